@@ -1,0 +1,24 @@
+#pragma once
+// JSON text to and from kit::Value.
+//  - parse: strict JSON; top-level fragments (a lone number or text) are allowed; containers come
+//    back mutable; integers and reals stay apart; null is kept as the null marker. Invalid text
+//    answers none and never throws.
+//  - parseDroppingNulls: the same, but a null-valued key is removed from every dictionary at any
+//    depth (nulls inside arrays stay, they are elements).
+//  - write: compact or pretty text; answers nothing when the value holds something JSON cannot
+//    express (none, data, dates, objects) or a real that is not finite.
+
+#include "kit/foundation/Value.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kit::json {
+
+Value parse(std::string_view text);
+Value parse(const kit::Data& utf8);
+Value parseDroppingNulls(std::string_view text);
+std::optional<std::string> write(const Value& value, bool pretty = false);
+
+} // namespace kit::json

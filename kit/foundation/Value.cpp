@@ -1,0 +1,830 @@
+#include "kit/foundation/Value.h"
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <ctime>
+#include <map>
+
+namespace kit {
+
+namespace detail {
+
+struct ArrayStorage {
+    std::vector<Value> items;
+    bool isMutable = true;
+};
+
+// Insertion-ordered entries; a key index is kept once the dictionary grows past a handful of keys,
+// since replies are mostly small and a linear scan beats a map there.
+struct DictionaryStorage {
+    static constexpr std::size_t kIndexThreshold = 12;
+
+    std::vector<Dictionary::Entry> entries;
+    std::unique_ptr<std::map<std::string, std::size_t, std::less<>>> index;
+    bool isMutable = true;
+
+    std::ptrdiff_t find(std::string_view key) const {
+        if (index) {
+            auto it = index->find(key);
+            return it == index->end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+        }
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].first == key) {
+                return static_cast<std::ptrdiff_t>(i);
+            }
+        }
+        return -1;
+    }
+
+    void rebuildIndex() {
+        if (entries.size() <= kIndexThreshold) {
+            index.reset();
+            return;
+        }
+        index = std::make_unique<std::map<std::string, std::size_t, std::less<>>>();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            index->emplace(entries[i].first, i);
+        }
+    }
+
+    void append(std::string key, Value value) {
+        entries.emplace_back(std::move(key), std::move(value));
+        if (index) {
+            index->emplace(entries.back().first, entries.size() - 1);
+        } else if (entries.size() > kIndexThreshold) {
+            rebuildIndex();
+        }
+    }
+};
+
+} // namespace detail
+
+// Mutating an immutable container is a programming error; release builds leave it unchanged.
+#define KIT_REQUIRE_MUTABLE(storage)                                                                         \
+    do {                                                                                                     \
+        assert((storage)->isMutable && "mutating an immutable container");                                   \
+        if (!(storage)->isMutable)                                                                           \
+            return;                                                                                          \
+    } while (0)
+
+// ---------------------------------------------------------------------------------------------
+// Array
+
+Array::Array() : storage_(std::make_shared<detail::ArrayStorage>()) {}
+
+Array::Array(std::initializer_list<Value> items) : Array() {
+    storage_->items.reserve(items.size());
+    for (const auto& v : items) {
+        if (!v.isNone()) {
+            storage_->items.push_back(v);
+        }
+    }
+}
+
+Array::Array(std::vector<Value> items, bool isMutable) : Array() {
+    std::erase_if(items, [](const Value& v) { return v.isNone(); });
+    storage_->items = std::move(items);
+    storage_->isMutable = isMutable;
+}
+
+std::size_t Array::count() const {
+    return storage_->items.size();
+}
+
+Value Array::at(std::size_t index) const {
+    return index < storage_->items.size() ? storage_->items[index] : Value();
+}
+
+Value Array::operator[](std::size_t index) const {
+    return at(index);
+}
+Value Array::first() const {
+    return empty() ? Value() : storage_->items.front();
+}
+Value Array::last() const {
+    return empty() ? Value() : storage_->items.back();
+}
+const std::vector<Value>& Array::items() const {
+    return storage_->items;
+}
+std::vector<Value>::const_iterator Array::begin() const {
+    return storage_->items.begin();
+}
+std::vector<Value>::const_iterator Array::end() const {
+    return storage_->items.end();
+}
+
+bool Array::contains(const Value& value) const {
+    return indexOf(value).has_value();
+}
+
+std::optional<std::size_t> Array::indexOf(const Value& value) const {
+    for (std::size_t i = 0; i < storage_->items.size(); ++i) {
+        if (storage_->items[i].isEqual(value)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+void Array::add(const Value& value) {
+    KIT_REQUIRE_MUTABLE(storage_);
+    if (!value.isNone()) {
+        storage_->items.push_back(value);
+    }
+}
+
+void Array::insert(const Value& value, std::size_t index) {
+    KIT_REQUIRE_MUTABLE(storage_);
+    if (value.isNone()) {
+        return;
+    }
+    index = std::min(index, storage_->items.size());
+    storage_->items.insert(storage_->items.begin() + static_cast<std::ptrdiff_t>(index), value);
+}
+
+void Array::removeAt(std::size_t index) {
+    KIT_REQUIRE_MUTABLE(storage_);
+    if (index < storage_->items.size()) {
+        storage_->items.erase(storage_->items.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+void Array::remove(const Value& value) {
+    KIT_REQUIRE_MUTABLE(storage_);
+    std::erase_if(storage_->items, [&](const Value& v) { return v.isEqual(value); });
+}
+
+void Array::removeAll() {
+    KIT_REQUIRE_MUTABLE(storage_);
+    storage_->items.clear();
+}
+
+void Array::replace(std::size_t index, const Value& value) {
+    KIT_REQUIRE_MUTABLE(storage_);
+    if (index < storage_->items.size() && !value.isNone()) {
+        storage_->items[index] = value;
+    }
+}
+
+void Array::addAll(const Array& other) {
+    KIT_REQUIRE_MUTABLE(storage_);
+    if (other.storage_ == storage_) {
+        auto copy = storage_->items;
+        storage_->items.insert(storage_->items.end(), copy.begin(), copy.end());
+        return;
+    }
+    storage_->items.insert(storage_->items.end(), other.begin(), other.end());
+}
+
+void Array::exchange(std::size_t a, std::size_t b) {
+    KIT_REQUIRE_MUTABLE(storage_);
+    if (a < storage_->items.size() && b < storage_->items.size()) {
+        std::swap(storage_->items[a], storage_->items[b]);
+    }
+}
+
+std::vector<Value>& Array::mutableItems() {
+    assert(storage_->isMutable && "mutating an immutable container");
+    return storage_->items;
+}
+
+bool Array::isMutable() const {
+    return storage_->isMutable;
+}
+
+Array Array::copy() const {
+    auto s = std::make_shared<detail::ArrayStorage>();
+    s->items = storage_->items;
+    s->isMutable = false;
+    return Array(std::move(s));
+}
+
+Array Array::mutableCopy() const {
+    auto s = std::make_shared<detail::ArrayStorage>();
+    s->items = storage_->items;
+    return Array(std::move(s));
+}
+
+bool Array::operator==(const Array& other) const {
+    if (storage_ == other.storage_) {
+        return true;
+    }
+    const auto& a = storage_->items;
+    const auto& b = other.storage_->items;
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!a[i].isEqual(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dictionary
+
+Dictionary::Dictionary() : storage_(std::make_shared<detail::DictionaryStorage>()) {}
+
+Dictionary::Dictionary(std::initializer_list<Entry> entries) : Dictionary() {
+    for (const auto& [key, value] : entries) {
+        set(key, value);
+    }
+}
+
+std::size_t Dictionary::count() const {
+    return storage_->entries.size();
+}
+
+Value Dictionary::get(std::string_view key) const {
+    auto i = storage_->find(key);
+    return i < 0 ? Value() : storage_->entries[static_cast<std::size_t>(i)].second;
+}
+
+Value Dictionary::operator[](std::string_view key) const {
+    return get(key);
+}
+bool Dictionary::contains(std::string_view key) const {
+    return storage_->find(key) >= 0;
+}
+
+std::vector<std::string> Dictionary::keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(storage_->entries.size());
+    for (const auto& e : storage_->entries) {
+        keys.push_back(e.first);
+    }
+    return keys;
+}
+
+std::vector<Value> Dictionary::values() const {
+    std::vector<Value> values;
+    values.reserve(storage_->entries.size());
+    for (const auto& e : storage_->entries) {
+        values.push_back(e.second);
+    }
+    return values;
+}
+
+const std::vector<Dictionary::Entry>& Dictionary::entries() const {
+    return storage_->entries;
+}
+std::vector<Dictionary::Entry>::const_iterator Dictionary::begin() const {
+    return storage_->entries.begin();
+}
+std::vector<Dictionary::Entry>::const_iterator Dictionary::end() const {
+    return storage_->entries.end();
+}
+
+void Dictionary::set(std::string_view key, const Value& value) {
+    KIT_REQUIRE_MUTABLE(storage_);
+    if (value.isNone()) {
+        remove(key);
+        return;
+    }
+    auto i = storage_->find(key);
+    if (i >= 0) {
+        storage_->entries[static_cast<std::size_t>(i)].second = value;
+    } else {
+        storage_->append(std::string(key), value);
+    }
+}
+
+void Dictionary::remove(std::string_view key) {
+    KIT_REQUIRE_MUTABLE(storage_);
+    auto i = storage_->find(key);
+    if (i < 0) {
+        return;
+    }
+    storage_->entries.erase(storage_->entries.begin() + i);
+    if (storage_->index) {
+        storage_->rebuildIndex();
+    }
+}
+
+void Dictionary::removeAll() {
+    KIT_REQUIRE_MUTABLE(storage_);
+    storage_->entries.clear();
+    storage_->index.reset();
+}
+
+void Dictionary::addEntries(const Dictionary& other) {
+    KIT_REQUIRE_MUTABLE(storage_);
+    if (other.storage_ == storage_) {
+        return;
+    }
+    for (const auto& [key, value] : other) {
+        set(key, value);
+    }
+}
+
+bool Dictionary::isMutable() const {
+    return storage_->isMutable;
+}
+
+Dictionary Dictionary::copy() const {
+    Dictionary d = mutableCopy();
+    d.storage_->isMutable = false;
+    return d;
+}
+
+Dictionary Dictionary::mutableCopy() const {
+    auto s = std::make_shared<detail::DictionaryStorage>();
+    s->entries = storage_->entries;
+    s->rebuildIndex();
+    return Dictionary(std::move(s));
+}
+
+bool Dictionary::operator==(const Dictionary& other) const {
+    if (storage_ == other.storage_) {
+        return true;
+    }
+    if (count() != other.count()) {
+        return false;
+    }
+    for (const auto& [key, value] : storage_->entries) {
+        auto i = other.storage_->find(key);
+        if (i < 0 || !value.isEqual(other.storage_->entries[static_cast<std::size_t>(i)].second)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Value
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The span of a leading decimal number in text, after blanks: sign, digits, optionally a fraction
+// and an exponent when reals are allowed.
+std::string_view leadingNumber(std::string_view s, bool allowReal) {
+    std::size_t i = 0;
+    while (i < s.size() && isBlank(s[i])) {
+        ++i;
+    }
+    std::size_t start = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        ++i;
+    }
+    std::size_t digits = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        ++i;
+    }
+    bool any = i > digits;
+    if (allowReal) {
+        if (i < s.size() && s[i] == '.') {
+            std::size_t f = ++i;
+            while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+                ++i;
+            }
+            any = any || i > f;
+        }
+        if (any && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+            std::size_t e = i + 1;
+            if (e < s.size() && (s[e] == '+' || s[e] == '-')) {
+                ++e;
+            }
+            std::size_t ed = e;
+            while (e < s.size() && s[e] >= '0' && s[e] <= '9') {
+                ++e;
+            }
+            if (e > ed) {
+                i = e;
+            }
+        }
+    }
+    return any ? s.substr(start, i - start) : std::string_view();
+}
+
+std::int64_t textToInteger(std::string_view s) {
+    auto n = leadingNumber(s, false);
+    if (n.empty()) {
+        return 0;
+    }
+    bool negative = n[0] == '-';
+    if (n[0] == '+' || n[0] == '-') {
+        n.remove_prefix(1);
+    }
+    std::uint64_t magnitude = 0;
+    const std::uint64_t limit = negative ? static_cast<std::uint64_t>(INT64_MAX) + 1 : INT64_MAX;
+    for (char c : n) {
+        std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+        if (magnitude > (limit - digit) / 10) {
+            return negative ? INT64_MIN : INT64_MAX;
+        }
+        magnitude = magnitude * 10 + digit;
+    }
+    if (negative) {
+        return magnitude == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN
+                                                                      : -static_cast<std::int64_t>(magnitude);
+    }
+    return static_cast<std::int64_t>(magnitude);
+}
+
+double textToDouble(std::string_view s) {
+    auto n = leadingNumber(s, true);
+    if (n.empty()) {
+        return 0;
+    }
+    if (n[0] == '+') {
+        n.remove_prefix(1);
+    }
+    double d = 0;
+    auto result = std::from_chars(n.data(), n.data() + n.size(), d);
+    if (result.ec == std::errc::result_out_of_range) {
+        return n[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    }
+    return d;
+}
+
+std::int64_t clampToInt64(double d) {
+    if (std::isnan(d)) {
+        return 0;
+    }
+    if (d >= 9223372036854775807.0) {
+        return INT64_MAX;
+    }
+    if (d <= -9223372036854775808.0) {
+        return INT64_MIN;
+    }
+    return static_cast<std::int64_t>(d);
+}
+
+std::string realText(double d) {
+    if (std::isnan(d)) {
+        return "nan";
+    }
+    if (std::isinf(d)) {
+        return d > 0 ? "inf" : "-inf";
+    }
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
+    return std::string(buffer, result.ptr);
+}
+
+std::string dateText(Date date) {
+    std::time_t t = static_cast<std::time_t>(std::floor(date.timeIntervalSince1970()));
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buffer[64];
+    std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S +0000", &tm);
+    return buffer;
+}
+
+std::string dataText(const Data& data) {
+    static const char* hex = "0123456789abcdef";
+    std::string out = "<";
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (i > 0 && i % 4 == 0) {
+            out += ' ';
+        }
+        out += hex[data[i] >> 4];
+        out += hex[data[i] & 15];
+    }
+    out += '>';
+    return out;
+}
+
+// The log form the app installs for containers: one "\t%@ = %@,\n" line per entry (nested
+// containers print the same way, without extra indentation) and the last comma of the whole text
+// removed.
+std::string removeLastComma(std::string text) {
+    auto pos = text.rfind(',');
+    if (pos != std::string::npos) {
+        text.erase(pos, 1);
+    }
+    return text;
+}
+
+} // namespace
+
+Value::Value(const char* s) {
+    if (s) {
+        v_ = std::string(s);
+    }
+}
+
+Value::Value(const std::optional<std::string>& s) {
+    if (s) {
+        v_ = *s;
+    }
+}
+
+Value::Value(kit::Data d) : v_(std::make_shared<const kit::Data>(std::move(d))) {}
+
+Value Value::null() {
+    Value v;
+    v.v_ = detail::NullMarker{};
+    return v;
+}
+
+bool Value::boolValue() const {
+    switch (kind()) {
+    case Kind::Bool:
+        return std::get<bool>(v_);
+    case Kind::Integer:
+        return std::get<std::int64_t>(v_) != 0;
+    case Kind::Real:
+        return std::get<double>(v_) != 0;
+    case Kind::Text: {
+        const auto& s = std::get<std::string>(v_);
+        std::size_t i = 0;
+        while (i < s.size() && isBlank(s[i])) {
+            ++i;
+        }
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+            ++i;
+        }
+        while (i < s.size() && s[i] == '0') {
+            ++i;
+        }
+        if (i >= s.size()) {
+            return false;
+        }
+        char c = s[i];
+        return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+    }
+    default:
+        return false;
+    }
+}
+
+std::int64_t Value::integerValue() const {
+    switch (kind()) {
+    case Kind::Bool:
+        return std::get<bool>(v_) ? 1 : 0;
+    case Kind::Integer:
+        return std::get<std::int64_t>(v_);
+    case Kind::Real:
+        return clampToInt64(std::get<double>(v_));
+    case Kind::Text:
+        return textToInteger(std::get<std::string>(v_));
+    default:
+        return 0;
+    }
+}
+
+int Value::intValue() const {
+    if (kind() == Kind::Real) {
+        double d = std::get<double>(v_);
+        if (std::isnan(d)) {
+            return 0;
+        }
+        return d >= INT_MAX ? INT_MAX : d <= INT_MIN ? INT_MIN : static_cast<int>(d);
+    }
+    std::int64_t i = integerValue();
+    return i > INT_MAX ? INT_MAX : i < INT_MIN ? INT_MIN : static_cast<int>(i);
+}
+
+double Value::doubleValue() const {
+    switch (kind()) {
+    case Kind::Bool:
+        return std::get<bool>(v_) ? 1 : 0;
+    case Kind::Integer:
+        return static_cast<double>(std::get<std::int64_t>(v_));
+    case Kind::Real:
+        return std::get<double>(v_);
+    case Kind::Text:
+        return textToDouble(std::get<std::string>(v_));
+    default:
+        return 0;
+    }
+}
+
+const std::string* Value::text() const {
+    return std::get_if<std::string>(&v_);
+}
+
+std::optional<std::string> Value::optionalText() const {
+    if (auto t = text()) {
+        return *t;
+    }
+    return std::nullopt;
+}
+
+std::string Value::textOr(std::string fallback) const {
+    if (auto t = text()) {
+        return *t;
+    }
+    return fallback;
+}
+
+const kit::Data* Value::data() const {
+    auto p = std::get_if<std::shared_ptr<const kit::Data>>(&v_);
+    return p ? p->get() : nullptr;
+}
+
+std::optional<kit::Date> Value::date() const {
+    if (auto d = std::get_if<kit::Date>(&v_)) {
+        return *d;
+    }
+    return std::nullopt;
+}
+
+std::optional<kit::Array> Value::array() const {
+    if (auto a = std::get_if<kit::Array>(&v_)) {
+        return *a;
+    }
+    return std::nullopt;
+}
+
+std::optional<kit::Dictionary> Value::dictionary() const {
+    if (auto d = std::get_if<kit::Dictionary>(&v_)) {
+        return *d;
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<Object> Value::object() const {
+    auto p = std::get_if<std::shared_ptr<Object>>(&v_);
+    return p ? *p : nullptr;
+}
+
+std::string Value::stringValue() const {
+    switch (kind()) {
+    case Kind::Bool:
+    case Kind::Integer:
+    case Kind::Real:
+    case Kind::Text:
+        return description();
+    default:
+        return {};
+    }
+}
+
+std::string Value::description() const {
+    switch (kind()) {
+    case Kind::None:
+        return "(null)";
+    case Kind::Null:
+        return "<null>";
+    case Kind::Bool:
+        return std::get<bool>(v_) ? "1" : "0";
+    case Kind::Integer:
+        return std::to_string(std::get<std::int64_t>(v_));
+    case Kind::Real:
+        return realText(std::get<double>(v_));
+    case Kind::Text:
+        return std::get<std::string>(v_);
+    case Kind::Data:
+        return dataText(*std::get<std::shared_ptr<const kit::Data>>(v_));
+    case Kind::Date:
+        return dateText(std::get<kit::Date>(v_));
+    case Kind::Array: {
+        std::string out = "[\n";
+        for (const auto& item : std::get<kit::Array>(v_)) {
+            out += item.description();
+            out += ",\n";
+        }
+        out += "]";
+        return removeLastComma(std::move(out));
+    }
+    case Kind::Dictionary: {
+        std::string out = "{\n";
+        for (const auto& [key, value] : std::get<kit::Dictionary>(v_)) {
+            out += '\t';
+            out += key;
+            out += " = ";
+            out += value.description();
+            out += ",\n";
+        }
+        out += "}";
+        return removeLastComma(std::move(out));
+    }
+    case Kind::Object:
+        return std::get<std::shared_ptr<Object>>(v_)->description();
+    }
+    return {};
+}
+
+std::string Value::className() const {
+    switch (kind()) {
+    case Kind::None:
+        return "nil";
+    case Kind::Null:
+        return "NSNull";
+    case Kind::Bool:
+    case Kind::Integer:
+    case Kind::Real:
+        return "NSNumber";
+    case Kind::Text:
+        return "NSString";
+    case Kind::Data:
+        return "NSData";
+    case Kind::Date:
+        return "NSDate";
+    case Kind::Array:
+        return std::get<kit::Array>(v_).isMutable() ? "NSMutableArray" : "NSArray";
+    case Kind::Dictionary:
+        return std::get<kit::Dictionary>(v_).isMutable() ? "NSMutableDictionary" : "NSDictionary";
+    case Kind::Object:
+        return std::get<std::shared_ptr<Object>>(v_)->className();
+    }
+    return {};
+}
+
+Value Value::operator[](std::string_view key) const {
+    if (auto d = std::get_if<kit::Dictionary>(&v_)) {
+        return d->get(key);
+    }
+    return {};
+}
+
+Value Value::at(std::size_t index) const {
+    if (auto a = std::get_if<kit::Array>(&v_)) {
+        return a->at(index);
+    }
+    return {};
+}
+
+std::size_t Value::count() const {
+    if (auto a = std::get_if<kit::Array>(&v_)) {
+        return a->count();
+    }
+    if (auto d = std::get_if<kit::Dictionary>(&v_)) {
+        return d->count();
+    }
+    return 0;
+}
+
+bool Value::sameObject(const Value& other) const {
+    if (kind() != other.kind()) {
+        return false;
+    }
+    switch (kind()) {
+    case Kind::Array:
+        return std::get<kit::Array>(v_).sameObject(std::get<kit::Array>(other.v_));
+    case Kind::Dictionary:
+        return std::get<kit::Dictionary>(v_).sameObject(std::get<kit::Dictionary>(other.v_));
+    case Kind::Object:
+        return object() == other.object();
+    case Kind::Data:
+        return std::get<std::shared_ptr<const kit::Data>>(v_) ==
+               std::get<std::shared_ptr<const kit::Data>>(other.v_);
+    default:
+        return isEqual(other);
+    }
+}
+
+bool Value::isEqual(const Value& other) const {
+    if (isNumber() && other.isNumber()) {
+        if (isReal() || other.isReal()) {
+            return doubleValue() == other.doubleValue();
+        }
+        return integerValue() == other.integerValue();
+    }
+    if (kind() != other.kind()) {
+        return false;
+    }
+    switch (kind()) {
+    case Kind::None:
+    case Kind::Null:
+        return true;
+    case Kind::Text:
+        return std::get<std::string>(v_) == std::get<std::string>(other.v_);
+    case Kind::Data:
+        return *data() == *other.data();
+    case Kind::Date:
+        return std::get<kit::Date>(v_) == std::get<kit::Date>(other.v_);
+    case Kind::Array:
+        return std::get<kit::Array>(v_) == std::get<kit::Array>(other.v_);
+    case Kind::Dictionary:
+        return std::get<kit::Dictionary>(v_) == std::get<kit::Dictionary>(other.v_);
+    case Kind::Object:
+        return object() == other.object();
+    default:
+        return false;
+    }
+}
+
+Value Value::copy() const {
+    if (auto a = std::get_if<kit::Array>(&v_)) {
+        return a->copy();
+    }
+    if (auto d = std::get_if<kit::Dictionary>(&v_)) {
+        return d->copy();
+    }
+    return *this;
+}
+
+Value Value::mutableCopy() const {
+    if (auto a = std::get_if<kit::Array>(&v_)) {
+        return a->mutableCopy();
+    }
+    if (auto d = std::get_if<kit::Dictionary>(&v_)) {
+        return d->mutableCopy();
+    }
+    return *this;
+}
+
+} // namespace kit

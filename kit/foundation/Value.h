@@ -1,0 +1,225 @@
+#pragma once
+// kit::Value: the app's dynamic value (replies, parameter dictionaries, user info, user defaults),
+// with the semantics of the phone platform's object values:
+//  - kinds: none (nil), null (the JSON null marker), bool, integer, real, text, data, date, array,
+//    dictionary, object. Bool, integer and real are all "numbers".
+//  - arrays and dictionaries are references: copying a Value copies the handle; sameObject() tests
+//    identity; each container carries a mutable flag and mutating an immutable one asserts.
+//  - dictionaries keep insertion order; lookups in none or null answer none.
+//  - numeric conversions of texts read leading blanks, a sign and leading digits, else 0.
+
+#include "kit/foundation/Date.h"
+#include "kit/foundation/Object.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace kit {
+
+using Data = std::vector<std::uint8_t>;
+
+class Value;
+class Array;
+class Dictionary;
+
+namespace detail {
+struct ArrayStorage;
+struct DictionaryStorage;
+struct NullMarker {
+    bool operator==(const NullMarker&) const = default;
+};
+} // namespace detail
+
+class Array {
+public:
+    // A new, empty, mutable array.
+    Array();
+    Array(std::initializer_list<Value> items);
+    explicit Array(std::vector<Value> items, bool isMutable = true);
+
+    std::size_t count() const;
+    bool empty() const { return count() == 0; }
+    // Out of range answers none (the platform would throw; we never do).
+    Value at(std::size_t index) const;
+    Value operator[](std::size_t index) const;
+    Value first() const;
+    Value last() const;
+    const std::vector<Value>& items() const;
+    std::vector<Value>::const_iterator begin() const;
+    std::vector<Value>::const_iterator end() const;
+    bool contains(const Value& value) const;                      // by isEqual
+    std::optional<std::size_t> indexOf(const Value& value) const; // by isEqual
+
+    // Mutation (asserts on an immutable array). Adding none is ignored.
+    void add(const Value& value);
+    void insert(const Value& value, std::size_t index);
+    void removeAt(std::size_t index);
+    void remove(const Value& value); // every element isEqual to value
+    void removeAll();
+    void replace(std::size_t index, const Value& value);
+    void addAll(const Array& other);
+    void exchange(std::size_t a, std::size_t b);
+    std::vector<Value>& mutableItems();
+
+    bool isMutable() const;
+    Array copy() const;        // shallow, immutable
+    Array mutableCopy() const; // shallow, mutable
+    bool sameObject(const Array& other) const { return storage_ == other.storage_; }
+    bool operator==(const Array& other) const; // deep isEqual
+
+private:
+    friend class Value;
+    explicit Array(std::shared_ptr<detail::ArrayStorage> storage) : storage_(std::move(storage)) {}
+    std::shared_ptr<detail::ArrayStorage> storage_;
+};
+
+class Dictionary {
+public:
+    using Entry = std::pair<std::string, Value>;
+
+    // A new, empty, mutable dictionary.
+    Dictionary();
+    Dictionary(std::initializer_list<Entry> entries);
+
+    std::size_t count() const;
+    bool empty() const { return count() == 0; }
+    // The value under key, or none.
+    Value get(std::string_view key) const;
+    Value operator[](std::string_view key) const;
+    bool contains(std::string_view key) const;
+    std::vector<std::string> keys() const; // in insertion order
+    std::vector<Value> values() const;
+    const std::vector<Entry>& entries() const;
+    std::vector<Entry>::const_iterator begin() const;
+    std::vector<Entry>::const_iterator end() const;
+
+    // Mutation (asserts on an immutable dictionary). Setting none removes the key; replacing a
+    // key keeps its place in the order.
+    void set(std::string_view key, const Value& value);
+    void remove(std::string_view key);
+    void removeAll();
+    void addEntries(const Dictionary& other);
+
+    bool isMutable() const;
+    Dictionary copy() const;
+    Dictionary mutableCopy() const;
+    bool sameObject(const Dictionary& other) const { return storage_ == other.storage_; }
+    bool operator==(const Dictionary& other) const; // deep isEqual, order-insensitive
+
+private:
+    friend class Value;
+    explicit Dictionary(std::shared_ptr<detail::DictionaryStorage> storage) : storage_(std::move(storage)) {}
+    std::shared_ptr<detail::DictionaryStorage> storage_;
+};
+
+class Value {
+public:
+    enum class Kind { None, Null, Bool, Integer, Real, Text, Data, Date, Array, Dictionary, Object };
+
+    Value() = default;
+    static Value null();
+
+    Value(bool b) : v_(b) {}
+    Value(int i) : v_(static_cast<std::int64_t>(i)) {}
+    Value(long i) : v_(static_cast<std::int64_t>(i)) {}
+    Value(long long i) : v_(static_cast<std::int64_t>(i)) {}
+    Value(unsigned i) : v_(static_cast<std::int64_t>(i)) {}
+    Value(unsigned long i) : v_(static_cast<std::int64_t>(i)) {}
+    Value(unsigned long long i) : v_(static_cast<std::int64_t>(i)) {}
+    Value(double d) : v_(d) {}
+    Value(float f) : v_(static_cast<double>(f)) {}
+    Value(const char* s);
+    Value(std::string s) : v_(std::move(s)) {}
+    Value(std::string_view s) : v_(std::string(s)) {}
+    Value(const std::optional<std::string>& s);
+    Value(kit::Data d);
+    Value(kit::Date d) : v_(d) {}
+    Value(Array a) : v_(std::move(a)) {}
+    Value(Dictionary d) : v_(std::move(d)) {}
+    template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
+    Value(std::shared_ptr<T> object)
+        : v_(object ? Storage(std::static_pointer_cast<Object>(std::move(object))) : Storage()) {}
+    Value(std::nullptr_t) = delete; // say Value() for nil or Value::null() for the marker
+
+    Kind kind() const { return static_cast<Kind>(v_.index()); }
+    bool isNone() const { return kind() == Kind::None; }
+    bool isNull() const { return kind() == Kind::Null; }
+    // none or null: "nothing" for a lookup.
+    bool isNil() const { return isNone() || isNull(); }
+    bool isBool() const { return kind() == Kind::Bool; }
+    bool isInteger() const { return kind() == Kind::Integer; }
+    bool isReal() const { return kind() == Kind::Real; }
+    bool isNumber() const { return isBool() || isInteger() || isReal(); }
+    bool isText() const { return kind() == Kind::Text; }
+    bool isData() const { return kind() == Kind::Data; }
+    bool isDate() const { return kind() == Kind::Date; }
+    bool isArray() const { return kind() == Kind::Array; }
+    bool isDictionary() const { return kind() == Kind::Dictionary; }
+    bool isObject() const { return kind() == Kind::Object; }
+    explicit operator bool() const { return !isNone(); }
+
+    // Foundation's conversions (texts: leading blanks, sign, digits; numbers: the number;
+    // anything else: 0 / false).
+    bool boolValue() const;
+    int intValue() const;
+    std::int64_t integerValue() const;
+    long long longLongValue() const { return integerValue(); }
+    double doubleValue() const;
+    float floatValue() const { return static_cast<float>(doubleValue()); }
+
+    // Typed access. Each answers nothing (nullptr, empty, none) for another kind.
+    const std::string* text() const;                     // the text itself
+    std::optional<std::string> optionalText() const;     // the text, or absent
+    std::string textOr(std::string fallback = {}) const; // the text, or fallback
+    const kit::Data* data() const;
+    std::optional<kit::Date> date() const;
+    std::optional<kit::Array> array() const;
+    std::optional<kit::Dictionary> dictionary() const;
+    std::shared_ptr<Object> object() const;
+    template <class T> std::shared_ptr<T> objectAs() const { return std::dynamic_pointer_cast<T>(object()); }
+
+    // The %@ form: "(null)" for none, "<null>" for the marker, numbers in decimal (reals in their
+    // shortest round-trip form, bools as 1/0), texts as they are, data as "<0a1b2c3d 4e>", dates
+    // as "yyyy-MM-dd HH:mm:ss +0000". Containers print in the app's log form: "{\n", then
+    // "\t<key> = <value>,\n" per entry ("[\n" and "<value>,\n" for arrays), then "}" ("]"), with
+    // the last comma of the whole text removed; nested containers are not indented further.
+    std::string description() const;
+    // A number's or text's text (numbers as in description); "" for anything else.
+    std::string stringValue() const;
+    // The value's class name for messages: "NSNull", "NSNumber", "NSString", "NSData", "NSDate",
+    // "NSArray"/"NSMutableArray", "NSDictionary"/"NSMutableDictionary", or the object's class.
+    std::string className() const;
+
+    // Dictionary lookup; none when this is not a dictionary or the key is missing.
+    Value operator[](std::string_view key) const;
+    Value operator[](const char* key) const { return (*this)[std::string_view(key)]; }
+    // Array element; none when this is not an array or out of range.
+    Value at(std::size_t index) const;
+    // Count of an array or dictionary, 0 otherwise.
+    std::size_t count() const;
+
+    // Identity for containers and objects, equality for scalars.
+    bool sameObject(const Value& other) const;
+    // Deep equality (isEqual:): numbers compare by value across bool/integer/real.
+    bool isEqual(const Value& other) const;
+    bool operator==(const Value& other) const { return isEqual(other); }
+
+    Value copy() const;        // containers: shallow immutable copy; scalars: themselves
+    Value mutableCopy() const; // containers: shallow mutable copy; scalars: themselves
+
+private:
+    using Storage = std::variant<std::monostate, detail::NullMarker, bool, std::int64_t, double, std::string,
+                                 std::shared_ptr<const kit::Data>, kit::Date, kit::Array, kit::Dictionary,
+                                 std::shared_ptr<Object>>;
+    Storage v_;
+};
+
+} // namespace kit
