@@ -28,7 +28,12 @@ function(test_folder area dir)
     endif()
     set(target ${area}_${folder}_tests)
     add_executable(${target} ${srcs})
-    target_link_libraries(${target} PRIVATE test_support kit_testing pellak_core GTest::gtest GTest::gmock)
+    # Kit tests stand on the kit alone; the system's tests link the system too.
+    if(area STREQUAL "kit")
+        target_link_libraries(${target} PRIVATE test_support kit_testing ${KIT_LIBRARIES} GTest::gtest GTest::gmock)
+    else()
+        target_link_libraries(${target} PRIVATE test_support kit_testing pellak_core GTest::gtest GTest::gmock)
+    endif()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR}")
     add_dependencies(${target} bundle_resources)

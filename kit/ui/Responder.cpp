@@ -1,0 +1,86 @@
+#include "kit/ui/Responder.h"
+
+#include "kit/ui/View.h"
+
+namespace kit {
+
+namespace {
+std::weak_ptr<Responder> gFirstResponder;
+}
+
+Point Touch::locationIn(const std::shared_ptr<View>& view) const {
+    return view ? view->convertPointFrom(locationInWindow, nullptr) : locationInWindow;
+}
+
+std::shared_ptr<Responder> Responder::currentFirstResponder() {
+    return gFirstResponder.lock();
+}
+
+bool Responder::isFirstResponder() const {
+    return gFirstResponder.lock().get() == this;
+}
+
+bool Responder::becomeFirstResponder() {
+    if (isFirstResponder()) {
+        return true;
+    }
+    if (!canBecomeFirstResponder()) {
+        return false;
+    }
+    if (auto current = gFirstResponder.lock()) {
+        if (!current->canResignFirstResponder() || !current->resignFirstResponder()) {
+            return false;
+        }
+    }
+    gFirstResponder = std::static_pointer_cast<Responder>(shared_from_this());
+    didBecomeFirstResponder();
+    return true;
+}
+
+bool Responder::resignFirstResponder() {
+    if (!isFirstResponder()) {
+        return true;
+    }
+    if (!canResignFirstResponder()) {
+        return false;
+    }
+    gFirstResponder.reset();
+    didResignFirstResponder();
+    return true;
+}
+
+void Responder::touchesBegan(const std::vector<Touch>& touches) {
+    if (auto next = nextResponder()) {
+        next->touchesBegan(touches);
+    }
+}
+
+void Responder::touchesMoved(const std::vector<Touch>& touches) {
+    if (auto next = nextResponder()) {
+        next->touchesMoved(touches);
+    }
+}
+
+void Responder::touchesEnded(const std::vector<Touch>& touches) {
+    if (auto next = nextResponder()) {
+        next->touchesEnded(touches);
+    }
+}
+
+void Responder::touchesCancelled(const std::vector<Touch>& touches) {
+    if (auto next = nextResponder()) {
+        next->touchesCancelled(touches);
+    }
+}
+
+bool Responder::sendActionUpChain(const std::string& action, const std::shared_ptr<Object>& sender) {
+    for (auto r = std::static_pointer_cast<Responder>(shared_from_this()); r; r = r->nextResponder()) {
+        if (r->respondsToAction(action)) {
+            r->performAction(action, sender);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace kit

@@ -1,0 +1,165 @@
+#include "kit/testing/Fixture.h"
+#include "kit/ui/GestureRecognizer.h"
+#include "kit/ui/View.h"
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+
+class ViewTest : public kit::testing::Test {};
+
+std::shared_ptr<View> makeView(Rect frame, int tag = 0) {
+    auto v = kit::create<View>(frame);
+    v->tag = tag;
+    return v;
+}
+
+TEST_F(ViewTest, FrameFollowsCenterBoundsAndTransform) {
+    auto v = makeView({10, 20, 100, 50});
+    EXPECT_EQ(v->center(), Point(60, 45));
+    EXPECT_EQ(v->bounds(), Rect(0, 0, 100, 50));
+    v->setTransform(AffineTransform::scale(2, 2));
+    EXPECT_EQ(v->frame(), Rect(-40, -5, 200, 100));
+    EXPECT_EQ(v->bounds().size, Size(100, 50)); // the transform leaves the bounds alone
+}
+
+TEST_F(ViewTest, ViewWithTagSearchesDepthFirstSelfFirst) {
+    auto root = makeView({0, 0, 320, 568}, 1);
+    auto a = makeView({}, 2), b = makeView({}, 3), deep = makeView({}, 3);
+    root->addSubview(a);
+    a->addSubview(deep);
+    root->addSubview(b);
+    EXPECT_EQ(root->viewWithTag(1), root);
+    EXPECT_EQ(root->viewWithTag(3), deep); // a's subtree comes before b
+    EXPECT_EQ(root->viewWithTag(99), nullptr);
+}
+
+TEST_F(ViewTest, SubviewOrderingAndReparenting) {
+    auto root = makeView({}), other = makeView({});
+    auto a = makeView({}, 1), b = makeView({}, 2), c = makeView({}, 3);
+    root->addSubview(a);
+    root->addSubview(b);
+    root->insertSubviewBelow(c, a);
+    EXPECT_EQ(root->subviews(), (std::vector<ViewPtr>{c, a, b}));
+    root->bringSubviewToFront(c);
+    EXPECT_EQ(root->subviews(), (std::vector<ViewPtr>{a, b, c}));
+    root->sendSubviewToBack(b);
+    EXPECT_EQ(root->subviews(), (std::vector<ViewPtr>{b, a, c}));
+    other->addSubview(a); // moving takes it out of the old parent
+    EXPECT_EQ(root->subviews(), (std::vector<ViewPtr>{b, c}));
+    EXPECT_EQ(a->superview(), other);
+    a->addSubview(other); // an ancestor can't become a subview
+    EXPECT_TRUE(a->subviews().empty());
+    a->removeFromSuperview();
+    a->removeFromSuperview(); // twice is harmless
+    EXPECT_EQ(a->superview(), nullptr);
+}
+
+TEST_F(ViewTest, HitTestingSkipsHiddenTransparentAndDisabledViews) {
+    auto root = makeView({0, 0, 320, 568});
+    auto back = makeView({0, 0, 200, 200}, 1);
+    auto front = makeView({50, 50, 100, 100}, 2);
+    root->addSubview(back);
+    root->addSubview(front);
+    EXPECT_EQ(root->hitTest({60, 60}), front);
+    front->setHidden(true);
+    EXPECT_EQ(root->hitTest({60, 60}), back);
+    front->setHidden(false);
+    front->setAlpha(0.005);
+    EXPECT_EQ(root->hitTest({60, 60}), back);
+    front->setAlpha(1);
+    front->userInteractionEnabled = false;
+    EXPECT_EQ(root->hitTest({60, 60}), back);
+    EXPECT_EQ(root->hitTest({300, 500}), root);
+    EXPECT_EQ(root->hitTest({-1, 5}), nullptr);
+}
+
+TEST_F(ViewTest, ConvertsPointsThroughOffsetsBoundsAndTransforms) {
+    auto root = makeView({0, 0, 320, 568});
+    auto scroll = makeView({0, 64, 320, 504});
+    scroll->setBounds({0, 100, 320, 504}); // scrolled down by 100
+    auto cell = makeView({0, 150, 320, 44});
+    root->addSubview(scroll);
+    scroll->addSubview(cell);
+    EXPECT_EQ(cell->convertPointTo({10, 10}, root), Point(10, 124));
+    EXPECT_EQ(cell->convertPointFrom({10, 124}, root), Point(10, 10));
+    EXPECT_EQ(cell->convertRectTo({0, 0, 320, 44}, root), Rect(0, 114, 320, 44));
+    auto scaled = makeView({100, 100, 20, 20});
+    root->addSubview(scaled);
+    scaled->setTransform(AffineTransform::scale(2, 2));
+    EXPECT_EQ(scaled->convertPointTo({0, 0}, root), Point(90, 90));
+}
+
+TEST_F(ViewTest, AutoresizingFollowsTheSuperviewsSize) {
+    auto root = makeView({0, 0, 320, 480});
+    auto fill = makeView({0, 0, 320, 480});
+    fill->autoresizingMask = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
+    auto bottomBar = makeView({0, 436, 320, 44});
+    bottomBar->autoresizingMask = AutoresizingFlexibleTopMargin | AutoresizingFlexibleWidth;
+    root->addSubview(fill);
+    root->addSubview(bottomBar);
+    root->setFrame({0, 0, 375, 568});
+    EXPECT_EQ(fill->frame(), Rect(0, 0, 375, 568));
+    EXPECT_EQ(bottomBar->frame(), Rect(0, 524, 375, 44));
+}
+
+class CountingView : public View {
+public:
+    using View::View;
+    int layouts = 0;
+    void layoutSubviews() override { ++layouts; }
+};
+
+TEST_F(ViewTest, LayoutRunsOnceWhenNeededParentsFirst) {
+    auto root = kit::create<CountingView>(Rect(0, 0, 100, 100));
+    auto child = kit::create<CountingView>(Rect(0, 0, 10, 10));
+    root->addSubview(child);
+    root->layoutIfNeeded();
+    EXPECT_EQ(root->layouts, 1);
+    EXPECT_EQ(child->layouts, 1);
+    root->layoutIfNeeded();
+    EXPECT_EQ(root->layouts, 1);
+    child->setFrame({0, 0, 20, 20}); // a new size asks for layout
+    root->layoutIfNeeded();
+    EXPECT_EQ(root->layouts, 1);
+    EXPECT_EQ(child->layouts, 2);
+}
+
+TEST_F(ViewTest, AnimationsApplyAtOnceAndCompleteOnTheClock) {
+    auto v = makeView({0, 0, 10, 10});
+    bool finished = false;
+    View::animate(
+        0.3, 0.2, AnimationOptionCurveLinear, [&] { v->setAlpha(0); }, [&](bool f) { finished = f; });
+    EXPECT_EQ(v->alpha(), 0); // the model changes at once
+    ASSERT_EQ(v->propertyAnimations().count("alpha"), 1u);
+    const Animation& a = v->propertyAnimations().at("alpha");
+    double begin = a.beginTime;
+    EXPECT_DOUBLE_EQ(std::get<double>(a.valueAt(begin + 0.15)), 0.5);
+    kit::testing::advance(0.49);
+    EXPECT_FALSE(finished);
+    kit::testing::advance(0.01);
+    EXPECT_TRUE(finished);
+
+    View::setAnimationsEnabled(false);
+    bool done = false;
+    View::animate(
+        1, [&] { v->setAlpha(1); }, [&](bool f) { done = f; });
+    View::setAnimationsEnabled(true);
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(done);
+}
+
+TEST_F(ViewTest, RecognizersBelongToOneViewAtATime) {
+    auto a = makeView({}), b = makeView({});
+    auto r = kit::create<GestureRecognizer>();
+    a->addGestureRecognizer(r);
+    b->addGestureRecognizer(r);
+    EXPECT_TRUE(a->gestureRecognizers().empty());
+    EXPECT_EQ(r->view(), b);
+    b->removeGestureRecognizer(r);
+    EXPECT_EQ(r->view(), nullptr);
+}
+
+} // namespace
