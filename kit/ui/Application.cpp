@@ -1,0 +1,392 @@
+#include "kit/ui/Application.h"
+
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/ui/GestureRecognizer.h"
+#include "kit/ui/Window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+namespace {
+// Two touches this close in time and place make a double tap.
+constexpr double kMultiTapInterval = 0.35;
+constexpr double kMultiTapDistance = 20;
+} // namespace
+
+struct Application::TouchTracking {
+    std::shared_ptr<Window> window;
+    std::shared_ptr<View> view;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
+    bool viewCancelled = false;
+    Touch touch;
+};
+
+Application::Application() = default;
+
+std::shared_ptr<Application> Application::sharedPointer() {
+    static std::shared_ptr<Application> app = [] {
+        std::shared_ptr<Application> a(new Application());
+        // The layout pass at the end of each run-loop turn.
+        RunLoop::main().addEndOfTurnObserver([] { Application::shared().layoutWindows(); });
+        return a;
+    }();
+    return app;
+}
+
+Application& Application::shared() {
+    return *sharedPointer();
+}
+
+void Application::reset() {
+    Application& app = shared();
+    app.delegate_.reset();
+    app.windows_.clear();
+    app.keyWindow_.reset();
+    app.openedURLs_.clear();
+    app.openableSchemes_.clear();
+    app.opener_ = nullptr;
+    app.state_ = ApplicationState::Inactive;
+    app.tracking_.reset();
+    app.lastTouchTime_ = -1;
+    app.tapCount_ = 0;
+    app.applicationIconBadgeNumber = 0;
+    app.networkActivityIndicatorVisible = false;
+    app.statusBarStyle = StatusBarStyle::Default;
+    app.statusBarHidden = false;
+    app.idleTimerDisabled = false;
+    app.registeredForRemoteNotifications = false;
+    if (auto first = Responder::currentFirstResponder()) {
+        first->resignFirstResponder();
+    }
+}
+
+std::vector<std::shared_ptr<Window>> Application::windows() const {
+    return windows_;
+}
+
+void Application::addWindow(const std::shared_ptr<Window>& window) {
+    if (!window || std::find(windows_.begin(), windows_.end(), window) != windows_.end()) {
+        return;
+    }
+    auto it = std::upper_bound(
+        windows_.begin(), windows_.end(), window->windowLevel(),
+        [](WindowLevel level, const std::shared_ptr<Window>& w) { return level < w->windowLevel(); });
+    windows_.insert(it, window);
+}
+
+void Application::removeWindow(const Window* window) {
+    auto it =
+        std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.get() == window; });
+    if (it == windows_.end()) {
+        return;
+    }
+    auto removed = *it;
+    windows_.erase(it);
+    if (keyWindow_.lock() == removed) {
+        // Key status goes to the topmost normal-level window left, else the topmost window.
+        keyWindow_.reset();
+        std::shared_ptr<Window> next;
+        for (auto r = windows_.rbegin(); r != windows_.rend(); ++r) {
+            if ((*r)->windowLevel() == WindowLevelNormal) {
+                next = *r;
+                break;
+            }
+        }
+        if (!next && !windows_.empty()) {
+            next = windows_.back();
+        }
+        removed->resignedKeyWindow();
+        if (next) {
+            makeKey(next);
+        }
+    }
+}
+
+void Application::makeKey(const std::shared_ptr<Window>& window) {
+    auto old = keyWindow_.lock();
+    if (old == window) {
+        return;
+    }
+    keyWindow_ = window;
+    if (old) {
+        old->resignedKeyWindow();
+    }
+    if (window) {
+        window->becameKeyWindow();
+    }
+}
+
+void Application::layoutWindows() {
+    for (const auto& w : std::vector<std::shared_ptr<Window>>(windows_)) {
+        w->layoutIfNeeded();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// URLs
+
+namespace {
+std::string schemeOf(const std::string& url) {
+    auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) {
+        return {};
+    }
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
+            return {};
+        }
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return scheme;
+}
+} // namespace
+
+bool Application::canOpenURL(const std::string& url) const {
+    std::string scheme = schemeOf(url);
+    if (scheme.empty()) {
+        return false;
+    }
+    static const char* builtIn[] = {"http", "https", "tel", "telprompt", "sms", "mailto"};
+    for (const char* s : builtIn) {
+        if (scheme == s) {
+            return true;
+        }
+    }
+    return std::find(openableSchemes_.begin(), openableSchemes_.end(), scheme) != openableSchemes_.end();
+}
+
+bool Application::openURL(const std::string& url) {
+    if (!canOpenURL(url)) {
+        return false;
+    }
+    openedURLs_.push_back(url);
+    if (opener_) {
+        opener_(url);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+bool Application::launch(const Dictionary& options) {
+    bool ok = true;
+    if (auto d = delegate_) {
+        ok = d->didFinishLaunching(*this, options);
+    }
+    NotificationCenter::defaultCenter().post(ApplicationDidFinishLaunchingNotification);
+    becomeActive();
+    return ok;
+}
+
+void Application::becomeActive() {
+    if (state_ == ApplicationState::Active) {
+        return;
+    }
+    state_ = ApplicationState::Active;
+    if (auto d = delegate_) {
+        d->applicationDidBecomeActive(*this);
+    }
+    NotificationCenter::defaultCenter().post(ApplicationDidBecomeActiveNotification);
+}
+
+void Application::resignActive() {
+    if (state_ != ApplicationState::Active) {
+        return;
+    }
+    state_ = ApplicationState::Inactive;
+    if (auto d = delegate_) {
+        d->applicationWillResignActive(*this);
+    }
+    NotificationCenter::defaultCenter().post(ApplicationWillResignActiveNotification);
+}
+
+void Application::enterBackground() {
+    resignActive();
+    state_ = ApplicationState::Background;
+    if (auto d = delegate_) {
+        d->applicationDidEnterBackground(*this);
+    }
+    NotificationCenter::defaultCenter().post(ApplicationDidEnterBackgroundNotification);
+}
+
+void Application::enterForeground() {
+    if (state_ != ApplicationState::Background) {
+        return;
+    }
+    state_ = ApplicationState::Inactive;
+    if (auto d = delegate_) {
+        d->applicationWillEnterForeground(*this);
+    }
+    NotificationCenter::defaultCenter().post(ApplicationWillEnterForegroundNotification);
+    becomeActive();
+}
+
+void Application::terminate() {
+    if (auto d = delegate_) {
+        d->applicationWillTerminate(*this);
+    }
+    NotificationCenter::defaultCenter().post(ApplicationWillTerminateNotification);
+}
+
+void Application::receiveMemoryWarning() {
+    if (auto d = delegate_) {
+        d->applicationDidReceiveMemoryWarning(*this);
+    }
+    NotificationCenter::defaultCenter().post(ApplicationDidReceiveMemoryWarningNotification);
+}
+
+bool Application::handleOpenURL(const std::string& url, const std::string& sourceApplication) {
+    auto d = delegate_;
+    return d && d->openURL(*this, url, sourceApplication);
+}
+
+void Application::receiveLocalNotification(const Dictionary& userInfo) {
+    if (auto d = delegate_) {
+        d->didReceiveLocalNotification(*this, userInfo);
+    }
+}
+
+void Application::receiveRemoteNotification(const Dictionary& userInfo) {
+    if (auto d = delegate_) {
+        d->didReceiveRemoteNotification(*this, userInfo);
+    }
+}
+
+bool Application::sendAction(const std::string& action, const std::shared_ptr<Object>& sender) {
+    std::shared_ptr<Responder> start = Responder::currentFirstResponder();
+    if (!start) {
+        start = keyWindow();
+    }
+    if (!start) {
+        return respondsToAction(action) ? (performAction(action, sender), true) : false;
+    }
+    return start->sendActionUpChain(action, sender);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Touches
+
+void Application::sendTouch(TouchPhase phase, Point screenPoint) {
+    double now = Clock::current().monotonic();
+    if (phase == TouchPhase::Began) {
+        tracking_.reset();
+        std::shared_ptr<Window> window;
+        std::shared_ptr<View> hit;
+        for (auto it = windows_.rbegin(); it != windows_.rend() && !hit; ++it) {
+            if ((*it)->isHidden()) {
+                continue;
+            }
+            hit = (*it)->hitTest((*it)->convertPointFrom(screenPoint, nullptr));
+            window = *it;
+        }
+        if (!hit) {
+            return; // a touch outside every view goes nowhere
+        }
+        bool near = std::hypot(screenPoint.x - lastTouchPoint_.x, screenPoint.y - lastTouchPoint_.y) <=
+                    kMultiTapDistance;
+        tapCount_ =
+            (lastTouchTime_ >= 0 && now - lastTouchTime_ <= kMultiTapInterval && near) ? tapCount_ + 1 : 1;
+
+        auto t = std::make_shared<TouchTracking>();
+        t->window = window;
+        t->view = hit;
+        t->touch.locationInWindow = screenPoint;
+        t->touch.previousLocationInWindow = screenPoint;
+        t->touch.tapCount = tapCount_;
+        t->touch.timestamp = now;
+        t->touch.view = hit;
+        for (auto v = hit; v; v = v->superview()) {
+            for (const auto& r : v->gestureRecognizers()) {
+                auto d = r->delegate.lock();
+                if (r->enabled && (!d || d->shouldReceiveTouch(*r, t->touch))) {
+                    t->recognizers.push_back(r);
+                }
+            }
+        }
+        tracking_ = t;
+        bool delay = false;
+        for (const auto& r : t->recognizers) {
+            r->touchesBegan({t->touch});
+            delay = delay || r->delaysTouchesBegan;
+        }
+        if (!delay) {
+            hit->touchesBegan({t->touch});
+        }
+        return;
+    }
+
+    auto t = tracking_;
+    if (!t) {
+        return;
+    }
+    t->touch.previousLocationInWindow = t->touch.locationInWindow;
+    t->touch.locationInWindow = screenPoint;
+    t->touch.timestamp = now;
+    std::vector<Touch> touches{t->touch};
+
+    auto recognizedAndCancels = [&] {
+        for (const auto& r : t->recognizers) {
+            auto s = r->state();
+            if (r->cancelsTouchesInView &&
+                (s == GestureState::Began || s == GestureState::Changed || s == GestureState::Ended)) {
+                return true;
+            }
+        }
+        return false;
+    };
+
+    switch (phase) {
+    case TouchPhase::Moved:
+        for (const auto& r : t->recognizers) {
+            r->touchesMoved(touches);
+        }
+        if (!t->viewCancelled && recognizedAndCancels()) {
+            t->viewCancelled = true;
+            t->view->touchesCancelled(touches);
+        } else if (!t->viewCancelled) {
+            t->view->touchesMoved(touches);
+        }
+        break;
+    case TouchPhase::Ended:
+        for (const auto& r : t->recognizers) {
+            r->touchesEnded(touches);
+        }
+        if (!t->viewCancelled && recognizedAndCancels()) {
+            t->viewCancelled = true;
+            t->view->touchesCancelled(touches);
+        } else if (!t->viewCancelled) {
+            t->view->touchesEnded(touches);
+        }
+        lastTouchTime_ = now;
+        lastTouchPoint_ = screenPoint;
+        break;
+    case TouchPhase::Cancelled:
+        for (const auto& r : t->recognizers) {
+            r->touchesCancelled(touches);
+        }
+        if (!t->viewCancelled) {
+            t->view->touchesCancelled(touches);
+        }
+        break;
+    case TouchPhase::Began:
+        break;
+    }
+
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+        for (const auto& r : t->recognizers) {
+            auto s = r->state();
+            if (s == GestureState::Ended || s == GestureState::Cancelled || s == GestureState::Failed) {
+                r->reset();
+            }
+        }
+        tracking_.reset();
+    }
+}
+
+} // namespace kit
