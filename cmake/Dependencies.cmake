@@ -15,3 +15,6 @@ pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo cairo)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+# cpp-httplib (tests only): the loopback test server in tests/support. Debian ships it as a
+# compiled library whose header needs the package's defines, hence the pkg-config target.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)

@@ -1,0 +1,204 @@
+#include "kit/foundation/Pinyin.h"
+
+#include "kit/foundation/Text.h"
+
+#include <unicode/coll.h>
+#include <unicode/translit.h>
+#include <unicode/uscript.h>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+namespace kit {
+
+namespace {
+
+constexpr char32_t kFirstChinese = 0x4E00;
+constexpr char32_t kLastChinese = 0x9FA6;
+constexpr std::string_view kToPinyin = "Han-Latin; Latin-ASCII";
+
+icu::UnicodeString toUnicode(std::string_view s) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
+}
+
+// Transliterators by id, built on first use. A transliterator is used under the cache's lock:
+// ICU does not promise that one instance may run on two threads at once.
+class TransliteratorCache {
+public:
+    static TransliteratorCache& shared() {
+        static TransliteratorCache* cache = new TransliteratorCache(); // lives until exit
+        return *cache;
+    }
+
+    std::optional<std::string> run(std::string_view id, std::string_view text) {
+        std::lock_guard lock(mutex_);
+        auto it = cache_.find(id);
+        if (it == cache_.end()) {
+            UErrorCode status = U_ZERO_ERROR;
+            std::unique_ptr<icu::Transliterator> created(
+                icu::Transliterator::createInstance(toUnicode(id), UTRANS_FORWARD, status));
+            if (U_FAILURE(status)) {
+                created.reset();
+            }
+            it = cache_.emplace(std::string(id), std::move(created)).first;
+        }
+        if (!it->second) {
+            return std::nullopt;
+        }
+        icu::UnicodeString u = toUnicode(text);
+        it->second->transliterate(u);
+        std::string out;
+        u.toUTF8String(out);
+        return out;
+    }
+
+    // Memoised first letters of single characters.
+    std::optional<char> cachedLetter(char32_t c) {
+        std::lock_guard lock(mutex_);
+        auto it = letters_.find(c);
+        return it == letters_.end() ? std::nullopt : std::optional<char>(it->second);
+    }
+    void storeLetter(char32_t c, char letter) {
+        std::lock_guard lock(mutex_);
+        letters_[c] = letter;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::unique_ptr<icu::Transliterator>, std::less<>> cache_;
+    std::unordered_map<char32_t, char> letters_;
+};
+
+bool isHan(char32_t c) {
+    UErrorCode status = U_ZERO_ERROR;
+    return uscript_getScript(static_cast<UChar32>(c), &status) == USCRIPT_HAN && U_SUCCESS(status);
+}
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char upperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+std::optional<std::string> transliterate(std::string_view id, std::string_view text) {
+    return TransliteratorCache::shared().run(id, text);
+}
+
+namespace pinyin {
+
+std::string transliterate(std::string_view text, bool keepTones) {
+    auto out = kit::transliterate(keepTones ? "Han-Latin" : kToPinyin, text);
+    return out ? *out : std::string(text);
+}
+
+char firstLetter(char32_t character) {
+    if (character < kFirstChinese || character > kLastChinese) {
+        return '#';
+    }
+    auto& cache = TransliteratorCache::shared();
+    if (auto known = cache.cachedLetter(character)) {
+        return *known;
+    }
+    char letter = '#';
+    const auto latin = kit::transliterate(kToPinyin, text::fromCodePoint(character));
+    if (latin && !latin->empty()) {
+        const char c = lowerAscii((*latin)[0]);
+        if (c >= 'a' && c <= 'z') {
+            letter = c;
+        }
+    }
+    cache.storeLetter(character, letter);
+    return letter;
+}
+
+char sectionLetter(std::string_view text) {
+    if (text.empty()) {
+        return '#';
+    }
+    const std::u32string chars = text::toUtf32(text.substr(0, std::min<std::size_t>(text.size(), 4)));
+    const char32_t first = chars.empty() ? 0 : chars[0];
+    if ((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')) {
+        return upperAscii(static_cast<char>(first));
+    }
+    return upperAscii(firstLetter(first));
+}
+
+std::optional<std::string> fullPinyin(std::string_view text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    std::string out;
+    std::string hanRun;
+    auto flush = [&] {
+        if (hanRun.empty()) {
+            return;
+        }
+        const auto latin = kit::transliterate(kToPinyin, hanRun);
+        for (char c : latin ? *latin : hanRun) {
+            if (c != ' ') {
+                out.push_back(lowerAscii(c));
+            }
+        }
+        hanRun.clear();
+    };
+    for (char32_t c : text::toUtf32(text)) {
+        if (isHan(c)) {
+            hanRun += text::fromCodePoint(c);
+        } else {
+            flush();
+            out += text::fromCodePoint(c);
+        }
+    }
+    flush();
+    return out;
+}
+
+} // namespace pinyin
+
+// ---- Collator ---------------------------------------------------------------------------------
+
+struct Collator::Impl {
+    std::mutex mutex;
+    std::unique_ptr<icu::Collator> collator;
+};
+
+Collator::Collator(std::string_view locale) : impl_(std::make_shared<Impl>()) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale(std::string(locale).c_str());
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icuLocale, status));
+    if (U_SUCCESS(status)) {
+        impl_->collator = std::move(collator);
+    }
+}
+
+Collator::~Collator() = default;
+Collator::Collator(const Collator&) = default;
+Collator& Collator::operator=(const Collator&) = default;
+
+bool Collator::isValid() const {
+    return impl_->collator != nullptr;
+}
+
+int Collator::compare(std::string_view a, std::string_view b) const {
+    if (impl_->collator) {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollationResult result;
+        {
+            std::lock_guard lock(impl_->mutex);
+            result = impl_->collator->compareUTF8(
+                icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())),
+                icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())), status);
+        }
+        if (U_SUCCESS(status)) {
+            return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+        }
+    }
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+} // namespace kit

@@ -1,0 +1,84 @@
+#include "kit/foundation/Sandbox.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+
+namespace kit {
+
+namespace {
+
+std::mutex& homeMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::filesystem::path& overriddenHome() {
+    static std::filesystem::path home;
+    return home;
+}
+
+std::filesystem::path envPath(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        return {};
+    }
+    return std::filesystem::path(value);
+}
+
+std::filesystem::path ensured(std::filesystem::path folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder;
+}
+
+} // namespace
+
+std::filesystem::path Sandbox::defaultHome() {
+    if (auto home = envPath("PELLAK_HOME"); !home.empty()) {
+        return home;
+    }
+    if (auto data = envPath("XDG_DATA_HOME"); !data.empty()) {
+        return data / "pellak";
+    }
+    if (auto user = envPath("HOME"); !user.empty()) {
+        return user / ".local" / "share" / "pellak";
+    }
+    // No home at all (a bare service account): keep the data beside the working folder.
+    return std::filesystem::path(".pellak");
+}
+
+void Sandbox::setHome(const std::filesystem::path& home) {
+    std::lock_guard lock(homeMutex());
+    overriddenHome() = home;
+}
+
+std::filesystem::path Sandbox::home() {
+    std::filesystem::path home;
+    {
+        std::lock_guard lock(homeMutex());
+        home = overriddenHome();
+    }
+    if (home.empty()) {
+        home = defaultHome();
+    }
+    return ensured(home);
+}
+
+std::filesystem::path Sandbox::documents() {
+    return ensured(home() / "Documents");
+}
+std::filesystem::path Sandbox::library() {
+    return ensured(home() / "Library");
+}
+std::filesystem::path Sandbox::caches() {
+    return ensured(home() / "Library" / "Caches");
+}
+std::filesystem::path Sandbox::preferences() {
+    return ensured(home() / "Library" / "Preferences");
+}
+std::filesystem::path Sandbox::tmp() {
+    return ensured(home() / "tmp");
+}
+
+} // namespace kit

@@ -1,0 +1,32 @@
+#pragma once
+// kit::Sandbox: the app's home folder and its standard sub-folders.
+//  - home: the folder set by setHome, else $PELLAK_HOME, else $XDG_DATA_HOME/pellak, else
+//    ~/.local/share/pellak.
+//  - documents() = home/Documents, library() = home/Library, caches() = home/Library/Caches,
+//    preferences() = home/Library/Preferences, tmp() = home/tmp. Each accessor creates its
+//    folder when it is missing (a failure to create is not reported here; the first write into
+//    it reports it).
+// Safe from any thread.
+
+#include <filesystem>
+
+namespace kit {
+
+class Sandbox {
+public:
+    // Points the sandbox at another home (tests use a fresh temporary folder each). An empty path
+    // goes back to the default home.
+    static void setHome(const std::filesystem::path& home);
+
+    static std::filesystem::path home();
+    static std::filesystem::path documents();
+    static std::filesystem::path library();
+    static std::filesystem::path caches();
+    static std::filesystem::path preferences();
+    static std::filesystem::path tmp();
+
+    // The default home, ignoring setHome.
+    static std::filesystem::path defaultHome();
+};
+
+} // namespace kit

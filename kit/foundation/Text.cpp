@@ -1,0 +1,571 @@
+#include "kit/foundation/Text.h"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+
+namespace kit {
+
+namespace {
+
+struct Decoded {
+    char32_t codePoint; // U+FFFD for an ill-formed sequence
+    std::size_t length; // bytes taken, at least 1
+    bool valid;
+};
+
+// Decodes the character starting at byte i (i < s.size()). An ill-formed sequence is consumed as
+// its maximal well-formed prefix (at least one byte) and reads as U+FFFD, as ICU converts it.
+Decoded decodeUtf8(std::string_view s, std::size_t i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        return {b0, 1, true};
+    }
+    std::size_t need = 0;
+    char32_t cp = 0;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+        cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        cp = b0 & 0x0F;
+        if (b0 == 0xE0) {
+            lo = 0xA0; // no overlong forms
+        } else if (b0 == 0xED) {
+            hi = 0x9F; // no surrogates
+        }
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        cp = b0 & 0x07;
+        if (b0 == 0xF0) {
+            lo = 0x90;
+        } else if (b0 == 0xF4) {
+            hi = 0x8F; // nothing past U+10FFFF
+        }
+    } else {
+        return {0xFFFD, 1, false};
+    }
+    std::size_t j = i + 1;
+    for (std::size_t k = 0; k < need; ++k, ++j) {
+        if (j >= s.size()) {
+            return {0xFFFD, j - i, false};
+        }
+        const auto b = static_cast<unsigned char>(s[j]);
+        if (b < lo || b > hi) {
+            return {0xFFFD, j - i, false};
+        }
+        lo = 0x80;
+        hi = 0xBF;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    return {cp, j - i, true};
+}
+
+std::size_t units16(char32_t c) {
+    return c > 0xFFFF ? 2 : 1;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+        c = 0xFFFD;
+    }
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+} // namespace
+
+// ---- CharacterSet ----------------------------------------------------------------------------
+
+CharacterSet CharacterSet::whitespace() {
+    CharacterSet set = fromString("\t");
+    set.categories_ = U_GC_ZS_MASK;
+    return set;
+}
+
+CharacterSet CharacterSet::whitespaceAndNewline() {
+    CharacterSet set = fromString("\t\n\v\f\r\u0085");
+    set.categories_ = U_GC_Z_MASK;
+    return set;
+}
+
+CharacterSet CharacterSet::newlines() {
+    return fromString("\n\v\f\r\u0085\u2028\u2029");
+}
+
+CharacterSet CharacterSet::controlCharacters() {
+    CharacterSet set;
+    set.categories_ = U_GC_CC_MASK | U_GC_CF_MASK;
+    return set;
+}
+
+CharacterSet CharacterSet::decimalDigits() {
+    CharacterSet set;
+    set.categories_ = U_GC_ND_MASK;
+    return set;
+}
+
+CharacterSet CharacterSet::letters() {
+    CharacterSet set;
+    set.categories_ = U_GC_L_MASK | U_GC_M_MASK;
+    return set;
+}
+
+CharacterSet CharacterSet::alphanumerics() {
+    CharacterSet set;
+    set.categories_ = U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK;
+    return set;
+}
+
+CharacterSet CharacterSet::punctuation() {
+    CharacterSet set;
+    set.categories_ = U_GC_P_MASK;
+    return set;
+}
+
+CharacterSet CharacterSet::fromString(std::string_view characters) {
+    CharacterSet set;
+    std::size_t i = 0;
+    while (i < characters.size()) {
+        const auto d = decodeUtf8(characters, i);
+        set.codePoints_.push_back(d.codePoint);
+        i += d.length;
+    }
+    std::sort(set.codePoints_.begin(), set.codePoints_.end());
+    set.codePoints_.erase(std::unique(set.codePoints_.begin(), set.codePoints_.end()), set.codePoints_.end());
+    return set;
+}
+
+bool CharacterSet::contains(char32_t codePoint) const {
+    bool in = false;
+    if (codePoint <= 0x10FFFF) {
+        in = (categories_ & U_GET_GC_MASK(static_cast<UChar32>(codePoint))) != 0 ||
+             std::binary_search(codePoints_.begin(), codePoints_.end(), codePoint);
+    }
+    return in != inverted_;
+}
+
+CharacterSet CharacterSet::inverted() const {
+    CharacterSet set = *this;
+    set.inverted_ = !inverted_;
+    return set;
+}
+
+namespace text {
+
+// ---- UTF-8 / UTF-16 --------------------------------------------------------------------------
+
+bool isValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto d = decodeUtf8(s, i);
+        if (!d.valid) {
+            return false;
+        }
+        i += d.length;
+    }
+    return true;
+}
+
+std::u16string toUtf16(std::string_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto d = decodeUtf8(s, i);
+        if (d.codePoint > 0xFFFF) {
+            const char32_t v = d.codePoint - 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(d.codePoint));
+        }
+        i += d.length;
+    }
+    return out;
+}
+
+std::u32string toUtf32(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto d = decodeUtf8(s, i);
+        out.push_back(d.codePoint);
+        i += d.length;
+    }
+    return out;
+}
+
+std::string fromUtf16(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char32_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+std::string fromCodePoint(char32_t codePoint) {
+    std::string out;
+    appendUtf8(out, codePoint);
+    return out;
+}
+
+std::size_t length16(std::string_view s) {
+    std::size_t units = 0;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        // ASCII runs are the common case.
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++units;
+            ++i;
+            continue;
+        }
+        const auto d = decodeUtf8(s, i);
+        units += units16(d.codePoint);
+        i += d.length;
+    }
+    return units;
+}
+
+char16_t characterAt16(std::string_view s, std::size_t index16) {
+    std::size_t units = 0;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto d = decodeUtf8(s, i);
+        const std::size_t n = units16(d.codePoint);
+        if (index16 < units + n) {
+            if (n == 1) {
+                return static_cast<char16_t>(d.codePoint);
+            }
+            const char32_t v = d.codePoint - 0x10000;
+            return index16 == units ? static_cast<char16_t>(0xD800 + (v >> 10))
+                                    : static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+        }
+        units += n;
+        i += d.length;
+    }
+    return 0;
+}
+
+std::size_t byteOffset(std::string_view s, std::size_t offset16) {
+    std::size_t units = 0;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto d = decodeUtf8(s, i);
+        const std::size_t n = units16(d.codePoint);
+        if (units + n > offset16) {
+            return i;
+        }
+        units += n;
+        i += d.length;
+    }
+    return s.size();
+}
+
+std::size_t offset16(std::string_view s, std::size_t byteOffset) {
+    std::size_t units = 0;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto d = decodeUtf8(s, i);
+        if (i + d.length > byteOffset) {
+            return units;
+        }
+        units += units16(d.codePoint);
+        i += d.length;
+    }
+    return units;
+}
+
+namespace {
+// location + length without wrapping past the largest size.
+std::size_t clampedEnd(std::size_t location, std::size_t length) {
+    return length > std::string::npos - location ? std::string::npos : location + length;
+}
+} // namespace
+
+Range byteRange(std::string_view s, Range range16) {
+    const std::size_t begin = byteOffset(s, range16.location);
+    const std::size_t end = std::max(begin, byteOffset(s, clampedEnd(range16.location, range16.length)));
+    return Range(begin, end - begin);
+}
+
+Range range16(std::string_view s, Range bytes) {
+    const std::size_t begin = offset16(s, bytes.location);
+    const std::size_t end = std::max(begin, offset16(s, clampedEnd(bytes.location, bytes.length)));
+    return Range(begin, end - begin);
+}
+
+std::string substr16(std::string_view s, std::size_t location16, std::size_t length16) {
+    const Range r = byteRange(s, Range(location16, length16));
+    return std::string(s.substr(r.location, r.length));
+}
+
+std::string substringFrom16(std::string_view s, std::size_t location16) {
+    return std::string(s.substr(byteOffset(s, location16)));
+}
+
+std::string substringTo16(std::string_view s, std::size_t location16) {
+    return std::string(s.substr(0, byteOffset(s, location16)));
+}
+
+std::string replace16(std::string_view s, Range range16, std::string_view replacement) {
+    const Range r = byteRange(s, range16);
+    std::string out;
+    out.reserve(s.size() - r.length + replacement.size());
+    out.append(s.substr(0, r.location));
+    out.append(replacement);
+    out.append(s.substr(r.location + r.length));
+    return out;
+}
+
+// ---- Searching and splitting -----------------------------------------------------------------
+
+bool hasPrefix(std::string_view s, std::string_view prefix) {
+    return !prefix.empty() && s.starts_with(prefix);
+}
+
+bool hasSuffix(std::string_view s, std::string_view suffix) {
+    return !suffix.empty() && s.ends_with(suffix);
+}
+
+bool contains(std::string_view s, std::string_view part) {
+    return !part.empty() && s.find(part) != std::string_view::npos;
+}
+
+Range rangeOf(std::string_view s, std::string_view part) {
+    if (part.empty()) {
+        return Range::none();
+    }
+    const std::size_t at = s.find(part);
+    if (at == std::string_view::npos) {
+        return Range::none();
+    }
+    return range16(s, Range(at, part.size()));
+}
+
+std::vector<std::string> componentsSeparatedBy(std::string_view s, std::string_view separator) {
+    std::vector<std::string> parts;
+    if (separator.empty()) {
+        parts.emplace_back(s);
+        return parts;
+    }
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = s.find(separator, start);
+        if (at == std::string_view::npos) {
+            parts.emplace_back(s.substr(start));
+            return parts;
+        }
+        parts.emplace_back(s.substr(start, at - start));
+        start = at + separator.size();
+    }
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            out.append(separator);
+        }
+        out.append(parts[i]);
+    }
+    return out;
+}
+
+std::string replaceAll(std::string_view s, std::string_view target, std::string_view replacement) {
+    if (target.empty()) {
+        return std::string(s);
+    }
+    std::string out;
+    out.reserve(s.size());
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = s.find(target, start);
+        if (at == std::string_view::npos) {
+            out.append(s.substr(start));
+            return out;
+        }
+        out.append(s.substr(start, at - start));
+        out.append(replacement);
+        start = at + target.size();
+    }
+}
+
+std::string describe(const std::optional<std::string>& s) {
+    return s ? *s : std::string("(null)");
+}
+
+// ---- Case ------------------------------------------------------------------------------------
+
+namespace {
+icu::UnicodeString toUnicode(std::string_view s) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
+}
+
+std::string toUtf8(const icu::UnicodeString& u) {
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+} // namespace
+
+std::string lowercase(std::string_view s) {
+    icu::UnicodeString u = toUnicode(s);
+    u.toLower(icu::Locale::getRoot());
+    return toUtf8(u);
+}
+
+std::string uppercase(std::string_view s) {
+    icu::UnicodeString u = toUnicode(s);
+    u.toUpper(icu::Locale::getRoot());
+    return toUtf8(u);
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return toUnicode(a).caseCompare(toUnicode(b), U_FOLD_CASE_DEFAULT) == 0;
+}
+
+// ---- Character sets --------------------------------------------------------------------------
+
+std::string trim(std::string_view s, const CharacterSet& set) {
+    std::size_t begin = 0;
+    while (begin < s.size()) {
+        const auto d = decodeUtf8(s, begin);
+        if (!set.contains(d.codePoint)) {
+            break;
+        }
+        begin += d.length;
+    }
+    // Walk forward from begin, remembering where the last kept character ends.
+    std::size_t end = begin;
+    std::size_t i = begin;
+    while (i < s.size()) {
+        const auto d = decodeUtf8(s, i);
+        i += d.length;
+        if (!set.contains(d.codePoint)) {
+            end = i;
+        }
+    }
+    return std::string(s.substr(begin, end - begin));
+}
+
+Range rangeOfCharacterFromSet(std::string_view s, const CharacterSet& set) {
+    std::size_t units = 0;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto d = decodeUtf8(s, i);
+        const std::size_t n = units16(d.codePoint);
+        if (set.contains(d.codePoint)) {
+            return Range(units, n);
+        }
+        units += n;
+        i += d.length;
+    }
+    return Range::none();
+}
+
+// ---- Percent escaping ------------------------------------------------------------------------
+
+namespace {
+constexpr char kHexUpper[] = "0123456789ABCDEF";
+
+bool isAsciiAlnum(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+template <class Keep> std::string escapeBytes(std::string_view s, Keep keep) {
+    std::string out;
+    out.reserve(s.size() + s.size() / 2);
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (keep(c)) {
+            out.push_back(ch);
+        } else {
+            out.push_back('%');
+            out.push_back(kHexUpper[c >> 4]);
+            out.push_back(kHexUpper[c & 0xF]);
+        }
+    }
+    return out;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+} // namespace
+
+std::string addingPercentEscapes(std::string_view s) {
+    constexpr std::string_view legal = "!$&'()*+,-./:;=?@_~#";
+    return escapeBytes(s, [&](unsigned char c) {
+        return isAsciiAlnum(c) || legal.find(static_cast<char>(c)) != legal.npos;
+    });
+}
+
+std::optional<std::string> replacingPercentEscapes(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '%') {
+            out.push_back(s[i]);
+            continue;
+        }
+        if (i + 2 >= s.size()) {
+            return std::nullopt;
+        }
+        const int hi = hexValue(s[i + 1]);
+        const int lo = hexValue(s[i + 2]);
+        if (hi < 0 || lo < 0) {
+            return std::nullopt;
+        }
+        out.push_back(static_cast<char>((hi << 4) | lo));
+        i += 2;
+    }
+    if (!isValidUtf8(out)) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::string addingURLComponentEscapes(std::string_view s, std::string_view alsoAllowed) {
+    constexpr std::string_view unreserved = "-._~";
+    return escapeBytes(s, [&](unsigned char c) {
+        return isAsciiAlnum(c) || unreserved.find(static_cast<char>(c)) != unreserved.npos ||
+               (c < 0x80 && alsoAllowed.find(static_cast<char>(c)) != alsoAllowed.npos);
+    });
+}
+
+} // namespace text
+} // namespace kit

@@ -1,0 +1,91 @@
+#pragma once
+// kit::ValueStore: a persistent, thread-safe key-value store of Values, the common part of
+// kit::UserDefaults and kit::SecureStore.
+//  - Typed reads convert as Foundation does: integerForKey/boolForKey/doubleForKey read numbers
+//    and texts through Value's conversions (anything else gives 0/false); stringForKey answers a
+//    text, or a number's text, else nothing.
+//  - Stored containers are deep immutable copies: changing a dictionary after storing it does not
+//    change what the store holds.
+//  - Every kind but objects is stored, the null marker included; setting none removes the key;
+//    a value holding an object (at any depth) is refused and the key left as it was.
+//  - Each change is written through to one JSON file at once (atomically); a file that cannot be
+//    read back is ignored entry by entry.
+//  - Registered defaults answer for keys that hold nothing; they are never written to the file.
+
+#include "kit/foundation/Value.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+class ValueStore {
+public:
+    ValueStore(const ValueStore&) = delete;
+    ValueStore& operator=(const ValueStore&) = delete;
+    virtual ~ValueStore();
+
+    Value objectForKey(std::string_view key) const;
+    std::optional<std::string> stringForKey(std::string_view key) const;
+    std::int64_t integerForKey(std::string_view key) const;
+    bool boolForKey(std::string_view key) const;
+    double doubleForKey(std::string_view key) const;
+    float floatForKey(std::string_view key) const { return static_cast<float>(doubleForKey(key)); }
+    std::optional<kit::Data> dataForKey(std::string_view key) const;
+    std::optional<kit::Array> arrayForKey(std::string_view key) const;
+    std::optional<kit::Dictionary> dictionaryForKey(std::string_view key) const;
+
+    // False when the value was refused (it holds an object, or a real that is not finite).
+    bool setObject(const Value& value, std::string_view key);
+    void setInteger(std::int64_t value, std::string_view key) { setObject(Value(value), key); }
+    void setBool(bool value, std::string_view key) { setObject(Value(value), key); }
+    void setDouble(double value, std::string_view key) { setObject(Value(value), key); }
+    void setFloat(float value, std::string_view key) { setObject(Value(value), key); }
+    void removeObjectForKey(std::string_view key);
+
+    // Values answered for keys that hold nothing (not persisted; a later registration of the same
+    // key replaces the earlier one).
+    void registerDefaults(const Dictionary& defaults);
+
+    // Every stored key and value (registered defaults included, stored values winning), immutable.
+    Dictionary dictionaryRepresentation() const;
+
+    // Writes the file now. Changes are already written as they happen; this retries a write that
+    // failed and says whether the file is up to date.
+    bool synchronize();
+
+    // Where the values live (computed when the store is first used after a reset).
+    std::filesystem::path filePath() const;
+
+protected:
+    struct Location {
+        std::filesystem::path file;
+        std::filesystem::perms filePermissions;
+        // When set, the folder holding the file is given exactly these permissions.
+        std::optional<std::filesystem::perms> folderPermissions;
+    };
+    explicit ValueStore(std::function<Location()> locate);
+
+    // Forgets everything in memory; the next use reads the file at the then current location.
+    void reset();
+
+private:
+    void loadLocked() const;
+    bool writeLocked() const;
+
+    std::function<Location()> locate_;
+    mutable std::mutex mutex_;
+    mutable bool loaded_ = false;
+    mutable bool dirty_ = false;
+    mutable Location location_;
+    mutable Dictionary values_;  // decoded, immutable
+    mutable Dictionary encoded_; // the same entries in their tagged JSON form
+    Dictionary registered_;
+};
+
+} // namespace kit

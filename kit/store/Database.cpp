@@ -1,0 +1,513 @@
+#include "kit/store/Database.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
+
+namespace kit::sql {
+
+namespace detail {
+
+struct Connection {
+    sqlite3* db = nullptr;
+    std::filesystem::path path;
+
+    ~Connection() { close(); }
+
+    void close() {
+        if (db != nullptr) {
+            // _v2: statements still alive keep the handle valid until they are finalized.
+            sqlite3_close_v2(db);
+            db = nullptr;
+        }
+    }
+};
+
+} // namespace detail
+
+namespace {
+
+Status errorOf(sqlite3* db, int code) {
+    if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE) {
+        return {};
+    }
+    std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    return Status{code, std::move(message)};
+}
+
+Status misuse(std::string message) {
+    return Status{SQLITE_MISUSE, std::move(message)};
+}
+
+Status closedError() {
+    return misuse("the database is not open");
+}
+
+} // namespace
+
+// ---- Statement ----
+
+struct Statement::Impl {
+    std::shared_ptr<detail::Connection> connection;
+    sqlite3_stmt* stmt = nullptr;
+
+    ~Impl() {
+        if (stmt != nullptr) {
+            sqlite3_finalize(stmt);
+        }
+    }
+
+    bool usable() const { return stmt != nullptr && connection && connection->db != nullptr; }
+    sqlite3* db() const { return connection ? connection->db : nullptr; }
+};
+
+Statement::Statement() = default;
+Statement::~Statement() = default;
+Statement::Statement(Statement&&) noexcept = default;
+Statement& Statement::operator=(Statement&&) noexcept = default;
+
+bool Statement::valid() const {
+    return impl_ && impl_->stmt != nullptr;
+}
+
+Status Statement::fail(Status status) {
+    if (!status.ok() && status_.ok()) {
+        status_ = status;
+    }
+    return status;
+}
+
+Status Statement::bind(int index, const Value& value) {
+    switch (value.kind()) {
+    case Value::Kind::None:
+    case Value::Kind::Null:
+        return bindNull(index);
+    case Value::Kind::Bool:
+    case Value::Kind::Integer:
+        return bind(index, value.integerValue());
+    case Value::Kind::Real:
+        return bind(index, value.doubleValue());
+    case Value::Kind::Text:
+        return bind(index, std::string_view(*value.text()));
+    case Value::Kind::Data:
+        return bind(index, *value.data());
+    case Value::Kind::Date:
+        return bind(index, value.date()->timeIntervalSince1970());
+    default:
+        return fail(misuse("a container or object cannot be bound as a parameter"));
+    }
+}
+
+Status Statement::bind(std::string_view name, const Value& value) {
+    if (!impl_ || !impl_->usable()) {
+        return fail(closedError());
+    }
+    int index = sqlite3_bind_parameter_index(impl_->stmt, std::string(name).c_str());
+    if (index == 0) {
+        return fail(Status{SQLITE_RANGE, "no parameter named " + std::string(name)});
+    }
+    return bind(index, value);
+}
+
+#define KIT_SQL_BIND(call)                                                                                   \
+    if (!impl_ || !impl_->usable()) {                                                                        \
+        return fail(closedError());                                                                          \
+    }                                                                                                        \
+    return fail(errorOf(impl_->db(), (call)))
+
+Status Statement::bind(int index, std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return fail(Status{SQLITE_TOOBIG, "text too long"});
+    }
+    KIT_SQL_BIND(
+        sqlite3_bind_text(impl_->stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+}
+
+Status Statement::bind(int index, std::int64_t number) {
+    KIT_SQL_BIND(sqlite3_bind_int64(impl_->stmt, index, static_cast<sqlite3_int64>(number)));
+}
+
+Status Statement::bind(int index, double number) {
+    KIT_SQL_BIND(sqlite3_bind_double(impl_->stmt, index, number));
+}
+
+Status Statement::bind(int index, const kit::Data& bytes) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        return fail(Status{SQLITE_TOOBIG, "blob too long"});
+    }
+    // An empty blob binds as a zero-length blob, not NULL.
+    KIT_SQL_BIND(sqlite3_bind_blob(impl_->stmt, index,
+                                   bytes.empty() ? "" : static_cast<const void*>(bytes.data()),
+                                   static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+}
+
+Status Statement::bindNull(int index) {
+    KIT_SQL_BIND(sqlite3_bind_null(impl_->stmt, index));
+}
+
+#undef KIT_SQL_BIND
+
+Status Statement::bindAll(const std::vector<Value>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (auto s = bind(static_cast<int>(i + 1), values[i]); !s) {
+            return s;
+        }
+    }
+    return {};
+}
+
+int Statement::parameterCount() const {
+    return valid() ? sqlite3_bind_parameter_count(impl_->stmt) : 0;
+}
+
+Step Statement::step() {
+    if (!status_.ok()) {
+        return Step::Error; // a failed prepare or bind: never run a half-bound statement
+    }
+    if (!impl_ || !impl_->usable()) {
+        fail(closedError());
+        return Step::Error;
+    }
+    int rc = sqlite3_step(impl_->stmt);
+    if (rc == SQLITE_ROW) {
+        return Step::Row;
+    }
+    if (rc == SQLITE_DONE) {
+        return Step::Done;
+    }
+    fail(errorOf(impl_->db(), rc));
+    return Step::Error;
+}
+
+Status Statement::reset() {
+    if (!impl_ || !impl_->usable()) {
+        return fail(closedError());
+    }
+    // sqlite3_reset repeats the last step's error, which status() already holds.
+    sqlite3_reset(impl_->stmt);
+    status_ = {};
+    return {};
+}
+
+Status Statement::clearBindings() {
+    if (!impl_ || !impl_->usable()) {
+        return fail(closedError());
+    }
+    return fail(errorOf(impl_->db(), sqlite3_clear_bindings(impl_->stmt)));
+}
+
+int Statement::columnCount() const {
+    return valid() ? sqlite3_column_count(impl_->stmt) : 0;
+}
+
+std::string Statement::columnName(int index) const {
+    if (!valid() || index < 0 || index >= columnCount()) {
+        return {};
+    }
+    const char* name = sqlite3_column_name(impl_->stmt, index);
+    return name != nullptr ? name : "";
+}
+
+std::optional<int> Statement::columnIndex(std::string_view name) const {
+    int count = columnCount();
+    for (int i = 0; i < count; ++i) {
+        const char* column = sqlite3_column_name(impl_->stmt, i);
+        if (column != nullptr && name == column) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+ColumnType Statement::columnType(int index) const {
+    if (!valid() || index < 0 || index >= columnCount()) {
+        return ColumnType::Null;
+    }
+    switch (sqlite3_column_type(impl_->stmt, index)) {
+    case SQLITE_INTEGER:
+        return ColumnType::Integer;
+    case SQLITE_FLOAT:
+        return ColumnType::Real;
+    case SQLITE_TEXT:
+        return ColumnType::Text;
+    case SQLITE_BLOB:
+        return ColumnType::Blob;
+    default:
+        return ColumnType::Null;
+    }
+}
+
+bool Statement::isNull(int index) const {
+    return columnType(index) == ColumnType::Null;
+}
+
+std::int64_t Statement::integer(int index) const {
+    if (isNull(index)) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(sqlite3_column_int64(impl_->stmt, index));
+}
+
+double Statement::real(int index) const {
+    if (isNull(index)) {
+        return 0;
+    }
+    return sqlite3_column_double(impl_->stmt, index);
+}
+
+std::optional<std::string> Statement::optionalText(int index) const {
+    if (isNull(index)) {
+        return std::nullopt;
+    }
+    const auto* bytes = sqlite3_column_text(impl_->stmt, index);
+    int size = sqlite3_column_bytes(impl_->stmt, index);
+    if (bytes == nullptr) {
+        return std::string();
+    }
+    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+}
+
+std::string Statement::text(int index) const {
+    return optionalText(index).value_or(std::string());
+}
+
+kit::Data Statement::blob(int index) const {
+    if (isNull(index)) {
+        return {};
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(impl_->stmt, index));
+    int size = sqlite3_column_bytes(impl_->stmt, index);
+    if (bytes == nullptr || size <= 0) {
+        return {};
+    }
+    return kit::Data(bytes, bytes + size);
+}
+
+Value Statement::value(int index) const {
+    switch (columnType(index)) {
+    case ColumnType::Integer:
+        return Value(integer(index));
+    case ColumnType::Real:
+        return Value(real(index));
+    case ColumnType::Text:
+        return Value(text(index));
+    case ColumnType::Blob:
+        return Value(blob(index));
+    case ColumnType::Null:
+        break;
+    }
+    return Value::null();
+}
+
+bool Statement::isNull(std::string_view name) const {
+    return isNull(columnIndex(name).value_or(-1));
+}
+std::int64_t Statement::integer(std::string_view name) const {
+    return integer(columnIndex(name).value_or(-1));
+}
+double Statement::real(std::string_view name) const {
+    return real(columnIndex(name).value_or(-1));
+}
+std::string Statement::text(std::string_view name) const {
+    return text(columnIndex(name).value_or(-1));
+}
+std::optional<std::string> Statement::optionalText(std::string_view name) const {
+    return optionalText(columnIndex(name).value_or(-1));
+}
+kit::Data Statement::blob(std::string_view name) const {
+    return blob(columnIndex(name).value_or(-1));
+}
+Value Statement::value(std::string_view name) const {
+    return value(columnIndex(name).value_or(-1));
+}
+
+// ---- Database ----
+
+Database::Database() = default;
+Database::~Database() {
+    close();
+}
+Database::Database(Database&&) noexcept = default;
+Database& Database::operator=(Database&&) noexcept = default;
+
+Status Database::open(const std::filesystem::path& path) {
+    close();
+    auto connection = std::make_shared<detail::Connection>();
+    connection->path = path;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.c_str(), &connection->db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        Status status = errorOf(connection->db, rc);
+        connection->close();
+        return status;
+    }
+    sqlite3_extended_result_codes(connection->db, 1);
+    sqlite3_busy_timeout(connection->db, 5000);
+    connection_ = std::move(connection);
+    return exec("PRAGMA foreign_keys = ON");
+}
+
+void Database::close() {
+    if (connection_) {
+        connection_->close();
+        connection_.reset();
+    }
+}
+
+bool Database::isOpen() const {
+    return connection_ && connection_->db != nullptr;
+}
+
+std::filesystem::path Database::path() const {
+    return connection_ ? connection_->path : std::filesystem::path();
+}
+
+Status Database::exec(std::string_view sql) {
+    if (!isOpen()) {
+        return closedError();
+    }
+    char* message = nullptr;
+    int rc = sqlite3_exec(connection_->db, std::string(sql).c_str(), nullptr, nullptr, &message);
+    Status status;
+    if (rc != SQLITE_OK) {
+        status = Status{rc, message != nullptr ? message : sqlite3_errstr(rc)};
+    }
+    sqlite3_free(message);
+    return status;
+}
+
+Statement Database::prepare(std::string_view sql) {
+    Statement statement;
+    if (!isOpen()) {
+        statement.fail(closedError());
+        return statement;
+    }
+    if (sql.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        statement.fail(Status{SQLITE_TOOBIG, "statement too long"});
+        return statement;
+    }
+    statement.impl_ = std::make_unique<Statement::Impl>();
+    statement.impl_->connection = connection_;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(connection_->db, sql.data(), static_cast<int>(sql.size()),
+                                &statement.impl_->stmt, &tail);
+    if (rc != SQLITE_OK) {
+        statement.fail(errorOf(connection_->db, rc));
+        return statement;
+    }
+    if (statement.impl_->stmt == nullptr) {
+        statement.fail(misuse("no statement in the text"));
+        return statement;
+    }
+    // One statement only: a second one after ";" would silently never run.
+    for (const char* p = tail; p != nullptr && p < sql.data() + sql.size(); ++p) {
+        if (*p != ' ' && *p != '\n' && *p != '\t' && *p != '\r' && *p != ';') {
+            statement.fail(misuse("more than one statement in the text"));
+            sqlite3_finalize(statement.impl_->stmt);
+            statement.impl_->stmt = nullptr;
+            break;
+        }
+    }
+    return statement;
+}
+
+Status Database::run(std::string_view sql, const std::vector<Value>& values) {
+    Statement statement = prepare(sql);
+    if (!statement.status()) {
+        return statement.status();
+    }
+    if (auto s = statement.bindAll(values); !s) {
+        return s;
+    }
+    Step step;
+    while ((step = statement.step()) == Step::Row) {
+    }
+    return step == Step::Error ? statement.status() : Status{};
+}
+
+std::optional<int> Database::userVersion() {
+    Statement statement = prepare("PRAGMA user_version");
+    if (statement.step() != Step::Row) {
+        return std::nullopt;
+    }
+    return static_cast<int>(statement.integer(0));
+}
+
+Status Database::setUserVersion(int version) {
+    // Pragmas take no parameters; the number is formatted from an int, never from text.
+    return exec("PRAGMA user_version = " + std::to_string(version));
+}
+
+Status Database::enableWAL() {
+    Statement statement = prepare("PRAGMA journal_mode = WAL");
+    if (statement.step() != Step::Row) {
+        return statement.status().ok() ? misuse("journal mode not reported") : statement.status();
+    }
+    std::string mode = statement.text(0);
+    if (mode != "wal") {
+        // In-memory databases stay in "memory" mode; that is not an error worth failing over.
+        if (mode == "memory") {
+            return {};
+        }
+        return Status{SQLITE_ERROR, "journal mode stayed " + mode};
+    }
+    return {};
+}
+
+std::optional<std::string> Database::journalMode() {
+    Statement statement = prepare("PRAGMA journal_mode");
+    if (statement.step() != Step::Row) {
+        return std::nullopt;
+    }
+    return statement.text(0);
+}
+
+std::int64_t Database::lastInsertRowId() const {
+    return isOpen() ? static_cast<std::int64_t>(sqlite3_last_insert_rowid(connection_->db)) : 0;
+}
+
+int Database::changes() const {
+    return isOpen() ? sqlite3_changes(connection_->db) : 0;
+}
+
+bool Database::inTransaction() const {
+    return isOpen() && sqlite3_get_autocommit(connection_->db) == 0;
+}
+
+// ---- Transaction ----
+
+Transaction::Transaction(Database& db) : db_(db) {
+    name_ = "kit_tx_" + std::to_string(++db_.savepointCounter_);
+    status_ = db_.exec("SAVEPOINT " + name_);
+    active_ = status_.ok();
+}
+
+Transaction::~Transaction() {
+    if (active_) {
+        rollback();
+    }
+}
+
+Status Transaction::commit() {
+    if (!active_) {
+        return status_.ok() ? misuse("the transaction is already finished") : status_;
+    }
+    Status s = db_.exec("RELEASE " + name_);
+    if (s) {
+        active_ = false;
+    }
+    return s;
+}
+
+Status Transaction::rollback() {
+    if (!active_) {
+        return status_.ok() ? misuse("the transaction is already finished") : status_;
+    }
+    active_ = false;
+    Status s = db_.exec("ROLLBACK TO " + name_);
+    Status released = db_.exec("RELEASE " + name_);
+    return s.ok() ? released : s;
+}
+
+} // namespace kit::sql

@@ -1,0 +1,173 @@
+#pragma once
+// kit::sql: a thin layer over SQLite for the app's object store.
+//  - One Database per store file, used from one thread (the main thread in the app).
+//  - Statements take bound parameters; text is never formatted into SQL.
+//  - Failures are values (kit::sql::Status), never exceptions.
+//  - Transactions are RAII: a kit::sql::Transaction not committed is rolled back when it goes
+//    away. They nest (savepoints).
+//
+//     kit::sql::Database db;
+//     if (auto s = db.open(path); !s) { ... s.message ... }
+//     auto insert = db.prepare("INSERT INTO t(name, n) VALUES(?, ?)");
+//     insert.bind(1, name); insert.bind(2, 42);
+//     if (insert.step() == kit::sql::Step::Error) { ... insert.status() ... }
+
+#include "kit/foundation/Value.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit::sql {
+
+struct Status {
+    int code = 0;        // SQLite's (extended) result code; 0 is success
+    std::string message; // SQLite's message; never holds bound values
+
+    bool ok() const { return code == 0; }
+    explicit operator bool() const { return ok(); }
+    static Status success() { return {}; }
+};
+
+enum class Step { Row, Done, Error };
+enum class ColumnType { Integer, Real, Text, Blob, Null };
+
+namespace detail {
+struct Connection;
+}
+
+class Statement {
+public:
+    Statement();
+    ~Statement();
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Prepared without error.
+    bool valid() const;
+    explicit operator bool() const { return valid(); }
+    // The first error of prepare, bind or step (success when none).
+    const Status& status() const { return status_; }
+
+    // Parameters are numbered from 1 ("?", "?NNN") or named (":name", "@name", "$name", with the
+    // prefix). A Value binds as: none/null NULL, bool/integer INTEGER, real REAL, text TEXT, data
+    // BLOB, date REAL (seconds since 1970); containers and objects are refused.
+    Status bind(int index, const Value& value);
+    Status bind(std::string_view name, const Value& value);
+    Status bind(int index, std::string_view text);
+    Status bind(int index, const char* text) { return bind(index, std::string_view(text)); }
+    Status bind(int index, const std::string& text) { return bind(index, std::string_view(text)); }
+    Status bind(int index, std::int64_t number);
+    Status bind(int index, int number) { return bind(index, static_cast<std::int64_t>(number)); }
+    Status bind(int index, double number);
+    Status bind(int index, const kit::Data& bytes);
+    Status bindNull(int index);
+    // Binds values to parameters 1, 2, ... in order.
+    Status bindAll(const std::vector<Value>& values);
+    int parameterCount() const;
+
+    Step step();
+    // Rewinds to run again and forgets earlier bind and step errors; bindings are kept unless
+    // clearBindings() is called.
+    Status reset();
+    Status clearBindings();
+
+    // Columns of the current row. An index out of range or an unknown name reads as NULL.
+    int columnCount() const;
+    std::string columnName(int index) const;
+    std::optional<int> columnIndex(std::string_view name) const;
+    ColumnType columnType(int index) const;
+    bool isNull(int index) const;
+    std::int64_t integer(int index) const;
+    double real(int index) const;
+    std::string text(int index) const;                        // "" for NULL
+    std::optional<std::string> optionalText(int index) const; // nothing for NULL
+    kit::Data blob(int index) const;
+    // NULL gives the null marker; INTEGER, REAL, TEXT and BLOB their Value kinds.
+    Value value(int index) const;
+
+    bool isNull(std::string_view name) const;
+    std::int64_t integer(std::string_view name) const;
+    double real(std::string_view name) const;
+    std::string text(std::string_view name) const;
+    std::optional<std::string> optionalText(std::string_view name) const;
+    kit::Data blob(std::string_view name) const;
+    Value value(std::string_view name) const;
+
+private:
+    friend class Database;
+    struct Impl;
+    Status fail(Status status);
+    std::unique_ptr<Impl> impl_;
+    Status status_;
+};
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(Database&&) noexcept;
+    Database& operator=(Database&&) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens (creating when missing) the file; ":memory:" opens a private in-memory database.
+    // Closes whatever was open before. Foreign keys are enforced.
+    Status open(const std::filesystem::path& path);
+    // Statements still alive afterwards fail with an error instead of touching the closed file.
+    void close();
+    bool isOpen() const;
+    std::filesystem::path path() const;
+
+    // Runs one or more statements without parameters (schema changes, pragmas).
+    Status exec(std::string_view sql);
+    // Prepares one statement. An invalid statement carries the error in status().
+    Statement prepare(std::string_view sql);
+    // Prepares, binds values to parameters 1, 2, ... and steps until done (INSERT/UPDATE/DELETE).
+    Status run(std::string_view sql, const std::vector<Value>& values = {});
+
+    // The user_version pragma (schema version for migrations).
+    std::optional<int> userVersion();
+    Status setUserVersion(int version);
+    // Switches the file to write-ahead logging.
+    Status enableWAL();
+    std::optional<std::string> journalMode();
+
+    std::int64_t lastInsertRowId() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
+    int changes() const;
+    bool inTransaction() const;
+
+private:
+    friend class Transaction;
+    std::shared_ptr<detail::Connection> connection_;
+    int savepointCounter_ = 0;
+};
+
+class Transaction {
+public:
+    // Begins (a savepoint inside an outer transaction). status() tells whether that worked.
+    explicit Transaction(Database& db);
+    ~Transaction(); // rolls back unless committed
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    const Status& status() const { return status_; }
+    bool active() const { return active_; }
+    Status commit();
+    Status rollback();
+
+private:
+    Database& db_;
+    std::string name_;
+    Status status_;
+    bool active_ = false;
+};
+
+} // namespace kit::sql

@@ -1,0 +1,65 @@
+#include "kit/foundation/Sandbox.h"
+
+#include "ScopedEnv.h"
+#include "kit/testing/Fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kit::Sandbox;
+using kit::testing::ScopedEnv;
+
+class SandboxTest : public kit::testing::Test {};
+
+TEST_F(SandboxTest, FoldersLiveUnderTheHomeAndAreMadeOnDemand) {
+    EXPECT_EQ(Sandbox::home(), home());
+    EXPECT_FALSE(fs::exists(home() / "Documents"));
+
+    struct Case {
+        fs::path (*folder)();
+        fs::path relative;
+    };
+    const Case cases[] = {
+        {&Sandbox::documents, "Documents"},
+        {&Sandbox::library, "Library"},
+        {&Sandbox::caches, "Library/Caches"},
+        {&Sandbox::preferences, "Library/Preferences"},
+        {&Sandbox::tmp, "tmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.relative.string());
+        EXPECT_EQ(c.folder(), home() / c.relative);
+        EXPECT_TRUE(fs::is_directory(home() / c.relative));
+    }
+}
+
+TEST_F(SandboxTest, DefaultHomeFollowsTheEnvironment) {
+    ScopedEnv homeVar("HOME", "/home/someone");
+    {
+        ScopedEnv pellak("PELLAK_HOME", std::nullopt);
+        ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+        EXPECT_EQ(Sandbox::defaultHome(), fs::path("/home/someone/.local/share/pellak"));
+    }
+    {
+        ScopedEnv pellak("PELLAK_HOME", std::nullopt);
+        ScopedEnv xdg("XDG_DATA_HOME", "/data");
+        EXPECT_EQ(Sandbox::defaultHome(), fs::path("/data/pellak"));
+    }
+    {
+        ScopedEnv pellak("PELLAK_HOME", "/srv/pellak-home");
+        ScopedEnv xdg("XDG_DATA_HOME", "/data");
+        EXPECT_EQ(Sandbox::defaultHome(), fs::path("/srv/pellak-home"));
+    }
+}
+
+TEST_F(SandboxTest, EmptyHomeGoesBackToTheDefault) {
+    auto other = home() / "other";
+    ScopedEnv pellak("PELLAK_HOME", other.string());
+    Sandbox::setHome({});
+    EXPECT_EQ(Sandbox::home(), other);
+    EXPECT_TRUE(fs::is_directory(other));
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+#include "kit/foundation/UserDefaults.h"
+
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/Json.h"
+#include "kit/foundation/Sandbox.h"
+#include "kit/testing/Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using kit::Array;
+using kit::Dictionary;
+using kit::UserDefaults;
+using kit::Value;
+
+class UserDefaultsTest : public kit::testing::Test {
+protected:
+    UserDefaults& defaults() { return UserDefaults::standard(); }
+    // Drops the in-memory state so the next read comes from the file.
+    void relaunch() { UserDefaults::resetStandard(); }
+};
+
+class Thing : public kit::Object {};
+
+TEST_F(UserDefaultsTest, EveryKindButObjectsSurvivesARelaunch) {
+    struct Case {
+        const char* key;
+        Value value;
+        Value::Kind kind;
+    };
+    const Case cases[] = {
+        {"null", Value::null(), Value::Kind::Null},
+        {"bool", Value(true), Value::Kind::Bool},
+        {"integer", Value(-42), Value::Kind::Integer},
+        {"big", Value(9007199254740993LL), Value::Kind::Integer},
+        {"real", Value(2.5), Value::Kind::Real},
+        {"integralReal", Value(3.0), Value::Kind::Real},
+        {"text", Value("中文 \"quoted\""), Value::Kind::Text},
+        {"emptyText", Value(""), Value::Kind::Text},
+        {"data", Value(kit::Data{0, 1, 254, 255}), Value::Kind::Data},
+        {"emptyData", Value(kit::Data{}), Value::Kind::Data},
+        {"date", Value(kit::Date(1765504800.25)), Value::Kind::Date},
+        {"array", Value(Array{Value(1), Value("two"), Value::null(), Value(kit::Date(5))}),
+         Value::Kind::Array},
+        {"dictionary", Value(Dictionary{{"a", Value(1)}, {"n", Value::null()}, {"d", Value(kit::Data{7})}}),
+         Value::Kind::Dictionary},
+        // Dictionaries shaped like the file's own markers stay plain dictionaries.
+        {"tagLike", Value(Dictionary{{"$data", Value("not base64!")}}), Value::Kind::Dictionary},
+        {"nestedTagLike", Value(Dictionary{{"x", Value(Dictionary{{"$date", Value("no")}})}}),
+         Value::Kind::Dictionary},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(defaults().setObject(c.value, c.key)) << c.key;
+    }
+    relaunch();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        Value read = defaults().objectForKey(c.key);
+        EXPECT_EQ(read.kind(), c.kind);
+        EXPECT_TRUE(read.isEqual(c.value)) << read.description();
+    }
+    auto array = defaults().arrayForKey("array");
+    ASSERT_TRUE(array);
+    EXPECT_TRUE(array->at(3).isDate());
+}
+
+TEST_F(UserDefaultsTest, TypedReadsConvertAsFoundationDoes) {
+    defaults().setObject(Value("  12abc"), "text12");
+    defaults().setObject(Value("YES"), "yes");
+    defaults().setObject(Value("no"), "no");
+    defaults().setObject(Value(3.75), "real");
+    defaults().setObject(Value(7), "seven");
+    defaults().setObject(Value(Array{Value(1)}), "array");
+    defaults().setObject(Value(kit::Data{1}), "data");
+
+    EXPECT_EQ(defaults().integerForKey("text12"), 12);
+    EXPECT_TRUE(defaults().boolForKey("yes"));
+    EXPECT_FALSE(defaults().boolForKey("no"));
+    EXPECT_EQ(defaults().integerForKey("real"), 3);
+    EXPECT_DOUBLE_EQ(defaults().doubleForKey("text12"), 12);
+    EXPECT_EQ(defaults().integerForKey("array"), 0);
+    EXPECT_FALSE(defaults().boolForKey("missing"));
+
+    EXPECT_EQ(defaults().stringForKey("seven"), "7");
+    EXPECT_EQ(defaults().stringForKey("real"), "3.75");
+    EXPECT_EQ(defaults().stringForKey("text12"), "  12abc");
+    EXPECT_FALSE(defaults().stringForKey("array"));
+    EXPECT_FALSE(defaults().stringForKey("missing"));
+
+    EXPECT_FALSE(defaults().arrayForKey("seven"));
+    EXPECT_FALSE(defaults().dictionaryForKey("array"));
+    EXPECT_EQ(defaults().dataForKey("data"), kit::Data{1});
+    EXPECT_FALSE(defaults().dataForKey("seven"));
+}
+
+TEST_F(UserDefaultsTest, SettingNoneRemovesTheKey) {
+    defaults().setObject(Value("x"), "key");
+    EXPECT_TRUE(defaults().setObject(Value(), "key"));
+    EXPECT_TRUE(defaults().objectForKey("key").isNone());
+    defaults().setInteger(5, "other");
+    defaults().removeObjectForKey("other");
+    relaunch();
+    EXPECT_TRUE(defaults().objectForKey("key").isNone());
+    EXPECT_TRUE(defaults().objectForKey("other").isNone());
+}
+
+TEST_F(UserDefaultsTest, StoredContainersAreIndependentImmutableCopies) {
+    Dictionary inner{{"n", Value(1)}};
+    Dictionary outer{{"inner", Value(inner)}};
+    defaults().setObject(Value(outer), "outer");
+    inner.set("n", Value(2));
+    outer.set("added", Value(true));
+
+    auto stored = defaults().dictionaryForKey("outer");
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->isMutable());
+    EXPECT_FALSE(stored->contains("added"));
+    auto storedInner = stored->get("inner").dictionary();
+    ASSERT_TRUE(storedInner);
+    EXPECT_FALSE(storedInner->isMutable());
+    EXPECT_EQ(storedInner->get("n").integerValue(), 1);
+}
+
+TEST_F(UserDefaultsTest, ObjectsAreRefusedAndLeaveTheKeyAlone) {
+    defaults().setObject(Value("before"), "key");
+    EXPECT_FALSE(defaults().setObject(Value(kit::create<Thing>()), "key"));
+    EXPECT_FALSE(defaults().setObject(Value(Array{Value(kit::create<Thing>())}), "key"));
+    EXPECT_FALSE(defaults().setObject(Value(std::numeric_limits<double>::infinity()), "key"));
+    EXPECT_EQ(defaults().stringForKey("key"), "before");
+}
+
+TEST_F(UserDefaultsTest, FileIsJsonInPreferences) {
+    defaults().setObject(Value("v"), "k");
+    auto path = kit::Sandbox::preferences() / UserDefaults::kFileName;
+    EXPECT_EQ(defaults().filePath(), path);
+    auto text = kit::FileManager::readText(path);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(kit::json::parse(*text)["k"].textOr(), "v");
+    EXPECT_TRUE(defaults().synchronize());
+}
+
+TEST_F(UserDefaultsTest, DamagedFileCostsOnlyWhatIsDamaged) {
+    auto path = kit::Sandbox::preferences() / UserDefaults::kFileName;
+    kit::FileManager::writeAtomically(path,
+                                      R"({"good": 1, "bad": {"$data": "***"}, "unknown": {"$what": 1}})");
+    relaunch();
+    EXPECT_EQ(defaults().integerForKey("good"), 1);
+    EXPECT_TRUE(defaults().objectForKey("bad").isNone());
+    EXPECT_TRUE(defaults().objectForKey("unknown").isNone());
+
+    kit::FileManager::writeAtomically(path, "{\"truncated\": [1, 2");
+    relaunch();
+    EXPECT_TRUE(defaults().dictionaryRepresentation().empty());
+    defaults().setBool(true, "fresh");
+    relaunch();
+    EXPECT_TRUE(defaults().boolForKey("fresh"));
+}
+
+TEST_F(UserDefaultsTest, RegisteredDefaultsAnswerOnlyForMissingKeysAndAreNotSaved) {
+    defaults().registerDefaults(
+        Dictionary{{"navDefaultColor", Value("#32cbbb")}, {"autoLogin", Value(true)}});
+    defaults().setBool(false, "autoLogin");
+    EXPECT_EQ(defaults().stringForKey("navDefaultColor"), "#32cbbb");
+    EXPECT_FALSE(defaults().boolForKey("autoLogin"));
+    defaults().removeObjectForKey("autoLogin");
+    EXPECT_TRUE(defaults().boolForKey("autoLogin"));
+
+    relaunch();
+    EXPECT_TRUE(defaults().objectForKey("navDefaultColor").isNone());
+}
+
+TEST_F(UserDefaultsTest, ResetReadsTheCurrentSandbox) {
+    defaults().setObject(Value("first"), "k");
+    auto second = home() / "second";
+    kit::Sandbox::setHome(second);
+    relaunch();
+    EXPECT_TRUE(defaults().objectForKey("k").isNone());
+    defaults().setObject(Value("second"), "k");
+    kit::Sandbox::setHome(home());
+    relaunch();
+    EXPECT_EQ(defaults().stringForKey("k"), "first");
+}
+
+TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
+    constexpr int kThreads = 4;
+    constexpr int kKeys = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kKeys; ++i) {
+                auto key = "t" + std::to_string(t) + "k" + std::to_string(i);
+                UserDefaults::standard().setInteger(i, key);
+                (void)UserDefaults::standard().integerForKey(key);
+            }
+        });
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    relaunch();
+    EXPECT_EQ(defaults().dictionaryRepresentation().count(), static_cast<std::size_t>(kThreads * kKeys));
+    EXPECT_EQ(defaults().integerForKey("t3k24"), 24);
+}
+
+} // namespace

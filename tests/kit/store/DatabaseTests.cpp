@@ -1,0 +1,196 @@
+#include "kit/store/Database.h"
+
+#include "kit/foundation/Sandbox.h"
+#include "kit/testing/Fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kit::Value;
+using kit::sql::ColumnType;
+using kit::sql::Database;
+using kit::sql::Step;
+using kit::sql::Transaction;
+
+class DatabaseTest : public kit::testing::Test {
+protected:
+    void SetUp() override {
+        kit::testing::Test::SetUp();
+        path_ = kit::Sandbox::documents() / "store.sqlite";
+        ASSERT_TRUE(db.open(path_));
+        ASSERT_TRUE(db.exec("CREATE TABLE note (id INTEGER PRIMARY KEY, title TEXT NOT NULL UNIQUE, "
+                            "stars REAL, body BLOB, extra TEXT)"));
+    }
+
+    std::int64_t count() {
+        auto s = db.prepare("SELECT COUNT(*) FROM note");
+        return s.step() == Step::Row ? s.integer(0) : -1;
+    }
+
+    std::filesystem::path path_;
+    Database db;
+};
+
+TEST_F(DatabaseTest, BoundValuesComeBackTyped) {
+    auto insert = db.prepare("INSERT INTO note (title, stars, body, extra) VALUES (?, ?, ?, ?)");
+    ASSERT_TRUE(insert.valid());
+    EXPECT_EQ(insert.parameterCount(), 4);
+    ASSERT_TRUE(insert.bind(1, "期末 '考试'; DROP TABLE note; --"));
+    ASSERT_TRUE(insert.bind(2, 4.5));
+    ASSERT_TRUE(insert.bind(3, kit::Data{0, 1, 2}));
+    ASSERT_TRUE(insert.bindNull(4));
+    ASSERT_EQ(insert.step(), Step::Done);
+    EXPECT_EQ(db.lastInsertRowId(), 1);
+    EXPECT_EQ(db.changes(), 1);
+
+    auto select = db.prepare("SELECT id, title, stars, body, extra FROM note WHERE title = :title");
+    ASSERT_TRUE(select.bind(":title", Value("期末 '考试'; DROP TABLE note; --")));
+    ASSERT_EQ(select.step(), Step::Row);
+    EXPECT_EQ(select.columnCount(), 5);
+    EXPECT_EQ(select.columnName(1), "title");
+    EXPECT_EQ(select.columnType(0), ColumnType::Integer);
+    EXPECT_EQ(select.integer("id"), 1);
+    EXPECT_EQ(select.text(1), "期末 '考试'; DROP TABLE note; --");
+    EXPECT_DOUBLE_EQ(select.real("stars"), 4.5);
+    EXPECT_EQ(select.blob("body"), (kit::Data{0, 1, 2}));
+    EXPECT_TRUE(select.isNull("extra"));
+    EXPECT_FALSE(select.optionalText("extra"));
+    EXPECT_TRUE(select.value("extra").isNull());
+    EXPECT_TRUE(select.value("missing column").isNull());
+    EXPECT_TRUE(select.value(99).isNull());
+    EXPECT_EQ(select.step(), Step::Done);
+}
+
+TEST_F(DatabaseTest, ValuesBindByKind) {
+    ASSERT_TRUE(db.exec("CREATE TABLE v (x)"));
+    struct Case {
+        Value value;
+        ColumnType type;
+    };
+    const Case cases[] = {
+        {Value(), ColumnType::Null},
+        {Value::null(), ColumnType::Null},
+        {Value(true), ColumnType::Integer},
+        {Value(7), ColumnType::Integer},
+        {Value(0.25), ColumnType::Real},
+        {Value("t"), ColumnType::Text},
+        {Value(kit::Data{}), ColumnType::Blob},
+        {Value(kit::Date(1765504800)), ColumnType::Real},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.description());
+        ASSERT_TRUE(db.run("DELETE FROM v"));
+        ASSERT_TRUE(db.run("INSERT INTO v VALUES (?)", {c.value}));
+        auto s = db.prepare("SELECT x FROM v");
+        ASSERT_EQ(s.step(), Step::Row);
+        EXPECT_EQ(s.columnType(0), c.type);
+    }
+    auto s = db.prepare("INSERT INTO v VALUES (?)");
+    EXPECT_FALSE(s.bind(1, Value(kit::Array{Value(1)})));
+    EXPECT_EQ(s.step(), Step::Error); // never runs half-bound
+    EXPECT_FALSE(db.run("INSERT INTO v VALUES (?)", {Value(kit::Dictionary{})}));
+}
+
+TEST_F(DatabaseTest, ErrorsAreValues) {
+    auto bad = db.prepare("SELEKT nothing");
+    EXPECT_FALSE(bad.valid());
+    EXPECT_FALSE(bad.status().ok());
+    EXPECT_FALSE(bad.status().message.empty());
+    EXPECT_EQ(bad.step(), Step::Error);
+    EXPECT_FALSE(bad.bind(1, 5));
+
+    EXPECT_TRUE(db.run("INSERT INTO note (title) VALUES (?)", {Value("same")}));
+    auto duplicate = db.run("INSERT INTO note (title) VALUES (?)", {Value("same")});
+    EXPECT_FALSE(duplicate);
+    EXPECT_EQ(duplicate.code & 0xFF, 19); // a constraint failure
+
+    EXPECT_FALSE(db.prepare("SELECT 1; SELECT 2").valid());
+    EXPECT_FALSE(db.prepare("").valid());
+    auto s = db.prepare("SELECT ?");
+    EXPECT_FALSE(s.bind(2, 1));
+    EXPECT_FALSE(s.bind(":nope", Value(1)));
+}
+
+TEST_F(DatabaseTest, StatementsRunAgainAfterReset) {
+    auto insert = db.prepare("INSERT INTO note (title) VALUES (?)");
+    for (const char* title : {"a", "b", "c"}) {
+        insert.bind(1, title);
+        ASSERT_EQ(insert.step(), Step::Done);
+        insert.reset();
+    }
+    insert.bind(1, "a");
+    EXPECT_EQ(insert.step(), Step::Error); // duplicate
+    insert.reset();
+    insert.bind(1, "d");
+    EXPECT_EQ(insert.step(), Step::Done);
+    EXPECT_EQ(count(), 4);
+}
+
+TEST_F(DatabaseTest, TransactionsCommitRollBackAndNest) {
+    {
+        Transaction tx(db);
+        ASSERT_TRUE(tx.status());
+        EXPECT_TRUE(db.inTransaction());
+        db.run("INSERT INTO note (title) VALUES ('kept')");
+        EXPECT_TRUE(tx.commit());
+        EXPECT_FALSE(tx.commit());
+    }
+    EXPECT_FALSE(db.inTransaction());
+    {
+        Transaction tx(db);
+        db.run("INSERT INTO note (title) VALUES ('dropped')");
+    } // not committed: rolled back
+    EXPECT_EQ(count(), 1);
+    {
+        Transaction outer(db);
+        db.run("INSERT INTO note (title) VALUES ('outer')");
+        {
+            Transaction inner(db);
+            db.run("INSERT INTO note (title) VALUES ('inner')");
+            EXPECT_TRUE(inner.rollback());
+        }
+        EXPECT_TRUE(outer.commit());
+    }
+    auto s = db.prepare("SELECT title FROM note ORDER BY id");
+    std::vector<std::string> titles;
+    while (s.step() == Step::Row) {
+        titles.push_back(s.text(0));
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"kept", "outer"}));
+}
+
+TEST_F(DatabaseTest, UserVersionAndWalSurviveReopening) {
+    EXPECT_EQ(db.userVersion(), 0);
+    ASSERT_TRUE(db.setUserVersion(3));
+    ASSERT_TRUE(db.enableWAL());
+    EXPECT_EQ(db.journalMode(), "wal");
+    db.run("INSERT INTO note (title) VALUES ('x')");
+    db.close();
+    EXPECT_FALSE(db.isOpen());
+
+    ASSERT_TRUE(db.open(path_));
+    EXPECT_EQ(db.userVersion(), 3);
+    EXPECT_EQ(db.journalMode(), "wal");
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(DatabaseTest, ClosedDatabaseAndOrphanStatementsFailCleanly) {
+    auto select = db.prepare("SELECT COUNT(*) FROM note");
+    db.close();
+    EXPECT_EQ(select.step(), Step::Error);
+    EXPECT_FALSE(select.status().ok());
+    EXPECT_FALSE(db.exec("SELECT 1"));
+    EXPECT_FALSE(db.prepare("SELECT 1").valid());
+    EXPECT_FALSE(db.userVersion());
+    EXPECT_EQ(db.lastInsertRowId(), 0);
+    Transaction tx(db);
+    EXPECT_FALSE(tx.status());
+    EXPECT_FALSE(tx.commit());
+
+    Database nowhere;
+    EXPECT_FALSE(nowhere.open(home() / "no" / "such" / "folder" / "x.sqlite"));
+    EXPECT_FALSE(nowhere.isOpen());
+}
+
+} // namespace
