@@ -1,0 +1,245 @@
+#include "kit/foundation/Dispatch.h"
+
+#include "kit/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace kit {
+
+namespace {
+
+void runGuarded(const std::function<void()>& block, const char* where) {
+    try {
+        block();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kit::dispatch: a block on %s threw: %s\n", where, error.what());
+    } catch (...) {
+        std::fprintf(stderr, "kit::dispatch: a block on %s threw\n", where);
+    }
+}
+
+// The worker pool behind dispatch::global. Threads start on first use; at process exit the pool
+// stops taking work, drops what was not started and waits for the running blocks.
+class WorkerPool {
+public:
+    ~WorkerPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            queue_.clear();
+        }
+        wake_.notify_all();
+        for (auto& thread : threads_) {
+            if (thread.joinable()) {
+                thread.join();
+            }
+        }
+    }
+
+    void add(std::function<void()> block) {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) {
+                return;
+            }
+            if (threads_.empty()) {
+                unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+                for (unsigned i = 0; i < count; ++i) {
+                    threads_.emplace_back([this] { work(); });
+                }
+            }
+            queue_.push_back(std::move(block));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::function<void()> block;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                if (stopping_) {
+                    return;
+                }
+                block = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            runGuarded(block, "a worker thread");
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;
+    std::vector<std::thread> threads_;
+    bool stopping_ = false;
+};
+
+WorkerPool& pool() {
+    static WorkerPool workers;
+    return workers;
+}
+
+} // namespace
+
+namespace dispatch {
+
+void main(std::function<void()> block) {
+    RunLoop::main().post(std::move(block));
+}
+
+void after(double seconds, std::function<void()> block) {
+    RunLoop::main().postAfter(seconds, std::move(block));
+}
+
+void global(std::function<void()> block) {
+    if (block) {
+        pool().add(std::move(block));
+    }
+}
+
+bool isMainThread() {
+    return RunLoop::main().isLoopThread();
+}
+
+void once(OnceFlag& flag, const std::function<void()>& block) {
+    std::call_once(flag, [&] {
+        if (block) {
+            block();
+        }
+    });
+}
+
+} // namespace dispatch
+
+struct SerialQueue::State {
+    std::string label;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> queue;
+    bool closing = false;
+    std::thread thread;
+    std::thread::id threadId;
+
+    void work() {
+        for (;;) {
+            std::function<void()> block;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return closing || !queue.empty(); });
+                if (queue.empty()) {
+                    return; // closing, and everything given has run
+                }
+                block = std::move(queue.front());
+                queue.pop_front();
+            }
+            runGuarded(block, label.c_str());
+        }
+    }
+
+    bool add(std::function<void()> block) {
+        std::lock_guard lock(mutex);
+        if (closing) {
+            return false;
+        }
+        queue.push_back(std::move(block));
+        // Signalled under the lock: the block may drop the queue's last owner as soon as it runs.
+        wake.notify_one();
+        return true;
+    }
+};
+
+SerialQueue::SerialQueue(std::string label) : state_(std::make_shared<State>()) {
+    state_->label = std::move(label);
+    // The thread keeps the state alive, so a queue dropped from one of its own blocks is safe.
+    auto state = state_;
+    std::lock_guard lock(state_->mutex);
+    state_->thread = std::thread([state] { state->work(); });
+    state_->threadId = state_->thread.get_id();
+}
+
+SerialQueue::~SerialQueue() {
+    std::thread thread;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->closing = true;
+        thread = std::move(state_->thread);
+    }
+    state_->wake.notify_all();
+    if (thread.get_id() == std::this_thread::get_id()) {
+        thread.detach();
+    } else if (thread.joinable()) {
+        thread.join();
+    }
+}
+
+const std::string& SerialQueue::label() const {
+    return state_->label;
+}
+
+void SerialQueue::async(std::function<void()> block) {
+    if (block) {
+        auto state = state_; // the queue itself may be gone once the block has run
+        state->add(std::move(block));
+    }
+}
+
+void SerialQueue::after(double seconds, std::function<void()> block) {
+    if (!block) {
+        return;
+    }
+    std::weak_ptr<State> weak = state_;
+    RunLoop::main().postAfter(seconds, [weak, block = std::move(block)]() mutable {
+        if (auto state = weak.lock()) {
+            state->add(std::move(block));
+        }
+    });
+}
+
+void SerialQueue::sync(const std::function<void()>& block) {
+    if (!block) {
+        return;
+    }
+    if (isCurrent()) {
+        block();
+        return;
+    }
+    std::mutex doneMutex;
+    std::condition_variable doneWake;
+    bool done = false;
+    // Marks the block done however it ends, so the caller never waits forever.
+    struct Done {
+        std::mutex& mutex;
+        std::condition_variable& wake;
+        bool& done;
+        ~Done() {
+            std::lock_guard lock(mutex);
+            done = true;
+            wake.notify_all();
+        }
+    };
+    bool added = state_->add([&] {
+        Done marker{doneMutex, doneWake, done};
+        block();
+    });
+    if (!added) {
+        return;
+    }
+    std::unique_lock lock(doneMutex);
+    doneWake.wait(lock, [&] { return done; });
+}
+
+bool SerialQueue::isCurrent() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->threadId == std::this_thread::get_id();
+}
+
+} // namespace kit

@@ -1,0 +1,93 @@
+#pragma once
+// kit::RunLoop: the main thread's event loop. Everything that touches views, screens, the store or
+// user defaults runs on it. It holds
+// - posted tasks: run in the order posted, on the loop's next turn; post() is safe from any thread;
+// - scheduled tasks (timers, delayed tasks): run once the loop's clock (kit::Clock) reaches their
+//   time, in time order, first scheduled first among equal times;
+// - end-of-turn observers: run at the end of every turn, after the turn's tasks (the view layer
+//   lays out there).
+//
+// The app runs it forever (run(), until stop()). A test drives it by hand on the manual clock:
+// runUntilIdle() drains what is due now, advance(dt) moves the clock forward step by step so every
+// timer and delayed task fires at its own time and in order, and runUntil() waits (in real time)
+// for work that really happens on other threads.
+
+#include "kit/foundation/Date.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kit {
+
+class RunLoop {
+public:
+    using Task = std::function<void()>;
+    // Identifies a scheduled task; 0 is never used.
+    using TaskId = uint64_t;
+    using ObserverId = uint64_t;
+
+    // How many tasks one runUntilIdle() runs at most before it gives up (a task that re-posts
+    // itself forever would otherwise never let it return).
+    static constexpr std::size_t kIdleTaskLimit = 100000;
+
+    // The main loop, bound to the program's main thread (or to the thread that last reset it).
+    static RunLoop& main();
+    // Tests: drops every posted and scheduled task, forgets a pending stop, and binds the loop to
+    // the calling thread. End-of-turn observers are kept: they are the kit's own hooks, installed
+    // once per process; whoever adds a temporary one removes it.
+    static void resetMain();
+
+    // Runs the task on the next turn. Safe from any thread.
+    void post(Task task);
+    // Runs the task once the clock has passed now + seconds (at once when seconds <= 0, but never
+    // before the next turn). Safe from any thread.
+    TaskId postAfter(double seconds, Task task);
+    TaskId postAt(Date when, Task task);
+    // Moves a scheduled task that has not run yet to another time; false when there is no such
+    // task. Safe from any thread.
+    bool reschedule(TaskId id, Date when);
+    // Drops a scheduled task that has not run yet; false when there is no such task.
+    bool cancel(TaskId id);
+    // The time of the earliest scheduled task, if any.
+    std::optional<Date> nextFireDate() const;
+
+    ObserverId addEndOfTurnObserver(std::function<void()> observer);
+    void removeEndOfTurnObserver(ObserverId id);
+
+    // Runs turns until nothing is due now: posted tasks (including those posted meanwhile),
+    // scheduled tasks whose time has come, and the end-of-turn observers after each turn (at least
+    // once). Returns false, and says so on stderr, when it stopped at kIdleTaskLimit tasks.
+    bool runUntilIdle();
+    // Moves the manual clock forward by the given seconds, stopping at each scheduled task's time
+    // on the way to run what is due there (tasks scheduled meanwhile included), then drains at the
+    // end time. Without a manual clock installed it only drains what is due now.
+    void advance(double seconds);
+    // Drains, then waits for posted work until the predicate holds or realTimeoutSeconds of real
+    // time have passed; answers the predicate's last value. For work done on other threads.
+    bool runUntil(const std::function<bool()>& predicate, double realTimeoutSeconds);
+
+    // Runs the loop until stop(), sleeping while nothing is due.
+    void run();
+    // Makes run() return after the current task. Safe from any thread.
+    void stop();
+
+    // True on the thread the loop is bound to.
+    bool isLoopThread() const;
+
+    RunLoop(const RunLoop&) = delete;
+    RunLoop& operator=(const RunLoop&) = delete;
+
+private:
+    RunLoop();
+    ~RunLoop();
+    struct State;
+    std::unique_ptr<State> state_;
+
+    std::size_t runTurn(std::size_t budget);
+    bool hasDueWork() const;
+};
+
+} // namespace kit

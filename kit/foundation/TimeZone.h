@@ -1,0 +1,65 @@
+#pragma once
+// kit::TimeZone: a time zone (a named region with its daylight-saving rules, or a fixed offset
+// from GMT), backed by ICU's zone data. It is a small immutable value, cheap to copy and safe to
+// share between threads.
+//
+// The default zone is what formatters and calendars use unless told otherwise. It starts as the
+// machine's zone (system()); the app keeps that, tests pin it (kit::testing::Test pins
+// "Asia/Shanghai"). Formatters and calendars without a zone of their own follow the default even
+// when it changes after they were made.
+
+#include "kit/foundation/Date.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+class TimeZone {
+public:
+    // UTC.
+    TimeZone();
+
+    // A zone from its identifier ("Asia/Shanghai", "America/New_York", "UTC", "GMT+08:00");
+    // nothing for an identifier ICU does not know.
+    static std::optional<TimeZone> named(std::string_view identifier);
+    // A zone at a fixed distance from GMT, without daylight-saving time. Its identifier is
+    // "GMT" followed by the sign, hours and minutes ("GMT+0800"), or "GMT" for 0. Offsets beyond
+    // a day either way are clamped to a day.
+    static TimeZone forSecondsFromGMT(int seconds);
+    static TimeZone utc();
+    // The machine's zone (the TZ environment variable, else the system setting), worked out once
+    // per process; UTC when it cannot be worked out.
+    static TimeZone system();
+
+    // The process-wide default zone (system() unless set). Safe from any thread.
+    static TimeZone defaultZone();
+    static void setDefault(const TimeZone& zone);
+    // Back to following the machine's zone.
+    static void resetDefault();
+
+    const std::string& identifier() const;
+    // The zone's offset from GMT at the given instant, in seconds (daylight saving included).
+    int secondsFromGMT(Date date) const;
+    int secondsFromGMT() const { return secondsFromGMT(Date::now()); }
+    bool isDaylightSavingTime(Date date) const;
+
+    // Same identifier and same rules.
+    bool operator==(const TimeZone& other) const;
+
+    struct Impl;
+
+private:
+    explicit TimeZone(std::shared_ptr<const Impl> impl);
+    std::shared_ptr<const Impl> impl_;
+
+    friend class DateFormatter;
+    friend class Calendar;
+    const Impl& impl() const { return *impl_; }
+    // Changes each time the default zone is set or reset, so followers can tell cheaply.
+    static unsigned long defaultGeneration();
+};
+
+} // namespace kit

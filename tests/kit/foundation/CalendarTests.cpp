@@ -1,0 +1,241 @@
+#include "kit/foundation/Calendar.h"
+#include "kit/testing/Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+using kit::Calendar;
+using kit::CalendarUnit;
+using kit::Date;
+using kit::DateComponents;
+using kit::TimeZone;
+using kit::testing::kFixtureNow;
+
+class CalendarTest : public kit::testing::Test {};
+
+TimeZone zone(const char* name) {
+    return TimeZone::named(name).value_or(TimeZone::utc());
+}
+
+Calendar calendarIn(const char* name) {
+    Calendar calendar;
+    calendar.setTimeZone(zone(name));
+    return calendar;
+}
+
+DateComponents ymd(int64_t year, int64_t month, int64_t day) {
+    DateComponents c;
+    c.year = year;
+    c.month = month;
+    c.day = day;
+    return c;
+}
+
+TEST_F(CalendarTest, SplitsAnInstantIntoComponents) {
+    // Friday 2025-12-12 15:42:07 in Shanghai.
+    DateComponents c = Calendar::current().components(Date(kFixtureNow + 5 * 3600 + 42 * 60 + 7));
+    EXPECT_EQ(c.year, 2025);
+    EXPECT_EQ(c.month, 12);
+    EXPECT_EQ(c.day, 12);
+    EXPECT_EQ(c.hour, 15);
+    EXPECT_EQ(c.minute, 42);
+    EXPECT_EQ(c.second, 7);
+    EXPECT_EQ(c.weekday, 6);
+    EXPECT_EQ(c.weekdayOrdinal, 2); // the second Friday of December
+    EXPECT_EQ(c.weekOfMonth, 2);
+    EXPECT_EQ(c.weekOfYear, 50);
+    EXPECT_EQ(c.yearForWeekOfYear, 2025);
+    EXPECT_EQ(Calendar::current().component(CalendarUnit::weekday, Date(kFixtureNow)), 6);
+}
+
+TEST_F(CalendarTest, ComponentsFollowTheCalendarsZone) {
+    // 2025-12-31 20:00 UTC is already New Year's Day in Shanghai.
+    const Date instant(1767211200);
+    struct Case {
+        const char* zone;
+        int64_t year, month, day, hour;
+    };
+    const Case cases[] = {
+        {"UTC", 2025, 12, 31, 20},
+        {"Asia/Shanghai", 2026, 1, 1, 4},
+        {"America/New_York", 2025, 12, 31, 15},
+    };
+    for (const auto& c : cases) {
+        DateComponents parts = calendarIn(c.zone).components(instant);
+        EXPECT_EQ(parts.year, c.year) << c.zone;
+        EXPECT_EQ(parts.month, c.month) << c.zone;
+        EXPECT_EQ(parts.day, c.day) << c.zone;
+        EXPECT_EQ(parts.hour, c.hour) << c.zone;
+    }
+}
+
+TEST_F(CalendarTest, FollowsTheDefaultZoneUntilGivenOne) {
+    Calendar follower;
+    EXPECT_EQ(follower.component(CalendarUnit::hour, Date(kFixtureNow)), 10);
+    TimeZone::setDefault(zone("UTC"));
+    EXPECT_EQ(follower.component(CalendarUnit::hour, Date(kFixtureNow)), 2);
+    EXPECT_EQ(Calendar::current().component(CalendarUnit::hour, Date(kFixtureNow)), 2);
+}
+
+TEST_F(CalendarTest, WeekNumbersDependOnTheFirstWeekday) {
+    // Sunday 2025-12-07.
+    const Date sunday(1765080000);
+    Calendar calendar;
+    EXPECT_EQ(calendar.firstWeekday(), 1);
+    EXPECT_EQ(calendar.component(CalendarUnit::weekOfMonth, sunday), 2);
+    calendar.setFirstWeekday(2);
+    EXPECT_EQ(calendar.component(CalendarUnit::weekOfMonth, sunday), 1);
+    calendar.setFirstWeekday(9); // ignored
+    EXPECT_EQ(calendar.firstWeekday(), 2);
+}
+
+TEST_F(CalendarTest, LateDecemberCanBeWeekOneOfTheNextYear) {
+    Calendar calendar;
+    // 31 December 2014 and 1 January 2015 share week 1 although their years differ.
+    DateComponents december = calendar.components(Date(1419998400));
+    DateComponents january = calendar.components(Date(1420084800));
+    EXPECT_EQ(december.weekOfYear, 1);
+    EXPECT_EQ(january.weekOfYear, 1);
+    EXPECT_EQ(december.year, 2014);
+    EXPECT_EQ(december.yearForWeekOfYear, 2015);
+
+    // Sunday 2025-12-28: week 1 of 2026 counting from Sundays, ISO week 52 of 2025.
+    const Date sunday(1766894400);
+    EXPECT_EQ(calendar.component(CalendarUnit::weekOfYear, sunday), 1);
+    calendar.setFirstWeekday(2);
+    calendar.setMinimumDaysInFirstWeek(4);
+    EXPECT_EQ(calendar.component(CalendarUnit::weekOfYear, sunday), 52);
+    EXPECT_EQ(calendar.component(CalendarUnit::yearForWeekOfYear, sunday), 2025);
+}
+
+TEST_F(CalendarTest, BuildsInstantsFromComponentsWithCarryOver) {
+    Calendar calendar;
+    EXPECT_EQ(calendar.dateFromComponents(ymd(2025, 12, 12)), Date(1765468800));
+    EXPECT_EQ(calendar.dateFromComponents(ymd(2025, 13, 1)), Date(1767196800)); // January 2026
+    EXPECT_EQ(calendar.dateFromComponents(ymd(2025, 3, 0)), Date(1740672000));  // 28 February
+    DateComponents at = ymd(2025, 12, 12);
+    at.hour = 10;
+    EXPECT_EQ(calendar.dateFromComponents(at), Date(kFixtureNow));
+    EXPECT_EQ(calendarIn("UTC").dateFromComponents(at), Date(kFixtureNow + 8 * 3600));
+
+    // The month before 31 March, built from parts, is 1 February.
+    DateComponents march = calendar.components(Date(1743415200));
+    EXPECT_EQ(calendar.dateFromComponents(ymd(*march.year, *march.month - 1, 1)), Date(1738339200));
+
+    // Without a year the platform's year 1 is used.
+    DateComponents noYear;
+    noYear.month = 6;
+    auto early = calendar.dateFromComponents(noYear);
+    ASSERT_TRUE(early);
+    EXPECT_EQ(calendar.component(CalendarUnit::year, *early), 1);
+}
+
+TEST_F(CalendarTest, AddsCalendarUnits) {
+    Calendar calendar;
+    struct Case {
+        double from;
+        CalendarUnit unit;
+        int64_t amount;
+        DateComponents expected; // year, month, day
+    };
+    const Case cases[] = {
+        {1738287000, CalendarUnit::month, 1, ymd(2025, 2, 28)}, // 31 Jan 2025 + 1 month
+        {1706664600, CalendarUnit::month, 1, ymd(2024, 2, 29)}, // leap year
+        {1738287000, CalendarUnit::year, -1, ymd(2024, 1, 31)},
+        {1738287000, CalendarUnit::day, 1, ymd(2025, 2, 1)},
+        {1738287000, CalendarUnit::weekOfYear, 1, ymd(2025, 2, 7)},
+        {kFixtureNow, CalendarUnit::day, 20, ymd(2026, 1, 1)},
+    };
+    for (const auto& c : cases) {
+        auto result = calendar.dateByAdding(c.unit, c.amount, Date(c.from));
+        ASSERT_TRUE(result);
+        DateComponents parts = calendar.components(*result);
+        EXPECT_EQ(parts.year, c.expected.year) << c.from;
+        EXPECT_EQ(parts.month, c.expected.month) << c.from;
+        EXPECT_EQ(parts.day, c.expected.day) << c.from;
+        EXPECT_EQ(parts.hour, calendar.component(CalendarUnit::hour, Date(c.from))) << c.from;
+    }
+
+    DateComponents several;
+    several.month = 1;
+    several.day = 1;
+    several.hour = -2;
+    EXPECT_EQ(calendar.dateByAddingComponents(several, Date(1738287000)), calendar.dateFromComponents([] {
+        DateComponents c = ymd(2025, 3, 1);
+        c.hour = 7;
+        c.minute = 30;
+        return c;
+    }()));
+}
+
+TEST_F(CalendarTest, DaysKeepWallTimeAcrossDaylightSavingWhileHoursDoNot) {
+    Calendar newYork = calendarIn("America/New_York");
+    const Date noonBeforeChange(1741453200); // 2025-03-08 12:00 EST
+    auto nextNoon = newYork.dateByAdding(CalendarUnit::day, 1, noonBeforeChange);
+    ASSERT_TRUE(nextNoon);
+    EXPECT_EQ(nextNoon->timeIntervalSince(noonBeforeChange), 23 * 3600);
+    EXPECT_EQ(newYork.component(CalendarUnit::hour, *nextNoon), 12);
+
+    auto dayOfHours = newYork.dateByAdding(CalendarUnit::hour, 24, noonBeforeChange);
+    ASSERT_TRUE(dayOfHours);
+    EXPECT_EQ(dayOfHours->timeIntervalSince(noonBeforeChange), 24 * 3600);
+    EXPECT_EQ(newYork.component(CalendarUnit::hour, *dayOfHours), 13);
+}
+
+TEST_F(CalendarTest, StartOfDayIsLocalMidnightOrTheFirstTimeThatExists) {
+    EXPECT_EQ(Calendar::current().startOfDay(Date(kFixtureNow)), Date(1765468800));
+    EXPECT_EQ(calendarIn("UTC").startOfDay(Date(kFixtureNow)), Date(1765497600));
+    // São Paulo skipped from 00:00 to 01:00 on 2018-11-04.
+    EXPECT_EQ(calendarIn("America/Sao_Paulo").startOfDay(Date(1541340000)), Date(1541300400));
+}
+
+TEST_F(CalendarTest, CountsTheDaysOfAMonth) {
+    Calendar calendar;
+    struct Case {
+        double instant;
+        int days;
+    };
+    const Case cases[] = {
+        {1706664600, 31},         // January 2024
+        {1706664600 + 86400, 29}, // February 2024
+        {1738287000 + 86400, 28}, // February 2025
+        {kFixtureNow, 31},        // December 2025
+        {1743415200 + 86400, 30}, // April 2025
+    };
+    for (const auto& c : cases) {
+        auto range = calendar.rangeOfDaysInMonth(Date(c.instant));
+        EXPECT_EQ(range.first, 1);
+        EXPECT_EQ(range.count, c.days) << c.instant;
+    }
+}
+
+TEST_F(CalendarTest, ImpossibleInputGivesNothing) {
+    Calendar calendar;
+    const Date nan(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(calendar.components(nan), DateComponents{});
+    EXPECT_EQ(calendar.component(CalendarUnit::year, nan), 0);
+    EXPECT_FALSE(calendar.dateByAdding(CalendarUnit::day, 1, nan));
+    EXPECT_FALSE(calendar.dateFromComponents(ymd(std::numeric_limits<int64_t>::max(), 1, 1)));
+    EXPECT_FALSE(
+        calendar.dateByAdding(CalendarUnit::day, std::numeric_limits<int64_t>::min(), Date(kFixtureNow)));
+    EXPECT_EQ(calendar.rangeOfDaysInMonth(nan).count, 0);
+    // Instants beyond the calendar's reach still give some components, without failing.
+    calendar.components(Date(1e300));
+    calendar.startOfDay(Date(-1e300));
+}
+
+TEST_F(CalendarTest, CopiesAreIndependent) {
+    Calendar original = calendarIn("America/New_York");
+    Calendar copy = original;
+    copy.setTimeZone(zone("Asia/Shanghai"));
+    copy.setFirstWeekday(2);
+    EXPECT_EQ(original.timeZone().identifier(), "America/New_York");
+    EXPECT_EQ(original.firstWeekday(), 1);
+    EXPECT_EQ(copy.component(CalendarUnit::hour, Date(kFixtureNow)), 10);
+    EXPECT_EQ(original.component(CalendarUnit::hour, Date(kFixtureNow)), 21);
+}
+
+} // namespace

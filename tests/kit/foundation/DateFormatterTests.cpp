@@ -1,0 +1,180 @@
+#include "kit/foundation/DateFormatter.h"
+#include "kit/testing/Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace {
+
+using kit::Date;
+using kit::DateFormatter;
+using kit::TimeZone;
+using kit::testing::kFixtureNow;
+
+class DateFormatterTest : public kit::testing::Test {};
+
+TimeZone zone(const char* name) {
+    return TimeZone::named(name).value_or(TimeZone::utc());
+}
+
+std::string format(const char* pattern, Date date, const char* zoneName = nullptr,
+                   const char* locale = nullptr) {
+    DateFormatter formatter(pattern);
+    if (zoneName) {
+        formatter.setTimeZone(zone(zoneName));
+    }
+    if (locale) {
+        formatter.setLocale(locale);
+    }
+    return formatter.stringFromDate(date);
+}
+
+TEST_F(DateFormatterTest, WritesTheAppsPatternsInTheDefaultZone) {
+    const Date now(kFixtureNow); // Friday 2025-12-12 10:00:00 in Shanghai
+    struct Case {
+        const char* pattern;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"yyyy-MM-dd HH:mm:ss", "2025-12-12 10:00:00"},
+        {"yyyy-MM-dd", "2025-12-12"},
+        {"yyyy/MM/dd HH:mm", "2025/12/12 10:00"},
+        {"MM/dd HH:mm", "12/12 10:00"},
+        {"MM月dd日", "12月12日"},
+        {"HH:mm", "10:00"},
+        {"EEEE", "Friday"},
+        {"yyyy-MM-dd'T'HH:mm:ssZ", "2025-12-12T10:00:00+0800"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(format(c.pattern, now), c.expected) << c.pattern;
+    }
+}
+
+TEST_F(DateFormatterTest, LocaleChangesNamesButNotNumbers) {
+    const Date now(kFixtureNow);
+    DateFormatter formatter("EEEE");
+    EXPECT_EQ(formatter.locale(), "en_US_POSIX");
+    formatter.setLocale("zh_CN");
+    EXPECT_EQ(formatter.stringFromDate(now), "星期五");
+    formatter.setDateFormat("yyyy-MM-dd HH:mm:ss");
+    EXPECT_EQ(formatter.stringFromDate(now), "2025-12-12 10:00:00");
+}
+
+TEST_F(DateFormatterTest, TheSameInstantReadsDifferentlyAcrossZones) {
+    const Date now(kFixtureNow);
+    EXPECT_EQ(format("yyyy-MM-dd HH:mm:ss", now, "UTC"), "2025-12-12 02:00:00");
+    EXPECT_EQ(format("yyyy-MM-dd HH:mm:ss", now, "America/New_York"), "2025-12-11 21:00:00");
+    // Summer in New York is four hours behind UTC, winter five.
+    EXPECT_EQ(format("yyyy-MM-dd HH:mm zzz", Date(1752580800), "America/New_York"), "2025-07-15 08:00 EDT");
+    // Across the spring change, wall time jumps from 01:59:59 to 03:00:00.
+    EXPECT_EQ(format("HH:mm:ss", Date(1741503599), "America/New_York"), "01:59:59");
+    EXPECT_EQ(format("HH:mm:ss", Date(1741503600), "America/New_York"), "03:00:00");
+}
+
+TEST_F(DateFormatterTest, ReadsTextInItsZone) {
+    DateFormatter formatter("yyyy-MM-dd HH:mm:ss");
+    EXPECT_EQ(formatter.dateFromString("2025-12-12 10:00:00"), Date(kFixtureNow));
+    formatter.setTimeZone(zone("UTC"));
+    EXPECT_EQ(formatter.dateFromString("2025-12-12 10:00:00"), Date(kFixtureNow + 8 * 3600));
+    formatter.setTimeZone(zone("America/New_York"));
+    EXPECT_EQ(formatter.dateFromString("2025-03-09 03:30:00"), Date(1741505400));
+    EXPECT_EQ(formatter.dateFromString("2025-03-09 01:30:00"), Date(1741501800));
+}
+
+TEST_F(DateFormatterTest, MissingFieldsTakeTheirFirstValues) {
+    // A date alone is that day's midnight in the zone.
+    EXPECT_EQ(DateFormatter("yyyy-MM-dd").dateFromString("2025-12-12"), Date(1765468800));
+    // A time alone falls on 1970-01-01.
+    EXPECT_EQ(DateFormatter("HH:mm").dateFromString("08:30"), Date(30600 - 8 * 3600));
+}
+
+TEST_F(DateFormatterTest, ReadsNumbersWrittenWithoutLeadingZeros) {
+    // The course reminder writes today's date without leading zeros and reads it back.
+    DateFormatter formatter("yyyy/MM/dd HH:mm");
+    const auto padded = formatter.dateFromString("2025/01/05 08:05");
+    ASSERT_TRUE(padded);
+    for (const char* text : {"2025/1/5 8:5", "2025/01/5 08:05", "2025/1/05 8:05"}) {
+        EXPECT_EQ(formatter.dateFromString(text), padded) << text;
+    }
+    EXPECT_EQ(DateFormatter("HH:mm:ss").dateFromString("8:5:7"),
+              DateFormatter("HH:mm:ss").dateFromString("08:05:07"));
+    // Abutting fields still split the digits by the pattern's widths.
+    EXPECT_EQ(DateFormatter("yyyyMMdd").dateFromString("20251212"), Date(1765468800));
+    EXPECT_FALSE(DateFormatter("yyyyMMdd").dateFromString("2025125"));
+    // Writing keeps the zeros.
+    EXPECT_EQ(formatter.stringFromDate(*padded), "2025/01/05 08:05");
+}
+
+TEST_F(DateFormatterTest, TextThatDoesNotMatchGivesNothing) {
+    DateFormatter formatter("yyyy-MM-dd HH:mm:ss");
+    const char* texts[] = {
+        "",
+        "2025-12-12",               // too short
+        "2025-12-12 10:00:00 tail", // not all read
+        "2025/12/12 10:00:00",      // other separators
+        "2025-13-01 00:00:00",      // no month 13
+        "2015-02-30 00:00:00",      // no 30 February
+        "2025-12-12 25:00:00",      // no hour 25
+        "2025-12-12 10:61:00",      // no minute 61
+        "2025-12-12 10:00:0x",      // not a number
+        "abc",
+        "\xff\xfe broken utf-8",
+    };
+    for (const char* text : texts) {
+        EXPECT_FALSE(formatter.dateFromString(text)) << text;
+    }
+}
+
+TEST_F(DateFormatterTest, TwoDigitYearsFallIn1950To2049) {
+    DateFormatter formatter("yy-MM-dd");
+    formatter.setTimeZone(zone("UTC"));
+    EXPECT_EQ(formatter.dateFromString("15-01-01"), Date(1420070400)); // 2015
+    EXPECT_EQ(formatter.dateFromString("60-01-01"), Date(-315619200)); // 1960
+}
+
+TEST_F(DateFormatterTest, ANewPatternReplacesTheOldOne) {
+    DateFormatter formatter;
+    formatter.setDateFormat("yyyy");
+    EXPECT_EQ(formatter.stringFromDate(Date(kFixtureNow)), "2025");
+    formatter.setDateFormat("HH:mm");
+    EXPECT_EQ(formatter.stringFromDate(Date(kFixtureNow)), "10:00");
+    EXPECT_EQ(formatter.dateFormat(), "HH:mm");
+}
+
+TEST_F(DateFormatterTest, FollowsTheDefaultZoneUntilGivenOne) {
+    DateFormatter follower("HH:mm");
+    DateFormatter pinned("HH:mm");
+    pinned.setTimeZone(zone("Asia/Shanghai"));
+    EXPECT_EQ(follower.stringFromDate(Date(kFixtureNow)), "10:00");
+
+    TimeZone::setDefault(zone("UTC"));
+    EXPECT_EQ(follower.stringFromDate(Date(kFixtureNow)), "02:00");
+    EXPECT_EQ(follower.timeZone().identifier(), "UTC");
+    EXPECT_EQ(pinned.stringFromDate(Date(kFixtureNow)), "10:00");
+
+    pinned.resetTimeZone();
+    EXPECT_EQ(pinned.stringFromDate(Date(kFixtureNow)), "02:00");
+}
+
+TEST_F(DateFormatterTest, CopiesAreIndependent) {
+    DateFormatter original("yyyy-MM-dd");
+    original.setTimeZone(zone("America/New_York"));
+    DateFormatter copy = original;
+    copy.setDateFormat("HH:mm");
+    EXPECT_EQ(original.stringFromDate(Date(kFixtureNow)), "2025-12-11");
+    EXPECT_EQ(copy.stringFromDate(Date(kFixtureNow)), "21:00");
+}
+
+TEST_F(DateFormatterTest, UnusableInputGivesEmptyResults) {
+    EXPECT_EQ(DateFormatter().stringFromDate(Date(kFixtureNow)), "");
+    EXPECT_FALSE(DateFormatter().dateFromString("2025"));
+    EXPECT_EQ(format("yyyy", Date(std::numeric_limits<double>::quiet_NaN())), "");
+    EXPECT_EQ(format("yyyy", Date(std::numeric_limits<double>::infinity())), "");
+    EXPECT_EQ(format("yyyy-MM-dd", Date::distantFuture(), "UTC"), "4001-01-01");
+    // Far beyond what a calendar holds: some text, and no crash.
+    format("yyyy", Date(1e300));
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+#include "kit/foundation/RunLoop.h"
+#include "kit/testing/Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using kit::Date;
+using kit::RunLoop;
+using kit::testing::kFixtureNow;
+
+class RunLoopTest : public kit::testing::Test {
+protected:
+    RunLoop& loop = RunLoop::main();
+    std::vector<std::string> log;
+
+    // Seconds since the fixture's start, for logging when things ran.
+    static double elapsed() { return Date::now().timeIntervalSince1970() - kFixtureNow; }
+};
+
+TEST_F(RunLoopTest, PostedTasksRunInOrderOnlyWhenTheLoopRuns) {
+    loop.post([&] {
+        log.push_back("a");
+        loop.post([&] { log.push_back("c"); });
+    });
+    loop.post([&] { log.push_back("b"); });
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(kit::testing::runUntilIdle());
+    // Work posted by a task waits for the next turn, behind what was already queued.
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(RunLoopTest, EndOfTurnObserversRunAfterEachTurnsTasks) {
+    auto id = loop.addEndOfTurnObserver([&] { log.push_back("layout"); });
+    loop.post([&] {
+        log.push_back("task");
+        loop.post([&] { log.push_back("next turn"); });
+    });
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"task", "layout", "next turn", "layout"}));
+
+    // Even a turn with nothing to do ends with the observers.
+    log.clear();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"layout"}));
+
+    loop.removeEndOfTurnObserver(id);
+    log.clear();
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(RunLoopTest, AnObserverThatPostsWorkGetsAnotherTurn) {
+    int passes = 0;
+    auto id = loop.addEndOfTurnObserver([&] {
+        if (++passes < 3) {
+            loop.post([] {});
+        }
+    });
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(passes, 3);
+    loop.removeEndOfTurnObserver(id);
+}
+
+TEST_F(RunLoopTest, RunUntilIdleGivesUpOnATaskThatRepostsItselfForever) {
+    std::size_t runs = 0;
+    std::function<void()> again = [&] {
+        ++runs;
+        loop.post(again);
+    };
+    loop.post(again);
+    EXPECT_FALSE(kit::testing::runUntilIdle());
+    EXPECT_EQ(runs, RunLoop::kIdleTaskLimit);
+    RunLoop::resetMain(); // drop the pending copy before `again` goes away
+}
+
+TEST_F(RunLoopTest, DelayedTasksRunAtTheirTimesInTimeOrder) {
+    std::vector<std::pair<std::string, double>> ran;
+    auto record = [&](std::string name) { return [&, name] { ran.emplace_back(name, elapsed()); }; };
+    loop.postAfter(3, record("three"));
+    loop.postAfter(1, record("one"));
+    loop.postAfter(2, record("two"));
+    loop.postAfter(2, record("two again")); // same time: in the order scheduled
+    loop.postAfter(7, record("seven"));
+
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(ran.empty());
+    kit::testing::advance(5);
+    EXPECT_EQ(ran, (std::vector<std::pair<std::string, double>>{
+                       {"one", 1}, {"two", 2}, {"two again", 2}, {"three", 3}}));
+    EXPECT_EQ(elapsed(), 5);
+
+    kit::testing::advance(2);
+    ASSERT_EQ(ran.size(), 5u);
+    EXPECT_EQ(ran.back(), (std::pair<std::string, double>{"seven", 7}));
+}
+
+TEST_F(RunLoopTest, AdvanceRunsWorkScheduledOnTheWay) {
+    std::vector<double> times;
+    std::function<void()> tick = [&] {
+        times.push_back(elapsed());
+        loop.postAfter(1.5, tick);
+    };
+    loop.postAfter(1.5, tick);
+    kit::testing::advance(5);
+    EXPECT_EQ(times, (std::vector<double>{1.5, 3, 4.5}));
+    RunLoop::resetMain();
+}
+
+TEST_F(RunLoopTest, DelayedWorkDueNowRunsOnTheNextDrain) {
+    bool ran = false;
+    loop.postAfter(0, [&] { ran = true; });
+    loop.postAfter(-4, [&] { log.push_back("negative delay"); });
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(log, (std::vector<std::string>{"negative delay"}));
+}
+
+TEST_F(RunLoopTest, ScheduledTasksCanBeCancelledAndMoved) {
+    auto cancelled = loop.postAfter(1, [&] { log.push_back("cancelled"); });
+    auto moved = loop.postAfter(1, [&] { log.push_back("moved"); });
+    loop.postAfter(2, [&] { log.push_back("at two"); });
+    EXPECT_TRUE(loop.cancel(cancelled));
+    EXPECT_FALSE(loop.cancel(cancelled));
+    EXPECT_TRUE(loop.reschedule(moved, Date(kFixtureNow + 3)));
+    EXPECT_EQ(loop.nextFireDate(), Date(kFixtureNow + 2));
+
+    kit::testing::advance(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"at two", "moved"}));
+    EXPECT_FALSE(loop.reschedule(moved, Date(kFixtureNow + 9)));
+    EXPECT_FALSE(loop.nextFireDate());
+}
+
+TEST_F(RunLoopTest, ResetDropsPendingWorkButKeepsObservers) {
+    int layouts = 0;
+    auto id = loop.addEndOfTurnObserver([&] { ++layouts; });
+    loop.post([&] { log.push_back("posted"); });
+    loop.postAfter(1, [&] { log.push_back("delayed"); });
+    RunLoop::resetMain();
+    kit::testing::advance(2);
+    EXPECT_TRUE(log.empty());
+    EXPECT_GT(layouts, 0);
+    loop.removeEndOfTurnObserver(id);
+}
+
+TEST_F(RunLoopTest, ATaskThatThrowsDoesNotStopTheLoop) {
+    loop.post([] { throw std::runtime_error("boom"); });
+    loop.post([&] { log.push_back("after"); });
+    EXPECT_TRUE(kit::testing::runUntilIdle());
+    EXPECT_EQ(log, (std::vector<std::string>{"after"}));
+}
+
+TEST_F(RunLoopTest, RunUntilWaitsForWorkFromOtherThreads) {
+    std::atomic<bool> onLoopThread{false};
+    int result = 0;
+    std::thread worker([&] {
+        int computed = 6 * 7;
+        loop.post([&, computed] {
+            result = computed;
+            onLoopThread = loop.isLoopThread();
+        });
+    });
+    EXPECT_TRUE(kit::testing::runUntil([&] { return result == 42; }, 10));
+    worker.join();
+    EXPECT_TRUE(onLoopThread);
+}
+
+TEST_F(RunLoopTest, RunUntilAnswersFalseWhenTheTimeRunsOut) {
+    EXPECT_FALSE(kit::testing::runUntil([] { return false; }, 0.01));
+    // A predicate that already holds answers at once.
+    EXPECT_TRUE(kit::testing::runUntil([] { return true; }, 0));
+}
+
+TEST_F(RunLoopTest, DelayedWorkFromAnotherThreadIsTimedByTheClock) {
+    std::atomic<bool> scheduled{false};
+    bool ran = false;
+    std::thread worker([&] {
+        loop.postAfter(2, [&] { ran = true; });
+        scheduled = true;
+    });
+    worker.join();
+    ASSERT_TRUE(scheduled);
+    kit::testing::advance(1.5);
+    EXPECT_FALSE(ran);
+    kit::testing::advance(0.5);
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(RunLoopTest, RunReturnsAfterStop) {
+    std::thread worker([&] {
+        loop.post([&] { log.push_back("from worker"); });
+        loop.post([&] { loop.stop(); });
+    });
+    loop.run();
+    worker.join();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(log.front(), "from worker");
+}
+
+TEST_F(RunLoopTest, TheLoopBelongsToTheTestsThread) {
+    EXPECT_TRUE(loop.isLoopThread());
+    bool elsewhere = true;
+    std::thread([&] { elsewhere = loop.isLoopThread(); }).join();
+    EXPECT_FALSE(elsewhere);
+}
+
+} // namespace
