@@ -1,0 +1,794 @@
+#include "kit/graphics/Canvas.h"
+
+#include "kit/graphics/ImageSupport.h"
+#include "kit/graphics/PangoSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+namespace kit {
+
+namespace is = imagesupport;
+namespace ps = pangosupport;
+
+namespace {
+
+bool finite(double v) {
+    return std::isfinite(v);
+}
+bool finite(Point p) {
+    return finite(p.x) && finite(p.y);
+}
+bool finite(const Rect& r) {
+    return finite(r.origin) && finite(r.size.width) && finite(r.size.height);
+}
+
+struct State {
+    Color fill = Color::blackColor();
+    Color stroke = Color::blackColor();
+    double lineWidth = 1;
+    LineCap cap = LineCap::butt;
+    LineJoin join = LineJoin::miter;
+    std::vector<double> dash;
+    double dashPhase = 0;
+    double alpha = 1;
+    bool shadow = false;
+    Size shadowOffset;
+    double shadowBlur = 0;
+    Color shadowColor;
+    // A transform that flattened everything (a zero scale): nothing shows until restore.
+    bool degenerate = false;
+};
+
+void tracePath(cairo_t* cr, const Path& path) {
+    cairo_new_path(cr);
+    for (const Path::Element& e : path.elements()) {
+        switch (e.kind) {
+        case Path::Kind::move:
+            if (finite(e.points[0])) {
+                cairo_move_to(cr, e.points[0].x, e.points[0].y);
+            }
+            break;
+        case Path::Kind::line:
+            if (finite(e.points[0])) {
+                cairo_line_to(cr, e.points[0].x, e.points[0].y);
+            }
+            break;
+        case Path::Kind::curve:
+            if (finite(e.points[0]) && finite(e.points[1]) && finite(e.points[2])) {
+                cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
+                               e.points[2].y);
+            }
+            break;
+        case Path::Kind::arc:
+            if (finite(e.points[0]) && finite(e.radius) && finite(e.startAngle) && finite(e.endAngle)) {
+                if (e.clockwise) {
+                    cairo_arc(cr, e.points[0].x, e.points[0].y, e.radius, e.startAngle, e.endAngle);
+                } else {
+                    cairo_arc_negative(cr, e.points[0].x, e.points[0].y, e.radius, e.startAngle, e.endAngle);
+                }
+            }
+            break;
+        case Path::Kind::close:
+            cairo_close_path(cr);
+            break;
+        }
+    }
+}
+
+cairo_fill_rule_t cairoRule(FillRule rule) {
+    return rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
+}
+
+void applyStroke(cairo_t* cr, const State& s) {
+    cairo_set_line_width(cr, s.lineWidth);
+    cairo_set_line_cap(cr, s.cap == LineCap::round    ? CAIRO_LINE_CAP_ROUND
+                           : s.cap == LineCap::square ? CAIRO_LINE_CAP_SQUARE
+                                                      : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, s.join == LineJoin::round   ? CAIRO_LINE_JOIN_ROUND
+                            : s.join == LineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                        : CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, 10);
+    cairo_set_dash(cr, s.dash.empty() ? nullptr : s.dash.data(), static_cast<int>(s.dash.size()),
+                   s.dashPhase);
+}
+
+// A pattern reading the image's pixels so that user rectangle `dest` shows the image's pixel
+// rectangle `src` (x, y, w, h in pixels).
+cairo_pattern_t* imagePattern(cairo_surface_t* surface, const Rect& dest, const Rect& src,
+                              cairo_extend_t extend) {
+    cairo_surface_t* part =
+        cairo_surface_create_for_rectangle(surface, src.x(), src.y(), src.width(), src.height());
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    cairo_surface_destroy(part);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, src.width() / dest.width(), src.height() / dest.height());
+    cairo_matrix_translate(&m, -dest.x(), -dest.y());
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_extend(pattern, extend);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    return pattern;
+}
+
+// Sets color as the source (a pattern colour tiles its image from the user origin). Answers the
+// alpha still to apply: 1 when it went into the colour.
+double setColorSource(cairo_t* cr, const Color& color, double alpha) {
+    if (!color.isPattern()) {
+        cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha() * alpha);
+        return 1;
+    }
+    const Image& image = *color.pattern();
+    cairo_surface_t* surface = is::newSurface(image);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_surface_destroy(surface);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, image.scale(), image.scale());
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    return color.alpha() * alpha;
+}
+
+// Fills or strokes the current path with color at alpha.
+void paintPath(cairo_t* cr, const Color& color, double alpha, bool stroke) {
+    bool group = color.isPattern() && color.alpha() * alpha < 1;
+    if (group) {
+        cairo_push_group(cr);
+    }
+    double rest = setColorSource(cr, color, alpha);
+    if (stroke) {
+        cairo_stroke(cr);
+    } else {
+        cairo_fill(cr);
+    }
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, rest);
+    }
+}
+
+int pixelsFor(double points, double scale) {
+    double v = points * scale;
+    if (!std::isfinite(v) || v <= 0) {
+        return 0;
+    }
+    return static_cast<int>(std::ceil(v - 1e-6));
+}
+
+} // namespace
+
+struct Canvas::Impl {
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    Size size;
+    double scale = 1;
+    int pw = 0, ph = 0;
+    State state;
+    std::vector<State> saved;
+
+    ~Impl() {
+        if (cr) {
+            cairo_destroy(cr);
+        }
+        if (surface) {
+            cairo_surface_destroy(surface);
+        }
+    }
+
+    cairo_surface_t* newLayer() const {
+        cairo_surface_t* layer = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+        cairo_surface_set_device_scale(layer, scale, scale);
+        return layer;
+    }
+
+    // Runs a drawing operation, with the shadow under it when one is set.
+    void perform(const std::function<void(cairo_t*)>& op) {
+        if (state.degenerate || pw == 0 || ph == 0) {
+            return;
+        }
+        if (!state.shadow) {
+            cairo_save(cr);
+            op(cr);
+            cairo_restore(cr);
+            return;
+        }
+        // Draw into a layer of the same geometry (the canvas's clip applies when compositing).
+        cairo_surface_t* layer = newLayer();
+        cairo_t* lc = cairo_create(layer);
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        cairo_set_matrix(lc, &m);
+        op(lc);
+        cairo_destroy(lc);
+        cairo_surface_flush(layer);
+
+        is::Pixels shadow = is::copyPixels(layer);
+        is::blur(shadow.data(), pw, ph, state.shadowBlur / 2 * scale);
+        cairo_surface_t* shadowSurface = cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(shadow.data()), CAIRO_FORMAT_ARGB32, pw, ph, pw * 4);
+        cairo_surface_set_device_scale(shadowSurface, scale, scale);
+
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        const Color& sc = state.shadowColor;
+        cairo_set_source_rgba(cr, sc.red(), sc.green(), sc.blue(), sc.alpha() * state.alpha);
+        cairo_mask_surface(cr, shadowSurface, state.shadowOffset.width, state.shadowOffset.height);
+        cairo_set_source_surface(cr, layer, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(shadowSurface);
+        cairo_surface_destroy(layer);
+    }
+
+    void fillPath(const Path& path, FillRule rule) {
+        perform([&](cairo_t* c) {
+            tracePath(c, path);
+            cairo_set_fill_rule(c, cairoRule(rule));
+            paintPath(c, state.fill, state.alpha, false);
+        });
+    }
+
+    void strokePath(const Path& path) {
+        if (!(state.lineWidth > 0)) {
+            return;
+        }
+        perform([&](cairo_t* c) {
+            tracePath(c, path);
+            applyStroke(c, state);
+            paintPath(c, state.stroke, state.alpha, true);
+        });
+    }
+
+    void drawImage(cairo_t* c, const Image& image, const Rect& rect, double alpha) {
+        cairo_surface_t* surface = is::newSurface(image);
+        Size isz = image.size();
+        double sc = image.scale();
+        // Stretches the pixel rectangle src over dest.
+        auto drawPart = [&](const Rect& dest, const Rect& src) {
+            if (dest.width() <= 0 || dest.height() <= 0 || src.width() <= 0 || src.height() <= 0) {
+                return;
+            }
+            cairo_pattern_t* pattern = imagePattern(surface, dest, src, CAIRO_EXTEND_PAD);
+            cairo_save(c);
+            cairo_set_source(c, pattern);
+            cairo_rectangle(c, dest.x(), dest.y(), dest.width(), dest.height());
+            cairo_clip(c);
+            cairo_paint_with_alpha(c, alpha);
+            cairo_restore(c);
+            cairo_pattern_destroy(pattern);
+        };
+        if (!image.isResizable()) {
+            drawPart(rect, Rect(0, 0, image.pixelWidth(), image.pixelHeight()));
+            cairo_surface_destroy(surface);
+            return;
+        }
+        // Nine parts: corners at their size, edges and middle stretched or tiled.
+        EdgeInsets caps = image.capInsets();
+        double l = std::min(caps.left, isz.width), r = std::min(caps.right, std::max(0.0, isz.width - l));
+        double t = std::min(caps.top, isz.height), b = std::min(caps.bottom, std::max(0.0, isz.height - t));
+        double dl = l, dr = r, dt = t, db = b;
+        if (dl + dr > rect.width() && dl + dr > 0) {
+            double f = rect.width() / (dl + dr);
+            dl *= f;
+            dr *= f;
+        }
+        if (dt + db > rect.height() && dt + db > 0) {
+            double f = rect.height() / (dt + db);
+            dt *= f;
+            db *= f;
+        }
+        double sx[4] = {0, std::round(l * sc), std::round((isz.width - r) * sc),
+                        static_cast<double>(image.pixelWidth())};
+        double sy[4] = {0, std::round(t * sc), std::round((isz.height - b) * sc),
+                        static_cast<double>(image.pixelHeight())};
+        double dx[4] = {rect.minX(), rect.minX() + dl, rect.maxX() - dr, rect.maxX()};
+        double dy[4] = {rect.minY(), rect.minY() + dt, rect.maxY() - db, rect.maxY()};
+        bool tileMode = image.resizingMode() == ImageResizingMode::tile;
+        cairo_save(c);
+        cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                Rect dest(dx[col], dy[row], dx[col + 1] - dx[col], dy[row + 1] - dy[row]);
+                Rect src(sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]);
+                bool tiled = tileMode && (row == 1 || col == 1);
+                if (tiled) {
+                    // Tile along the sides that grow; keep the cap sides mapped exactly.
+                    double tw = col == 1 ? src.width() / sc : dest.width();
+                    double th = row == 1 ? src.height() / sc : dest.height();
+                    if (dest.width() <= 0 || dest.height() <= 0 || src.width() <= 0 || src.height() <= 0) {
+                        continue;
+                    }
+                    cairo_pattern_t* pattern =
+                        imagePattern(surface, Rect(dest.x(), dest.y(), tw, th), src, CAIRO_EXTEND_REPEAT);
+                    cairo_save(c);
+                    cairo_set_source(c, pattern);
+                    cairo_rectangle(c, dest.x(), dest.y(), dest.width(), dest.height());
+                    cairo_clip(c);
+                    cairo_paint_with_alpha(c, alpha);
+                    cairo_restore(c);
+                    cairo_pattern_destroy(pattern);
+                } else {
+                    drawPart(dest, src);
+                }
+            }
+        }
+        cairo_restore(c);
+        cairo_surface_destroy(surface);
+    }
+
+    void drawLines(cairo_t* c, const TextLayout& layout, const Rect& rect, const TextStyle& style) {
+        PangoContext* context = pango_cairo_create_context(c);
+        ps::configure(context);
+        if (style.lineBreakMode == LineBreakMode::clip) {
+            cairo_rectangle(c, rect.x(), rect.y(), rect.width(), rect.height());
+            cairo_clip(c);
+        }
+        double alphaLeft = setColorSource(c, style.color, state.alpha);
+        bool group = alphaLeft < 1;
+        if (group) {
+            cairo_push_group(c);
+            setColorSource(c, style.color, 1);
+        }
+        for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+            const TextLine& line = layout.lines[i];
+            if (line.text.empty()) {
+                continue;
+            }
+            double x = rect.minX();
+            if (style.alignment == TextAlignment::center) {
+                x = rect.minX() + (rect.width() - line.width) / 2;
+            } else if (style.alignment == TextAlignment::right) {
+                x = rect.maxX() - line.width;
+            }
+            double baseline = rect.minY() + layout.lineTop(i) + layout.metrics.ascender;
+            PangoLayout* pl = ps::newLineLayout(context, line.text, style.font);
+            double pangoBaseline = static_cast<double>(pango_layout_get_baseline(pl)) / PANGO_SCALE;
+            cairo_move_to(c, x, baseline - pangoBaseline);
+            pango_cairo_show_layout(c, pl);
+            g_object_unref(pl);
+        }
+        if (group) {
+            cairo_pop_group_to_source(c);
+            cairo_paint_with_alpha(c, alphaLeft);
+        }
+        g_object_unref(context);
+    }
+};
+
+Canvas::Canvas(Size size, double scale, bool opaque) : impl_(std::make_unique<Impl>()) {
+    if (!std::isfinite(scale) || scale <= 0) {
+        scale = 1;
+    }
+    impl_->scale = scale;
+    int pw = pixelsFor(size.width, scale), ph = pixelsFor(size.height, scale);
+    if (!is::validDimensions(pw, ph)) {
+        pw = ph = 0;
+    }
+    impl_->pw = pw;
+    impl_->ph = ph;
+    impl_->size = pw > 0 ? size : Size();
+    impl_->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    cairo_surface_set_device_scale(impl_->surface, scale, scale);
+    impl_->cr = cairo_create(impl_->surface);
+    if (opaque && pw > 0) {
+        cairo_set_source_rgb(impl_->cr, 0, 0, 0);
+        cairo_paint(impl_->cr);
+    }
+}
+
+Canvas::~Canvas() = default;
+Canvas::Canvas(Canvas&&) noexcept = default;
+Canvas& Canvas::operator=(Canvas&&) noexcept = default;
+
+Size Canvas::size() const {
+    return impl_->size;
+}
+double Canvas::scale() const {
+    return impl_->scale;
+}
+int Canvas::pixelWidth() const {
+    return impl_->pw;
+}
+int Canvas::pixelHeight() const {
+    return impl_->ph;
+}
+
+ImagePtr Canvas::makeImage() const {
+    if (impl_->pw == 0 || impl_->ph == 0) {
+        return nullptr;
+    }
+    try {
+        return Image::fromPixels(impl_->pw, impl_->ph, is::copyPixels(impl_->surface), impl_->scale);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void* Canvas::nativeContext() const {
+    return impl_->cr;
+}
+
+void Canvas::save() {
+    impl_->saved.push_back(impl_->state);
+    cairo_save(impl_->cr);
+}
+
+void Canvas::restore() {
+    if (impl_->saved.empty()) {
+        return;
+    }
+    impl_->state = std::move(impl_->saved.back());
+    impl_->saved.pop_back();
+    cairo_restore(impl_->cr);
+}
+
+void Canvas::translate(double dx, double dy) {
+    concat(AffineTransform::translation(dx, dy));
+}
+
+void Canvas::scaleBy(double sx, double sy) {
+    concat(AffineTransform::scale(sx, sy));
+}
+
+void Canvas::rotate(double angle) {
+    if (!std::isfinite(angle)) {
+        impl_->state.degenerate = true;
+        return;
+    }
+    concat(AffineTransform::rotation(angle));
+}
+
+void Canvas::concat(const AffineTransform& t) {
+    bool valid = std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+                 std::isfinite(t.tx) && std::isfinite(t.ty) && t.isInvertible();
+    if (!valid) {
+        // Cairo refuses such a matrix; the platform draws nothing through it.
+        impl_->state.degenerate = true;
+        return;
+    }
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_transform(impl_->cr, &m);
+}
+
+AffineTransform Canvas::transform() const {
+    cairo_matrix_t m;
+    cairo_get_matrix(impl_->cr, &m);
+    return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
+}
+
+void Canvas::clipToRect(const Rect& rect) {
+    if (!finite(rect)) {
+        return;
+    }
+    Rect r = rect.standardized();
+    cairo_new_path(impl_->cr);
+    cairo_rectangle(impl_->cr, r.x(), r.y(), r.width(), r.height());
+    cairo_clip(impl_->cr);
+}
+
+void Canvas::clipToRoundedRect(const Rect& rect, double radius) {
+    if (!finite(rect) || !finite(radius)) {
+        return;
+    }
+    clipToPath(Path::roundedRect(rect, radius));
+}
+
+void Canvas::clipToPath(const Path& path, FillRule rule) {
+    tracePath(impl_->cr, path);
+    cairo_set_fill_rule(impl_->cr, cairoRule(rule));
+    cairo_clip(impl_->cr);
+    cairo_set_fill_rule(impl_->cr, CAIRO_FILL_RULE_WINDING);
+}
+
+Rect Canvas::clipBounds() const {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(impl_->cr, &x0, &y0, &x1, &y1);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void Canvas::setFillColor(const Color& color) {
+    impl_->state.fill = color;
+}
+void Canvas::setStrokeColor(const Color& color) {
+    impl_->state.stroke = color;
+}
+void Canvas::setLineWidth(double width) {
+    impl_->state.lineWidth = std::isfinite(width) && width > 0 ? width : 0;
+}
+void Canvas::setLineCap(LineCap cap) {
+    impl_->state.cap = cap;
+}
+void Canvas::setLineJoin(LineJoin join) {
+    impl_->state.join = join;
+}
+
+void Canvas::setLineDash(std::vector<double> lengths, double phase) {
+    bool valid = !lengths.empty() && std::isfinite(phase);
+    bool anyPositive = false;
+    for (double v : lengths) {
+        if (!std::isfinite(v) || v < 0) {
+            valid = false;
+        }
+        anyPositive = anyPositive || v > 0;
+    }
+    if (!valid || !anyPositive) {
+        // Cairo rejects such dashes; a solid line is the sensible reading.
+        impl_->state.dash.clear();
+        impl_->state.dashPhase = 0;
+        return;
+    }
+    impl_->state.dash = std::move(lengths);
+    impl_->state.dashPhase = phase;
+}
+
+void Canvas::setAlpha(double alpha) {
+    impl_->state.alpha = std::isnan(alpha) ? 0 : std::clamp(alpha, 0.0, 1.0);
+}
+
+void Canvas::setShadow(Size offset, double blur, const Color& color) {
+    if (!std::isfinite(offset.width) || !std::isfinite(offset.height) || !std::isfinite(blur)) {
+        clearShadow();
+        return;
+    }
+    impl_->state.shadow = color.alpha() > 0;
+    impl_->state.shadowOffset = offset;
+    impl_->state.shadowBlur = std::max(blur, 0.0);
+    impl_->state.shadowColor = color;
+}
+
+void Canvas::clearShadow() {
+    impl_->state.shadow = false;
+}
+
+void Canvas::fillRect(const Rect& rect) {
+    if (finite(rect)) {
+        impl_->fillPath(Path::rect(rect), FillRule::nonZero);
+    }
+}
+
+void Canvas::strokeRect(const Rect& rect) {
+    if (finite(rect)) {
+        impl_->strokePath(Path::rect(rect));
+    }
+}
+
+void Canvas::clearRect(const Rect& rect) {
+    if (!finite(rect) || impl_->state.degenerate) {
+        return;
+    }
+    Rect r = rect.standardized();
+    cairo_t* cr = impl_->cr;
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+void Canvas::fillRoundedRect(const Rect& rect, double radius) {
+    if (finite(rect) && finite(radius)) {
+        impl_->fillPath(Path::roundedRect(rect, radius), FillRule::nonZero);
+    }
+}
+
+void Canvas::strokeRoundedRect(const Rect& rect, double radius) {
+    if (finite(rect) && finite(radius)) {
+        impl_->strokePath(Path::roundedRect(rect, radius));
+    }
+}
+
+void Canvas::fillEllipse(const Rect& rect) {
+    if (finite(rect)) {
+        impl_->fillPath(Path::ellipse(rect), FillRule::nonZero);
+    }
+}
+
+void Canvas::strokeEllipse(const Rect& rect) {
+    if (finite(rect)) {
+        impl_->strokePath(Path::ellipse(rect));
+    }
+}
+
+void Canvas::strokeLine(Point from, Point to) {
+    Path path;
+    path.moveTo(from);
+    path.lineTo(to);
+    impl_->strokePath(path);
+}
+
+void Canvas::fillPath(const Path& path, FillRule rule) {
+    impl_->fillPath(path, rule);
+}
+
+void Canvas::strokePath(const Path& path) {
+    impl_->strokePath(path);
+}
+
+namespace {
+
+cairo_pattern_t* withStops(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops) {
+    std::vector<GradientStop> sorted = stops;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const GradientStop& a, const GradientStop& b) { return a.location < b.location; });
+    for (const GradientStop& s : sorted) {
+        double at = std::isfinite(s.location) ? std::clamp(s.location, 0.0, 1.0) : 0.0;
+        cairo_pattern_add_color_stop_rgba(pattern, at, s.color.red(), s.color.green(), s.color.blue(),
+                                          s.color.alpha());
+    }
+    return pattern;
+}
+
+void paintGradient(cairo_t* c, cairo_pattern_t* pattern, double alpha) {
+    cairo_set_source(c, pattern);
+    cairo_paint_with_alpha(c, alpha);
+}
+
+} // namespace
+
+void Canvas::drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end,
+                                bool extendStart, bool extendEnd) {
+    if (stops.empty() || !finite(start) || !finite(end)) {
+        return;
+    }
+    impl_->perform([&](cairo_t* c) {
+        cairo_pattern_t* pattern =
+            withStops(cairo_pattern_create_linear(start.x, start.y, end.x, end.y), stops);
+        // Cairo extends both ends or neither; one end alone is extended by clipping away the
+        // other end's side.
+        bool extend = extendStart || extendEnd;
+        cairo_pattern_set_extend(pattern, extend ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+        if (extend && !(extendStart && extendEnd)) {
+            // Clip away the side that must stay unpainted: beyond the start or beyond the end.
+            double dx = end.x - start.x, dy = end.y - start.y;
+            double len = std::hypot(dx, dy);
+            if (len > 0) {
+                double ux = dx / len, uy = dy / len;
+                Point anchor = extendStart ? end : start;
+                double sign = extendStart ? 1 : -1; // direction of the forbidden side
+                // A large quad covering the allowed half-plane.
+                constexpr double far = 1e6;
+                double px = -uy, py = ux;
+                Point a{anchor.x + px * far, anchor.y + py * far};
+                Point b{anchor.x - px * far, anchor.y - py * far};
+                Point b2{b.x - sign * ux * far, b.y - sign * uy * far};
+                Point a2{a.x - sign * ux * far, a.y - sign * uy * far};
+                cairo_new_path(c);
+                cairo_move_to(c, a.x, a.y);
+                cairo_line_to(c, b.x, b.y);
+                cairo_line_to(c, b2.x, b2.y);
+                cairo_line_to(c, a2.x, a2.y);
+                cairo_close_path(c);
+                cairo_clip(c);
+            }
+        }
+        paintGradient(c, pattern, impl_->state.alpha);
+        cairo_pattern_destroy(pattern);
+    });
+}
+
+void Canvas::drawRadialGradient(const std::vector<GradientStop>& stops, Point startCenter, double startRadius,
+                                Point endCenter, double endRadius, bool extendStart, bool extendEnd) {
+    if (stops.empty() || !finite(startCenter) || !finite(endCenter) || !finite(startRadius) ||
+        !finite(endRadius)) {
+        return;
+    }
+    startRadius = std::max(0.0, startRadius);
+    endRadius = std::max(0.0, endRadius);
+    impl_->perform([&](cairo_t* c) {
+        cairo_pattern_t* pattern =
+            withStops(cairo_pattern_create_radial(startCenter.x, startCenter.y, startRadius, endCenter.x,
+                                                  endCenter.y, endRadius),
+                      stops);
+        bool extend = extendStart || extendEnd;
+        cairo_pattern_set_extend(pattern, extend ? CAIRO_EXTEND_PAD : CAIRO_EXTEND_NONE);
+        if (extend && !extendEnd) {
+            // Nothing outside the end circle.
+            cairo_new_path(c);
+            cairo_arc(c, endCenter.x, endCenter.y, endRadius, 0, 2 * std::numbers::pi);
+            cairo_clip(c);
+        } else if (extend && !extendStart && startRadius > 0) {
+            // Nothing inside the start circle.
+            cairo_new_path(c);
+            cairo_set_fill_rule(c, CAIRO_FILL_RULE_EVEN_ODD);
+            double x0, y0, x1, y1;
+            cairo_clip_extents(c, &x0, &y0, &x1, &y1);
+            cairo_rectangle(c, x0, y0, x1 - x0, y1 - y0);
+            cairo_new_sub_path(c);
+            cairo_arc(c, startCenter.x, startCenter.y, startRadius, 0, 2 * std::numbers::pi);
+            cairo_clip(c);
+        }
+        paintGradient(c, pattern, impl_->state.alpha);
+        cairo_pattern_destroy(pattern);
+    });
+}
+
+void Canvas::drawImage(const Image& image, const Rect& rect) {
+    if (!finite(rect) || rect.isEmpty()) {
+        return;
+    }
+    Rect r = rect.standardized();
+    impl_->perform([&](cairo_t* c) { impl_->drawImage(c, image, r, impl_->state.alpha); });
+}
+
+void Canvas::drawImage(const Image& image, const Rect& bounds, ContentMode mode) {
+    if (!finite(bounds)) {
+        return;
+    }
+    drawImage(image, contentRect(mode, image.size(), bounds));
+}
+
+void Canvas::drawImage(const Image& image, Point point) {
+    drawImage(image, Rect(point, image.size()));
+}
+
+void Canvas::fillMask(const Image& mask, const Rect& rect, const Color& color) {
+    if (!finite(rect) || rect.isEmpty()) {
+        return;
+    }
+    Rect r = rect.standardized();
+    impl_->perform([&](cairo_t* c) {
+        cairo_surface_t* surface = is::newSurface(mask);
+        cairo_pattern_t* pattern =
+            imagePattern(surface, r, Rect(0, 0, mask.pixelWidth(), mask.pixelHeight()), CAIRO_EXTEND_PAD);
+        cairo_surface_destroy(surface);
+        cairo_rectangle(c, r.x(), r.y(), r.width(), r.height());
+        cairo_clip(c);
+        double rest = setColorSource(c, color, impl_->state.alpha);
+        if (rest < 1) {
+            cairo_push_group(c);
+            setColorSource(c, color, 1);
+            cairo_mask(c, pattern);
+            cairo_pop_group_to_source(c);
+            cairo_paint_with_alpha(c, rest);
+        } else {
+            cairo_mask(c, pattern);
+        }
+        cairo_pattern_destroy(pattern);
+    });
+}
+
+void Canvas::drawText(std::string_view text, const Rect& rect, const TextStyle& style) {
+    if (text.empty() || !finite(rect.origin)) {
+        return;
+    }
+    Rect r = rect.standardized();
+    TextLayoutOptions options;
+    options.maxWidth = r.width() > 0 ? r.width() : std::numeric_limits<double>::infinity();
+    options.maxHeight = r.height() > 0 ? r.height() : std::numeric_limits<double>::infinity();
+    options.numberOfLines = style.numberOfLines;
+    options.lineBreakMode = style.lineBreakMode;
+    TextLayout layout = TextMeasurer::current()->layout(text, style.font, options);
+    drawText(layout, r, style);
+}
+
+void Canvas::drawText(const TextLayout& layout, const Rect& rect, const TextStyle& style) {
+    if (layout.lines.empty() || !finite(rect.origin)) {
+        return;
+    }
+    Rect r = rect.standardized();
+    if (!finite(r)) {
+        r.size = layout.size;
+    }
+    impl_->perform([&](cairo_t* c) { impl_->drawLines(c, layout, r, style); });
+}
+
+void Canvas::drawText(std::string_view text, Point point, const Font& font, const Color& color) {
+    if (text.empty() || !finite(point)) {
+        return;
+    }
+    TextStyle style;
+    style.font = font;
+    style.color = color;
+    TextLayout layout = TextMeasurer::current()->layout(text, font);
+    drawText(layout, Rect(point, layout.size), style);
+}
+
+} // namespace kit

@@ -1,0 +1,157 @@
+#include "kit/foundation/Bundle.h"
+#include "kit/graphics/Image.h"
+
+#include <map>
+#include <mutex>
+
+namespace kit {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::mutex& cacheMutex() {
+    static std::mutex m;
+    return m;
+}
+
+// Keyed by images folder and name without extension, so a test that points the bundle elsewhere sees its own
+// files.
+std::map<std::pair<std::string, std::string>, ImagePtr>& cache() {
+    static std::map<std::pair<std::string, std::string>, ImagePtr> c;
+    return c;
+}
+
+fs::path imagesFolder() {
+    return Bundle::main().resourcePath() / "images";
+}
+
+bool endsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// A name that stays inside the images folder: relative, no "..", no empty or "." parts.
+bool isSafeName(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos || name.find('\\') != std::string::npos) {
+        return false;
+    }
+    fs::path p(name);
+    if (p.is_absolute() || p.has_root_name() || p.has_root_directory()) {
+        return false;
+    }
+    for (const auto& part : p) {
+        if (part == ".." || part == "." || part.empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The name without an image extension.
+std::string baseName(const std::string& name) {
+    for (const char* ext : {".png", ".jpg", ".jpeg", ".PNG", ".JPG", ".JPEG"}) {
+        if (endsWith(name, ext) && name.size() > std::char_traits<char>::length(ext)) {
+            return name.substr(0, name.size() - std::char_traits<char>::length(ext));
+        }
+    }
+    return name;
+}
+
+// The first existing file for base name (with its scale variants unless the name fixes one).
+ImagePtr loadFile(const fs::path& folder, const std::string& base) {
+    std::vector<std::string> stems;
+    if (endsWith(base, "@2x") || endsWith(base, "@3x")) {
+        stems = {base};
+    } else {
+        stems = {base + "@2x", base, base + "@3x"};
+    }
+    for (const auto& stem : stems) {
+        for (const char* ext : {".png", ".jpg", ".jpeg"}) {
+            fs::path candidate = folder / (stem + ext);
+            std::error_code ec;
+            if (fs::is_regular_file(candidate, ec)) {
+                if (ImagePtr image = Image::fromFile(candidate)) {
+                    return image;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::vector<ImagePtr> loadFrames(const fs::path& folder, const std::string& base) {
+    std::vector<ImagePtr> frames;
+    ImagePtr first = loadFile(folder, base + "0");
+    int index = 0;
+    if (!first) {
+        first = loadFile(folder, base + "1");
+        index = 1;
+    }
+    if (!first) {
+        return frames;
+    }
+    frames.push_back(first);
+    // The platform's own limit on numbered frames.
+    for (int i = index + 1; i <= 1024; ++i) {
+        ImagePtr frame = loadFile(folder, base + std::to_string(i));
+        if (!frame) {
+            break;
+        }
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+} // namespace
+
+ImagePtr Image::named(const std::string& name) {
+    if (!isSafeName(name)) {
+        return nullptr;
+    }
+    try {
+        fs::path folder = imagesFolder();
+        std::string base = baseName(name);
+        auto key = std::make_pair(folder.string(), base);
+        {
+            std::lock_guard lock(cacheMutex());
+            auto it = cache().find(key);
+            if (it != cache().end()) {
+                return it->second;
+            }
+        }
+        ImagePtr image = loadFile(folder, base);
+        if (!image && !endsWith(base, "@2x") && !endsWith(base, "@3x")) {
+            auto frames = loadFrames(folder, base);
+            if (!frames.empty()) {
+                double duration = static_cast<double>(frames.size()) / 30.0;
+                image = animatedImage(std::move(frames), duration);
+            }
+        }
+        if (image) {
+            std::lock_guard lock(cacheMutex());
+            cache()[key] = image;
+        }
+        return image;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+ImagePtr Image::animatedImageNamed(const std::string& name, double duration) {
+    if (!isSafeName(name)) {
+        return nullptr;
+    }
+    try {
+        auto frames = loadFrames(imagesFolder(), baseName(name));
+        return frames.empty() ? nullptr : animatedImage(std::move(frames), duration);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void Image::clearNamedCache() {
+    std::lock_guard lock(cacheMutex());
+    cache().clear();
+}
+
+} // namespace kit

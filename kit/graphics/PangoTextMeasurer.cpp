@@ -1,0 +1,97 @@
+#include "kit/graphics/PangoSupport.h"
+#include "kit/graphics/TextMeasurer.h"
+#include "kit/graphics/TextSupport.h"
+
+#include <climits>
+#include <cmath>
+#include <string>
+
+namespace kit {
+
+namespace ps = pangosupport;
+namespace ts = textsupport;
+
+LineMetrics PangoTextMeasurer::lineMetrics(const Font& font) const {
+    PangoContext* context = ps::measuringContext();
+    PangoFontDescription* desc = ps::newFontDescription(font);
+    PangoFontMetrics* metrics = pango_context_get_metrics(context, desc, pango_context_get_language(context));
+    pango_font_description_free(desc);
+    LineMetrics out;
+    if (metrics) {
+        double ascent = static_cast<double>(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
+        double descent = static_cast<double>(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
+        pango_font_metrics_unref(metrics);
+        out.ascender = ascent;
+        out.descender = -descent;
+        out.lineHeight = ascent + descent;
+    }
+    return out;
+}
+
+double PangoTextMeasurer::width(std::string_view input, const Font& font) const {
+    if (input.empty()) {
+        return 0;
+    }
+    std::string text = ts::clean(input);
+    PangoLayout* layout = ps::newLineLayout(ps::measuringContext(), text, font);
+    // A line break inside the text starts another Pango line; the lines' widths add up.
+    double total = 0;
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        PangoRectangle logical;
+        pango_layout_line_get_extents(static_cast<PangoLayoutLine*>(l->data), nullptr, &logical);
+        total += static_cast<double>(logical.width) / PANGO_SCALE;
+    }
+    g_object_unref(layout);
+    return total;
+}
+
+std::vector<TextLine> PangoTextMeasurer::breakLines(std::string_view input, const Font& font, double maxWidth,
+                                                    LineBreakMode mode) const {
+    std::vector<TextLine> lines;
+    if (input.empty()) {
+        return lines;
+    }
+    std::string cleaned;
+    std::string_view text = input;
+    if (!ts::isClean(input)) {
+        cleaned = ts::clean(input);
+        text = cleaned;
+    }
+    PangoLayout* layout = ps::newLineLayout(ps::measuringContext(), text, font);
+    if (std::isfinite(maxWidth) && maxWidth > 0 && maxWidth * PANGO_SCALE < INT_MAX / 2.0) {
+        pango_layout_set_width(layout, static_cast<int>(std::floor(maxWidth * PANGO_SCALE)));
+        pango_layout_set_wrap(layout,
+                              mode == LineBreakMode::charWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+    }
+    for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+        auto* pline = static_cast<PangoLayoutLine*>(l->data);
+        TextLine line;
+        line.start = static_cast<std::size_t>(pline->start_index);
+        std::size_t length = static_cast<std::size_t>(pline->length);
+        if (line.start > text.size()) {
+            line.start = text.size();
+        }
+        length = std::min(length, text.size() - line.start);
+        std::string_view visible = text.substr(line.start, length);
+        // Drop a line separator and the spaces the line ends with: they hang past the edge.
+        while (!visible.empty()) {
+            std::size_t cut = visible.size() - 1;
+            while (cut > 0 && (static_cast<unsigned char>(visible[cut]) & 0xC0) == 0x80) {
+                --cut;
+            }
+            auto cp = ts::decode(visible, cut);
+            if (!ts::isBreakingSpace(cp.value) && ts::hardBreakLength(visible, cut) == 0) {
+                break;
+            }
+            visible = visible.substr(0, cut);
+        }
+        line.length = visible.size();
+        line.text = std::string(visible);
+        line.width = width(visible, font);
+        lines.push_back(std::move(line));
+    }
+    g_object_unref(layout);
+    return lines;
+}
+
+} // namespace kit

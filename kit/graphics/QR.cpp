@@ -1,0 +1,162 @@
+#include "kit/graphics/QR.h"
+
+#include "kit/graphics/ImageSupport.h"
+
+#include <qrencode.h>
+#include <zbar.h>
+
+#include <memory>
+
+namespace kit::qr {
+
+namespace {
+
+QRecLevel level(ErrorCorrection ec) {
+    switch (ec) {
+    case ErrorCorrection::low:
+        return QR_ECLEVEL_L;
+    case ErrorCorrection::quartile:
+        return QR_ECLEVEL_Q;
+    case ErrorCorrection::high:
+        return QR_ECLEVEL_H;
+    case ErrorCorrection::medium:
+        break;
+    }
+    return QR_ECLEVEL_M;
+}
+
+struct QRcodeDeleter {
+    void operator()(QRcode* code) const { QRcode_free(code); }
+};
+using Code = std::unique_ptr<QRcode, QRcodeDeleter>;
+
+Code encode(const std::string& text, ErrorCorrection ec) {
+    if (text.empty() || text.size() > 7089) {
+        return nullptr;
+    }
+    // Bytes as they are (8-bit mode), so any UTF-8 text reads back unchanged.
+    return Code(QRcode_encodeData(static_cast<int>(text.size()),
+                                  reinterpret_cast<const unsigned char*>(text.data()), 0, level(ec)));
+}
+
+bool dark(const QRcode& code, int x, int y) {
+    return (code.data[y * code.width + x] & 1) != 0;
+}
+
+constexpr std::uint32_t black = 0xFF000000u;
+constexpr std::uint32_t white = 0xFFFFFFFFu;
+
+} // namespace
+
+ImagePtr generate(const std::string& text, int moduleSize, ErrorCorrection ec, int margin) {
+    if (moduleSize < 1 || margin < 0 || margin > 100) {
+        return nullptr;
+    }
+    Code code = encode(text, ec);
+    if (!code) {
+        return nullptr;
+    }
+    long long modules = code->width + 2LL * margin;
+    long long side = modules * moduleSize;
+    if (!imagesupport::validDimensions(side, side)) {
+        return nullptr;
+    }
+    int n = static_cast<int>(side);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), white);
+    for (int my = 0; my < code->width; ++my) {
+        for (int mx = 0; mx < code->width; ++mx) {
+            if (!dark(*code, mx, my)) {
+                continue;
+            }
+            for (int dy = 0; dy < moduleSize; ++dy) {
+                std::size_t row =
+                    static_cast<std::size_t>((my + margin) * moduleSize + dy) * static_cast<std::size_t>(n);
+                for (int dx = 0; dx < moduleSize; ++dx) {
+                    pixels[row + static_cast<std::size_t>((mx + margin) * moduleSize + dx)] = black;
+                }
+            }
+        }
+    }
+    return Image::fromPixels(n, n, std::move(pixels));
+}
+
+ImagePtr generateWithSide(const std::string& text, int sidePixels, ErrorCorrection ec, int margin) {
+    if (margin < 0 || margin > 100 || !imagesupport::validDimensions(sidePixels, sidePixels)) {
+        return nullptr;
+    }
+    Code code = encode(text, ec);
+    if (!code) {
+        return nullptr;
+    }
+    int modules = code->width + 2 * margin;
+    if (sidePixels < modules) {
+        return nullptr;
+    }
+    int n = sidePixels;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), white);
+    for (int y = 0; y < n; ++y) {
+        int my = static_cast<int>(static_cast<long long>(y) * modules / n) - margin;
+        for (int x = 0; x < n; ++x) {
+            int mx = static_cast<int>(static_cast<long long>(x) * modules / n) - margin;
+            if (mx >= 0 && my >= 0 && mx < code->width && my < code->width && dark(*code, mx, my)) {
+                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(n) +
+                       static_cast<std::size_t>(x)] = black;
+            }
+        }
+    }
+    return Image::fromPixels(n, n, std::move(pixels));
+}
+
+std::vector<Symbol> scan(const Image& image) {
+    // zbar's C interface sits in namespace zbar when compiled as C++.
+    using namespace zbar;
+    std::vector<Symbol> out;
+    try {
+        int w = image.pixelWidth(), h = image.pixelHeight();
+        const auto& px = image.pixels();
+        // Grey levels over a white page: premultiplied colour plus the uncovered white.
+        std::vector<unsigned char> grey(px.size());
+        for (std::size_t i = 0; i < px.size(); ++i) {
+            std::uint32_t p = px[i];
+            unsigned a = p >> 24;
+            unsigned r = ((p >> 16) & 0xFF) + 255 - a, g = ((p >> 8) & 0xFF) + 255 - a,
+                     b = (p & 0xFF) + 255 - a;
+            grey[i] = static_cast<unsigned char>(std::min(255u, (r * 299 + g * 587 + b * 114 + 500) / 1000));
+        }
+        zbar_image_scanner_t* scanner = zbar_image_scanner_create();
+        zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 1);
+        zbar_image_t* zimage = zbar_image_create();
+        zbar_image_set_format(zimage, zbar_fourcc('Y', '8', '0', '0'));
+        zbar_image_set_size(zimage, static_cast<unsigned>(w), static_cast<unsigned>(h));
+        zbar_image_set_data(zimage, grey.data(), grey.size(), nullptr);
+        int found = zbar_scan_image(scanner, zimage);
+        if (found > 0) {
+            for (const zbar_symbol_t* symbol = zbar_image_first_symbol(zimage); symbol;
+                 symbol = zbar_symbol_next(symbol)) {
+                Symbol s;
+                s.type = zbar_get_symbol_name(zbar_symbol_get_type(symbol));
+                const char* data = zbar_symbol_get_data(symbol);
+                unsigned length = zbar_symbol_get_data_length(symbol);
+                if (data) {
+                    s.text.assign(data, length);
+                }
+                out.push_back(std::move(s));
+            }
+        }
+        zbar_image_destroy(zimage);
+        zbar_image_scanner_destroy(scanner);
+    } catch (...) {
+        out.clear();
+    }
+    return out;
+}
+
+std::vector<std::string> read(const Image& image) {
+    std::vector<std::string> texts;
+    for (Symbol& s : scan(image)) {
+        texts.push_back(std::move(s.text));
+    }
+    return texts;
+}
+
+} // namespace kit::qr

@@ -1,0 +1,33 @@
+#pragma once
+// QR codes: made with libqrencode, read (with bar codes) by zbar.
+
+#include "kit/graphics/Image.h"
+
+#include <string>
+#include <vector>
+
+namespace kit::qr {
+
+enum class ErrorCorrection { low, medium, quartile, high };
+
+// The text's bytes as a QR code, black modules on white, opaque, scale 1. Each module is
+// moduleSize x moduleSize pixels and a quiet zone of margin modules surrounds the code.
+// Null for an empty text, a text too long for a QR code or a module size below 1.
+ImagePtr generate(const std::string& text, int moduleSize = 1,
+                  ErrorCorrection level = ErrorCorrection::medium, int margin = 1);
+// The same code drawn into exactly sidePixels x sidePixels (modules mapped by nearest pixel, so
+// edges stay sharp); null when the side is smaller than the code's modules.
+ImagePtr generateWithSide(const std::string& text, int sidePixels,
+                          ErrorCorrection level = ErrorCorrection::medium, int margin = 1);
+
+struct Symbol {
+    std::string type; // "QR-Code", "EAN-13", "CODE-128", ...
+    std::string text;
+};
+
+// Every code found in the picture (transparent parts read as white), in zbar's order.
+std::vector<Symbol> scan(const Image& image);
+// The texts of scan().
+std::vector<std::string> read(const Image& image);
+
+} // namespace kit::qr

@@ -1,0 +1,301 @@
+#include "kit/graphics/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <numbers>
+
+namespace kit {
+namespace {
+
+constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00, kClear = 0;
+
+std::uint32_t at(const ImagePtr& image, int x, int y) {
+    return image->pixel(x, y);
+}
+
+unsigned alphaAt(const ImagePtr& image, int x, int y) {
+    return image->pixel(x, y) >> 24;
+}
+
+TEST(CanvasTest, FillsLandOnThePixelsOfTheirPoints) {
+    Canvas canvas({10, 10}, 2);
+    EXPECT_EQ(canvas.pixelWidth(), 20);
+    canvas.setFillColor(Color::redColor());
+    canvas.fillRect({2, 3, 4, 2});
+    auto image = canvas.makeImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->scale(), 2);
+    EXPECT_EQ(image->size(), Size(10, 10));
+    EXPECT_EQ(at(image, 4, 6), kRed);  // top left of the rect
+    EXPECT_EQ(at(image, 11, 9), kRed); // bottom right inside
+    EXPECT_EQ(at(image, 12, 9), kClear);
+    EXPECT_EQ(at(image, 4, 10), kClear);
+    EXPECT_EQ(at(image, 3, 6), kClear);
+    EXPECT_NE(canvas.nativeContext(), nullptr);
+
+    Canvas opaque({2, 2}, 1, true);
+    EXPECT_EQ(at(opaque.makeImage(), 0, 0), 0xFF000000u);
+}
+
+TEST(CanvasTest, TransformsClipsAndSaveRestore) {
+    Canvas canvas({20, 20});
+    canvas.save();
+    canvas.translate(10, 10);
+    canvas.scaleBy(2, 2);
+    EXPECT_EQ(canvas.transform(), AffineTransform(2, 0, 0, 2, 10, 10));
+    canvas.setFillColor(Color::blueColor());
+    canvas.fillRect({0, 0, 2, 2}); // covers 10..14
+    canvas.restore();
+    EXPECT_TRUE(canvas.transform().isIdentity());
+
+    canvas.save();
+    canvas.clipToRect({0, 0, 5, 20});
+    EXPECT_EQ(canvas.clipBounds(), Rect(0, 0, 5, 20));
+    canvas.fillRect({0, 0, 20, 2}); // default fill is black; clipped to x < 5
+    canvas.restore();
+    canvas.fillRect({0, 18, 20, 2}); // clip gone
+
+    canvas.save();
+    canvas.translate(2, 6);
+    canvas.rotate(std::numbers::pi / 2); // x now points down
+    canvas.setFillColor(Color::greenColor());
+    canvas.fillRect({0, 0, 4, 1}); // becomes x 1..2, y 6..10
+    canvas.restore();
+
+    auto image = canvas.makeImage();
+    EXPECT_EQ(at(image, 10, 10), kBlue);
+    EXPECT_EQ(at(image, 13, 13), kBlue);
+    EXPECT_EQ(at(image, 14, 14), kClear);
+    EXPECT_EQ(at(image, 4, 1), 0xFF000000u);
+    EXPECT_EQ(at(image, 5, 1), kClear);
+    EXPECT_EQ(at(image, 19, 19), 0xFF000000u);
+    EXPECT_EQ(at(image, 1, 8), kGreen);
+    EXPECT_EQ(at(image, 3, 8), kClear);
+}
+
+TEST(CanvasTest, ShapesStrokesAndDashes) {
+    Canvas canvas({40, 40});
+    canvas.setFillColor(Color::redColor());
+    canvas.fillRoundedRect({0, 0, 20, 20}, 8);
+    canvas.fillEllipse({20, 20, 20, 20});
+    canvas.setStrokeColor(Color::blueColor());
+    canvas.setLineWidth(2);
+    canvas.strokeLine({0, 30}, {20, 30});
+    canvas.setLineDash({4, 4});
+    canvas.strokeLine({0, 36}, {20, 36});
+    auto image = canvas.makeImage();
+    EXPECT_EQ(at(image, 10, 10), kRed);
+    EXPECT_EQ(at(image, 0, 0), kClear);   // rounded corner
+    EXPECT_EQ(at(image, 10, 0), kRed);    // straight edge
+    EXPECT_EQ(at(image, 30, 30), kRed);   // ellipse centre
+    EXPECT_EQ(at(image, 21, 21), kClear); // outside the ellipse, inside its box
+    EXPECT_EQ(at(image, 10, 29), kBlue);
+    EXPECT_EQ(at(image, 10, 30), kBlue);
+    EXPECT_EQ(at(image, 10, 31), kClear);
+    EXPECT_EQ(at(image, 1, 35), kBlue);  // dash
+    EXPECT_EQ(at(image, 6, 35), kClear); // gap
+    EXPECT_EQ(at(image, 9, 35), kBlue);
+
+    Canvas pathCanvas({10, 10});
+    Path hole = Path::rect({0, 0, 10, 10});
+    hole.addRect({3, 3, 4, 4});
+    pathCanvas.fillPath(hole, FillRule::evenOdd);
+    auto holed = pathCanvas.makeImage();
+    EXPECT_EQ(alphaAt(holed, 1, 1), 255u);
+    EXPECT_EQ(alphaAt(holed, 5, 5), 0u);
+}
+
+TEST(CanvasTest, AlphaClearAndPatternColours) {
+    Canvas canvas({10, 10});
+    canvas.setAlpha(0.5);
+    canvas.setFillColor(Color::whiteColor());
+    canvas.fillRect({0, 0, 10, 10});
+    canvas.setAlpha(1);
+    canvas.clearRect({0, 0, 5, 10});
+    auto image = canvas.makeImage();
+    EXPECT_EQ(at(image, 7, 5), 0x80808080u);
+    EXPECT_EQ(at(image, 2, 5), kClear);
+
+    // A pattern colour tiles its image from the origin.
+    auto tile = Image::fromPixels(2, 1, {kRed, kBlue});
+    Canvas patterned({6, 2});
+    patterned.setFillColor(Color::colorWithPatternImage(tile));
+    patterned.fillRect({0, 0, 6, 2});
+    auto stripes = patterned.makeImage();
+    EXPECT_EQ(at(stripes, 0, 0), kRed);
+    EXPECT_EQ(at(stripes, 1, 1), kBlue);
+    EXPECT_EQ(at(stripes, 4, 0), kRed);
+    EXPECT_EQ(at(stripes, 5, 0), kBlue);
+}
+
+TEST(CanvasTest, Gradients) {
+    Canvas canvas({100, 10});
+    canvas.drawLinearGradient({{0, Color::redColor()}, {1, Color::blueColor()}}, {20, 0}, {80, 0});
+    auto image = canvas.makeImage();
+    EXPECT_EQ(alphaAt(image, 10, 5), 0u); // before the start, not extended
+    EXPECT_EQ(alphaAt(image, 90, 5), 0u);
+    Color middle = image->colorAt(50, 5);
+    EXPECT_NEAR(middle.red(), 0.5, 0.03);
+    EXPECT_NEAR(middle.blue(), 0.5, 0.03);
+    EXPECT_GT(image->colorAt(22, 5).red(), 0.9);
+
+    Canvas extended({100, 10});
+    extended.drawLinearGradient({{0, Color::redColor()}, {1, Color::blueColor()}}, {20, 0}, {80, 0}, true,
+                                false);
+    auto e = extended.makeImage();
+    EXPECT_EQ(at(e, 5, 5), kRed);
+    EXPECT_EQ(alphaAt(e, 95, 5), 0u);
+
+    Canvas radial({40, 40});
+    radial.drawRadialGradient({{0, Color::whiteColor()}, {1, Color::blackColor()}}, {20, 20}, 0, {20, 20},
+                              10);
+    auto r = radial.makeImage();
+    EXPECT_GT(r->colorAt(20, 20).red(), 0.9);
+    EXPECT_LT(r->colorAt(28, 20).red(), 0.3);
+    EXPECT_EQ(alphaAt(r, 2, 2), 0u);
+}
+
+TEST(CanvasTest, ImagesByRectContentModeAndCaps) {
+    auto twoByOne = Image::fromPixels(2, 1, {kRed, kBlue});
+    Canvas canvas({40, 20});
+    canvas.drawImage(*twoByOne, Rect(0, 0, 20, 10));                               // stretched
+    canvas.drawImage(*twoByOne, Rect(20, 0, 20, 20), ContentMode::scaleAspectFit); // 20 x 10, centred
+    auto image = canvas.makeImage();
+    EXPECT_EQ(at(image, 1, 1), kRed);
+    EXPECT_EQ(at(image, 18, 8), kBlue);
+    EXPECT_EQ(at(image, 30, 2), kClear); // band above the fitted picture
+    EXPECT_EQ(at(image, 22, 8), kRed);
+    EXPECT_EQ(at(image, 38, 12), kBlue);
+
+    // A 3 x 3 picture with green corners and a red middle, caps of one point, drawn 12 x 12:
+    // the corners stay one pixel, the rest is red.
+    std::vector<std::uint32_t> px(9, kRed);
+    for (int i : {0, 2, 6, 8}) {
+        px[static_cast<std::size_t>(i)] = kGreen;
+    }
+    auto framed = Image::fromPixels(3, 3, px);
+    for (auto mode : {ImageResizingMode::stretch, ImageResizingMode::tile}) {
+        Canvas capped({12, 12});
+        capped.drawImage(*framed->resizableImage({1, 1, 1, 1}, mode), Rect(0, 0, 12, 12));
+        auto c = capped.makeImage();
+        EXPECT_EQ(at(c, 0, 0), kGreen);
+        EXPECT_EQ(at(c, 11, 11), kGreen);
+        EXPECT_EQ(at(c, 11, 0), kGreen);
+        EXPECT_EQ(at(c, 1, 0), kRed);
+        EXPECT_EQ(at(c, 6, 6), kRed);
+        EXPECT_EQ(at(c, 10, 11), kRed);
+    }
+
+    // Without caps the same picture just stretches: the corners grow.
+    Canvas plain({12, 12});
+    plain.drawImage(*framed, Point(0, 0));
+    plain.drawImage(*framed, Rect(0, 0, 12, 12));
+    EXPECT_EQ(at(plain.makeImage(), 1, 1), kGreen);
+}
+
+TEST(CanvasTest, MaskFillPaintsTheShape) {
+    auto shape = Image::fromPixels(2, 1, {0xFF000000u, 0});
+    Canvas canvas({4, 2});
+    canvas.fillMask(*shape, {0, 0, 4, 2}, Color::redColor());
+    auto image = canvas.makeImage();
+    EXPECT_EQ(at(image, 0, 1), kRed);
+    EXPECT_EQ(at(image, 3, 1), kClear);
+}
+
+TEST(CanvasTest, ShadowIsAnOffsetBlurredCopy) {
+    Canvas canvas({60, 60});
+    canvas.setShadow({10, 10}, 4, Color::blackColor());
+    canvas.setFillColor(Color::redColor());
+    canvas.fillRect({10, 10, 20, 20});
+    canvas.clearShadow();
+    canvas.fillRect({45, 0, 5, 5});
+    auto image = canvas.makeImage();
+    EXPECT_EQ(at(image, 20, 20), kRed);        // the shape itself on top
+    EXPECT_EQ(at(image, 35, 35), 0xFF000000u); // deep inside the shadow
+    EXPECT_GT(alphaAt(image, 40, 35), 0u);     // the blurred edge
+    EXPECT_LT(alphaAt(image, 40, 35), 255u);
+    EXPECT_EQ(alphaAt(image, 5, 5), 0u);   // nothing up and to the left
+    EXPECT_EQ(alphaAt(image, 55, 10), 0u); // no shadow after clearShadow
+}
+
+TEST(CanvasTest, TextIsDrawnInsideItsRectangle) {
+    TextMeasurer::install(std::make_shared<FixedTextMeasurer>());
+    auto inkRows = [](const ImagePtr& image, int x0, int x1) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image->pixelHeight(); ++y) {
+            for (int x = x0; x < x1; ++x) {
+                if (alphaAt(image, x, y) > 128) {
+                    if (top < 0) {
+                        top = y;
+                    }
+                    bottom = y;
+                    break;
+                }
+            }
+        }
+        return std::make_pair(top, bottom);
+    };
+    TextStyle style;
+    style.font = Font::systemFont(20);
+    Canvas canvas({200, 100});
+    canvas.drawText("你好你好", Rect(10, 10, 50, 100), style); // two lines of two characters
+    auto image = canvas.makeImage();
+    auto [top, bottom] = inkRows(image, 0, 200);
+    EXPECT_GE(top, 10);
+    EXPECT_GT(bottom, 10 + 24); // reaches into the second line (line height 24)
+    EXPECT_LT(bottom, 10 + 48);
+    for (int y = 0; y < 100; ++y) {
+        EXPECT_EQ(alphaAt(image, 70, y), 0u); // nothing right of the wrap width
+    }
+
+    style.numberOfLines = 1;
+    style.alignment = TextAlignment::right;
+    Canvas one({200, 100});
+    one.drawText("你好你好", Rect(0, 0, 100, 100), style);
+    auto single = one.makeImage();
+    auto rows = inkRows(single, 0, 200);
+    EXPECT_LT(rows.second, 24);
+    // Right-aligned: ink near the right edge, none at the left.
+    EXPECT_EQ(inkRows(single, 0, 20).first, -1);
+    EXPECT_NE(inkRows(single, 80, 100).first, -1);
+
+    Canvas point({100, 40});
+    point.drawText("Hi", Point(0, 0), Font::systemFont(20), Color::blueColor());
+    auto hi = point.makeImage();
+    EXPECT_NE(inkRows(hi, 0, 20).first, -1);
+    EXPECT_EQ(inkRows(hi, 40, 100).first, -1);
+    TextMeasurer::install(nullptr);
+}
+
+TEST(CanvasTest, BadInputDrawsNothingAndNeverBreaksTheCanvas) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Canvas canvas({10, 10});
+    canvas.restore(); // nothing saved
+    canvas.fillRect({nan, 0, 5, 5});
+    canvas.setLineDash({0, 0});
+    canvas.setLineDash({-1, 2});
+    canvas.strokeLine({0, 0}, {10, 10});
+    canvas.save();
+    canvas.scaleBy(0, 1); // flattens everything until restore
+    canvas.fillRect({0, 0, 10, 10});
+    canvas.restore();
+    canvas.drawRadialGradient({{0, Color::redColor()}}, {5, 5}, -3, {5, 5}, -1);
+    canvas.drawText("", Rect(0, 0, 10, 10), {});
+    canvas.drawText(std::string("\xFF\xFE\x00", 3), Rect(0, 0, 10, 10), {});
+    canvas.setFillColor(Color::greenColor());
+    canvas.fillRect({0, 0, 1, 1});
+    auto image = canvas.makeImage();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(at(image, 0, 0), kGreen); // still drawing after all that
+
+    Canvas empty({0, 10});
+    empty.fillRect({0, 0, 10, 10});
+    EXPECT_EQ(empty.pixelWidth(), 0);
+    EXPECT_FALSE(empty.makeImage());
+    Canvas huge({1e9, 1e9});
+    EXPECT_FALSE(huge.makeImage());
+}
+
+} // namespace
+} // namespace kit

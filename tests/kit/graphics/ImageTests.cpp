@@ -1,0 +1,296 @@
+#include "kit/graphics/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <zlib.h>
+
+namespace kit {
+namespace {
+
+constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
+
+ImagePtr solid(int w, int h, std::uint32_t pixel, double scale = 1) {
+    return Image::fromPixels(w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w * h), pixel), scale);
+}
+
+// Left half red, right half blue.
+ImagePtr halves(int w, int h) {
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w * h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            px[static_cast<std::size_t>(y * w + x)] = x < w / 2 ? kRed : kBlue;
+        }
+    }
+    return Image::fromPixels(w, h, std::move(px));
+}
+
+void expectColorNear(const Color& actual, const Color& expected, double tolerance) {
+    EXPECT_NEAR(actual.red(), expected.red(), tolerance);
+    EXPECT_NEAR(actual.green(), expected.green(), tolerance);
+    EXPECT_NEAR(actual.blue(), expected.blue(), tolerance);
+    EXPECT_NEAR(actual.alpha(), expected.alpha(), tolerance);
+}
+
+TEST(ImageTest, PixelsSizeAndScale) {
+    auto image = solid(4, 6, kRed, 2);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->size(), Size(2, 3));
+    EXPECT_EQ(image->pixel(3, 5), kRed);
+    EXPECT_EQ(image->pixel(4, 0), 0u);
+    EXPECT_EQ(image->pixel(-1, 0), 0u);
+    EXPECT_EQ(image->colorAt(0, 0), Color::redColor());
+    EXPECT_FALSE(image->hasTransparency());
+
+    // Half-transparent white is stored premultiplied.
+    auto half = Image::imageWithColor(Color(1, 1, 1, 0.5), {2, 2});
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->pixel(1, 1), 0x80808080u);
+    expectColorNear(half->colorAt(1, 1), Color(1, 1, 1, 0.5), 0.01);
+    EXPECT_TRUE(half->hasTransparency());
+
+    EXPECT_FALSE(Image::fromPixels(2, 2, {1, 2, 3}));
+    EXPECT_FALSE(Image::fromPixels(0, 2, {}));
+    EXPECT_FALSE(Image::fromPixels(1, 1, {1}, 0));
+    EXPECT_FALSE(
+        Image::fromPixels(Image::maxDimension + 1, 1, std::vector<std::uint32_t>(Image::maxDimension + 1)));
+    EXPECT_FALSE(Image::imageWithColor(Color::redColor(), {0, 5}));
+}
+
+TEST(ImageTest, PngRoundTripKeepsColoursAndTransparency) {
+    std::vector<std::uint32_t> px = {kRed, kBlue, 0x00000000, 0x80800000, kWhite, 0xFF123456};
+    auto image = Image::fromPixels(3, 2, px);
+    ASSERT_TRUE(image);
+    Data png = image->pngData();
+    ASSERT_GT(png.size(), 8u);
+    auto back = Image::decode(png);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->pixelWidth(), 3);
+    ASSERT_EQ(back->pixelHeight(), 2);
+    for (int i = 0; i < 6; ++i) {
+        expectColorNear(back->colorAt(i % 3, i / 3), image->colorAt(i % 3, i / 3), 1.0 / 255);
+    }
+    EXPECT_EQ(Image::decode(png, 2)->size(), Size(1.5, 1));
+}
+
+TEST(ImageTest, JpegRoundTripIsCloseAndQualityMatters) {
+    auto image = halves(32, 16);
+    Data jpeg = image->jpegData(0.9);
+    ASSERT_GT(jpeg.size(), 3u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    auto back = Image::decode(jpeg);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixelWidth(), 32);
+    EXPECT_EQ(back->pixelHeight(), 16);
+    expectColorNear(back->colorAt(2, 8), Color::redColor(), 0.05);
+    expectColorNear(back->colorAt(29, 8), Color::blueColor(), 0.05);
+    EXPECT_FALSE(back->hasTransparency());
+
+    // A noisy picture shrinks at low quality.
+    std::vector<std::uint32_t> noise(64 * 64);
+    unsigned seed = 7;
+    for (auto& p : noise) {
+        seed = seed * 1103515245u + 12345u;
+        p = 0xFF000000u | (seed >> 8 & 0xFFFFFF);
+    }
+    auto noisy = Image::fromPixels(64, 64, noise);
+    EXPECT_LT(noisy->jpegData(0.1).size(), noisy->jpegData(1.0).size());
+    // Transparent parts come out black.
+    auto clear = Image::fromPixels(8, 8, std::vector<std::uint32_t>(64, 0));
+    expectColorNear(Image::decode(clear->jpegData(1))->colorAt(4, 4), Color::blackColor(), 0.02);
+}
+
+// The JPEG with an Exif block carrying an orientation tag inserted after its start marker.
+Data withOrientation(const Data& jpeg, std::uint8_t orientation) {
+    const std::uint8_t exif[] = {0xFF, 0xE1, 0x00,        0x22, 'E',  'x',  'i',  'f',  0,
+                                 0,    'M',  'M',         0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,
+                                 0x00, 0x01, 0x01,        0x12, 0x00, 0x03, 0x00, 0x00, 0x00,
+                                 0x01, 0x00, orientation, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    Data out(jpeg.begin(), jpeg.begin() + 2);
+    out.insert(out.end(), std::begin(exif), std::end(exif));
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+TEST(ImageTest, JpegOrientationTagTurnsThePictureUpright) {
+    Data jpeg = halves(32, 16)->jpegData(1); // red left, blue right
+    struct Case {
+        std::uint8_t orientation;
+        int width, height;
+        Point red, blue; // pixels expected to be red and blue
+    } cases[] = {
+        {1, 32, 16, {2, 8}, {29, 8}}, {3, 32, 16, {29, 8}, {2, 8}}, {6, 16, 32, {8, 2}, {8, 29}},
+        {8, 16, 32, {8, 29}, {8, 2}}, {2, 32, 16, {29, 8}, {2, 8}}, {9, 32, 16, {2, 8}, {29, 8}},
+    };
+    for (const auto& c : cases) {
+        auto image = Image::decode(withOrientation(jpeg, c.orientation));
+        ASSERT_TRUE(image) << int(c.orientation);
+        EXPECT_EQ(image->pixelWidth(), c.width) << int(c.orientation);
+        EXPECT_EQ(image->pixelHeight(), c.height);
+        expectColorNear(image->colorAt(int(c.red.x), int(c.red.y)), Color::redColor(), 0.05);
+        expectColorNear(image->colorAt(int(c.blue.x), int(c.blue.y)), Color::blueColor(), 0.05);
+    }
+    // A damaged Exif block is ignored.
+    Data broken = withOrientation(jpeg, 6);
+    broken[17] = 0xFF; // the first directory's offset now points past the block
+    EXPECT_EQ(Image::decode(broken)->pixelWidth(), 32);
+}
+
+TEST(ImageTest, BadBytesDecodeToNothing) {
+    Data png = halves(8, 8)->pngData();
+    Data jpeg = halves(8, 8)->jpegData(0.8);
+    std::vector<Data> bad = {
+        {},
+        {0x89, 'P', 'N', 'G'},
+        {0xFF, 0xD8, 0xFF},
+        {'G', 'I', 'F', '8', '9', 'a'},
+        Data(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)),
+        Data(jpeg.begin(), jpeg.begin() + 20),
+    };
+    for (const auto& bytes : bad) {
+        EXPECT_FALSE(Image::decode(bytes)) << bytes.size();
+    }
+    // A PNG header claiming an enormous picture is refused before anything is allocated.
+    Data huge = png;
+    huge[16] = 0x00; // width 65536, then the header's checksum made right again
+    huge[17] = 0x01;
+    huge[18] = 0x00;
+    huge[19] = 0x00;
+    uLong crc = crc32(0, huge.data() + 12, 17);
+    for (int i = 0; i < 4; ++i) {
+        huge[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    }
+    EXPECT_FALSE(Image::decode(huge));
+    EXPECT_FALSE(Image::decode(png, 0));
+    EXPECT_FALSE(Image::fromFile("/nonexistent/file.png"));
+}
+
+TEST(ImageTest, FromFileReadsTheScaleFromTheName) {
+    auto dir = std::filesystem::temp_directory_path() / ("kit_image_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    Data png = solid(4, 4, kRed)->pngData();
+    for (const char* name : {"a.png", "a@2x.png", "a@3x.png", "a_2x_b.png"}) {
+        std::ofstream(dir / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+    EXPECT_EQ(Image::fromFile(dir / "a.png")->scale(), 1);
+    EXPECT_EQ(Image::fromFile(dir / "a@2x.png")->scale(), 2);
+    EXPECT_EQ(Image::fromFile(dir / "a@3x.png")->size(), Size(4.0 / 3, 4.0 / 3));
+    EXPECT_EQ(Image::fromFile(dir / "a_2x_b.png")->scale(), 1);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ImageTest, ScaleCropAndScaleCopies) {
+    // 100 x 50 squeezed into 20 x 20: nothing is cropped, the halves stay halves.
+    auto squeezed = halves(100, 50)->scaledToSize({20, 20});
+    ASSERT_TRUE(squeezed);
+    EXPECT_EQ(squeezed->pixelWidth(), 20);
+    EXPECT_EQ(squeezed->pixelHeight(), 20);
+    EXPECT_EQ(squeezed->scale(), 1);
+    expectColorNear(squeezed->colorAt(1, 10), Color::redColor(), 0.02);
+    expectColorNear(squeezed->colorAt(18, 10), Color::blueColor(), 0.02);
+    expectColorNear(squeezed->colorAt(1, 0), Color::redColor(), 0.02); // edges do not fade
+    EXPECT_EQ(halves(10, 10)->scaledToSize({4, 3}, 2)->pixelWidth(), 8);
+
+    auto source = halves(10, 4);
+    auto right = source->cropped({5, 0, 5, 4});
+    ASSERT_TRUE(right);
+    EXPECT_EQ(right->pixelWidth(), 5);
+    EXPECT_EQ(right->pixel(0, 0), kBlue);
+    auto clipped = source->cropped({8, 2, 10, 10});
+    ASSERT_TRUE(clipped);
+    EXPECT_EQ(clipped->pixelWidth(), 2);
+    EXPECT_EQ(clipped->pixelHeight(), 2);
+    EXPECT_FALSE(source->cropped({20, 20, 5, 5}));
+    EXPECT_FALSE(source->cropped(Rect::null()));
+
+    auto retina = source->withScale(2);
+    EXPECT_EQ(retina->size(), Size(5, 2));
+    EXPECT_EQ(&retina->pixels(), &source->pixels()); // shared, not copied
+    EXPECT_FALSE(source->withScale(-1));
+}
+
+TEST(ImageTest, BlurSpreadsKeepsSizeOrGrows) {
+    std::vector<std::uint32_t> px(21 * 21, kBlack);
+    px[10 * 21 + 10] = kWhite;
+    auto dot = Image::fromPixels(21, 21, px);
+    auto blurred = dot->blurred(2);
+    ASSERT_TRUE(blurred);
+    EXPECT_EQ(blurred->pixelWidth(), 21);
+    EXPECT_EQ(blurred->pixelHeight(), 21);
+    auto level = [&](int x, int y) { return blurred->pixel(x, y) & 0xFF; };
+    EXPECT_LT(level(10, 10), 255u);
+    EXPECT_GT(level(10, 10), level(12, 10));
+    EXPECT_GT(level(12, 10), level(15, 10));
+    EXPECT_EQ(level(10, 12), level(12, 10)); // the same both ways
+    EXPECT_EQ(level(0, 0), 0u);
+    EXPECT_EQ(blurred->pixel(0, 0) >> 24, 0xFFu);
+
+    // A uniform picture stays uniform: the edges blur against themselves.
+    auto flat = solid(9, 9, kRed)->blurred(3);
+    EXPECT_EQ(flat->pixel(0, 0), kRed);
+    EXPECT_EQ(flat->pixel(8, 4), kRed);
+
+    // Growing by the blur's reach: the edges fade out.
+    auto grown = solid(10, 10, kRed, 2)->blurred(10, true);
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(grown->pixelWidth(), 70);
+    EXPECT_EQ(grown->scale(), 2);
+    EXPECT_EQ(grown->pixel(0, 0) >> 24, 0u);
+    EXPECT_GT(grown->pixel(35, 35) >> 24, 0u);
+    EXPECT_LT(grown->pixel(35, 35) >> 24, 255u);
+
+    EXPECT_EQ(dot->blurred(0)->pixels(), dot->pixels());
+    EXPECT_EQ(dot->blurred(-5)->pixels(), dot->pixels());
+}
+
+TEST(ImageTest, MaskByGreyLevelOrByAlpha) {
+    auto picture = solid(4, 2, kRed);
+    // An opaque mask lets the picture through where it is light.
+    std::vector<std::uint32_t> grey = {kWhite, kWhite, kBlack, kBlack};
+    auto greyMask = Image::fromPixels(4, 1, grey); // stretched to 4 x 2
+    auto masked = picture->masked(*greyMask);
+    ASSERT_TRUE(masked);
+    EXPECT_EQ(masked->pixel(0, 1), kRed);
+    EXPECT_EQ(masked->pixel(3, 1), 0u);
+
+    // A mask with transparency lets it through where the mask is opaque, whatever its colour.
+    std::vector<std::uint32_t> shape = {kBlack, 0, kBlack, 0};
+    auto alphaMask = Image::fromPixels(2, 2, shape);
+    auto shaped = picture->masked(*alphaMask);
+    EXPECT_EQ(shaped->pixel(0, 0), kRed);
+    EXPECT_EQ(shaped->pixel(3, 0), 0u);
+}
+
+TEST(ImageTest, CapsRenderingModesAndAnimation) {
+    auto image = solid(50, 30, kRed, 2); // 25 x 15 points
+    auto stretchable = image->stretchableImage(12, 7);
+    EXPECT_EQ(stretchable->capInsets(), EdgeInsets(7, 12, 7, 12));
+    EXPECT_EQ(stretchable->resizingMode(), ImageResizingMode::stretch);
+    EXPECT_TRUE(stretchable->isResizable());
+    EXPECT_EQ(image->stretchableImage(0, 7)->capInsets(), EdgeInsets(7, 0, 7, 0));
+    auto resizable = image->resizableImage({1, 2, 3, 4});
+    EXPECT_EQ(resizable->resizingMode(), ImageResizingMode::tile);
+    EXPECT_EQ(resizable->resizableImage({-1, 0, 0, 0})->capInsets(), EdgeInsets());
+    auto original = image->withRenderingMode(ImageRenderingMode::alwaysOriginal);
+    EXPECT_EQ(original->renderingMode(), ImageRenderingMode::alwaysOriginal);
+    EXPECT_EQ(image->renderingMode(), ImageRenderingMode::automatic);
+    EXPECT_EQ(&original->pixels(), &image->pixels());
+
+    auto animated = Image::animatedImage({solid(2, 2, kRed, 2), nullptr, solid(2, 2, kBlue, 2)}, 0.5);
+    ASSERT_TRUE(animated);
+    EXPECT_TRUE(animated->isAnimated());
+    EXPECT_EQ(animated->images().size(), 2u);
+    EXPECT_EQ(animated->duration(), 0.5);
+    EXPECT_EQ(animated->size(), Size(1, 1));
+    EXPECT_EQ(animated->pixel(0, 0), kRed);
+    EXPECT_FALSE(Image::animatedImage({}, 1));
+    EXPECT_FALSE(image->isAnimated());
+}
+
+} // namespace
+} // namespace kit
