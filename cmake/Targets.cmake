@@ -38,3 +38,4 @@ function(test_folder area dir)
         PROPERTIES ENVIRONMENT "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR}")
     add_dependencies(${target} bundle_resources)
 endfunction()
+

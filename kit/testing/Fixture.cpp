@@ -11,6 +11,8 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/TextMeasurer.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Keyboard.h"
+#include "kit/ui/ToastCenter.h"
 
 #include <cstdlib>
 #include <string>
@@ -60,6 +62,9 @@ void Test::SetUp() {
 
 void Test::TearDown() {
     Application::reset();
+    ToastCenter::resetDefaultCenter();
+    Keyboard::reset();
+    KeyboardManager::resetSharedManager();
     TextMeasurer::install(nullptr);
     RunLoop::resetMain();
     NotificationCenter::resetDefaultCenter();

@@ -3,6 +3,7 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/net/NetworkActivity.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/Window.h"
 
@@ -54,7 +55,7 @@ void Application::reset() {
     app.lastTouchTime_ = -1;
     app.tapCount_ = 0;
     app.applicationIconBadgeNumber = 0;
-    app.networkActivityIndicatorVisible = false;
+    kit::net::NetworkActivity::reset();
     app.statusBarStyle = StatusBarStyle::Default;
     app.statusBarHidden = false;
     app.idleTimerDisabled = false;

@@ -89,7 +89,9 @@ public:
     void setOpenableSchemes(std::vector<std::string> schemes) { openableSchemes_ = std::move(schemes); }
 
     long applicationIconBadgeNumber = 0;
-    bool networkActivityIndicatorVisible = false;
+    // The status bar's network activity indicator; the HTTP layer sets it while requests run.
+    bool networkActivityIndicatorVisible() const;
+    void setNetworkActivityIndicatorVisible(bool visible);
     StatusBarStyle statusBarStyle = StatusBarStyle::Default;
     bool statusBarHidden = false;
     bool idleTimerDisabled = false;

@@ -6,7 +6,15 @@ namespace kit {
 
 namespace {
 std::weak_ptr<Responder> gFirstResponder;
-}
+int gForcingResign = 0;
+} // namespace
+
+bool Responder::isForcingResign() { return gForcingResign > 0; }
+
+namespace detail {
+ForcedResign::ForcedResign() { ++gForcingResign; }
+ForcedResign::~ForcedResign() { --gForcingResign; }
+} // namespace detail
 
 Point Touch::locationIn(const std::shared_ptr<View>& view) const {
     return view ? view->convertPointFrom(locationInWindow, nullptr) : locationInWindow;

@@ -25,6 +25,16 @@ struct Touch {
     Point locationIn(const std::shared_ptr<View>& view) const;
 };
 
+namespace detail {
+// Marks a forced resign for its lifetime.
+struct ForcedResign {
+    ForcedResign();
+    ~ForcedResign();
+    ForcedResign(const ForcedResign&) = delete;
+    ForcedResign& operator=(const ForcedResign&) = delete;
+};
+} // namespace detail
+
 class Responder : public Object {
 public:
     // The next responder up the chain (superview or screen, window, application), or nothing.
@@ -37,6 +47,9 @@ public:
     bool isFirstResponder() const;
     // The process-wide first responder, if any.
     static std::shared_ptr<Responder> currentFirstResponder();
+    // True while a forced end of editing runs (View::endEditing(true)): text inputs then resign
+    // whatever their delegates answer, as the platform does.
+    static bool isForcingResign();
 
     // Touch handlers; the defaults pass the touches up the chain.
     virtual void touchesBegan(const std::vector<Touch>& touches);

@@ -14,10 +14,16 @@ Size Screen::size() const {
     return {s.width, s.height};
 }
 
-double Screen::scale() const { return Device::screenScale(); }
+double Screen::scale() const {
+    return Device::screenScale();
+}
 
-void Screen::setSize(Size size) { Device::setScreenBounds({size.width, size.height}); }
+void Screen::setSize(Size size) {
+    Device::setScreenBounds({size.width, size.height});
+}
 
-void Screen::setScale(double scale) { Device::setScreenScale(scale); }
+void Screen::setScale(double scale) {
+    Device::setScreenScale(scale);
+}
 
 } // namespace kit

@@ -135,7 +135,9 @@ void View::setHidden(bool hidden) {
     if (hidden) {
         // A hidden view keeps no first responder inside it.
         auto first = Responder::currentFirstResponder();
-        if (auto v = std::dynamic_pointer_cast<View>(first); v && v->isDescendantOf(sharedAs<View>())) {
+        // (A view still being constructed, such as a window hiding itself, has no owner yet.)
+        auto self = std::dynamic_pointer_cast<View>(weak_from_this().lock());
+        if (auto v = std::dynamic_pointer_cast<View>(first); v && self && v->isDescendantOf(self)) {
             v->resignFirstResponder();
         }
     }
@@ -462,9 +464,10 @@ bool View::endEditing(bool force) {
     if (!v || !v->isDescendantOf(sharedAs<View>())) {
         return true;
     }
-    if (!force && !v->canResignFirstResponder()) {
-        return false;
+    if (!force) {
+        return v->canResignFirstResponder() && v->resignFirstResponder();
     }
+    detail::ForcedResign forced;
     return v->resignFirstResponder();
 }
 

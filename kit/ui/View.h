@@ -11,6 +11,7 @@
 
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Geometry.h"
+#include "kit/graphics/Path.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/Responder.h"
 
@@ -38,7 +39,13 @@ struct Layer {
     Size shadowOffset{0, -3};
     double shadowOpacity = 0;
     double shadowRadius = 3;
+    // The shape of the shadow (in bounds coordinates) instead of the layer's own outline, or nothing.
+    std::optional<Path> shadowPath;
+    // Layer time: local time = (parent's time - beginTime) x speed + timeOffset, the root's time
+    // being the monotonic clock; speed 0 freezes the layer's animations at timeOffset.
     double speed = 1;
+    double timeOffset = 0;
+    double beginTime = 0;
     std::optional<Color> backgroundColor; // mirrors the view's background colour
     // A mask drawn from another view's alpha (e.g. a shaped image), or nothing.
     std::shared_ptr<View> mask;

@@ -57,6 +57,7 @@ void Window::setHidden(bool hidden) {
     } else {
         Application::shared().addWindow(sharedAs<Window>());
     }
+    rootVisibilityChanged(!hidden);
 }
 
 void Window::resignFromScreen() {

@@ -44,6 +44,9 @@ public:
 
 private:
     friend class ViewController;
+    // Sends the appearance callbacks of the root screen (and the screens it presents) when the
+    // window shows or hides. Defined with ViewController.
+    void rootVisibilityChanged(bool visible);
     WindowLevel level_ = WindowLevelNormal;
     std::shared_ptr<ViewController> root_;
 };

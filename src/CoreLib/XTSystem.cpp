@@ -55,4 +55,25 @@ bool XTSystem::isDevicePad() {
     return modelContainsAny({"iPad"});
 }
 
+bool XTSystem::isScreenSize(double width, double height) {
+    const kit::ScreenSize pixels = kit::Device::screenPixelSize();
+    return (pixels.width == width && pixels.height == height) ||
+           (pixels.width == height && pixels.height == width);
+}
+bool XTSystem::isPhone35() {
+    return isScreenSize(320, 480);
+}
+bool XTSystem::isPhoneRetina35() {
+    return isScreenSize(640, 960);
+}
+bool XTSystem::isPhoneRetina4() {
+    return isScreenSize(640, 1136);
+}
+bool XTSystem::isPad() {
+    return isScreenSize(768, 1024);
+}
+bool XTSystem::isPadRetina() {
+    return isScreenSize(1536, 2048);
+}
+
 } // namespace pellak

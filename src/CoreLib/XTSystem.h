@@ -25,6 +25,15 @@ public:
     static bool isDevicePhone();
     // The model text contains "iPad", ignoring case.
     static bool isDevicePad();
+
+    // Screen-size tests: whether the main screen's size in pixels is width x height, in either
+    // orientation (a pad reporting 1024 x 768 is still 768 x 1024).
+    static bool isScreenSize(double width, double height);
+    static bool isPhone35();       // 320 x 480
+    static bool isPhoneRetina35(); // 640 x 960
+    static bool isPhoneRetina4();  // 640 x 1136
+    static bool isPad();           // 768 x 1024
+    static bool isPadRetina();     // 1536 x 2048
 };
 
 } // namespace pellak

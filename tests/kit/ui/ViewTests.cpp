@@ -163,3 +163,30 @@ TEST_F(ViewTest, RecognizersBelongToOneViewAtATime) {
 }
 
 } // namespace
+
+#include "kit/ui/Keyboard.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/Window.h"
+
+namespace {
+
+struct RefusingDelegate : kit::TextFieldDelegate {
+    bool textFieldShouldEndEditing(kit::TextField&) override { return false; }
+};
+
+TEST_F(ViewTest, EndEditingForcedResignsEvenWhenTheDelegateRefuses) {
+    auto window = kit::create<kit::Window>();
+    window->makeKeyAndVisible();
+    auto field = kit::create<kit::TextField>(kit::Rect(0, 0, 100, 30));
+    auto delegate = std::make_shared<RefusingDelegate>();
+    field->delegate = delegate;
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_FALSE(window->endEditing(false));
+    EXPECT_TRUE(field->isFirstResponder());
+    EXPECT_TRUE(window->endEditing(true));
+    EXPECT_FALSE(field->isFirstResponder());
+    kit::Keyboard::reset();
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+#pragma once
+// kit::net::HTTPRequestOperation: one HTTP exchange with its reply handling.
+//  - start() sends the request through Session::shared(); an operation starts once, later calls
+//    do nothing. A queue starts the operations added to it.
+//  - The body is kept in memory (at most maximumResponseLength() bytes: a larger body ends the
+//    exchange with URLError::DataLengthExceedsMaximum) or, with setOutputFile, streamed into a
+//    file that replaces any earlier one.
+//  - At the end the response serializer (an HTTPResponseSerializer unless set) checks the
+//    response and reads the body, on a worker thread; then, on the main run loop, the operation
+//    is finished and exactly one block runs: success (operation, reply object) or failure
+//    (operation, error). Blocks are released after they ran.
+//  - cancel() ends a running exchange; the failure block then receives URLError::Cancelled
+//    (also when an operation cancelled before it started is started by its queue).
+//  - Upload and download progress (bytes this step, bytes in all, bytes expected in all; -1
+//    when unknown) are reported on the main run loop; a block set on the main thread right after
+//    the operation started still sees every step.
+// Everything but the network work happens on the main thread: make, set up, start and cancel
+// operations there. Operations are made with kit::create (operationWithRequest); one that no
+// shared_ptr owns never starts.
+
+#include "kit/foundation/Error.h"
+#include "kit/foundation/Object.h"
+#include "kit/foundation/Value.h"
+#include "kit/net/URLRequest.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kit::net {
+
+class HTTPResponseSerializer;
+
+class HTTPRequestOperation : public Object {
+public:
+    using Ptr = std::shared_ptr<HTTPRequestOperation>;
+    using SuccessBlock = std::function<void(const Ptr& operation, const Value& responseObject)>;
+    using FailureBlock = std::function<void(const Ptr& operation, const Error& error)>;
+    using ProgressBlock =
+        std::function<void(std::int64_t bytes, std::int64_t totalBytes, std::int64_t totalExpected)>;
+
+    explicit HTTPRequestOperation(URLRequest request);
+    ~HTTPRequestOperation() override;
+    static Ptr operationWithRequest(URLRequest request);
+
+    const URLRequest& request() const { return request_; }
+    // Available once finished (the response also when the exchange failed after it arrived).
+    const std::optional<HTTPURLResponse>& response() const { return response_; }
+    const Data& responseData() const { return responseData_; }
+    // The body as UTF-8 text; nothing when it is not UTF-8.
+    std::optional<std::string> responseString() const;
+    const Value& responseObject() const { return responseObject_; }
+    const std::optional<Error>& error() const { return error_; }
+
+    std::shared_ptr<HTTPResponseSerializer> responseSerializer() const { return responseSerializer_; }
+    void setResponseSerializer(std::shared_ptr<HTTPResponseSerializer> serializer);
+    const Dictionary& userInfo() const { return userInfo_; }
+    void setUserInfo(const Dictionary& userInfo) { userInfo_ = userInfo; }
+
+    void setCompletionBlockWithSuccess(SuccessBlock success, FailureBlock failure);
+    void setUploadProgressBlock(ProgressBlock block);
+    void setDownloadProgressBlock(ProgressBlock block);
+    // Streams the body into this file instead of memory. Set before start.
+    void setOutputFile(std::filesystem::path file);
+
+    void start();
+    void cancel();
+    bool isReady() const { return state_ == State::Ready; }
+    bool isExecuting() const { return state_ == State::Executing; }
+    bool isFinished() const { return state_ == State::Finished; }
+    bool isCancelled() const { return cancelled_; }
+
+    // Runs on the main thread once the operation finished, before its blocks (queues use it).
+    void setFinishHandler(std::function<void()> handler) { finishHandler_ = std::move(handler); }
+
+    // The largest body kept in memory (64 MiB unless set). Safe from any thread.
+    static constexpr std::size_t kDefaultMaximumResponseLength = 64u * 1024u * 1024u;
+    static std::size_t maximumResponseLength();
+    static void setMaximumResponseLength(std::size_t bytes);
+
+    // Waits (real time) until every started operation has handed its end to the main run loop,
+    // so that nothing arrives there later; false on time-out. Tests call it after cancelling
+    // what is left, before they drop the run loop's tasks.
+    static bool waitForPendingDeliveries(double realTimeoutSeconds);
+
+    std::string className() const override { return "HTTPRequestOperation"; }
+
+private:
+    enum class State { Ready, Executing, Finished };
+    struct Transfer;
+
+    void finish(std::optional<HTTPURLResponse> response, Data data, Value object, std::optional<Error> error);
+    void finishCancelledLater();
+
+    URLRequest request_;
+    std::shared_ptr<HTTPResponseSerializer> responseSerializer_;
+    Dictionary userInfo_;
+    SuccessBlock success_;
+    FailureBlock failure_;
+    ProgressBlock uploadProgress_;
+    ProgressBlock downloadProgress_;
+    std::function<void()> finishHandler_;
+    std::optional<std::filesystem::path> outputFile_;
+
+    State state_ = State::Ready;
+    bool cancelled_ = false;
+    std::uint64_t transferId_ = 0;
+    std::shared_ptr<Transfer> transfer_;
+
+    std::optional<HTTPURLResponse> response_;
+    Data responseData_;
+    Value responseObject_;
+    std::optional<Error> error_;
+};
+
+} // namespace kit::net

@@ -1,0 +1,33 @@
+#pragma once
+// kit::net::OperationQueue: holds request operations from the moment they are added until they
+// have finished, and starts them at once (the session runs them concurrently). An object's
+// queue lets it list and cancel its own requests. Used on the main thread.
+
+#include "kit/foundation/Object.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit::net {
+
+class HTTPRequestOperation;
+
+class OperationQueue : public Object {
+public:
+    // Adds and starts the operation (an operation already in a queue or finished is ignored).
+    void addOperation(const std::shared_ptr<HTTPRequestOperation>& operation);
+    // The operations added and not yet finished, in the order added.
+    const std::vector<std::shared_ptr<HTTPRequestOperation>>& operations() const { return operations_; }
+    std::size_t operationCount() const { return operations_.size(); }
+    void cancelAllOperations();
+
+    std::string className() const override { return "OperationQueue"; }
+
+private:
+    void remove(const HTTPRequestOperation* operation);
+    std::vector<std::shared_ptr<HTTPRequestOperation>> operations_;
+};
+
+} // namespace kit::net

@@ -1,0 +1,193 @@
+#include "kit/net/ResponseSerializer.h"
+
+#include "kit/foundation/Json.h"
+#include "kit/net/URLError.h"
+
+#include <string_view>
+
+namespace kit::net {
+
+namespace {
+
+// The platform's reason texts for the statuses a server of ours is likely to send.
+std::string reasonForStatus(long status) {
+    switch (status) {
+    case 300:
+        return "multiple choices";
+    case 301:
+        return "moved permanently";
+    case 302:
+        return "found";
+    case 304:
+        return "not modified";
+    case 400:
+        return "bad request";
+    case 401:
+        return "unauthorized";
+    case 403:
+        return "forbidden";
+    case 404:
+        return "not found";
+    case 405:
+        return "method not allowed";
+    case 408:
+        return "request timed out";
+    case 413:
+        return "request too large";
+    case 500:
+        return "internal server error";
+    case 501:
+        return "unimplemented";
+    case 502:
+        return "bad gateway";
+    case 503:
+        return "service unavailable";
+    case 504:
+        return "gateway timed out";
+    default:
+        if (status >= 500) {
+            return "server error";
+        }
+        if (status >= 400) {
+            return "client error";
+        }
+        if (status >= 300) {
+            return "redirected";
+        }
+        if (status >= 200) {
+            return "success";
+        }
+        return "informational";
+    }
+}
+
+Error responseError(long code, const std::string& description, const HTTPURLResponse& response) {
+    Dictionary info;
+    info.set(Error::LocalizedDescriptionKey, Value(description));
+    info.set(ErrorFailingURLStringKey, Value(response.url));
+    return Error(URLErrorDomain, code, info);
+}
+
+bool isTopLevelContainer(const Value& value) {
+    return value.isArray() || value.isDictionary();
+}
+
+} // namespace
+
+HTTPResponseSerializer::HTTPResponseSerializer() {
+    for (long code = 200; code <= 299; ++code) {
+        statusCodes_.insert(code);
+    }
+}
+
+std::set<long> HTTPResponseSerializer::acceptableStatusCodes() const {
+    std::lock_guard lock(mutex_);
+    return statusCodes_;
+}
+
+void HTTPResponseSerializer::setAcceptableStatusCodes(std::set<long> codes) {
+    std::lock_guard lock(mutex_);
+    statusCodes_ = std::move(codes);
+}
+
+std::optional<std::set<std::string>> HTTPResponseSerializer::acceptableContentTypes() const {
+    std::lock_guard lock(mutex_);
+    return contentTypes_;
+}
+
+void HTTPResponseSerializer::setAcceptableContentTypes(std::optional<std::set<std::string>> types) {
+    std::lock_guard lock(mutex_);
+    contentTypes_ = std::move(types);
+}
+
+bool HTTPResponseSerializer::validateResponse(const HTTPURLResponse& response, const Data& data,
+                                              std::optional<Error>& error) const {
+    std::set<long> statuses;
+    std::optional<std::set<std::string>> types;
+    {
+        std::lock_guard lock(mutex_);
+        statuses = statusCodes_;
+        types = contentTypes_;
+    }
+    if (!statuses.contains(response.statusCode)) {
+        error = responseError(URLError::BadServerResponse,
+                              "Request failed: " + reasonForStatus(response.statusCode) + " (" +
+                                  std::to_string(response.statusCode) + ")",
+                              response);
+        return false;
+    }
+    const std::string mime = response.mimeType();
+    if (types && !types->contains(mime)) {
+        if (!data.empty()) {
+            error = responseError(URLError::CannotDecodeContentData,
+                                  "Request failed: unacceptable content-type: " + mime, response);
+        }
+        return false;
+    }
+    return true;
+}
+
+Value HTTPResponseSerializer::responseObject(const HTTPURLResponse& response, const Data& data,
+                                             std::optional<Error>& error) const {
+    validateResponse(response, data, error);
+    return Value(data);
+}
+
+JSONResponseSerializer::JSONResponseSerializer() {
+    setAcceptableContentTypes(std::set<std::string>{"application/json", "text/json", "text/javascript"});
+}
+
+unsigned JSONResponseSerializer::readingOptions() const {
+    std::lock_guard lock(mutex_);
+    return readingOptions_;
+}
+
+void JSONResponseSerializer::setReadingOptions(unsigned options) {
+    std::lock_guard lock(mutex_);
+    readingOptions_ = options;
+}
+
+bool JSONResponseSerializer::removesKeysWithNullValues() const {
+    std::lock_guard lock(mutex_);
+    return removesNulls_;
+}
+
+void JSONResponseSerializer::setRemovesKeysWithNullValues(bool removes) {
+    std::lock_guard lock(mutex_);
+    removesNulls_ = removes;
+}
+
+Value JSONResponseSerializer::responseObject(const HTTPURLResponse& response, const Data& data,
+                                             std::optional<Error>& error) const {
+    if (!validateResponse(response, data, error)) {
+        // An unreadable content type is not read at all; a bad status still is, so that the
+        // body of an error reply stays available.
+        if (!error || error->code() == URLError::CannotDecodeContentData) {
+            return Value();
+        }
+    }
+    if (data.empty() || (data.size() == 1 && data[0] == ' ')) {
+        return Value();
+    }
+    unsigned options = 0;
+    bool removeNulls = false;
+    {
+        std::lock_guard lock(mutex_);
+        options = readingOptions_;
+        removeNulls = removesNulls_;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    Value object = removeNulls ? json::parseDroppingNulls(text) : json::parse(text);
+    if (object.isNone() || (!(options & AllowFragments) && !isTopLevelContainer(object))) {
+        if (!error) {
+            Dictionary info;
+            info.set(Error::LocalizedDescriptionKey,
+                     Value("The data couldn\u2019t be read because it isn\u2019t in the correct format."));
+            error = Error(CocoaErrorDomain, PropertyListReadCorruptError, info);
+        }
+        return Value();
+    }
+    return object;
+}
+
+} // namespace kit::net

@@ -1,0 +1,78 @@
+#pragma once
+// Response serializers: they check a response and turn its body into the reply object.
+//  - HTTPResponseSerializer: acceptable status codes (200 to 299) and, when set, acceptable
+//    content types; the reply object is the body as data.
+//  - JSONResponseSerializer: content types "application/json", "text/json" and "text/javascript"
+//    by default; the body read as JSON (an empty body or a single space gives no object and no
+//    error), null-valued keys removed at any depth when asked.
+// Errors: a status outside the set gives URLErrorDomain URLError::BadServerResponse (-1011); a
+// non-empty body of a content type outside the set gives URLError::CannotDecodeContentData
+// (-1016); a body that is not JSON gives CocoaErrorDomain 3840.
+// A serializer is shared by the requests of its owner and read on worker threads: every member
+// is safe from any thread.
+
+#include "kit/foundation/Error.h"
+#include "kit/foundation/Object.h"
+#include "kit/foundation/Value.h"
+#include "kit/net/URLRequest.h"
+
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace kit::net {
+
+class HTTPResponseSerializer : public Object {
+public:
+    HTTPResponseSerializer();
+
+    std::set<long> acceptableStatusCodes() const;
+    void setAcceptableStatusCodes(std::set<long> codes);
+    // Nothing: any content type is accepted.
+    std::optional<std::set<std::string>> acceptableContentTypes() const;
+    void setAcceptableContentTypes(std::optional<std::set<std::string>> types);
+
+    // False, with the error when one is due, when the response is not acceptable. An empty body
+    // of an unaccepted content type is not an error.
+    bool validateResponse(const HTTPURLResponse& response, const Data& data,
+                          std::optional<Error>& error) const;
+    // The reply object; error set when the response is not acceptable or the body unreadable.
+    virtual Value responseObject(const HTTPURLResponse& response, const Data& data,
+                                 std::optional<Error>& error) const;
+
+    std::string className() const override { return "HTTPResponseSerializer"; }
+
+protected:
+    mutable std::mutex mutex_;
+
+private:
+    std::set<long> statusCodes_;
+    std::optional<std::set<std::string>> contentTypes_;
+};
+
+class JSONResponseSerializer : public HTTPResponseSerializer {
+public:
+    // Reading options (bits).
+    static constexpr unsigned MutableContainers = 1;
+    static constexpr unsigned MutableLeaves = 2;
+    static constexpr unsigned AllowFragments = 4;
+
+    JSONResponseSerializer();
+
+    unsigned readingOptions() const;
+    void setReadingOptions(unsigned options);
+    bool removesKeysWithNullValues() const;
+    void setRemovesKeysWithNullValues(bool removes);
+
+    Value responseObject(const HTTPURLResponse& response, const Data& data,
+                         std::optional<Error>& error) const override;
+
+    std::string className() const override { return "JSONResponseSerializer"; }
+
+private:
+    unsigned readingOptions_ = 0;
+    bool removesNulls_ = false;
+};
+
+} // namespace kit::net

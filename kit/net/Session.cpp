@@ -1,0 +1,588 @@
+#include "kit/net/Session.h"
+
+#include "kit/net/URLError.h"
+
+#include <curl/curl.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace kit::net {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct Transfer {
+    Session::TransferId id = 0;
+    URLRequest request;
+    Session::Callbacks callbacks;
+    CURL* easy = nullptr;
+    curl_slist* headerList = nullptr;
+
+    // The header block being received (each redirect or interim response starts a new one).
+    long status = 0;
+    HeaderFields headers;
+    bool responseDelivered = false;
+    std::optional<HTTPURLResponse> response;
+
+    curl_off_t uploaded = 0;
+    // Whether the exchange has a connection or is getting one (a transfer waiting for a free
+    // connection to its host does not time out).
+    bool active = false;
+    SteadyClock::time_point lastActivity;
+    // Set when the exchange is ended on purpose (time-out, a refusal by didReceiveData).
+    long endCode = 0;
+};
+
+std::string_view trimLine(std::string_view line) {
+    while (!line.empty() &&
+           (line.back() == '\r' || line.back() == '\n' || line.back() == ' ' || line.back() == '\t')) {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+long mapCurlCode(CURLcode code) {
+    switch (code) {
+    case CURLE_OK:
+        return 0;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return URLError::UnsupportedURL;
+    case CURLE_URL_MALFORMAT:
+        return URLError::BadURL;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return URLError::CannotFindHost;
+    case CURLE_COULDNT_CONNECT:
+        return URLError::CannotConnectToHost;
+    case CURLE_OPERATION_TIMEDOUT:
+        return URLError::TimedOut;
+    case CURLE_TOO_MANY_REDIRECTS:
+        return URLError::HTTPTooManyRedirects;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE:
+        return URLError::NetworkConnectionLost;
+    case CURLE_SSL_CONNECT_ERROR:
+        return URLError::SecureConnectionFailed;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return URLError::ServerCertificateUntrusted;
+    case CURLE_BAD_CONTENT_ENCODING:
+        return URLError::CannotDecodeRawData;
+    case CURLE_WEIRD_SERVER_REPLY:
+        return URLError::CannotParseResponse;
+    default:
+        return URLError::Unknown;
+    }
+}
+
+bool isURLCharacter(unsigned char c) {
+    if (std::isalnum(c)) {
+        return true;
+    }
+    return std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr && c != 0;
+}
+
+} // namespace
+
+struct Session::Impl {
+    CURLM* multi = nullptr;
+    std::thread thread;
+    std::thread::id threadId;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable idle;
+    std::vector<std::unique_ptr<Transfer>> incoming;
+    std::vector<TransferId> cancellations;
+    bool cancelEverything = false;
+    bool stopping = false;
+    std::size_t active = 0; // started and not completed
+    std::atomic<TransferId> nextId{1};
+
+    // Network thread only.
+    std::unordered_map<TransferId, std::unique_ptr<Transfer>> transfers;
+
+    Impl() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi = curl_multi_init();
+        curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaximumConnectionsPerHost);
+        thread = std::thread([this] { run(); });
+        threadId = thread.get_id();
+    }
+
+    void shutdown() {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) {
+                return;
+            }
+            stopping = true;
+        }
+        curl_multi_wakeup(multi);
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+
+    void wake() { curl_multi_wakeup(multi); }
+
+    // ---- network thread ----------------------------------------------------------------------
+
+    void run() {
+        while (true) {
+            std::vector<std::unique_ptr<Transfer>> starting;
+            std::vector<TransferId> cancelling;
+            bool cancelAllNow = false;
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) {
+                    break;
+                }
+                starting.swap(incoming);
+                cancelling.swap(cancellations);
+                cancelAllNow = cancelEverything;
+                cancelEverything = false;
+            }
+            for (auto& transfer : starting) {
+                begin(std::move(transfer));
+            }
+            if (cancelAllNow) {
+                std::vector<TransferId> all;
+                for (const auto& [id, transfer] : transfers) {
+                    all.push_back(id);
+                }
+                cancelling.insert(cancelling.end(), all.begin(), all.end());
+            }
+            for (TransferId id : cancelling) {
+                auto found = transfers.find(id);
+                if (found != transfers.end()) {
+                    finish(id, URLError::Cancelled, CURLE_OK);
+                }
+            }
+
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int queued = 0;
+            bool completed = false;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg != CURLMSG_DONE) {
+                    continue;
+                }
+                TransferId* idPointer = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &idPointer);
+                if (idPointer == nullptr) {
+                    continue;
+                }
+                const TransferId id = *idPointer;
+                auto found = transfers.find(id);
+                if (found != transfers.end()) {
+                    finish(id, found->second->endCode, message->data.result);
+                    completed = true;
+                }
+            }
+            const auto now = SteadyClock::now();
+            auto wait = std::chrono::milliseconds(1000);
+            std::vector<TransferId> expired;
+            for (const auto& [id, transfer] : transfers) {
+                if (!transfer->active) {
+                    continue;
+                }
+                const auto limit = std::chrono::duration_cast<SteadyClock::duration>(
+                    std::chrono::duration<double>(std::max(0.0, transfer->request.timeoutInterval)));
+                const auto deadline = transfer->lastActivity + limit;
+                if (deadline <= now) {
+                    expired.push_back(id);
+                } else {
+                    wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+                }
+            }
+            for (TransferId id : expired) {
+                finish(id, URLError::TimedOut, CURLE_OK);
+            }
+            // A finished exchange frees a connection that a waiting one can take at once.
+            if (completed || !expired.empty()) {
+                continue;
+            }
+            curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long long>(1, wait.count())),
+                            nullptr);
+        }
+
+        // Shutting down: drop what is left without calling anybody back.
+        for (auto& [id, transfer] : transfers) {
+            curl_multi_remove_handle(multi, transfer->easy);
+            release(*transfer);
+        }
+        transfers.clear();
+        curl_multi_cleanup(multi);
+        multi = nullptr;
+    }
+
+    static void release(Transfer& transfer) {
+        if (transfer.easy != nullptr) {
+            curl_easy_cleanup(transfer.easy);
+            transfer.easy = nullptr;
+        }
+        if (transfer.headerList != nullptr) {
+            curl_slist_free_all(transfer.headerList);
+            transfer.headerList = nullptr;
+        }
+    }
+
+    void begin(std::unique_ptr<Transfer> owned) {
+        Transfer& transfer = *owned;
+        const TransferId id = transfer.id;
+        transfers.emplace(id, std::move(owned));
+
+        if (!isValidURL(transfer.request.url)) {
+            const std::string& url = transfer.request.url;
+            const bool wrongScheme = url.find("://") != std::string::npos && Session::isValidURLSyntax(url);
+            finishWithoutHandle(id, wrongScheme ? URLError::UnsupportedURL : URLError::BadURL);
+            return;
+        }
+
+        CURL* easy = curl_easy_init();
+        if (easy == nullptr) {
+            finishWithoutHandle(id, URLError::Unknown);
+            return;
+        }
+        transfer.easy = easy;
+        const URLRequest& request = transfer.request;
+
+        curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer.id);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(kMaximumRedirects));
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+
+        const std::string& method = request.httpMethod;
+        if (method == "GET" || method.empty()) {
+            curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        } else if (method == "HEAD") {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        } else {
+            curl_easy_setopt(easy, CURLOPT_POST, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(request.httpBody.size()));
+            curl_easy_setopt(
+                easy, CURLOPT_POSTFIELDS,
+                request.httpBody.empty() ? "" : reinterpret_cast<const char*>(request.httpBody.data()));
+            if (method != "POST") {
+                curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+            }
+        }
+
+        // No "Expect: 100-continue" round trip: the body goes out at once.
+        transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
+        for (const auto& [name, value] : request.headers) {
+            if (name.find_first_of("\r\n:") != std::string::npos ||
+                value.find_first_of("\r\n") != std::string::npos) {
+                continue; // a field that would break the header block is never sent
+            }
+            const std::string line = value.empty() ? name + ";" : name + ": " + value;
+            transfer.headerList = curl_slist_append(transfer.headerList, line.c_str());
+        }
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::onOpenSocket);
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Impl::onPrerequest);
+        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, &Impl::onResolverStart);
+        curl_easy_setopt(easy, CURLOPT_RESOLVER_START_DATA, &transfer);
+
+        transfer.lastActivity = SteadyClock::now();
+        if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+            finish(id, URLError::Unknown, CURLE_OK);
+        }
+    }
+
+    static void markActive(Transfer& transfer) {
+        transfer.active = true;
+        transfer.lastActivity = SteadyClock::now();
+    }
+
+    static int onResolverStart(void*, void*, void* data) {
+        markActive(*static_cast<Transfer*>(data));
+        return 0;
+    }
+
+    static curl_socket_t onOpenSocket(void* data, curlsocktype, curl_sockaddr* address) {
+        markActive(*static_cast<Transfer*>(data));
+        return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    }
+
+    static int onPrerequest(void* data, char*, char*, int, int) {
+        markActive(*static_cast<Transfer*>(data));
+        return CURL_PREREQFUNC_OK;
+    }
+
+    static size_t onHeader(char* buffer, size_t size, size_t count, void* data) {
+        auto& transfer = *static_cast<Transfer*>(data);
+        const size_t length = size * count;
+        transfer.lastActivity = SteadyClock::now();
+        const std::string_view line = trimLine(std::string_view(buffer, length));
+        if (line.starts_with("HTTP/")) {
+            transfer.headers.clear();
+            transfer.status = 0;
+            const auto space = line.find(' ');
+            if (space != std::string_view::npos) {
+                transfer.status = std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
+            }
+        } else if (!line.empty()) {
+            const auto colon = line.find(':');
+            if (colon != std::string_view::npos) {
+                std::string_view value = line.substr(colon + 1);
+                while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
+                    value.remove_prefix(1);
+                }
+                const std::string_view name = line.substr(0, colon);
+                // A repeated field keeps both values, comma-separated, as the platform does.
+                if (auto existing = transfer.headers.value(name)) {
+                    transfer.headers.set(name, *existing + ", " + std::string(value));
+                } else {
+                    transfer.headers.set(name, value);
+                }
+            }
+        }
+        return length;
+    }
+
+    static void deliverResponse(Transfer& transfer) {
+        if (transfer.responseDelivered || transfer.status == 0) {
+            return;
+        }
+        transfer.responseDelivered = true;
+        HTTPURLResponse response;
+        const char* effective = nullptr;
+        curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective);
+        response.url = effective != nullptr ? effective : transfer.request.url;
+        response.statusCode = transfer.status;
+        response.headers = transfer.headers;
+        transfer.response = response;
+        if (transfer.callbacks.didReceiveResponse) {
+            transfer.callbacks.didReceiveResponse(response);
+        }
+    }
+
+    static size_t onWrite(char* buffer, size_t size, size_t count, void* data) {
+        auto& transfer = *static_cast<Transfer*>(data);
+        const size_t length = size * count;
+        transfer.lastActivity = SteadyClock::now();
+        deliverResponse(transfer);
+        if (transfer.callbacks.didReceiveData && length > 0) {
+            const long refusal =
+                transfer.callbacks.didReceiveData(reinterpret_cast<const std::uint8_t*>(buffer), length);
+            if (refusal != 0) {
+                transfer.endCode = refusal;
+                return CURL_WRITEFUNC_ERROR;
+            }
+        }
+        return length;
+    }
+
+    static int onProgress(void* data, curl_off_t, curl_off_t, curl_off_t uploadTotal, curl_off_t uploadNow) {
+        auto& transfer = *static_cast<Transfer*>(data);
+        if (uploadNow > transfer.uploaded) {
+            const curl_off_t step = uploadNow - transfer.uploaded;
+            transfer.uploaded = uploadNow;
+            transfer.lastActivity = SteadyClock::now();
+            if (transfer.callbacks.didSendBodyData) {
+                const curl_off_t expected =
+                    uploadTotal > 0 ? uploadTotal : static_cast<curl_off_t>(transfer.request.httpBody.size());
+                transfer.callbacks.didSendBodyData(step, uploadNow, expected);
+            }
+        }
+        return 0;
+    }
+
+    void finishWithoutHandle(TransferId id, long code) { finish(id, code, CURLE_OK); }
+
+    // Completes a transfer: removes it, then calls didComplete (outside any lock).
+    void finish(TransferId id, long endCode, CURLcode result) {
+        auto found = transfers.find(id);
+        if (found == transfers.end()) {
+            return;
+        }
+        std::unique_ptr<Transfer> transfer = std::move(found->second);
+        transfers.erase(found);
+
+        long code = endCode != 0 ? endCode : mapCurlCode(result);
+        if (transfer->easy != nullptr) {
+            if (code == 0) {
+                deliverResponse(*transfer);
+                if (!transfer->response) {
+                    code = URLError::CannotParseResponse;
+                }
+            }
+            curl_multi_remove_handle(multi, transfer->easy);
+        }
+        std::optional<Error> error;
+        if (code != 0) {
+            error = makeURLError(code, transfer->request.url);
+        }
+        const auto response = transfer->response;
+        auto completion = std::move(transfer->callbacks.didComplete);
+        release(*transfer);
+        transfer.reset();
+        if (completion) {
+            completion(response, error);
+        }
+        {
+            std::lock_guard lock(mutex);
+            if (active > 0) {
+                --active;
+            }
+        }
+        idle.notify_all();
+    }
+};
+
+Session& Session::shared() {
+    static Session* session = [] {
+        auto* made = new Session();
+        std::atexit([] { Session::shared().impl_->shutdown(); });
+        return made;
+    }();
+    return *session;
+}
+
+Session::Session() : impl_(std::make_unique<Impl>()) {}
+
+Session::~Session() {
+    impl_->shutdown();
+}
+
+Session::TransferId Session::start(URLRequest request, Callbacks callbacks) {
+    auto transfer = std::make_unique<Transfer>();
+    transfer->id = impl_->nextId.fetch_add(1);
+    transfer->request = std::move(request);
+    transfer->callbacks = std::move(callbacks);
+    const TransferId id = transfer->id;
+    {
+        std::lock_guard lock(impl_->mutex);
+        ++impl_->active;
+        impl_->incoming.push_back(std::move(transfer));
+    }
+    impl_->wake();
+    return id;
+}
+
+void Session::cancel(TransferId id) {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->cancellations.push_back(id);
+    }
+    impl_->wake();
+}
+
+void Session::cancelAll() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        impl_->cancelEverything = true;
+    }
+    impl_->wake();
+}
+
+std::size_t Session::activeTransferCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->active;
+}
+
+bool Session::waitUntilIdle(double realTimeoutSeconds) const {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->idle.wait_for(lock, std::chrono::duration<double>(realTimeoutSeconds),
+                                [this] { return impl_->active == 0; });
+}
+
+Session::SynchronousResult Session::sendSynchronousRequest(const URLRequest& request) {
+    if (std::this_thread::get_id() == impl_->threadId) {
+        SynchronousResult result;
+        result.error = makeURLError(URLError::Unknown, request.url);
+        return result;
+    }
+    auto state = std::make_shared<SynchronousResult>();
+    auto done = std::make_shared<std::promise<void>>();
+    Callbacks callbacks;
+    callbacks.didReceiveData = [state](const std::uint8_t* bytes, std::size_t length) -> long {
+        state->data.insert(state->data.end(), bytes, bytes + length);
+        return 0;
+    };
+    callbacks.didComplete = [state, done](const std::optional<HTTPURLResponse>& response,
+                                          const std::optional<Error>& error) {
+        state->response = response;
+        state->error = error;
+        done->set_value();
+    };
+    auto finished = done->get_future();
+    start(request, std::move(callbacks));
+    finished.wait();
+    return std::move(*state);
+}
+
+bool Session::isValidURLSyntax(const std::string& url) {
+    if (url.empty()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (!isURLCharacter(c)) {
+            return false;
+        }
+        if (c == '%' && (i + 2 >= url.size() || !std::isxdigit(static_cast<unsigned char>(url[i + 1])) ||
+                         !std::isxdigit(static_cast<unsigned char>(url[i + 2])))) {
+            return false;
+        }
+    }
+    CURLU* parsed = curl_url();
+    const bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+    curl_url_cleanup(parsed);
+    return ok;
+}
+
+bool Session::isValidURL(const std::string& url) {
+    if (!isValidURLSyntax(url)) {
+        return false;
+    }
+    CURLU* parsed = curl_url();
+    bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (ok && curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+        const std::string s = scheme;
+        ok = (s == "http" || s == "https") && host[0] != '\0';
+    } else {
+        ok = false;
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_url_cleanup(parsed);
+    return ok;
+}
+
+} // namespace kit::net

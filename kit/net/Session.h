@@ -1,0 +1,85 @@
+#pragma once
+// kit::net::Session: the process's one HTTP engine. One libcurl multi handle is driven by one
+// network thread (started on first use); any number of exchanges run on it at once, at most
+// kMaximumConnectionsPerHost connections to one host, connections reused.
+//
+// Callbacks of start() run on the network thread and must be quick; the kit's request operations
+// hand everything on to the main run loop. Each exchange ends with exactly one didComplete.
+//
+// Behaviour the app relies on:
+//  - only http and https, for the request and for redirects; at most kMaximumRedirects
+//    redirects (then URLError::HTTPTooManyRedirects);
+//  - the time-out is an idle time-out: the exchange fails with URLError::TimedOut when no byte
+//    moved for the request's timeoutInterval (real time: it is about the network);
+//  - "Accept-Encoding: gzip, deflate" is sent and such bodies are decoded; loopback addresses
+//    never go through a proxy;
+//  - transport failures are kit::Error values of URLErrorDomain with the platform's codes.
+
+#include "kit/foundation/Error.h"
+#include "kit/net/URLRequest.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kit::net {
+
+class Session {
+public:
+    using TransferId = std::uint64_t;
+
+    static constexpr int kMaximumRedirects = 16;
+    static constexpr long kMaximumConnectionsPerHost = 6;
+
+    struct Callbacks {
+        // The final response's status and header fields, once, before its first body bytes.
+        std::function<void(const HTTPURLResponse&)> didReceiveResponse;
+        // Body bytes as they arrive. Answer 0 to go on, or a URLError code to end the exchange
+        // with that error.
+        std::function<long(const std::uint8_t* bytes, std::size_t length)> didReceiveData;
+        // Request body bytes sent: this step, in all, expected in all.
+        std::function<void(std::int64_t sent, std::int64_t totalSent, std::int64_t expected)> didSendBodyData;
+        // The end: the response when one was received (also on most failures), and the error.
+        std::function<void(const std::optional<HTTPURLResponse>&, const std::optional<Error>&)> didComplete;
+    };
+
+    static Session& shared();
+
+    // Starts an exchange; didComplete always follows (an unusable URL completes with
+    // URLError::BadURL or URLError::UnsupportedURL). Safe from any thread.
+    TransferId start(URLRequest request, Callbacks callbacks);
+    // Ends an exchange that has not completed yet with URLError::Cancelled. Safe from any thread.
+    void cancel(TransferId id);
+    // Cancels every running exchange.
+    void cancelAll();
+    // Exchanges started and not yet completed.
+    std::size_t activeTransferCount() const;
+    // Waits (real time) until no exchange is running; false on time-out.
+    bool waitUntilIdle(double realTimeoutSeconds) const;
+
+    // One exchange, waited for on the calling thread (never call it from a Session callback).
+    struct SynchronousResult {
+        std::optional<HTTPURLResponse> response;
+        Data data;
+        std::optional<Error> error;
+    };
+    SynchronousResult sendSynchronousRequest(const URLRequest& request);
+
+    // Whether a URL text is one the session can send: http or https with a host, only characters
+    // allowed in URLs and well-formed percent escapes.
+    static bool isValidURL(const std::string& url);
+
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+private:
+    static bool isValidURLSyntax(const std::string& url);
+    Session();
+    ~Session();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace kit::net

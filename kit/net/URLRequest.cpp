@@ -1,0 +1,120 @@
+#include "kit/net/URLRequest.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace kit::net {
+
+namespace {
+
+char lower(char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+std::string lowered(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), lower);
+    return out;
+}
+
+} // namespace
+
+HeaderFields::HeaderFields(std::initializer_list<Field> fields) {
+    for (const auto& [name, value] : fields) {
+        set(name, value);
+    }
+}
+
+bool HeaderFields::namesEqual(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::optional<std::string> HeaderFields::value(std::string_view name) const {
+    for (const auto& [key, value] : fields_) {
+        if (namesEqual(key, name)) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+bool HeaderFields::contains(std::string_view name) const {
+    return value(name).has_value();
+}
+
+void HeaderFields::set(std::string_view name, std::string_view value) {
+    for (auto& field : fields_) {
+        if (namesEqual(field.first, name)) {
+            field.second = std::string(value);
+            return;
+        }
+    }
+    fields_.emplace_back(std::string(name), std::string(value));
+}
+
+void HeaderFields::remove(std::string_view name) {
+    std::erase_if(fields_, [&](const Field& field) { return namesEqual(field.first, name); });
+}
+
+Dictionary HeaderFields::dictionary() const {
+    Dictionary out;
+    for (const auto& [name, value] : fields_) {
+        out.set(name, Value(value));
+    }
+    return out;
+}
+
+std::string HTTPURLResponse::mimeType() const {
+    const std::string type = headers.value("Content-Type").value_or("");
+    const std::string_view view(type);
+    return lowered(trimmed(view.substr(0, view.find(';'))));
+}
+
+std::string HTTPURLResponse::textEncodingName() const {
+    const std::string type = headers.value("Content-Type").value_or("");
+    std::string_view rest(type);
+    while (true) {
+        const auto semicolon = rest.find(';');
+        if (semicolon == std::string_view::npos) {
+            return "";
+        }
+        rest.remove_prefix(semicolon + 1);
+        std::string_view parameter = trimmed(rest.substr(0, rest.find(';')));
+        const auto equals = parameter.find('=');
+        if (equals != std::string_view::npos && lowered(trimmed(parameter.substr(0, equals))) == "charset") {
+            std::string_view charset = trimmed(parameter.substr(equals + 1));
+            if (charset.size() >= 2 && charset.front() == '"' && charset.back() == '"') {
+                charset = charset.substr(1, charset.size() - 2);
+            }
+            return lowered(charset);
+        }
+    }
+}
+
+std::int64_t HTTPURLResponse::expectedContentLength() const {
+    const auto length = headers.value("Content-Length");
+    if (!length) {
+        return -1;
+    }
+    const std::string_view text = trimmed(*length);
+    std::int64_t value = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0) {
+        return -1;
+    }
+    return value;
+}
+
+} // namespace kit::net

@@ -1,0 +1,280 @@
+// Drawing helpers shared by the standard views' looks.
+
+#include "kit/foundation/Text.h"
+#include "kit/graphics/TextMeasurer.h"
+#include "kit/render/RenderSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <unordered_map>
+
+namespace kit::render::detail {
+
+void roundedRectPath(cairo_t* cr, const Rect& rect, double radius) {
+    Rect r = rect.standardized();
+    cairo_new_path(cr);
+    radius = std::min({radius, r.width() / 2, r.height() / 2});
+    if (!(radius > 0)) {
+        cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+        return;
+    }
+    constexpr double pi = std::numbers::pi;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, r.maxX() - radius, r.minY() + radius, radius, -pi / 2, 0);
+    cairo_arc(cr, r.maxX() - radius, r.maxY() - radius, radius, 0, pi / 2);
+    cairo_arc(cr, r.minX() + radius, r.maxY() - radius, radius, pi / 2, pi);
+    cairo_arc(cr, r.minX() + radius, r.minY() + radius, radius, pi, 3 * pi / 2);
+    cairo_close_path(cr);
+}
+
+void fill(cairo_t* cr, const Rect& rect, double radius, const Color& color) {
+    if (rect.isEmpty()) {
+        return;
+    }
+    roundedRectPath(cr, rect, radius);
+    cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
+    cairo_fill(cr);
+}
+
+void strokeInside(cairo_t* cr, const Rect& rect, double radius, double width, const Color& color) {
+    Rect r = rect.standardized();
+    if (!(width > 0) || r.width() <= 0 || r.height() <= 0) {
+        return;
+    }
+    width = std::min({width, r.width() / 2, r.height() / 2});
+    Rect inner = r.insetBy(width / 2, width / 2);
+    if (inner.isNull()) {
+        return;
+    }
+    cairo_save(cr);
+    roundedRectPath(cr, inner, std::max(0.0, radius - width / 2));
+    cairo_set_line_width(cr, width);
+    cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
+    cairo_stroke(cr);
+    cairo_restore(cr);
+}
+
+void hairline(Pass& pass, double x0, double x1, double y, const Color& color) {
+    double scale = pass.canvas.scale() > 0 ? pass.canvas.scale() : 1;
+    double w = 1 / scale;
+    cairo_t* cr = pass.cr;
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x0, y, x1 - x0, w);
+    cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
+    cairo_fill(cr);
+}
+
+void drawImage(Pass& pass, const Image& image, const Rect& rect, std::optional<Color> tint) {
+    if (rect.isEmpty()) {
+        return;
+    }
+    if (image.renderingMode() == ImageRenderingMode::alwaysTemplate && !tint) {
+        tint = Color(0, 122.0 / 255, 1);
+    }
+    if (tint && image.renderingMode() != ImageRenderingMode::alwaysOriginal) {
+        pass.canvas.fillMask(image, rect, *tint);
+    } else {
+        pass.canvas.drawImage(image, rect);
+    }
+}
+
+namespace {
+
+struct LayoutKey {
+    std::string text;
+    Font font;
+    double maxWidth;
+    double maxHeight;
+    int numberOfLines;
+    LineBreakMode mode;
+    bool operator==(const LayoutKey&) const = default;
+};
+
+struct LayoutKeyHash {
+    std::size_t operator()(const LayoutKey& k) const {
+        std::size_t h = std::hash<std::string>()(k.text);
+        auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        mix(std::hash<std::string>()(k.font.name()));
+        mix(std::hash<double>()(k.font.pointSize()));
+        mix(static_cast<std::size_t>(k.font.weight()));
+        mix(std::hash<double>()(k.maxWidth));
+        mix(std::hash<double>()(k.maxHeight));
+        mix(static_cast<std::size_t>(k.numberOfLines));
+        mix(static_cast<std::size_t>(k.mode));
+        return h;
+    }
+};
+
+struct LayoutCache {
+    std::shared_ptr<TextMeasurer> measurer;
+    std::unordered_map<LayoutKey, TextLayout, LayoutKeyHash> layouts;
+};
+
+} // namespace
+
+TextLayout layoutText(std::string_view text, const Font& font, const TextLayoutOptions& options) {
+    static LayoutCache cache;
+    constexpr std::size_t capacity = 2048;
+    auto measurer = TextMeasurer::current();
+    if (measurer != cache.measurer) {
+        cache.layouts.clear();
+        cache.measurer = measurer;
+    }
+    LayoutKey key{std::string(text),    font, options.maxWidth, options.maxHeight, options.numberOfLines,
+                  options.lineBreakMode};
+    auto it = cache.layouts.find(key);
+    if (it != cache.layouts.end()) {
+        return it->second;
+    }
+    TextLayout layout = measurer->layout(text, font, options);
+    if (cache.layouts.size() >= capacity) {
+        cache.layouts.clear();
+    }
+    cache.layouts.emplace(std::move(key), layout);
+    return layout;
+}
+
+double drawLineCentered(Pass& pass, std::string_view text, const Rect& rect, const LineStyle& style) {
+    if (text.empty() || rect.width() <= 0) {
+        return 0;
+    }
+    TextLayoutOptions options;
+    options.maxWidth = rect.width();
+    options.numberOfLines = 1;
+    options.lineBreakMode = LineBreakMode::truncateTail;
+    TextLayout layout = layoutText(text, style.font, options);
+    if (layout.lines.empty()) {
+        return 0;
+    }
+    Rect box(rect.x(), rect.midY() - layout.size.height / 2, rect.width(), layout.size.height);
+    TextStyle ts;
+    ts.font = style.font;
+    ts.alignment = style.alignment;
+    ts.lineBreakMode = LineBreakMode::truncateTail;
+    ts.numberOfLines = 1;
+    if (style.shadowColor && style.shadowColor->alpha() > 0) {
+        ts.color = *style.shadowColor;
+        pass.canvas.drawText(layout, box.offsetBy(style.shadowOffset.width, style.shadowOffset.height), ts);
+    }
+    ts.color = style.color;
+    pass.canvas.drawText(layout, box, ts);
+    return layout.lines.front().width;
+}
+
+namespace {
+
+struct Segment {
+    std::string text;
+    Font font;
+    Color color;
+    std::optional<Color> background;
+    std::optional<Color> shadow;
+    Size shadowOffset;
+    bool underline = false;
+    double width = 0;
+};
+
+} // namespace
+
+void drawAttributed(Pass& pass, const AttributedString& text, const TextLayout& layout, const Rect& rect,
+                    const Font& baseFont, const Color& baseColor, TextAlignment alignment) {
+    const std::string& source = text.string();
+    auto measurer = TextMeasurer::current();
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        const TextLine& line = layout.lines[i];
+        if (line.text.empty()) {
+            continue;
+        }
+        // Cut the line where the attributes change. A line cut with "…" no longer matches the
+        // source: it takes the attributes of its first character.
+        std::vector<Segment> segments;
+        auto attributesAtByte = [&](std::size_t byte) {
+            return text.attributesAt(kit::text::offset16(source, byte));
+        };
+        auto makeSegment = [&](std::string s, const TextAttributes& a) {
+            Segment seg;
+            seg.text = std::move(s);
+            seg.font = a.font.value_or(baseFont);
+            seg.color = a.foregroundColor.value_or(baseColor);
+            seg.background = a.backgroundColor;
+            seg.shadow = a.shadowColor;
+            seg.shadowOffset = a.shadowOffset;
+            seg.underline = a.underline;
+            seg.width = measurer->width(seg.text, seg.font);
+            return seg;
+        };
+        bool matchesSource = !line.truncated && line.start + line.length <= source.size() &&
+                             std::string_view(source).substr(line.start, line.length) == line.text;
+        if (!matchesSource) {
+            segments.push_back(makeSegment(line.text, attributesAtByte(std::min(line.start, source.size()))));
+        } else {
+            std::size_t segStart = line.start;
+            TextAttributes current = attributesAtByte(segStart);
+            std::size_t pos = line.start;
+            const std::size_t end = line.start + line.length;
+            while (pos < end) {
+                // Step one UTF-8 sequence.
+                unsigned char c = static_cast<unsigned char>(source[pos]);
+                std::size_t step = c < 0x80         ? 1
+                                   : (c >> 5) == 6  ? 2
+                                   : (c >> 4) == 14 ? 3
+                                   : (c >> 3) == 30 ? 4
+                                                    : 1;
+                std::size_t next = std::min(end, pos + step);
+                if (next < end) {
+                    TextAttributes a = attributesAtByte(next);
+                    if (!(a == current)) {
+                        segments.push_back(makeSegment(source.substr(segStart, next - segStart), current));
+                        segStart = next;
+                        current = a;
+                    }
+                }
+                pos = next;
+            }
+            if (segStart < end) {
+                segments.push_back(makeSegment(source.substr(segStart, end - segStart), current));
+            }
+        }
+        double total = 0;
+        for (const Segment& s : segments) {
+            total += s.width;
+        }
+        double x = rect.minX();
+        if (alignment == TextAlignment::center) {
+            x = rect.minX() + (rect.width() - total) / 2;
+        } else if (alignment == TextAlignment::right) {
+            x = rect.maxX() - total;
+        }
+        double baseline = rect.minY() + layout.lineTop(i) + layout.metrics.ascender;
+        for (const Segment& s : segments) {
+            double top = baseline - s.font.ascender();
+            if (s.background && s.background->alpha() > 0) {
+                pass.canvas.save();
+                pass.canvas.setFillColor(*s.background);
+                pass.canvas.fillRect(
+                    Rect(x, rect.minY() + layout.lineTop(i), s.width, layout.metrics.lineHeight));
+                pass.canvas.restore();
+            }
+            if (s.shadow && s.shadow->alpha() > 0) {
+                pass.canvas.drawText(s.text, Point(x + s.shadowOffset.width, top + s.shadowOffset.height),
+                                     s.font, *s.shadow);
+            }
+            pass.canvas.drawText(s.text, Point(x, top), s.font, s.color);
+            if (s.underline) {
+                pass.canvas.save();
+                pass.canvas.setStrokeColor(s.color);
+                pass.canvas.setLineWidth(std::max(1.0, s.font.pointSize() / 16));
+                pass.canvas.strokeLine(Point(x, baseline + 1.5), Point(x + s.width, baseline + 1.5));
+                pass.canvas.restore();
+            }
+            x += s.width;
+        }
+    }
+}
+
+} // namespace kit::render::detail

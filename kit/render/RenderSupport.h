@@ -1,0 +1,127 @@
+#pragma once
+// Internal to kit/render (included by its .cpp files only): what the tree walk and the drawing of
+// the standard view types share.
+
+#include "kit/graphics/Canvas.h"
+#include "kit/graphics/Color.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Geometry.h"
+#include "kit/graphics/Image.h"
+#include "kit/graphics/TextMeasurer.h"
+#include "kit/ui/AttributedString.h"
+
+#include <cairo.h>
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+class View;
+
+namespace render::detail {
+
+// One drawing pass: the canvas (whose cairo context every step draws with) and the time the
+// animations are sampled at.
+struct Pass {
+    Canvas& canvas;
+    cairo_t* cr;
+    double time;
+    int depth = 0; // nesting of the tree walk (a guard against endless trees)
+    // The layers whose masks are being drawn: a mask that contains its own layer is left out.
+    std::vector<const View*> masking = {};
+};
+
+// What a view looks like at a moment: its model values with the animations in flight applied.
+struct Presentation {
+    Point center;
+    Rect bounds;
+    AffineTransform transform;
+    double alpha = 1;
+    std::optional<Color> backgroundColor;
+    double cornerRadius = 0;
+    double borderWidth = 0;
+    Color borderColor;
+    std::optional<Color> shadowColor;
+    Size shadowOffset;
+    double shadowOpacity = 0;
+    double shadowRadius = 0;
+
+    bool hasShadow() const;
+};
+
+Presentation present(const View& view, double time);
+
+// The standard look of a view type: content drawn after the background and before the subviews,
+// an overlay drawn after the subviews, and how far the drawing may reach outside the bounds
+// (the bounds when not given).
+// A container may also fade its subviews in (rows just inserted): subviewAlpha multiplies a
+// subview's alpha (1: unchanged).
+struct Look {
+    void (*content)(Pass&, View&, const Presentation&) = nullptr;
+    void (*overlay)(Pass&, View&, const Presentation&) = nullptr;
+    Rect (*extent)(const View&, const Presentation&) = nullptr;
+    double (*subviewAlpha)(Pass&, View& parent, View& subview) = nullptr;
+};
+
+struct LookEntry {
+    bool (*matches)(const View&);
+    Look look;
+};
+
+template <class T> bool isA(const View& view) {
+    return dynamic_cast<const T*>(&view) != nullptr;
+}
+
+// The look for a view's dynamic type (none: an empty look), remembered per type.
+const Look& lookFor(const View& view);
+
+// Each drawing file adds its looks, most derived types first.
+void addControlLooks(std::vector<LookEntry>& looks);
+void addBarLooks(std::vector<LookEntry>& looks);
+void addListLooks(std::vector<LookEntry>& looks);
+
+// ---- Drawing helpers ---------------------------------------------------------------------------
+
+// A rounded rectangle (or a plain one for a radius of 0) as the current path.
+void roundedRectPath(cairo_t* cr, const Rect& rect, double radius);
+void fill(cairo_t* cr, const Rect& rect, double radius, const Color& color);
+// A border of width inside rect.
+void strokeInside(cairo_t* cr, const Rect& rect, double radius, double width, const Color& color);
+// A hairline (one device pixel) along y from x0 to x1.
+void hairline(Pass& pass, double x0, double x1, double y, const Color& color);
+
+// An image drawn into rect; template images (and tint, when given) are filled with the tint.
+void drawImage(Pass& pass, const Image& image, const Rect& rect, std::optional<Color> tint = std::nullopt);
+
+// text laid out by the installed measurer, remembered for the next frames (labels redraw the same
+// texts frame after frame). The cache follows the installed measurer and stays small.
+TextLayout layoutText(std::string_view text, const Font& font, const TextLayoutOptions& options);
+
+// One line of text, cut with "…" to maxWidth (infinite: not cut), its top at y, aligned in
+// [x, x + width] (the width is the line box; the text is measured).
+struct LineStyle {
+    Font font;
+    Color color = Color::blackColor();
+    TextAlignment alignment = TextAlignment::left;
+    std::optional<Color> shadowColor;
+    Size shadowOffset;
+};
+// Draws a line vertically centred in rect (cut to the rect's width); answers the text's width.
+double drawLineCentered(Pass& pass, std::string_view text, const Rect& rect, const LineStyle& style);
+
+// Rich text: each run in its own font and colour, lines as laid out for the whole text.
+void drawAttributed(Pass& pass, const AttributedString& text, const TextLayout& layout, const Rect& rect,
+                    const Font& baseFont, const Color& baseColor, TextAlignment alignment);
+
+// The greys and blues the standard views use.
+inline Color barBackground() {
+    return Color(247.0 / 255, 247.0 / 255, 247.0 / 255);
+}
+inline Color hairlineGray() {
+    return Color::colorWithWhite(0.7);
+}
+
+} // namespace render::detail
+} // namespace kit

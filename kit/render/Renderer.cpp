@@ -1,0 +1,535 @@
+#include "kit/render/Renderer.h"
+
+#include "kit/foundation/Clock.h"
+#include "kit/graphics/ImageSupport.h"
+#include "kit/render/RenderSupport.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/View.h"
+#include "kit/ui/Window.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <typeindex>
+#include <unordered_map>
+
+namespace kit::render {
+
+namespace detail {
+
+namespace {
+
+bool finite(double v) {
+    return std::isfinite(v);
+}
+
+bool finite(const AffineTransform& t) {
+    return finite(t.a) && finite(t.b) && finite(t.c) && finite(t.d) && finite(t.tx) && finite(t.ty);
+}
+
+bool finite(const Rect& r) {
+    return finite(r.origin.x) && finite(r.origin.y) && finite(r.size.width) && finite(r.size.height);
+}
+
+template <class T> const T* as(const AnimatedValue& value) {
+    return std::get_if<T>(&value);
+}
+
+// Applies one animated value to the presentation; keys follow the layer's key paths.
+void apply(Presentation& p, const View& view, const std::string& key, const AnimatedValue& value,
+           bool additive) {
+    if (key == "frame") {
+        if (const Rect* r = as<Rect>(value)) {
+            Rect f = r->standardized();
+            if (additive) {
+                Rect model = view.frame();
+                f = {model.x() + f.x(), model.y() + f.y(), model.width() + f.width(),
+                     model.height() + f.height()};
+            }
+            p.center = f.center();
+            if (p.transform.isIdentity()) {
+                p.bounds.size = f.size;
+            }
+        }
+    } else if (key == "bounds") {
+        if (const Rect* r = as<Rect>(value)) {
+            p.bounds = additive ? Rect(p.bounds.x() + r->x(), p.bounds.y() + r->y(),
+                                       p.bounds.width() + r->width(), p.bounds.height() + r->height())
+                                : r->standardized();
+        }
+    } else if (key == "bounds.size") {
+        if (const Size* s = as<Size>(value)) {
+            p.bounds.size = additive ? Size(p.bounds.width() + s->width, p.bounds.height() + s->height) : *s;
+        }
+    } else if (key == "bounds.origin") {
+        if (const Point* o = as<Point>(value)) {
+            p.bounds.origin = additive ? p.bounds.origin.offsetBy(o->x, o->y) : *o;
+        }
+    } else if (key == "center" || key == "position") {
+        if (const Point* c = as<Point>(value)) {
+            p.center = additive ? p.center.offsetBy(c->x, c->y) : *c;
+        }
+    } else if (key == "position.x" || key == "center.x") {
+        if (const double* d = as<double>(value)) {
+            p.center.x = additive ? p.center.x + *d : *d;
+        }
+    } else if (key == "position.y" || key == "center.y") {
+        if (const double* d = as<double>(value)) {
+            p.center.y = additive ? p.center.y + *d : *d;
+        }
+    } else if (key == "transform") {
+        if (const AffineTransform* t = as<AffineTransform>(value)) {
+            p.transform = additive ? t->concat(p.transform) : *t;
+        }
+    } else if (key == "transform.rotation" || key == "transform.rotation.z") {
+        if (const double* d = as<double>(value)) {
+            p.transform = AffineTransform::rotation(*d).concat(p.transform);
+        }
+    } else if (key == "transform.scale") {
+        if (const double* d = as<double>(value)) {
+            p.transform = AffineTransform::scale(*d, *d).concat(p.transform);
+        }
+    } else if (key == "transform.scale.x") {
+        if (const double* d = as<double>(value)) {
+            p.transform = AffineTransform::scale(*d, 1).concat(p.transform);
+        }
+    } else if (key == "transform.scale.y") {
+        if (const double* d = as<double>(value)) {
+            p.transform = AffineTransform::scale(1, *d).concat(p.transform);
+        }
+    } else if (key == "transform.translation") {
+        if (const Size* s = as<Size>(value)) {
+            p.transform = AffineTransform::translation(s->width, s->height).concat(p.transform);
+        } else if (const Point* q = as<Point>(value)) {
+            p.transform = AffineTransform::translation(q->x, q->y).concat(p.transform);
+        }
+    } else if (key == "transform.translation.x") {
+        if (const double* d = as<double>(value)) {
+            p.transform = AffineTransform::translation(*d, 0).concat(p.transform);
+        }
+    } else if (key == "transform.translation.y") {
+        if (const double* d = as<double>(value)) {
+            p.transform = AffineTransform::translation(0, *d).concat(p.transform);
+        }
+    } else if (key == "alpha" || key == "opacity") {
+        if (const double* d = as<double>(value)) {
+            p.alpha = std::clamp(additive ? p.alpha + *d : *d, 0.0, 1.0);
+        }
+    } else if (key == "backgroundColor") {
+        if (const Color* c = as<Color>(value)) {
+            p.backgroundColor = *c;
+        }
+    } else if (key == "cornerRadius") {
+        if (const double* d = as<double>(value)) {
+            p.cornerRadius = std::max(0.0, additive ? p.cornerRadius + *d : *d);
+        }
+    } else if (key == "borderWidth") {
+        if (const double* d = as<double>(value)) {
+            p.borderWidth = std::max(0.0, additive ? p.borderWidth + *d : *d);
+        }
+    } else if (key == "borderColor") {
+        if (const Color* c = as<Color>(value)) {
+            p.borderColor = *c;
+        }
+    } else if (key == "shadowOpacity") {
+        if (const double* d = as<double>(value)) {
+            p.shadowOpacity = std::clamp(additive ? p.shadowOpacity + *d : *d, 0.0, 1.0);
+        }
+    } else if (key == "shadowRadius") {
+        if (const double* d = as<double>(value)) {
+            p.shadowRadius = std::max(0.0, additive ? p.shadowRadius + *d : *d);
+        }
+    } else if (key == "shadowOffset") {
+        if (const Size* s = as<Size>(value)) {
+            p.shadowOffset = *s;
+        }
+    } else if (key == "shadowColor") {
+        if (const Color* c = as<Color>(value)) {
+            p.shadowColor = *c;
+        }
+    }
+}
+
+} // namespace
+
+bool Presentation::hasShadow() const {
+    return shadowOpacity > 0 && shadowColor.value_or(Color::blackColor()).alpha() > 0;
+}
+
+Presentation present(const View& view, double time) {
+    Presentation p;
+    p.center = view.center();
+    p.bounds = view.bounds();
+    p.transform = view.transform();
+    p.alpha = view.alpha();
+    p.backgroundColor = view.backgroundColor();
+    const Layer& layer = view.layer;
+    p.cornerRadius = std::max(0.0, layer.cornerRadius);
+    p.borderWidth = std::max(0.0, layer.borderWidth);
+    p.borderColor = layer.borderColor;
+    p.shadowColor = layer.shadowColor;
+    p.shadowOffset = layer.shadowOffset;
+    p.shadowOpacity = std::clamp(layer.shadowOpacity, 0.0, 1.0);
+    p.shadowRadius = std::max(0.0, layer.shadowRadius);
+    for (const auto& [key, animation] : view.propertyAnimations()) {
+        apply(p, view, key, animation.valueAt(time), animation.additive);
+    }
+    for (const auto& [key, animation] : layer.animations) {
+        apply(p, view, animation.keyPath.empty() ? key : animation.keyPath, animation.valueAt(time),
+              animation.additive);
+    }
+    return p;
+}
+
+const Look& lookFor(const View& view) {
+    static const std::vector<LookEntry> entries = [] {
+        std::vector<LookEntry> looks;
+        addListLooks(looks);
+        addBarLooks(looks);
+        addControlLooks(looks);
+        return looks;
+    }();
+    static std::unordered_map<std::type_index, const Look*> byType;
+    static const Look none;
+    std::type_index type(typeid(view));
+    auto it = byType.find(type);
+    if (it != byType.end()) {
+        return *it->second;
+    }
+    const Look* found = &none;
+    for (const LookEntry& entry : entries) {
+        if (entry.matches(view)) {
+            found = &entry.look;
+            break;
+        }
+    }
+    byType.emplace(type, found);
+    return *found;
+}
+
+} // namespace detail
+
+namespace {
+
+using namespace detail;
+namespace is = imagesupport;
+
+// The transform from a view's bounds coordinates to its superview's.
+AffineTransform localTransform(const Presentation& p) {
+    return AffineTransform::translation(-p.bounds.x() - p.bounds.width() / 2,
+                                        -p.bounds.y() - p.bounds.height() / 2)
+        .concat(p.transform)
+        .concat(AffineTransform::translation(p.center.x, p.center.y));
+}
+
+void concat(cairo_t* cr, const AffineTransform& t) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_transform(cr, &m);
+}
+
+bool usable(const AffineTransform& t) {
+    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+           std::isfinite(t.tx) && std::isfinite(t.ty) && std::abs(t.determinant()) > 1e-12;
+}
+
+double shadowReach(const Presentation& p) {
+    return std::max(std::abs(p.shadowOffset.width), std::abs(p.shadowOffset.height)) + 1.5 * p.shadowRadius +
+           1;
+}
+
+// How far the view's own drawing (without subviews) may reach, in its bounds coordinates.
+Rect ownExtent(const View& view, const Presentation& p) {
+    const Look& look = lookFor(view);
+    Rect e = look.extent ? look.extent(view, p) : p.bounds;
+    return e.isNull() ? p.bounds : e;
+}
+
+// How far the view and its subviews may draw, in its bounds coordinates (shadows included).
+Rect subtreeExtent(const View& view, const Presentation& p, double time, int depth = 0) {
+    Rect e = view.layer.masksToBounds ? p.bounds : ownExtent(view, p);
+    if (!view.layer.masksToBounds && depth < 64) {
+        for (const auto& sub : view.subviews()) {
+            if (!sub || sub->isHidden()) {
+                continue;
+            }
+            Presentation sp = present(*sub, time);
+            if (sp.alpha <= 0 || !usable(sp.transform)) {
+                continue;
+            }
+            Rect se = subtreeExtent(*sub, sp, time, depth + 1);
+            e = e.unionWith(localTransform(sp).apply(se));
+        }
+    }
+    if (p.hasShadow()) {
+        double reach = shadowReach(p);
+        e = e.unionWith(e.insetBy(-reach, -reach));
+    }
+    return e;
+}
+
+void drawTree(Pass& pass, View& view, bool root, double fade = 1);
+
+// The blurred shadow of what the group pattern holds, moved by the offset.
+void drawShadow(Pass& pass, cairo_pattern_t* content, const Presentation& p) {
+    cairo_surface_t* surface = nullptr;
+    if (cairo_pattern_get_surface(content, &surface) != CAIRO_STATUS_SUCCESS || !surface ||
+        cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) {
+        return;
+    }
+    cairo_surface_flush(surface);
+    int w = cairo_image_surface_get_width(surface);
+    int h = cairo_image_surface_get_height(surface);
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    double sx = 1, sy = 1, ox = 0, oy = 0;
+    cairo_surface_get_device_scale(surface, &sx, &sy);
+    cairo_surface_get_device_offset(surface, &ox, &oy);
+    is::Pixels pixels = is::copyPixels(surface);
+    if (pixels.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+        return;
+    }
+    if (p.shadowRadius > 0) {
+        is::blur(pixels.data(), w, h, p.shadowRadius / 2 * sx);
+    }
+    cairo_surface_t* blurred = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(pixels.data()), CAIRO_FORMAT_ARGB32, w, h, w * 4);
+    cairo_surface_set_device_scale(blurred, sx, sy);
+    cairo_surface_set_device_offset(blurred, ox, oy);
+    cairo_pattern_t* mask = cairo_pattern_create_for_surface(blurred);
+    cairo_matrix_t m;
+    cairo_pattern_get_matrix(content, &m);
+    cairo_pattern_set_matrix(mask, &m);
+    cairo_t* cr = pass.cr;
+    cairo_save(cr);
+    cairo_translate(cr, p.shadowOffset.width, p.shadowOffset.height);
+    Color c = p.shadowColor.value_or(Color::blackColor());
+    cairo_set_source_rgba(cr, c.red(), c.green(), c.blue(), c.alpha() * p.shadowOpacity);
+    cairo_mask(cr, mask);
+    cairo_restore(cr);
+    cairo_pattern_destroy(mask);
+    cairo_surface_destroy(blurred);
+}
+
+// Background, content, subviews and border, in the view's bounds coordinates.
+void drawBody(Pass& pass, View& view, const Presentation& p) {
+    cairo_t* cr = pass.cr;
+    const Rect b = p.bounds;
+    if (p.backgroundColor && (p.backgroundColor->alpha() > 0 || p.backgroundColor->isPattern())) {
+        if (p.backgroundColor->isPattern()) {
+            pass.canvas.save();
+            pass.canvas.setFillColor(*p.backgroundColor);
+            if (p.cornerRadius > 0) {
+                pass.canvas.fillRoundedRect(b, p.cornerRadius);
+            } else {
+                pass.canvas.fillRect(b);
+            }
+            pass.canvas.restore();
+        } else {
+            fill(cr, b, p.cornerRadius, *p.backgroundColor);
+        }
+    }
+    const bool clips = view.layer.masksToBounds;
+    if (clips) {
+        cairo_save(cr);
+        roundedRectPath(cr, b, p.cornerRadius);
+        cairo_clip(cr);
+    }
+    const Look& look = lookFor(view);
+    if (look.content) {
+        look.content(pass, view, p);
+    }
+    if (view.drawsContent()) {
+        // Drawing goes into the layer's own picture: it never leaves the bounds.
+        pass.canvas.save();
+        pass.canvas.clipToRect(b);
+        view.draw(pass.canvas);
+        pass.canvas.restore();
+    }
+    // By index: a view drawn may not change the tree, but a stale index must never read past the end.
+    for (std::size_t i = 0; i < view.subviews().size(); ++i) {
+        std::shared_ptr<View> sub = view.subviews()[i];
+        if (sub) {
+            drawTree(pass, *sub, false, look.subviewAlpha ? look.subviewAlpha(pass, view, *sub) : 1);
+        }
+    }
+    if (look.overlay) {
+        look.overlay(pass, view, p);
+    }
+    if (clips) {
+        cairo_restore(cr);
+    }
+    if (p.borderWidth > 0 && p.borderColor.alpha() > 0) {
+        strokeInside(cr, b, p.cornerRadius, p.borderWidth, p.borderColor);
+    }
+}
+
+// The view's layer: in a group when it is translucent, casts a shadow or has a mask.
+void drawLayer(Pass& pass, View& view, const Presentation& p) {
+    const bool shadow = p.hasShadow();
+    std::shared_ptr<View> maskView = view.layer.mask;
+    if (maskView && (maskView.get() == &view ||
+                     std::find(pass.masking.begin(), pass.masking.end(), &view) != pass.masking.end())) {
+        maskView.reset(); // a layer cannot mask itself
+    }
+    const bool group = p.alpha < 1 || shadow || maskView;
+    if (!group) {
+        drawBody(pass, view, p);
+        return;
+    }
+    cairo_t* cr = pass.cr;
+    cairo_save(cr);
+    // Keep the offscreen picture as small as the drawing can reach.
+    Rect area = subtreeExtent(view, p, pass.time);
+    if (finite(area) && !area.isNull()) {
+        area = area.insetBy(-1, -1);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, area.x(), area.y(), area.width(), area.height());
+        cairo_clip(cr);
+    }
+    cairo_push_group(cr);
+    drawBody(pass, view, p);
+    cairo_pattern_t* content = cairo_pop_group(cr);
+    if (maskView) {
+        cairo_push_group(cr);
+        pass.masking.push_back(&view);
+        drawTree(pass, *maskView, false);
+        pass.masking.pop_back();
+        cairo_pattern_t* mask = cairo_pop_group(cr);
+        cairo_push_group(cr);
+        cairo_set_source(cr, content);
+        cairo_mask(cr, mask);
+        cairo_pattern_destroy(mask);
+        cairo_pattern_destroy(content);
+        content = cairo_pop_group(cr);
+    }
+    if (shadow) {
+        // The layer's opacity applies to its shadow too.
+        Presentation faded = p;
+        faded.shadowOpacity *= p.alpha;
+        drawShadow(pass, content, faded);
+    }
+    cairo_set_source(cr, content);
+    cairo_paint_with_alpha(cr, p.alpha);
+    cairo_pattern_destroy(content);
+    cairo_restore(cr);
+}
+
+void drawTree(Pass& pass, View& view, bool root, double fade) {
+    constexpr int maximumDepth = 256;
+    if (view.isHidden() || pass.depth >= maximumDepth) {
+        return;
+    }
+    view.pruneAnimations(pass.time);
+    Presentation p = present(view, pass.time);
+    p.alpha *= std::clamp(fade, 0.0, 1.0);
+    if (p.alpha <= 0 || !finite(p.bounds) || !finite(p.center.x) || !finite(p.center.y) ||
+        !finite(p.transform)) {
+        return;
+    }
+    cairo_t* cr = pass.cr;
+    AffineTransform local =
+        root ? AffineTransform::translation(-p.bounds.x(), -p.bounds.y()) : localTransform(p);
+    if (!usable(local)) {
+        return; // flattened to nothing
+    }
+    if (!root && !p.hasShadow() && (view.layer.masksToBounds || view.subviews().empty())) {
+        // Skip what lies wholly outside the clip (rows scrolled away, views off screen).
+        double x0, y0, x1, y1;
+        cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+        Rect reach = local.apply(ownExtent(view, p).unionWith(p.bounds)).insetBy(-1, -1);
+        if (!reach.isNull() && !reach.intersects(Rect(x0, y0, x1 - x0, y1 - y0))) {
+            return;
+        }
+    }
+    cairo_save(cr);
+    concat(cr, local);
+    ++pass.depth;
+    drawLayer(pass, view, p);
+    --pass.depth;
+    cairo_restore(cr);
+}
+
+double currentTime() {
+    return Clock::current().monotonic();
+}
+
+bool usableScale(double scale) {
+    return std::isfinite(scale) && scale > 0;
+}
+
+ImagePtr snapshotView(const std::shared_ptr<View>& view, double scale) {
+    if (!view || !usableScale(scale)) {
+        return nullptr;
+    }
+    view->layoutIfNeeded();
+    Size size = view->bounds().size;
+    if (!(size.width > 0) || !(size.height > 0) || !std::isfinite(size.width) ||
+        !std::isfinite(size.height)) {
+        return nullptr;
+    }
+    Canvas canvas(size, scale);
+    drawView(canvas, view, currentTime());
+    return canvas.makeImage();
+}
+
+} // namespace
+
+void drawView(Canvas& canvas, const std::shared_ptr<View>& view, double time) {
+    if (!view) {
+        return;
+    }
+    auto* cr = static_cast<cairo_t*>(canvas.nativeContext());
+    Pass pass{canvas, cr, time};
+    cairo_save(cr);
+    drawTree(pass, *view, true);
+    cairo_restore(cr);
+}
+
+void drawScreen(Canvas& canvas) {
+    auto& app = Application::shared();
+    app.layoutWindows();
+    auto* cr = static_cast<cairo_t*>(canvas.nativeContext());
+    Pass pass{canvas, cr, currentTime()};
+    for (const auto& window : app.windows()) {
+        if (window) {
+            cairo_save(cr);
+            drawTree(pass, *window, false);
+            cairo_restore(cr);
+        }
+    }
+}
+
+ImagePtr snapshot(const std::shared_ptr<View>& view) {
+    return snapshotView(view, Screen::main().scale());
+}
+
+ImagePtr snapshot(const std::shared_ptr<View>& view, double scale) {
+    return snapshotView(view, scale);
+}
+
+ImagePtr snapshot(const std::shared_ptr<Window>& window) {
+    return snapshotView(window, Screen::main().scale());
+}
+
+ImagePtr snapshot(const std::shared_ptr<Window>& window, double scale) {
+    return snapshotView(window, scale);
+}
+
+ImagePtr snapshotScreen() {
+    return snapshotScreen(Screen::main().scale());
+}
+
+ImagePtr snapshotScreen(double scale) {
+    if (!usableScale(scale)) {
+        return nullptr;
+    }
+    Canvas canvas(Screen::main().size(), scale);
+    drawScreen(canvas);
+    return canvas.makeImage();
+}
+
+} // namespace kit::render

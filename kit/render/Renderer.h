@@ -1,0 +1,48 @@
+#pragma once
+// kit::render: draws view trees with Cairo and Pango, the way the phone composites its layers.
+//
+// For each view, back to front: its position, transform and alpha (animations in flight sampled
+// at the clock's monotonic time), the layer's shadow, the background colour with the corner
+// radius, the clip (clipsToBounds / masksToBounds, rounded by the corner radius), the standard
+// look of the kit's own view types (label text, images by content mode, bars, switches...), the
+// view's own draw(Canvas&) when it draws content, the subviews in order, and the layer's border on
+// top. Hidden views and views with no alpha are skipped with their subviews.
+//
+// A snapshot lays the tree out first (as the display pass would) and drops finished animations.
+// Everything runs on the main thread.
+
+#include "kit/graphics/Canvas.h"
+#include "kit/graphics/Image.h"
+
+#include <memory>
+
+namespace kit {
+
+class View;
+class Window;
+
+namespace render {
+
+// The view and its subviews drawn over the view's bounds, at the screen's scale or the one given
+// (pixels per point). The view's own position and transform are left out; its alpha applies.
+// Null for a view without area (or a null view); a hidden view gives a transparent picture.
+ImagePtr snapshot(const std::shared_ptr<View>& view);
+ImagePtr snapshot(const std::shared_ptr<View>& view, double scale);
+// A window drawn the same way (it fills the screen).
+ImagePtr snapshot(const std::shared_ptr<Window>& window);
+ImagePtr snapshot(const std::shared_ptr<Window>& window, double scale);
+
+// Every visible window of the application, lowest level first, on a picture of the screen's size.
+ImagePtr snapshotScreen();
+ImagePtr snapshotScreen(double scale);
+
+// Draws the view tree into canvas: the view's bounds origin at the canvas's current user origin
+// (its own position and transform left out, its alpha applied), animations sampled at time
+// (monotonic clock seconds). No layout is run.
+void drawView(Canvas& canvas, const std::shared_ptr<View>& view, double time);
+// Draws every visible window, each at its frame, into a canvas of screen coordinates. Runs the
+// layout pass first.
+void drawScreen(Canvas& canvas);
+
+} // namespace render
+} // namespace kit

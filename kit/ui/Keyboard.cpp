@@ -1,0 +1,153 @@
+#include "kit/ui/Keyboard.h"
+
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/View.h"
+
+#include <sstream>
+
+namespace kit {
+
+namespace {
+std::string number(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+Rect offscreen(double height) {
+    const Rect screen = Screen::main().bounds();
+    return {0, screen.height(), screen.width(), height};
+}
+} // namespace
+
+Value RectValue::make(const Rect& rect) {
+    return Value(std::make_shared<RectValue>(rect));
+}
+
+std::string RectValue::description() const {
+    return "NSRect: {{" + number(rect.x()) + ", " + number(rect.y()) + "}, {" + number(rect.size.width) +
+           ", " + number(rect.size.height) + "}}";
+}
+
+Rect rectValue(const Value& value) {
+    if (auto r = value.objectAs<RectValue>()) {
+        return r->rect;
+    }
+    return {};
+}
+
+Keyboard& Keyboard::shared() {
+    static Keyboard keyboard;
+    return keyboard;
+}
+
+void Keyboard::reset() {
+    Keyboard& k = shared();
+    ++k.generation_;
+    k.visible_ = false;
+    k.frame_ = {};
+    k.activeInput_.reset();
+    k.handOverDepth_ = 0;
+    k.hidePending_ = false;
+}
+
+Rect Keyboard::frame() const {
+    return visible_ ? frame_ : offscreen(frame_.height() > 0 ? frame_.height() : defaultHeight);
+}
+
+Rect Keyboard::frameFor(const TextInput& input) {
+    double height = defaultHeight;
+    if (auto view = input.inputView()) {
+        height = view->frame().height();
+    }
+    if (auto accessory = input.inputAccessoryView()) {
+        height += accessory->frame().height();
+    }
+    const Rect screen = Screen::main().bounds();
+    return {0, screen.height() - height, screen.width(), height};
+}
+
+void Keyboard::post(const char* name, const Rect& begin, const Rect& end) {
+    Dictionary info;
+    info.set(KeyboardFrameBeginUserInfoKey, RectValue::make(begin));
+    info.set(KeyboardFrameEndUserInfoKey, RectValue::make(end));
+    info.set(KeyboardAnimationDurationUserInfoKey, animationDuration);
+    info.set(KeyboardAnimationCurveUserInfoKey, animationCurve);
+    NotificationCenter::defaultCenter().post(name, nullptr, Value(info));
+}
+
+void Keyboard::scheduleDid(const char* name, const Rect& begin, const Rect& end) {
+    // A later show or hide supersedes the pending one.
+    const unsigned generation = ++generation_;
+    dispatch::after(animationDuration, [generation, name, begin, end] {
+        Keyboard& k = shared();
+        if (k.generation_ == generation) {
+            k.post(name, begin, end);
+        }
+    });
+}
+
+void Keyboard::inputDidBeginEditing(const std::shared_ptr<View>& input, const TextInput& traits) {
+    const Rect end = frameFor(traits);
+    const Rect begin = visible_ ? frame_ : offscreen(end.height());
+    visible_ = true;
+    frame_ = end;
+    activeInput_ = input;
+    hidePending_ = false;
+    post(KeyboardWillShowNotification, begin, end);
+    scheduleDid(KeyboardDidShowNotification, begin, end);
+}
+
+void Keyboard::inputDidEndEditing(const std::shared_ptr<View>& input) {
+    if (activeInput_.lock() != input) {
+        return;
+    }
+    if (handOverDepth_ > 0) {
+        hidePending_ = true;
+        return;
+    }
+    hide();
+}
+
+void Keyboard::hide() {
+    if (!visible_) {
+        return;
+    }
+    const Rect begin = frame_;
+    const Rect end = offscreen(frame_.height());
+    visible_ = false;
+    activeInput_.reset();
+    post(KeyboardWillHideNotification, begin, end);
+    scheduleDid(KeyboardDidHideNotification, begin, end);
+}
+
+Keyboard::HandOver::HandOver() {
+    ++shared().handOverDepth_;
+}
+
+Keyboard::HandOver::~HandOver() {
+    Keyboard& k = shared();
+    if (--k.handOverDepth_ == 0 && k.hidePending_) {
+        k.hidePending_ = false;
+        k.hide();
+    }
+}
+
+namespace {
+std::shared_ptr<KeyboardManager>& managerSlot() {
+    static std::shared_ptr<KeyboardManager> manager = std::make_shared<KeyboardManager>();
+    return manager;
+}
+} // namespace
+
+std::shared_ptr<KeyboardManager> KeyboardManager::sharedManager() {
+    return managerSlot();
+}
+
+void KeyboardManager::resetSharedManager() {
+    managerSlot() = std::make_shared<KeyboardManager>();
+}
+
+} // namespace kit

@@ -1,0 +1,123 @@
+#pragma once
+// The simulated on-screen keyboard and the keyboard manager flags.
+//
+// When a text input (TextField, TextView, a SearchBar's field) becomes first responder, the
+// keyboard comes up: the default notification centre gets "UIKeyboardWillShowNotification" at
+// once and "UIKeyboardDidShowNotification" when the 0.25 s animation has run on the kit clock.
+// When the input resigns, "UIKeyboardWillHideNotification" and, 0.25 s later,
+// "UIKeyboardDidHideNotification". Moving first responder from one text input to another keeps the
+// keyboard up: only will-show / did-show are posted again (with the new input's frame).
+//
+// Every notification's sender is none; its user info is a dictionary:
+//   "UIKeyboardFrameBeginUserInfoKey"       the frame before the animation (RectValue)
+//   "UIKeyboardFrameEndUserInfoKey"         the frame after it (RectValue)
+//   "UIKeyboardAnimationDurationUserInfoKey" 0.25 (real)
+//   "UIKeyboardAnimationCurveUserInfoKey"    7 (integer)
+// Frames are in screen coordinates, stored as object values of kit::RectValue; read them back with
+// kit::rectValue(userInfo.get(key)). The shown frame spans the screen's width at its bottom,
+// 216 points high, or as high as the input's inputView when it has one; an input accessory view
+// adds its height on top. Hidden, the keyboard sits just below the screen.
+
+#include "kit/foundation/Object.h"
+#include "kit/foundation/Value.h"
+#include "kit/graphics/Geometry.h"
+
+#include <memory>
+#include <string>
+
+namespace kit {
+
+class View;
+
+inline constexpr const char* KeyboardWillShowNotification = "UIKeyboardWillShowNotification";
+inline constexpr const char* KeyboardDidShowNotification = "UIKeyboardDidShowNotification";
+inline constexpr const char* KeyboardWillHideNotification = "UIKeyboardWillHideNotification";
+inline constexpr const char* KeyboardDidHideNotification = "UIKeyboardDidHideNotification";
+inline constexpr const char* KeyboardFrameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
+inline constexpr const char* KeyboardFrameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
+inline constexpr const char* KeyboardAnimationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
+inline constexpr const char* KeyboardAnimationCurveUserInfoKey = "UIKeyboardAnimationCurveUserInfoKey";
+
+// A rectangle carried in a Value (the platform's boxed rectangle).
+class RectValue : public Object {
+public:
+    explicit RectValue(const Rect& r) : rect(r) {}
+    Rect rect;
+    static Value make(const Rect& rect);
+    std::string className() const override { return "NSValue"; }
+    std::string description() const override;
+};
+// The rectangle in a value made by RectValue::make, else the zero rectangle.
+Rect rectValue(const Value& value);
+
+// What the keyboard needs to know of the text input it serves.
+class TextInput {
+public:
+    virtual ~TextInput() = default;
+    // A view shown in place of the keyboard (its height sets the keyboard's), or nothing.
+    virtual std::shared_ptr<View> inputView() const = 0;
+    // A bar shown on top of the keyboard (its height adds to the keyboard's), or nothing.
+    virtual std::shared_ptr<View> inputAccessoryView() const = 0;
+};
+
+class Keyboard {
+public:
+    static constexpr double defaultHeight = 216;
+    static constexpr double animationDuration = 0.25;
+    static constexpr long animationCurve = 7;
+
+    static Keyboard& shared();
+    // Drops the keyboard's state without posting anything (tests).
+    static void reset();
+
+    bool isVisible() const { return visible_; }
+    // The frame now: the shown frame while visible, else just below the screen.
+    Rect frame() const;
+    // The frame the keyboard takes for an input.
+    static Rect frameFor(const TextInput& input);
+    // The input the keyboard serves now, or nothing.
+    std::shared_ptr<View> activeInput() const { return activeInput_.lock(); }
+
+    // Called by text inputs as they become and stop being first responder.
+    void inputDidBeginEditing(const std::shared_ptr<View>& input, const TextInput& traits);
+    void inputDidEndEditing(const std::shared_ptr<View>& input);
+
+    // While one lives, a text input that ends editing keeps the keyboard up for the next one;
+    // if none began editing by the time it goes, the keyboard goes down then.
+    class HandOver {
+    public:
+        HandOver();
+        ~HandOver();
+        HandOver(const HandOver&) = delete;
+        HandOver& operator=(const HandOver&) = delete;
+    };
+
+private:
+    Keyboard() = default;
+    void post(const char* name, const Rect& begin, const Rect& end);
+    void hide();
+    void scheduleDid(const char* name, const Rect& begin, const Rect& end);
+
+    bool visible_ = false;
+    Rect frame_;
+    std::weak_ptr<View> activeInput_;
+    unsigned generation_ = 0;
+    int handOverDepth_ = 0;
+    bool hidePending_ = false;
+};
+
+// The keyboard manager component: flags the app switches on and off around its own input bars.
+// Nothing in the kit acts on them beyond keeping them.
+class KeyboardManager : public Object {
+public:
+    static std::shared_ptr<KeyboardManager> sharedManager();
+    // A fresh manager with the defaults (tests).
+    static void resetSharedManager();
+
+    bool enable = true;
+    bool enableAutoToolbar = true;
+    bool shouldResignOnTouchOutside = false;
+    double keyboardDistanceFromTextField = 10;
+};
+
+} // namespace kit

@@ -1,0 +1,521 @@
+#include "kit/ui/NavigationController.h"
+
+#include "kit/foundation/Dispatch.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/GestureRecognizer.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TabBarController.h"
+#include "kit/ui/Toolbar.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+namespace {
+
+// How long hiding or showing the bars animates.
+constexpr double kBarAnimationDuration = 0.2;
+
+bool contains(const std::vector<ViewControllerPtr>& list, const ViewControllerPtr& controller) {
+    return std::find(list.begin(), list.end(), controller) != list.end();
+}
+
+// The swipe back: a touch that starts within 20 points of the left edge and ends at least 50
+// points to the right, moving more sideways than up or down.
+class EdgeSwipeRecognizer : public GestureRecognizer {
+public:
+    static constexpr double edgeWidth = 20;
+    static constexpr double minimumDistance = 50;
+    // Whether the controller can pop now; the swipe fails (leaving the touch to the views) when
+    // it cannot.
+    std::function<bool()> canPop;
+
+    std::string className() const override { return "InteractivePopGestureRecognizer"; }
+
+    void touchesBegan(const std::vector<Touch>& touches) override {
+        GestureRecognizer::touchesBegan(touches);
+        start_ = locationInView(view());
+        if (start_.x > edgeWidth) {
+            setState(GestureState::Failed);
+        }
+    }
+
+    void touchesEnded(const std::vector<Touch>& touches) override {
+        GestureRecognizer::touchesEnded(touches);
+        if (state() != GestureState::Possible) {
+            return;
+        }
+        Point end = locationInView(view());
+        double dx = end.x - start_.x;
+        double dy = end.y - start_.y;
+        auto d = delegate.lock();
+        if (dx >= minimumDistance && std::fabs(dy) < dx && (!canPop || canPop()) &&
+            (!d || d->gestureRecognizerShouldBegin(*this))) {
+            setState(GestureState::Recognized);
+        } else {
+            setState(GestureState::Failed);
+        }
+    }
+
+private:
+    Point start_;
+};
+
+} // namespace
+
+NavigationController::NavigationController() {
+    navigationBar_ = kit::create<NavigationBar>();
+    toolbar_ = kit::create<Toolbar>();
+    toolbar_->setHidden(true);
+    popRecognizer_ = kit::create<EdgeSwipeRecognizer>();
+}
+
+bool NavigationController::canPopInteractively() const {
+    return stack_.size() > 1 && !navigationBarHidden_ && navigationBar_->showsBackButton() &&
+           !isTransitioning();
+}
+
+NavigationController::NavigationController(ViewControllerPtr rootViewController) : NavigationController() {
+    initialRoot_ = std::move(rootViewController);
+}
+
+NavigationController::~NavigationController() = default;
+
+void NavigationController::didCreate() {
+    ViewController::didCreate();
+    auto me = std::static_pointer_cast<NavigationController>(self());
+    navigationBar_->delegate = me;
+    std::weak_ptr<NavigationController> weak = me;
+    std::static_pointer_cast<EdgeSwipeRecognizer>(popRecognizer_)->canPop = [weak] {
+        auto s = weak.lock();
+        return s && s->canPopInteractively();
+    };
+    popRecognizer_->addTarget(
+        [weak](GestureRecognizer&) {
+            if (auto s = weak.lock(); s && s->canPopInteractively()) {
+                s->popViewController(true);
+            }
+        },
+        "interactivePop");
+    if (auto root = std::move(initialRoot_)) {
+        initialRoot_.reset();
+        pushViewController(root, false);
+    }
+}
+
+void NavigationController::loadView() {
+    auto root = kit::create<LayoutView>(Screen::main().bounds());
+    root->autoresizingMask = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
+    std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(self());
+    root->onLayout = [weak] {
+        if (auto s = weak.lock()) {
+            s->layoutContent();
+        }
+    };
+    root->addSubview(navigationBar_);
+    root->addSubview(toolbar_);
+    root->addGestureRecognizer(popRecognizer_);
+    if (auto me = std::static_pointer_cast<NavigationController>(self())) {
+        navigationBar_->delegate = me;
+    }
+    setView(root);
+    if (auto top = topViewController()) {
+        root->insertSubviewBelow(top->view(), navigationBar_);
+    }
+    layoutContent();
+}
+
+ViewControllerPtr NavigationController::topViewController() const {
+    return stack_.empty() ? nullptr : stack_.back();
+}
+
+ViewControllerPtr NavigationController::visibleViewController() const {
+    if (auto presented = presentedViewController()) {
+        return presented;
+    }
+    return topViewController();
+}
+
+std::vector<ViewControllerPtr> NavigationController::childViewControllersForAppearance() const {
+    if (auto top = topViewController()) {
+        return {top};
+    }
+    return {};
+}
+
+bool NavigationController::isOnScreenNow() const {
+    return appearState() == AppearState::Appearing || appearState() == AppearState::Appeared;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stack changes
+
+void NavigationController::pushViewController(const ViewControllerPtr& controller, bool animated,
+                                              std::function<void()> completion) {
+    auto me = self();
+    if (!me || !controller || controller == me || contains(stack_, controller)) {
+        return;
+    }
+    if (auto parent = controller->parentViewController(); parent && parent != me) {
+        return;
+    }
+    if (controller->presentingViewController() || controller->rootWindow()) {
+        return;
+    }
+    finishPendingTransition();
+    auto from = topViewController();
+    addChildViewController(controller);
+    stack_.push_back(controller);
+    refreshItems(animated);
+    refreshToolbar(animated);
+    barsChanged();
+    transition(from, controller, {controller}, {}, Kind::Push, animated, std::move(completion));
+}
+
+ViewControllerPtr NavigationController::popViewController(bool animated, std::function<void()> completion) {
+    if (stack_.size() < 2) {
+        return nullptr;
+    }
+    auto top = topViewController();
+    auto popped = popTo(stack_[stack_.size() - 2], animated, std::move(completion));
+    return popped.empty() ? nullptr : top;
+}
+
+std::vector<ViewControllerPtr> NavigationController::popToViewController(const ViewControllerPtr& controller,
+                                                                         bool animated,
+                                                                         std::function<void()> completion) {
+    return popTo(controller, animated, std::move(completion));
+}
+
+std::vector<ViewControllerPtr> NavigationController::popTo(const ViewControllerPtr& controller, bool animated,
+                                                           std::function<void()> completion) {
+    auto it = std::find(stack_.begin(), stack_.end(), controller);
+    if (!controller || it == stack_.end() || controller == topViewController()) {
+        return {};
+    }
+    finishPendingTransition();
+    auto from = topViewController();
+    std::vector<ViewControllerPtr> popped(it + 1, stack_.end());
+    stack_.erase(it + 1, stack_.end());
+    for (const auto& c : popped) {
+        c->willMoveToParentViewController(nullptr);
+    }
+    refreshItems(animated);
+    refreshToolbar(animated);
+    barsChanged();
+    transition(from, controller, {}, popped, Kind::Pop, animated, std::move(completion));
+    return popped;
+}
+
+std::vector<ViewControllerPtr>
+NavigationController::popToRootViewController(bool animated, std::function<void()> completion) {
+    if (stack_.empty()) {
+        return {};
+    }
+    return popTo(stack_.front(), animated, std::move(completion));
+}
+
+void NavigationController::setViewControllers(std::vector<ViewControllerPtr> controllers, bool animated,
+                                              std::function<void()> completion) {
+    auto me = self();
+    if (!me) {
+        return;
+    }
+    // Drop nothing-pointers, repeats and screens that belong elsewhere.
+    std::vector<ViewControllerPtr> list;
+    for (const auto& c : controllers) {
+        if (!c || c == me || contains(list, c)) {
+            continue;
+        }
+        auto parent = c->parentViewController();
+        if ((parent && parent != me) || c->presentingViewController() || c->rootWindow()) {
+            continue;
+        }
+        list.push_back(c);
+    }
+    finishPendingTransition();
+    auto from = topViewController();
+    std::vector<ViewControllerPtr> removed;
+    for (const auto& c : stack_) {
+        if (!contains(list, c)) {
+            removed.push_back(c);
+        }
+    }
+    bool toWasInStack = !list.empty() && contains(stack_, list.back());
+    for (const auto& c : removed) {
+        c->willMoveToParentViewController(nullptr);
+    }
+    std::vector<ViewControllerPtr> added;
+    for (const auto& c : list) {
+        if (c->parentViewController() != me) {
+            addChildViewController(c);
+            added.push_back(c);
+        }
+    }
+    stack_ = list;
+    refreshItems(animated);
+    refreshToolbar(animated);
+    barsChanged();
+    auto to = topViewController();
+    Kind kind = toWasInStack ? Kind::Pop : Kind::Replace;
+    transition(from, to, added, removed, kind, animated, std::move(completion));
+}
+
+void NavigationController::transition(const ViewControllerPtr& from, const ViewControllerPtr& to,
+                                      std::vector<ViewControllerPtr> added,
+                                      std::vector<ViewControllerPtr> removed, Kind kind, bool animated,
+                                      std::function<void()> completion) {
+    auto me = std::static_pointer_cast<NavigationController>(self());
+    bool changes = from != to;
+    bool shown = isOnScreenNow() && changes;
+    animated = animated && changes;
+    if (view_ && to) {
+        auto v = to->view();
+        Rect final = frameForViewController(*to);
+        if (v->superview() != view_) {
+            if (kind == Kind::Pop && from && from->viewIfLoaded() &&
+                from->viewIfLoaded()->superview() == view_) {
+                view_->insertSubviewBelow(v, from->viewIfLoaded());
+            } else {
+                view_->insertSubviewBelow(v, navigationBar_);
+            }
+        }
+        v->setHidden(false);
+        auto old = from && changes ? from->viewIfLoaded() : nullptr;
+        if (animated && old && old->superview() == view_) {
+            double width = view_->bounds().width();
+            Rect oldFrame = old->frame();
+            if (kind == Kind::Pop) {
+                View::performWithoutAnimation([&] { v->setFrame(final.offsetBy(-width * 0.3, 0)); });
+                View::animate(transitionDuration, [&] {
+                    v->setFrame(final);
+                    old->setFrame(oldFrame.offsetBy(width, 0));
+                });
+            } else {
+                View::performWithoutAnimation([&] { v->setFrame(final.offsetBy(width, 0)); });
+                View::animate(transitionDuration, [&] {
+                    v->setFrame(final);
+                    old->setFrame(oldFrame.offsetBy(-width * 0.3, 0));
+                });
+            }
+        } else {
+            v->setFrame(final);
+        }
+    }
+    bool popping = from && contains(removed, from);
+    if (shown) {
+        if (from) {
+            from->setAppearFlags(false, false, false, popping);
+        }
+        if (to) {
+            to->setAppearFlags(false, false, kind != Kind::Pop, false);
+        }
+        if (from) {
+            from->beginAppearanceTransition(false, animated);
+        }
+        if (to) {
+            to->beginAppearanceTransition(true, animated);
+        }
+    }
+    if (auto d = delegate.lock(); d && to && changes) {
+        d->willShowViewController(*this, to, animated);
+    }
+    // Kept by the controller while the transition runs: it must not hold the controller.
+    std::weak_ptr<NavigationController> weak = me;
+    auto finish = [weak, from, to, added, removed, shown, animated, changes] {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        if (me->view_) {
+            auto top = me->topViewController();
+            std::vector<ViewControllerPtr> gone = removed;
+            if (from) {
+                gone.push_back(from);
+            }
+            for (const auto& c : gone) {
+                auto v = c->viewIfLoaded();
+                if (c != top && v && v->superview() == me->view_) {
+                    v->removeFromSuperview();
+                }
+            }
+            if (top && top->viewIfLoaded()) {
+                top->viewIfLoaded()->setFrame(me->frameForViewController(*top));
+            }
+        }
+        if (shown) {
+            if (from) {
+                from->endAppearanceTransition();
+            }
+            if (to) {
+                to->endAppearanceTransition();
+            }
+            if (from) {
+                from->setAppearFlags(false, false, false, false);
+            }
+            if (to) {
+                to->setAppearFlags(false, false, false, false);
+            }
+        }
+        for (const auto& c : removed) {
+            if (c->parentViewController() == me && !contains(me->stack_, c)) {
+                c->removeFromParentViewController();
+            }
+        }
+        for (const auto& c : added) {
+            if (c->parentViewController() == me) {
+                c->didMoveToParentViewController(me);
+            }
+        }
+        if (auto d = me->delegate.lock(); d && to && changes) {
+            d->didShowViewController(*me, to, animated);
+        }
+        if (shown) {
+            me->setNeedsStatusBarAppearanceUpdate();
+        }
+    };
+    if (!animated) {
+        finish();
+        if (completion) {
+            dispatch::main(std::move(completion));
+        }
+        return;
+    }
+    pendingFinish_ = [finish, completion] {
+        finish();
+        if (completion) {
+            completion();
+        }
+    };
+    auto id = ++transitionId_;
+    dispatch::after(transitionDuration, [me, id] {
+        if (me->transitionId_ == id) {
+            me->finishPendingTransition();
+        }
+    });
+}
+
+void NavigationController::finishPendingTransition() {
+    if (!pendingFinish_) {
+        return;
+    }
+    auto finish = std::move(pendingFinish_);
+    pendingFinish_ = nullptr;
+    ++transitionId_;
+    finish();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bars
+
+void NavigationController::refreshItems(bool animated) {
+    std::vector<NavigationItemPtr> items;
+    items.reserve(stack_.size());
+    for (const auto& c : stack_) {
+        items.push_back(c->navigationItem());
+    }
+    navigationBar_->setItems(std::move(items), animated);
+}
+
+void NavigationController::refreshToolbar(bool animated) {
+    auto top = topViewController();
+    toolbar_->setItems(top ? top->toolbarItems() : std::vector<BarButtonItemPtr>{}, animated);
+}
+
+void NavigationController::barsChanged() {
+    if (auto tabs = std::dynamic_pointer_cast<TabBarController>(parentViewController())) {
+        tabs->updateTabBarVisibility();
+    }
+    layoutContent();
+}
+
+void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
+    if (hidden == navigationBarHidden_) {
+        return;
+    }
+    navigationBarHidden_ = hidden;
+    if (animated) {
+        View::animate(kBarAnimationDuration, [this] { layoutContent(); });
+    } else {
+        layoutContent();
+    }
+}
+
+void NavigationController::setToolbarHidden(bool hidden, bool animated) {
+    if (hidden == toolbarHidden_) {
+        return;
+    }
+    toolbarHidden_ = hidden;
+    if (animated) {
+        View::animate(kBarAnimationDuration, [this] { layoutContent(); });
+    } else {
+        layoutContent();
+    }
+}
+
+bool NavigationController::shouldPopItem(NavigationBar&, NavigationItem& item) {
+    // The stack drives the bar's items: pop the screen, which sets the items.
+    auto top = topViewController();
+    if (stack_.size() > 1 && top && top->navigationItem().get() == &item) {
+        popViewController(true);
+    }
+    return false;
+}
+
+std::shared_ptr<GestureRecognizer> NavigationController::interactivePopGestureRecognizer() {
+    return popRecognizer_;
+}
+
+bool NavigationController::performInteractivePop() {
+    if (!popRecognizer_->enabled || !canPopInteractively()) {
+        return false;
+    }
+    if (auto d = popRecognizer_->delegate.lock(); d && !d->gestureRecognizerShouldBegin(*popRecognizer_)) {
+        return false;
+    }
+    return popViewController(true) != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+Rect NavigationController::frameForViewController(const ViewController& controller) const {
+    Rect bounds = view_ ? view_->bounds() : Screen::main().bounds();
+    double statusBar = Application::shared().statusBarHidden ? 0 : statusBarHeight;
+    double top = 0;
+    if (!navigationBarHidden_) {
+        bool under = (controller.edgesForExtendedLayout & RectEdgeTop) &&
+                     (navigationBar_->isTranslucent() || controller.extendedLayoutIncludesOpaqueBars);
+        if (!under) {
+            top = statusBar + NavigationBar::defaultHeight;
+        }
+    }
+    double bottom = bounds.height();
+    if (!toolbarHidden_) {
+        bool under = (controller.edgesForExtendedLayout & RectEdgeBottom) &&
+                     (toolbar_->translucent || controller.extendedLayoutIncludesOpaqueBars);
+        if (!under) {
+            bottom -= Toolbar::defaultHeight;
+        }
+    }
+    return {0, top, bounds.width(), std::max(0.0, bottom - top)};
+}
+
+void NavigationController::layoutContent() {
+    if (!view_) {
+        return;
+    }
+    Rect bounds = view_->bounds();
+    double statusBar = Application::shared().statusBarHidden ? 0 : statusBarHeight;
+    navigationBar_->setFrame({0, statusBar, bounds.width(), NavigationBar::defaultHeight});
+    navigationBar_->setHidden(navigationBarHidden_);
+    toolbar_->setFrame({0, bounds.height() - Toolbar::defaultHeight, bounds.width(), Toolbar::defaultHeight});
+    toolbar_->setHidden(toolbarHidden_);
+    if (auto top = topViewController();
+        top && top->viewIfLoaded() && top->viewIfLoaded()->superview() == view_) {
+        top->viewIfLoaded()->setFrame(frameForViewController(*top));
+    }
+}
+
+} // namespace kit

@@ -1,0 +1,1084 @@
+#include "kit/ui/TableView.h"
+
+#include "kit/foundation/Clock.h"
+#include "kit/graphics/Font.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Layouts.h"
+#include "kit/ui/internal/Subviews.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit {
+
+namespace {
+
+constexpr std::size_t kMaxUpdateRecords = 64;
+
+double sane(double height) {
+    return std::isfinite(height) && height > 0 ? height : 0;
+}
+
+Color groupedBackgroundColor() {
+    return Color(239.0 / 255, 239.0 / 255, 244.0 / 255);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Header and footer views
+
+TableViewHeaderFooterView::TableViewHeaderFooterView(TableViewStyle style, bool footer)
+    : style_(style), footer_(footer) {}
+
+void TableViewHeaderFooterView::didCreate() {
+    View::didCreate();
+    textLabel_ = kit::create<Label>();
+    textLabel_->setBackgroundColor(Color::clearColor());
+    if (style_ == TableViewStyle::Plain) {
+        setBackgroundColor(Color(247.0 / 255, 247.0 / 255, 247.0 / 255));
+        textLabel_->setFont(Font::boldSystemFont(17));
+    } else {
+        setBackgroundColor(Color::clearColor());
+        textLabel_->setFont(Font::systemFont(14));
+        textLabel_->setTextColor(Color(109.0 / 255, 109.0 / 255, 114.0 / 255));
+        textLabel_->setNumberOfLines(footer_ ? 0 : 1);
+    }
+    addSubview(textLabel_);
+}
+
+void TableViewHeaderFooterView::layoutSubviews() {
+    Rect b = bounds();
+    double w = std::max(0.0, b.width() - 2 * TableViewCell::margin);
+    textLabel_->setFrame({TableViewCell::margin, 0, w, b.height()});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sections
+
+std::size_t TableView::SectionModel::rowAt(double y) const {
+    if (rows == 0) {
+        return 0;
+    }
+    if (y < 0) {
+        return 0;
+    }
+    if (uniform) {
+        if (uniformHeight <= 0) {
+            return rows;
+        }
+        double r = std::floor(y / uniformHeight);
+        return r >= double(rows) ? rows : static_cast<std::size_t>(r);
+    }
+    return static_cast<std::size_t>(std::upper_bound(rowEnds.begin(), rowEnds.end(), y) - rowEnds.begin());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction and properties
+
+TableView::TableView(const Rect& frame, TableViewStyle style)
+    : ScrollView(frame), style_(style),
+      sectionHeaderHeight_(style == TableViewStyle::Plain ? plainSectionHeaderHeight
+                                                          : groupedSectionHeaderHeight),
+      sectionFooterHeight_(style == TableViewStyle::Plain ? plainSectionHeaderHeight
+                                                          : groupedSectionHeaderHeight),
+      separatorColor_(Color(200.0 / 255, 199.0 / 255, 204.0 / 255)) {
+    alwaysBounceVertical = true;
+    setBackgroundColor(style == TableViewStyle::Plain ? Color::whiteColor() : groupedBackgroundColor());
+}
+
+TableView::~TableView() = default;
+
+void TableView::setDataSource(const std::weak_ptr<TableViewDataSource>& dataSource) {
+    dataSource_ = dataSource;
+    invalidateModel();
+}
+
+std::shared_ptr<TableViewDelegate> TableView::delegate() const {
+    return std::dynamic_pointer_cast<TableViewDelegate>(ScrollView::delegate());
+}
+
+void TableView::setDelegate(const std::weak_ptr<TableViewDelegate>& delegate) {
+    ScrollView::setDelegate(std::shared_ptr<ScrollViewDelegate>(delegate.lock()));
+    invalidateModel();
+}
+
+void TableView::setRowHeight(double height) {
+    rowHeight_ = sane(height);
+    invalidateModel();
+}
+
+void TableView::setSectionHeaderHeight(double height) {
+    sectionHeaderHeight_ = sane(height);
+    invalidateModel();
+}
+
+void TableView::setSectionFooterHeight(double height) {
+    sectionFooterHeight_ = sane(height);
+    invalidateModel();
+}
+
+void TableView::setTableHeaderView(std::shared_ptr<View> view) {
+    detail::replaceSubview(*this, tableHeaderView_, std::move(view));
+    invalidateModel();
+}
+
+void TableView::setTableFooterView(std::shared_ptr<View> view) {
+    detail::replaceSubview(*this, tableFooterView_, std::move(view));
+    invalidateModel();
+}
+
+void TableView::setBackgroundView(std::shared_ptr<View> view) {
+    detail::replaceSubview(*this, backgroundView_, std::move(view), detail::SubviewPlace::Back);
+    cellsDirty_ = true;
+    setNeedsLayout();
+}
+
+void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style) {
+    separatorStyle_ = style;
+    cellsDirty_ = true;
+    setNeedsLayout();
+}
+
+void TableView::setSeparatorColor(Color color) {
+    separatorColor_ = color;
+    cellsDirty_ = true;
+    setNeedsLayout();
+}
+
+void TableView::setSeparatorInset(const EdgeInsets& insets) {
+    separatorInset_ = insets;
+    cellsDirty_ = true;
+    setNeedsLayout();
+}
+
+std::vector<std::string> TableView::sectionIndexTitles() {
+    auto ds = dataSource();
+    return ds ? ds->sectionIndexTitlesForTableView(*this) : std::vector<std::string>{};
+}
+
+// ---------------------------------------------------------------------------------------------
+// The model
+
+void TableView::invalidateModel() {
+    modelValid_ = false;
+    cellsDirty_ = true;
+    setNeedsLayout();
+}
+
+void TableView::ensureModel() {
+    if (!modelValid_) {
+        loadModel();
+    }
+}
+
+void TableView::loadModel() {
+    modelValid_ = true;
+    auto self = sharedAs<TableView>();
+    auto ds = dataSource();
+    auto d = delegate();
+    std::vector<SectionModel> sections;
+    std::size_t count = ds ? std::min(ds->numberOfSectionsInTableView(*this), detail::maxListCount) : 0;
+    sections.reserve(count);
+    tableHeaderHeight_ = tableHeaderView_ ? sane(tableHeaderView_->frame().height()) : 0;
+    tableFooterHeight_ = tableFooterView_ ? sane(tableFooterView_->frame().height()) : 0;
+    bool grouped = style_ == TableViewStyle::Grouped;
+    // Whether the delegate gives row heights is learnt from the first row asked.
+    std::optional<bool> delegateHeights;
+    double y = tableHeaderHeight_;
+    for (std::size_t s = 0; s < count; ++s) {
+        SectionModel m;
+        m.top = y;
+        m.rows = std::min(ds->numberOfRowsInSection(*this, s), detail::maxListCount);
+        m.hasTitleHeader = ds->titleForHeaderInSection(*this, s).has_value();
+        m.hasTitleFooter = ds->titleForFooterInSection(*this, s).has_value();
+        std::optional<double> hh = d ? d->heightForHeaderInSection(*this, s) : std::nullopt;
+        std::optional<double> fh = d ? d->heightForFooterInSection(*this, s) : std::nullopt;
+        m.headerHeight = hh ? sane(*hh) : (grouped || m.hasTitleHeader ? sectionHeaderHeight_ : 0);
+        m.footerHeight = fh ? sane(*fh) : (grouped || m.hasTitleFooter ? sectionFooterHeight_ : 0);
+        m.uniform = true;
+        m.uniformHeight = rowHeight_;
+        if (d && m.rows > 0 && delegateHeights != false) {
+            std::vector<double> ends;
+            ends.reserve(m.rows);
+            double sum = 0;
+            bool allSame = true;
+            double first = 0;
+            for (std::size_t r = 0; r < m.rows; ++r) {
+                std::optional<double> h = d->heightForRowAtIndexPath(*this, IndexPath(s, r));
+                if (!delegateHeights) {
+                    delegateHeights = h.has_value();
+                    if (!h) {
+                        break;
+                    }
+                }
+                double value = h ? sane(*h) : rowHeight_;
+                if (r == 0) {
+                    first = value;
+                } else if (value != first) {
+                    allSame = false;
+                }
+                sum += value;
+                ends.push_back(sum);
+            }
+            if (delegateHeights == true) {
+                if (allSame) {
+                    m.uniformHeight = first;
+                } else {
+                    m.uniform = false;
+                    m.rowEnds = std::move(ends);
+                }
+            }
+        }
+        m.rowsHeight =
+            m.uniform ? double(m.rows) * m.uniformHeight : (m.rowEnds.empty() ? 0 : m.rowEnds.back());
+        y = m.bottom();
+        sections.push_back(std::move(m));
+    }
+    sections_ = std::move(sections);
+    contentHeight_ = y + tableFooterHeight_;
+    cellsDirty_ = true;
+    setNeedsLayout();
+    if (modelValid_) {
+        setContentSize({bounds().width(), contentHeight_});
+    }
+}
+
+double TableView::contentHeight() {
+    ensureModel();
+    return contentHeight_;
+}
+
+bool TableView::validPath(const IndexPath& path) const {
+    return path.section < sections_.size() && path.row < sections_[path.section].rows;
+}
+
+std::size_t TableView::numberOfSections() {
+    ensureModel();
+    return sections_.size();
+}
+
+std::size_t TableView::numberOfRowsInSection(std::size_t section) {
+    ensureModel();
+    return section < sections_.size() ? sections_[section].rows : 0;
+}
+
+void TableView::reloadData() {
+    auto self = sharedAs<TableView>();
+    hideSwipeActions();
+    cells_.clearHighlight();
+    batch_.pending.clear();
+    updateRecords_.clear();
+    cells_.clearSelection();
+    if (batch_.inLayout) {
+        // Finished once the running layout is done.
+        batch_.reloadAfterLayout = true;
+        modelValid_ = false;
+        return;
+    }
+    recycleAllCells();
+    removeSectionViews();
+    loadModel();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry
+
+std::size_t TableView::sectionAt(double y) const {
+    auto it = std::upper_bound(sections_.begin(), sections_.end(), y,
+                               [](double value, const SectionModel& m) { return value < m.bottom(); });
+    return static_cast<std::size_t>(it - sections_.begin());
+}
+
+std::vector<IndexPath> TableView::rowsInRange(double top, double bottom) const {
+    std::vector<IndexPath> rows;
+    if (!(bottom > top)) {
+        return rows;
+    }
+    for (std::size_t s = sectionAt(top); s < sections_.size() && sections_[s].top < bottom; ++s) {
+        const SectionModel& m = sections_[s];
+        double rowsTop = m.rowsTop();
+        for (std::size_t r = m.rowAt(top - rowsTop); r < m.rows && rowsTop + m.rowTop(r) < bottom; ++r) {
+            rows.emplace_back(s, r);
+        }
+    }
+    return rows;
+}
+
+const TableView::SectionModel* TableView::sectionModel(std::size_t section) {
+    ensureModel();
+    return section < sections_.size() ? &sections_[section] : nullptr;
+}
+
+Rect TableView::rectForSection(std::size_t section) {
+    const SectionModel* m = sectionModel(section);
+    return m ? Rect(0, m->top, bounds().width(), m->bottom() - m->top) : Rect();
+}
+
+Rect TableView::rectForRowAtIndexPath(const IndexPath& path) {
+    ensureModel();
+    if (!validPath(path)) {
+        return {};
+    }
+    const SectionModel& m = sections_[path.section];
+    return {0, m.rowsTop() + m.rowTop(path.row), bounds().width(), m.rowHeight(path.row)};
+}
+
+Rect TableView::rectForHeaderInSection(std::size_t section) {
+    const SectionModel* m = sectionModel(section);
+    return m ? Rect(0, m->top, bounds().width(), m->headerHeight) : Rect();
+}
+
+Rect TableView::rectForFooterInSection(std::size_t section) {
+    const SectionModel* m = sectionModel(section);
+    return m ? Rect(0, m->rowsTop() + m->rowsHeight, bounds().width(), m->footerHeight) : Rect();
+}
+
+std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) {
+    ensureModel();
+    if (!std::isfinite(point.y)) {
+        return std::nullopt;
+    }
+    std::size_t s = sectionAt(point.y);
+    if (s >= sections_.size()) {
+        return std::nullopt;
+    }
+    const SectionModel& m = sections_[s];
+    double y = point.y - m.rowsTop();
+    if (y < 0 || y >= m.rowsHeight) {
+        return std::nullopt;
+    }
+    std::size_t r = m.rowAt(y);
+    if (r >= m.rows) {
+        return std::nullopt;
+    }
+    return IndexPath(s, r);
+}
+
+std::vector<IndexPath> TableView::indexPathsForRowsInRect(const Rect& rect) {
+    ensureModel();
+    if (rect.isNull()) {
+        return {};
+    }
+    Rect r = rect.standardized();
+    return rowsInRange(r.minY(), r.maxY());
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const std::shared_ptr<TableViewCell>& cell) {
+    updateVisibleCellsIfNeeded();
+    return cells_.indexPathOf(cell.get());
+}
+
+std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& path) {
+    updateVisibleCellsIfNeeded();
+    return cells_.cellAt(path);
+}
+
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
+    updateVisibleCellsIfNeeded();
+    return cells_.cells();
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
+    updateVisibleCellsIfNeeded();
+    return cells_.indexPaths();
+}
+
+std::shared_ptr<View> TableView::headerViewForSection(std::size_t section) {
+    updateVisibleCellsIfNeeded();
+    auto it = sectionViews_.find(section);
+    return it == sectionViews_.end() ? nullptr : it->second.header;
+}
+
+std::shared_ptr<View> TableView::footerViewForSection(std::size_t section) {
+    updateVisibleCellsIfNeeded();
+    auto it = sectionViews_.find(section);
+    return it == sectionViews_.end() ? nullptr : it->second.footer;
+}
+
+Point TableView::offsetToShow(const Rect& rect, TableViewScrollPosition position) {
+    Point o = contentOffset();
+    const EdgeInsets& in = contentInset();
+    double h = bounds().height();
+    double y = o.y;
+    switch (position) {
+    case TableViewScrollPosition::Top:
+        y = rect.minY() - in.top;
+        break;
+    case TableViewScrollPosition::Middle:
+        y = rect.midY() - (h - in.top - in.bottom) / 2 - in.top;
+        break;
+    case TableViewScrollPosition::Bottom:
+        y = rect.maxY() - h + in.bottom;
+        break;
+    case TableViewScrollPosition::None:
+        if (rect.minY() < o.y + in.top) {
+            y = rect.minY() - in.top;
+        } else if (rect.maxY() > o.y + h - in.bottom) {
+            y = rect.maxY() - h + in.bottom;
+        }
+        break;
+    }
+    Point min = minimumContentOffset(), max = maximumContentOffset();
+    return {o.x, std::clamp(y, min.y, max.y)};
+}
+
+void TableView::scrollToRowAtIndexPath(const IndexPath& path, TableViewScrollPosition position,
+                                       bool animated) {
+    ensureModel();
+    if (!validPath(path)) {
+        return;
+    }
+    setContentOffset(offsetToShow(rectForRowAtIndexPath(path), position), animated);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layout
+
+void TableView::contentOffsetDidChange() {
+    ScrollView::contentOffsetDidChange();
+    cellsDirty_ = true;
+}
+
+void TableView::updateVisibleCellsIfNeeded() {
+    if (batch_.inLayout) {
+        return;
+    }
+    if (!modelValid_ || cellsDirty_ || bounds().size != lastLayoutSize_) {
+        layoutCells();
+    }
+}
+
+void TableView::layoutSubviews() {
+    ScrollView::layoutSubviews();
+    layoutCells();
+}
+
+void TableView::layoutCells() {
+    if (batch_.inLayout) {
+        return;
+    }
+    auto self = sharedAs<TableView>();
+    ensureModel();
+    batch_.inLayout = true;
+    Rect b = bounds();
+    if (contentSize().width != b.width() || contentSize().height != contentHeight_) {
+        setContentSize({b.width(), contentHeight_});
+        b = bounds();
+    }
+    cellsDirty_ = false;
+    lastLayoutSize_ = b.size;
+    auto d = delegate();
+
+    std::vector<IndexPath> wanted = rowsInRange(b.minY(), b.maxY());
+    // Rows gone out of sight give their cells back.
+    cells_.removeIf(
+        [&](const IndexPath& path) { return !std::binary_search(wanted.begin(), wanted.end(), path); },
+        [this](const IndexPath& path, const auto& cell) { recycle(path, cell, true); });
+    // Rows come into sight: ask for their cells.
+    for (const IndexPath& path : wanted) {
+        if (!modelValid_) {
+            break; // reloaded meanwhile; the next pass starts over
+        }
+        if (cells_.contains(path)) {
+            continue;
+        }
+        auto ds = dataSource();
+        auto cell = detail::adoptCell(ds ? ds->cellForRowAtIndexPath(*this, path) : nullptr, cells_, pool_);
+        if (!modelValid_ || !validPath(path)) {
+            break;
+        }
+        cells_.add(path, cell);
+        configureCell(cell, path);
+        placeCell(cell, path);
+        detail::insertCellView(*this, cell, backgroundView_);
+        if (d) {
+            d->willDisplayCell(*this, cell, path);
+        }
+    }
+    if (modelValid_) {
+        for (const auto& [path, cell] : cells_.all()) {
+            placeCell(cell, path);
+        }
+        layoutSectionViews(b.minY(), b.maxY());
+        layoutTableViews();
+    }
+    batch_.endLayout([this] { reloadData(); }, [this] { applyUpdates(); });
+}
+
+TableViewCellEditingStyle TableView::editingStyleFor(const IndexPath& path) {
+    auto ds = dataSource();
+    if (!ds || !ds->canEditRowAtIndexPath(*this, path)) {
+        return TableViewCellEditingStyle::None;
+    }
+    auto d = delegate();
+    return d ? d->editingStyleForRowAtIndexPath(*this, path) : TableViewCellEditingStyle::Delete;
+}
+
+void TableView::configureCell(const std::shared_ptr<TableViewCell>& cell, const IndexPath& path) {
+    if (editing_) {
+        cell->setEditingStyle(editingStyleFor(path));
+    }
+    cell->setEditing(editing_);
+    cells_.showState(cell, path);
+}
+
+void TableView::placeCell(const std::shared_ptr<TableViewCell>& cell, const IndexPath& path) {
+    const SectionModel& m = sections_[path.section];
+    Rect target{0, m.rowsTop() + m.rowTop(path.row), bounds().width(), m.rowHeight(path.row)};
+    if (cell->frame() != target) {
+        cell->setFrame(target);
+    }
+    bool lastInGroup = style_ == TableViewStyle::Grouped && path.row + 1 == m.rows;
+    cell->setSeparator(separatorStyle_ != TableViewCellSeparatorStyle::None, separatorColor_,
+                       lastInGroup ? EdgeInsets() : separatorInset_);
+}
+
+void TableView::layoutSectionViews(double top, double bottom) {
+    auto ds = dataSource();
+    auto d = delegate();
+    double width = bounds().width();
+    double pinnedTop = contentOffset().y + contentInset().top;
+    std::size_t first = sectionAt(top);
+    std::size_t end = first;
+    while (end < sections_.size() && sections_[end].top < bottom) {
+        ++end;
+    }
+    for (auto it = sectionViews_.begin(); it != sectionViews_.end();) {
+        if (it->first < first || it->first >= end) {
+            it->second.removeFromSuperview();
+            it = sectionViews_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (std::size_t s = first; s < end && s < sections_.size(); ++s) {
+        const SectionModel& m = sections_[s];
+        if (m.headerHeight <= 0 && m.footerHeight <= 0) {
+            continue;
+        }
+        bool isNew = sectionViews_.find(s) == sectionViews_.end();
+        SectionViews& views = sectionViews_[s];
+        if (isNew) {
+            auto make = [&](bool footer) -> std::shared_ptr<View> {
+                std::shared_ptr<View> v =
+                    d ? (footer ? d->viewForFooterInSection(*this, s) : d->viewForHeaderInSection(*this, s))
+                      : nullptr;
+                if (v || !ds) {
+                    return v;
+                }
+                auto title =
+                    footer ? ds->titleForFooterInSection(*this, s) : ds->titleForHeaderInSection(*this, s);
+                if (!title) {
+                    return nullptr;
+                }
+                auto titled = kit::create<TableViewHeaderFooterView>(style_, footer);
+                titled->textLabel()->setText(*title);
+                return titled;
+            };
+            if (m.headerHeight > 0) {
+                views.header = make(false);
+            }
+            if (m.footerHeight > 0) {
+                views.footer = make(true);
+            }
+            if (!modelValid_ || s >= sections_.size()) {
+                return; // the delegate reloaded the table meanwhile
+            }
+        }
+        const SectionModel& section = sections_[s];
+        if (views.header) {
+            double y = section.top;
+            if (style_ == TableViewStyle::Plain) {
+                // The header stays at the top of the visible area until its section's end pushes it up.
+                double last = section.top + section.headerHeight + section.rowsHeight - section.headerHeight;
+                y = std::max(section.top, std::min(pinnedTop, last));
+            }
+            views.header->setFrame({0, y, width, section.headerHeight});
+            if (views.header->superview().get() != this) {
+                addSubview(views.header);
+            } else {
+                bringSubviewToFront(views.header);
+            }
+        }
+        if (views.footer) {
+            views.footer->setFrame({0, section.rowsTop() + section.rowsHeight, width, section.footerHeight});
+            if (views.footer->superview().get() != this) {
+                addSubview(views.footer);
+            }
+        }
+    }
+}
+
+void TableView::layoutTableViews() {
+    Rect b = bounds();
+    if (tableHeaderView_) {
+        tableHeaderView_->setFrame({0, 0, b.width(), tableHeaderHeight_});
+    }
+    if (tableFooterView_) {
+        tableFooterView_->setFrame({0, contentHeight_ - tableFooterHeight_, b.width(), tableFooterHeight_});
+    }
+    if (backgroundView_) {
+        backgroundView_->setFrame(b);
+    }
+}
+
+void TableView::recycle(const IndexPath& path, const std::shared_ptr<TableViewCell>& cell,
+                        bool tellDelegate) {
+    cells_.forget(path, cell.get());
+    if (swipedRow_ == path) {
+        swipedRow_.reset();
+        cell->hideSwipeActions();
+    }
+    cell->removeFromSuperview();
+    if (tellDelegate) {
+        if (auto d = delegate()) {
+            d->didEndDisplayingCell(*this, cell, path);
+        }
+    }
+    pool_.enqueue(cell->reuseIdentifier(), cell);
+}
+
+void TableView::recycleAllCells() {
+    cells_.removeAll([this](const IndexPath& path, const auto& cell) { recycle(path, cell, true); });
+}
+
+void TableView::SectionViews::removeFromSuperview() const {
+    if (header) {
+        header->removeFromSuperview();
+    }
+    if (footer) {
+        footer->removeFromSuperview();
+    }
+}
+
+void TableView::removeSectionViews() {
+    for (const auto& [section, views] : sectionViews_) {
+        views.removeFromSuperview();
+    }
+    sectionViews_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reuse
+
+void TableView::registerClass(const std::string& identifier, CellFactory factory) {
+    pool_.registerFactory(identifier, std::move(factory));
+}
+
+void TableView::registerNib(const std::string& layoutName, const std::string& identifier) {
+    registerClass(identifier,
+                  [layoutName](const std::string&) { return Layouts::loadFirst<TableViewCell>(layoutName); });
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
+    return pool_.dequeue(identifier, identifier);
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier,
+                                                                            const IndexPath&) {
+    return dequeueReusableCellWithIdentifier(identifier);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Updates
+
+void TableView::beginUpdates() {
+    ++batch_.depth;
+}
+
+void TableView::endUpdates() {
+    if (batch_.depth > 0 && --batch_.depth == 0) {
+        applyUpdates();
+    }
+}
+
+void TableView::queueUpdate(TableViewUpdateRecord::Kind kind, const std::vector<IndexPath>& paths,
+                            const std::vector<std::size_t>& sections, TableViewRowAnimation animation) {
+    using Kind = TableViewUpdateRecord::Kind;
+    detail::ListUpdates& pending = batch_.pending;
+    auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+    switch (kind) {
+    case Kind::InsertRows:
+        append(pending.insertedRows, paths);
+        break;
+    case Kind::DeleteRows:
+        append(pending.deletedRows, paths);
+        break;
+    case Kind::ReloadRows:
+        append(pending.reloadedRows, paths);
+        break;
+    case Kind::InsertSections:
+        append(pending.insertedSections, sections);
+        break;
+    case Kind::DeleteSections:
+        append(pending.deletedSections, sections);
+        break;
+    case Kind::ReloadSections:
+        append(pending.reloadedSections, sections);
+        break;
+    case Kind::MoveRow:
+        if (paths.size() == 2) {
+            pending.movedRows.emplace_back(paths[0], paths[1]);
+        }
+        break;
+    }
+    TableViewUpdateRecord record;
+    record.kind = kind;
+    record.indexPaths = paths;
+    record.sections = sections;
+    record.animation = animation;
+    record.time = Clock::current().monotonic();
+    updateRecords_.push_back(std::move(record));
+    if (updateRecords_.size() > kMaxUpdateRecords) {
+        updateRecords_.erase(updateRecords_.begin());
+    }
+    if (batch_.depth == 0) {
+        applyUpdates();
+    }
+}
+
+void TableView::insertRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation) {
+    queueUpdate(TableViewUpdateRecord::Kind::InsertRows, paths, {}, animation);
+}
+
+void TableView::deleteRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation) {
+    queueUpdate(TableViewUpdateRecord::Kind::DeleteRows, paths, {}, animation);
+}
+
+void TableView::reloadRowsAtIndexPaths(const std::vector<IndexPath>& paths, TableViewRowAnimation animation) {
+    queueUpdate(TableViewUpdateRecord::Kind::ReloadRows, paths, {}, animation);
+}
+
+void TableView::insertSections(const std::vector<std::size_t>& sections, TableViewRowAnimation animation) {
+    queueUpdate(TableViewUpdateRecord::Kind::InsertSections, {}, sections, animation);
+}
+
+void TableView::deleteSections(const std::vector<std::size_t>& sections, TableViewRowAnimation animation) {
+    queueUpdate(TableViewUpdateRecord::Kind::DeleteSections, {}, sections, animation);
+}
+
+void TableView::reloadSections(const std::vector<std::size_t>& sections, TableViewRowAnimation animation) {
+    queueUpdate(TableViewUpdateRecord::Kind::ReloadSections, {}, sections, animation);
+}
+
+void TableView::moveRowAtIndexPath(const IndexPath& from, const IndexPath& to) {
+    queueUpdate(TableViewUpdateRecord::Kind::MoveRow, {from, to}, {}, TableViewRowAnimation::Automatic);
+}
+
+bool TableView::reorderRow(const IndexPath& from, const IndexPath& to) {
+    ensureModel();
+    auto ds = dataSource();
+    if (!editing_ || !ds || !validPath(from) || !ds->canMoveRowAtIndexPath(*this, from)) {
+        return false;
+    }
+    if (to.section >= sections_.size() ||
+        to.row > sections_[to.section].rows - (to.section == from.section ? 1 : 0)) {
+        return false;
+    }
+    if (from == to) {
+        return true;
+    }
+    ds->moveRowAtIndexPath(*this, from, to);
+    moveRowAtIndexPath(from, to);
+    return true;
+}
+
+void TableView::applyUpdates() {
+    std::optional<detail::ListUpdates> updates = batch_.take();
+    if (!updates) {
+        return;
+    }
+    auto self = sharedAs<TableView>();
+    hideSwipeActions();
+    cells_.clearHighlight();
+    if (!modelValid_) {
+        // Nothing was read yet, so nothing on screen to carry over.
+        loadModel();
+        return;
+    }
+    auto recycleCell = [this](const IndexPath& path, const auto& cell) { recycle(path, cell, true); };
+    cells_.remap(*updates, recycleCell);
+    cells_.remapSelection(*updates);
+    removeSectionViews();
+
+    loadModel();
+
+    // A data source whose counts disagree with the updates leaves cells for rows that no longer
+    // exist; they go, and the selection forgets those rows.
+    auto valid = [this](const IndexPath& path) { return validPath(path); };
+    cells_.removeIf([&](const IndexPath& path) { return !valid(path); }, recycleCell);
+    cells_.keepSelectedIf(valid);
+    for (const auto& [path, cell] : cells_.all()) {
+        if (editing_) {
+            cell->setEditingStyle(editingStyleFor(path));
+        }
+        cell->setSelected(cells_.isSelected(path));
+    }
+    cellsDirty_ = true;
+    setNeedsLayout();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection
+
+bool TableView::selectionAllowedNow() const {
+    return editing_ ? allowsSelectionDuringEditing : allowsSelection;
+}
+
+bool TableView::multipleSelectionNow() const {
+    return editing_ ? allowsMultipleSelectionDuringEditing : allowsMultipleSelection;
+}
+
+std::optional<IndexPath> TableView::indexPathForSelectedRow() {
+    const auto& selected = cells_.selection();
+    if (selected.empty()) {
+        return std::nullopt;
+    }
+    return *selected.begin();
+}
+
+std::vector<IndexPath> TableView::indexPathsForSelectedRows() {
+    return {cells_.selection().begin(), cells_.selection().end()};
+}
+
+void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& path, bool animated,
+                                     TableViewScrollPosition position) {
+    ensureModel();
+    if (!path) {
+        for (const auto& p : cells_.selectedExcept(std::nullopt)) {
+            cells_.setSelected(p, false, animated);
+        }
+        return;
+    }
+    if (!validPath(*path)) {
+        return;
+    }
+    if (!multipleSelectionNow()) {
+        for (const auto& p : cells_.selectedExcept(path)) {
+            cells_.setSelected(p, false, animated);
+        }
+    }
+    cells_.setSelected(*path, true, animated);
+    if (position != TableViewScrollPosition::None) {
+        scrollToRowAtIndexPath(*path, position, animated);
+    }
+}
+
+void TableView::deselectRowAtIndexPath(const IndexPath& path, bool animated) {
+    if (cells_.isSelected(path)) {
+        cells_.setSelected(path, false, animated);
+    }
+}
+
+void TableView::userSelect(const IndexPath& path) {
+    auto self = sharedAs<TableView>();
+    auto d = delegate();
+    if (multipleSelectionNow() && cells_.isSelected(path)) {
+        cells_.setSelected(path, false, true);
+        if (d) {
+            d->didDeselectRowAtIndexPath(*this, path);
+        }
+        return;
+    }
+    std::optional<IndexPath> target = d ? d->willSelectRowAtIndexPath(*this, path) : path;
+    ensureModel();
+    if (!target || !validPath(*target)) {
+        return;
+    }
+    if (!multipleSelectionNow()) {
+        for (const auto& p : cells_.selectedExcept(target)) {
+            cells_.setSelected(p, false, true);
+            if (d) {
+                d->didDeselectRowAtIndexPath(*this, p);
+            }
+        }
+    }
+    cells_.setSelected(*target, true, false);
+    if (d) {
+        d->didSelectRowAtIndexPath(*this, *target);
+    }
+}
+
+void TableView::setEditing(bool editing, bool animated) {
+    if (editing_ == editing) {
+        return;
+    }
+    auto self = sharedAs<TableView>();
+    hideSwipeActions();
+    cells_.clearHighlight();
+    editing_ = editing;
+    if (!selectionAllowedNow()) {
+        for (const auto& p : cells_.selectedExcept(std::nullopt)) {
+            cells_.setSelected(p, false, animated);
+        }
+    }
+    for (const auto& [path, cell] : detail::VisibleCells<TableViewCell>::Map(cells_.all())) {
+        if (editing) {
+            cell->setEditingStyle(editingStyleFor(path));
+        }
+        cell->setEditing(editing, animated);
+    }
+    cellsDirty_ = true;
+    setNeedsLayout();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Swipe actions and editing controls
+
+bool TableView::swipeToDelete(const IndexPath& path) {
+    auto self = sharedAs<TableView>();
+    updateVisibleCellsIfNeeded();
+    auto ds = dataSource();
+    if (editing_ || !ds || !validPath(path) || !ds->canEditRowAtIndexPath(*this, path)) {
+        return false;
+    }
+    auto d = delegate();
+    std::vector<TableViewRowAction> actions;
+    std::optional<std::vector<TableViewRowAction>> custom =
+        d ? d->editActionsForRowAtIndexPath(*this, path) : std::nullopt;
+    if (custom) {
+        actions = std::move(*custom);
+    } else {
+        auto style = d ? d->editingStyleForRowAtIndexPath(*this, path) : TableViewCellEditingStyle::Delete;
+        if (style != TableViewCellEditingStyle::Delete) {
+            return false;
+        }
+        TableViewRowAction remove;
+        remove.style = TableViewRowActionStyle::Destructive;
+        remove.title = d ? d->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, path) : "删除";
+        actions.push_back(std::move(remove)); // no handler: commits the Delete editing style
+    }
+    if (actions.empty()) {
+        return false;
+    }
+    hideSwipeActions();
+    auto cell = cells_.cellAt(path);
+    if (!cell) {
+        return false; // only a row on screen can be swiped
+    }
+    swipedRow_ = path;
+    std::weak_ptr<TableView> weak = self;
+    cell->showSwipeActions(std::move(actions), [weak](std::size_t index) {
+        if (auto table = weak.lock()) {
+            table->performSwipeAction(index);
+        }
+    });
+    return true;
+}
+
+std::vector<TableViewRowAction> TableView::swipeActions() const {
+    if (!swipedRow_) {
+        return {};
+    }
+    auto cell = cells_.cellAt(*swipedRow_);
+    return cell ? cell->swipeActions() : std::vector<TableViewRowAction>{};
+}
+
+bool TableView::performSwipeAction(std::size_t index) {
+    if (!swipedRow_) {
+        return false;
+    }
+    auto self = sharedAs<TableView>();
+    IndexPath path = *swipedRow_;
+    auto actions = swipeActions();
+    if (index >= actions.size()) {
+        return false;
+    }
+    TableViewRowAction action = actions[index];
+    hideSwipeActions();
+    if (action.handler) {
+        action.handler(action, path);
+    } else if (auto ds = dataSource()) {
+        ds->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, path);
+    }
+    return true;
+}
+
+bool TableView::commitDelete() {
+    auto actions = swipeActions();
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+        if (actions[i].style != TableViewRowActionStyle::Normal) {
+            return performSwipeAction(i);
+        }
+    }
+    return false;
+}
+
+void TableView::hideSwipeActions() {
+    if (!swipedRow_) {
+        return;
+    }
+    auto cell = cells_.cellAt(*swipedRow_);
+    swipedRow_.reset();
+    if (cell) {
+        cell->hideSwipeActions();
+    }
+}
+
+bool TableView::commitEditingForRowAtIndexPath(const IndexPath& path) {
+    auto self = sharedAs<TableView>();
+    ensureModel();
+    auto ds = dataSource();
+    if (!editing_ || !ds || !validPath(path)) {
+        return false;
+    }
+    auto style = editingStyleFor(path);
+    if (style == TableViewCellEditingStyle::None) {
+        return false;
+    }
+    ds->commitEditingStyle(*this, style, path);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Touches
+
+void TableView::touchesBegan(const std::vector<Touch>& touches) {
+    if (touches.empty()) {
+        return;
+    }
+    auto self = sharedAs<TableView>();
+    touchClosedSwipe_ = false;
+    cells_.clearHighlight();
+    if (swipedRow_) {
+        // A touch anywhere closes open swipe actions and does nothing else.
+        hideSwipeActions();
+        touchClosedSwipe_ = true;
+        return;
+    }
+    updateVisibleCellsIfNeeded();
+    if (!selectionAllowedNow()) {
+        return;
+    }
+    if (auto path = indexPathForRowAtPoint(touches.front().locationIn(self))) {
+        cells_.highlight(*path);
+    }
+}
+
+void TableView::touchesMoved(const std::vector<Touch>&) {}
+
+void TableView::touchesEnded(const std::vector<Touch>& touches) {
+    auto self = sharedAs<TableView>();
+    if (touchClosedSwipe_) {
+        touchClosedSwipe_ = false;
+        return;
+    }
+    if (!cells_.highlighted() || touches.empty()) {
+        cells_.clearHighlight();
+        return;
+    }
+    IndexPath path = *cells_.highlighted();
+    cells_.clearHighlight();
+    auto at = indexPathForRowAtPoint(touches.front().locationIn(self));
+    if (at == path && selectionAllowedNow()) {
+        userSelect(path);
+    }
+}
+
+void TableView::touchesCancelled(const std::vector<Touch>&) {
+    touchClosedSwipe_ = false;
+    cells_.clearHighlight();
+}
+
+} // namespace kit

@@ -1,0 +1,21 @@
+#include "Entity/OrganizationEntity.h"
+
+namespace pellak {
+
+const model::Schema& OrganizationEntity::fields() {
+    static const auto schema = model::schema<OrganizationEntity>("OrganizationEntity")({
+        {"idNumber", &OrganizationEntity::idNumber},
+        {"name", &OrganizationEntity::name},
+        {"tel", &OrganizationEntity::tel},
+        {"address", &OrganizationEntity::address},
+        {"school", &OrganizationEntity::school},
+        {"info", &OrganizationEntity::info},
+        {"type", &OrganizationEntity::type},
+        {"phone", &OrganizationEntity::phone},
+        {"chaungZheng", &OrganizationEntity::chaungZheng},
+        {"email", &OrganizationEntity::email},
+    });
+    return schema;
+}
+
+} // namespace pellak

@@ -1,0 +1,248 @@
+#include "net/Object+HTTP.h"
+
+#include "CoreLib/Error+HTTP.h"
+#include "kit/net/NetworkActivity.h"
+#include "kit/net/OperationQueue.h"
+#include "kit/net/RequestSerializer.h"
+#include "kit/net/ResponseSerializer.h"
+#include "net/PortPramaTool.h"
+#include "net/ReplyDecryption.h"
+
+#include <set>
+
+namespace pellak::HTTP {
+
+namespace {
+
+constexpr const char* kFormContentType = "application/x-www-form-urlencoded; charset=utf-8";
+
+template <class T> std::shared_ptr<T> attachedAs(const kit::Object& sender, const char* key) {
+    return sender.attached(key).objectAs<T>();
+}
+
+bool isMutableDictionary(const kit::Value& value) {
+    auto dictionary = value.dictionary();
+    return dictionary && dictionary->isMutable();
+}
+
+void failBuilding(const FailureBlock& failure) {
+    if (failure) {
+        failure(nullptr, reqeustError(-1, std::string(kRequestFailedMessage)));
+    }
+}
+
+std::optional<std::string> encryptionKey(const OperationPtr& operation) {
+    if (!operation || !operation->response()) {
+        return std::nullopt;
+    }
+    return operation->response()->valueForHTTPHeaderField(ReplyDecryption::kKeyHeader);
+}
+
+void acceptPlainReplies(kit::Object& sender) {
+    avaliableHttpResponseSerializer(sender)->setAcceptableContentTypes(
+        std::set<std::string>{"text/plain", "application/json", "text/html"});
+}
+
+OperationPtr send(kit::Object& sender, const std::string& url, const kit::Value& params,
+                  const std::optional<kit::Value>& cookie, const std::string& method, long tag,
+                  SuccessBlock success, FailureBlock failure) {
+    auto request = avaliableHttpRequestSerializer(sender)->requestWithMethod(method, url, params);
+    if (!request) {
+        failBuilding(failure);
+        return nullptr;
+    }
+    if (cookie) {
+        if (auto fields = cookie->dictionary()) {
+            request->headers.clear();
+            for (const auto& [name, value] : *fields) {
+                if (value.isText() || value.isNumber()) {
+                    request->headers.set(name, value.stringValue());
+                }
+            }
+        }
+        request->headers.set("Content-Type", kFormContentType);
+    }
+    auto operation = httpHandleRequest(sender, *request, tag, std::move(success), std::move(failure));
+    acceptPlainReplies(sender);
+    avaliableHttpOperationQueue(sender)->addOperation(operation);
+    return operation;
+}
+
+} // namespace
+
+OperationPtr HTTP(kit::Object& sender, const std::string& url, const kit::Value& params,
+                  const std::string& method, long tag, SuccessBlock success, FailureBlock failure) {
+    return send(sender, url, params, std::nullopt, method, tag, std::move(success), std::move(failure));
+}
+
+OperationPtr HTTP(kit::Object& sender, const std::string& url, const kit::Value& params,
+                  const kit::Value& cookie, const std::string& method, long tag, SuccessBlock success,
+                  FailureBlock failure) {
+    return send(sender, url, params, cookie, method, tag, std::move(success), std::move(failure));
+}
+
+OperationPtr HTTP(kit::Object& sender, const std::string& url, const kit::Value& params,
+                  const std::string& method, long tag, BodyPartBlock bodyPart, SuccessBlock success,
+                  FailureBlock failure) {
+    auto request =
+        avaliableHttpRequestSerializer(sender)->multipartFormRequestWithMethod(method, url, params, bodyPart);
+    if (!request) {
+        failBuilding(failure);
+        return nullptr;
+    }
+    auto operation = httpHandleRequest(sender, *request, tag, std::move(success), std::move(failure));
+    avaliableHttpOperationQueue(sender)->addOperation(operation);
+    return operation;
+}
+
+OperationPtr GET(kit::Object& sender, const std::string& url, const kit::Value& params, long tag,
+                 SuccessBlock success, FailureBlock failure) {
+    if (isMutableDictionary(params)) {
+        PortPramaTool::addParamToDictionary(params);
+    }
+    return HTTP(sender, url, params, "GET", tag, std::move(success), std::move(failure));
+}
+
+OperationPtr GETWithoutChangeUserId(kit::Object& sender, const std::string& url, const kit::Value& params,
+                                    long tag, SuccessBlock success, FailureBlock failure) {
+    if (isMutableDictionary(params)) {
+        PortPramaTool::addParamExceptUserIdToDictionary(params);
+    }
+    return HTTP(sender, url, params, "GET", tag, std::move(success), std::move(failure));
+}
+
+OperationPtr POST(kit::Object& sender, const std::string& url, const kit::Value& params, long tag,
+                  SuccessBlock success, FailureBlock failure) {
+    if (isMutableDictionary(params)) {
+        PortPramaTool::addParamToDictionary(params);
+    }
+    return HTTP(sender, url, params, "POST", tag, std::move(success), std::move(failure));
+}
+
+OperationPtr POST(kit::Object& sender, const std::string& url, const kit::Value& params, long tag,
+                  BodyPartBlock bodyPart, SuccessBlock success, FailureBlock failure) {
+    if (isMutableDictionary(params)) {
+        PortPramaTool::addParamToDictionary(params);
+    }
+    return HTTP(sender, url, params, "POST", tag, std::move(bodyPart), std::move(success),
+                std::move(failure));
+}
+
+OperationPtr httpHandleRequest(kit::Object& sender, const kit::net::URLRequest& request, long tag,
+                               SuccessBlock success, FailureBlock failure) {
+    auto operation = Operation::operationWithRequest(request);
+    operation->setResponseSerializer(avaliableHttpResponseSerializer(sender));
+    operation->setUserInfo(kit::Dictionary{{kOperationTagKey, kit::Value(tag)}});
+    kit::net::NetworkActivity::setVisible(true);
+
+    // The pending request keeps its sender alive until the blocks have run.
+    std::shared_ptr<kit::Object> keepAlive = sender.weak_from_this().lock();
+    operation->setCompletionBlockWithSuccess(
+        [success, keepAlive](const OperationPtr& done, const kit::Value& object) {
+            kit::net::NetworkActivity::setVisible(false);
+            kit::Value reply = object;
+            if (auto key = encryptionKey(done); key && object.isText()) {
+                reply = ReplyDecryption::decryptReply(*key, *object.text());
+            }
+            if (success) {
+                success(done, reply);
+            }
+        },
+        [success, failure, keepAlive](const OperationPtr& done, const kit::Error& error) {
+            kit::net::NetworkActivity::setVisible(false);
+            if (auto key = encryptionKey(done)) {
+                const auto text = done->responseString();
+                const kit::Value reply = text ? ReplyDecryption::decryptReply(*key, *text) : kit::Value();
+                if (!reply.isNone() && success) {
+                    success(done, reply);
+                    return;
+                }
+            }
+            if (failure) {
+                failure(done, error);
+            }
+        });
+    return operation;
+}
+
+std::shared_ptr<kit::net::OperationQueue> avaliableHttpOperationQueue(kit::Object& sender) {
+    auto queue = httpOperationQueue(sender);
+    if (!queue) {
+        queue = kit::create<kit::net::OperationQueue>();
+        setHttpOperationQueue(sender, queue);
+    }
+    return queue;
+}
+
+std::shared_ptr<kit::net::HTTPRequestSerializer> avaliableHttpRequestSerializer(kit::Object& sender) {
+    auto serializer = httpRequestSerializer(sender);
+    if (!serializer) {
+        serializer = kit::create<kit::net::HTTPRequestSerializer>();
+        serializer->setTimeoutInterval(kTimeoutInterval);
+        serializer->setAllowsCellularAccess(true);
+        setHttpRequestSerializer(sender, serializer);
+    }
+    return serializer;
+}
+
+std::shared_ptr<kit::net::JSONResponseSerializer> avaliableHttpResponseSerializer(kit::Object& sender) {
+    auto serializer = httpResponseSerializer(sender);
+    if (!serializer) {
+        serializer = kit::create<kit::net::JSONResponseSerializer>();
+        serializer->setReadingOptions(kit::net::JSONResponseSerializer::MutableContainers |
+                                      kit::net::JSONResponseSerializer::MutableLeaves |
+                                      kit::net::JSONResponseSerializer::AllowFragments);
+        serializer->setRemovesKeysWithNullValues(true);
+        serializer->setAcceptableContentTypes(std::set<std::string>{"text/html", "application/json"});
+        setHttpResponseSerializer(sender, serializer);
+    }
+    return serializer;
+}
+
+std::shared_ptr<kit::net::OperationQueue> httpOperationQueue(const kit::Object& sender) {
+    return attachedAs<kit::net::OperationQueue>(sender, kHttpOperationQueueKey);
+}
+
+void setHttpOperationQueue(kit::Object& sender, const std::shared_ptr<kit::net::OperationQueue>& queue) {
+    sender.attach(kHttpOperationQueueKey, kit::Value(queue));
+}
+
+std::shared_ptr<kit::net::HTTPRequestSerializer> httpRequestSerializer(const kit::Object& sender) {
+    return attachedAs<kit::net::HTTPRequestSerializer>(sender, kHttpRequestSerializerKey);
+}
+
+void setHttpRequestSerializer(kit::Object& sender,
+                              const std::shared_ptr<kit::net::HTTPRequestSerializer>& serializer) {
+    sender.attach(kHttpRequestSerializerKey, kit::Value(serializer));
+}
+
+std::shared_ptr<kit::net::JSONResponseSerializer> httpResponseSerializer(const kit::Object& sender) {
+    return attachedAs<kit::net::JSONResponseSerializer>(sender, kHttpResponseSerializerKey);
+}
+
+void setHttpResponseSerializer(kit::Object& sender,
+                               const std::shared_ptr<kit::net::JSONResponseSerializer>& serializer) {
+    sender.attach(kHttpResponseSerializerKey, kit::Value(serializer));
+}
+
+void cancelHttpRequest(kit::Object& sender, long tag) {
+    auto queue = httpOperationQueue(sender);
+    if (!queue) {
+        return;
+    }
+    const auto operations = queue->operations();
+    for (const auto& operation : operations) {
+        const kit::Value stored = operation->userInfo().get(kOperationTagKey);
+        if (stored.isNumber() && stored.integerValue() == tag) {
+            operation->cancel();
+        }
+    }
+}
+
+void cancelAllHttpReqeust(kit::Object& sender) {
+    if (auto queue = httpOperationQueue(sender)) {
+        queue->cancelAllOperations();
+    }
+}
+
+} // namespace pellak::HTTP

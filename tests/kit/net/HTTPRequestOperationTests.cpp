@@ -1,0 +1,455 @@
+// Request operations against the loopback server: replies, every kind of failure, progress,
+// downloads, cancelling and queues. Every block must run on the main run loop, exactly once.
+
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/Sandbox.h"
+#include "kit/net/HTTPRequestOperation.h"
+#include "kit/net/OperationQueue.h"
+#include "kit/net/RequestSerializer.h"
+#include "kit/net/ResponseSerializer.h"
+#include "kit/net/Session.h"
+#include "kit/net/URLError.h"
+#include "support/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+using kit::Value;
+using kit::net::HTTPRequestOperation;
+using kit::net::URLRequest;
+using kit::testing::ServerReply;
+using kit::testing::ServerRequest;
+namespace URLError = kit::net::URLError;
+
+// What one operation delivered to its blocks.
+struct Outcome {
+    int successes = 0;
+    int failures = 0;
+    bool onMain = true;
+    Value object;
+    std::optional<kit::Error> error;
+    bool done() const { return successes + failures > 0; }
+};
+
+class HTTPRequestOperationTest : public kit::testing::ServerTest {
+protected:
+    std::shared_ptr<HTTPRequestOperation>
+    makeOperation(const std::string& path, Outcome& outcome, const std::string& method = "GET",
+                  double timeout = URLRequest::kDefaultTimeoutInterval) {
+        URLRequest request;
+        request.url = server.url(path);
+        request.httpMethod = method;
+        request.timeoutInterval = timeout;
+        auto operation = HTTPRequestOperation::operationWithRequest(request);
+        auto serializer = kit::create<kit::net::JSONResponseSerializer>();
+        serializer->setReadingOptions(kit::net::JSONResponseSerializer::AllowFragments);
+        operation->setResponseSerializer(serializer);
+        operation->setCompletionBlockWithSuccess(
+            [&outcome](const HTTPRequestOperation::Ptr&, const Value& object) {
+                ++outcome.successes;
+                outcome.onMain = outcome.onMain && kit::dispatch::isMainThread();
+                outcome.object = object;
+            },
+            [&outcome](const HTTPRequestOperation::Ptr&, const kit::Error& error) {
+                ++outcome.failures;
+                outcome.onMain = outcome.onMain && kit::dispatch::isMainThread();
+                outcome.error = error;
+            });
+        return operation;
+    }
+
+    Outcome run(const std::string& path, double timeout = URLRequest::kDefaultTimeoutInterval) {
+        Outcome outcome;
+        auto operation = makeOperation(path, outcome, "GET", timeout);
+        operation->start();
+        EXPECT_TRUE(kit::testing::runUntil([&] { return outcome.done(); }, 20));
+        // Nothing more may arrive afterwards.
+        kit::testing::runUntilIdle();
+        EXPECT_EQ(outcome.successes + outcome.failures, 1);
+        EXPECT_TRUE(outcome.onMain);
+        return outcome;
+    }
+};
+
+TEST_F(HTTPRequestOperationTest, JSONReplyReachesSuccessOnMainWithRequestAsSent) {
+    server.route("GET", "/items", ServerReply::json(R"({"b":[1,2.5,"x"],"a":{"n":null}})"));
+    Outcome outcome;
+    auto operation = makeOperation("/items?x=1", outcome);
+    operation->start();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return outcome.done(); }));
+
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_TRUE(outcome.onMain);
+    ASSERT_TRUE(outcome.object.isDictionary());
+    EXPECT_EQ(outcome.object.dictionary()->keys(), (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(outcome.object["b"].at(1).doubleValue(), 2.5);
+    EXPECT_TRUE(outcome.object["a"]["n"].isNull());
+    EXPECT_TRUE(operation->isFinished());
+    ASSERT_TRUE(operation->response());
+    EXPECT_EQ(operation->response()->statusCode, 200);
+    EXPECT_EQ(operation->response()->mimeType(), "application/json");
+    EXPECT_EQ(operation->responseString(), R"({"b":[1,2.5,"x"],"a":{"n":null}})");
+
+    auto received = server.lastRequest();
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->method, "GET");
+    EXPECT_EQ(received->path, "/items");
+    EXPECT_EQ(received->query, "x=1");
+}
+
+TEST_F(HTTPRequestOperationTest, RemovesNullKeysAtAnyDepthWhenAsked) {
+    server.route("GET", "/n", ServerReply::json(R"({"a":null,"b":{"c":null,"d":[{"e":null,"f":1},null]}})"));
+    Outcome outcome;
+    auto operation = makeOperation("/n", outcome);
+    auto serializer = kit::create<kit::net::JSONResponseSerializer>();
+    serializer->setRemovesKeysWithNullValues(true);
+    operation->setResponseSerializer(serializer);
+    operation->start();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return outcome.done(); }));
+    ASSERT_EQ(outcome.successes, 1);
+    EXPECT_FALSE(outcome.object.dictionary()->contains("a"));
+    EXPECT_FALSE(outcome.object["b"].dictionary()->contains("c"));
+    EXPECT_FALSE(outcome.object["b"]["d"].at(0).dictionary()->contains("e"));
+    EXPECT_EQ(outcome.object["b"]["d"].at(0)["f"].intValue(), 1);
+    EXPECT_TRUE(outcome.object["b"]["d"].at(1).isNull()); // array elements stay
+}
+
+TEST_F(HTTPRequestOperationTest, RepliesThatGiveNoObject) {
+    struct Case {
+        std::string body;
+        std::string contentType;
+    };
+    const std::vector<Case> cases = {
+        {"", "application/json"},
+        {" ", "application/json"},
+        {"", "text/xml"}, // an empty body is not held against its content type
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("body '" + c.body + "' " + c.contentType);
+        server.route("GET", "/empty", ServerReply::text(c.body, c.contentType));
+        const Outcome outcome = run("/empty");
+        EXPECT_EQ(outcome.successes, 1);
+        EXPECT_TRUE(outcome.object.isNone());
+    }
+}
+
+TEST_F(HTTPRequestOperationTest, FragmentsOnlyWithTheOption) {
+    server.route("GET", "/s", ServerReply::json(R"("cipher")"));
+    const Outcome allowed = run("/s");
+    ASSERT_EQ(allowed.successes, 1);
+    EXPECT_EQ(allowed.object.textOr(), "cipher");
+
+    Outcome refused;
+    auto operation = makeOperation("/s", refused);
+    operation->setResponseSerializer(kit::create<kit::net::JSONResponseSerializer>());
+    operation->start();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return refused.done(); }));
+    ASSERT_EQ(refused.failures, 1);
+    EXPECT_EQ(refused.error->domain(), kit::net::CocoaErrorDomain);
+    EXPECT_EQ(refused.error->code(), kit::net::PropertyListReadCorruptError);
+}
+
+TEST_F(HTTPRequestOperationTest, FailuresCarryThePlatformDomainAndCode) {
+    struct Case {
+        const char* name;
+        ServerReply reply;
+        std::string domain;
+        long code;
+    };
+    ServerReply dropped = ServerReply::json(R"({"long":"body that never arrives whole"})");
+    dropped.dropConnection = true;
+    ServerReply loop = ServerReply::text("", "text/plain", 302).withHeader("Location", "/case");
+    ServerReply huge = ServerReply::json("[" + std::string(200000, ' ') + "]");
+    const std::vector<Case> cases = {
+        {"server error", ServerReply::json(R"({"error":1})", 500), kit::net::URLErrorDomain,
+         URLError::BadServerResponse},
+        {"not found page", ServerReply::text("<html>gone</html>", "text/html", 404), kit::net::URLErrorDomain,
+         URLError::BadServerResponse},
+        {"not JSON", ServerReply::json("{oops"), kit::net::CocoaErrorDomain,
+         kit::net::PropertyListReadCorruptError},
+        {"not UTF-8", ServerReply::json("\"\xff\xfe\""), kit::net::CocoaErrorDomain,
+         kit::net::PropertyListReadCorruptError},
+        {"wrong content type", ServerReply::text("{}", "text/xml"), kit::net::URLErrorDomain,
+         URLError::CannotDecodeContentData},
+        {"connection dropped", dropped, kit::net::URLErrorDomain, URLError::NetworkConnectionLost},
+        {"redirect loop", loop, kit::net::URLErrorDomain, URLError::HTTPTooManyRedirects},
+        {"redirect out of http",
+         ServerReply::text("", "text/plain", 302).withHeader("Location", "file:///etc/passwd"),
+         kit::net::URLErrorDomain, URLError::UnsupportedURL},
+        {"body too large", huge, kit::net::URLErrorDomain, URLError::DataLengthExceedsMaximum},
+    };
+    HTTPRequestOperation::setMaximumResponseLength(100000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.route("GET", "/case", c.reply);
+        const Outcome outcome = run("/case");
+        ASSERT_EQ(outcome.failures, 1);
+        EXPECT_EQ(outcome.error->domain(), c.domain);
+        EXPECT_EQ(outcome.error->code(), c.code);
+        EXPECT_FALSE(outcome.error->localizedDescription().empty());
+    }
+    // The redirect loop stopped after the allowed number of hops.
+    EXPECT_LE(server.requests("/case").size(), 8u + 1u + kit::net::Session::kMaximumRedirects + 1u);
+}
+
+TEST_F(HTTPRequestOperationTest, FailedStatusKeepsTheResponseAndBody) {
+    server.route("GET", "/e", ServerReply::json(R"({"message":"bad"})", 503).withHeader("sk", "abc"));
+    Outcome outcome;
+    auto operation = makeOperation("/e", outcome);
+    operation->start();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return outcome.done(); }));
+    ASSERT_EQ(outcome.failures, 1);
+    ASSERT_TRUE(operation->response());
+    EXPECT_EQ(operation->response()->statusCode, 503);
+    EXPECT_EQ(operation->response()->valueForHTTPHeaderField("SK"), "abc");
+    EXPECT_EQ(operation->responseString(), R"({"message":"bad"})");
+}
+
+TEST_F(HTTPRequestOperationTest, ServerThatDoesNotAnswerTimesOut) {
+    server.route("GET", "/slow", ServerReply::json("{}").withDelay(5));
+    const Outcome outcome = run("/slow", 0.2);
+    ASSERT_EQ(outcome.failures, 1);
+    EXPECT_EQ(outcome.error->domain(), kit::net::URLErrorDomain);
+    EXPECT_EQ(outcome.error->code(), URLError::TimedOut);
+}
+
+TEST_F(HTTPRequestOperationTest, ClosedPortCannotConnect) {
+    const std::string path = "/";
+    server.stop();
+    const Outcome outcome = run(path);
+    ASSERT_EQ(outcome.failures, 1);
+    EXPECT_EQ(outcome.error->code(), URLError::CannotConnectToHost);
+    EXPECT_EQ(outcome.error->userInfo().get(kit::net::ErrorFailingURLStringKey).textOr(), server.url(path));
+}
+
+TEST_F(HTTPRequestOperationTest, UnusableURLFailsWithoutReachingAnyServer) {
+    const std::vector<std::pair<std::string, long>> cases = {
+        {"http://127.0.0.1:1/a b", URLError::BadURL},
+        {"", URLError::BadURL},
+        {"ftp://127.0.0.1/file", URLError::UnsupportedURL},
+        {"file:///etc/passwd", URLError::UnsupportedURL},
+    };
+    for (const auto& [url, code] : cases) {
+        SCOPED_TRACE(url);
+        URLRequest request;
+        request.url = url;
+        Outcome outcome;
+        auto operation = HTTPRequestOperation::operationWithRequest(request);
+        operation->setCompletionBlockWithSuccess([&](const auto&, const Value&) { ++outcome.successes; },
+                                                 [&](const auto&, const kit::Error& error) {
+                                                     ++outcome.failures;
+                                                     outcome.error = error;
+                                                 });
+        operation->start();
+        ASSERT_TRUE(kit::testing::runUntil([&] { return outcome.done(); }));
+        ASSERT_EQ(outcome.failures, 1);
+        EXPECT_EQ(outcome.error->code(), code);
+    }
+}
+
+TEST_F(HTTPRequestOperationTest, CancelEndsWithCancelledFailureOnce) {
+    server.route("GET", "/slow", ServerReply::json("{}").withDelay(5));
+    Outcome running;
+    auto operation = makeOperation("/slow", running);
+    operation->start();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return server.requestCount() == 1; }));
+    operation->cancel();
+    operation->cancel();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return running.done(); }));
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(running.failures, 1);
+    EXPECT_EQ(running.error->code(), URLError::Cancelled);
+    EXPECT_TRUE(operation->isCancelled());
+
+    // Cancelled before it started: starting it reports the cancellation and sends nothing.
+    Outcome early;
+    auto never = makeOperation("/never", early);
+    never->cancel();
+    never->start();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return early.done(); }));
+    EXPECT_EQ(early.error->code(), URLError::Cancelled);
+    EXPECT_TRUE(server.requests("/never").empty());
+
+    // Cancelling a finished operation changes nothing.
+    server.route("GET", "/fast", ServerReply::json("[]"));
+    Outcome finished;
+    auto done = makeOperation("/fast", finished);
+    done->start();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return finished.done(); }));
+    done->cancel();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(finished.successes, 1);
+    EXPECT_EQ(finished.failures, 0);
+    EXPECT_FALSE(done->error());
+}
+
+TEST_F(HTTPRequestOperationTest, UploadProgressOnMainAddsUpToTheBody) {
+    server.route("POST", "/upload", ServerReply::json("{}"));
+    URLRequest big;
+    big.url = server.url("/upload");
+    big.httpMethod = "POST";
+    big.httpBody.assign(300000, 'x');
+    big.headers.set("Content-Type", "application/octet-stream");
+    auto upload = HTTPRequestOperation::operationWithRequest(big);
+    std::int64_t steps = 0, total = 0, expected = 0, sum = 0;
+    bool progressOnMain = true;
+    upload->setUploadProgressBlock(
+        [&](std::int64_t bytes, std::int64_t totalBytes, std::int64_t totalExpected) {
+            progressOnMain = progressOnMain && kit::dispatch::isMainThread();
+            ++steps;
+            sum += bytes;
+            total = totalBytes;
+            expected = totalExpected;
+        });
+    bool finished = false;
+    upload->setCompletionBlockWithSuccess([&](const auto&, const Value&) { finished = true; },
+                                          [&](const auto&, const kit::Error&) { finished = true; });
+    upload->start();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return finished; }));
+    EXPECT_FALSE(upload->error());
+    EXPECT_TRUE(progressOnMain);
+    EXPECT_GE(steps, 1);
+    EXPECT_EQ(total, 300000);
+    EXPECT_EQ(sum, 300000);
+    EXPECT_EQ(expected, 300000);
+    EXPECT_EQ(server.lastRequest()->body.size(), 300000u);
+}
+
+TEST_F(HTTPRequestOperationTest, DownloadStreamsIntoAFileWithProgress) {
+    std::string content;
+    for (int i = 0; i < 50000; ++i) {
+        content += static_cast<char>('a' + i % 26);
+    }
+    server.route("GET", "/package.zip", ServerReply::text(content, "application/zip"));
+    const auto file = kit::Sandbox::documents() / "package.zip";
+    std::filesystem::create_directories(file.parent_path());
+    {
+        std::ofstream old(file);
+        old << "an older, longer file that must be replaced entirely by the download..............";
+    }
+    URLRequest request;
+    request.url = server.url("/package.zip");
+    auto operation = HTTPRequestOperation::operationWithRequest(request);
+    operation->setOutputFile(file);
+    std::int64_t received = 0, expected = 0, sum = 0;
+    operation->setDownloadProgressBlock(
+        [&](std::int64_t bytes, std::int64_t total, std::int64_t totalExpected) {
+            sum += bytes;
+            received = total;
+            expected = totalExpected;
+        });
+    int successes = 0;
+    operation->setCompletionBlockWithSuccess([&](const auto&, const Value&) { ++successes; }, nullptr);
+    operation->start();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return operation->isFinished(); }));
+    EXPECT_EQ(successes, 1);
+    EXPECT_EQ(received, 50000);
+    EXPECT_EQ(sum, 50000);
+    EXPECT_EQ(expected, 50000);
+    std::ifstream in(file, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, content);
+    EXPECT_TRUE(operation->responseData().empty());
+}
+
+TEST_F(HTTPRequestOperationTest, DownloadIntoAnUnwritablePlaceFails) {
+    server.route("GET", "/f", ServerReply::text("data", "application/zip"));
+    URLRequest request;
+    request.url = server.url("/f");
+    auto operation = HTTPRequestOperation::operationWithRequest(request);
+    operation->setOutputFile(kit::Sandbox::documents() / "missing-folder" / "f.zip");
+    std::optional<kit::Error> error;
+    operation->setCompletionBlockWithSuccess(nullptr, [&](const auto&, const kit::Error& e) { error = e; });
+    operation->start();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return operation->isFinished(); }));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), URLError::CannotCreateFile);
+}
+
+TEST_F(HTTPRequestOperationTest, QueueHoldsOperationsUntilTheyFinishAndCancelsThemAll) {
+    server.route("GET", "/slow", ServerReply::json("{}").withDelay(5));
+    server.route("GET", "/fast", ServerReply::json("{}"));
+    auto queue = kit::create<kit::net::OperationQueue>();
+    Outcome fast, slow1, slow2;
+    auto a = makeOperation("/fast", fast);
+    auto b = makeOperation("/slow", slow1);
+    auto c = makeOperation("/slow", slow2);
+    queue->addOperation(a);
+    queue->addOperation(b);
+    queue->addOperation(c);
+    queue->addOperation(c); // already there
+    EXPECT_EQ(queue->operationCount(), 3u);
+    EXPECT_TRUE(b->isExecuting());
+    ASSERT_TRUE(kit::testing::runUntil([&] { return fast.done(); }));
+    EXPECT_EQ(queue->operations(), (std::vector<std::shared_ptr<HTTPRequestOperation>>{b, c}));
+
+    queue->cancelAllOperations();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return slow1.done() && slow2.done(); }));
+    EXPECT_EQ(slow1.error->code(), URLError::Cancelled);
+    EXPECT_EQ(slow2.error->code(), URLError::Cancelled);
+    EXPECT_EQ(queue->operationCount(), 0u);
+}
+
+TEST_F(HTTPRequestOperationTest, ManyConcurrentRequestsAllComplete) {
+    server.route("GET", "/n", [](const ServerRequest& request) {
+        return ServerReply::json("{\"i\":" + request.param("i") + "}");
+    });
+    constexpr int kCount = 40;
+    std::vector<Outcome> outcomes(kCount);
+    std::vector<std::shared_ptr<HTTPRequestOperation>> operations;
+    for (int i = 0; i < kCount; ++i) {
+        operations.push_back(
+            makeOperation("/n?i=" + std::to_string(i), outcomes[static_cast<std::size_t>(i)]));
+        operations.back()->start();
+    }
+    ASSERT_TRUE(kit::testing::runUntil([&] {
+        return std::all_of(outcomes.begin(), outcomes.end(), [](const Outcome& o) { return o.done(); });
+    }));
+    for (int i = 0; i < kCount; ++i) {
+        EXPECT_EQ(outcomes[static_cast<std::size_t>(i)].object["i"].intValue(), i);
+    }
+}
+
+TEST_F(HTTPRequestOperationTest, SynchronousFetchOffTheMainThread) {
+    server.route("GET", "/sync", ServerReply::text("payload", "application/octet-stream"));
+    kit::net::Session::SynchronousResult result;
+    std::thread worker([&] {
+        URLRequest request;
+        request.url = server.url("/sync");
+        result = kit::net::Session::shared().sendSynchronousRequest(request);
+    });
+    worker.join();
+    ASSERT_FALSE(result.error);
+    ASSERT_TRUE(result.response);
+    EXPECT_EQ(result.response->statusCode, 200);
+    EXPECT_EQ(std::string(result.data.begin(), result.data.end()), "payload");
+
+    server.stop();
+    URLRequest request;
+    request.url = server.url("/sync");
+    const auto failed = kit::net::Session::shared().sendSynchronousRequest(request);
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(failed.error->code(), URLError::CannotConnectToHost);
+}
+
+} // namespace
+
+namespace {
+
+TEST(HTTPRequestOperationOwnershipTest, OperationWithoutOwnerDoesNotStart) {
+    kit::net::URLRequest request;
+    request.url = "http://127.0.0.1:1/";
+    kit::net::HTTPRequestOperation operation(request);
+    operation.start();
+    operation.cancel();
+    EXPECT_TRUE(operation.isReady());
+    EXPECT_TRUE(operation.isCancelled());
+}
+
+} // namespace

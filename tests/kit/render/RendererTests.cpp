@@ -1,0 +1,559 @@
+#include "kit/render/Renderer.h"
+
+#include "kit/testing/Fixture.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+using namespace kit;
+
+namespace {
+
+constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00, kWhite = 0xFFFFFFFF,
+                        kClear = 0;
+
+class RendererTest : public kit::testing::Test {
+protected:
+    // A transparent root of the given size, drawn at scale 1 so pixels are points.
+    std::shared_ptr<View> root(double w = 100, double h = 100) { return kit::create<View>(Rect(0, 0, w, h)); }
+
+    std::shared_ptr<View> box(const Rect& frame, const Color& color) {
+        auto v = kit::create<View>(frame);
+        v->setBackgroundColor(color);
+        return v;
+    }
+
+    static ImagePtr draw(const std::shared_ptr<View>& view) { return render::snapshot(view, 1); }
+
+    static unsigned alphaAt(const ImagePtr& image, int x, int y) { return image->pixel(x, y) >> 24; }
+
+    // The bounding box of the pixels that are not transparent (null when all are).
+    static Rect ink(const ImagePtr& image, int threshold = 40) {
+        int x0 = image->pixelWidth(), y0 = image->pixelHeight(), x1 = -1, y1 = -1;
+        for (int y = 0; y < image->pixelHeight(); ++y) {
+            for (int x = 0; x < image->pixelWidth(); ++x) {
+                if (int(alphaAt(image, x, y)) > threshold) {
+                    x0 = std::min(x0, x);
+                    y0 = std::min(y0, y);
+                    x1 = std::max(x1, x);
+                    y1 = std::max(y1, y);
+                }
+            }
+        }
+        if (x1 < 0) {
+            return Rect::null();
+        }
+        return Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    }
+
+    static void expectNear(const ImagePtr& image, int x, int y, const Color& expected,
+                           double tolerance = 0.03) {
+        Color c = image->colorAt(x, y);
+        EXPECT_NEAR(c.red(), expected.red(), tolerance) << "at " << x << "," << y;
+        EXPECT_NEAR(c.green(), expected.green(), tolerance) << "at " << x << "," << y;
+        EXPECT_NEAR(c.blue(), expected.blue(), tolerance) << "at " << x << "," << y;
+        EXPECT_NEAR(c.alpha(), expected.alpha(), tolerance) << "at " << x << "," << y;
+    }
+};
+
+TEST_F(RendererTest, ViewsLandAtTheirFramesInTheRootsBounds) {
+    auto r = root();
+    r->addSubview(box({10, 20, 30, 40}, Color::redColor()));
+    auto image = draw(r);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 100);
+    EXPECT_EQ(image->pixel(10, 20), kRed);
+    EXPECT_EQ(image->pixel(39, 59), kRed);
+    EXPECT_EQ(image->pixel(40, 59), kClear);
+    EXPECT_EQ(image->pixel(39, 60), kClear);
+    EXPECT_EQ(image->pixel(9, 20), kClear);
+
+    // The root's own position and transform are left out; its bounds origin scrolls the content.
+    r->setFrame({500, 500, 100, 100});
+    r->setTransform(AffineTransform::rotation(1));
+    EXPECT_EQ(draw(r)->pixel(10, 20), kRed);
+    r->setTransform({});
+    r->setBounds({10, 20, 100, 100});
+    EXPECT_EQ(draw(r)->pixel(0, 0), kRed);
+
+    // At the screen's scale (2 by default) every point is 2 x 2 pixels.
+    auto twice = render::snapshot(r);
+    EXPECT_EQ(twice->scale(), 2);
+    EXPECT_EQ(twice->pixelWidth(), 200);
+    EXPECT_EQ(twice->pixel(59, 79), kRed);
+    EXPECT_EQ(twice->pixel(60, 80), kClear);
+}
+
+TEST_F(RendererTest, NothingToDrawGivesNullOrAClearPicture) {
+    EXPECT_EQ(render::snapshot(std::shared_ptr<View>(), 1), nullptr);
+    EXPECT_EQ(draw(root(0, 10)), nullptr);
+    EXPECT_EQ(render::snapshot(root(), 0), nullptr);
+    auto hidden = box({0, 0, 10, 10}, Color::redColor());
+    hidden->setHidden(true);
+    auto image = draw(hidden);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixel(5, 5), kClear);
+}
+
+TEST_F(RendererTest, HiddenAndTransparentViewsAreSkippedWithTheirSubviews) {
+    auto r = root();
+    auto hidden = box({0, 0, 50, 50}, Color::redColor());
+    hidden->setHidden(true);
+    hidden->addSubview(box({0, 0, 10, 10}, Color::blueColor()));
+    auto invisible = box({50, 0, 50, 50}, Color::redColor());
+    invisible->setAlpha(0);
+    invisible->addSubview(box({0, 0, 10, 10}, Color::blueColor()));
+    r->addSubview(hidden);
+    r->addSubview(invisible);
+    auto shown = box({0, 50, 50, 50}, Color::greenColor());
+    r->addSubview(shown);
+    auto image = draw(r);
+    EXPECT_EQ(image->pixel(5, 5), kClear);
+    EXPECT_EQ(image->pixel(25, 25), kClear);
+    EXPECT_EQ(image->pixel(55, 5), kClear);
+    EXPECT_EQ(image->pixel(75, 25), kClear);
+    EXPECT_EQ(image->pixel(25, 75), kGreen);
+}
+
+TEST_F(RendererTest, SubviewsDrawInOrderOverTheirParentsBackground) {
+    auto r = box({0, 0, 100, 100}, Color::whiteColor());
+    auto parent = box({10, 10, 60, 60}, Color::blueColor());
+    parent->addSubview(box({10, 10, 20, 20}, Color::redColor()));
+    parent->addSubview(box({20, 20, 20, 20}, Color::greenColor()));
+    r->addSubview(parent);
+    auto image = draw(r);
+    EXPECT_EQ(image->pixel(5, 5), kWhite);
+    EXPECT_EQ(image->pixel(15, 15), kBlue);
+    EXPECT_EQ(image->pixel(22, 22), kRed);   // parent (10,10) + child (10,10) + 2
+    EXPECT_EQ(image->pixel(35, 35), kGreen); // the later sibling is on top
+    EXPECT_EQ(image->pixel(45, 45), kGreen);
+}
+
+TEST_F(RendererTest, RoundedCornersLeaveTheCornersTransparent) {
+    auto r = root();
+    auto rounded = box({0, 0, 40, 40}, Color::blueColor());
+    rounded->layer.cornerRadius = 10;
+    r->addSubview(rounded);
+    auto image = draw(r);
+    EXPECT_EQ(image->pixel(0, 0), kClear);
+    EXPECT_EQ(image->pixel(39, 39), kClear);
+    EXPECT_EQ(image->pixel(1, 38), kClear);
+    EXPECT_EQ(image->pixel(20, 20), kBlue);
+    EXPECT_EQ(image->pixel(0, 20), kBlue); // straight edges are full
+    EXPECT_EQ(image->pixel(20, 0), kBlue);
+}
+
+TEST_F(RendererTest, ClippingCutsSubviewsToTheBoundsAndTheCornerRadius) {
+    struct Case {
+        const char* name;
+        bool clips;
+        double radius;
+        std::uint32_t outside; // a child pixel beyond the parent's bounds
+        std::uint32_t corner;  // a child pixel in the parent's rounded corner
+    };
+    const Case cases[] = {
+        {"no clipping", false, 0, kRed, kRed},
+        {"clips to bounds", true, 0, kClear, kRed},
+        {"masks with a radius", true, 12, kClear, kClear},
+        {"radius without masking", false, 12, kRed, kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = root();
+        auto parent = kit::create<View>(Rect(10, 10, 50, 50));
+        parent->setClipsToBounds(c.clips);
+        parent->layer.cornerRadius = c.radius;
+        parent->addSubview(box({0, 0, 80, 80}, Color::redColor()));
+        r->addSubview(parent);
+        auto image = draw(r);
+        EXPECT_EQ(image->pixel(30, 30), kRed);
+        EXPECT_EQ(image->pixel(70, 70), c.outside);
+        EXPECT_EQ(image->pixel(10, 10), c.corner);
+    }
+}
+
+TEST_F(RendererTest, AlphaFadesTheViewAndItsSubviewsAsOneLayer) {
+    auto r = box({0, 0, 100, 100}, Color::whiteColor());
+    auto faded = kit::create<View>(Rect(0, 0, 60, 60));
+    faded->setAlpha(0.5);
+    // Overlapping opaque children: the overlap must not look darker than the rest.
+    faded->addSubview(box({0, 0, 40, 40}, Color::redColor()));
+    faded->addSubview(box({20, 20, 40, 40}, Color::redColor()));
+    r->addSubview(faded);
+    auto image = draw(r);
+    expectNear(image, 10, 10, Color(1, 0.5, 0.5));
+    expectNear(image, 30, 30, Color(1, 0.5, 0.5));
+    expectNear(image, 50, 50, Color(1, 0.5, 0.5));
+    EXPECT_EQ(image->pixel(80, 80), kWhite);
+
+    // Alphas multiply down the tree.
+    auto inner = box({70, 70, 20, 20}, Color::blackColor());
+    inner->setAlpha(0.5);
+    auto outer = kit::create<View>(Rect(0, 0, 100, 100));
+    outer->setAlpha(0.5);
+    outer->addSubview(inner);
+    r->addSubview(outer);
+    expectNear(draw(r), 80, 80, Color::colorWithWhite(0.75));
+}
+
+TEST_F(RendererTest, TransformsTurnAndScaleAboutTheCenter) {
+    auto r = root();
+    auto bar = box({30, 40, 40, 20}, Color::redColor()); // centre (50, 50)
+    bar->setTransform(AffineTransform::rotation(std::numbers::pi / 2));
+    r->addSubview(bar);
+    auto image = draw(r);
+    EXPECT_EQ(image->pixel(50, 32), kRed); // now 20 wide and 40 tall
+    EXPECT_EQ(image->pixel(50, 67), kRed);
+    EXPECT_EQ(image->pixel(35, 50), kClear);
+    bar->setTransform(AffineTransform::scale(2, 2));
+    image = draw(r);
+    EXPECT_EQ(image->pixel(12, 32), kRed); // 80 x 40 around the centre
+    EXPECT_EQ(image->pixel(88, 68), kRed);
+    EXPECT_EQ(image->pixel(50, 72), kClear);
+}
+
+TEST_F(RendererTest, BordersDrawInsideTheBoundsOverTheSubviews) {
+    auto r = root();
+    auto framed = box({10, 10, 40, 40}, Color::whiteColor());
+    framed->layer.borderWidth = 3;
+    framed->layer.borderColor = Color::redColor();
+    framed->addSubview(box({0, 0, 40, 40}, Color::blueColor()));
+    r->addSubview(framed);
+    auto image = draw(r);
+    EXPECT_EQ(image->pixel(10, 30), kRed);
+    EXPECT_EQ(image->pixel(12, 30), kRed);
+    EXPECT_EQ(image->pixel(13, 30), kBlue);
+    EXPECT_EQ(image->pixel(9, 30), kClear);
+}
+
+TEST_F(RendererTest, ShadowsFallBesideTheLayerBlurredByTheRadius) {
+    auto r = box({0, 0, 100, 100}, Color::whiteColor());
+    auto card = box({20, 20, 40, 40}, Color::whiteColor());
+    card->layer.shadowOpacity = 1;
+    card->layer.shadowRadius = 0;
+    card->layer.shadowOffset = {5, 5};
+    r->addSubview(card);
+    auto image = draw(r);
+    EXPECT_EQ(image->pixel(62, 62), 0xFF000000u); // under the offset shadow
+    EXPECT_EQ(image->pixel(40, 40), kWhite);      // the card itself
+    EXPECT_EQ(image->pixel(18, 40), kWhite);      // the shadow went right and down
+    EXPECT_EQ(image->pixel(66, 40), kWhite);
+
+    card->layer.shadowRadius = 6;
+    card->layer.shadowColor = Color::blueColor();
+    image = draw(r);
+    Color soft = image->colorAt(66, 40); // past the hard edge, reached by the blur
+    EXPECT_LT(soft.red(), 0.99);
+    EXPECT_GT(soft.red(), 0.2);
+    EXPECT_GT(soft.blue(), soft.red());
+}
+
+TEST_F(RendererTest, AnimationsInFlightAreSampledAtTheClock) {
+    auto r = root();
+    auto mover = box({0, 0, 20, 20}, Color::redColor());
+    r->addSubview(mover);
+    View::animate(1, 0, AnimationOptionCurveLinear, [&] {
+        mover->setFrame({80, 0, 20, 20});
+        mover->setAlpha(0.5);
+    });
+    EXPECT_EQ(mover->frame().x(), 80); // the model moved at once
+
+    auto image = draw(r);
+    EXPECT_EQ(image->pixel(5, 5), kRed); // the picture starts where the view was
+    EXPECT_EQ(image->pixel(85, 5), kClear);
+
+    kit::testing::advance(0.5);
+    image = draw(r);
+    EXPECT_EQ(alphaAt(image, 35, 10), 0u);
+    EXPECT_NEAR(alphaAt(image, 45, 10), 191, 3); // half way there, three quarters opaque
+    EXPECT_EQ(alphaAt(image, 65, 10), 0u);
+
+    kit::testing::advance(0.6);
+    image = draw(r);
+    EXPECT_EQ(alphaAt(image, 45, 10), 0u);
+    EXPECT_NEAR(alphaAt(image, 90, 10), 128, 3);
+    EXPECT_TRUE(mover->propertyAnimations().empty()); // finished ones are dropped
+}
+
+TEST_F(RendererTest, LayerAnimationsApplyByKeyPath) {
+    auto r = root();
+    auto spinner = box({40, 20, 20, 60}, Color::redColor()); // centre (50, 50)
+    r->addSubview(spinner);
+    Animation spin;
+    spin.keyPath = "transform.rotation.z";
+    spin.from = 0.0;
+    spin.to = std::numbers::pi;
+    spin.duration = 1;
+    spin.curve = AnimationCurve::Linear;
+    spin.repeatCount = Animation::forever();
+    spinner->layer.addAnimation(spin, "spin");
+    kit::testing::advance(0.5); // a quarter turn: lying across
+    auto image = draw(r);
+    EXPECT_EQ(image->pixel(25, 50), kRed);
+    EXPECT_EQ(image->pixel(50, 25), kClear);
+
+    Animation fade;
+    fade.keyPath = "opacity";
+    fade.from = 1.0;
+    fade.to = 0.0;
+    fade.duration = 2;
+    fade.curve = AnimationCurve::Linear;
+    fade.removedOnCompletion = false;
+    spinner->layer.removeAllAnimations();
+    spinner->layer.addAnimation(fade, "fade");
+    kit::testing::advance(1);
+    EXPECT_NEAR(alphaAt(draw(r), 50, 50), 128, 3);
+    kit::testing::advance(5); // kept at its end value
+    EXPECT_EQ(alphaAt(draw(r), 50, 50), 0u);
+    EXPECT_NE(spinner->layer.animationForKey("fade"), nullptr);
+}
+
+TEST_F(RendererTest, CustomDrawingRunsInTheViewsBoundsClippedToThem) {
+    struct Cross : View {
+        using View::View;
+        bool drawsContent() const override { return true; }
+        void draw(Canvas& canvas) const override {
+            canvas.setFillColor(Color::greenColor());
+            canvas.fillRect({-10, 5, 200, 2});
+        }
+    };
+    auto r = root();
+    auto cross = kit::create<Cross>(Rect(20, 20, 40, 40));
+    cross->setBackgroundColor(Color::blueColor());
+    r->addSubview(cross);
+    auto image = draw(r);
+    EXPECT_EQ(image->pixel(30, 26), kGreen);
+    EXPECT_EQ(image->pixel(30, 30), kBlue);
+    EXPECT_EQ(image->pixel(65, 26), kClear);
+    EXPECT_EQ(image->pixel(15, 26), kClear);
+}
+
+TEST_F(RendererTest, LabelTextIsDrawnInsideItsFrameCentredVertically) {
+    auto r = root(200, 100);
+    auto label = kit::create<Label>(Rect(20, 10, 160, 80));
+    label->setText("Hello");
+    label->setFont(Font::systemFont(20));
+    r->addSubview(label);
+    Rect text = ink(draw(r));
+    ASSERT_FALSE(text.isNull());
+    EXPECT_TRUE(Rect(20, 10, 160, 80).contains(text));
+    // One line of 24 points (fixed metrics) centred on y = 50.
+    EXPECT_GE(text.minY(), 50 - 12 - 1);
+    EXPECT_LE(text.maxY(), 50 + 12 + 1);
+    EXPECT_LT(text.minX(), 25);
+
+    struct Case {
+        TextAlignment alignment;
+        double expectedCentre;
+    };
+    for (Case c : {Case{TextAlignment::center, 100}, Case{TextAlignment::right, 180 - 25}}) {
+        label->setTextAlignment(c.alignment);
+        Rect aligned = ink(draw(r));
+        // "Hello" is 50 points wide under the fixed metrics; glyphs differ, so allow slack.
+        EXPECT_NEAR(aligned.midX(), c.expectedCentre, 8);
+    }
+
+    label->setTextColor(Color::redColor());
+    auto image = draw(r);
+    Rect red = ink(image);
+    bool sawRed = false;
+    for (int y = int(red.minY()); y < int(red.maxY()) && !sawRed; ++y) {
+        for (int x = int(red.minX()); x < int(red.maxX()); ++x) {
+            Color c = image->colorAt(x, y);
+            if (c.alpha() > 0.9 && c.red() > 0.9 && c.green() < 0.1) {
+                sawRed = true;
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(sawRed);
+}
+
+TEST_F(RendererTest, LabelLinesStopAtTheLimitAndEmptyLabelsDrawNothing) {
+    auto r = root(200, 200);
+    auto label = kit::create<Label>(Rect(0, 0, 60, 200)); // two words a line
+    label->setFont(Font::systemFont(10));                 // lines of 12 points
+    label->setText("aaaa bbbb cccc dddd eeee ffff gggg hhhh");
+    label->setNumberOfLines(2);
+    r->addSubview(label);
+    Rect twoLines = ink(draw(r));
+    EXPECT_LE(twoLines.height(), 24 + 1);
+    label->setNumberOfLines(0);
+    Rect all = ink(draw(r));
+    EXPECT_GT(all.height(), 24 + 1);
+    label->setText(std::nullopt);
+    EXPECT_TRUE(ink(draw(r)).isNull());
+}
+
+TEST_F(RendererTest, ImageViewsPlaceImagesByContentMode) {
+    auto green = Image::imageWithColor(Color::greenColor(), {20, 10});
+    auto r = root(40, 40);
+    auto imageView = kit::create<ImageView>(Rect(0, 0, 40, 40));
+    imageView->setImage(green);
+    r->addSubview(imageView);
+
+    imageView->contentMode = ContentMode::scaleAspectFit; // letterboxed: 40 x 20 in the middle
+    auto image = draw(r);
+    EXPECT_EQ(image->pixel(20, 5), kClear);
+    EXPECT_EQ(image->pixel(0, 10), kGreen);
+    EXPECT_EQ(image->pixel(39, 29), kGreen);
+    EXPECT_EQ(image->pixel(20, 35), kClear);
+
+    imageView->contentMode = ContentMode::center; // at its own size
+    image = draw(r);
+    EXPECT_EQ(image->pixel(10, 15), kGreen);
+    EXPECT_EQ(image->pixel(5, 20), kClear);
+
+    // Aspect fill overflows the view unless it clips.
+    imageView->setFrame({10, 10, 20, 20});
+    imageView->contentMode = ContentMode::scaleAspectFill;
+    image = draw(r);
+    EXPECT_EQ(image->pixel(2, 20), kGreen);
+    imageView->setClipsToBounds(true);
+    image = draw(r);
+    EXPECT_EQ(image->pixel(2, 20), kClear);
+    EXPECT_EQ(image->pixel(12, 20), kGreen);
+}
+
+TEST_F(RendererTest, ResizableImagesKeepTheirCaps) {
+    // A 10 x 10 picture: a red 3-point frame round a blue middle.
+    std::vector<std::uint32_t> pixels(100, kBlue);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            if (x < 3 || y < 3 || x >= 7 || y >= 7) {
+                pixels[y * 10 + x] = kRed;
+            }
+        }
+    }
+    auto framed = Image::fromPixels(10, 10, pixels)->resizableImage({3, 3, 3, 3}, ImageResizingMode::stretch);
+    auto r = root(60, 60);
+    auto imageView = kit::create<ImageView>(Rect(0, 0, 60, 60));
+    imageView->setImage(framed);
+    r->addSubview(imageView);
+    auto image = draw(r);
+    EXPECT_EQ(image->pixel(1, 30), kRed);
+    EXPECT_EQ(image->pixel(4, 30), kBlue); // the cap stays 3 wide
+    EXPECT_EQ(image->pixel(30, 30), kBlue);
+    EXPECT_EQ(image->pixel(58, 30), kRed);
+}
+
+TEST_F(RendererTest, TemplateImagesTakeTheTintColour) {
+    auto shape = Image::imageWithColor(Color::blackColor(), {10, 10})
+                     ->withRenderingMode(ImageRenderingMode::alwaysTemplate);
+    auto r = root(20, 20);
+    auto imageView = kit::create<ImageView>(Rect(0, 0, 10, 10));
+    imageView->setImage(shape);
+    imageView->tintColor = Color::redColor();
+    r->addSubview(imageView);
+    EXPECT_EQ(draw(r)->pixel(5, 5), kRed);
+}
+
+TEST_F(RendererTest, ButtonsDrawBackgroundImagesTitlesAndDimWhenHeld) {
+    auto r = root(120, 60);
+    auto button = Button::buttonWithType(ButtonType::Custom);
+    button->setFrame({10, 10, 100, 40});
+    button->setBackgroundImage(Image::imageWithColor(Color::blueColor(), {4, 4}));
+    button->setTitle("OK");
+    r->addSubview(button);
+    auto image = draw(r);
+    EXPECT_EQ(image->pixel(12, 12), kBlue);
+    EXPECT_EQ(image->pixel(5, 5), kClear);
+    // The white title sits in the middle.
+    Rect middle(40, 20, 40, 20);
+    int white = 0;
+    for (int y = int(middle.minY()); y < int(middle.maxY()); ++y) {
+        for (int x = int(middle.minX()); x < int(middle.maxX()); ++x) {
+            white += image->colorAt(x, y).red() > 0.8 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 10);
+
+    button->setHighlighted(true);
+    Color held = draw(r)->colorAt(12, 12);
+    EXPECT_LT(held.blue(), 0.9);
+    EXPECT_EQ(held.alpha(), 1);
+}
+
+TEST_F(RendererTest, TextFieldsShowTheTextOrAGreyPlaceholder) {
+    auto r = root(200, 40);
+    auto field = kit::create<TextField>(Rect(0, 0, 200, 40));
+    field->setPlaceholder("Name");
+    r->addSubview(field);
+    auto image = draw(r);
+    Rect placeholder = ink(image);
+    ASSERT_FALSE(placeholder.isNull());
+    // Grey, never black.
+    double darkest = 1;
+    for (int y = int(placeholder.minY()); y < int(placeholder.maxY()); ++y) {
+        for (int x = int(placeholder.minX()); x < int(placeholder.maxX()); ++x) {
+            Color c = image->colorAt(x, y);
+            if (c.alpha() > 0.95) {
+                darkest = std::min(darkest, c.red());
+            }
+        }
+    }
+    EXPECT_GT(darkest, 0.5);
+
+    field->setText("Zhang San");
+    image = draw(r);
+    Rect text = ink(image);
+    EXPECT_GT(text.width(), placeholder.width());
+    EXPECT_NEAR(text.midY(), 20, 6);
+    field->setBorderStyle(TextBorderStyle::RoundedRect);
+    image = draw(r);
+    EXPECT_EQ(image->pixel(100, 2), kWhite);
+    EXPECT_EQ(alphaAt(image, 0, 0), 0u);
+}
+
+TEST_F(RendererTest, ScreenSnapshotsStackTheWindowsByLevel) {
+    auto main = kit::create<Window>();
+    main->setBackgroundColor(Color::whiteColor());
+    main->makeKeyAndVisible();
+    auto alert = kit::create<Window>(Rect(100, 100, 50, 50));
+    alert->setWindowLevel(WindowLevelAlert);
+    alert->setBackgroundColor(Color::redColor());
+    alert->setHidden(false);
+    auto image = render::snapshotScreen(1);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 320);
+    EXPECT_EQ(image->pixelHeight(), 568);
+    EXPECT_EQ(image->pixel(10, 10), kWhite);
+    EXPECT_EQ(image->pixel(120, 120), kRed);
+    alert->setHidden(true);
+    EXPECT_EQ(render::snapshotScreen(1)->pixel(120, 120), kWhite);
+    EXPECT_EQ(render::snapshot(main, 1)->pixel(120, 120), kWhite);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RendererTest, MaskViewsLetTheLayerThroughWhereTheyAreOpaque) {
+    auto r = root();
+    auto masked = box({0, 0, 100, 100}, Color::redColor());
+    masked->layer.mask = box({0, 0, 50, 100}, Color::blackColor()); // the left half only
+    r->addSubview(masked);
+    auto image = draw(r);
+    EXPECT_EQ(image->pixel(25, 50), kRed);
+    EXPECT_EQ(image->pixel(75, 50), kClear);
+
+    // A layer cannot mask itself (or be drawn inside its own mask): the mask is left out.
+    masked->layer.mask = masked;
+    EXPECT_EQ(draw(r)->pixel(75, 50), kRed);
+    auto outer = box({0, 0, 100, 100}, Color::blueColor());
+    outer->layer.mask = masked;
+    masked->layer.mask = outer;
+    EXPECT_TRUE(draw(r));
+    masked->layer.mask.reset();
+    outer->layer.mask.reset();
+}
+
+} // namespace

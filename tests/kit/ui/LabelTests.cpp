@@ -1,0 +1,144 @@
+#include "ControlsFixture.h"
+#include "kit/ui/Label.h"
+
+#include <gtest/gtest.h>
+
+using namespace kit;
+
+namespace {
+
+class LabelTest : public kit::testing::ControlsTest {};
+
+std::shared_ptr<Label> makeLabel(const std::string& text, double fontSize, int lines = 1) {
+    auto label = kit::create<Label>();
+    label->setText(text);
+    label->setFont(Font::systemFont(fontSize));
+    label->setNumberOfLines(lines);
+    return label;
+}
+
+// Fixed metrics: Latin characters are half an em wide, CJK one em, lines 1.2 em; sizeThatFits
+// rounds both sides up.
+TEST_F(LabelTest, SizeThatFitsWorkedOutByHand) {
+    struct Case {
+        const char* text;
+        double fontSize;
+        int lines;
+        Size offered;
+        Size expected;
+    } cases[] = {
+        {"Hello", 17, 1, {0, 0}, {43, 21}},             // 5 x 8.5 = 42.5, 20.4
+        {"你好ab", 14, 1, {0, 0}, {42, 17}},            // 14 + 14 + 7 + 7, 16.8
+        {"ab cd ef", 10, 1, {25, 100}, {40, 12}},       // one line ignores the width offered
+        {"ab cd ef", 10, 0, {25, 100}, {25, 24}},       // "ab cd" / "ef"
+        {"ab cd ef gh ij", 10, 2, {25, 100}, {25, 24}}, // three lines cut to two
+        {"ab cd ef gh ij", 10, 0, {25, 0}, {25, 36}},   // the height offered does not cut
+        {"ab\ncd", 10, 0, {0, 0}, {10, 24}},            // hard break
+        {"", 17, 1, {0, 0}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        auto label = makeLabel(c.text, c.fontSize, c.lines);
+        EXPECT_EQ(label->sizeThatFits(c.offered), c.expected) << c.text << " lines " << c.lines;
+    }
+    auto none = kit::create<Label>();
+    EXPECT_EQ(none->sizeThatFits({100, 100}), Size(0, 0));
+}
+
+TEST_F(LabelTest, SizeToFitKeepsTheOriginAndWrapsMultiLineAtTheCurrentWidth) {
+    auto label = makeLabel("ab cd ef", 10, 0);
+    label->setFrame({5, 6, 25, 10});
+    label->sizeToFit();
+    EXPECT_EQ(label->frame(), Rect(5, 6, 25, 24));
+}
+
+TEST_F(LabelTest, AttributedTextSizesWithItsLargestFont) {
+    auto label = kit::create<Label>();
+    label->setFont(Font::systemFont(10));
+    AttributedString text("ab");
+    TextAttributes big;
+    big.font = Font::systemFont(20);
+    big.foregroundColor = Color::redColor();
+    text.addAttributes(big, Range(1, 1));
+    label->setAttributedText(text);
+    EXPECT_EQ(label->text(), std::optional<std::string>("ab"));
+    EXPECT_EQ(label->sizeThatFits({0, 0}), Size(20, 24));
+    EXPECT_EQ(label->attributedText()->attributesAt(1).foregroundColor, Color::redColor());
+    EXPECT_FALSE(label->attributedText()->attributesAt(0).foregroundColor.has_value());
+
+    label->setText("abc"); // plain text drops the attributes
+    EXPECT_FALSE(label->attributedText().has_value());
+    EXPECT_EQ(label->sizeThatFits({0, 0}), Size(15, 12));
+}
+
+TEST_F(LabelTest, AttributedRunsWithUtf16RangesAndOverlaps) {
+    AttributedString text("😀ab"); // the emoji is two UTF-16 units
+    EXPECT_EQ(text.length(), 4u);
+    TextAttributes red, blue;
+    red.foregroundColor = Color::redColor();
+    blue.foregroundColor = Color::blueColor();
+    text.addAttributes(red, Range(0, 3));
+    text.addAttributes(blue, Range(2, 10)); // cut to the text; the later run wins
+    EXPECT_EQ(text.runs().back().range, Range(2, 2));
+    EXPECT_EQ(text.attributesAt(1).foregroundColor, Color::redColor());
+    EXPECT_EQ(text.attributesAt(2).foregroundColor, Color::blueColor());
+    text.addAttributes(red, Range(9, 1)); // past the end: nothing
+    EXPECT_EQ(text.runs().size(), 2u);
+    AttributedString tail("c", blue);
+    text.append(tail);
+    EXPECT_EQ(text.string(), "😀abc");
+    EXPECT_EQ(text.runs().back().range, Range(4, 1));
+}
+
+TEST_F(LabelTest, DrawingRectIsCentredVerticallyAndAligned) {
+    auto label = makeLabel("ab", 10);
+    label->setFrame({0, 0, 100, 50});
+    EXPECT_EQ(label->drawingRect(), Rect(0, 19, 10, 12));
+    label->setTextAlignment(TextAlignment::center);
+    EXPECT_EQ(label->drawingRect(), Rect(45, 19, 10, 12));
+    label->setTextAlignment(TextAlignment::right);
+    EXPECT_EQ(label->drawingRect(), Rect(90, 19, 10, 12));
+}
+
+TEST_F(LabelTest, TruncatesTheLastVisibleLine) {
+    auto label = makeLabel("abcdefgh", 10);
+    label->setFrame({0, 0, 30, 12});
+    TextLayout layout = label->textLayout();
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_TRUE(layout.truncated);
+    EXPECT_TRUE(layout.lines[0].text.ends_with("…"));
+    EXPECT_LE(layout.lines[0].width, 30);
+
+    label->setNumberOfLines(0);
+    label->setLineBreakMode(LineBreakMode::charWrap);
+    label->setFrame({0, 0, 30, 100});
+    EXPECT_EQ(label->textLayout().lines.size(), 2u); // "abcdef" / "gh"
+}
+
+TEST_F(LabelTest, AdjustsFontSizeToFitTheWidthDownToTheMinimumScale) {
+    auto label = makeLabel("abcdefgh", 10); // 40 wide
+    label->setFrame({0, 0, 20, 12});
+    EXPECT_EQ(label->displayFont().pointSize(), 10); // off by default
+    label->setAdjustsFontSizeToFitWidth(true);
+    EXPECT_DOUBLE_EQ(label->displayFont().pointSize(), 5);
+    label->setMinimumScaleFactor(0.75);
+    EXPECT_DOUBLE_EQ(label->displayFont().pointSize(), 7.5);
+    label->setFrame({0, 0, 80, 12}); // fits: no change
+    EXPECT_DOUBLE_EQ(label->displayFont().pointSize(), 10);
+}
+
+TEST_F(LabelTest, StateForDrawingAndNoTouches) {
+    auto label = makeLabel("ab", 10);
+    EXPECT_FALSE(label->userInteractionEnabled);
+    EXPECT_EQ(label->currentTextColor(), Color::blackColor());
+    label->setHighlightedTextColor(Color::redColor());
+    EXPECT_EQ(label->currentTextColor(), Color::blackColor());
+    label->setHighlighted(true);
+    EXPECT_EQ(label->currentTextColor(), Color::redColor());
+    EXPECT_EQ(label->shadowOffset(), Size(0, -1));
+    EXPECT_EQ(label->lineBreakMode(), LineBreakMode::truncateTail);
+    const unsigned before = label->displayGeneration();
+    label->setTextColor(Color::blueColor());
+    EXPECT_GT(label->displayGeneration(), before);
+}
+
+} // namespace
