@@ -10,6 +10,7 @@
 #include "kit/foundation/TimeZone.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/TextMeasurer.h"
+#include "kit/services/SystemSound.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/ToastCenter.h"
@@ -65,6 +66,7 @@ void Test::TearDown() {
     ToastCenter::resetDefaultCenter();
     Keyboard::reset();
     KeyboardManager::resetSharedManager();
+    SystemSounds::reset();
     TextMeasurer::install(nullptr);
     RunLoop::resetMain();
     NotificationCenter::resetDefaultCenter();

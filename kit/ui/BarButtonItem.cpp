@@ -1,6 +1,7 @@
 #include "kit/ui/BarButtonItem.h"
 
 #include "kit/ui/Button.h"
+#include "kit/ui/internal/StateValues.h"
 
 namespace kit {
 
@@ -77,14 +78,7 @@ void BarButtonItem::setTitleTextAttributes(const TextAttributes& attributes, uns
 }
 
 std::optional<TextAttributes> BarButtonItem::titleTextAttributesForState(unsigned state) const {
-    auto it = titleAttributes_.find(state);
-    if (it == titleAttributes_.end()) {
-        it = titleAttributes_.find(ControlStateNormal);
-    }
-    if (it == titleAttributes_.end()) {
-        return std::nullopt;
-    }
-    return it->second;
+    return detail::valueForState(titleAttributes_, state);
 }
 
 void BarButtonItem::perform() {

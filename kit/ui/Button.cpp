@@ -1,7 +1,10 @@
 #include "kit/ui/Button.h"
 
+#include "kit/ui/internal/StateValues.h"
+
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace kit {
 
@@ -12,6 +15,31 @@ void prepareTitleLabel(Label& label) {
     label.setFont(Font::systemFont(15));
     label.setLineBreakMode(LineBreakMode::truncateMiddle);
     label.setHidden(true);
+}
+
+// Where a height (the image's or the title's) goes in r by the vertical alignment: its top and
+// its height, which Fill stretches to r's.
+std::pair<double, double> alignVertically(ContentVerticalAlignment alignment, const Rect& r, double h) {
+    double y = r.origin.y;
+    switch (alignment) {
+    case ContentVerticalAlignment::Center:
+        y = r.origin.y + (r.size.height - h) / 2;
+        break;
+    case ContentVerticalAlignment::Bottom:
+        y = r.origin.y + r.size.height - h;
+        break;
+    case ContentVerticalAlignment::Fill:
+        h = std::max(0.0, r.size.height);
+        break;
+    case ContentVerticalAlignment::Top:
+        break;
+    }
+    return {y, h};
+}
+
+// A null image removes the state's own image.
+std::optional<ImagePtr> imageValue(ImagePtr image) {
+    return image ? std::optional<ImagePtr>(std::move(image)) : std::nullopt;
 }
 } // namespace
 
@@ -36,93 +64,58 @@ std::shared_ptr<Button> Button::buttonWithType(ButtonType type) {
     return kit::create<Button>(type);
 }
 
-template <class T> std::optional<T> Button::lookup(const std::map<unsigned, T>& values, unsigned state) {
-    auto it = values.find(state);
-    if (it == values.end()) {
-        it = values.find(ControlStateNormal);
-    }
-    if (it == values.end()) {
-        return std::nullopt;
-    }
-    return it->second;
-}
-
 void Button::setTitle(std::optional<std::string> title, unsigned state) {
-    if (title) {
-        titles_[state] = std::move(*title);
-    } else {
-        titles_.erase(state);
-    }
+    detail::setValueForState(titles_, state, std::move(title));
     refreshContent();
 }
 
 std::optional<std::string> Button::titleForState(unsigned state) const {
-    return lookup(titles_, state);
+    return detail::valueForState(titles_, state);
 }
 
 void Button::setAttributedTitle(std::optional<AttributedString> title, unsigned state) {
-    if (title) {
-        attributedTitles_[state] = std::move(*title);
-    } else {
-        attributedTitles_.erase(state);
-    }
+    detail::setValueForState(attributedTitles_, state, std::move(title));
     refreshContent();
 }
 
 std::optional<AttributedString> Button::attributedTitleForState(unsigned state) const {
-    return lookup(attributedTitles_, state);
+    return detail::valueForState(attributedTitles_, state);
 }
 
 void Button::setTitleColor(std::optional<Color> color, unsigned state) {
-    if (color) {
-        titleColors_[state] = *color;
-    } else {
-        titleColors_.erase(state);
-    }
+    detail::setValueForState(titleColors_, state, std::move(color));
     refreshContent();
 }
 
 std::optional<Color> Button::titleColorForState(unsigned state) const {
-    return lookup(titleColors_, state);
+    return detail::valueForState(titleColors_, state);
 }
 
 void Button::setTitleShadowColor(std::optional<Color> color, unsigned state) {
-    if (color) {
-        titleShadowColors_[state] = *color;
-    } else {
-        titleShadowColors_.erase(state);
-    }
+    detail::setValueForState(titleShadowColors_, state, std::move(color));
     refreshContent();
 }
 
 std::optional<Color> Button::titleShadowColorForState(unsigned state) const {
-    return lookup(titleShadowColors_, state);
+    return detail::valueForState(titleShadowColors_, state);
 }
 
 void Button::setImage(ImagePtr image, unsigned state) {
-    if (image) {
-        images_[state] = std::move(image);
-    } else {
-        images_.erase(state);
-    }
+    detail::setValueForState(images_, state, imageValue(std::move(image)));
     refreshContent();
 }
 
 ImagePtr Button::imageForState(unsigned state) const {
-    return lookup(images_, state).value_or(nullptr);
+    return detail::valueForState(images_, state).value_or(nullptr);
 }
 
 void Button::setBackgroundImage(ImagePtr image, unsigned state) {
-    if (image) {
-        backgroundImages_[state] = std::move(image);
-    } else {
-        backgroundImages_.erase(state);
-    }
+    detail::setValueForState(backgroundImages_, state, imageValue(std::move(image)));
     setNeedsDisplay();
 }
 
 ImagePtr Button::backgroundImageForState(unsigned state) const {
-    return lookup(backgroundImages_, state).value_or(nullptr);
+    return detail::valueForState(backgroundImages_, state).value_or(nullptr);
 }
 
 std::optional<std::string> Button::currentTitle() const {
@@ -261,21 +254,7 @@ Rect Button::imageRectForContentRect(const Rect& contentRect) const {
     case ContentHorizontalAlignment::Fill:
         break;
     }
-    double y = r.origin.y;
-    double h = image.height;
-    switch (contentVerticalAlignment) {
-    case ContentVerticalAlignment::Center:
-        y = r.origin.y + (r.size.height - h) / 2;
-        break;
-    case ContentVerticalAlignment::Bottom:
-        y = r.origin.y + r.size.height - h;
-        break;
-    case ContentVerticalAlignment::Fill:
-        h = std::max(0.0, r.size.height);
-        break;
-    case ContentVerticalAlignment::Top:
-        break;
-    }
+    const auto [y, h] = alignVertically(contentVerticalAlignment, r, image.height);
     return {x, y, image.width, h};
 }
 
@@ -300,21 +279,8 @@ Rect Button::titleRectForContentRect(const Rect& contentRect) const {
     case ContentHorizontalAlignment::Left:
         break;
     }
-    double y = r.origin.y;
-    double h = std::min(title.height, std::max(0.0, r.size.height));
-    switch (contentVerticalAlignment) {
-    case ContentVerticalAlignment::Center:
-        y = r.origin.y + (r.size.height - h) / 2;
-        break;
-    case ContentVerticalAlignment::Bottom:
-        y = r.origin.y + r.size.height - h;
-        break;
-    case ContentVerticalAlignment::Fill:
-        h = std::max(0.0, r.size.height);
-        break;
-    case ContentVerticalAlignment::Top:
-        break;
-    }
+    const auto [y, h] =
+        alignVertically(contentVerticalAlignment, r, std::min(title.height, std::max(0.0, r.size.height)));
     return {x, y, w, h};
 }
 

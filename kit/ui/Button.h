@@ -105,7 +105,6 @@ protected:
     void stateDidChange() override;
 
 private:
-    template <class T> static std::optional<T> lookup(const std::map<unsigned, T>& values, unsigned state);
     Size titleSize(double maxWidth) const;
     Size imageSize() const;
     void applyState();

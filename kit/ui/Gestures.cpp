@@ -34,6 +34,23 @@ bool StandardGestureRecognizer::beginGesture(const std::vector<Touch>& touches) 
     return true;
 }
 
+std::optional<Point> StandardGestureRecognizer::beginTouches(const std::vector<Touch>& touches, int minimum,
+                                                             int maximum) {
+    if (touches.empty() || !beginGesture(touches) || state() != GestureState::Possible) {
+        return std::nullopt;
+    }
+    const int n = static_cast<int>(touches.size());
+    if (n < minimum || n > maximum) {
+        fail();
+        return std::nullopt;
+    }
+    return touches.front().locationInWindow;
+}
+
+bool StandardGestureRecognizer::followsTouches(const std::vector<Touch>& touches) const {
+    return !waiting_ && !touches.empty() && state() == GestureState::Possible;
+}
+
 void StandardGestureRecognizer::reset() {
     GestureRecognizer::reset();
     waiting_ = false;
@@ -138,18 +155,12 @@ void TapGestureRecognizer::reset() {
 }
 
 void TapGestureRecognizer::touchesBegan(const std::vector<Touch>& touches) {
-    if (touches.empty() || !beginGesture(touches)) {
+    auto start = beginTouches(touches, numberOfTouchesRequired);
+    if (!start) {
         return;
     }
-    if (state() != GestureState::Possible) {
-        return;
-    }
-    cancelTimer();
-    if (static_cast<int>(touches.size()) < numberOfTouchesRequired) {
-        fail();
-        return;
-    }
-    start_ = touches.front().locationInWindow;
+    cancelTimer(); // the next tap came in time
+    start_ = *start;
     if (taps_ == 0) {
         firstTap_ = start_;
     } else if (distance(start_, firstTap_) > 2 * allowableMovement) {
@@ -158,7 +169,7 @@ void TapGestureRecognizer::touchesBegan(const std::vector<Touch>& touches) {
 }
 
 void TapGestureRecognizer::touchesMoved(const std::vector<Touch>& touches) {
-    if (isWaitingForFailure() || touches.empty() || state() != GestureState::Possible) {
+    if (!followsTouches(touches)) {
         return;
     }
     GestureRecognizer::touchesMoved(touches);
@@ -168,7 +179,7 @@ void TapGestureRecognizer::touchesMoved(const std::vector<Touch>& touches) {
 }
 
 void TapGestureRecognizer::touchesEnded(const std::vector<Touch>& touches) {
-    if (isWaitingForFailure() || touches.empty() || state() != GestureState::Possible) {
+    if (!followsTouches(touches)) {
         return;
     }
     GestureRecognizer::touchesEnded(touches);
@@ -197,14 +208,11 @@ LongPressGestureRecognizer::LongPressGestureRecognizer(Action action, const std:
 }
 
 void LongPressGestureRecognizer::touchesBegan(const std::vector<Touch>& touches) {
-    if (touches.empty() || !beginGesture(touches) || state() != GestureState::Possible) {
+    auto start = beginTouches(touches, numberOfTouchesRequired);
+    if (!start) {
         return;
     }
-    if (static_cast<int>(touches.size()) < numberOfTouchesRequired) {
-        fail();
-        return;
-    }
-    start_ = touches.front().locationInWindow;
+    start_ = *start;
     startTimer(minimumPressDuration, [this] {
         if (state() == GestureState::Possible) {
             transition(GestureState::Began);
@@ -246,14 +254,9 @@ SwipeGestureRecognizer::SwipeGestureRecognizer(Action action, const std::string&
 }
 
 void SwipeGestureRecognizer::touchesBegan(const std::vector<Touch>& touches) {
-    if (touches.empty() || !beginGesture(touches) || state() != GestureState::Possible) {
-        return;
+    if (auto start = beginTouches(touches, numberOfTouchesRequired)) {
+        start_ = *start;
     }
-    if (static_cast<int>(touches.size()) < numberOfTouchesRequired) {
-        fail();
-        return;
-    }
-    start_ = touches.front().locationInWindow;
 }
 
 bool SwipeGestureRecognizer::check(const std::vector<Touch>& touches) {
@@ -270,7 +273,7 @@ bool SwipeGestureRecognizer::check(const std::vector<Touch>& touches) {
 }
 
 void SwipeGestureRecognizer::touchesMoved(const std::vector<Touch>& touches) {
-    if (isWaitingForFailure() || touches.empty() || state() != GestureState::Possible) {
+    if (!followsTouches(touches)) {
         return;
     }
     GestureRecognizer::touchesMoved(touches);
@@ -280,7 +283,7 @@ void SwipeGestureRecognizer::touchesMoved(const std::vector<Touch>& touches) {
 }
 
 void SwipeGestureRecognizer::touchesEnded(const std::vector<Touch>& touches) {
-    if (isWaitingForFailure() || touches.empty() || state() != GestureState::Possible) {
+    if (!followsTouches(touches)) {
         return;
     }
     GestureRecognizer::touchesEnded(touches);
@@ -320,15 +323,11 @@ void PanGestureRecognizer::sample(const Touch& touch) {
 }
 
 void PanGestureRecognizer::touchesBegan(const std::vector<Touch>& touches) {
-    if (touches.empty() || !beginGesture(touches) || state() != GestureState::Possible) {
+    auto start = beginTouches(touches, minimumNumberOfTouches, maximumNumberOfTouches);
+    if (!start) {
         return;
     }
-    const int n = static_cast<int>(touches.size());
-    if (n < minimumNumberOfTouches || n > maximumNumberOfTouches) {
-        fail();
-        return;
-    }
-    start_ = current_ = lastSample_ = touches.front().locationInWindow;
+    start_ = current_ = lastSample_ = *start;
     lastTime_ = touches.front().timestamp > 0 ? touches.front().timestamp : now();
     velocity_ = {};
 }

@@ -18,7 +18,9 @@
 #include "kit/ui/GestureRecognizer.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -36,6 +38,14 @@ protected:
     // Starts over if the last gesture ended; call first in touchesBegan. Answers false when the
     // touch is to be ignored (while waiting for another recognizer to fail).
     bool beginGesture(const std::vector<Touch>& touches);
+    // beginGesture for a recognizer that follows the first finger: the touch's window location
+    // when a Possible gesture goes on; nothing when the touches are ignored, or fail it for being
+    // fewer than minimum or more than maximum.
+    std::optional<Point> beginTouches(const std::vector<Touch>& touches, int minimum,
+                                      int maximum = std::numeric_limits<int>::max());
+    // Whether a discrete recognizer follows these moved or ended touches: there are some, its
+    // gesture is still Possible and it is not waiting for another recognizer to fail.
+    bool followsTouches(const std::vector<Touch>& touches) const;
     // Moves to a state and tells the recognizers waiting on this one.
     void transition(GestureState state);
     // Fails now (and starts over when it happened outside touch handling).

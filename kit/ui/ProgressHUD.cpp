@@ -216,7 +216,10 @@ void ProgressHUD::updateIndicator() {
     }
     case ProgressHUDMode::Determinate:
     case ProgressHUDMode::AnnularDeterminate: {
+        // A round 37-point indicator; a progress view's constructor keeps the bar height, so size
+        // it afterwards.
         auto bar = kit::create<ProgressView>(Rect(0, 0, 37, 37));
+        bar->setFrame(Rect(0, 0, 37, 37));
         bar->setProgress(progress_);
         indicator_ = bar;
         break;

@@ -264,12 +264,10 @@ void ScrollView::setContentOffset(Point offset, bool animated) {
     if (offset == contentOffset()) {
         return;
     }
-    Move m;
-    m.kind = MoveKind::Animation;
-    m.from = contentOffset();
-    m.to = offset;
-    m.duration = scrollAnimationDuration;
-    startMove(m);
+    startMove({.kind = MoveKind::Animation,
+               .from = contentOffset(),
+               .to = offset,
+               .duration = scrollAnimationDuration});
 }
 
 void ScrollView::settleContentOffset(Point offset, double duration) {
@@ -287,12 +285,7 @@ void ScrollView::settleContentOffset(Point offset, double duration) {
         applyOffset(offset);
         return;
     }
-    Move m;
-    m.kind = MoveKind::Settle;
-    m.from = contentOffset();
-    m.to = offset;
-    m.duration = duration;
-    startMove(m);
+    startMove({.kind = MoveKind::Settle, .from = contentOffset(), .to = offset, .duration = duration});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "kit/ui/SegmentedControl.h"
 
 #include "kit/graphics/TextMeasurer.h"
+#include "kit/ui/internal/StateValues.h"
 
 #include <algorithm>
 
@@ -23,19 +24,16 @@ SegmentedControl::SegmentedControl(const std::vector<std::string>& titles) {
 }
 
 void SegmentedControl::insertSegment(const std::string& title, std::size_t index, bool) {
-    index = std::min(index, segments_.size());
-    segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(index),
-                     Segment{title, nullptr, 0, true});
-    if (selected_ >= static_cast<int>(index)) {
-        ++selected_;
-    }
-    setNeedsDisplay();
+    insert(Segment{title, nullptr, 0, true}, index);
 }
 
 void SegmentedControl::insertSegment(ImagePtr image, std::size_t index, bool) {
+    insert(Segment{std::nullopt, std::move(image), 0, true}, index);
+}
+
+void SegmentedControl::insert(Segment segment, std::size_t index) {
     index = std::min(index, segments_.size());
-    segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(index),
-                     Segment{std::nullopt, std::move(image), 0, true});
+    segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(index), std::move(segment));
     if (selected_ >= static_cast<int>(index)) {
         ++selected_;
     }
@@ -123,14 +121,7 @@ void SegmentedControl::setTitleTextAttributes(const TextAttributes& attributes, 
 }
 
 std::optional<TextAttributes> SegmentedControl::titleTextAttributesForState(unsigned state) const {
-    auto it = titleAttributes_.find(state);
-    if (it == titleAttributes_.end()) {
-        it = titleAttributes_.find(ControlStateNormal);
-    }
-    if (it == titleAttributes_.end()) {
-        return std::nullopt;
-    }
-    return it->second;
+    return detail::valueForState(titleAttributes_, state);
 }
 
 Rect SegmentedControl::segmentRect(std::size_t index) const {

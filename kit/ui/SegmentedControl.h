@@ -69,6 +69,9 @@ private:
         double width = 0;
         bool enabled = true;
     };
+    // Inserts at index (at the end past it), the selection staying on its segment.
+    void insert(Segment segment, std::size_t index);
+
     std::vector<Segment> segments_;
     int selected_ = noSegment;
     std::map<unsigned, TextAttributes> titleAttributes_;

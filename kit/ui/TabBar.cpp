@@ -1,6 +1,7 @@
 #include "kit/ui/TabBar.h"
 
 #include "kit/ui/Screen.h"
+#include "kit/ui/internal/StateValues.h"
 
 #include <algorithm>
 
@@ -56,14 +57,7 @@ void TabBarItem::setTitleTextAttributes(const TextAttributes& attributes, unsign
 }
 
 std::optional<TextAttributes> TabBarItem::titleTextAttributesForState(unsigned state) const {
-    auto it = titleAttributes_.find(state);
-    if (it == titleAttributes_.end()) {
-        it = titleAttributes_.find(ControlStateNormal);
-    }
-    if (it == titleAttributes_.end()) {
-        return std::nullopt;
-    }
-    return it->second;
+    return detail::valueForState(titleAttributes_, state);
 }
 
 // ---- TabBarButton -----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/internal/Subviews.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,13 +132,7 @@ void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
     if (accessoryView_ == view) {
         return;
     }
-    if (accessoryView_) {
-        accessoryView_->removeFromSuperview();
-    }
-    accessoryView_ = std::move(view);
-    if (accessoryView_) {
-        addSubview(accessoryView_);
-    }
+    detail::replaceSubview(*this, accessoryView_, std::move(view));
     setNeedsLayout();
 }
 
@@ -186,13 +181,7 @@ void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
     if (backgroundView_ == view) {
         return;
     }
-    if (backgroundView_) {
-        backgroundView_->removeFromSuperview();
-    }
-    backgroundView_ = std::move(view);
-    if (backgroundView_) {
-        insertSubview(backgroundView_, 0);
-    }
+    detail::replaceSubview(*this, backgroundView_, std::move(view), detail::SubviewPlace::Back);
     setNeedsLayout();
 }
 

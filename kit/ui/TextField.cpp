@@ -24,6 +24,14 @@ double textInset(TextBorderStyle style) {
 }
 constexpr double kClearButtonSize = 19;
 constexpr double kClearButtonMargin = 5;
+
+// Puts a side view in its slot; the one it replaces leaves the field (layout adds the new one).
+void replaceSideView(const View& field, std::shared_ptr<View>& slot, std::shared_ptr<View> view) {
+    if (slot && slot != view && slot->superview().get() == &field) {
+        slot->removeFromSuperview();
+    }
+    slot = std::move(view);
+}
 } // namespace
 
 TextField::TextField() {
@@ -73,10 +81,7 @@ void TextField::setSecureTextEntry(bool secure) {
 }
 
 void TextField::setLeftView(std::shared_ptr<View> view) {
-    if (leftView_ && leftView_ != view && leftView_->superview().get() == this) {
-        leftView_->removeFromSuperview();
-    }
-    leftView_ = std::move(view);
+    replaceSideView(*this, leftView_, std::move(view));
     setNeedsLayout();
 }
 
@@ -86,10 +91,7 @@ void TextField::setLeftViewMode(TextFieldViewMode mode) {
 }
 
 void TextField::setRightView(std::shared_ptr<View> view) {
-    if (rightView_ && rightView_ != view && rightView_->superview().get() == this) {
-        rightView_->removeFromSuperview();
-    }
-    rightView_ = std::move(view);
+    replaceSideView(*this, rightView_, std::move(view));
     setNeedsLayout();
 }
 

@@ -76,8 +76,8 @@ void BSAlertView::showWithAnimation(long style) {
 
     // A window left from an earlier show goes first, so that it is never taken for the window to
     // give the key status back to.
-    if (alertWindow) {
-        alertWindow->setHidden(true);
+    if (auto old = alertWindow.lock()) {
+        old->setHidden(true);
     }
     previousWindow = kit::Application::shared().keyWindow();
 
@@ -153,7 +153,7 @@ void BSAlertView::dismissWithAnimation(long style) {
         previousWindow->makeKeyWindow();
     }
 
-    auto window = alertWindow;
+    auto window = alertWindow.lock();
     const long s = normalizedStyle(style);
     const auto options = kit::AnimationOptionCurveEaseOut;
     auto finish = [self, generation](bool) { self->finishDismissal(generation); };
@@ -198,17 +198,18 @@ void BSAlertView::finishDismissal(unsigned long generation) {
     if (generation != transition_) {
         return; // shown again meanwhile: the new show owns the alert now
     }
+    // Leaving the window may drop the last reference to the alert.
     auto self = sharedAs<BSAlertView>();
     removeFromSuperview();
     // The window must not stay on screen once its alert has left it.
-    if (alertWindow) {
-        alertWindow->setHidden(true);
+    if (auto window = alertWindow.lock()) {
+        window->setHidden(true);
     }
 }
 
 kit::Size BSAlertView::rootSize() const {
-    if (alertWindow) {
-        if (auto root = alertWindow->rootViewController(); root && root->isViewLoaded()) {
+    if (auto window = alertWindow.lock()) {
+        if (auto root = window->rootViewController(); root && root->isViewLoaded()) {
             return root->viewIfLoaded()->bounds().size;
         }
     }

@@ -5,10 +5,10 @@
 // status back to the window that had it. It knows nothing of its content but its size; MessageAlert
 // adds the title, message, fields and buttons.
 //
-// While shown the alert keeps its window, the window its root screen, and that screen's view the
-// alert: an alert on screen lives with no reference from the caller. The dismissal takes the alert
-// out of the window (at the end of its animation) and the window off the screen, which ends the
-// cycle.
+// While shown, the application holds the alert's window, the window its root screen, and that
+// screen's view the alert: an alert on screen lives with no reference from the caller. The
+// dismissal takes the alert out of the window (at the end of its animation) and the window off the
+// screen; both then go with their last outside reference.
 //
 // Show and dismiss animations last 0.3 s (ease out, kit clock); the dimmed window background is
 // black at alpha 0.35. Styles (BSAlertAnimation): 0 slides from/to the top, 1 the left, 2 the
@@ -57,8 +57,9 @@ public:
     std::shared_ptr<kit::ImageView> bgImageView;
     // True from the start of a show until the start of a dismissal.
     bool isShow = false;
-    // The alert's own window, made anew by each show.
-    std::shared_ptr<kit::Window> alertWindow;
+    // The alert's own window, made anew by each show. The application holds it while it is on
+    // screen; it goes when it has left the screen.
+    std::weak_ptr<kit::Window> alertWindow;
     // The window that was key when the alert was shown.
     std::shared_ptr<kit::Window> previousWindow;
 

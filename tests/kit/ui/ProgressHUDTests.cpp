@@ -160,4 +160,18 @@ TEST_F(ProgressHUDTest, BoxLayout) {
     EXPECT_EQ(hud->boxRect().size, Size(77, 77));
 }
 
+TEST_F(ProgressHUDTest, DeterminateIndicatorKeepsItsRoundSizeAboveTheLabel) {
+    auto hud = ProgressHUD::initWithView(host);
+    host->addSubview(hud);
+    hud->setLabelText("请稍等");
+    for (auto mode : {ProgressHUDMode::Determinate, ProgressHUDMode::AnnularDeterminate}) {
+        hud->setMode(mode);
+        hud->setProgress(0.5);
+        hud->layoutIfNeeded();
+        ASSERT_TRUE(hud->indicator());
+        EXPECT_EQ(hud->indicator()->frame().size, Size(37, 37));
+        EXPECT_EQ(hud->label()->frame().y(), hud->indicator()->frame().maxY() + 4);
+    }
+}
+
 } // namespace

@@ -36,7 +36,7 @@ TEST_F(BSAlertViewTest, ShowSlidesDownOverADimmedScreenAndDismissSlidesUp) {
     auto alert = makeAlert();
     alert->show();
     ASSERT_TRUE(alert->isShow);
-    auto window = alert->alertWindow;
+    auto window = alert->alertWindow.lock();
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isKeyWindow());
     EXPECT_EQ(window->windowLevel(), kit::WindowLevelAlert);
@@ -137,7 +137,7 @@ TEST_F(BSAlertViewTest, StylesOutsideTheTableShowAndGoAtOnce) {
         alert->showWithAnimation(style);
         EXPECT_TRUE(alert->propertyAnimations().empty()) << style;
         EXPECT_EQ(alert->center(), kit::Point(160, 284));
-        EXPECT_EQ(alert->alertWindow->backgroundColor(), kit::Color(0, 0, 0, 0.35));
+        EXPECT_EQ(alert->alertWindow.lock()->backgroundColor(), kit::Color(0, 0, 0, 0.35));
         alert->dismissWithAnimation(style);
         EXPECT_EQ(alert->superview(), nullptr) << style;
         EXPECT_EQ(alertWindowCount(), 0u) << style;
@@ -149,13 +149,13 @@ TEST_F(BSAlertViewTest, ShowingTwiceMakesOneWindowAndDismissingUnshownChangesNot
     auto idle = makeAlert();
     idle->dismiss();
     EXPECT_TRUE(window()->isKeyWindow());
-    EXPECT_EQ(idle->alertWindow, nullptr);
+    EXPECT_EQ(idle->alertWindow.lock(), nullptr);
 
     auto alert = makeAlert();
     alert->show();
-    auto first = alert->alertWindow;
+    auto first = alert->alertWindow.lock();
     alert->show();
-    EXPECT_EQ(alert->alertWindow, first);
+    EXPECT_EQ(alert->alertWindow.lock(), first);
     EXPECT_EQ(alertWindowCount(), 1u);
     alert->dismiss();
     alert->dismiss();
@@ -183,11 +183,11 @@ TEST_F(BSAlertViewTest, KeyStatusGoesBackInReverseOrder) {
     auto second = makeAlert();
     first->show();
     second->show();
-    EXPECT_TRUE(second->alertWindow->isKeyWindow());
-    EXPECT_EQ(second->previousWindow, first->alertWindow);
+    EXPECT_TRUE(second->alertWindow.lock()->isKeyWindow());
+    EXPECT_EQ(second->previousWindow, first->alertWindow.lock());
 
     second->dismiss();
-    EXPECT_TRUE(first->alertWindow->isKeyWindow());
+    EXPECT_TRUE(first->alertWindow.lock()->isKeyWindow());
     kit::testing::advance(0.3);
     first->dismiss();
     EXPECT_TRUE(window()->isKeyWindow());
@@ -205,7 +205,7 @@ TEST_F(BSAlertViewTest, DismissingTheFirstOfTwoAlertsLeavesTheSecondOnScreen) {
     EXPECT_TRUE(window()->isKeyWindow());
     kit::testing::advance(0.3);
     EXPECT_EQ(alertWindowCount(), 1u);
-    EXPECT_EQ(second->superview(), second->alertWindow->rootViewController()->view());
+    EXPECT_EQ(second->superview(), second->alertWindow.lock()->rootViewController()->view());
 
     // The first alert's window has gone: the key status goes to the main window.
     second->dismiss();
@@ -220,7 +220,7 @@ TEST_F(BSAlertViewTest, ShowingAgainWhileLeavingKeepsTheAlertInItsNewWindow) {
     kit::testing::advance(0.3);
     alert->dismiss();
     alert->show();
-    auto window = alert->alertWindow;
+    auto window = alert->alertWindow.lock();
     kit::testing::advance(0.5);
     EXPECT_EQ(alert->superview(), window->rootViewController()->view());
     EXPECT_EQ(alertWindowCount(), 1u);
