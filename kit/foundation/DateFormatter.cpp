@@ -1,11 +1,11 @@
 #include "kit/foundation/DateFormatter.h"
 
+#include "kit/foundation/internal/IcuText.h"
 #include "kit/foundation/internal/IcuTimeZone.h"
 
 #include <unicode/locid.h>
 #include <unicode/parsepos.h>
 #include <unicode/smpdtfmt.h>
-#include <unicode/unistr.h>
 
 #include <cmath>
 
@@ -16,10 +16,6 @@ namespace {
 constexpr const char* kDefaultLocale = "en_US_POSIX";
 // Two-digit years read into 1950..2049, whatever today's date.
 constexpr double kTwoDigitYearStartMs = -631152000000.0; // 1950-01-01 00:00 UTC
-
-icu::UnicodeString unicode(const std::string& text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
 
 bool isPatternLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -81,8 +77,8 @@ namespace {
 
 std::unique_ptr<icu::SimpleDateFormat> makeFormat(const std::string& pattern, const std::string& locale) {
     UErrorCode status = U_ZERO_ERROR;
-    auto made =
-        std::make_unique<icu::SimpleDateFormat>(unicode(pattern), icu::Locale(locale.c_str()), status);
+    auto made = std::make_unique<icu::SimpleDateFormat>(detail::toUnicode(pattern),
+                                                        icu::Locale(locale.c_str()), status);
     if (U_FAILURE(status)) {
         return nullptr;
     }
@@ -213,9 +209,7 @@ std::string DateFormatter::stringFromDate(Date date) const {
     icu::UnicodeString out;
     icu::FieldPosition position;
     format->format(ms, out, position);
-    std::string text;
-    out.toUTF8String(text);
-    return text;
+    return detail::toUtf8(out);
 }
 
 std::optional<Date> DateFormatter::dateFromString(const std::string& text) const {
@@ -223,7 +217,7 @@ std::optional<Date> DateFormatter::dateFromString(const std::string& text) const
     if (!format || text.empty()) {
         return std::nullopt;
     }
-    icu::UnicodeString input = unicode(text);
+    icu::UnicodeString input = detail::toUnicode(text);
     icu::ParsePosition position(0);
     UDate ms = format->parse(input, position);
     if (position.getErrorIndex() >= 0 || position.getIndex() != input.length()) {

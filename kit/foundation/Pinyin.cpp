@@ -1,6 +1,7 @@
 #include "kit/foundation/Pinyin.h"
 
 #include "kit/foundation/Text.h"
+#include "kit/foundation/internal/IcuText.h"
 
 #include <unicode/coll.h>
 #include <unicode/translit.h>
@@ -13,15 +14,14 @@
 
 namespace kit {
 
+using detail::toUnicode;
+using detail::toUtf8;
+
 namespace {
 
 constexpr char32_t kFirstChinese = 0x4E00;
 constexpr char32_t kLastChinese = 0x9FA6;
 constexpr std::string_view kToPinyin = "Han-Latin; Latin-ASCII";
-
-icu::UnicodeString toUnicode(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
-}
 
 // Transliterators by id, built on first use. A transliterator is used under the cache's lock:
 // ICU does not promise that one instance may run on two threads at once.
@@ -49,9 +49,7 @@ public:
         }
         icu::UnicodeString u = toUnicode(text);
         it->second->transliterate(u);
-        std::string out;
-        u.toUTF8String(out);
-        return out;
+        return toUtf8(u);
     }
 
     // Memoised first letters of single characters.

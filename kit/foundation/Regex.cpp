@@ -1,27 +1,21 @@
 #include "kit/foundation/Regex.h"
 
+#include "kit/foundation/internal/IcuText.h"
+
 #include <unicode/regex.h>
-#include <unicode/unistr.h>
 
 #include <cstdint>
 
 namespace kit {
+
+using detail::toUnicode;
+using detail::toUtf8;
 
 namespace {
 // Cut-off for one match operation, in ICU's ticks (thousands of engine steps, a few milliseconds
 // each): enough for any sensible pattern, short enough that a catastrophic one cannot hang the
 // app (some patterns arrive from the server).
 constexpr std::int32_t kTimeLimit = 2000;
-
-icu::UnicodeString toUnicode(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& u) {
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
 } // namespace
 
 struct Regex::Impl {
@@ -45,6 +39,24 @@ struct Regex::Impl {
         }
         return m;
     }
+
+    // A text to search and a matcher over it, made in place (the matcher points into the text).
+    // False when there is no pattern or no matcher can be made.
+    class Search {
+    public:
+        Search(const std::shared_ptr<const Impl>& impl, std::string_view text)
+            : input_(toUnicode(text)), matcher_(impl ? impl->matcher(input_) : nullptr) {}
+        Search(const Search&) = delete;
+        Search& operator=(const Search&) = delete;
+
+        explicit operator bool() const { return matcher_ != nullptr; }
+        icu::RegexMatcher& matcher() const { return *matcher_; }
+        const icu::UnicodeString& input() const { return input_; }
+
+    private:
+        const icu::UnicodeString input_;
+        const std::unique_ptr<icu::RegexMatcher> matcher_;
+    };
 };
 
 namespace {
@@ -116,16 +128,12 @@ std::size_t Regex::captureGroupCount() const {
 }
 
 bool Regex::matches(std::string_view text) const {
-    if (!isValid()) {
-        return false;
-    }
-    const icu::UnicodeString input = toUnicode(text);
-    auto m = impl_->matcher(input);
-    if (!m) {
+    const Impl::Search search(impl_, text);
+    if (!search) {
         return false;
     }
     UErrorCode status = U_ZERO_ERROR;
-    const bool result = m->matches(status);
+    const bool result = search.matcher().matches(status);
     return U_SUCCESS(status) && result;
 }
 
@@ -134,19 +142,15 @@ bool Regex::found(std::string_view text) const {
 }
 
 std::optional<Regex::Match> Regex::firstMatch(std::string_view text) const {
-    if (!isValid()) {
-        return std::nullopt;
-    }
-    const icu::UnicodeString input = toUnicode(text);
-    auto m = impl_->matcher(input);
-    if (!m) {
+    const Impl::Search search(impl_, text);
+    if (!search) {
         return std::nullopt;
     }
     UErrorCode status = U_ZERO_ERROR;
-    if (!m->find(status) || U_FAILURE(status)) {
+    if (!search.matcher().find(status) || U_FAILURE(status)) {
         return std::nullopt;
     }
-    return currentMatch(*m, input);
+    return currentMatch(search.matcher(), search.input());
 }
 
 Range Regex::rangeOfFirstMatch(std::string_view text) const {
@@ -156,17 +160,13 @@ Range Regex::rangeOfFirstMatch(std::string_view text) const {
 
 std::vector<Regex::Match> Regex::allMatches(std::string_view text) const {
     std::vector<Match> matches;
-    if (!isValid()) {
-        return matches;
-    }
-    const icu::UnicodeString input = toUnicode(text);
-    auto m = impl_->matcher(input);
-    if (!m) {
+    const Impl::Search search(impl_, text);
+    if (!search) {
         return matches;
     }
     UErrorCode status = U_ZERO_ERROR;
-    while (m->find(status) && U_SUCCESS(status)) {
-        matches.push_back(currentMatch(*m, input));
+    while (search.matcher().find(status) && U_SUCCESS(status)) {
+        matches.push_back(currentMatch(search.matcher(), search.input()));
     }
     if (U_FAILURE(status)) {
         // A search that ran out of time finds nothing rather than a partial list.
@@ -176,16 +176,12 @@ std::vector<Regex::Match> Regex::allMatches(std::string_view text) const {
 }
 
 std::string Regex::replaceAll(std::string_view text, std::string_view replacementTemplate) const {
-    if (!isValid()) {
-        return std::string(text);
-    }
-    const icu::UnicodeString input = toUnicode(text);
-    auto m = impl_->matcher(input);
-    if (!m) {
+    const Impl::Search search(impl_, text);
+    if (!search) {
         return std::string(text);
     }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString result = m->replaceAll(toUnicode(replacementTemplate), status);
+    const icu::UnicodeString result = search.matcher().replaceAll(toUnicode(replacementTemplate), status);
     if (U_FAILURE(status)) {
         return std::string(text);
     }

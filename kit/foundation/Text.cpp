@@ -1,8 +1,9 @@
 #include "kit/foundation/Text.h"
 
+#include "kit/foundation/internal/IcuText.h"
+
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 
@@ -65,8 +66,55 @@ Decoded decodeUtf8(std::string_view s, std::size_t i) {
     return {cp, j - i, true};
 }
 
+// A character of a text with the byte it starts at.
+struct Character : Decoded {
+    std::size_t at;
+};
+
+// The characters of a UTF-8 text in order, as decodeUtf8 reads them:
+// for (const Character& c : Characters(s)).
+class Characters {
+public:
+    explicit Characters(std::string_view s) : s_(s) {}
+
+    class Iterator {
+    public:
+        Iterator(std::string_view s, std::size_t at) : s_(s) { read(at); }
+        const Character& operator*() const { return c_; }
+        Iterator& operator++() {
+            read(c_.at + c_.length);
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return c_.at != other.c_.at; }
+
+    private:
+        void read(std::size_t at) {
+            c_.at = at;
+            if (at < s_.size()) {
+                static_cast<Decoded&>(c_) = decodeUtf8(s_, at);
+            }
+        }
+        std::string_view s_;
+        Character c_{};
+    };
+
+    Iterator begin() const { return Iterator(s_, 0); }
+    Iterator end() const { return Iterator(s_, s_.size()); }
+
+private:
+    std::string_view s_;
+};
+
 std::size_t units16(char32_t c) {
     return c > 0xFFFF ? 2 : 1;
+}
+
+// The two halves of the surrogate pair of a code point past U+FFFF.
+char16_t highSurrogate(char32_t c) {
+    return static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+}
+char16_t lowSurrogate(char32_t c) {
+    return static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
 }
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -142,11 +190,8 @@ CharacterSet CharacterSet::punctuation() {
 
 CharacterSet CharacterSet::fromString(std::string_view characters) {
     CharacterSet set;
-    std::size_t i = 0;
-    while (i < characters.size()) {
-        const auto d = decodeUtf8(characters, i);
-        set.codePoints_.push_back(d.codePoint);
-        i += d.length;
+    for (const Character& c : Characters(characters)) {
+        set.codePoints_.push_back(c.codePoint);
     }
     std::sort(set.codePoints_.begin(), set.codePoints_.end());
     set.codePoints_.erase(std::unique(set.codePoints_.begin(), set.codePoints_.end()), set.codePoints_.end());
@@ -173,13 +218,10 @@ namespace text {
 // ---- UTF-8 / UTF-16 --------------------------------------------------------------------------
 
 bool isValidUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto d = decodeUtf8(s, i);
-        if (!d.valid) {
+    for (const Character& c : Characters(s)) {
+        if (!c.valid) {
             return false;
         }
-        i += d.length;
     }
     return true;
 }
@@ -187,17 +229,13 @@ bool isValidUtf8(std::string_view s) {
 std::u16string toUtf16(std::string_view s) {
     std::u16string out;
     out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto d = decodeUtf8(s, i);
-        if (d.codePoint > 0xFFFF) {
-            const char32_t v = d.codePoint - 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+    for (const Character& c : Characters(s)) {
+        if (c.codePoint > 0xFFFF) {
+            out.push_back(highSurrogate(c.codePoint));
+            out.push_back(lowSurrogate(c.codePoint));
         } else {
-            out.push_back(static_cast<char16_t>(d.codePoint));
+            out.push_back(static_cast<char16_t>(c.codePoint));
         }
-        i += d.length;
     }
     return out;
 }
@@ -205,11 +243,8 @@ std::u16string toUtf16(std::string_view s) {
 std::u32string toUtf32(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto d = decodeUtf8(s, i);
-        out.push_back(d.codePoint);
-        i += d.length;
+    for (const Character& c : Characters(s)) {
+        out.push_back(c.codePoint);
     }
     return out;
 }
@@ -253,49 +288,38 @@ std::size_t length16(std::string_view s) {
 
 char16_t characterAt16(std::string_view s, std::size_t index16) {
     std::size_t units = 0;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto d = decodeUtf8(s, i);
-        const std::size_t n = units16(d.codePoint);
+    for (const Character& c : Characters(s)) {
+        const std::size_t n = units16(c.codePoint);
         if (index16 < units + n) {
             if (n == 1) {
-                return static_cast<char16_t>(d.codePoint);
+                return static_cast<char16_t>(c.codePoint);
             }
-            const char32_t v = d.codePoint - 0x10000;
-            return index16 == units ? static_cast<char16_t>(0xD800 + (v >> 10))
-                                    : static_cast<char16_t>(0xDC00 + (v & 0x3FF));
+            return index16 == units ? highSurrogate(c.codePoint) : lowSurrogate(c.codePoint);
         }
         units += n;
-        i += d.length;
     }
     return 0;
 }
 
 std::size_t byteOffset(std::string_view s, std::size_t offset16) {
     std::size_t units = 0;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto d = decodeUtf8(s, i);
-        const std::size_t n = units16(d.codePoint);
+    for (const Character& c : Characters(s)) {
+        const std::size_t n = units16(c.codePoint);
         if (units + n > offset16) {
-            return i;
+            return c.at;
         }
         units += n;
-        i += d.length;
     }
     return s.size();
 }
 
 std::size_t offset16(std::string_view s, std::size_t byteOffset) {
     std::size_t units = 0;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto d = decodeUtf8(s, i);
-        if (i + d.length > byteOffset) {
+    for (const Character& c : Characters(s)) {
+        if (c.at + c.length > byteOffset) {
             return units;
         }
-        units += units16(d.codePoint);
-        i += d.length;
+        units += units16(c.codePoint);
     }
     return units;
 }
@@ -421,17 +445,8 @@ std::string describe(const std::optional<std::string>& s) {
 
 // ---- Case ------------------------------------------------------------------------------------
 
-namespace {
-icu::UnicodeString toUnicode(std::string_view s) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())));
-}
-
-std::string toUtf8(const icu::UnicodeString& u) {
-    std::string out;
-    u.toUTF8String(out);
-    return out;
-}
-} // namespace
+using detail::toUnicode;
+using detail::toUtf8;
 
 std::string lowercase(std::string_view s) {
     icu::UnicodeString u = toUnicode(s);
@@ -452,38 +467,26 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 // ---- Character sets --------------------------------------------------------------------------
 
 std::string trim(std::string_view s, const CharacterSet& set) {
-    std::size_t begin = 0;
-    while (begin < s.size()) {
-        const auto d = decodeUtf8(s, begin);
-        if (!set.contains(d.codePoint)) {
-            break;
-        }
-        begin += d.length;
-    }
-    // Walk forward from begin, remembering where the last kept character ends.
-    std::size_t end = begin;
-    std::size_t i = begin;
-    while (i < s.size()) {
-        const auto d = decodeUtf8(s, i);
-        i += d.length;
-        if (!set.contains(d.codePoint)) {
-            end = i;
+    // From the start of the first kept character to the end of the last one.
+    std::optional<std::size_t> begin;
+    std::size_t end = 0;
+    for (const Character& c : Characters(s)) {
+        if (!set.contains(c.codePoint)) {
+            begin = begin.value_or(c.at);
+            end = c.at + c.length;
         }
     }
-    return std::string(s.substr(begin, end - begin));
+    return begin ? std::string(s.substr(*begin, end - *begin)) : std::string();
 }
 
 Range rangeOfCharacterFromSet(std::string_view s, const CharacterSet& set) {
     std::size_t units = 0;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto d = decodeUtf8(s, i);
-        const std::size_t n = units16(d.codePoint);
-        if (set.contains(d.codePoint)) {
+    for (const Character& c : Characters(s)) {
+        const std::size_t n = units16(c.codePoint);
+        if (set.contains(c.codePoint)) {
             return Range(units, n);
         }
         units += n;
-        i += d.length;
     }
     return Range::none();
 }
@@ -512,20 +515,20 @@ template <class Keep> std::string escapeBytes(std::string_view s, Keep keep) {
     }
     return out;
 }
+} // namespace
 
-int hexValue(char c) {
+int hexDigitValue(char32_t c) {
     if (c >= '0' && c <= '9') {
-        return c - '0';
+        return static_cast<int>(c - '0');
     }
     if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
+        return static_cast<int>(c - 'a' + 10);
     }
     if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
+        return static_cast<int>(c - 'A' + 10);
     }
     return -1;
 }
-} // namespace
 
 std::string addingPercentEscapes(std::string_view s) {
     constexpr std::string_view legal = "!$&'()*+,-./:;=?@_~#";
@@ -545,8 +548,8 @@ std::optional<std::string> replacingPercentEscapes(std::string_view s) {
         if (i + 2 >= s.size()) {
             return std::nullopt;
         }
-        const int hi = hexValue(s[i + 1]);
-        const int lo = hexValue(s[i + 2]);
+        const int hi = hexDigitValue(s[i + 1]);
+        const int lo = hexDigitValue(s[i + 2]);
         if (hi < 0 || lo < 0) {
             return std::nullopt;
         }

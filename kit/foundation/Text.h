@@ -132,6 +132,8 @@ std::string addingPercentEscapes(std::string_view s);
 // Every "%XX" replaced by its byte. Nothing when a "%" is not followed by two hex digits or the
 // result is not UTF-8. "+" stays "+".
 std::optional<std::string> replacingPercentEscapes(std::string_view s);
+// The value of a hex digit (0-9, a-f, A-F), or -1 for any other character.
+int hexDigitValue(char32_t c);
 // Escaping for one URL component (a query name or value, a form field): everything but the
 // unreserved characters of RFC 3986 (ASCII letters, digits, "-", ".", "_", "~") and the ASCII
 // characters listed in alsoAllowed becomes "%XX". Spaces become "%20".

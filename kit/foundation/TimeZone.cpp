@@ -1,9 +1,9 @@
 #include "kit/foundation/TimeZone.h"
 
+#include "kit/foundation/internal/IcuText.h"
 #include "kit/foundation/internal/IcuTimeZone.h"
 
 #include <unicode/simpletz.h>
-#include <unicode/unistr.h>
 
 #include <atomic>
 #include <cmath>
@@ -15,18 +15,12 @@ namespace kit {
 
 namespace {
 
-std::string utf8(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
-
 std::shared_ptr<const TimeZone::Impl> makeImpl(icu::TimeZone* zone) {
     auto impl = std::make_shared<TimeZone::Impl>();
     impl->zone.reset(zone);
     icu::UnicodeString id;
     zone->getID(id);
-    impl->identifier = utf8(id);
+    impl->identifier = detail::toUtf8(id);
     return impl;
 }
 
@@ -61,8 +55,7 @@ std::optional<TimeZone> TimeZone::named(std::string_view identifier) {
     if (identifier.empty()) {
         return std::nullopt;
     }
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(
-        icu::StringPiece(identifier.data(), static_cast<int32_t>(identifier.size())))));
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(detail::toUnicode(identifier)));
     if (!zone || isUnknown(*zone)) {
         return std::nullopt;
     }
@@ -80,7 +73,7 @@ TimeZone TimeZone::forSecondsFromGMT(int seconds) {
                       (magnitude % 3600) / 60);
         name += buffer;
     }
-    return TimeZone(makeImpl(new icu::SimpleTimeZone(seconds * 1000, icu::UnicodeString::fromUTF8(name))));
+    return TimeZone(makeImpl(new icu::SimpleTimeZone(seconds * 1000, detail::toUnicode(name))));
 }
 
 TimeZone TimeZone::utc() {

@@ -63,8 +63,9 @@ Rect navigationBarExtent(const View& view, const Presentation& p) {
 
 // ---- Toolbar -----------------------------------------------------------------------------------
 
-void drawToolbar(Pass& pass, View& view, const Presentation& p) {
-    auto& bar = static_cast<Toolbar&>(view);
+// The background and top edge of a bar at the bottom of the screen (a toolbar or a tab bar): its
+// background image or the bar colour, then its shadow image just above it or a hairline on top.
+template <class Bar> void drawBottomBar(Pass& pass, const Bar& bar, const Presentation& p) {
     if (bar.backgroundImage()) {
         drawImage(pass, *bar.backgroundImage(), p.bounds);
     } else {
@@ -77,6 +78,10 @@ void drawToolbar(Pass& pass, View& view, const Presentation& p) {
     } else {
         hairline(pass, p.bounds.minX(), p.bounds.maxX(), p.bounds.minY(), Color::colorWithWhite(0, 0.3));
     }
+}
+
+void drawToolbar(Pass& pass, View& view, const Presentation& p) {
+    drawBottomBar(pass, static_cast<Toolbar&>(view), p);
 }
 
 Rect topHairlineExtent(const View&, const Presentation& p) {
@@ -106,18 +111,7 @@ void drawSearchBar(Pass& pass, View& view, const Presentation& p) {
 
 void drawTabBar(Pass& pass, View& view, const Presentation& p) {
     auto& bar = static_cast<TabBar&>(view);
-    if (bar.backgroundImage()) {
-        drawImage(pass, *bar.backgroundImage(), p.bounds);
-    } else {
-        fillBar(pass, p.bounds, barColor(bar.barStyle, bar.barTintColor(), bar.translucent));
-    }
-    if (bar.shadowImage()) {
-        Size s = bar.shadowImage()->size();
-        drawImage(pass, *bar.shadowImage(),
-                  Rect(p.bounds.x(), p.bounds.y() - s.height, p.bounds.width(), s.height));
-    } else {
-        hairline(pass, p.bounds.minX(), p.bounds.maxX(), p.bounds.minY(), Color::colorWithWhite(0, 0.3));
-    }
+    drawBottomBar(pass, bar, p);
     int selected = bar.selectedIndex();
     if (selected >= 0 && bar.selectionIndicatorImage()) {
         Rect slot = bar.itemRect(static_cast<std::size_t>(selected));

@@ -1,11 +1,8 @@
 #include "kit/ui/ActionSheet.h"
 
-#include "kit/foundation/Dispatch.h"
 #include "kit/ui/AlertView.h"
-#include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
-#include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
 
 namespace kit {
@@ -34,14 +31,14 @@ ActionSheet::~ActionSheet() = default;
 
 void ActionSheet::setTitle(std::optional<std::string> title) {
     title_ = std::move(title);
-    if (visible_) {
+    if (presentation_.isVisible()) {
         rebuild();
     }
 }
 
 long ActionSheet::addButtonWithTitle(std::string title) {
     titles_.push_back(std::move(title));
-    if (visible_) {
+    if (presentation_.isVisible()) {
         rebuild();
     }
     return static_cast<long>(titles_.size()) - 1;
@@ -56,14 +53,14 @@ std::optional<std::string> ActionSheet::buttonTitleAtIndex(long index) const {
 
 void ActionSheet::setCancelButtonIndex(long index) {
     cancelIndex_ = index >= 0 && index < numberOfButtons() ? index : -1;
-    if (visible_) {
+    if (presentation_.isVisible()) {
         rebuild();
     }
 }
 
 void ActionSheet::setDestructiveButtonIndex(long index) {
     destructiveIndex_ = index >= 0 && index < numberOfButtons() ? index : -1;
-    if (visible_) {
+    if (presentation_.isVisible()) {
         rebuild();
     }
 }
@@ -105,56 +102,40 @@ void ActionSheet::rebuild() {
                                                  : alertbox::ButtonRole::Default;
         entries.push_back({titles_[i], role, true});
     }
-    Rect area = Screen::main().bounds();
-    if (auto w = window_.lock()) {
-        area = w->bounds();
-    }
-    auto parts = alertbox::layoutSheet(*this, title_, std::nullopt, entries, area);
+    auto parts = alertbox::layoutSheet(*this, title_, std::nullopt, entries, presentation_.area());
     titleLabel_ = parts.titleLabel;
     buttons_ = parts.buttons;
     std::weak_ptr<ActionSheet> weak = std::static_pointer_cast<ActionSheet>(weak_from_this().lock());
-    for (std::size_t i = 0; i < buttons_.size(); ++i) {
-        long index = static_cast<long>(i);
-        buttons_[i]->addTarget(ControlEventTouchUpInside, [weak, index](Control&) {
-            if (auto s = weak.lock()) {
-                s->buttonTapped(index);
-            }
-        });
-    }
+    alertbox::connectButtons(buttons_, [weak](long index) {
+        if (auto s = weak.lock()) {
+            s->buttonTapped(index);
+        }
+    });
 }
 
 void ActionSheet::show() {
     auto me = std::static_pointer_cast<ActionSheet>(weak_from_this().lock());
-    if (!me || visible_) {
+    if (!me || presentation_.isVisible()) {
         return;
     }
     if (auto d = delegate.lock()) {
         d->willPresentActionSheet(*this);
     }
-    auto window = alertbox::makeWindow();
-    previousKeyWindow_ = Application::shared().keyWindow();
-    window_ = window;
-    visible_ = true;
-    dismissing_ = false;
-    rebuild();
-    window->addSubview(me);
-    window->makeKeyAndVisible();
+    presentation_.open(me, [&] { rebuild(); });
     // Rise from the bottom of the screen.
     Rect final = frame();
     View::performWithoutAnimation([&] { setFrame(final.offsetBy(0, final.height() + 10)); });
     View::animate(alertbox::animationDuration, [&] { setFrame(final); });
-    dispatch::after(alertbox::animationDuration, [me] {
-        if (me->visible_ && !me->dismissing_) {
-            if (auto d = me->delegate.lock()) {
-                d->didPresentActionSheet(*me);
-            }
+    presentation_.whenShown(me, [me] {
+        if (auto d = me->delegate.lock()) {
+            d->didPresentActionSheet(*me);
         }
     });
 }
 
 void ActionSheet::buttonTapped(long index) {
     auto me = std::static_pointer_cast<ActionSheet>(weak_from_this().lock());
-    if (!me || !visible_ || dismissing_) {
+    if (!me || !presentation_.isPresented()) {
         return;
     }
     if (auto d = delegate.lock()) {
@@ -165,35 +146,22 @@ void ActionSheet::buttonTapped(long index) {
 
 void ActionSheet::dismissWithClickedButtonIndex(long index, bool animated) {
     auto me = std::static_pointer_cast<ActionSheet>(weak_from_this().lock());
-    if (!me || !visible_ || dismissing_) {
+    if (!me || !presentation_.isPresented()) {
         return;
     }
-    dismissing_ = true;
+    presentation_.beginDismissal();
     if (auto d = delegate.lock()) {
         d->willDismissWithButtonIndex(*this, index);
     }
-    auto window = window_.lock();
-    if (window) {
-        window->userInteractionEnabled = false;
-    }
-    auto finish = [me, index, window] {
-        me->removeFromSuperview();
-        alertbox::closeWindow(window, me->previousKeyWindow_.lock());
-        me->window_.reset();
-        me->previousKeyWindow_.reset();
-        me->visible_ = false;
-        me->dismissing_ = false;
+    auto sink = [&] {
+        Rect f = frame();
+        View::animate(alertbox::animationDuration, [&] { setFrame(f.offsetBy(0, f.height() + 10)); });
+    };
+    presentation_.finishDismissal(me, animated, sink, [me, index] {
         if (auto d = me->delegate.lock()) {
             d->didDismissWithButtonIndex(*me, index);
         }
-    };
-    if (animated) {
-        Rect f = frame();
-        View::animate(alertbox::animationDuration, [&] { setFrame(f.offsetBy(0, f.height() + 10)); });
-        dispatch::after(alertbox::animationDuration, finish);
-    } else {
-        finish();
-    }
+    });
 }
 
 } // namespace kit

@@ -12,6 +12,7 @@
 // handed back to the window that had it. showInView, showFromTabBar and showFromToolbar all show
 // the sheet at the bottom of the screen (as on a phone).
 
+#include "kit/ui/AlertView.h"
 #include "kit/ui/View.h"
 
 #include <memory>
@@ -68,13 +69,13 @@ public:
     void showFromTabBar(const std::shared_ptr<TabBar>& tabBar);
     void showFromToolbar(const std::shared_ptr<Toolbar>& toolbar);
     void dismissWithClickedButtonIndex(long index, bool animated);
-    bool isVisible() const { return visible_; }
+    bool isVisible() const { return presentation_.isVisible(); }
 
     // The buttons shown, by index (empty before the sheet is shown).
     const std::vector<std::shared_ptr<Button>>& buttons() const { return buttons_; }
     std::shared_ptr<Button> buttonAtIndex(long index) const;
     const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
-    std::shared_ptr<Window> sheetWindow() const { return window_.lock(); }
+    std::shared_ptr<Window> sheetWindow() const { return presentation_.window(); }
 
     std::string className() const override { return "ActionSheet"; }
 
@@ -89,10 +90,7 @@ private:
     long destructiveIndex_ = -1;
     std::vector<std::shared_ptr<Button>> buttons_;
     std::shared_ptr<Label> titleLabel_;
-    std::weak_ptr<Window> window_;
-    std::weak_ptr<Window> previousKeyWindow_;
-    bool visible_ = false;
-    bool dismissing_ = false;
+    alertbox::Presentation presentation_;
 };
 
 using ActionSheetPtr = std::shared_ptr<ActionSheet>;

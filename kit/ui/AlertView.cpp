@@ -250,6 +250,65 @@ void closeWindow(const std::shared_ptr<Window>& window, const std::shared_ptr<Wi
     }
 }
 
+void connectButtons(const std::vector<std::shared_ptr<Button>>& buttons, std::function<void(long)> tapped) {
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        long index = static_cast<long>(i);
+        buttons[i]->addTarget(ControlEventTouchUpInside, [tapped, index](Control&) { tapped(index); });
+    }
+}
+
+Rect Presentation::area() const {
+    if (auto w = window_.lock()) {
+        return w->bounds();
+    }
+    return Screen::main().bounds();
+}
+
+void Presentation::open(const std::shared_ptr<View>& owner, const std::function<void()>& layOut) {
+    auto window = makeWindow();
+    previousKey_ = Application::shared().keyWindow();
+    window_ = window;
+    visible_ = true;
+    dismissing_ = false;
+    layOut();
+    window->addSubview(owner);
+    window->makeKeyAndVisible();
+}
+
+void Presentation::whenShown(std::shared_ptr<View> owner, std::function<void()> didPresent) {
+    // The owner (which holds this presentation) is kept alive until then.
+    dispatch::after(animationDuration, [this, owner = std::move(owner), didPresent = std::move(didPresent)] {
+        if (isPresented()) {
+            didPresent();
+        }
+    });
+}
+
+void Presentation::finishDismissal(std::shared_ptr<View> owner, bool animated,
+                                   const std::function<void()>& animateOut,
+                                   std::function<void()> didDismiss) {
+    auto window = window_.lock();
+    if (window) {
+        window->userInteractionEnabled = false;
+    }
+    // The owner (which holds this presentation) is kept alive until the end.
+    auto finish = [this, owner = std::move(owner), window, didDismiss = std::move(didDismiss)] {
+        owner->removeFromSuperview();
+        closeWindow(window, previousKey_.lock());
+        window_.reset();
+        previousKey_.reset();
+        visible_ = false;
+        dismissing_ = false;
+        didDismiss();
+    };
+    if (animated) {
+        animateOut();
+        dispatch::after(animationDuration, finish);
+    } else {
+        finish();
+    }
+}
+
 } // namespace alertbox
 
 // ---------------------------------------------------------------------------------------------
@@ -282,21 +341,21 @@ AlertView::~AlertView() = default;
 
 void AlertView::setTitle(std::optional<std::string> title) {
     title_ = std::move(title);
-    if (visible_) {
+    if (presentation_.isVisible()) {
         rebuild();
     }
 }
 
 void AlertView::setMessage(std::optional<std::string> message) {
     message_ = std::move(message);
-    if (visible_) {
+    if (presentation_.isVisible()) {
         rebuild();
     }
 }
 
 long AlertView::addButtonWithTitle(std::string title) {
     titles_.push_back(std::move(title));
-    if (visible_) {
+    if (presentation_.isVisible()) {
         rebuild();
     }
     return static_cast<long>(titles_.size()) - 1;
@@ -311,7 +370,7 @@ std::optional<std::string> AlertView::buttonTitleAtIndex(long index) const {
 
 void AlertView::setCancelButtonIndex(long index) {
     cancelIndex_ = index >= 0 && index < numberOfButtons() ? index : -1;
-    if (visible_) {
+    if (presentation_.isVisible()) {
         rebuild();
     }
 }
@@ -357,7 +416,7 @@ void AlertView::setAlertViewStyle(AlertViewStyle style) {
         makeField(true);
         break;
     }
-    if (visible_) {
+    if (presentation_.isVisible()) {
         rebuild();
     }
 }
@@ -384,23 +443,16 @@ void AlertView::rebuild() {
                                                                 : alertbox::ButtonRole::Default,
                            true});
     }
-    Rect area = Screen::main().bounds();
-    if (auto w = window_.lock()) {
-        area = w->bounds();
-    }
-    auto parts = alertbox::layoutAlert(*this, title_, message_, fields_, entries, area);
+    auto parts = alertbox::layoutAlert(*this, title_, message_, fields_, entries, presentation_.area());
     titleLabel_ = parts.titleLabel;
     messageLabel_ = parts.messageLabel;
     buttons_ = parts.buttons;
     std::weak_ptr<AlertView> weak = std::static_pointer_cast<AlertView>(weak_from_this().lock());
-    for (std::size_t i = 0; i < buttons_.size(); ++i) {
-        long index = static_cast<long>(i);
-        buttons_[i]->addTarget(ControlEventTouchUpInside, [weak, index](Control&) {
-            if (auto s = weak.lock()) {
-                s->buttonTapped(index);
-            }
-        });
-    }
+    alertbox::connectButtons(buttons_, [weak](long index) {
+        if (auto s = weak.lock()) {
+            s->buttonTapped(index);
+        }
+    });
     updateFirstOtherButton();
 }
 
@@ -418,20 +470,13 @@ void AlertView::updateFirstOtherButton() {
 
 void AlertView::show() {
     auto me = std::static_pointer_cast<AlertView>(weak_from_this().lock());
-    if (!me || visible_) {
+    if (!me || presentation_.isVisible()) {
         return;
     }
     if (auto d = delegate.lock()) {
         d->willPresentAlertView(*this);
     }
-    auto window = alertbox::makeWindow();
-    previousKeyWindow_ = Application::shared().keyWindow();
-    window_ = window;
-    visible_ = true;
-    dismissing_ = false;
-    rebuild();
-    window->addSubview(me);
-    window->makeKeyAndVisible();
+    presentation_.open(me, [&] { rebuild(); });
     auto& alerts = shownAlerts();
     std::erase_if(alerts, [](const auto& w) { return w.expired(); });
     alerts.push_back(me);
@@ -440,18 +485,16 @@ void AlertView::show() {
     }
     View::performWithoutAnimation([&] { setAlpha(0); });
     View::animate(alertbox::animationDuration, [&] { setAlpha(1); });
-    dispatch::after(alertbox::animationDuration, [me] {
-        if (me->visible_ && !me->dismissing_) {
-            if (auto d = me->delegate.lock()) {
-                d->didPresentAlertView(*me);
-            }
+    presentation_.whenShown(me, [me] {
+        if (auto d = me->delegate.lock()) {
+            d->didPresentAlertView(*me);
         }
     });
 }
 
 void AlertView::buttonTapped(long index) {
     auto me = std::static_pointer_cast<AlertView>(weak_from_this().lock());
-    if (!me || !visible_ || dismissing_) {
+    if (!me || !presentation_.isPresented()) {
         return;
     }
     if (auto d = delegate.lock()) {
@@ -462,36 +505,22 @@ void AlertView::buttonTapped(long index) {
 
 void AlertView::dismissWithClickedButtonIndex(long index, bool animated) {
     auto me = std::static_pointer_cast<AlertView>(weak_from_this().lock());
-    if (!me || !visible_ || dismissing_) {
+    if (!me || !presentation_.isPresented()) {
         return;
     }
-    dismissing_ = true;
+    presentation_.beginDismissal();
     if (auto d = delegate.lock()) {
         d->willDismissWithButtonIndex(*this, index);
     }
     endEditing(true);
-    auto window = window_.lock();
-    if (window) {
-        window->userInteractionEnabled = false;
-    }
-    auto finish = [me, index, window] {
-        me->removeFromSuperview();
-        alertbox::closeWindow(window, me->previousKeyWindow_.lock());
-        me->window_.reset();
-        me->previousKeyWindow_.reset();
-        me->visible_ = false;
-        me->dismissing_ = false;
-        std::erase_if(shownAlerts(), [&](const auto& w) { return w.expired() || w.lock() == me; });
-        if (auto d = me->delegate.lock()) {
-            d->didDismissWithButtonIndex(*me, index);
-        }
-    };
-    if (animated) {
-        View::animate(alertbox::animationDuration, [&] { setAlpha(0); });
-        dispatch::after(alertbox::animationDuration, finish);
-    } else {
-        finish();
-    }
+    presentation_.finishDismissal(
+        me, animated, [&] { View::animate(alertbox::animationDuration, [&] { setAlpha(0); }); },
+        [me, index] {
+            std::erase_if(shownAlerts(), [&](const auto& w) { return w.expired() || w.lock() == me; });
+            if (auto d = me->delegate.lock()) {
+                d->didDismissWithButtonIndex(*me, index);
+            }
+        });
 }
 
 std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() {
@@ -499,10 +528,10 @@ std::vector<std::shared_ptr<AlertView>> AlertView::visibleAlerts() {
     auto windows = Application::shared().windows();
     for (const auto& weak : shownAlerts()) {
         auto alert = weak.lock();
-        if (!alert || !alert->visible_) {
+        if (!alert || !alert->presentation_.isVisible()) {
             continue;
         }
-        auto w = alert->window_.lock();
+        auto w = alert->presentation_.window();
         if (w && std::find(windows.begin(), windows.end(), w) != windows.end()) {
             out.push_back(alert);
         }

@@ -19,6 +19,7 @@
 
 #include "kit/ui/View.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +90,43 @@ std::shared_ptr<Window> makeWindow();
 // it before (if still on screen).
 void closeWindow(const std::shared_ptr<Window>& window, const std::shared_ptr<Window>& previousKey);
 
+// Makes each button call tapped with its index when tapped.
+void connectButtons(const std::vector<std::shared_ptr<Button>>& buttons, std::function<void(long)> tapped);
+
+// The time on screen of an alert or sheet (its owner, the view shown): the window of its own, the
+// window that was key before, and whether it is shown or on its way out.
+class Presentation {
+public:
+    // From open() until the dismissal has ended.
+    bool isVisible() const { return visible_; }
+    // Shown and not being dismissed.
+    bool isPresented() const { return visible_ && !dismissing_; }
+    // The window, while shown.
+    std::shared_ptr<Window> window() const { return window_.lock(); }
+    // Where to lay the owner out: the window's bounds while shown, else the screen's.
+    Rect area() const;
+
+    // Opens a new window (makeWindow) and remembers the key window; then layOut runs (area() is
+    // the window's by then) and the owner is put in the window, which becomes key.
+    void open(const std::shared_ptr<View>& owner, const std::function<void()>& layOut);
+    // Once the appearing animation is over: didPresent, unless a dismissal has begun by then.
+    void whenShown(std::shared_ptr<View> owner, std::function<void()> didPresent);
+
+    // A dismissal has begun: the owner stays on screen but is no longer presented.
+    void beginDismissal() { dismissing_ = true; }
+    // Ends the dismissal, at once or after animateOut's animation (animationDuration): touches on
+    // the window stop now; then the owner leaves, the window closes (closeWindow) and didDismiss
+    // runs.
+    void finishDismissal(std::shared_ptr<View> owner, bool animated, const std::function<void()>& animateOut,
+                         std::function<void()> didDismiss);
+
+private:
+    std::weak_ptr<Window> window_;
+    std::weak_ptr<Window> previousKey_;
+    bool visible_ = false;
+    bool dismissing_ = false;
+};
+
 } // namespace alertbox
 
 class AlertView : public View {
@@ -123,7 +161,7 @@ public:
     void show();
     void dismissWithClickedButtonIndex(long index, bool animated);
     // From show() until the dismissal has ended.
-    bool isVisible() const { return visible_; }
+    bool isVisible() const { return presentation_.isVisible(); }
 
     // The buttons shown, by index (empty before show()).
     const std::vector<std::shared_ptr<Button>>& buttons() const { return buttons_; }
@@ -131,7 +169,7 @@ public:
     const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<Label>& messageLabel() const { return messageLabel_; }
     // The window the alert is shown in, while shown.
-    std::shared_ptr<Window> alertWindow() const { return window_.lock(); }
+    std::shared_ptr<Window> alertWindow() const { return presentation_.window(); }
     // Alerts on screen now, oldest first.
     static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
 
@@ -151,10 +189,7 @@ private:
     std::vector<std::shared_ptr<Button>> buttons_;
     std::shared_ptr<Label> titleLabel_;
     std::shared_ptr<Label> messageLabel_;
-    std::weak_ptr<Window> window_;
-    std::weak_ptr<Window> previousKeyWindow_;
-    bool visible_ = false;
-    bool dismissing_ = false;
+    alertbox::Presentation presentation_;
 };
 
 using AlertViewPtr = std::shared_ptr<AlertView>;

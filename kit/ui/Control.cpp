@@ -104,6 +104,11 @@ std::shared_ptr<View> Control::hitTest(Point point) {
     return View::hitTest(point);
 }
 
+bool Control::isNear(const Touch& touch) {
+    Point p = touch.locationIn(sharedAs<View>());
+    return bounds().insetBy(-kTouchSlop, -kTouchSlop).contains(p);
+}
+
 void Control::touchesBegan(const std::vector<Touch>& touches) {
     if (!enabled_ || touches.empty()) {
         return;
@@ -124,8 +129,7 @@ void Control::touchesMoved(const std::vector<Touch>& touches) {
         return;
     }
     const Touch& touch = touches.front();
-    Point p = touch.locationIn(sharedAs<View>());
-    bool inside = bounds().insetBy(-kTouchSlop, -kTouchSlop).contains(p);
+    bool inside = isNear(touch);
     if (tracking_) {
         tracking_ = continueTracking(touch);
     }
@@ -143,8 +147,7 @@ void Control::touchesEnded(const std::vector<Touch>& touches) {
         return;
     }
     const Touch& touch = touches.front();
-    Point p = touch.locationIn(sharedAs<View>());
-    bool inside = bounds().insetBy(-kTouchSlop, -kTouchSlop).contains(p);
+    bool inside = isNear(touch);
     if (tracking_) {
         endTracking(touch);
     }

@@ -85,6 +85,9 @@ protected:
     virtual void stateDidChange() {}
 
 private:
+    // Whether a touch is on the control or near enough to it to count as inside.
+    bool isNear(const Touch& touch);
+
     struct Target {
         unsigned events;
         Action action;

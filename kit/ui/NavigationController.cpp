@@ -6,20 +6,19 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/Toolbar.h"
+#include "kit/ui/internal/ControllerLists.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace kit {
 
+using detail::contains;
+
 namespace {
 
 // How long hiding or showing the bars animates.
 constexpr double kBarAnimationDuration = 0.2;
-
-bool contains(const std::vector<ViewControllerPtr>& list, const ViewControllerPtr& controller) {
-    return std::find(list.begin(), list.end(), controller) != list.end();
-}
 
 // The swipe back: a touch that starts within 20 points of the left edge and ends at least 50
 // points to the right, moving more sideways than up or down.
@@ -154,13 +153,7 @@ bool NavigationController::isOnScreenNow() const {
 void NavigationController::pushViewController(const ViewControllerPtr& controller, bool animated,
                                               std::function<void()> completion) {
     auto me = self();
-    if (!me || !controller || controller == me || contains(stack_, controller)) {
-        return;
-    }
-    if (auto parent = controller->parentViewController(); parent && parent != me) {
-        return;
-    }
-    if (controller->presentingViewController() || controller->rootWindow()) {
+    if (!me || !detail::canAdopt(me, controller) || detail::contains(stack_, controller)) {
         return;
     }
     finishPendingTransition();
@@ -222,26 +215,10 @@ void NavigationController::setViewControllers(std::vector<ViewControllerPtr> con
     if (!me) {
         return;
     }
-    // Drop nothing-pointers, repeats and screens that belong elsewhere.
-    std::vector<ViewControllerPtr> list;
-    for (const auto& c : controllers) {
-        if (!c || c == me || contains(list, c)) {
-            continue;
-        }
-        auto parent = c->parentViewController();
-        if ((parent && parent != me) || c->presentingViewController() || c->rootWindow()) {
-            continue;
-        }
-        list.push_back(c);
-    }
+    std::vector<ViewControllerPtr> list = detail::adoptable(me, controllers);
     finishPendingTransition();
     auto from = topViewController();
-    std::vector<ViewControllerPtr> removed;
-    for (const auto& c : stack_) {
-        if (!contains(list, c)) {
-            removed.push_back(c);
-        }
-    }
+    std::vector<ViewControllerPtr> removed = detail::minus(stack_, list);
     bool toWasInStack = !list.empty() && contains(stack_, list.back());
     for (const auto& c : removed) {
         c->willMoveToParentViewController(nullptr);

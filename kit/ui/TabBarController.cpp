@@ -2,18 +2,13 @@
 
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/internal/ControllerLists.h"
 
 #include <algorithm>
 
 namespace kit {
 
-namespace {
-
-bool contains(const std::vector<ViewControllerPtr>& list, const ViewControllerPtr& controller) {
-    return std::find(list.begin(), list.end(), controller) != list.end();
-}
-
-} // namespace
+using detail::contains;
 
 TabBarController::TabBarController() {
     tabBar_ = kit::create<TabBar>();
@@ -65,17 +60,7 @@ void TabBarController::setViewControllers(std::vector<ViewControllerPtr> control
     if (!me) {
         return;
     }
-    std::vector<ViewControllerPtr> list;
-    for (const auto& c : controllers) {
-        if (!c || c == me || contains(list, c)) {
-            continue;
-        }
-        auto parent = c->parentViewController();
-        if ((parent && parent != me) || c->presentingViewController() || c->rootWindow()) {
-            continue;
-        }
-        list.push_back(c);
-    }
+    std::vector<ViewControllerPtr> list = detail::adoptable(me, controllers);
     auto oldSelected = selectedViewController();
     long oldIndex = selected_;
     bool shown = appearState() == AppearState::Appearing || appearState() == AppearState::Appeared;
@@ -94,12 +79,7 @@ void TabBarController::setViewControllers(std::vector<ViewControllerPtr> control
     auto newSelected = newIndex >= 0 ? list[static_cast<std::size_t>(newIndex)] : nullptr;
     bool changes = newSelected != oldSelected;
 
-    std::vector<ViewControllerPtr> removed;
-    for (const auto& c : controllers_) {
-        if (!contains(list, c)) {
-            removed.push_back(c);
-        }
-    }
+    std::vector<ViewControllerPtr> removed = detail::minus(controllers_, list);
     if (shown && changes && oldSelected) {
         oldSelected->beginAppearanceTransition(false, false);
     }

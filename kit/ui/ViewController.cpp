@@ -8,6 +8,7 @@
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/Window.h"
+#include "kit/ui/internal/ControllerLists.h"
 
 #include <algorithm>
 
@@ -15,20 +16,8 @@ namespace kit {
 
 namespace {
 
-bool contains(const std::vector<ViewControllerPtr>& list, const ViewControllerPtr& controller) {
-    return std::find(list.begin(), list.end(), controller) != list.end();
-}
-
-std::vector<ViewControllerPtr> minus(const std::vector<ViewControllerPtr>& a,
-                                     const std::vector<ViewControllerPtr>& b) {
-    std::vector<ViewControllerPtr> out;
-    for (const auto& c : a) {
-        if (!contains(b, c)) {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
+using detail::contains;
+using detail::minus;
 
 bool isOnScreen(const std::shared_ptr<Window>& window) {
     if (!window || window->isHidden()) {

@@ -6,24 +6,11 @@ namespace pellak::Custom {
 
 namespace {
 
-int hexDigit(char32_t c) {
-    if (c >= '0' && c <= '9') {
-        return static_cast<int>(c - '0');
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<int>(c - 'A' + 10);
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<int>(c - 'a' + 10);
-    }
-    return -1;
-}
-
 // The leading hex digits of a two-character pair; 0 when it does not start with one.
 unsigned readPair(const std::u32string& text, std::size_t at) {
     unsigned value = 0;
     for (std::size_t i = at; i < at + 2 && i < text.size(); ++i) {
-        int digit = hexDigit(text[i]);
+        int digit = kit::text::hexDigitValue(text[i]);
         if (digit < 0) {
             break;
         }

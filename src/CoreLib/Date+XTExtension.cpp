@@ -66,6 +66,34 @@ std::optional<YearMonth> yearMonth(kit::Date date) {
     return YearMonth{*parts.year, *parts.month};
 }
 
+// The calendar month of a date as one running count, year * 12 + (month - 1), so that months
+// before and after are plain differences.
+std::optional<std::int64_t> monthCount(kit::Date date) {
+    auto parts = yearMonth(date);
+    if (!parts) {
+        return std::nullopt;
+    }
+    return parts->year * 12 + (parts->month - 1);
+}
+
+// How many calendar years (months) the date's year (month) is after now's; negative when before.
+std::optional<std::int64_t> yearsFromNow(kit::Date date) {
+    auto mine = yearMonth(date);
+    auto now = yearMonth(kit::Date::now());
+    if (!mine || !now) {
+        return std::nullopt;
+    }
+    return mine->year - now->year;
+}
+std::optional<std::int64_t> monthsFromNow(kit::Date date) {
+    auto mine = monthCount(date);
+    auto now = monthCount(kit::Date::now());
+    if (!mine || !now) {
+        return std::nullopt;
+    }
+    return *mine - *now;
+}
+
 // Compares the given calendar parts of two dates; false when either date has no calendar parts.
 template <class... Units> bool sameParts(kit::Date a, kit::Date b, Units... units) {
     if (!isFinite(a) || !isFinite(b)) {
@@ -89,6 +117,27 @@ std::optional<kit::Date> build(std::int64_t year, std::int64_t month, std::int64
     parts.minute = 0;
     parts.second = 0;
     return kit::Calendar::current().dateFromComponents(parts);
+}
+
+// 1 January of the year `years` after the date's own (before it: negative).
+std::optional<kit::Date> startOfYear(kit::Date date, std::int64_t years) {
+    auto parts = yearMonth(date);
+    if (!parts) {
+        return std::nullopt;
+    }
+    return build(parts->year + years, 1, 1);
+}
+
+// Day 1 of the month `months` after the date's own (before it: negative).
+std::optional<kit::Date> startOfMonth(kit::Date date, std::int64_t months) {
+    auto count = monthCount(date);
+    if (!count) {
+        return std::nullopt;
+    }
+    const std::int64_t target = *count + months;
+    // Floor division, so that a month before year 0 still lands in the year that holds it.
+    const std::int64_t year = target >= 0 ? target / 12 : -((-target + 11) / 12);
+    return build(year, target - year * 12 + 1, 1);
 }
 
 struct YearMonthDay {
@@ -230,15 +279,11 @@ bool isThisYear(kit::Date date) {
 }
 
 bool isNextYear(kit::Date date) {
-    auto mine = yearMonth(date);
-    auto now = yearMonth(kit::Date::now());
-    return mine && now && mine->year == now->year + 1;
+    return yearsFromNow(date) == 1;
 }
 
 bool isLastYear(kit::Date date) {
-    auto mine = yearMonth(date);
-    auto now = yearMonth(kit::Date::now());
-    return mine && now && now->year == mine->year + 1;
+    return yearsFromNow(date) == -1;
 }
 
 bool isThisMonth(kit::Date date) {
@@ -246,27 +291,11 @@ bool isThisMonth(kit::Date date) {
 }
 
 bool isNextMonth(kit::Date date) {
-    auto mine = yearMonth(date);
-    auto now = yearMonth(kit::Date::now());
-    if (!mine || !now) {
-        return false;
-    }
-    if (mine->year == now->year + 1 && mine->month == 1 && now->month == 12) {
-        return true;
-    }
-    return mine->year == now->year && mine->month == now->month + 1;
+    return monthsFromNow(date) == 1;
 }
 
 bool isLastMonth(kit::Date date) {
-    auto mine = yearMonth(date);
-    auto now = yearMonth(kit::Date::now());
-    if (!mine || !now) {
-        return false;
-    }
-    if (now->year == mine->year + 1 && mine->month == 12 && now->month == 1) {
-        return true;
-    }
-    return mine->year == now->year && now->month == mine->month + 1;
+    return monthsFromNow(date) == -1;
 }
 
 // ---- Comparisons ------------------------------------------------------------------------------
@@ -345,57 +374,27 @@ std::optional<kit::Date> dateAtStartOfWeek(kit::Date date) {
 }
 
 std::optional<kit::Date> dateAtStartOfMonth(kit::Date date) {
-    auto parts = yearMonth(date);
-    if (!parts) {
-        return std::nullopt;
-    }
-    return build(parts->year, parts->month, 1);
+    return startOfMonth(date, 0);
 }
 
 std::optional<kit::Date> dateAtStartOfYear(kit::Date date) {
-    auto parts = yearMonth(date);
-    if (!parts) {
-        return std::nullopt;
-    }
-    return build(parts->year, 1, 1);
+    return startOfYear(date, 0);
 }
 
 std::optional<kit::Date> lastYear(kit::Date date) {
-    auto parts = yearMonth(date);
-    if (!parts) {
-        return std::nullopt;
-    }
-    return build(parts->year - 1, 1, 1);
+    return startOfYear(date, -1);
 }
 
 std::optional<kit::Date> nextYear(kit::Date date) {
-    auto parts = yearMonth(date);
-    if (!parts) {
-        return std::nullopt;
-    }
-    return build(parts->year + 1, 1, 1);
+    return startOfYear(date, 1);
 }
 
 std::optional<kit::Date> lastMonth(kit::Date date) {
-    auto parts = yearMonth(date);
-    if (!parts) {
-        return std::nullopt;
-    }
-    if (parts->month == 1) {
-        return build(parts->year - 1, 12, 1);
-    }
-    return build(parts->year, parts->month - 1, 1);
+    return startOfMonth(date, -1);
 }
 
 std::optional<kit::Date> nextMonth(kit::Date date) {
-    auto parts = yearMonth(date);
-    if (!parts) {
-        return std::nullopt;
-    }
-    if (parts->month == 12) {
-        return build(parts->year + 1, 1, 1);
-    }
-    return build(parts->year, parts->month + 1, 1);
+    return startOfMonth(date, 1);
 }
 
 std::optional<kit::Date> dateAtLastOfMonth(kit::Date date) {

@@ -36,6 +36,23 @@ template <class T> std::shared_ptr<T> findTagged(const std::shared_ptr<kit::View
     return nullptr;
 }
 
+// The view of type T carrying the tag inside view; when there is none, a new one (at the zero
+// rectangle, prepared by setUp) is tagged and added to view. Nothing without a view.
+template <class T, class SetUp>
+std::shared_ptr<T> taggedSubview(const std::shared_ptr<kit::View>& view, int tag, SetUp setUp) {
+    if (!view) {
+        return nullptr;
+    }
+    if (auto found = findTagged<T>(view, tag)) {
+        return found;
+    }
+    auto made = kit::create<T>(kit::Rect());
+    setUp(*made);
+    made->tag = tag;
+    view->addSubview(made);
+    return made;
+}
+
 std::shared_ptr<kit::View> screenView(const ScreenPtr& screen) {
     return screen ? screen->view() : nullptr;
 }
@@ -153,64 +170,32 @@ void hideBG(const ScreenPtr& screen) {
 }
 
 std::shared_ptr<kit::View> loadingViewIn(const ScreenPtr&, const std::shared_ptr<kit::View>& view) {
-    if (!view) {
-        return nullptr;
-    }
-    if (auto found = findTagged<kit::View>(view, kStateContainerTag)) {
-        return found;
-    }
-    auto container = kit::create<kit::View>(kit::Rect());
-    container->setBackgroundColor(kit::Color::clearColor());
-    container->tag = kStateContainerTag;
-    view->addSubview(container);
-    return container;
+    return taggedSubview<kit::View>(view, kStateContainerTag, [](kit::View& container) {
+        container.setBackgroundColor(kit::Color::clearColor());
+    });
 }
 
 std::shared_ptr<kit::ImageView> iconImageViewIn(const ScreenPtr&, const std::shared_ptr<kit::View>& view) {
-    if (!view) {
-        return nullptr;
-    }
-    if (auto found = findTagged<kit::ImageView>(view, kStateIconTag)) {
-        return found;
-    }
-    auto icon = kit::create<kit::ImageView>(kit::Rect());
-    icon->contentMode = kit::ContentMode::center;
-    icon->setBackgroundColor(kit::Color::clearColor());
-    icon->tag = kStateIconTag;
-    view->addSubview(icon);
-    return icon;
+    return taggedSubview<kit::ImageView>(view, kStateIconTag, [](kit::ImageView& icon) {
+        icon.contentMode = kit::ContentMode::center;
+        icon.setBackgroundColor(kit::Color::clearColor());
+    });
 }
 
 std::shared_ptr<kit::Label> messageLableIn(const ScreenPtr&, const std::shared_ptr<kit::View>& view) {
-    if (!view) {
-        return nullptr;
-    }
-    if (auto found = findTagged<kit::Label>(view, kStateTextTag)) {
-        return found;
-    }
-    auto label = kit::create<kit::Label>(kit::Rect());
-    label->setLineBreakMode(kit::LineBreakMode::wordWrap);
-    label->setBackgroundColor(kit::Color::clearColor());
-    label->setTextColor(kit::Color::lightGrayColor());
-    label->setNumberOfLines(9999);
-    label->tag = kStateTextTag;
-    view->addSubview(label);
-    return label;
+    return taggedSubview<kit::Label>(view, kStateTextTag, [](kit::Label& label) {
+        label.setLineBreakMode(kit::LineBreakMode::wordWrap);
+        label.setBackgroundColor(kit::Color::clearColor());
+        label.setTextColor(kit::Color::lightGrayColor());
+        label.setNumberOfLines(9999);
+    });
 }
 
 std::shared_ptr<kit::ImageView> bgImageViewIn(const ScreenPtr&, const std::shared_ptr<kit::View>& view) {
-    if (!view) {
-        return nullptr;
-    }
-    if (auto found = findTagged<kit::ImageView>(view, kStateBackgroundTag)) {
-        return found;
-    }
-    auto picture = kit::create<kit::ImageView>(kit::Rect());
-    picture->contentMode = kit::ContentMode::scaleAspectFill;
-    picture->setBackgroundColor(kit::Color::yellowColor());
-    picture->tag = kStateBackgroundTag;
-    view->addSubview(picture);
-    return picture;
+    return taggedSubview<kit::ImageView>(view, kStateBackgroundTag, [](kit::ImageView& picture) {
+        picture.contentMode = kit::ContentMode::scaleAspectFill;
+        picture.setBackgroundColor(kit::Color::yellowColor());
+    });
 }
 
 } // namespace pellak::HUD

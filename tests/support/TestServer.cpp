@@ -1,5 +1,6 @@
 #include "support/TestServer.h"
 
+#include "kit/foundation/Text.h"
 #include "kit/net/HTTPRequestOperation.h"
 #include "kit/net/NetworkActivity.h"
 #include "kit/net/Reachability.h"
@@ -26,28 +27,18 @@ bool sameName(std::string_view a, std::string_view b) {
            });
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
+// Form decoding as a lenient server does it: "+" is a space, and a "%" without two hex digits
+// after it stays as it is.
 std::string formDecoded(std::string_view text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-                   hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        } else if (c == '%' && i + 2 < text.size() && text::hexDigitValue(text[i + 1]) >= 0 &&
+                   text::hexDigitValue(text[i + 2]) >= 0) {
+            out +=
+                static_cast<char>(text::hexDigitValue(text[i + 1]) * 16 + text::hexDigitValue(text[i + 2]));
             i += 2;
         } else {
             out += c;
