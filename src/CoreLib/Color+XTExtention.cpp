@@ -11,17 +11,24 @@ namespace pellak::XTExtention {
 
 namespace {
 
-// The text split at every space or tab; neighbouring separators leave empty parts between them.
+// The text split at every space (any space separator, the no-break and ideographic spaces too) or
+// tab; neighbouring separators leave empty parts between them.
 std::vector<std::string> splitAtBlanks(const std::string& text) {
+    static const kit::CharacterSet blanks = kit::CharacterSet::whitespace();
     std::vector<std::string> parts(1);
-    for (char c : text) {
-        if (c == ' ' || c == '\t') {
+    for (char32_t c : kit::text::toUtf32(text)) {
+        if (blanks.contains(c)) {
             parts.emplace_back();
         } else {
-            parts.back().push_back(c);
+            parts.back() += kit::text::fromCodePoint(c);
         }
     }
     return parts;
+}
+
+// Channels divide in single precision, as the text parsers always have.
+double channel(std::uint32_t value, float scale) {
+    return static_cast<double>(static_cast<float>(value) / scale);
 }
 
 // The C library's base-16 reading: leading hex digits (after its optional blanks, sign and "0x"),
@@ -86,8 +93,8 @@ std::optional<kit::Color> colorWithString(const kit::Value& value) {
 }
 
 kit::Color fromHexValue(std::uint32_t value, double alpha) {
-    return kit::Color(((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0,
-                      alpha);
+    return kit::Color(channel((value >> 16) & 0xFF, 255), channel((value >> 8) & 0xFF, 255),
+                      channel(value & 0xFF, 255), alpha);
 }
 
 kit::Color fromHexValue(std::uint32_t value) {
@@ -96,7 +103,8 @@ kit::Color fromHexValue(std::uint32_t value) {
 }
 
 kit::Color fromShortHexValue(std::uint32_t value, double alpha) {
-    return kit::Color(((value >> 8) & 0xF) / 15.0, ((value >> 4) & 0xF) / 15.0, (value & 0xF) / 15.0, alpha);
+    return kit::Color(channel((value >> 8) & 0xF, 15), channel((value >> 4) & 0xF, 15),
+                      channel(value & 0xF, 15), alpha);
 }
 
 kit::Color fromShortHexValue(std::uint32_t value) {

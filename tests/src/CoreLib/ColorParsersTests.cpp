@@ -102,7 +102,9 @@ TEST(ColorParsersTest, ColorWithStringAlphaCountsOnlyForTwoPartsAndTheShortForm)
         {"#FF8800 0.5", RGBA{1, 0x88 / 255.0, 0, 1}},
         {"#F80  0.5", orange}, // two blanks: three parts, alpha 1
         {"#F80\t0.25", RGBA{1, 8 / 15.0, 0, 0.25}},
-        {"#F80 half", RGBA{1, 8 / 15.0, 0, 0}}, // not a number reads 0
+        {"#F80\u00a00.5", RGBA{1, 8 / 15.0, 0, 0.5}}, // no-break space
+        {"#F80\u30000.5", RGBA{1, 8 / 15.0, 0, 0.5}}, // ideographic space
+        {"#F80 half", RGBA{1, 8 / 15.0, 0, 0}},       // not a number reads 0
         {"0x80FF0000", RGBA{1, 0, 0, 128 / 255.0}},
         {"0x00FF0000", RGBA{1, 0, 0, 1}},
         {"0xFF0000", RGBA{1, 0, 0, 1}},
@@ -132,6 +134,18 @@ TEST(ColorParsersTest, IntegerConstructors) {
     EXPECT_TRUE(sameColor(Custom::colorWithHex(0x32CBBB), kTeal));
     EXPECT_TRUE(sameColor(Custom::colorWithHex(0x32CBBB, 0.4), RGBA{kTeal.r, kTeal.g, kTeal.b, 0.4}));
     EXPECT_TRUE(sameColor(Custom::colorWithRGB(50, 203, 187), kTeal));
+}
+
+// Every text parser divides its channels in single precision, so the same digits give the very
+// same colour whichever parser reads them.
+TEST(ColorParsersTest, ParsersAgreeToTheLastBit) {
+    const kit::Color teal = Custom::colorWithHexString("#32cbbb");
+    EXPECT_EQ(XTExtention::colorWithString("#32cbbb"), teal);
+    EXPECT_EQ(XTExtention::colorWithString("0x32cbbb"), teal);
+    EXPECT_EQ(XTExtention::fromHexValue(0x32cbbb), teal);
+    EXPECT_EQ(hexColor::hexStringToColor("32CBBB"), teal);
+    EXPECT_DOUBLE_EQ(XTExtention::fromShortHexValue(0x080).green(), static_cast<double>(8.0f / 15.0f));
+    EXPECT_DOUBLE_EQ(XTExtention::colorWithString("#F80")->green(), static_cast<double>(8.0f / 15.0f));
 }
 
 TEST(ColorParsersTest, ThemeColours) {
