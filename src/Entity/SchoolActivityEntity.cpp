@@ -39,6 +39,12 @@ const model::Schema& SchoolActivityEntity::fields() {
     return schema;
 }
 
+kit::Dictionary SchoolActivityEntity::map() {
+    kit::Dictionary pairs = fields().map();
+    pairs.set("categoryId", "id");
+    return pairs;
+}
+
 std::vector<std::shared_ptr<SchoolActivityEntity>>
 SchoolActivityEntity::listFromReply(const kit::Value& reply) {
     std::vector<std::shared_ptr<SchoolActivityEntity>> list;

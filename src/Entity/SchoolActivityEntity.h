@@ -48,6 +48,10 @@ struct SchoolActivityEntity : Record<SchoolActivityEntity> {
 
     static const model::Schema& fields();
 
+    // The key map of the fields, which also pairs categoryId with "id"; the class has no such
+    // property, so that pair reads nothing.
+    static kit::Dictionary map();
+
     // The activities of a list reply: its "activityDTO" entries, each carrying the page totals
     // "totalNumber", "myJoinActivityNum" and "myCollectActivityNum" of the reply.
     static std::vector<std::shared_ptr<SchoolActivityEntity>> listFromReply(const kit::Value& reply);

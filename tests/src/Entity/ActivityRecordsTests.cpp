@@ -37,9 +37,17 @@ TEST_F(ActivityRecordsTest, ActivityDetailFromTheWholeReply) {
 }
 
 TEST_F(ActivityRecordsTest, ActivityKeyMap) {
-    EXPECT_EQ(
-        SchoolActivityEntity::map(),
-        (kit::Dictionary{{"idNumber", "id"}, {"descriptionMy", "description"}, {"userInfo", "sendUserDTO"}}));
+    EXPECT_EQ(SchoolActivityEntity::map(), (kit::Dictionary{{"idNumber", "id"},
+                                                            {"descriptionMy", "description"},
+                                                            {"userInfo", "sendUserDTO"},
+                                                            {"categoryId", "id"}}));
+    // The categoryId pair names no property: "id" still goes to idNumber only.
+    auto activity = SchoolActivityEntity::fromDictionary(json(R"({"id": 6})"));
+    ASSERT_TRUE(activity);
+    EXPECT_EQ(activity->idNumber, "6");
+    auto expected = SchoolActivityEntity::create();
+    expected->idNumber = "6";
+    EXPECT_EQ(activity->toDictionary(), expected->toDictionary());
 }
 
 TEST_F(ActivityRecordsTest, ListPageRecordsCarryThePageTotals) {
