@@ -1,3 +1,7 @@
+# Libraries and test programs compile in unity batches of eight sources, which halves a cold
+# build; file-local names (anonymous namespaces) must therefore be unique within a target, and
+# tests share their small helpers through tests/support/Helpers.h.
+#
 # kit_library(<folder> LIBS ...): a static library kit_<folder> from every .cpp in kit/<folder>/.
 # A folder with no sources yet becomes an interface library, so dependants link either way.
 set(KIT_LIBRARIES "" CACHE INTERNAL "")
@@ -7,6 +11,7 @@ function(kit_library folder)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/kit/${folder}/*.cpp)
     if(srcs)
         add_library(${target} STATIC ${srcs})
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
         target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
         target_link_libraries(${target} PUBLIC ${ARG_LIBS})
     else()
@@ -28,6 +33,7 @@ function(test_folder area dir)
     endif()
     set(target ${area}_${folder}_tests)
     add_executable(${target} ${srcs})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     # Kit tests stand on the kit alone; the system's tests link the system too.
     if(area STREQUAL "kit")
         target_link_libraries(${target} PRIVATE test_support kit_testing ${KIT_LIBRARIES} GTest::gtest GTest::gmock)

@@ -32,8 +32,6 @@ namespace kit::render::detail {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
 // How much darker a highlighted image or background draws (the platform dims it).
 const Color kHighlightShade = Color(0, 0, 0, 0.3);
 const Color kDisabledText = Color::colorWithWhite(0.56);

@@ -14,8 +14,6 @@ namespace kit::render::detail {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
 void setColor(cairo_t* cr, const Color& c) {
     cairo_set_source_rgba(cr, c.red(), c.green(), c.blue(), c.alpha());
 }

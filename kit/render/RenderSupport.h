@@ -9,6 +9,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/graphics/TextMeasurer.h"
 #include "kit/ui/AttributedString.h"
+#include <numbers>
 
 #include <cairo.h>
 
@@ -21,6 +22,8 @@ namespace kit {
 class View;
 
 namespace render::detail {
+
+inline constexpr double pi = std::numbers::pi;
 
 // One drawing pass: the canvas (whose cairo context every step draws with) and the time the
 // animations are sampled at.

@@ -7,9 +7,6 @@
 namespace kit {
 
 namespace {
-double now() {
-    return Clock::current().monotonic();
-}
 
 // Which of count frames shows after elapsed seconds of a cycle of duration seconds. Times are
 // taken to the microsecond so that a frame boundary reached exactly shows the new frame.
@@ -40,7 +37,7 @@ ImageView::ImageView(ImagePtr image, ImagePtr highlightedImage)
       highlightedImage_(std::move(highlightedImage)) {
     userInteractionEnabled = false;
     opaque = false;
-    imageSetAt_ = now();
+    imageSetAt_ = Clock::current().monotonic();
 }
 
 void ImageView::setImage(ImagePtr image) {
@@ -48,7 +45,7 @@ void ImageView::setImage(ImagePtr image) {
         return;
     }
     image_ = std::move(image);
-    imageSetAt_ = now();
+    imageSetAt_ = Clock::current().monotonic();
     setNeedsDisplay();
 }
 
@@ -96,7 +93,7 @@ void ImageView::startAnimating() {
         return;
     }
     animating_ = true;
-    animationStart_ = now();
+    animationStart_ = Clock::current().monotonic();
     setNeedsDisplay();
 }
 
@@ -110,7 +107,7 @@ bool ImageView::isAnimating() const {
         return false;
     }
     if (animationRepeatCount > 0) {
-        const double elapsed = std::round((now() - animationStart_) * 1e6);
+        const double elapsed = std::round((Clock::current().monotonic() - animationStart_) * 1e6);
         return elapsed < std::round(effectiveDuration() * animationRepeatCount * 1e6);
     }
     return true;
@@ -120,7 +117,8 @@ std::size_t ImageView::currentFrameIndex() const {
     if (!isAnimating()) {
         return 0;
     }
-    return frameAt(now() - animationStart_, effectiveDuration(), activeFrames().size());
+    return frameAt(Clock::current().monotonic() - animationStart_, effectiveDuration(),
+                   activeFrames().size());
 }
 
 ImagePtr ImageView::currentImage() const {
@@ -130,7 +128,7 @@ ImagePtr ImageView::currentImage() const {
     ImagePtr img = (highlighted_ && highlightedImage_) ? highlightedImage_ : image_;
     if (img && img->isAnimated() && img->duration() > 0) {
         const auto& frames = img->images();
-        return frames[frameAt(now() - imageSetAt_, img->duration(), frames.size())];
+        return frames[frameAt(Clock::current().monotonic() - imageSetAt_, img->duration(), frames.size())];
     }
     return img;
 }

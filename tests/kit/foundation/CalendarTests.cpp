@@ -1,5 +1,6 @@
 #include "kit/foundation/Calendar.h"
 #include "kit/testing/Fixture.h"
+#include "support/Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,7 @@ using kit::testing::kFixtureNow;
 
 class CalendarTest : public kit::testing::Test {};
 
-TimeZone zone(const char* name) {
-    return TimeZone::named(name).value_or(TimeZone::utc());
-}
+using kit::testing::zone;
 
 Calendar calendarIn(const char* name) {
     Calendar calendar;

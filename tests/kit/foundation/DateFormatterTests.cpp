@@ -1,5 +1,6 @@
 #include "kit/foundation/DateFormatter.h"
 #include "kit/testing/Fixture.h"
+#include "support/Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,7 @@ using kit::testing::kFixtureNow;
 
 class DateFormatterTest : public kit::testing::Test {};
 
-TimeZone zone(const char* name) {
-    return TimeZone::named(name).value_or(TimeZone::utc());
-}
+using kit::testing::zone;
 
 std::string format(const char* pattern, Date date, const char* zoneName = nullptr,
                    const char* locale = nullptr) {

@@ -13,15 +13,15 @@ using kit::TimeZone;
 
 class TimeZoneTest : public kit::testing::Test {};
 
-TimeZone zone(const char* name) {
+TimeZone checkedZone(const char* name) {
     auto found = TimeZone::named(name);
     EXPECT_TRUE(found) << name;
     return found.value_or(TimeZone::utc());
 }
 
 TEST_F(TimeZoneTest, NamedZonesAreFoundAndUnknownNamesAreNot) {
-    EXPECT_EQ(zone("Asia/Shanghai").identifier(), "Asia/Shanghai");
-    EXPECT_EQ(zone("America/New_York").identifier(), "America/New_York");
+    EXPECT_EQ(checkedZone("Asia/Shanghai").identifier(), "Asia/Shanghai");
+    EXPECT_EQ(checkedZone("America/New_York").identifier(), "America/New_York");
     for (const char* bad : {"", "Mars/Olympus_Mons", "Asia/", "not a zone"}) {
         EXPECT_FALSE(TimeZone::named(bad)) << bad;
     }
@@ -48,7 +48,7 @@ TEST_F(TimeZoneTest, OffsetsFollowEachZonesRulesAtTheInstant) {
         {"America/New_York", 1762063200, -5 * 3600, false},
     };
     for (const auto& c : cases) {
-        TimeZone z = zone(c.zone);
+        TimeZone z = checkedZone(c.zone);
         EXPECT_EQ(z.secondsFromGMT(Date(c.instant)), c.offset) << c.zone << " " << c.instant;
         EXPECT_EQ(z.isDaylightSavingTime(Date(c.instant)), c.dst) << c.zone << " " << c.instant;
     }
@@ -78,7 +78,7 @@ TEST_F(TimeZoneTest, DefaultIsPinnedSettableAndResettable) {
     EXPECT_EQ(TimeZone::defaultZone().identifier(), "Asia/Shanghai");
     EXPECT_EQ(TimeZone::defaultZone().secondsFromGMT(), 8 * 3600);
 
-    TimeZone::setDefault(zone("America/New_York"));
+    TimeZone::setDefault(checkedZone("America/New_York"));
     EXPECT_EQ(TimeZone::defaultZone().identifier(), "America/New_York");
 
     TimeZone::resetDefault();
@@ -86,13 +86,13 @@ TEST_F(TimeZoneTest, DefaultIsPinnedSettableAndResettable) {
 }
 
 TEST_F(TimeZoneTest, EqualityComparesTheZones) {
-    EXPECT_TRUE(zone("Asia/Shanghai") == zone("Asia/Shanghai"));
-    EXPECT_FALSE(zone("Asia/Shanghai") == zone("Asia/Tokyo"));
+    EXPECT_TRUE(checkedZone("Asia/Shanghai") == checkedZone("Asia/Shanghai"));
+    EXPECT_FALSE(checkedZone("Asia/Shanghai") == checkedZone("Asia/Tokyo"));
     EXPECT_TRUE(TimeZone() == TimeZone::utc());
 }
 
 TEST_F(TimeZoneTest, OffsetsOfDatesThatAreNotNumbersDoNotFail) {
-    TimeZone z = zone("America/New_York");
+    TimeZone z = checkedZone("America/New_York");
     EXPECT_EQ(z.secondsFromGMT(Date(std::numeric_limits<double>::quiet_NaN())), -5 * 3600);
     EXPECT_FALSE(z.isDaylightSavingTime(Date(std::numeric_limits<double>::infinity())));
     EXPECT_EQ(z.secondsFromGMT(Date::distantFuture()), -5 * 3600);

@@ -25,7 +25,7 @@ protected:
     void relaunch() { UserDefaults::resetStandard(); }
 };
 
-class Thing : public kit::Object {};
+class StoredThing : public kit::Object {};
 
 TEST_F(UserDefaultsTest, EveryKindButObjectsSurvivesARelaunch) {
     struct Case {
@@ -128,8 +128,8 @@ TEST_F(UserDefaultsTest, StoredContainersAreIndependentImmutableCopies) {
 
 TEST_F(UserDefaultsTest, ObjectsAreRefusedAndLeaveTheKeyAlone) {
     defaults().setObject(Value("before"), "key");
-    EXPECT_FALSE(defaults().setObject(Value(kit::create<Thing>()), "key"));
-    EXPECT_FALSE(defaults().setObject(Value(Array{Value(kit::create<Thing>())}), "key"));
+    EXPECT_FALSE(defaults().setObject(Value(kit::create<StoredThing>()), "key"));
+    EXPECT_FALSE(defaults().setObject(Value(Array{Value(kit::create<StoredThing>())}), "key"));
     EXPECT_FALSE(defaults().setObject(Value(std::numeric_limits<double>::infinity()), "key"));
     EXPECT_EQ(defaults().stringForKey("key"), "before");
 }

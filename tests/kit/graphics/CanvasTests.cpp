@@ -1,4 +1,5 @@
 #include "kit/graphics/Canvas.h"
+#include "support/Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 namespace kit {
 namespace {
 
-constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00, kClear = 0;
+using namespace kit::testing::pixels;
 
 std::uint32_t at(const ImagePtr& image, int x, int y) {
     return image->pixel(x, y);

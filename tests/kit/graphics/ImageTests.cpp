@@ -1,4 +1,5 @@
 #include "kit/graphics/Image.h"
+#include "support/Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 namespace kit {
 namespace {
 
-constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
+using namespace kit::testing::pixels;
 
 ImagePtr solid(int w, int h, std::uint32_t pixel, double scale = 1) {
     return Image::fromPixels(w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w * h), pixel), scale);

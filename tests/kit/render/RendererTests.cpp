@@ -1,4 +1,5 @@
 #include "kit/render/Renderer.h"
+#include "support/Helpers.h"
 
 #include "kit/testing/Fixture.h"
 #include "kit/ui/Button.h"
@@ -17,8 +18,7 @@ using namespace kit;
 
 namespace {
 
-constexpr std::uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00, kWhite = 0xFFFFFFFF,
-                        kClear = 0;
+using namespace kit::testing::pixels;
 
 class RendererTest : public kit::testing::Test {
 protected:

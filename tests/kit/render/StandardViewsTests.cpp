@@ -1,6 +1,7 @@
 // The standard looks of the kit's own view types: bars, lists and controls, checked by pixels.
 
 #include "kit/render/Renderer.h"
+#include "support/Helpers.h"
 
 #include "kit/testing/UI.h"
 #include "kit/ui/ActivityIndicatorView.h"
@@ -23,7 +24,7 @@ using namespace kit;
 
 namespace {
 
-constexpr std::uint32_t kClear = 0;
+using namespace kit::testing::pixels;
 
 class StandardViewsTest : public kit::testing::UITest {
 protected:

@@ -9,7 +9,7 @@ using namespace kit;
 
 namespace {
 
-struct Recorder : SearchBarDelegate {
+struct SearchRecorder : SearchBarDelegate {
     std::vector<std::string> log;
     bool beginAllowed = true;
     bool searchBarShouldBeginEditing(SearchBar&) override {
@@ -29,13 +29,13 @@ protected:
     void SetUp() override {
         ControlsTest::SetUp();
         bar = kit::create<SearchBar>();
-        recorder = std::make_shared<Recorder>();
+        recorder = std::make_shared<SearchRecorder>();
         bar->delegate = recorder;
         window->addSubview(bar);
         bar->layoutIfNeeded();
     }
     std::shared_ptr<SearchBar> bar;
-    std::shared_ptr<Recorder> recorder;
+    std::shared_ptr<SearchRecorder> recorder;
 };
 
 TEST_F(SearchBarTest, TheFieldsEventsReachTheBarsDelegate) {

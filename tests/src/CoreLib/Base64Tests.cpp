@@ -5,6 +5,7 @@
 #include "CoreLib/Base64Tool.h"
 #include "CoreLib/Data+XTExtension.h"
 #include "CoreLib/String+Encrypt.h"
+#include "support/Helpers.h"
 
 #include "kit/foundation/Data.h"
 
@@ -17,9 +18,7 @@ namespace {
 
 using namespace pellak;
 
-kit::Data bytes(std::string_view text) {
-    return kit::data::fromString(text);
-}
+using kit::testing::bytes;
 
 std::optional<kit::Data> someBytes(std::string_view text) {
     return bytes(text);

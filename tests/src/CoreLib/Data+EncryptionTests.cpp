@@ -1,5 +1,6 @@
 #include "CoreLib/Data+Encryption.h"
 #include "CoreLib/String+Encrypt.h"
+#include "support/Helpers.h"
 
 #include "kit/foundation/Data.h"
 
@@ -11,9 +12,7 @@ namespace {
 
 using namespace pellak;
 
-kit::Data bytes(std::string_view text) {
-    return kit::data::fromString(text);
-}
+using kit::testing::bytes;
 
 TEST(DataEncryptionTest, AESIsCBCWithPKCS7AndAZeroIV) {
     auto cipher = Encryption::AESEncryptWithKey(bytes("hello"), "1234567890123456");

@@ -1,6 +1,7 @@
 #include "Entity/FindLostEntity.h"
 #include "Entity/FindMainEntity.h"
 #include "Entity/MarketEntity.h"
+#include "support/Helpers.h"
 
 #include "kit/foundation/Json.h"
 #include "kit/foundation/UserDefaults.h"
@@ -9,9 +10,7 @@
 namespace pellak {
 namespace {
 
-kit::Value json(const char* text) {
-    return kit::json::parse(text);
-}
+using kit::testing::json;
 
 class BoardRecordsTest : public kit::testing::Test {};
 

@@ -1,4 +1,5 @@
 #include "Entity/ModelBase.h"
+#include "support/Helpers.h"
 
 #include "kit/foundation/Json.h"
 #include "kit/testing/Fixture.h"
@@ -105,9 +106,7 @@ const model::Schema& MBOrphan::fields() {
     return schema;
 }
 
-kit::Value json(const char* text) {
-    return kit::json::parse(text);
-}
+using kit::testing::json;
 
 class ModelBaseTest : public kit::testing::Test {};
 

@@ -2,6 +2,7 @@
 #include "Entity/CommentEntity.h"
 #include "Entity/OtherUserEntity.h"
 #include "Entity/UserInfoEntity.h"
+#include "support/Helpers.h"
 
 #include "kit/foundation/Json.h"
 #include "kit/testing/Fixture.h"
@@ -9,9 +10,7 @@
 namespace pellak {
 namespace {
 
-kit::Value json(const char* text) {
-    return kit::json::parse(text);
-}
+using kit::testing::json;
 
 class UserRecordsTest : public kit::testing::Test {};
 

@@ -1,3 +1,4 @@
+#include "support/Helpers.h"
 #include "util/ImageLoading.h"
 
 #include "kit/net/HTTPRequestOperation.h"
@@ -14,10 +15,7 @@ namespace {
 using namespace pellak;
 using kit::testing::ServerReply;
 
-std::string pngBytes(const kit::Color& color) {
-    const auto data = kit::Image::imageWithColor(color, {4, 4})->pngData();
-    return std::string(data.begin(), data.end());
-}
+using kit::testing::pngBytes;
 
 class ImageLoadingTest : public kit::testing::ServerTest {
 protected:

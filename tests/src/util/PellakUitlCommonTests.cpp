@@ -1,3 +1,4 @@
+#include "support/Helpers.h"
 #include "util/PellakUitlCommon.h"
 
 #include "net/NetworkObject.h"
@@ -454,10 +455,7 @@ TEST_F(MessageSoundTest, WithoutASoundTheGateDoesNotStayShut) {
 
 using kit::testing::ServerReply;
 
-std::string pngBytes(const kit::Color& color) {
-    const auto data = kit::Image::imageWithColor(color, {4, 4})->pngData();
-    return std::string(data.begin(), data.end());
-}
+using kit::testing::pngBytes;
 
 // A key window holding the picture view (10, 100, 100, 100), and the loopback server.
 class PictureLoadTest : public kit::testing::ServerTest {
