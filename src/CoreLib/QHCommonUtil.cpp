@@ -1,6 +1,6 @@
 #include "CoreLib/QHCommonUtil.h"
 
-#include "app/QHConfiguredObj.h"
+#include "CoreLib/QHConfiguredObj.h"
 
 #include "kit/foundation/Sandbox.h"
 #include "kit/render/Renderer.h"

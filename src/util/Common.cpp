@@ -2,8 +2,8 @@
 
 #include "CoreLib/String+XTDigest.h"
 #include "Entity/ModelBase.h"
-#include "app/MainModuleTool.h"
-#include "app/PrivilegeVO.h"
+#include "Entity/MainModuleTool.h"
+#include "Entity/PrivilegeVO.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Sandbox.h"

@@ -4,7 +4,7 @@
 #include "CoreLib/String+XTSize.h"
 #include "net/NetworkObject.h"
 #include "util/ImageLoading.h"
-#include "widgets/UITapGestureRecognizerMy.h"
+#include "util/UITapGestureRecognizerMy.h"
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Calendar.h"

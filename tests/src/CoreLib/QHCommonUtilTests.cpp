@@ -2,7 +2,7 @@
 
 #include "ImageResourcesFixture.h"
 
-#include "app/QHConfiguredObj.h"
+#include "CoreLib/QHConfiguredObj.h"
 
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Sandbox.h"

@@ -1,6 +1,6 @@
 #include "util/Common.h"
 
-#include "app/PrivilegeVO.h"
+#include "Entity/PrivilegeVO.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/testing/Fixture.h"
 #include "kit/ui/ToastCenter.h"

@@ -2,7 +2,7 @@
 #include "util/PellakUitlCommon.h"
 
 #include "net/NetworkObject.h"
-#include "widgets/UITapGestureRecognizerMy.h"
+#include "util/UITapGestureRecognizerMy.h"
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/TimeZone.h"

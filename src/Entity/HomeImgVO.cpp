@@ -1,4 +1,4 @@
-#include "app/HomeImgVO.h"
+#include "Entity/HomeImgVO.h"
 
 namespace pellak {
 

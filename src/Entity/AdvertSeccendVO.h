@@ -3,7 +3,7 @@
 // Its own action fields hold a copy of the nested action's id, type, data, dataId and
 // description; the splash screen routes with click.
 
-#include "app/ClickIOSVO.h"
+#include "Entity/ClickIOSVO.h"
 
 #include "kit/foundation/Date.h"
 

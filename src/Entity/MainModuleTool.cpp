@@ -1,4 +1,4 @@
-#include "app/MainModuleTool.h"
+#include "Entity/MainModuleTool.h"
 
 #include "kit/foundation/UserDefaults.h"
 

@@ -1,4 +1,4 @@
-#include "app/PrivilegeVO.h"
+#include "Entity/PrivilegeVO.h"
 
 #include "kit/foundation/Json.h"
 #include "kit/foundation/UserDefaults.h"

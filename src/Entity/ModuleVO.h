@@ -3,7 +3,7 @@
 // score-menu row, with its access rules and its tap action. Its own action fields hold a copy of
 // the nested action's id, type, data, dataId and description; the router uses clickIos.
 
-#include "app/ClickIOSVO.h"
+#include "Entity/ClickIOSVO.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 // description" in UTF-8 (an absent field written "(null)"). Only those five fields travel; a
 // field holding a "," does not come back whole.
 
-#include "app/ClickIOSVO.h"
+#include "Entity/ClickIOSVO.h"
 
 #include "kit/foundation/Value.h"
 

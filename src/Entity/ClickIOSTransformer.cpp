@@ -1,4 +1,4 @@
-#include "app/ClickIOSTransformer.h"
+#include "Entity/ClickIOSTransformer.h"
 
 #include "kit/foundation/Text.h"
 

@@ -1,4 +1,4 @@
-#include "app/AdvertSeccendVO.h"
+#include "Entity/AdvertSeccendVO.h"
 
 #include "kit/foundation/DateFormatter.h"
 

@@ -2,7 +2,7 @@
 // HomeImgVO: the picture at the top of the home screen and its tap action. Its own action fields
 // hold a copy of the nested action's id, type, data, dataId and description.
 
-#include "app/ClickIOSVO.h"
+#include "Entity/ClickIOSVO.h"
 
 #include <memory>
 #include <optional>

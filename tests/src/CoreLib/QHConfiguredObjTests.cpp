@@ -1,4 +1,4 @@
-#include "app/QHConfiguredObj.h"
+#include "CoreLib/QHConfiguredObj.h"
 
 #include "kit/foundation/UserDefaults.h"
 #include "kit/testing/Fixture.h"

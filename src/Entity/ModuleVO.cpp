@@ -1,4 +1,4 @@
-#include "app/ModuleVO.h"
+#include "Entity/ModuleVO.h"
 
 namespace pellak {
 

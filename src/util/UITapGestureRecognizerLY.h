@@ -5,9 +5,9 @@
 // view needs (tiles and entries: modvo; the home picture: clickvo; the splash advert: advertvo
 // and clickInfoDic). Recognition, targets and actions are the tap recognizer's own.
 
-#include "app/AdvertSeccendVO.h"
-#include "app/ClickIOSVO.h"
-#include "app/ModuleVO.h"
+#include "Entity/AdvertSeccendVO.h"
+#include "Entity/ClickIOSVO.h"
+#include "Entity/ModuleVO.h"
 
 #include "kit/foundation/Value.h"
 #include "kit/ui/Gestures.h"

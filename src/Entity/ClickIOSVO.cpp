@@ -1,4 +1,4 @@
-#include "app/ClickIOSVO.h"
+#include "Entity/ClickIOSVO.h"
 
 namespace pellak {
 

@@ -1,8 +1,8 @@
-#include "app/AdvertSeccendVO.h"
-#include "app/ClickIOSTransformer.h"
-#include "app/ClickIOSVO.h"
-#include "app/HomeImgVO.h"
-#include "app/ModuleVO.h"
+#include "Entity/AdvertSeccendVO.h"
+#include "Entity/ClickIOSTransformer.h"
+#include "Entity/ClickIOSVO.h"
+#include "Entity/HomeImgVO.h"
+#include "Entity/ModuleVO.h"
 
 #include "kit/foundation/Json.h"
 #include "kit/foundation/TimeZone.h"

@@ -1,5 +1,5 @@
-#include "widgets/UITapGestureRecognizerLY.h"
-#include "widgets/UITapGestureRecognizerMy.h"
+#include "util/UITapGestureRecognizerLY.h"
+#include "util/UITapGestureRecognizerMy.h"
 
 #include "Entity/CommentEntity.h"
 
