@@ -77,6 +77,7 @@ struct RunLoop::State {
     // again.
     uint64_t changes = 0;
     std::atomic<std::thread::id> thread{initialLoopThread()};
+    std::atomic<RunLoop::WakeHandler> wakeHandler{nullptr};
 
     // Call with the mutex held.
     TaskId schedule(double when, Task task) {
@@ -91,6 +92,17 @@ struct RunLoop::State {
 
 RunLoop::RunLoop() : state_(std::make_unique<State>()) {}
 RunLoop::~RunLoop() = default;
+
+void RunLoop::setWakeHandler(WakeHandler handler) {
+    state_->wakeHandler.store(handler);
+}
+
+void RunLoop::wakeWaiters() {
+    state_->wake.notify_all();
+    if (WakeHandler handler = state_->wakeHandler.load()) {
+        handler();
+    }
+}
 
 RunLoop& RunLoop::main() {
     // Never destroyed: other threads may post to it while the process exits.
@@ -130,7 +142,7 @@ void RunLoop::post(Task task) {
         state_->posted.push_back(std::move(task));
         ++state_->changes;
     }
-    state_->wake.notify_all();
+    wakeWaiters();
 }
 
 RunLoop::TaskId RunLoop::postAfter(double seconds, Task task) {
@@ -146,7 +158,7 @@ RunLoop::TaskId RunLoop::postAt(Date when, Task task) {
         std::lock_guard lock(state_->mutex);
         id = state_->schedule(when.timeIntervalSince1970(), std::move(task));
     }
-    state_->wake.notify_all();
+    wakeWaiters();
     return id;
 }
 
@@ -164,7 +176,7 @@ bool RunLoop::reschedule(TaskId id, Date when) {
         found->second = key;
         ++state_->changes;
     }
-    state_->wake.notify_all();
+    wakeWaiters();
     return true;
 }
 
@@ -410,7 +422,7 @@ void RunLoop::stop() {
         state_->stopRequested = true;
         ++state_->changes;
     }
-    state_->wake.notify_all();
+    wakeWaiters();
 }
 
 bool RunLoop::isLoopThread() const {

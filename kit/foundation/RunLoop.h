@@ -53,6 +53,15 @@ public:
     bool cancel(TaskId id);
     // The time of the earliest scheduled task, if any.
     std::optional<Date> nextFireDate() const;
+    // Whether a turn would run anything now: a posted task, or a scheduled one whose time has come.
+    bool hasDueWork() const;
+
+    // A loop driven from another event loop (the desktop host's) sleeps in that loop, not here:
+    // the handler is called, from whichever thread posts, after every post, schedule, reschedule
+    // and stop, so that loop can wake up and look at hasDueWork() and nextFireDate() again. It
+    // must be safe to call from any thread. nullptr removes it.
+    using WakeHandler = void (*)();
+    void setWakeHandler(WakeHandler handler);
 
     ObserverId addEndOfTurnObserver(std::function<void()> observer);
     void removeEndOfTurnObserver(ObserverId id);
@@ -87,7 +96,7 @@ private:
     std::unique_ptr<State> state_;
 
     std::size_t runTurn(std::size_t budget);
-    bool hasDueWork() const;
+    void wakeWaiters();
 };
 
 } // namespace kit

@@ -95,6 +95,9 @@ void drawImageView(Pass& pass, View& view, const Presentation& p) {
     if (!image) {
         return;
     }
+    if (imageView.isAnimating() || image->images().size() > 1) {
+        pass.moving = true;
+    }
     Rect r = contentRect(view.contentMode, image->size(), p.bounds);
     std::optional<Color> tint;
     if (image->renderingMode() == ImageRenderingMode::alwaysTemplate) {
@@ -530,6 +533,7 @@ void drawActivityIndicator(Pass& pass, View& view, const Presentation& p) {
     const Color color = indicator.color();
     // Twelve spokes fading behind the leading one, a turn a second while spinning.
     const int lead = indicator.isAnimating() ? static_cast<int>(std::floor(pass.time * 12)) % 12 : 0;
+    pass.moving = pass.moving || indicator.isAnimating();
     cairo_t* cr = pass.cr;
     cairo_save(cr);
     cairo_set_line_width(cr, width);

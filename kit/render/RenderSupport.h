@@ -34,6 +34,9 @@ struct Pass {
     int depth = 0; // nesting of the tree walk (a guard against endless trees)
     // The layers whose masks are being drawn: a mask that contains its own layer is left out.
     std::vector<const View*> masking = {};
+    // Set when something drawn changes with time alone (an animation in flight or waiting for its
+    // delay, a spinning indicator, an animated picture, rows fading in).
+    bool moving = false;
 };
 
 // What a view looks like at a moment: its model values with the animations in flight applied.

@@ -424,6 +424,12 @@ void drawTree(Pass& pass, View& view, bool root, double fade) {
         return;
     }
     view.pruneAnimations(pass.time);
+    if (!pass.moving) {
+        auto running = [&](const auto& entry) { return entry.second.isRunning(pass.time); };
+        pass.moving =
+            std::any_of(view.propertyAnimations().begin(), view.propertyAnimations().end(), running) ||
+            std::any_of(view.layer.animations.begin(), view.layer.animations.end(), running);
+    }
     Presentation p = present(view, pass.time);
     p.alpha *= std::clamp(fade, 0.0, 1.0);
     if (p.alpha <= 0 || !finite(p.bounds) || !finite(p.center.x) || !finite(p.center.y) ||
@@ -478,18 +484,19 @@ ImagePtr snapshotView(const std::shared_ptr<View>& view, double scale) {
 
 } // namespace
 
-void drawView(Canvas& canvas, const std::shared_ptr<View>& view, double time) {
+bool drawView(Canvas& canvas, const std::shared_ptr<View>& view, double time) {
     if (!view) {
-        return;
+        return false;
     }
     auto* cr = static_cast<cairo_t*>(canvas.nativeContext());
     Pass pass{canvas, cr, time};
     cairo_save(cr);
     drawTree(pass, *view, true);
     cairo_restore(cr);
+    return pass.moving;
 }
 
-void drawScreen(Canvas& canvas) {
+bool drawScreen(Canvas& canvas) {
     auto& app = Application::shared();
     app.layoutWindows();
     auto* cr = static_cast<cairo_t*>(canvas.nativeContext());
@@ -501,6 +508,7 @@ void drawScreen(Canvas& canvas) {
             cairo_restore(cr);
         }
     }
+    return pass.moving;
 }
 
 ImagePtr snapshot(const std::shared_ptr<View>& view) {

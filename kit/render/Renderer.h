@@ -39,10 +39,13 @@ ImagePtr snapshotScreen(double scale);
 // Draws the view tree into canvas: the view's bounds origin at the canvas's current user origin
 // (its own position and transform left out, its alpha applied), animations sampled at time
 // (monotonic clock seconds). No layout is run.
-void drawView(Canvas& canvas, const std::shared_ptr<View>& view, double time);
+// Both drawing calls answer whether the picture changes with time alone (an animation in flight
+// or waiting for its delay, a spinning activity indicator, an animated picture, table rows fading
+// in): a live display draws again on its next frame while they answer true.
+bool drawView(Canvas& canvas, const std::shared_ptr<View>& view, double time);
 // Draws every visible window, each at its frame, into a canvas of screen coordinates. Runs the
 // layout pass first.
-void drawScreen(Canvas& canvas);
+bool drawScreen(Canvas& canvas);
 
 } // namespace render
 } // namespace kit

@@ -210,4 +210,47 @@ TEST_F(RunLoopTest, TheLoopBelongsToTheTestsThread) {
     EXPECT_FALSE(elsewhere);
 }
 
+std::atomic<int> gWakeCalls{0};
+void countWake() {
+    ++gWakeCalls;
+}
+
+// The handler is process-wide: it goes again whatever the test's outcome.
+struct WakeHandlerScope {
+    explicit WakeHandlerScope(RunLoop::WakeHandler handler) { RunLoop::main().setWakeHandler(handler); }
+    ~WakeHandlerScope() { RunLoop::main().setWakeHandler(nullptr); }
+};
+
+TEST_F(RunLoopTest, ALoopDrivenFromElsewhereIsWokenAndToldWhatIsDue) {
+    WakeHandlerScope scope(countWake);
+    gWakeCalls = 0;
+    EXPECT_FALSE(loop.hasDueWork());
+
+    // Work posted from another thread wakes the outer loop and is due at once.
+    std::thread([&] { loop.post([&] { log.push_back("posted"); }); }).join();
+    EXPECT_EQ(gWakeCalls, 1);
+    EXPECT_TRUE(loop.hasDueWork());
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(loop.hasDueWork());
+
+    // A scheduled task wakes it too (its time may be earlier than what the loop sleeps for), but
+    // is only due once the clock reaches it; moving it wakes again.
+    auto id = loop.postAfter(2, [&] { log.push_back("scheduled"); });
+    EXPECT_EQ(gWakeCalls, 2);
+    EXPECT_FALSE(loop.hasDueWork());
+    EXPECT_TRUE(loop.reschedule(id, Date::now().addingTimeInterval(1)));
+    EXPECT_EQ(gWakeCalls, 3);
+    clock().advance(1);
+    EXPECT_TRUE(loop.hasDueWork());
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"posted", "scheduled"}));
+
+    loop.stop();
+    EXPECT_EQ(gWakeCalls, 4);
+    loop.setWakeHandler(nullptr);
+    loop.post([] {});
+    EXPECT_EQ(gWakeCalls, 4);
+    kit::testing::runUntilIdle();
+}
+
 } // namespace

@@ -3,8 +3,10 @@
 #include "kit/render/Renderer.h"
 #include "support/Helpers.h"
 
+#include "kit/graphics/Canvas.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/ActivityIndicatorView.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
@@ -19,6 +21,9 @@
 #include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 using namespace kit;
 
@@ -238,6 +243,109 @@ TEST_F(StandardViewsTest, ActivityIndicatorsSpinOnlyWhileAnimating) {
         }
     }
     EXPECT_TRUE(changed);
+}
+
+// A live display draws again on its next frame only while the picture changes with time alone.
+TEST_F(StandardViewsTest, DrawingSaysWhetherThePictureMovesWithTime) {
+    struct Case {
+        std::string name;
+        std::function<std::shared_ptr<View>()> scene;
+        bool movingNow;
+        double later; // seconds the clock moves before the second look
+        bool movingLater;
+    };
+    auto box = [] { return kit::create<View>(Rect(0, 0, 20, 20)); };
+    auto rows = std::make_shared<GrowingRows>();
+    const std::vector<Case> cases = {
+        {"still views", [&] { return box(); }, false, 1, false},
+        {"a move in flight",
+         [&] {
+             auto v = box();
+             View::animate(0.5, [&] { v->setAlpha(0.5); });
+             return v;
+         },
+         true, 0.6, false},
+        {"a move waiting for its delay",
+         [&] {
+             auto v = box();
+             View::animate(0.2, 1, AnimationOptionNone, [&] { v->setAlpha(0.5); });
+             return v;
+         },
+         true, 1.3, false},
+        {"a kept layer animation after its end",
+         [&] {
+             auto v = box();
+             Animation fade;
+             fade.keyPath = "opacity";
+             fade.from = 1.0;
+             fade.to = 0.0;
+             fade.beginTime = Clock::current().monotonic() - 2;
+             fade.duration = 1;
+             fade.removedOnCompletion = false;
+             v->layer.addAnimation(fade, "fade");
+             return v;
+         },
+         false, 0, false},
+        {"a spinning indicator",
+         [&] {
+             auto spinner = kit::create<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
+             spinner->startAnimating();
+             return std::static_pointer_cast<View>(spinner);
+         },
+         true, 5, true},
+        {"a spinning indicator under a hidden parent",
+         [&] {
+             auto parent = box();
+             auto spinner = kit::create<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
+             spinner->startAnimating();
+             parent->addSubview(spinner);
+             parent->setHidden(true);
+             auto root = box();
+             root->addSubview(parent);
+             return root;
+         },
+         false, 0, false},
+        {"a picture cycling its frames",
+         [&] {
+             auto v = kit::create<ImageView>(Rect(0, 0, 20, 20));
+             v->setAnimationImages({Image::imageWithColor(Color::redColor(), {20, 20}),
+                                    Image::imageWithColor(Color::blueColor(), {20, 20})});
+             v->startAnimating();
+             return std::static_pointer_cast<View>(v);
+         },
+         true, 1, true},
+        {"rows fading in",
+         [&] {
+             auto table = kit::create<TableView>(Rect(0, 0, 100, 132));
+             table->setDataSource(rows);
+             render::snapshot(table, 1);
+             rows->count = 2;
+             table->insertRowsAtIndexPaths({IndexPath(0, 1)}, TableViewRowAnimation::Fade);
+             return std::static_pointer_cast<View>(table);
+         },
+         true, 0.3, false},
+    };
+    auto moving = [](const std::shared_ptr<View>& view) {
+        Canvas canvas(view->bounds().size, 1);
+        return render::drawView(canvas, view, Clock::current().monotonic());
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = c.scene();
+        window()->addSubview(view);
+        EXPECT_EQ(moving(view), c.movingNow);
+        kit::testing::advance(c.later);
+        EXPECT_EQ(moving(view), c.movingLater);
+        view->removeFromSuperview();
+    }
+
+    // The whole screen answers the same.
+    auto spinner = kit::create<ActivityIndicatorView>(ActivityIndicatorViewStyle::Gray);
+    window()->addSubview(spinner);
+    Canvas screen({320, 568}, 1);
+    EXPECT_FALSE(render::drawScreen(screen));
+    spinner->startAnimating();
+    EXPECT_TRUE(render::drawScreen(screen));
 }
 
 TEST_F(StandardViewsTest, DeterminateProgressHUDsDrawAPie) {
