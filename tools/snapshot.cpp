@@ -84,7 +84,7 @@ ImagePtr tabIcon(int kind) {
         canvas.strokeRoundedRect({3, 15, 19, 9}, 4);
         break;
     }
-    return canvas.makeImage()->withRenderingMode(ImageRenderingMode::alwaysTemplate);
+    return canvas.makeImage()->withRenderingMode(ImageRenderingMode::AlwaysTemplate);
 }
 
 struct Row {

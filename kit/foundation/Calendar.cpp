@@ -20,48 +20,48 @@ struct UnitField {
 
 // Every unit with the ICU field that reads it.
 constexpr UnitField kFields[] = {
-    {CalendarUnit::year, UCAL_YEAR},
-    {CalendarUnit::month, UCAL_MONTH},
-    {CalendarUnit::day, UCAL_DATE},
-    {CalendarUnit::hour, UCAL_HOUR_OF_DAY},
-    {CalendarUnit::minute, UCAL_MINUTE},
-    {CalendarUnit::second, UCAL_SECOND},
-    {CalendarUnit::weekday, UCAL_DAY_OF_WEEK},
-    {CalendarUnit::weekdayOrdinal, UCAL_DAY_OF_WEEK_IN_MONTH},
-    {CalendarUnit::weekOfMonth, UCAL_WEEK_OF_MONTH},
-    {CalendarUnit::weekOfYear, UCAL_WEEK_OF_YEAR},
-    {CalendarUnit::yearForWeekOfYear, UCAL_YEAR_WOY},
+    {CalendarUnit::Year, UCAL_YEAR},
+    {CalendarUnit::Month, UCAL_MONTH},
+    {CalendarUnit::Day, UCAL_DATE},
+    {CalendarUnit::Hour, UCAL_HOUR_OF_DAY},
+    {CalendarUnit::Minute, UCAL_MINUTE},
+    {CalendarUnit::Second, UCAL_SECOND},
+    {CalendarUnit::Weekday, UCAL_DAY_OF_WEEK},
+    {CalendarUnit::WeekdayOrdinal, UCAL_DAY_OF_WEEK_IN_MONTH},
+    {CalendarUnit::WeekOfMonth, UCAL_WEEK_OF_MONTH},
+    {CalendarUnit::WeekOfYear, UCAL_WEEK_OF_YEAR},
+    {CalendarUnit::YearForWeekOfYear, UCAL_YEAR_WOY},
 };
 
 // The order components are set in when building a date: ICU resolves a date from the most
 // recently set group of fields, so the day of the month, when given, wins over week-based fields.
 constexpr UnitField kBuildOrder[] = {
-    {CalendarUnit::year, UCAL_YEAR},
-    {CalendarUnit::yearForWeekOfYear, UCAL_YEAR_WOY},
-    {CalendarUnit::month, UCAL_MONTH},
-    {CalendarUnit::weekOfYear, UCAL_WEEK_OF_YEAR},
-    {CalendarUnit::weekOfMonth, UCAL_WEEK_OF_MONTH},
-    {CalendarUnit::weekdayOrdinal, UCAL_DAY_OF_WEEK_IN_MONTH},
-    {CalendarUnit::weekday, UCAL_DAY_OF_WEEK},
-    {CalendarUnit::day, UCAL_DATE},
-    {CalendarUnit::hour, UCAL_HOUR_OF_DAY},
-    {CalendarUnit::minute, UCAL_MINUTE},
-    {CalendarUnit::second, UCAL_SECOND},
+    {CalendarUnit::Year, UCAL_YEAR},
+    {CalendarUnit::YearForWeekOfYear, UCAL_YEAR_WOY},
+    {CalendarUnit::Month, UCAL_MONTH},
+    {CalendarUnit::WeekOfYear, UCAL_WEEK_OF_YEAR},
+    {CalendarUnit::WeekOfMonth, UCAL_WEEK_OF_MONTH},
+    {CalendarUnit::WeekdayOrdinal, UCAL_DAY_OF_WEEK_IN_MONTH},
+    {CalendarUnit::Weekday, UCAL_DAY_OF_WEEK},
+    {CalendarUnit::Day, UCAL_DATE},
+    {CalendarUnit::Hour, UCAL_HOUR_OF_DAY},
+    {CalendarUnit::Minute, UCAL_MINUTE},
+    {CalendarUnit::Second, UCAL_SECOND},
 };
 
 // The order and ICU field used when adding components.
 constexpr UnitField kAddOrder[] = {
-    {CalendarUnit::year, UCAL_YEAR},
-    {CalendarUnit::yearForWeekOfYear, UCAL_YEAR},
-    {CalendarUnit::month, UCAL_MONTH},
-    {CalendarUnit::weekOfYear, UCAL_WEEK_OF_YEAR},
-    {CalendarUnit::weekOfMonth, UCAL_WEEK_OF_YEAR},
-    {CalendarUnit::weekdayOrdinal, UCAL_WEEK_OF_YEAR},
-    {CalendarUnit::day, UCAL_DATE},
-    {CalendarUnit::weekday, UCAL_DATE},
-    {CalendarUnit::hour, UCAL_HOUR_OF_DAY},
-    {CalendarUnit::minute, UCAL_MINUTE},
-    {CalendarUnit::second, UCAL_SECOND},
+    {CalendarUnit::Year, UCAL_YEAR},
+    {CalendarUnit::YearForWeekOfYear, UCAL_YEAR},
+    {CalendarUnit::Month, UCAL_MONTH},
+    {CalendarUnit::WeekOfYear, UCAL_WEEK_OF_YEAR},
+    {CalendarUnit::WeekOfMonth, UCAL_WEEK_OF_YEAR},
+    {CalendarUnit::WeekdayOrdinal, UCAL_WEEK_OF_YEAR},
+    {CalendarUnit::Day, UCAL_DATE},
+    {CalendarUnit::Weekday, UCAL_DATE},
+    {CalendarUnit::Hour, UCAL_HOUR_OF_DAY},
+    {CalendarUnit::Minute, UCAL_MINUTE},
+    {CalendarUnit::Second, UCAL_SECOND},
 };
 
 std::optional<int32_t> narrow(int64_t value) {
@@ -83,27 +83,27 @@ std::optional<double> millis(Date date) {
 
 std::optional<int64_t> DateComponents::value(CalendarUnit unit) const {
     switch (unit) {
-    case CalendarUnit::year:
+    case CalendarUnit::Year:
         return year;
-    case CalendarUnit::month:
+    case CalendarUnit::Month:
         return month;
-    case CalendarUnit::day:
+    case CalendarUnit::Day:
         return day;
-    case CalendarUnit::hour:
+    case CalendarUnit::Hour:
         return hour;
-    case CalendarUnit::minute:
+    case CalendarUnit::Minute:
         return minute;
-    case CalendarUnit::second:
+    case CalendarUnit::Second:
         return second;
-    case CalendarUnit::weekday:
+    case CalendarUnit::Weekday:
         return weekday;
-    case CalendarUnit::weekdayOrdinal:
+    case CalendarUnit::WeekdayOrdinal:
         return weekdayOrdinal;
-    case CalendarUnit::weekOfMonth:
+    case CalendarUnit::WeekOfMonth:
         return weekOfMonth;
-    case CalendarUnit::weekOfYear:
+    case CalendarUnit::WeekOfYear:
         return weekOfYear;
-    case CalendarUnit::yearForWeekOfYear:
+    case CalendarUnit::YearForWeekOfYear:
         return yearForWeekOfYear;
     }
     return std::nullopt;
@@ -111,37 +111,37 @@ std::optional<int64_t> DateComponents::value(CalendarUnit unit) const {
 
 void DateComponents::setValue(CalendarUnit unit, std::optional<int64_t> value) {
     switch (unit) {
-    case CalendarUnit::year:
+    case CalendarUnit::Year:
         year = value;
         break;
-    case CalendarUnit::month:
+    case CalendarUnit::Month:
         month = value;
         break;
-    case CalendarUnit::day:
+    case CalendarUnit::Day:
         day = value;
         break;
-    case CalendarUnit::hour:
+    case CalendarUnit::Hour:
         hour = value;
         break;
-    case CalendarUnit::minute:
+    case CalendarUnit::Minute:
         minute = value;
         break;
-    case CalendarUnit::second:
+    case CalendarUnit::Second:
         second = value;
         break;
-    case CalendarUnit::weekday:
+    case CalendarUnit::Weekday:
         weekday = value;
         break;
-    case CalendarUnit::weekdayOrdinal:
+    case CalendarUnit::WeekdayOrdinal:
         weekdayOrdinal = value;
         break;
-    case CalendarUnit::weekOfMonth:
+    case CalendarUnit::WeekOfMonth:
         weekOfMonth = value;
         break;
-    case CalendarUnit::weekOfYear:
+    case CalendarUnit::WeekOfYear:
         weekOfYear = value;
         break;
-    case CalendarUnit::yearForWeekOfYear:
+    case CalendarUnit::YearForWeekOfYear:
         yearForWeekOfYear = value;
         break;
     }
@@ -278,7 +278,7 @@ DateComponents Calendar::components(Date date) const {
         if (U_FAILURE(status)) {
             return DateComponents{};
         }
-        out.setValue(unit, unit == CalendarUnit::month ? value + 1 : value);
+        out.setValue(unit, unit == CalendarUnit::Month ? value + 1 : value);
     }
     return out;
 }
@@ -302,7 +302,7 @@ std::optional<Date> Calendar::dateFromComponents(const DateComponents& component
         if (!value) {
             continue;
         }
-        auto narrowed = narrow(unit == CalendarUnit::month ? *value - 1 : *value);
+        auto narrowed = narrow(unit == CalendarUnit::Month ? *value - 1 : *value);
         if (!narrowed) {
             return std::nullopt;
         }

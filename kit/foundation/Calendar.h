@@ -20,17 +20,17 @@
 namespace kit {
 
 enum class CalendarUnit {
-    year,
-    month,
-    day,
-    hour,
-    minute,
-    second,
-    weekday,           // 1 Sunday, 2 Monday, ... 7 Saturday
-    weekdayOrdinal,    // 2 for the second Tuesday of a month
-    weekOfMonth,       // depends on firstWeekday and minimumDaysInFirstWeek
-    weekOfYear,        // likewise; late December can be week 1 of the next year
-    yearForWeekOfYear, // the year weekOfYear counts in
+    Year,
+    Month,
+    Day,
+    Hour,
+    Minute,
+    Second,
+    Weekday,           // 1 Sunday, 2 Monday, ... 7 Saturday
+    WeekdayOrdinal,    // 2 for the second Tuesday of a month
+    WeekOfMonth,       // depends on firstWeekday and minimumDaysInFirstWeek
+    WeekOfYear,        // likewise; late December can be week 1 of the next year
+    YearForWeekOfYear, // the year WeekOfYear counts in
 };
 
 // Calendar components; absent ones are left out of a computation.

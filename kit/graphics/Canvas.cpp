@@ -32,8 +32,8 @@ struct State {
     Color fill = Color::blackColor();
     Color stroke = Color::blackColor();
     double lineWidth = 1;
-    LineCap cap = LineCap::butt;
-    LineJoin join = LineJoin::miter;
+    LineCap cap = LineCap::Butt;
+    LineJoin join = LineJoin::Miter;
     std::vector<double> dash;
     double dashPhase = 0;
     double alpha = 1;
@@ -49,23 +49,23 @@ void tracePath(cairo_t* cr, const Path& path) {
     cairo_new_path(cr);
     for (const Path::Element& e : path.elements()) {
         switch (e.kind) {
-        case Path::Kind::move:
+        case Path::Kind::Move:
             if (finite(e.points[0])) {
                 cairo_move_to(cr, e.points[0].x, e.points[0].y);
             }
             break;
-        case Path::Kind::line:
+        case Path::Kind::Line:
             if (finite(e.points[0])) {
                 cairo_line_to(cr, e.points[0].x, e.points[0].y);
             }
             break;
-        case Path::Kind::curve:
+        case Path::Kind::Curve:
             if (finite(e.points[0]) && finite(e.points[1]) && finite(e.points[2])) {
                 cairo_curve_to(cr, e.points[0].x, e.points[0].y, e.points[1].x, e.points[1].y, e.points[2].x,
                                e.points[2].y);
             }
             break;
-        case Path::Kind::arc:
+        case Path::Kind::Arc:
             if (finite(e.points[0]) && finite(e.radius) && finite(e.startAngle) && finite(e.endAngle)) {
                 if (e.clockwise) {
                     cairo_arc(cr, e.points[0].x, e.points[0].y, e.radius, e.startAngle, e.endAngle);
@@ -74,7 +74,7 @@ void tracePath(cairo_t* cr, const Path& path) {
                 }
             }
             break;
-        case Path::Kind::close:
+        case Path::Kind::Close:
             cairo_close_path(cr);
             break;
         }
@@ -82,16 +82,16 @@ void tracePath(cairo_t* cr, const Path& path) {
 }
 
 cairo_fill_rule_t cairoRule(FillRule rule) {
-    return rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
+    return rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
 }
 
 void applyStroke(cairo_t* cr, const State& s) {
     cairo_set_line_width(cr, s.lineWidth);
-    cairo_set_line_cap(cr, s.cap == LineCap::round    ? CAIRO_LINE_CAP_ROUND
-                           : s.cap == LineCap::square ? CAIRO_LINE_CAP_SQUARE
+    cairo_set_line_cap(cr, s.cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                           : s.cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
                                                       : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, s.join == LineJoin::round   ? CAIRO_LINE_JOIN_ROUND
-                            : s.join == LineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
+    cairo_set_line_join(cr, s.join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                            : s.join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
                                                         : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr, 10);
     cairo_set_dash(cr, s.dash.empty() ? nullptr : s.dash.data(), static_cast<int>(s.dash.size()),
@@ -289,7 +289,7 @@ struct Canvas::Impl {
                         static_cast<double>(image.pixelHeight())};
         double dx[4] = {rect.minX(), rect.minX() + dl, rect.maxX() - dr, rect.maxX()};
         double dy[4] = {rect.minY(), rect.minY() + dt, rect.maxY() - db, rect.maxY()};
-        bool tileMode = image.resizingMode() == ImageResizingMode::tile;
+        bool tileMode = image.resizingMode() == ImageResizingMode::Tile;
         cairo_save(c);
         cairo_set_antialias(c, CAIRO_ANTIALIAS_NONE);
         for (int row = 0; row < 3; ++row) {
@@ -325,7 +325,7 @@ struct Canvas::Impl {
     void drawLines(cairo_t* c, const TextLayout& layout, const Rect& rect, const TextStyle& style) {
         PangoContext* context = pango_cairo_create_context(c);
         ps::configure(context);
-        if (style.lineBreakMode == LineBreakMode::clip) {
+        if (style.lineBreakMode == LineBreakMode::Clip) {
             cairo_rectangle(c, rect.x(), rect.y(), rect.width(), rect.height());
             cairo_clip(c);
         }
@@ -341,9 +341,9 @@ struct Canvas::Impl {
                 continue;
             }
             double x = rect.minX();
-            if (style.alignment == TextAlignment::center) {
+            if (style.alignment == TextAlignment::Center) {
                 x = rect.minX() + (rect.width() - line.width) / 2;
-            } else if (style.alignment == TextAlignment::right) {
+            } else if (style.alignment == TextAlignment::Right) {
                 x = rect.maxX() - line.width;
             }
             double baseline = rect.minY() + layout.lineTop(i) + layout.metrics.ascender;
@@ -549,7 +549,7 @@ void Canvas::clearShadow() {
 
 void Canvas::fillRect(const Rect& rect) {
     if (finite(rect)) {
-        impl_->fillPath(Path::rect(rect), FillRule::nonZero);
+        impl_->fillPath(Path::rect(rect), FillRule::NonZero);
     }
 }
 
@@ -575,7 +575,7 @@ void Canvas::clearRect(const Rect& rect) {
 
 void Canvas::fillRoundedRect(const Rect& rect, double radius) {
     if (finite(rect) && finite(radius)) {
-        impl_->fillPath(Path::roundedRect(rect, radius), FillRule::nonZero);
+        impl_->fillPath(Path::roundedRect(rect, radius), FillRule::NonZero);
     }
 }
 
@@ -587,7 +587,7 @@ void Canvas::strokeRoundedRect(const Rect& rect, double radius) {
 
 void Canvas::fillEllipse(const Rect& rect) {
     if (finite(rect)) {
-        impl_->fillPath(Path::ellipse(rect), FillRule::nonZero);
+        impl_->fillPath(Path::ellipse(rect), FillRule::NonZero);
     }
 }
 

@@ -27,8 +27,8 @@
 
 namespace kit {
 
-enum class LineCap { butt, round, square };
-enum class LineJoin { miter, round, bevel };
+enum class LineCap { Butt, Round, Square };
+enum class LineJoin { Miter, Round, Bevel };
 
 struct GradientStop {
     double location = 0; // 0..1 along the gradient
@@ -38,8 +38,8 @@ struct GradientStop {
 struct TextStyle {
     Font font;
     Color color = Color::blackColor();
-    TextAlignment alignment = TextAlignment::left;
-    LineBreakMode lineBreakMode = LineBreakMode::wordWrap;
+    TextAlignment alignment = TextAlignment::Left;
+    LineBreakMode lineBreakMode = LineBreakMode::WordWrap;
     int numberOfLines = 0; // 0: as many as fit in the rectangle's height
 };
 
@@ -76,7 +76,7 @@ public:
 
     void clipToRect(const Rect& rect);
     void clipToRoundedRect(const Rect& rect, double radius);
-    void clipToPath(const Path& path, FillRule rule = FillRule::nonZero);
+    void clipToPath(const Path& path, FillRule rule = FillRule::NonZero);
     // The clip's bounding box in current user coordinates.
     Rect clipBounds() const;
 
@@ -101,7 +101,7 @@ public:
     void fillEllipse(const Rect& rect);
     void strokeEllipse(const Rect& rect);
     void strokeLine(Point from, Point to);
-    void fillPath(const Path& path, FillRule rule = FillRule::nonZero);
+    void fillPath(const Path& path, FillRule rule = FillRule::NonZero);
     void strokePath(const Path& path);
 
     // Gradients paint the whole clip; outside the start..end span nothing is painted unless the

@@ -26,18 +26,18 @@ FontWeight weightFromName(const std::string& name) {
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (containsWord(lower, "semibold") || containsWord(lower, "demibold")) {
-        return FontWeight::semibold;
+        return FontWeight::Semibold;
     }
     if (containsWord(lower, "bold") || containsWord(lower, "heavy") || containsWord(lower, "black")) {
-        return FontWeight::bold;
+        return FontWeight::Bold;
     }
     if (containsWord(lower, "medium")) {
-        return FontWeight::medium;
+        return FontWeight::Medium;
     }
     if (containsWord(lower, "light") || containsWord(lower, "thin")) {
-        return FontWeight::light;
+        return FontWeight::Light;
     }
-    return FontWeight::regular;
+    return FontWeight::Regular;
 }
 
 } // namespace
@@ -48,27 +48,27 @@ Font::Font(std::string name, double size, FontWeight weight)
     : name_(std::move(name)), size_(validSize(size)), weight_(weight) {}
 
 Font Font::systemFont(double size) {
-    return {systemName, size, FontWeight::regular};
+    return {systemName, size, FontWeight::Regular};
 }
 
 Font Font::systemFont(double size, FontWeight weight) {
     switch (weight) {
-    case FontWeight::light:
+    case FontWeight::Light:
         return {"System-Light", size, weight};
-    case FontWeight::medium:
+    case FontWeight::Medium:
         return {"System-Medium", size, weight};
-    case FontWeight::semibold:
+    case FontWeight::Semibold:
         return {"System-Semibold", size, weight};
-    case FontWeight::bold:
+    case FontWeight::Bold:
         return {systemBoldName, size, weight};
-    case FontWeight::regular:
+    case FontWeight::Regular:
         break;
     }
-    return {systemName, size, FontWeight::regular};
+    return {systemName, size, FontWeight::Regular};
 }
 
 Font Font::boldSystemFont(double size) {
-    return {systemBoldName, size, FontWeight::bold};
+    return {systemBoldName, size, FontWeight::Bold};
 }
 
 Font Font::fontWithName(const std::string& name, double size) {

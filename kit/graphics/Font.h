@@ -12,14 +12,14 @@
 
 namespace kit {
 
-enum class FontWeight { light, regular, medium, semibold, bold };
+enum class FontWeight { Light, Regular, Medium, Semibold, Bold };
 
-enum class TextAlignment { left, center, right, justified, natural };
+enum class TextAlignment { Left, Center, Right, Justified, Natural };
 
 // How lines are broken and the last visible line is cut (the platform's order).
 // wordWrap and charWrap wrap only; clip wraps at words and cuts the last line at the edge; the
 // truncate modes wrap at words and end the last visible line with "…" when text is left over.
-enum class LineBreakMode { wordWrap, charWrap, clip, truncateHead, truncateTail, truncateMiddle };
+enum class LineBreakMode { WordWrap, CharWrap, Clip, TruncateHead, TruncateTail, TruncateMiddle };
 
 class Font {
 public:
@@ -41,7 +41,7 @@ public:
     const std::string& family() const { return family_; }
     double pointSize() const { return size_; }
     FontWeight weight() const { return weight_; }
-    bool isBold() const { return weight_ == FontWeight::bold || weight_ == FontWeight::semibold; }
+    bool isBold() const { return weight_ == FontWeight::Bold || weight_ == FontWeight::Semibold; }
 
     double lineHeight() const;
     double ascender() const;
@@ -55,7 +55,7 @@ private:
     std::string name_;
     std::string family_ = bundledFamily;
     double size_ = defaultSize;
-    FontWeight weight_ = FontWeight::regular;
+    FontWeight weight_ = FontWeight::Regular;
 };
 
 } // namespace kit

@@ -246,19 +246,19 @@ struct AffineTransform {
 
 // How content of one size is placed in a rectangle (the views' content modes, in the platform's order).
 enum class ContentMode {
-    scaleToFill,
-    scaleAspectFit,
-    scaleAspectFill,
-    redraw, // placed as scaleToFill
-    center,
-    top,
-    bottom,
-    left,
-    right,
-    topLeft,
-    topRight,
-    bottomLeft,
-    bottomRight,
+    ScaleToFill,
+    ScaleAspectFit,
+    ScaleAspectFill,
+    Redraw, // placed as ScaleToFill
+    Center,
+    Top,
+    Bottom,
+    Left,
+    Right,
+    TopLeft,
+    TopRight,
+    BottomLeft,
+    BottomRight,
 };
 
 // Where content of the given size goes inside bounds for a content mode. Aspect modes keep the
@@ -271,13 +271,13 @@ inline Rect contentRect(ContentMode mode, Size content, const Rect& bounds) {
         return b;
     }
     switch (mode) {
-    case ContentMode::scaleToFill:
-    case ContentMode::redraw:
+    case ContentMode::ScaleToFill:
+    case ContentMode::Redraw:
         return b;
-    case ContentMode::scaleAspectFit:
-    case ContentMode::scaleAspectFill: {
+    case ContentMode::ScaleAspectFit:
+    case ContentMode::ScaleAspectFill: {
         double sx = b.size.width / cw, sy = b.size.height / ch;
-        double s = mode == ContentMode::scaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+        double s = mode == ContentMode::ScaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
         double w = cw * s, h = ch * s;
         return {b.midX() - w / 2, b.midY() - h / 2, w, h};
     }
@@ -286,28 +286,28 @@ inline Rect contentRect(ContentMode mode, Size content, const Rect& bounds) {
     }
     double x = b.midX() - cw / 2, y = b.midY() - ch / 2;
     switch (mode) {
-    case ContentMode::top:
-    case ContentMode::topLeft:
-    case ContentMode::topRight:
+    case ContentMode::Top:
+    case ContentMode::TopLeft:
+    case ContentMode::TopRight:
         y = b.minY();
         break;
-    case ContentMode::bottom:
-    case ContentMode::bottomLeft:
-    case ContentMode::bottomRight:
+    case ContentMode::Bottom:
+    case ContentMode::BottomLeft:
+    case ContentMode::BottomRight:
         y = b.maxY() - ch;
         break;
     default:
         break;
     }
     switch (mode) {
-    case ContentMode::left:
-    case ContentMode::topLeft:
-    case ContentMode::bottomLeft:
+    case ContentMode::Left:
+    case ContentMode::TopLeft:
+    case ContentMode::BottomLeft:
         x = b.minX();
         break;
-    case ContentMode::right:
-    case ContentMode::topRight:
-    case ContentMode::bottomRight:
+    case ContentMode::Right:
+    case ContentMode::TopRight:
+    case ContentMode::BottomRight:
         x = b.maxX() - cw;
         break;
     default:

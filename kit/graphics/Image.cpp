@@ -290,7 +290,7 @@ ImagePtr Image::stretchableImage(int leftCapWidth, int topCapHeight) const {
         caps.top = topCapHeight;
         caps.bottom = std::max(0.0, s.height - topCapHeight - 1);
     }
-    return resizableImage(caps, ImageResizingMode::stretch);
+    return resizableImage(caps, ImageResizingMode::Stretch);
 }
 
 ImagePtr Image::withRenderingMode(ImageRenderingMode mode) const {

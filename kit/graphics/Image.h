@@ -25,8 +25,8 @@
 
 namespace kit {
 
-enum class ImageRenderingMode { automatic, alwaysOriginal, alwaysTemplate };
-enum class ImageResizingMode { tile, stretch };
+enum class ImageRenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
+enum class ImageResizingMode { Tile, Stretch };
 
 class Image;
 struct ImageAccess;
@@ -86,7 +86,7 @@ public:
 
     // Copies sharing the pixels, with other insets (points) or rendering mode.
     ImagePtr resizableImage(const EdgeInsets& capInsets,
-                            ImageResizingMode mode = ImageResizingMode::tile) const;
+                            ImageResizingMode mode = ImageResizingMode::Tile) const;
     // The older form, stretched: left/top caps, and right/bottom caps that leave a one-point
     // middle (width - left - 1, height - top - 1); a zero cap makes that whole direction stretch.
     ImagePtr stretchableImage(int leftCapWidth, int topCapHeight) const;
@@ -124,8 +124,8 @@ private:
     int height_ = 0;
     double scale_ = 1;
     EdgeInsets capInsets_;
-    ImageResizingMode resizingMode_ = ImageResizingMode::tile;
-    ImageRenderingMode renderingMode_ = ImageRenderingMode::automatic;
+    ImageResizingMode resizingMode_ = ImageResizingMode::Tile;
+    ImageRenderingMode renderingMode_ = ImageRenderingMode::Automatic;
     std::vector<ImagePtr> frames_;
     double duration_ = 0;
 };
@@ -136,8 +136,8 @@ struct Image::Parts {
     int height = 0;
     double scale = 1;
     EdgeInsets capInsets;
-    ImageResizingMode resizingMode = ImageResizingMode::tile;
-    ImageRenderingMode renderingMode = ImageRenderingMode::automatic;
+    ImageResizingMode resizingMode = ImageResizingMode::Tile;
+    ImageRenderingMode renderingMode = ImageRenderingMode::Automatic;
     std::vector<ImagePtr> frames;
     double duration = 0;
 };

@@ -6,15 +6,15 @@ namespace {
 
 PangoWeight pangoWeight(FontWeight weight) {
     switch (weight) {
-    case FontWeight::light:
+    case FontWeight::Light:
         return PANGO_WEIGHT_LIGHT;
-    case FontWeight::medium:
+    case FontWeight::Medium:
         return PANGO_WEIGHT_MEDIUM;
-    case FontWeight::semibold:
+    case FontWeight::Semibold:
         return PANGO_WEIGHT_SEMIBOLD;
-    case FontWeight::bold:
+    case FontWeight::Bold:
         return PANGO_WEIGHT_BOLD;
-    case FontWeight::regular:
+    case FontWeight::Regular:
         break;
     }
     return PANGO_WEIGHT_NORMAL;

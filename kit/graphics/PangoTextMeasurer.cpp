@@ -61,7 +61,7 @@ std::vector<TextLine> PangoTextMeasurer::breakLines(std::string_view input, cons
     if (std::isfinite(maxWidth) && maxWidth > 0 && maxWidth * PANGO_SCALE < INT_MAX / 2.0) {
         pango_layout_set_width(layout, static_cast<int>(std::floor(maxWidth * PANGO_SCALE)));
         pango_layout_set_wrap(layout,
-                              mode == LineBreakMode::charWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
+                              mode == LineBreakMode::CharWrap ? PANGO_WRAP_CHAR : PANGO_WRAP_WORD_CHAR);
     }
     for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
         auto* pline = static_cast<PangoLayoutLine*>(l->data);

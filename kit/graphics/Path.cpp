@@ -7,7 +7,7 @@ namespace kit {
 
 void Path::moveTo(Point p) {
     Element e;
-    e.kind = Kind::move;
+    e.kind = Kind::Move;
     e.points[0] = p;
     elements_.push_back(e);
     current_ = subpathStart_ = p;
@@ -20,7 +20,7 @@ void Path::lineTo(Point p) {
         return;
     }
     Element e;
-    e.kind = Kind::line;
+    e.kind = Kind::Line;
     e.points[0] = p;
     elements_.push_back(e);
     current_ = p;
@@ -31,7 +31,7 @@ void Path::curveTo(Point control1, Point control2, Point end) {
         moveTo(control1);
     }
     Element e;
-    e.kind = Kind::curve;
+    e.kind = Kind::Curve;
     e.points[0] = control1;
     e.points[1] = control2;
     e.points[2] = end;
@@ -51,7 +51,7 @@ void Path::quadCurveTo(Point control, Point end) {
 
 void Path::arc(Point centre, double radius, double startAngle, double endAngle, bool clockwise) {
     Element e;
-    e.kind = Kind::arc;
+    e.kind = Kind::Arc;
     e.points[0] = centre;
     e.radius = std::abs(radius);
     e.startAngle = startAngle;
@@ -71,7 +71,7 @@ void Path::close() {
         return;
     }
     Element e;
-    e.kind = Kind::close;
+    e.kind = Kind::Close;
     elements_.push_back(e);
     current_ = subpathStart_;
 }

@@ -8,13 +8,13 @@
 
 namespace kit {
 
-enum class FillRule { nonZero, evenOdd };
+enum class FillRule { NonZero, EvenOdd };
 
 class Path {
 public:
-    enum class Kind { move, line, curve, arc, close };
+    enum class Kind { Move, Line, Curve, Arc, Close };
     struct Element {
-        Kind kind = Kind::move;
+        Kind kind = Kind::Move;
         Point points[3]; // move/line: [0]; curve: control 1, control 2, end; arc: [0] the centre
         double radius = 0, startAngle = 0, endAngle = 0;
         bool clockwise = true;

@@ -13,13 +13,13 @@ namespace {
 
 QRecLevel level(ErrorCorrection ec) {
     switch (ec) {
-    case ErrorCorrection::low:
+    case ErrorCorrection::Low:
         return QR_ECLEVEL_L;
-    case ErrorCorrection::quartile:
+    case ErrorCorrection::Quartile:
         return QR_ECLEVEL_Q;
-    case ErrorCorrection::high:
+    case ErrorCorrection::High:
         return QR_ECLEVEL_H;
-    case ErrorCorrection::medium:
+    case ErrorCorrection::Medium:
         break;
     }
     return QR_ECLEVEL_M;

@@ -8,17 +8,17 @@
 
 namespace kit::qr {
 
-enum class ErrorCorrection { low, medium, quartile, high };
+enum class ErrorCorrection { Low, Medium, Quartile, High };
 
 // The text's bytes as a QR code, black modules on white, opaque, scale 1. Each module is
 // moduleSize x moduleSize pixels and a quiet zone of margin modules surrounds the code.
 // Null for an empty text, a text too long for a QR code or a module size below 1.
 ImagePtr generate(const std::string& text, int moduleSize = 1,
-                  ErrorCorrection level = ErrorCorrection::medium, int margin = 1);
+                  ErrorCorrection level = ErrorCorrection::Medium, int margin = 1);
 // The same code drawn into exactly sidePixels x sidePixels (modules mapped by nearest pixel, so
 // edges stay sharp); null when the side is smaller than the code's modules.
 ImagePtr generateWithSide(const std::string& text, int sidePixels,
-                          ErrorCorrection level = ErrorCorrection::medium, int margin = 1);
+                          ErrorCorrection level = ErrorCorrection::Medium, int margin = 1);
 
 struct Symbol {
     std::string type; // "QR-Code", "EAN-13", "CODE-128", ...

@@ -97,8 +97,8 @@ void TextMeasurer::install(std::shared_ptr<TextMeasurer> measurer) {
 std::string TextMeasurer::truncate(std::string_view text, const Font& font, double maxWidth,
                                    LineBreakMode mode) const {
     maxWidth = validWidth(maxWidth);
-    if (mode != LineBreakMode::truncateHead && mode != LineBreakMode::truncateTail &&
-        mode != LineBreakMode::truncateMiddle) {
+    if (mode != LineBreakMode::TruncateHead && mode != LineBreakMode::TruncateTail &&
+        mode != LineBreakMode::TruncateMiddle) {
         return std::string(text);
     }
     if (width(text, font) <= maxWidth + tolerance) {
@@ -109,10 +109,10 @@ std::string TextMeasurer::truncate(std::string_view text, const Font& font, doub
     // The text keeping `keep` code points, cut as the mode says.
     auto candidate = [&](std::size_t keep) {
         std::string out;
-        if (mode == LineBreakMode::truncateTail) {
+        if (mode == LineBreakMode::TruncateTail) {
             out = trimTrailingSpaces(text.substr(0, bounds[keep]));
             out += ellipsis;
-        } else if (mode == LineBreakMode::truncateHead) {
+        } else if (mode == LineBreakMode::TruncateHead) {
             out = ellipsis;
             out += trimLeadingSpaces(text.substr(bounds[count - keep]));
         } else {
@@ -165,22 +165,22 @@ TextLayout TextMeasurer::layout(std::string_view input, const Font& font,
         out.truncated = true;
         out.lines.resize(limit);
         TextLine& last = out.lines.back();
-        bool cuts = mode == LineBreakMode::clip || mode == LineBreakMode::truncateHead ||
-                    mode == LineBreakMode::truncateTail || mode == LineBreakMode::truncateMiddle;
+        bool cuts = mode == LineBreakMode::Clip || mode == LineBreakMode::TruncateHead ||
+                    mode == LineBreakMode::TruncateTail || mode == LineBreakMode::TruncateMiddle;
         if (cuts) {
             // The last line shows the rest of its paragraph, cut at the edge.
             std::size_t end = paragraphEnd(text, last.start);
             std::string_view rest = trimTrailingSpaces(text.substr(last.start, end - last.start));
             last.length = rest.size();
             last.truncated = true;
-            if (mode == LineBreakMode::clip) {
+            if (mode == LineBreakMode::Clip) {
                 last.text = std::string(rest);
             } else {
                 std::string forced = truncate(rest, font, maxWidth, mode);
                 if (forced == rest) {
                     // The paragraph fits, but later paragraphs are left out: mark the cut anyway.
                     forced =
-                        truncate(std::string(rest) + ellipsis, font, maxWidth, LineBreakMode::truncateTail);
+                        truncate(std::string(rest) + ellipsis, font, maxWidth, LineBreakMode::TruncateTail);
                 }
                 last.text = forced;
             }
@@ -295,7 +295,7 @@ std::vector<TextLine> FixedTextMeasurer::breakLines(std::string_view text, const
     }
     maxWidth = validWidth(maxWidth);
     double em = font.pointSize();
-    bool charMode = mode == LineBreakMode::charWrap;
+    bool charMode = mode == LineBreakMode::CharWrap;
 
     auto emit = [&](const std::vector<Glyph>& glyphs, std::size_t from, std::size_t to,
                     std::size_t paragraphStart) {

@@ -49,7 +49,7 @@ struct TextLayoutOptions {
     double maxWidth = std::numeric_limits<double>::infinity();  // wrap width; infinite: no wrapping
     double maxHeight = std::numeric_limits<double>::infinity(); // lines that fit (at least one)
     int numberOfLines = 0;                                      // 0: no limit
-    LineBreakMode lineBreakMode = LineBreakMode::wordWrap;
+    LineBreakMode lineBreakMode = LineBreakMode::WordWrap;
 };
 
 struct TextLayout {
@@ -90,15 +90,15 @@ public:
     // The bounding size inside constrained (width wraps; like the platform's bounding rectangle
     // the height does not cut lines off), with the mode and an optional line limit. Exact.
     Size boundingSize(std::string_view text, const Font& font, Size constrained,
-                      LineBreakMode mode = LineBreakMode::wordWrap, int numberOfLines = 0) const;
+                      LineBreakMode mode = LineBreakMode::WordWrap, int numberOfLines = 0) const;
     // The older "size with font, constrained to size" measure: lines beyond the constrained height
     // are dropped (one line always stays) and both sides round up to whole points.
     Size sizeWithFont(std::string_view text, const Font& font,
                       Size constrained = {std::numeric_limits<double>::infinity(),
                                           std::numeric_limits<double>::infinity()},
-                      LineBreakMode mode = LineBreakMode::wordWrap) const;
+                      LineBreakMode mode = LineBreakMode::WordWrap) const;
     std::size_t lineCount(std::string_view text, const Font& font, double maxWidth,
-                          LineBreakMode mode = LineBreakMode::wordWrap) const;
+                          LineBreakMode mode = LineBreakMode::WordWrap) const;
 
     // text cut to fit maxWidth with "…" at the end (tail), start (head) or middle; other modes
     // answer text unchanged. A text that fits is answered unchanged.

@@ -116,7 +116,7 @@ void drawTabBar(Pass& pass, View& view, const Presentation& p) {
     if (selected >= 0 && bar.selectionIndicatorImage()) {
         Rect slot = bar.itemRect(static_cast<std::size_t>(selected));
         const Image& indicator = *bar.selectionIndicatorImage();
-        Rect r = indicator.isResizable() ? slot : contentRect(ContentMode::center, indicator.size(), slot);
+        Rect r = indicator.isResizable() ? slot : contentRect(ContentMode::Center, indicator.size(), slot);
         drawImage(pass, indicator, r);
     }
 }
@@ -133,7 +133,7 @@ void drawBadge(Pass& pass, const std::string& value, Point topLeft) {
         LineStyle style;
         style.font = font;
         style.color = Color::whiteColor();
-        style.alignment = TextAlignment::center;
+        style.alignment = TextAlignment::Center;
         drawLineCentered(pass, value, pill, style);
     }
 }
@@ -162,9 +162,9 @@ void drawTabBarButton(Pass& pass, View& view, const Presentation& p) {
     Rect imageRect;
     if (ImagePtr image = button.currentImage()) {
         imageSlot = imageSlot.inset(item->imageInsets);
-        imageRect = contentRect(ContentMode::center, image->size(), imageSlot);
+        imageRect = contentRect(ContentMode::Center, image->size(), imageSlot);
         // Bar items draw their pictures as templates in the item's colour unless told otherwise.
-        if (image->renderingMode() == ImageRenderingMode::alwaysOriginal) {
+        if (image->renderingMode() == ImageRenderingMode::AlwaysOriginal) {
             drawImage(pass, *image, imageRect);
         } else {
             pass.canvas.fillMask(*image, imageRect, color);
@@ -175,7 +175,7 @@ void drawTabBarButton(Pass& pass, View& view, const Presentation& p) {
         LineStyle style;
         style.font = attributes && attributes->font ? *attributes->font : Font::systemFont(10);
         style.color = attributes && attributes->foregroundColor ? *attributes->foregroundColor : color;
-        style.alignment = TextAlignment::center;
+        style.alignment = TextAlignment::Center;
         double h = style.font.lineHeight();
         Rect titleRect(b.minX(), b.maxY() - 2 - h, b.width(), h);
         titleRect = titleRect.offsetBy(item->titlePositionAdjustment.x, item->titlePositionAdjustment.y);

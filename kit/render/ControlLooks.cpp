@@ -100,7 +100,7 @@ void drawImageView(Pass& pass, View& view, const Presentation& p) {
     }
     Rect r = contentRect(view.contentMode, image->size(), p.bounds);
     std::optional<Color> tint;
-    if (image->renderingMode() == ImageRenderingMode::alwaysTemplate) {
+    if (image->renderingMode() == ImageRenderingMode::AlwaysTemplate) {
         tint = view.tintColor;
     }
     drawImage(pass, *image, r, tint);
@@ -270,9 +270,9 @@ void drawTextField(Pass& pass, View& view, const Presentation& p) {
         auto measurer = TextMeasurer::current();
         double full = std::min(textWidth, textRect.width());
         double x = textRect.minX();
-        if (style.alignment == TextAlignment::center) {
+        if (style.alignment == TextAlignment::Center) {
             x = textRect.midX() - full / 2;
-        } else if (style.alignment == TextAlignment::right) {
+        } else if (style.alignment == TextAlignment::Right) {
             x = textRect.maxX() - full;
         }
         x += std::min(full, before.empty() ? 0.0 : measurer->width(before, style.font));
@@ -349,7 +349,7 @@ void drawSlider(Pass& pass, View& view, const Presentation& p) {
     fill(cr, Rect(split, track.minY(), track.maxX() - split, track.height()), 1,
          slider.maximumTrackTintColor.value_or(Color::colorWithWhite(0.72)));
     if (ImagePtr image = slider.currentThumbImage()) {
-        drawImage(pass, *image, contentRect(ContentMode::center, image->size(), thumb));
+        drawImage(pass, *image, contentRect(ContentMode::Center, image->size(), thumb));
         return;
     }
     fill(cr, thumb.offsetBy(0, 1), thumb.width() / 2, Color(0, 0, 0, 0.15));
@@ -383,8 +383,8 @@ void drawSegmentedControl(Pass& pass, View& view, const Presentation& p) {
             color = color.withAlpha(color.alpha() * 0.4);
         }
         if (ImagePtr image = control.imageForSegment(i)) {
-            Rect ir = contentRect(ContentMode::center, image->size(), r);
-            if (image->renderingMode() == ImageRenderingMode::alwaysOriginal) {
+            Rect ir = contentRect(ContentMode::Center, image->size(), r);
+            if (image->renderingMode() == ImageRenderingMode::AlwaysOriginal) {
                 drawImage(pass, *image, ir);
             } else {
                 pass.canvas.fillMask(*image, ir, color);
@@ -395,7 +395,7 @@ void drawSegmentedControl(Pass& pass, View& view, const Presentation& p) {
             LineStyle style;
             style.font = attributes && attributes->font ? *attributes->font : Font::systemFont(13);
             style.color = attributes && attributes->foregroundColor ? *attributes->foregroundColor : color;
-            style.alignment = TextAlignment::center;
+            style.alignment = TextAlignment::Center;
             drawLineCentered(pass, *title, r.insetBy(4, 0).isNull() ? r : r.insetBy(4, 0), style);
         }
         if (i + 1 < n) {
@@ -571,7 +571,7 @@ void drawWheel(Pass& pass, const Rect& column, double rowHeight, int selected, i
         style.font = Font::systemFont(offset == 0 ? 21 : 20);
         style.color =
             offset == 0 ? Color::blackColor() : Color::colorWithWhite(0.6, 1 - 0.25 * std::abs(offset));
-        style.alignment = TextAlignment::center;
+        style.alignment = TextAlignment::Center;
         drawLineCentered(pass, title(row), r.insetBy(4, 0).isNull() ? r : r.insetBy(4, 0), style);
     }
 }

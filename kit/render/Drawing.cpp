@@ -73,10 +73,10 @@ void drawImage(Pass& pass, const Image& image, const Rect& rect, std::optional<C
     if (rect.isEmpty()) {
         return;
     }
-    if (image.renderingMode() == ImageRenderingMode::alwaysTemplate && !tint) {
+    if (image.renderingMode() == ImageRenderingMode::AlwaysTemplate && !tint) {
         tint = Color(0, 122.0 / 255, 1);
     }
-    if (tint && image.renderingMode() != ImageRenderingMode::alwaysOriginal) {
+    if (tint && image.renderingMode() != ImageRenderingMode::AlwaysOriginal) {
         pass.canvas.fillMask(image, rect, *tint);
     } else {
         pass.canvas.drawImage(image, rect);
@@ -146,7 +146,7 @@ double drawLineCentered(Pass& pass, std::string_view text, const Rect& rect, con
     TextLayoutOptions options;
     options.maxWidth = rect.width();
     options.numberOfLines = 1;
-    options.lineBreakMode = LineBreakMode::truncateTail;
+    options.lineBreakMode = LineBreakMode::TruncateTail;
     TextLayout layout = layoutText(text, style.font, options);
     if (layout.lines.empty()) {
         return 0;
@@ -155,7 +155,7 @@ double drawLineCentered(Pass& pass, std::string_view text, const Rect& rect, con
     TextStyle ts;
     ts.font = style.font;
     ts.alignment = style.alignment;
-    ts.lineBreakMode = LineBreakMode::truncateTail;
+    ts.lineBreakMode = LineBreakMode::TruncateTail;
     ts.numberOfLines = 1;
     if (style.shadowColor && style.shadowColor->alpha() > 0) {
         ts.color = *style.shadowColor;
@@ -245,9 +245,9 @@ void drawAttributed(Pass& pass, const AttributedString& text, const TextLayout& 
             total += s.width;
         }
         double x = rect.minX();
-        if (alignment == TextAlignment::center) {
+        if (alignment == TextAlignment::Center) {
             x = rect.minX() + (rect.width() - total) / 2;
-        } else if (alignment == TextAlignment::right) {
+        } else if (alignment == TextAlignment::Right) {
             x = rect.maxX() - total;
         }
         double baseline = rect.minY() + layout.lineTop(i) + layout.metrics.ascender;

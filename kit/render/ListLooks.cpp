@@ -204,7 +204,7 @@ void drawTableOverlay(Pass& pass, View& view, const Presentation& p) {
         LineStyle style;
         style.font = Font::boldSystemFont(11);
         style.color = view.tintColor;
-        style.alignment = TextAlignment::center;
+        style.alignment = TextAlignment::Center;
         for (const std::string& title : titles) {
             drawLineCentered(pass, title, Rect(strip.x(), y, width, step), style);
             y += step;

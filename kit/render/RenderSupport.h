@@ -110,7 +110,7 @@ TextLayout layoutText(std::string_view text, const Font& font, const TextLayoutO
 struct LineStyle {
     Font font;
     Color color = Color::blackColor();
-    TextAlignment alignment = TextAlignment::left;
+    TextAlignment alignment = TextAlignment::Left;
     std::optional<Color> shadowColor;
     Size shadowOffset;
 };

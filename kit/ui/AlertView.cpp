@@ -46,7 +46,7 @@ std::shared_ptr<Label> makeLabel(const std::string& text, const Font& font, cons
     label->setText(text);
     label->setFont(font);
     label->setTextColor(color);
-    label->setTextAlignment(TextAlignment::center);
+    label->setTextAlignment(TextAlignment::Center);
     label->setNumberOfLines(0);
     Size size = label->sizeThatFits({width, kInfinity});
     label->setFrame({0, 0, width, size.height});

@@ -13,7 +13,7 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 void prepareTitleLabel(Label& label) {
     label.setFont(Font::systemFont(15));
-    label.setLineBreakMode(LineBreakMode::truncateMiddle);
+    label.setLineBreakMode(LineBreakMode::TruncateMiddle);
     label.setHidden(true);
 }
 

@@ -185,10 +185,10 @@ Rect Label::drawingRect() const {
     const double h = layout.size.height;
     double x = b.minX();
     switch (alignment_) {
-    case TextAlignment::center:
+    case TextAlignment::Center:
         x = b.midX() - w / 2;
         break;
-    case TextAlignment::right:
+    case TextAlignment::Right:
         x = b.maxX() - w;
         break;
     default:

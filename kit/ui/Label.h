@@ -95,9 +95,9 @@ private:
     std::optional<Color> highlightedTextColor_;
     bool highlighted_ = false;
     bool enabled_ = true;
-    TextAlignment alignment_ = TextAlignment::left;
+    TextAlignment alignment_ = TextAlignment::Left;
     int numberOfLines_ = 1;
-    LineBreakMode lineBreakMode_ = LineBreakMode::truncateTail;
+    LineBreakMode lineBreakMode_ = LineBreakMode::TruncateTail;
     std::optional<Color> shadowColor_;
     Size shadowOffset_{0, -1};
     bool adjustsFontSize_ = false;

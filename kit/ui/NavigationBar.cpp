@@ -113,7 +113,7 @@ NavigationBar::NavigationBar(const Rect& frame)
       titleLabel_(kit::create<Label>()), backButton_(Button::buttonWithType(ButtonType::System)) {
     titleAttributes_.font = Font::boldSystemFont(17);
     titleAttributes_.foregroundColor = Color::blackColor();
-    titleLabel_->setTextAlignment(TextAlignment::center);
+    titleLabel_->setTextAlignment(TextAlignment::Center);
     titleLabel_->setFont(*titleAttributes_.font);
     backButton_->setTitle(std::string(kDefaultBackTitle));
     backButton_->titleLabel()->setFont(Font::systemFont(17));

@@ -30,13 +30,13 @@ void ProgressHUD::didCreate() {
     label_ = kit::create<Label>();
     label_->setFont(Font::boldSystemFont(16));
     label_->setTextColor(Color::whiteColor());
-    label_->setTextAlignment(TextAlignment::center);
+    label_->setTextAlignment(TextAlignment::Center);
     label_->setBackgroundColor(std::nullopt);
     addSubview(label_);
     detailsLabel_ = kit::create<Label>();
     detailsLabel_->setFont(Font::boldSystemFont(12));
     detailsLabel_->setTextColor(Color::whiteColor());
-    detailsLabel_->setTextAlignment(TextAlignment::center);
+    detailsLabel_->setTextAlignment(TextAlignment::Center);
     detailsLabel_->setNumberOfLines(0);
     detailsLabel_->setBackgroundColor(std::nullopt);
     addSubview(detailsLabel_);

@@ -16,7 +16,7 @@ std::shared_ptr<View> makeStatusView(std::shared_ptr<Label>& label) {
     label = kit::create<Label>(Rect(0, 0, 320, RefreshTableView::threshold));
     label->setFont(Font::systemFont(13));
     label->setTextColor(Color::colorWithWhite(0.35));
-    label->setTextAlignment(TextAlignment::center);
+    label->setTextAlignment(TextAlignment::Center);
     label->setBackgroundColor(Color::clearColor());
     label->autoresizingMask = AutoresizingFlexibleWidth;
     view->addSubview(label);

@@ -77,7 +77,7 @@ std::shared_ptr<Label> TableViewCell::textLabel() {
         textLabel_->setBackgroundColor(Color::clearColor());
         textLabel_->setHighlightedTextColor(Color::whiteColor());
         if (style_ == TableViewCellStyle::Value2) {
-            textLabel_->setTextAlignment(TextAlignment::right);
+            textLabel_->setTextAlignment(TextAlignment::Right);
             textLabel_->setTextColor(tintColor);
         }
         if (contentView_) {
@@ -98,7 +98,7 @@ std::shared_ptr<Label> TableViewCell::detailTextLabel() {
         detailTextLabel_->setBackgroundColor(Color::clearColor());
         detailTextLabel_->setHighlightedTextColor(Color::whiteColor());
         if (style_ == TableViewCellStyle::Value1) {
-            detailTextLabel_->setTextAlignment(TextAlignment::right);
+            detailTextLabel_->setTextAlignment(TextAlignment::Right);
             detailTextLabel_->setTextColor(Color(142.0 / 255, 142.0 / 255, 147.0 / 255));
         }
         if (contentView_) {

@@ -186,7 +186,7 @@ private:
     std::optional<std::string> placeholder_;
     Font font_ = Font::systemFont(17);
     Color textColor_ = Color::blackColor();
-    TextAlignment alignment_ = TextAlignment::left;
+    TextAlignment alignment_ = TextAlignment::Left;
     TextBorderStyle borderStyle_ = TextBorderStyle::None;
     bool secure_ = false;
     std::shared_ptr<View> leftView_;

@@ -65,7 +65,7 @@ TextLayout TextView::textLayout() const {
     TextLayoutOptions options;
     const double w = textWidth(bounds().width());
     options.maxWidth = w > 0 ? w : std::numeric_limits<double>::infinity();
-    options.lineBreakMode = LineBreakMode::wordWrap;
+    options.lineBreakMode = LineBreakMode::WordWrap;
     return TextMeasurer::current()->layout(text_, font_, options);
 }
 

@@ -114,7 +114,7 @@ private:
     std::string text_;
     Font font_ = Font::systemFont(12);
     Color textColor_ = Color::blackColor();
-    TextAlignment alignment_ = TextAlignment::left;
+    TextAlignment alignment_ = TextAlignment::Left;
     bool editable_ = true;
     std::shared_ptr<View> inputView_;
     std::shared_ptr<View> inputAccessoryView_;

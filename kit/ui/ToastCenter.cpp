@@ -101,7 +101,7 @@ void ToastCenter::showNext() {
     label_->setText(*current_);
     label_->setFont(Font::systemFont(15));
     label_->setTextColor(Color::whiteColor());
-    label_->setTextAlignment(TextAlignment::center);
+    label_->setTextAlignment(TextAlignment::Center);
     label_->setNumberOfLines(0);
     double maxWidth = std::max(0.0, screen.width() - 2 * kSideMargin - 2 * kPaddingX);
     Size size = label_->sizeThatFits({maxWidth, std::numeric_limits<double>::infinity()});

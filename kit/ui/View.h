@@ -95,7 +95,7 @@ public:
     bool opaque = true;
     bool clipsToBounds() const { return layer.masksToBounds; }
     void setClipsToBounds(bool clips) { layer.masksToBounds = clips; }
-    ContentMode contentMode = ContentMode::scaleToFill;
+    ContentMode contentMode = ContentMode::ScaleToFill;
     bool userInteractionEnabled = true;
     bool multipleTouchEnabled = false;
     bool exclusiveTouch = false;

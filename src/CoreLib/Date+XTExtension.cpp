@@ -163,31 +163,31 @@ std::optional<YearMonthDay> yearMonthDay(kit::Date date) {
 // ---- Calendar parts ---------------------------------------------------------------------------
 
 std::int64_t year(kit::Date date) {
-    return part(kit::CalendarUnit::year, date);
+    return part(kit::CalendarUnit::Year, date);
 }
 std::int64_t month(kit::Date date) {
-    return part(kit::CalendarUnit::month, date);
+    return part(kit::CalendarUnit::Month, date);
 }
 std::int64_t day(kit::Date date) {
-    return part(kit::CalendarUnit::day, date);
+    return part(kit::CalendarUnit::Day, date);
 }
 std::int64_t hour(kit::Date date) {
-    return part(kit::CalendarUnit::hour, date);
+    return part(kit::CalendarUnit::Hour, date);
 }
 std::int64_t minute(kit::Date date) {
-    return part(kit::CalendarUnit::minute, date);
+    return part(kit::CalendarUnit::Minute, date);
 }
 std::int64_t seconds(kit::Date date) {
-    return part(kit::CalendarUnit::second, date);
+    return part(kit::CalendarUnit::Second, date);
 }
 std::int64_t weekday(kit::Date date) {
-    return part(kit::CalendarUnit::weekday, date);
+    return part(kit::CalendarUnit::Weekday, date);
 }
 std::int64_t weekOfYear(kit::Date date) {
-    return part(kit::CalendarUnit::weekOfYear, date);
+    return part(kit::CalendarUnit::WeekOfYear, date);
 }
 std::int64_t weekOfMonth(kit::Date date) {
-    return part(kit::CalendarUnit::weekOfMonth, date);
+    return part(kit::CalendarUnit::WeekOfMonth, date);
 }
 
 // ---- Dates from now ---------------------------------------------------------------------------
@@ -275,7 +275,7 @@ bool isNextWeek(kit::Date date) {
 // ---- Calendar years and months of now ---------------------------------------------------------
 
 bool isThisYear(kit::Date date) {
-    return sameParts(date, kit::Date::now(), kit::CalendarUnit::year);
+    return sameParts(date, kit::Date::now(), kit::CalendarUnit::Year);
 }
 
 bool isNextYear(kit::Date date) {
@@ -287,7 +287,7 @@ bool isLastYear(kit::Date date) {
 }
 
 bool isThisMonth(kit::Date date) {
-    return sameParts(date, kit::Date::now(), kit::CalendarUnit::year, kit::CalendarUnit::month);
+    return sameParts(date, kit::Date::now(), kit::CalendarUnit::Year, kit::CalendarUnit::Month);
 }
 
 bool isNextMonth(kit::Date date) {
@@ -308,19 +308,19 @@ bool isLaterThanDate(kit::Date date, kit::Date other) {
 }
 
 bool isSameDayAsDate(kit::Date date, kit::Date other) {
-    return sameParts(date, other, kit::CalendarUnit::year, kit::CalendarUnit::month, kit::CalendarUnit::day);
+    return sameParts(date, other, kit::CalendarUnit::Year, kit::CalendarUnit::Month, kit::CalendarUnit::Day);
 }
 
 bool isSameWeekAsDate(kit::Date date, kit::Date other) {
-    return sameParts(date, other, kit::CalendarUnit::year, kit::CalendarUnit::weekOfYear);
+    return sameParts(date, other, kit::CalendarUnit::Year, kit::CalendarUnit::WeekOfYear);
 }
 
 bool isSameMonthAsDate(kit::Date date, kit::Date other) {
-    return sameParts(date, other, kit::CalendarUnit::year, kit::CalendarUnit::month);
+    return sameParts(date, other, kit::CalendarUnit::Year, kit::CalendarUnit::Month);
 }
 
 bool isSameYearAsDate(kit::Date date, kit::Date other) {
-    return sameParts(date, other, kit::CalendarUnit::year);
+    return sameParts(date, other, kit::CalendarUnit::Year);
 }
 
 // ---- Differences ------------------------------------------------------------------------------

@@ -5,7 +5,7 @@
 namespace pellak::JHExtension {
 
 kit::ImagePtr originalImage(const kit::ImagePtr& image) {
-    return image ? image->withRenderingMode(kit::ImageRenderingMode::alwaysOriginal) : nullptr;
+    return image ? image->withRenderingMode(kit::ImageRenderingMode::AlwaysOriginal) : nullptr;
 }
 
 kit::ImagePtr JH_originalImageWithName(const std::string& name) {

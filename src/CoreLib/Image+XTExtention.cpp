@@ -36,7 +36,7 @@ kit::ImagePtr stretchableImageNamed(const std::string& name) {
 
 kit::ImagePtr resizableImageNamed(const std::string& name, const kit::EdgeInsets& capInsets) {
     auto image = kit::Image::named(name);
-    return image ? image->resizableImage(capInsets, kit::ImageResizingMode::stretch) : nullptr;
+    return image ? image->resizableImage(capInsets, kit::ImageResizingMode::Stretch) : nullptr;
 }
 
 kit::ImagePtr scaledToSize(const kit::ImagePtr& image, kit::Size size) {

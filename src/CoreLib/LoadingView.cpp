@@ -54,12 +54,12 @@ void LoadingView::didCreate() {
     addSubview(contentView);
 
     statusImageView = kit::create<kit::ImageView>(kit::Rect(10, 10, 35, 35));
-    statusImageView->contentMode = kit::ContentMode::scaleAspectFit;
+    statusImageView->contentMode = kit::ContentMode::ScaleAspectFit;
     contentView->addSubview(statusImageView);
 
     messageLabel = kit::create<kit::Label>(kit::Rect(55, 10, 185, 35));
     messageLabel->setBackgroundColor(kit::Color::clearColor());
-    messageLabel->setTextAlignment(kit::TextAlignment::left);
+    messageLabel->setTextAlignment(kit::TextAlignment::Left);
     messageLabel->setTextColor(kit::Color::grayColor());
     messageLabel->setNumberOfLines(999999);
     messageLabel->setFont(kit::Font::systemFont(15));

@@ -64,7 +64,7 @@ MessageAlert::Ptr MessageAlert::applyTitle(const std::optional<std::string>& tex
         titleLabel_ = kit::create<kit::Label>();
         titleLabel_->setFont(font);
         titleLabel_->setTextColor(kit::Color::blackColor());
-        titleLabel_->setTextAlignment(leftAligned ? kit::TextAlignment::left : kit::TextAlignment::center);
+        titleLabel_->setTextAlignment(leftAligned ? kit::TextAlignment::Left : kit::TextAlignment::Center);
         titleLabel_->setNumberOfLines(99);
         titleLabel_->setBackgroundColor(kit::Color::clearColor());
     }
@@ -99,7 +99,7 @@ MessageAlert::Ptr MessageAlert::applyMessage(const std::optional<std::string>& t
         messageLabel = kit::create<kit::Label>();
         messageLabel->setFont(font);
         messageLabel->setTextColor(kit::Color::blackColor());
-        messageLabel->setTextAlignment(withImage ? kit::TextAlignment::left : kit::TextAlignment::center);
+        messageLabel->setTextAlignment(withImage ? kit::TextAlignment::Left : kit::TextAlignment::Center);
         messageLabel->setNumberOfLines(99);
         messageLabel->setBackgroundColor(kit::Color::clearColor());
     }
@@ -125,7 +125,7 @@ std::shared_ptr<kit::TextField> MessageAlert::makeTextField(const std::optional<
     field->setBackgroundColor(Custom::colorWithRGB(237, 237, 237));
     field->setFont(kit::Font::systemFont(15));
     field->setBorderStyle(kit::TextBorderStyle::None);
-    field->setTextAlignment(kit::TextAlignment::left);
+    field->setTextAlignment(kit::TextAlignment::Left);
     field->contentVerticalAlignment = kit::ContentVerticalAlignment::Center;
     field->setRightViewMode(kit::TextFieldViewMode::Always);
     field->setPlaceholder(placeholder);

@@ -127,7 +127,7 @@ void showBGIcon(const ScreenPtr& screen, const kit::ImagePtr& image,
     icon->setFrame({0, 0, 44, H});
 
     auto label = messageLableIn(screen, container);
-    label->setTextAlignment(kit::TextAlignment::left);
+    label->setTextAlignment(kit::TextAlignment::Left);
     label->setFont(font);
     label->setText(message);
     label->setFrame({64, 0, W - 44, H});
@@ -157,7 +157,7 @@ void showBGLoading(const ScreenPtr& screen, const kit::ImagePtr& image,
     icon->setFrame({0, 0, W, 44});
 
     auto label = messageLableIn(screen, container);
-    label->setTextAlignment(kit::TextAlignment::center);
+    label->setTextAlignment(kit::TextAlignment::Center);
     label->setFont(font);
     label->setText(message);
     label->setFrame({0, 44, W, H - 44});
@@ -177,14 +177,14 @@ std::shared_ptr<kit::View> loadingViewIn(const ScreenPtr&, const std::shared_ptr
 
 std::shared_ptr<kit::ImageView> iconImageViewIn(const ScreenPtr&, const std::shared_ptr<kit::View>& view) {
     return taggedSubview<kit::ImageView>(view, kStateIconTag, [](kit::ImageView& icon) {
-        icon.contentMode = kit::ContentMode::center;
+        icon.contentMode = kit::ContentMode::Center;
         icon.setBackgroundColor(kit::Color::clearColor());
     });
 }
 
 std::shared_ptr<kit::Label> messageLableIn(const ScreenPtr&, const std::shared_ptr<kit::View>& view) {
     return taggedSubview<kit::Label>(view, kStateTextTag, [](kit::Label& label) {
-        label.setLineBreakMode(kit::LineBreakMode::wordWrap);
+        label.setLineBreakMode(kit::LineBreakMode::WordWrap);
         label.setBackgroundColor(kit::Color::clearColor());
         label.setTextColor(kit::Color::lightGrayColor());
         label.setNumberOfLines(9999);
@@ -193,7 +193,7 @@ std::shared_ptr<kit::Label> messageLableIn(const ScreenPtr&, const std::shared_p
 
 std::shared_ptr<kit::ImageView> bgImageViewIn(const ScreenPtr&, const std::shared_ptr<kit::View>& view) {
     return taggedSubview<kit::ImageView>(view, kStateBackgroundTag, [](kit::ImageView& picture) {
-        picture.contentMode = kit::ContentMode::scaleAspectFill;
+        picture.contentMode = kit::ContentMode::ScaleAspectFill;
         picture.setBackgroundColor(kit::Color::yellowColor());
     });
 }

@@ -69,8 +69,8 @@ std::shared_ptr<kit::Button> makeLeftImageButton(const std::shared_ptr<kit::View
         button->setImage(kit::Image::named(kUserHeadPlaceholder));
         button->layer.cornerRadius = button->frame().size.width / 2;
         button->setClipsToBounds(true);
-        button->contentMode = kit::ContentMode::scaleAspectFill;
-        button->imageView()->contentMode = kit::ContentMode::scaleAspectFill;
+        button->contentMode = kit::ContentMode::ScaleAspectFill;
+        button->imageView()->contentMode = kit::ContentMode::ScaleAspectFill;
         button->layer.shadowColor = kit::Color::whiteColor();
         button->layer.shadowOffset = {10, 10};
         button->layer.shadowOpacity = 0.5;

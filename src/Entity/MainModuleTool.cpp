@@ -41,11 +41,11 @@ std::optional<std::string> optionalText(const char* text) {
 const model::Schema& MainModuleVO::fields() {
     static const auto schema = model::schema<MainModuleVO>("MainModuleVO")({
         {"strImageName", &MainModuleVO::strImageName},
-        {"strSmallImageName", &MainModuleVO::strSmallImageName, nullptr, model::kNotArchived},
+        {"strSmallImageName", &MainModuleVO::strSmallImageName, nullptr, model::NotArchived},
         {"strSeleletImageName", &MainModuleVO::strSeleletImageName},
         {"strName", &MainModuleVO::strName},
         {"type", &MainModuleVO::type},
-        {"bFound", &MainModuleVO::bFound, nullptr, model::kNotArchived},
+        {"bFound", &MainModuleVO::bFound, nullptr, model::NotArchived},
     });
     return schema;
 }

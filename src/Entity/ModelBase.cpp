@@ -310,7 +310,7 @@ kit::Dictionary ModelBase::toDictionary() const {
 
 void ModelBase::encode(kit::Coder& coder) const {
     for (const model::FieldSpec* field : schema().allFields()) {
-        if (field->flags & model::kNotArchived) {
+        if (field->flags & model::NotArchived) {
             continue;
         }
         kit::Value value = field->access->write(*this, model::Form::Archive);
@@ -322,7 +322,7 @@ void ModelBase::encode(kit::Coder& coder) const {
 
 void ModelBase::readArchive(const kit::Coder& coder) {
     for (const model::FieldSpec* field : schema().allFields()) {
-        if (field->flags & model::kNotArchived) {
+        if (field->flags & model::NotArchived) {
             continue;
         }
         kit::Value value = coder.decodeValue(field->name);

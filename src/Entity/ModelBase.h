@@ -25,7 +25,7 @@
 //     }
 //
 // Rows: {"name", &R::member}, {"name", &R::member, "replyKey"}, with options
-// {"name", &R::member, nullptr, model::kNotArchived}, or with a reader of the field's own
+// {"name", &R::member, nullptr, model::NotArchived}, or with a reader of the field's own
 // {"type", &R::type, "type", &readType} (T readType(const kit::Value&), replies only).
 // A record that extends another derives Record<Derived, Base>; its table lists only its own
 // fields, the base's come first. The field's type says how it is read; a nested record is a
@@ -73,9 +73,9 @@ enum class Form { Dictionary, Archive };
 
 // Field options.
 enum FieldFlags : unsigned {
-    kDefaultField = 0,
+    DefaultField = 0,
     // Not written into archives and not read from them.
-    kNotArchived = 1u << 0,
+    NotArchived = 1u << 0,
 };
 
 // The reading and writing of one field of one record class.
@@ -96,7 +96,7 @@ struct FieldSpec {
     std::string name;              // the property name; the archive key
     std::string key;               // the reply key, the property name unless declared
     std::vector<std::string> path; // key split at '.'
-    unsigned flags = kDefaultField;
+    unsigned flags = DefaultField;
     std::shared_ptr<const Access> access;
 };
 
@@ -230,12 +230,12 @@ template <class R> class Field {
 public:
     template <class T, class C>
     requires std::is_base_of_v<C, R> Field(const char* name, T C::*member, const char* key = nullptr,
-                                           unsigned flags = kDefaultField)
+                                           unsigned flags = DefaultField)
         : spec(makeFieldSpec(name, key, flags, std::make_shared<MemberAccess<C, T>>(member, nullptr))) {}
 
     template <class T, class C>
     requires std::is_base_of_v<C, R> Field(const char* name, T C::*member, const char* key, Reader<T> reader,
-                                           unsigned flags = kDefaultField)
+                                           unsigned flags = DefaultField)
         : spec(makeFieldSpec(name, key, flags, std::make_shared<MemberAccess<C, T>>(member, reader))) {}
 
     FieldSpec spec;

@@ -8,7 +8,7 @@ const model::Schema& UserInfoEntity::fields() {
         {"name", &UserInfoEntity::name},
         {"headImg", &UserInfoEntity::headImg, "headImgPath"},
         {"nickName", &UserInfoEntity::nickName},
-        {"password", &UserInfoEntity::password, nullptr, model::kNotArchived},
+        {"password", &UserInfoEntity::password, nullptr, model::NotArchived},
         {"phoneNumber", &UserInfoEntity::phoneNumber},
         {"ereaCode", &UserInfoEntity::ereaCode},
         {"birthday", &UserInfoEntity::birthday},

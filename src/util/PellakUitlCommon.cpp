@@ -91,7 +91,7 @@ void fillRetry(UITapGestureRecognizerMy& recognizer, const std::shared_ptr<kit::
 // (for an earlier address of a reused view) is pointed at this address.
 void showFailure(const std::shared_ptr<kit::ImageView>& view, const std::string& url,
                  const kit::ImagePtr& placeholder, const kit::ImagePtr& error) {
-    view->contentMode = kit::ContentMode::scaleToFill;
+    view->contentMode = kit::ContentMode::ScaleToFill;
     view->userInteractionEnabled = true;
     view->setImage(error);
     if (auto existing = retryRecognizer(*view)) {
@@ -125,7 +125,7 @@ void load(const std::shared_ptr<kit::ImageView>& view, const std::string& url,
             }
             if (image) {
                 removeRetryRecognizers(*target);
-                target->contentMode = kit::ContentMode::scaleAspectFill;
+                target->contentMode = kit::ContentMode::ScaleAspectFill;
             } else {
                 showFailure(target, url, placeholder, error);
             }
@@ -162,7 +162,7 @@ void PellakUitlCommon::setLayImageView(const std::shared_ptr<kit::ImageView>& im
     auto& layer = imageView->layer;
     layer.cornerRadius = imageView->bounds().width() / 2;
     layer.masksToBounds = true;
-    imageView->contentMode = kit::ContentMode::scaleAspectFill;
+    imageView->contentMode = kit::ContentMode::ScaleAspectFill;
     imageView->setClipsToBounds(true);
     layer.shadowColor = kit::Color::whiteColor();
     layer.shadowOffset = {10, 10};
@@ -318,7 +318,7 @@ void PellakUitlCommon::setImageView(const std::shared_ptr<kit::ImageView>& image
     }
     const std::string escaped = *nilURL(url.isText() ? *url.text() : url.description());
     imageView->setClipsToBounds(true);
-    imageView->contentMode = kit::ContentMode::scaleAspectFit;
+    imageView->contentMode = kit::ContentMode::ScaleAspectFit;
     load(imageView, escaped, placeholderImage, errorImage);
 }
 
@@ -328,7 +328,7 @@ void PellakUitlCommon::reloadUrl(UITapGestureRecognizerMy& recognizer) {
         return;
     }
     imageView->setClipsToBounds(true);
-    imageView->contentMode = kit::ContentMode::center;
+    imageView->contentMode = kit::ContentMode::Center;
     // The address was escaped when the first load failed: it is loaded as it stands.
     load(imageView, *recognizer.url, recognizer.placeholderImage.lock(), recognizer.errorImage.lock());
 }
@@ -338,7 +338,7 @@ void PellakUitlCommon::setImageView(const std::shared_ptr<kit::ImageView>& image
     if (!imageView) {
         return;
     }
-    imageView->contentMode = kit::ContentMode::center;
+    imageView->contentMode = kit::ContentMode::Center;
     imageView->userInteractionEnabled = false;
     imageView->setImage(image);
 }
@@ -445,7 +445,7 @@ std::string PellakUitlCommon::weekdayStringFromDate(kit::Date date, bool isLow) 
     if (auto beijing = kit::TimeZone::named("Asia/Shanghai")) {
         calendar.setTimeZone(*beijing);
     }
-    const std::int64_t weekday = calendar.component(kit::CalendarUnit::weekday, date);
+    const std::int64_t weekday = calendar.component(kit::CalendarUnit::Weekday, date);
     if (weekday < 1 || weekday > 7) {
         return {};
     }

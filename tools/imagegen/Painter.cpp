@@ -464,8 +464,8 @@ private:
 class Painter {
 public:
     Painter(const Table& table, kit::Canvas& canvas, Env env) : table_(table), canvas_(canvas), env_(env) {
-        canvas_.setLineJoin(kit::LineJoin::round);
-        canvas_.setLineCap(kit::LineCap::round);
+        canvas_.setLineJoin(kit::LineJoin::Round);
+        canvas_.setLineCap(kit::LineCap::Round);
     }
 
     void run(std::string_view text, int depth) {
@@ -609,14 +609,14 @@ private:
             canvas_.setLineWidth(num(w[1]));
         } else if (op == "cap") {
             need(w, 1);
-            canvas_.setLineCap(w[1] == "butt"     ? kit::LineCap::butt
-                               : w[1] == "square" ? kit::LineCap::square
-                                                  : kit::LineCap::round);
+            canvas_.setLineCap(w[1] == "butt"     ? kit::LineCap::Butt
+                               : w[1] == "square" ? kit::LineCap::Square
+                                                  : kit::LineCap::Round);
         } else if (op == "join") {
             need(w, 1);
-            canvas_.setLineJoin(w[1] == "miter"   ? kit::LineJoin::miter
-                                : w[1] == "bevel" ? kit::LineJoin::bevel
-                                                  : kit::LineJoin::round);
+            canvas_.setLineJoin(w[1] == "miter"   ? kit::LineJoin::Miter
+                                : w[1] == "bevel" ? kit::LineJoin::Bevel
+                                                  : kit::LineJoin::Round);
         } else if (op == "dash") {
             need(w, 1);
             std::vector<double> lengths;
@@ -676,9 +676,9 @@ private:
             need(w, 6);
             double cx = num(w[1]), cy = num(w[2]), size = num(w[3]);
             auto c = colour(w[4]);
-            kit::FontWeight weight = w[5] == "b"   ? kit::FontWeight::bold
-                                     : w[5] == "m" ? kit::FontWeight::medium
-                                                   : kit::FontWeight::regular;
+            kit::FontWeight weight = w[5] == "b"   ? kit::FontWeight::Bold
+                                     : w[5] == "m" ? kit::FontWeight::Medium
+                                                   : kit::FontWeight::Regular;
             std::string text;
             for (std::size_t i = 6; i < w.size(); ++i) {
                 text += (i > 6 ? " " : "") + w[i];

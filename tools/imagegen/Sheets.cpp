@@ -39,7 +39,7 @@ kit::ImagePtr withCaps(const Row& row, const kit::ImagePtr& image) {
                                        static_cast<int>(image->size().height / 2));
     case Caps::Mode::insets:
         return image->resizableImage({row.caps.top, row.caps.left, row.caps.bottom, row.caps.right},
-                                     kit::ImageResizingMode::stretch);
+                                     kit::ImageResizingMode::Stretch);
     case Caps::Mode::none:
         break;
     }
@@ -109,9 +109,9 @@ void drawCell(kit::Canvas& canvas, const Cell& cell) {
     }
     double labelTop = cell.origin.y + cell.size.height - labelHeight + 2;
     kit::TextStyle name;
-    name.font = kit::Font::systemFont(12, kit::FontWeight::medium);
+    name.font = kit::Font::systemFont(12, kit::FontWeight::Medium);
     name.color = kit::Color::colorWithWhite(0.15);
-    name.lineBreakMode = kit::LineBreakMode::truncateTail;
+    name.lineBreakMode = kit::LineBreakMode::TruncateTail;
     name.numberOfLines = 1;
     canvas.drawText(row.name, kit::Rect{cell.origin.x, labelTop, cell.size.width, 15}, name);
     char size[64];

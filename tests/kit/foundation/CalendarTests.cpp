@@ -47,7 +47,7 @@ TEST_F(CalendarTest, SplitsAnInstantIntoComponents) {
     EXPECT_EQ(c.weekOfMonth, 2);
     EXPECT_EQ(c.weekOfYear, 50);
     EXPECT_EQ(c.yearForWeekOfYear, 2025);
-    EXPECT_EQ(Calendar::current().component(CalendarUnit::weekday, Date(kFixtureNow)), 6);
+    EXPECT_EQ(Calendar::current().component(CalendarUnit::Weekday, Date(kFixtureNow)), 6);
 }
 
 TEST_F(CalendarTest, ComponentsFollowTheCalendarsZone) {
@@ -73,10 +73,10 @@ TEST_F(CalendarTest, ComponentsFollowTheCalendarsZone) {
 
 TEST_F(CalendarTest, FollowsTheDefaultZoneUntilGivenOne) {
     Calendar follower;
-    EXPECT_EQ(follower.component(CalendarUnit::hour, Date(kFixtureNow)), 10);
+    EXPECT_EQ(follower.component(CalendarUnit::Hour, Date(kFixtureNow)), 10);
     TimeZone::setDefault(zone("UTC"));
-    EXPECT_EQ(follower.component(CalendarUnit::hour, Date(kFixtureNow)), 2);
-    EXPECT_EQ(Calendar::current().component(CalendarUnit::hour, Date(kFixtureNow)), 2);
+    EXPECT_EQ(follower.component(CalendarUnit::Hour, Date(kFixtureNow)), 2);
+    EXPECT_EQ(Calendar::current().component(CalendarUnit::Hour, Date(kFixtureNow)), 2);
 }
 
 TEST_F(CalendarTest, WeekNumbersDependOnTheFirstWeekday) {
@@ -84,9 +84,9 @@ TEST_F(CalendarTest, WeekNumbersDependOnTheFirstWeekday) {
     const Date sunday(1765080000);
     Calendar calendar;
     EXPECT_EQ(calendar.firstWeekday(), 1);
-    EXPECT_EQ(calendar.component(CalendarUnit::weekOfMonth, sunday), 2);
+    EXPECT_EQ(calendar.component(CalendarUnit::WeekOfMonth, sunday), 2);
     calendar.setFirstWeekday(2);
-    EXPECT_EQ(calendar.component(CalendarUnit::weekOfMonth, sunday), 1);
+    EXPECT_EQ(calendar.component(CalendarUnit::WeekOfMonth, sunday), 1);
     calendar.setFirstWeekday(9); // ignored
     EXPECT_EQ(calendar.firstWeekday(), 2);
 }
@@ -103,11 +103,11 @@ TEST_F(CalendarTest, LateDecemberCanBeWeekOneOfTheNextYear) {
 
     // Sunday 2025-12-28: week 1 of 2026 counting from Sundays, ISO week 52 of 2025.
     const Date sunday(1766894400);
-    EXPECT_EQ(calendar.component(CalendarUnit::weekOfYear, sunday), 1);
+    EXPECT_EQ(calendar.component(CalendarUnit::WeekOfYear, sunday), 1);
     calendar.setFirstWeekday(2);
     calendar.setMinimumDaysInFirstWeek(4);
-    EXPECT_EQ(calendar.component(CalendarUnit::weekOfYear, sunday), 52);
-    EXPECT_EQ(calendar.component(CalendarUnit::yearForWeekOfYear, sunday), 2025);
+    EXPECT_EQ(calendar.component(CalendarUnit::WeekOfYear, sunday), 52);
+    EXPECT_EQ(calendar.component(CalendarUnit::YearForWeekOfYear, sunday), 2025);
 }
 
 TEST_F(CalendarTest, BuildsInstantsFromComponentsWithCarryOver) {
@@ -129,7 +129,7 @@ TEST_F(CalendarTest, BuildsInstantsFromComponentsWithCarryOver) {
     noYear.month = 6;
     auto early = calendar.dateFromComponents(noYear);
     ASSERT_TRUE(early);
-    EXPECT_EQ(calendar.component(CalendarUnit::year, *early), 1);
+    EXPECT_EQ(calendar.component(CalendarUnit::Year, *early), 1);
 }
 
 TEST_F(CalendarTest, AddsCalendarUnits) {
@@ -141,12 +141,12 @@ TEST_F(CalendarTest, AddsCalendarUnits) {
         DateComponents expected; // year, month, day
     };
     const Case cases[] = {
-        {1738287000, CalendarUnit::month, 1, ymd(2025, 2, 28)}, // 31 Jan 2025 + 1 month
-        {1706664600, CalendarUnit::month, 1, ymd(2024, 2, 29)}, // leap year
-        {1738287000, CalendarUnit::year, -1, ymd(2024, 1, 31)},
-        {1738287000, CalendarUnit::day, 1, ymd(2025, 2, 1)},
-        {1738287000, CalendarUnit::weekOfYear, 1, ymd(2025, 2, 7)},
-        {kFixtureNow, CalendarUnit::day, 20, ymd(2026, 1, 1)},
+        {1738287000, CalendarUnit::Month, 1, ymd(2025, 2, 28)}, // 31 Jan 2025 + 1 month
+        {1706664600, CalendarUnit::Month, 1, ymd(2024, 2, 29)}, // leap year
+        {1738287000, CalendarUnit::Year, -1, ymd(2024, 1, 31)},
+        {1738287000, CalendarUnit::Day, 1, ymd(2025, 2, 1)},
+        {1738287000, CalendarUnit::WeekOfYear, 1, ymd(2025, 2, 7)},
+        {kFixtureNow, CalendarUnit::Day, 20, ymd(2026, 1, 1)},
     };
     for (const auto& c : cases) {
         auto result = calendar.dateByAdding(c.unit, c.amount, Date(c.from));
@@ -155,7 +155,7 @@ TEST_F(CalendarTest, AddsCalendarUnits) {
         EXPECT_EQ(parts.year, c.expected.year) << c.from;
         EXPECT_EQ(parts.month, c.expected.month) << c.from;
         EXPECT_EQ(parts.day, c.expected.day) << c.from;
-        EXPECT_EQ(parts.hour, calendar.component(CalendarUnit::hour, Date(c.from))) << c.from;
+        EXPECT_EQ(parts.hour, calendar.component(CalendarUnit::Hour, Date(c.from))) << c.from;
     }
 
     DateComponents several;
@@ -173,15 +173,15 @@ TEST_F(CalendarTest, AddsCalendarUnits) {
 TEST_F(CalendarTest, DaysKeepWallTimeAcrossDaylightSavingWhileHoursDoNot) {
     Calendar newYork = calendarIn("America/New_York");
     const Date noonBeforeChange(1741453200); // 2025-03-08 12:00 EST
-    auto nextNoon = newYork.dateByAdding(CalendarUnit::day, 1, noonBeforeChange);
+    auto nextNoon = newYork.dateByAdding(CalendarUnit::Day, 1, noonBeforeChange);
     ASSERT_TRUE(nextNoon);
     EXPECT_EQ(nextNoon->timeIntervalSince(noonBeforeChange), 23 * 3600);
-    EXPECT_EQ(newYork.component(CalendarUnit::hour, *nextNoon), 12);
+    EXPECT_EQ(newYork.component(CalendarUnit::Hour, *nextNoon), 12);
 
-    auto dayOfHours = newYork.dateByAdding(CalendarUnit::hour, 24, noonBeforeChange);
+    auto dayOfHours = newYork.dateByAdding(CalendarUnit::Hour, 24, noonBeforeChange);
     ASSERT_TRUE(dayOfHours);
     EXPECT_EQ(dayOfHours->timeIntervalSince(noonBeforeChange), 24 * 3600);
-    EXPECT_EQ(newYork.component(CalendarUnit::hour, *dayOfHours), 13);
+    EXPECT_EQ(newYork.component(CalendarUnit::Hour, *dayOfHours), 13);
 }
 
 TEST_F(CalendarTest, StartOfDayIsLocalMidnightOrTheFirstTimeThatExists) {
@@ -215,11 +215,11 @@ TEST_F(CalendarTest, ImpossibleInputGivesNothing) {
     Calendar calendar;
     const Date nan(std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ(calendar.components(nan), DateComponents{});
-    EXPECT_EQ(calendar.component(CalendarUnit::year, nan), 0);
-    EXPECT_FALSE(calendar.dateByAdding(CalendarUnit::day, 1, nan));
+    EXPECT_EQ(calendar.component(CalendarUnit::Year, nan), 0);
+    EXPECT_FALSE(calendar.dateByAdding(CalendarUnit::Day, 1, nan));
     EXPECT_FALSE(calendar.dateFromComponents(ymd(std::numeric_limits<int64_t>::max(), 1, 1)));
     EXPECT_FALSE(
-        calendar.dateByAdding(CalendarUnit::day, std::numeric_limits<int64_t>::min(), Date(kFixtureNow)));
+        calendar.dateByAdding(CalendarUnit::Day, std::numeric_limits<int64_t>::min(), Date(kFixtureNow)));
     EXPECT_EQ(calendar.rangeOfDaysInMonth(nan).count, 0);
     // Instants beyond the calendar's reach still give some components, without failing.
     calendar.components(Date(1e300));
@@ -233,8 +233,8 @@ TEST_F(CalendarTest, CopiesAreIndependent) {
     copy.setFirstWeekday(2);
     EXPECT_EQ(original.timeZone().identifier(), "America/New_York");
     EXPECT_EQ(original.firstWeekday(), 1);
-    EXPECT_EQ(copy.component(CalendarUnit::hour, Date(kFixtureNow)), 10);
-    EXPECT_EQ(original.component(CalendarUnit::hour, Date(kFixtureNow)), 21);
+    EXPECT_EQ(copy.component(CalendarUnit::Hour, Date(kFixtureNow)), 10);
+    EXPECT_EQ(original.component(CalendarUnit::Hour, Date(kFixtureNow)), 21);
 }
 
 } // namespace

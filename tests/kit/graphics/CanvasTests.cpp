@@ -101,7 +101,7 @@ TEST(CanvasTest, ShapesStrokesAndDashes) {
     Canvas pathCanvas({10, 10});
     Path hole = Path::rect({0, 0, 10, 10});
     hole.addRect({3, 3, 4, 4});
-    pathCanvas.fillPath(hole, FillRule::evenOdd);
+    pathCanvas.fillPath(hole, FillRule::EvenOdd);
     auto holed = pathCanvas.makeImage();
     EXPECT_EQ(alphaAt(holed, 1, 1), 255u);
     EXPECT_EQ(alphaAt(holed, 5, 5), 0u);
@@ -161,7 +161,7 @@ TEST(CanvasTest, ImagesByRectContentModeAndCaps) {
     auto twoByOne = Image::fromPixels(2, 1, {kRed, kBlue});
     Canvas canvas({40, 20});
     canvas.drawImage(*twoByOne, Rect(0, 0, 20, 10));                               // stretched
-    canvas.drawImage(*twoByOne, Rect(20, 0, 20, 20), ContentMode::scaleAspectFit); // 20 x 10, centred
+    canvas.drawImage(*twoByOne, Rect(20, 0, 20, 20), ContentMode::ScaleAspectFit); // 20 x 10, centred
     auto image = canvas.makeImage();
     EXPECT_EQ(at(image, 1, 1), kRed);
     EXPECT_EQ(at(image, 18, 8), kBlue);
@@ -176,7 +176,7 @@ TEST(CanvasTest, ImagesByRectContentModeAndCaps) {
         px[static_cast<std::size_t>(i)] = kGreen;
     }
     auto framed = Image::fromPixels(3, 3, px);
-    for (auto mode : {ImageResizingMode::stretch, ImageResizingMode::tile}) {
+    for (auto mode : {ImageResizingMode::Stretch, ImageResizingMode::Tile}) {
         Canvas capped({12, 12});
         capped.drawImage(*framed->resizableImage({1, 1, 1, 1}, mode), Rect(0, 0, 12, 12));
         auto c = capped.makeImage();
@@ -251,7 +251,7 @@ TEST(CanvasTest, TextIsDrawnInsideItsRectangle) {
     }
 
     style.numberOfLines = 1;
-    style.alignment = TextAlignment::right;
+    style.alignment = TextAlignment::Right;
     Canvas one({200, 100});
     one.drawText("你好你好", Rect(0, 0, 100, 100), style);
     auto single = one.makeImage();

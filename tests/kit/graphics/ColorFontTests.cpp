@@ -75,11 +75,11 @@ TEST(FontTest, EveryFontMapsToTheBundledFamily) {
         const char* name;
         FontWeight weight;
     } cases[] = {
-        {"Helvetica", FontWeight::regular},
-        {"Helvetica-Bold", FontWeight::bold},
-        {"STHeitiSC-Medium", FontWeight::medium},
-        {"HelveticaNeue-Light", FontWeight::light},
-        {"PingFangSC-Semibold", FontWeight::semibold},
+        {"Helvetica", FontWeight::Regular},
+        {"Helvetica-Bold", FontWeight::Bold},
+        {"STHeitiSC-Medium", FontWeight::Medium},
+        {"HelveticaNeue-Light", FontWeight::Light},
+        {"PingFangSC-Semibold", FontWeight::Semibold},
     };
     for (const auto& c : cases) {
         Font f = Font::fontWithName(c.name, 12);

@@ -128,19 +128,19 @@ TEST(GeometryTest, ContentRectPlacesContent) {
         ContentMode mode;
         Rect expected;
     } cases[] = {
-        {ContentMode::scaleToFill, {0, 0, 100, 50}},  {ContentMode::scaleAspectFit, {0, 0, 100, 50}},
-        {ContentMode::center, {40, 20, 20, 10}},      {ContentMode::top, {40, 0, 20, 10}},
-        {ContentMode::bottom, {40, 40, 20, 10}},      {ContentMode::left, {0, 20, 20, 10}},
-        {ContentMode::right, {80, 20, 20, 10}},       {ContentMode::topLeft, {0, 0, 20, 10}},
-        {ContentMode::bottomRight, {80, 40, 20, 10}},
+        {ContentMode::ScaleToFill, {0, 0, 100, 50}},  {ContentMode::ScaleAspectFit, {0, 0, 100, 50}},
+        {ContentMode::Center, {40, 20, 20, 10}},      {ContentMode::Top, {40, 0, 20, 10}},
+        {ContentMode::Bottom, {40, 40, 20, 10}},      {ContentMode::Left, {0, 20, 20, 10}},
+        {ContentMode::Right, {80, 20, 20, 10}},       {ContentMode::TopLeft, {0, 0, 20, 10}},
+        {ContentMode::BottomRight, {80, 40, 20, 10}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(contentRect(c.mode, content, bounds), c.expected) << static_cast<int>(c.mode);
     }
     // A square in a wide box: fit leaves bands left and right, fill overflows top and bottom.
-    EXPECT_EQ(contentRect(ContentMode::scaleAspectFit, {10, 10}, bounds), Rect(25, 0, 50, 50));
-    EXPECT_EQ(contentRect(ContentMode::scaleAspectFill, {10, 10}, bounds), Rect(0, -25, 100, 100));
-    EXPECT_EQ(contentRect(ContentMode::center, {0, 0}, bounds), bounds);
+    EXPECT_EQ(contentRect(ContentMode::ScaleAspectFit, {10, 10}, bounds), Rect(25, 0, 50, 50));
+    EXPECT_EQ(contentRect(ContentMode::ScaleAspectFill, {10, 10}, bounds), Rect(0, -25, 100, 100));
+    EXPECT_EQ(contentRect(ContentMode::Center, {0, 0}, bounds), bounds);
 }
 
 } // namespace

@@ -271,15 +271,15 @@ TEST(ImageTest, CapsRenderingModesAndAnimation) {
     auto image = solid(50, 30, kRed, 2); // 25 x 15 points
     auto stretchable = image->stretchableImage(12, 7);
     EXPECT_EQ(stretchable->capInsets(), EdgeInsets(7, 12, 7, 12));
-    EXPECT_EQ(stretchable->resizingMode(), ImageResizingMode::stretch);
+    EXPECT_EQ(stretchable->resizingMode(), ImageResizingMode::Stretch);
     EXPECT_TRUE(stretchable->isResizable());
     EXPECT_EQ(image->stretchableImage(0, 7)->capInsets(), EdgeInsets(7, 0, 7, 0));
     auto resizable = image->resizableImage({1, 2, 3, 4});
-    EXPECT_EQ(resizable->resizingMode(), ImageResizingMode::tile);
+    EXPECT_EQ(resizable->resizingMode(), ImageResizingMode::Tile);
     EXPECT_EQ(resizable->resizableImage({-1, 0, 0, 0})->capInsets(), EdgeInsets());
-    auto original = image->withRenderingMode(ImageRenderingMode::alwaysOriginal);
-    EXPECT_EQ(original->renderingMode(), ImageRenderingMode::alwaysOriginal);
-    EXPECT_EQ(image->renderingMode(), ImageRenderingMode::automatic);
+    auto original = image->withRenderingMode(ImageRenderingMode::AlwaysOriginal);
+    EXPECT_EQ(original->renderingMode(), ImageRenderingMode::AlwaysOriginal);
+    EXPECT_EQ(image->renderingMode(), ImageRenderingMode::Automatic);
     EXPECT_EQ(&original->pixels(), &image->pixels());
 
     auto animated = Image::animatedImage({solid(2, 2, kRed, 2), nullptr, solid(2, 2, kBlue, 2)}, 0.5);

@@ -22,17 +22,17 @@ TEST(QRTest, GeneratedCodesReadBack) {
 }
 
 TEST(QRTest, ModulesMarginsAndSides) {
-    auto one = qr::generate("hello", 1, qr::ErrorCorrection::medium, 0);
+    auto one = qr::generate("hello", 1, qr::ErrorCorrection::Medium, 0);
     ASSERT_TRUE(one);
     EXPECT_EQ(one->pixelWidth(), 21);         // version 1
     EXPECT_EQ(one->pixel(0, 0), 0xFF000000u); // finder pattern corner
-    auto margined = qr::generate("hello", 3, qr::ErrorCorrection::medium, 2);
+    auto margined = qr::generate("hello", 3, qr::ErrorCorrection::Medium, 2);
     EXPECT_EQ(margined->pixelWidth(), (21 + 4) * 3);
     EXPECT_EQ(margined->pixel(5, 5), 0xFFFFFFFFu);
     EXPECT_EQ(margined->pixel(6, 6), 0xFF000000u);
     // Higher correction needs more modules for the same text.
-    EXPECT_GT(qr::generate(std::string(40, 'x'), 1, qr::ErrorCorrection::high)->pixelWidth(),
-              qr::generate(std::string(40, 'x'), 1, qr::ErrorCorrection::low)->pixelWidth());
+    EXPECT_GT(qr::generate(std::string(40, 'x'), 1, qr::ErrorCorrection::High)->pixelWidth(),
+              qr::generate(std::string(40, 'x'), 1, qr::ErrorCorrection::Low)->pixelWidth());
 
     auto sized = qr::generateWithSide("sized", 200);
     ASSERT_TRUE(sized);

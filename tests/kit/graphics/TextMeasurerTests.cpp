@@ -21,7 +21,7 @@ protected:
     void SetUp() override { TextMeasurer::install(std::make_shared<FixedTextMeasurer>()); }
     void TearDown() override { TextMeasurer::install(nullptr); }
 
-    TextLayout layout(const std::string& text, double width, LineBreakMode mode = LineBreakMode::wordWrap,
+    TextLayout layout(const std::string& text, double width, LineBreakMode mode = LineBreakMode::WordWrap,
                       int lines = 0) {
         TextLayoutOptions options;
         options.maxWidth = width;
@@ -93,10 +93,10 @@ TEST_F(FixedMeasurerTest, WrapsAtWordsAndAroundWideCharacters) {
 }
 
 TEST_F(FixedMeasurerTest, CharacterWrapIgnoresWords) {
-    EXPECT_EQ(texts(layout("hello world", 40, LineBreakMode::charWrap)),
+    EXPECT_EQ(texts(layout("hello world", 40, LineBreakMode::CharWrap)),
               (std::vector<std::string>{"hello wo", "rld"}));
     // A zero-width mark never starts a line of its own.
-    EXPECT_EQ(texts(layout("ae\xCC\x81", 10, LineBreakMode::charWrap)),
+    EXPECT_EQ(texts(layout("ae\xCC\x81", 10, LineBreakMode::CharWrap)),
               (std::vector<std::string>{"ae\xCC\x81"}));
 }
 
@@ -105,12 +105,12 @@ TEST_F(FixedMeasurerTest, LastVisibleLineIsCutAsTheModeSays) {
         LineBreakMode mode;
         std::string last;
     } cases[] = {
-        {LineBreakMode::truncateTail, "hello w\xE2\x80\xA6"},
-        {LineBreakMode::truncateHead, "\xE2\x80\xA6rld foo"},
-        {LineBreakMode::truncateMiddle, "hell\xE2\x80\xA6"
+        {LineBreakMode::TruncateTail, "hello w\xE2\x80\xA6"},
+        {LineBreakMode::TruncateHead, "\xE2\x80\xA6rld foo"},
+        {LineBreakMode::TruncateMiddle, "hell\xE2\x80\xA6"
                                         "foo"},
-        {LineBreakMode::clip, "hello world foo"},
-        {LineBreakMode::wordWrap, "hello"},
+        {LineBreakMode::Clip, "hello world foo"},
+        {LineBreakMode::WordWrap, "hello"},
     };
     for (const auto& c : cases) {
         auto l = layout("hello world foo", 40, c.mode, 1);
@@ -121,13 +121,13 @@ TEST_F(FixedMeasurerTest, LastVisibleLineIsCutAsTheModeSays) {
         EXPECT_EQ(l.size.height, 12);
     }
     // Two lines: the second shows the rest of the text, cut.
-    auto two = layout("hello world foo bar", 40, LineBreakMode::truncateTail, 2);
+    auto two = layout("hello world foo bar", 40, LineBreakMode::TruncateTail, 2);
     EXPECT_EQ(texts(two), (std::vector<std::string>{"hello", "world f\xE2\x80\xA6"}));
     // When later paragraphs are left out, the last shown line still ends with the ellipsis.
-    auto paragraphs = layout("ab\ncd", 100, LineBreakMode::truncateTail, 1);
+    auto paragraphs = layout("ab\ncd", 100, LineBreakMode::TruncateTail, 1);
     EXPECT_EQ(texts(paragraphs), (std::vector<std::string>{"ab\xE2\x80\xA6"}));
     // Text that fits is never cut.
-    auto fits = layout("hello", 40, LineBreakMode::truncateTail, 1);
+    auto fits = layout("hello", 40, LineBreakMode::TruncateTail, 1);
     EXPECT_EQ(texts(fits), (std::vector<std::string>{"hello"}));
     EXPECT_FALSE(fits.truncated);
 }
@@ -153,9 +153,9 @@ TEST_F(FixedMeasurerTest, HeightLimitsAndTheSizeHelpers) {
     EXPECT_EQ(m->lineCount("", ten, 40), 0u);
     // A width that is not positive means no wrapping.
     EXPECT_EQ(m->lineCount("hello world", ten, 0), 1u);
-    EXPECT_EQ(m->truncate("hello world", ten, 30, LineBreakMode::truncateTail), "hello\xE2\x80\xA6");
-    EXPECT_EQ(m->truncate("hello world", ten, 30, LineBreakMode::clip), "hello world");
-    EXPECT_EQ(m->truncate("hello", ten, 1, LineBreakMode::truncateTail), "\xE2\x80\xA6");
+    EXPECT_EQ(m->truncate("hello world", ten, 30, LineBreakMode::TruncateTail), "hello\xE2\x80\xA6");
+    EXPECT_EQ(m->truncate("hello world", ten, 30, LineBreakMode::Clip), "hello world");
+    EXPECT_EQ(m->truncate("hello", ten, 1, LineBreakMode::TruncateTail), "\xE2\x80\xA6");
 }
 
 TEST(PangoMeasurerTest, RealGlyphSizesGrowWithTheText) {
@@ -218,7 +218,7 @@ TEST(PangoMeasurerTest, WrappingAddsLinesAndKeepsTheText) {
                       f),
               0);
     options.numberOfLines = 1;
-    options.lineBreakMode = LineBreakMode::truncateTail;
+    options.lineBreakMode = LineBreakMode::TruncateTail;
     TextLayout cut = m.layout(text, f, options);
     ASSERT_EQ(cut.lines.size(), 1u);
     EXPECT_TRUE(cut.lines[0].text.ends_with("\xE2\x80\xA6"));

@@ -354,7 +354,7 @@ TEST_F(RendererTest, LabelTextIsDrawnInsideItsFrameCentredVertically) {
         TextAlignment alignment;
         double expectedCentre;
     };
-    for (Case c : {Case{TextAlignment::center, 100}, Case{TextAlignment::right, 180 - 25}}) {
+    for (Case c : {Case{TextAlignment::Center, 100}, Case{TextAlignment::Right, 180 - 25}}) {
         label->setTextAlignment(c.alignment);
         Rect aligned = ink(draw(r));
         // "Hello" is 50 points wide under the fixed metrics; glyphs differ, so allow slack.
@@ -400,21 +400,21 @@ TEST_F(RendererTest, ImageViewsPlaceImagesByContentMode) {
     imageView->setImage(green);
     r->addSubview(imageView);
 
-    imageView->contentMode = ContentMode::scaleAspectFit; // letterboxed: 40 x 20 in the middle
+    imageView->contentMode = ContentMode::ScaleAspectFit; // letterboxed: 40 x 20 in the middle
     auto image = draw(r);
     EXPECT_EQ(image->pixel(20, 5), kClear);
     EXPECT_EQ(image->pixel(0, 10), kGreen);
     EXPECT_EQ(image->pixel(39, 29), kGreen);
     EXPECT_EQ(image->pixel(20, 35), kClear);
 
-    imageView->contentMode = ContentMode::center; // at its own size
+    imageView->contentMode = ContentMode::Center; // at its own size
     image = draw(r);
     EXPECT_EQ(image->pixel(10, 15), kGreen);
     EXPECT_EQ(image->pixel(5, 20), kClear);
 
     // Aspect fill overflows the view unless it clips.
     imageView->setFrame({10, 10, 20, 20});
-    imageView->contentMode = ContentMode::scaleAspectFill;
+    imageView->contentMode = ContentMode::ScaleAspectFill;
     image = draw(r);
     EXPECT_EQ(image->pixel(2, 20), kGreen);
     imageView->setClipsToBounds(true);
@@ -433,7 +433,7 @@ TEST_F(RendererTest, ResizableImagesKeepTheirCaps) {
             }
         }
     }
-    auto framed = Image::fromPixels(10, 10, pixels)->resizableImage({3, 3, 3, 3}, ImageResizingMode::stretch);
+    auto framed = Image::fromPixels(10, 10, pixels)->resizableImage({3, 3, 3, 3}, ImageResizingMode::Stretch);
     auto r = root(60, 60);
     auto imageView = kit::create<ImageView>(Rect(0, 0, 60, 60));
     imageView->setImage(framed);
@@ -447,7 +447,7 @@ TEST_F(RendererTest, ResizableImagesKeepTheirCaps) {
 
 TEST_F(RendererTest, TemplateImagesTakeTheTintColour) {
     auto shape = Image::imageWithColor(Color::blackColor(), {10, 10})
-                     ->withRenderingMode(ImageRenderingMode::alwaysTemplate);
+                     ->withRenderingMode(ImageRenderingMode::AlwaysTemplate);
     auto r = root(20, 20);
     auto imageView = kit::create<ImageView>(Rect(0, 0, 10, 10));
     imageView->setImage(shape);

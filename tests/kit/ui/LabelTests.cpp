@@ -93,9 +93,9 @@ TEST_F(LabelTest, DrawingRectIsCentredVerticallyAndAligned) {
     auto label = makeLabel("ab", 10);
     label->setFrame({0, 0, 100, 50});
     EXPECT_EQ(label->drawingRect(), Rect(0, 19, 10, 12));
-    label->setTextAlignment(TextAlignment::center);
+    label->setTextAlignment(TextAlignment::Center);
     EXPECT_EQ(label->drawingRect(), Rect(45, 19, 10, 12));
-    label->setTextAlignment(TextAlignment::right);
+    label->setTextAlignment(TextAlignment::Right);
     EXPECT_EQ(label->drawingRect(), Rect(90, 19, 10, 12));
 }
 
@@ -109,7 +109,7 @@ TEST_F(LabelTest, TruncatesTheLastVisibleLine) {
     EXPECT_LE(layout.lines[0].width, 30);
 
     label->setNumberOfLines(0);
-    label->setLineBreakMode(LineBreakMode::charWrap);
+    label->setLineBreakMode(LineBreakMode::CharWrap);
     label->setFrame({0, 0, 30, 100});
     EXPECT_EQ(label->textLayout().lines.size(), 2u); // "abcdef" / "gh"
 }
@@ -135,7 +135,7 @@ TEST_F(LabelTest, StateForDrawingAndNoTouches) {
     label->setHighlighted(true);
     EXPECT_EQ(label->currentTextColor(), Color::redColor());
     EXPECT_EQ(label->shadowOffset(), Size(0, -1));
-    EXPECT_EQ(label->lineBreakMode(), LineBreakMode::truncateTail);
+    EXPECT_EQ(label->lineBreakMode(), LineBreakMode::TruncateTail);
     const unsigned before = label->displayGeneration();
     label->setTextColor(Color::blueColor());
     EXPECT_GT(label->displayGeneration(), before);

@@ -46,7 +46,7 @@ TEST_F(TableViewCellTest, StandardStylesAreLaidOutAsThePhoneDoes) {
     EXPECT_EQ(value1->contentView()->frame(), Rect(0, 0, 287, 44));
     EXPECT_EQ(value1->textLabel()->frame(), Rect(15, 0, 36, 44));
     EXPECT_EQ(value1->detailTextLabel()->frame(), Rect(242, 0, 45, 44));
-    EXPECT_EQ(value1->detailTextLabel()->textAlignment(), TextAlignment::right);
+    EXPECT_EQ(value1->detailTextLabel()->textAlignment(), TextAlignment::Right);
 
     auto value2 = make(TableViewCellStyle::Value2);
     value2->textLabel()->setText("Key");

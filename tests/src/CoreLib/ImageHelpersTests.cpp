@@ -31,7 +31,7 @@ TEST_F(ImageHelpersTest, StretchableCapsAreHalfTheSizeInWholePoints) {
           JHExtension::JH_resizableImage(kit::Image::named("common_btn_green_nor"))}) {
         ASSERT_TRUE(image);
         EXPECT_EQ(image->capInsets(), kit::EdgeInsets(7, 12, 7, 12));
-        EXPECT_EQ(image->resizingMode(), kit::ImageResizingMode::stretch);
+        EXPECT_EQ(image->resizingMode(), kit::ImageResizingMode::Stretch);
     }
     // Missing pictures give nothing, never a crash.
     EXPECT_EQ(Custom::fullCellNormalImage(), nullptr);
@@ -55,7 +55,7 @@ TEST_F(ImageHelpersTest, ResizableImageNamedStretchesTheMiddle) {
     auto image = XTExtention::resizableImageNamed("bubble", {5, 6, 7, 8});
     ASSERT_TRUE(image);
     EXPECT_EQ(image->capInsets(), kit::EdgeInsets(5, 6, 7, 8));
-    EXPECT_EQ(image->resizingMode(), kit::ImageResizingMode::stretch);
+    EXPECT_EQ(image->resizingMode(), kit::ImageResizingMode::Stretch);
     EXPECT_EQ(XTExtention::resizableImageNamed("nothing_here", {1, 1, 1, 1}), nullptr);
 }
 
@@ -99,9 +99,9 @@ TEST_F(ImageHelpersTest, OriginalImagesKeepTheirColours) {
     addImage("icon_edit.png", {8, 8}, kit::Color::redColor());
     auto image = JHExtension::JH_originalImageWithName("icon_edit");
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->renderingMode(), kit::ImageRenderingMode::alwaysOriginal);
+    EXPECT_EQ(image->renderingMode(), kit::ImageRenderingMode::AlwaysOriginal);
     EXPECT_EQ(JHExtension::originalImage(kit::Image::named("icon_edit"))->renderingMode(),
-              kit::ImageRenderingMode::alwaysOriginal);
+              kit::ImageRenderingMode::AlwaysOriginal);
     EXPECT_EQ(JHExtension::JH_originalImageWithName("nothing_here"), nullptr);
     EXPECT_EQ(JHExtension::originalImage(nullptr), nullptr);
 }

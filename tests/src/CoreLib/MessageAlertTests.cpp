@@ -153,14 +153,14 @@ TEST_F(MessageAlertTest, TitlesAndMessagesAreFormattedAndReplaced) {
     alert->setMessage("第%d页", 3);
     EXPECT_EQ(alert->messageLabel, label);
     EXPECT_EQ(label->text(), "第3页");
-    EXPECT_EQ(label->textAlignment(), kit::TextAlignment::center);
+    EXPECT_EQ(label->textAlignment(), kit::TextAlignment::Center);
     EXPECT_EQ(label->font(), kit::Font::systemFont(15));
     EXPECT_EQ(label->numberOfLines(), 99);
 
     alert->setTitle("温馨提示")->setTitle("系统提示");
     EXPECT_EQ(alert->titleLabel()->text(), "系统提示");
     EXPECT_EQ(alert->titleLabel()->font(), kit::Font::boldSystemFont(17));
-    EXPECT_EQ(alert->titleLabel()->textAlignment(), kit::TextAlignment::center);
+    EXPECT_EQ(alert->titleLabel()->textAlignment(), kit::TextAlignment::Center);
     std::size_t labels = 0;
     for (const auto& v : alert->subviews()) {
         labels += std::dynamic_pointer_cast<kit::Label>(v) ? 1 : 0;
@@ -176,14 +176,14 @@ TEST_F(MessageAlertTest, ATitleBesideThePicture) {
                      ->addButton("去认证", nullptr);
     alert->layoutIfNeeded();
     auto title = alert->titleLabel();
-    EXPECT_EQ(title->textAlignment(), kit::TextAlignment::left);
+    EXPECT_EQ(title->textAlignment(), kit::TextAlignment::Left);
     EXPECT_EQ(title->font(), kit::Font::systemFont(15));
     EXPECT_DOUBLE_EQ(title->frame().x(), 65);
     EXPECT_DOUBLE_EQ(title->frame().y(), 20);
     ASSERT_TRUE(alert->imageView);
     EXPECT_EQ(alert->imageView->frame(), kit::Rect(10, 20, 60, 60));
     EXPECT_EQ(alert->imageView->image(), kit::Image::named("zhucheImage"));
-    EXPECT_EQ(alert->messageLabel->textAlignment(), kit::TextAlignment::left);
+    EXPECT_EQ(alert->messageLabel->textAlignment(), kit::TextAlignment::Left);
     // Measured at 230: 22 characters of 15 and one of 7.5 make two lines of 18.
     EXPECT_EQ(alert->messageLabel->frame(), kit::Rect(45, 0, 170, 36));
 

@@ -141,11 +141,11 @@ TEST_F(HUDTest, TheEmptyStateSitsAtAFixedPointSizedForItsText) {
         EXPECT_EQ(container()->backgroundColor(), kit::Color::clearColor());
         EXPECT_EQ(icon()->frame(), kit::Rect(0, 0, 44, c.frame.height())) << label;
         EXPECT_EQ(icon()->image(), kit::Image::named("loadingEmpty"));
-        EXPECT_EQ(icon()->contentMode, kit::ContentMode::center);
+        EXPECT_EQ(icon()->contentMode, kit::ContentMode::Center);
         EXPECT_EQ(text()->frame(), kit::Rect(64, 0, c.frame.width() - 44, c.frame.height())) << label;
         EXPECT_EQ(text()->text(), c.message);
         EXPECT_EQ(text()->font(), kit::Font::boldSystemFont(15));
-        EXPECT_EQ(text()->textAlignment(), kit::TextAlignment::left);
+        EXPECT_EQ(text()->textAlignment(), kit::TextAlignment::Left);
         EXPECT_EQ(text()->textColor(), kit::Color::lightGrayColor());
         EXPECT_EQ(text()->numberOfLines(), 9999);
     }
@@ -171,7 +171,7 @@ TEST_F(HUDTest, TheFailedAndLoadingStates) {
     EXPECT_TRUE(icon()->image()->isAnimated());
     EXPECT_DOUBLE_EQ(icon()->image()->duration(), 1.2);
     expectNear(text()->frame(), {0, 44, 49, 19.2});
-    EXPECT_EQ(text()->textAlignment(), kit::TextAlignment::center);
+    EXPECT_EQ(text()->textAlignment(), kit::TextAlignment::Center);
     EXPECT_EQ(text()->font(), kit::Font::boldSystemFont(16));
 
     // A short text still leaves the picture its 44 points.
@@ -216,7 +216,7 @@ TEST_F(HUDTest, ElementsAreMadeOnFirstUseAndFoundAgainByTag) {
     auto made = HUD::bgImageViewIn(screen, host);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->tag, HUD::kStateBackgroundTag);
-    EXPECT_EQ(made->contentMode, kit::ContentMode::scaleAspectFill);
+    EXPECT_EQ(made->contentMode, kit::ContentMode::ScaleAspectFill);
     EXPECT_EQ(made->backgroundColor(), kit::Color::yellowColor());
     EXPECT_EQ(made->frame(), kit::Rect());
     EXPECT_EQ(HUD::bgImageViewIn(screen, host), made);
@@ -225,7 +225,7 @@ TEST_F(HUDTest, ElementsAreMadeOnFirstUseAndFoundAgainByTag) {
     host->addSubview(inner);
     auto label = HUD::messageLableIn(screen, inner);
     EXPECT_EQ(HUD::messageLableIn(screen, host), label) << "the search covers the whole subtree";
-    EXPECT_EQ(label->lineBreakMode(), kit::LineBreakMode::wordWrap);
+    EXPECT_EQ(label->lineBreakMode(), kit::LineBreakMode::WordWrap);
     EXPECT_EQ(HUD::iconImageViewIn(screen, nullptr), nullptr);
     EXPECT_EQ(HUD::loadingViewIn(screen, nullptr), nullptr);
 }

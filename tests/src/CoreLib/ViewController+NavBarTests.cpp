@@ -119,7 +119,7 @@ TEST_F(NavBarTest, AnAddressShowsTheRoundUserPicture) {
     EXPECT_EQ(button->imageForState(kit::ControlStateHighlighted), highlighted);
     EXPECT_DOUBLE_EQ(button->layer.cornerRadius, 20);
     EXPECT_TRUE(button->clipsToBounds());
-    EXPECT_EQ(button->contentMode, kit::ContentMode::scaleAspectFill);
+    EXPECT_EQ(button->contentMode, kit::ContentMode::ScaleAspectFill);
     EXPECT_EQ(button->backgroundColor(), kit::Color::whiteColor());
     EXPECT_EQ(button->layer.shadowColor, kit::Color::whiteColor());
     EXPECT_EQ(button->layer.shadowOffset, kit::Size(10, 10));

@@ -80,7 +80,7 @@ const model::Schema& MBParent::fields() {
         {"raw", &MBParent::raw},
         {"schoolName", &MBParent::schoolName, "schoolDTO.name"},
         {"kind", &MBParent::kind, "type", &readFound},
-        {"secret", &MBParent::secret, nullptr, model::kNotArchived},
+        {"secret", &MBParent::secret, nullptr, model::NotArchived},
     });
     return schema;
 }

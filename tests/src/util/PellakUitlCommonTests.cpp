@@ -68,7 +68,7 @@ TEST_F(PellakUitlCommonTest, FlatViewsAndLines) {
     P::setLayImageView(avatar);
     EXPECT_DOUBLE_EQ(avatar->layer.cornerRadius, 25);
     EXPECT_TRUE(avatar->clipsToBounds());
-    EXPECT_EQ(avatar->contentMode, kit::ContentMode::scaleAspectFill);
+    EXPECT_EQ(avatar->contentMode, kit::ContentMode::ScaleAspectFill);
     EXPECT_EQ(avatar->layer.shadowColor, kit::Color::whiteColor());
     EXPECT_EQ(avatar->layer.shadowOffset, kit::Size(10, 10));
     EXPECT_DOUBLE_EQ(avatar->layer.shadowOpacity, 0.5);
@@ -215,7 +215,7 @@ TEST_F(PellakUitlCommonTest, SetImageViewWithAPictureCentresIt) {
     auto picture = kit::Image::imageWithColor(kit::Color::blueColor(), {10, 10});
     P::setImageView(view, picture);
     EXPECT_EQ(view->image(), picture);
-    EXPECT_EQ(view->contentMode, kit::ContentMode::center);
+    EXPECT_EQ(view->contentMode, kit::ContentMode::Center);
     EXPECT_FALSE(view->userInteractionEnabled);
     P::setImageView(nullptr, picture);
 }
@@ -520,7 +520,7 @@ TEST_F(PictureLoadTest, AFailedPictureRetriesOnATapUntilItLoads) {
         auto temporaryError = kit::Image::imageWithColor(kit::Color::redColor(), {3, 3});
         P::setImageView(view, kit::Value(address), defaultImage, temporaryPlaceholder, temporaryError);
         EXPECT_EQ(view->image(), temporaryPlaceholder);
-        EXPECT_EQ(view->contentMode, kit::ContentMode::scaleAspectFit);
+        EXPECT_EQ(view->contentMode, kit::ContentMode::ScaleAspectFit);
         EXPECT_TRUE(view->clipsToBounds());
     }
     ASSERT_TRUE(settled());
@@ -532,13 +532,13 @@ TEST_F(PictureLoadTest, AFailedPictureRetriesOnATapUntilItLoads) {
     ASSERT_TRUE(recognizer->errorImage.lock());
     ASSERT_TRUE(recognizer->placeholderImage.lock());
     EXPECT_EQ(view->image(), recognizer->errorImage.lock());
-    EXPECT_EQ(view->contentMode, kit::ContentMode::scaleToFill);
+    EXPECT_EQ(view->contentMode, kit::ContentMode::ScaleToFill);
     EXPECT_TRUE(view->userInteractionEnabled);
 
     // A tap retries the same address, not escaped again; it fails again: still one retry.
     ASSERT_TRUE(kit::testing::tap(view));
     EXPECT_EQ(view->image(), recognizer->placeholderImage.lock());
-    EXPECT_EQ(view->contentMode, kit::ContentMode::center);
+    EXPECT_EQ(view->contentMode, kit::ContentMode::Center);
     ASSERT_TRUE(settled());
     EXPECT_EQ(view->gestureRecognizers().size(), 1u);
     EXPECT_EQ(view->image(), recognizer->errorImage.lock());
@@ -553,7 +553,7 @@ TEST_F(PictureLoadTest, AFailedPictureRetriesOnATapUntilItLoads) {
     EXPECT_TRUE(view->gestureRecognizers().empty());
     ASSERT_TRUE(view->image());
     EXPECT_EQ(view->image()->colorAt(1, 1), kit::Color::blueColor());
-    EXPECT_EQ(view->contentMode, kit::ContentMode::scaleAspectFill);
+    EXPECT_EQ(view->contentMode, kit::ContentMode::ScaleAspectFill);
 }
 
 TEST_F(PictureLoadTest, TheCallersOwnRecognizerStays) {
