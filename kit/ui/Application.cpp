@@ -127,6 +127,14 @@ void Application::layoutWindows() {
     }
 }
 
+bool Application::networkActivityIndicatorVisible() const {
+    return kit::net::NetworkActivity::isVisible();
+}
+
+void Application::setNetworkActivityIndicatorVisible(bool visible) {
+    kit::net::NetworkActivity::setVisible(visible);
+}
+
 // ---------------------------------------------------------------------------------------------
 // URLs
 

@@ -1,3 +1,4 @@
+#include "kit/net/NetworkActivity.h"
 #include "kit/testing/Fixture.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Control.h"
@@ -142,6 +143,19 @@ TEST_F(ApplicationTest, OpenURLRecordsOnlyOpenableSchemes) {
     EXPECT_TRUE(app.canOpenURL("weird-app://x"));
     EXPECT_FALSE(app.openURL("no scheme"));
     EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"tel:10086"}));
+}
+
+// The status bar shows the flag the HTTP layer sets, and the app may set it itself.
+TEST_F(ApplicationTest, TheNetworkActivityIndicatorIsTheHTTPLayersFlag) {
+    auto& app = Application::shared();
+    EXPECT_FALSE(app.networkActivityIndicatorVisible());
+    kit::net::NetworkActivity::setVisible(true);
+    EXPECT_TRUE(app.networkActivityIndicatorVisible());
+    app.setNetworkActivityIndicatorVisible(false);
+    EXPECT_FALSE(kit::net::NetworkActivity::isVisible());
+    app.setNetworkActivityIndicatorVisible(true);
+    Application::reset();
+    EXPECT_FALSE(app.networkActivityIndicatorVisible());
 }
 
 TEST_F(ApplicationTest, LayoutPassRunsAtTheEndOfTheTurn) {

@@ -1,0 +1,121 @@
+#include "kit/host/Host.h"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+namespace kit::host {
+
+namespace {
+
+constexpr double kMinimumScale = 0.5;
+constexpr double kMaximumScale = 4;
+
+// A whole argument read as a number, or NaN.
+double argumentNumber(std::string_view text) {
+    double value = NAN;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return NAN;
+    }
+    return value;
+}
+
+std::string deviceNames() {
+    std::string names;
+    for (const auto& screen : deviceScreens()) {
+        names += names.empty() ? "" : ", ";
+        names += screen.name;
+    }
+    return names;
+}
+
+} // namespace
+
+const std::vector<DeviceScreen>& deviceScreens() {
+    static const std::vector<DeviceScreen> screens = {
+        {"320x480", 320, 480, 2},
+        {"320x568", 320, 568, 2},
+        {"375x667", 375, 667, 2},
+        {"414x736", 414, 736, 3},
+    };
+    return screens;
+}
+
+const DeviceScreen* findDeviceScreen(const std::string& name) {
+    for (const auto& screen : deviceScreens()) {
+        if (screen.name == name) {
+            return &screen;
+        }
+    }
+    return nullptr;
+}
+
+std::string usage(const std::string& program) {
+    return "Usage: " + program +
+           " [--device NAME] [--scale N] [--script FILE]\n"
+           "  --device NAME   the phone screen in points: " +
+           deviceNames() +
+           "\n"
+           "  --scale N       window pixels per point, 0.5 to 4\n"
+           "  --script FILE   run scripted input (taps, typing, screenshots) and quit\n";
+}
+
+Arguments parseArguments(int argc, const char* const* argv, Options defaults) {
+    Arguments out;
+    out.options = std::move(defaults);
+    auto fail = [&](std::string message) {
+        out.error = std::move(message);
+        return out;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i] ? argv[i] : "";
+        if (arg == "--help" || arg == "-h") {
+            out.help = true;
+            continue;
+        }
+        // "--name value" and "--name=value" alike.
+        std::string_view name = arg, value;
+        bool hasValue = false;
+        if (auto equals = arg.find('='); arg.starts_with("--") && equals != std::string_view::npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+            hasValue = true;
+        }
+        if (name != "--device" && name != "--scale" && name != "--script") {
+            return fail("unknown argument \"" + std::string(arg) + "\"");
+        }
+        if (!hasValue) {
+            if (i + 1 >= argc || !argv[i + 1]) {
+                return fail(std::string(name) + " needs a value");
+            }
+            value = argv[++i];
+        }
+        if (name == "--device") {
+            if (!findDeviceScreen(std::string(value))) {
+                return fail("unknown device \"" + std::string(value) + "\" (known: " + deviceNames() + ")");
+            }
+            out.options.device = value;
+        } else if (name == "--scale") {
+            double scale = argumentNumber(value);
+            if (!(scale >= kMinimumScale && scale <= kMaximumScale)) {
+                return fail("--scale takes a number from 0.5 to 4, not \"" + std::string(value) + "\"");
+            }
+            out.options.scale = scale;
+        } else {
+            if (value.empty()) {
+                return fail("--script needs a file");
+            }
+            out.options.script = std::string(value);
+        }
+    }
+    if (!findDeviceScreen(out.options.device)) {
+        return fail("unknown device \"" + out.options.device + "\" (known: " + deviceNames() + ")");
+    }
+    if (!(out.options.scale >= kMinimumScale && out.options.scale <= kMaximumScale)) {
+        return fail("the scale must be from 0.5 to 4");
+    }
+    return out;
+}
+
+} // namespace kit::host

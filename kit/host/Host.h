@@ -1,0 +1,70 @@
+#pragma once
+// kit::host: the desktop window the app runs in (GTK 4). A thin adapter that owns no app logic:
+//  - a window of the phone's screen (in points) times a scale, painting the application's windows
+//    by level with kit::render and the status bar as the application sets it;
+//  - mouse presses and drags become touches, the wheel becomes a short drag of the finger (so
+//    scroll views scroll), keys and the input method type into the text input being edited,
+//    Backspace deletes, Return returns, Escape taps the navigation bar's back button where one
+//    shows;
+//  - the main run loop is driven from GTK's main loop on the real clock: it wakes for posted
+//    work (from any thread) and for the next timer, and the window draws again after each turn
+//    that ran work, after input, and every frame while something moves.
+//
+// The app's main sets up the bundle, the sandbox, the settings and the application's delegate,
+// then calls run(), which launches the application once a display is open and returns the exit
+// code when the window closes.
+//
+// Command line (over the defaults given in Options):
+//   --device NAME    the phone screen: 320x480, 320x568, 375x667 (default) or 414x736
+//   --scale N        window pixels per point, 0.5 to 4 (default 2)
+//   --script FILE    scripted input (kit/host/Script.h), for tests; the exit code says whether
+//                    every step ran
+//   --help           the usage
+// Exit codes: 0 closed normally, 1 no display could be opened, 2 bad arguments or script, 3 a
+// script step failed.
+
+#include "kit/foundation/Value.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kit::host {
+
+// A phone screen the window can show: its size in points and the scale the phone draws at.
+struct DeviceScreen {
+    std::string name;
+    double width = 0;
+    double height = 0;
+    double scale = 2;
+};
+
+// The screens the app's layouts know, smallest first.
+const std::vector<DeviceScreen>& deviceScreens();
+// The screen of that name, or null.
+const DeviceScreen* findDeviceScreen(const std::string& name);
+
+struct Options {
+    std::string device = "375x667";
+    // Window pixels per point.
+    double scale = 2;
+    // Scripted input, or empty.
+    std::filesystem::path script;
+    // Handed to Application::launch.
+    Dictionary launchOptions;
+};
+
+// What the command line asks for: the options, or the usage, or an error to print.
+struct Arguments {
+    Options options;
+    bool help = false;
+    std::string error;
+};
+Arguments parseArguments(int argc, const char* const* argv, Options defaults = {});
+std::string usage(const std::string& program);
+
+// Opens the window, launches the application and runs until the window closes (or the script
+// quits). Answers the exit code.
+int run(int argc, char** argv, Options defaults = {});
+
+} // namespace kit::host

@@ -1,0 +1,242 @@
+#include "kit/host/Input.h"
+
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Control.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Responder.h"
+#include "kit/ui/TabBarController.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/ViewController.h"
+#include "kit/ui/Window.h"
+
+#include <cmath>
+
+namespace kit::host {
+
+namespace {
+
+bool finite(Point p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+void touch(TouchPhase phase, Point point) {
+    Application::shared().sendTouch(phase, point);
+}
+
+// The navigation controller whose bar shows on top of the key window: through presented screens,
+// the selected tab and the top of each stack.
+std::shared_ptr<NavigationController> visibleNavigationController() {
+    auto window = Application::shared().keyWindow();
+    std::shared_ptr<ViewController> controller = window ? window->rootViewController() : nullptr;
+    std::shared_ptr<NavigationController> navigation;
+    for (int depth = 0; controller && depth < 64; ++depth) {
+        if (auto presented = controller->presentedViewController()) {
+            controller = presented;
+            navigation.reset(); // a presented screen covers the bars below it
+            continue;
+        }
+        if (auto stack = std::dynamic_pointer_cast<NavigationController>(controller)) {
+            navigation = stack;
+            controller = stack->topViewController();
+            continue;
+        }
+        if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller)) {
+            controller = tabs->selectedViewController();
+            continue;
+        }
+        break;
+    }
+    return navigation;
+}
+
+// The point on screen at the centre of a view.
+Point screenCentre(const View& view) {
+    Rect b = view.bounds();
+    Point p = view.convertPointTo({b.midX(), b.midY()}, nullptr);
+    if (auto window = view.window()) {
+        Rect f = window->frame();
+        p = {p.x + f.x(), p.y + f.y()};
+    }
+    return p;
+}
+
+// Whether a touch at the point would start in the view or one of its subviews.
+bool reaches(Point point, const std::shared_ptr<View>& view) {
+    auto windows = Application::shared().windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if ((*it)->isHidden()) {
+            continue;
+        }
+        if (auto hit = (*it)->hitTest((*it)->convertPointFrom(point, nullptr))) {
+            return hit == view || hit->isDescendantOf(view);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+Input::~Input() {
+    if (wheelEnd_) {
+        RunLoop::main().cancel(wheelEnd_);
+    }
+}
+
+void Input::pointerPressed(Point point) {
+    if (!finite(point)) {
+        return;
+    }
+    if (wheelDown_) {
+        endWheel();
+    }
+    if (pointerDown_) {
+        touch(TouchPhase::Cancelled, point); // a press we never saw the end of
+    }
+    pointerDown_ = true;
+    touch(TouchPhase::Began, point);
+}
+
+void Input::pointerMoved(Point point) {
+    if (pointerDown_ && finite(point)) {
+        touch(TouchPhase::Moved, point);
+    }
+}
+
+void Input::pointerReleased(Point point) {
+    if (!pointerDown_) {
+        return;
+    }
+    pointerDown_ = false;
+    if (finite(point)) {
+        touch(TouchPhase::Ended, point);
+    } else {
+        touch(TouchPhase::Cancelled, {});
+    }
+}
+
+void Input::pointerCancelled() {
+    if (pointerDown_) {
+        pointerDown_ = false;
+        touch(TouchPhase::Cancelled, {});
+    }
+}
+
+void Input::wheel(Point point, double dx, double dy) {
+    if (pointerDown_ || !finite(point) || !std::isfinite(dx) || !std::isfinite(dy) || (dx == 0 && dy == 0)) {
+        return;
+    }
+    if (!wheelDown_) {
+        wheelDown_ = true;
+        wheelFinger_ = point;
+        touch(TouchPhase::Began, point);
+    }
+    // The finger moves against the content: turning the wheel down pulls the content up.
+    wheelFinger_ = {wheelFinger_.x - dx, wheelFinger_.y - dy};
+    touch(TouchPhase::Moved, wheelFinger_);
+    Date quiet = Date::now().addingTimeInterval(wheelQuietSeconds);
+    if (!wheelEnd_ || !RunLoop::main().reschedule(wheelEnd_, quiet)) {
+        wheelEnd_ = RunLoop::main().postAt(quiet, [this] {
+            wheelEnd_ = 0;
+            endWheel();
+        });
+    }
+}
+
+void Input::endWheel() {
+    if (wheelEnd_) {
+        RunLoop::main().cancel(wheelEnd_);
+        wheelEnd_ = 0;
+    }
+    if (wheelDown_) {
+        wheelDown_ = false;
+        touch(TouchPhase::Cancelled, wheelFinger_);
+    }
+}
+
+bool Input::insertText(const std::string& text) {
+    if (text.empty()) {
+        return false;
+    }
+    auto responder = Responder::currentFirstResponder();
+    if (auto field = std::dynamic_pointer_cast<TextField>(responder); field && field->isEditing()) {
+        return field->insertText(text);
+    }
+    if (auto view = std::dynamic_pointer_cast<TextView>(responder); view && view->isEditing()) {
+        return view->insertText(text);
+    }
+    return false;
+}
+
+bool Input::pressKey(Key key) {
+    auto responder = Responder::currentFirstResponder();
+    auto field = std::dynamic_pointer_cast<TextField>(responder);
+    auto textView = std::dynamic_pointer_cast<TextView>(responder);
+    if (field && !field->isEditing()) {
+        field.reset();
+    }
+    if (textView && !textView->isEditing()) {
+        textView.reset();
+    }
+    switch (key) {
+    case Key::Backspace:
+        return field ? field->deleteBackward() : (textView && textView->deleteBackward());
+    case Key::Return:
+        return field ? field->pressReturn() : (textView && textView->insertText("\n"));
+    case Key::Escape: {
+        if (pointerDown_ || wheelDown_) {
+            return false;
+        }
+        auto navigation = visibleNavigationController();
+        if (!navigation || navigation->viewControllers().size() < 2 || navigation->isNavigationBarHidden() ||
+            navigation->isTransitioning()) {
+            return false;
+        }
+        const auto& bar = navigation->navigationBar();
+        std::shared_ptr<View> back;
+        if (bar->showsBackButton()) {
+            back = bar->backButton();
+        } else {
+            for (const auto& view : bar->leftItemViews()) {
+                if (auto control = std::dynamic_pointer_cast<Control>(view)) {
+                    back = control;
+                    break;
+                }
+            }
+        }
+        if (!back) {
+            return false;
+        }
+        Point centre = screenCentre(*back);
+        if (!reaches(centre, back)) {
+            return false;
+        }
+        touch(TouchPhase::Began, centre);
+        touch(TouchPhase::Ended, centre);
+        return true;
+    }
+    }
+    return false;
+}
+
+std::optional<Rect> Input::editingInputFrame() const {
+    auto responder = Responder::currentFirstResponder();
+    std::shared_ptr<View> input;
+    if (auto field = std::dynamic_pointer_cast<TextField>(responder); field && field->isEditing()) {
+        input = field;
+    } else if (auto view = std::dynamic_pointer_cast<TextView>(responder); view && view->isEditing()) {
+        input = view;
+    }
+    if (!input) {
+        return std::nullopt;
+    }
+    Rect frame = input->convertRectTo(input->bounds(), nullptr);
+    if (auto window = input->window()) {
+        frame = frame.offsetBy(window->frame().x(), window->frame().y());
+    }
+    return frame;
+}
+
+} // namespace kit::host

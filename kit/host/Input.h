@@ -1,0 +1,67 @@
+#pragma once
+// The desktop window's input turned into the application's, without GTK (so tests drive it on
+// the manual clock). Points are screen points. The caller runs the main run loop until idle after
+// each call, as the next turn would.
+//
+//  - The mouse is one finger: press, move and release go to Application::sendTouch.
+//  - The wheel moves a finger of its own: the first turn of the wheel puts it down where the
+//    pointer is, each turn moves it against the wheel (so the content under it scrolls as a drag
+//    would), and once the wheel has been still for wheelQuietSeconds on the run-loop clock the
+//    finger is lifted as a cancelled touch, so it never taps what it started on and never flings.
+//    A mouse press ends a wheel gesture first; the wheel does nothing while the mouse is down.
+//  - Text (typed keys, the input method's commits) goes into the text input that is editing
+//    through insertText, which asks its delegate character by character in UTF-16 ranges;
+//    Backspace deletes backward; Return asks a text field's delegate (textFieldShouldReturn) and
+//    types a line break into a text view.
+//  - Escape taps the back control of the navigation bar on screen (the bar's back button, else
+//    the first control among the left items of a pushed screen), where a tap at its centre would
+//    reach it; nothing otherwise.
+
+#include "kit/foundation/RunLoop.h"
+#include "kit/graphics/Geometry.h"
+#include "kit/host/Script.h"
+
+#include <optional>
+#include <string>
+
+namespace kit::host {
+
+class Input {
+public:
+    static constexpr double wheelQuietSeconds = 0.15;
+    // Points the content moves for one step of a mouse wheel.
+    static constexpr double wheelStep = 40;
+
+    Input() = default;
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    void pointerPressed(Point point);
+    void pointerMoved(Point point);
+    void pointerReleased(Point point);
+    // The window lost the pointer while it was down (a grab broken).
+    void pointerCancelled();
+    bool isPointerDown() const { return pointerDown_; }
+
+    // The wheel at a point: the content moves by (dx, dy) points towards its end.
+    void wheel(Point point, double dx, double dy);
+    bool isWheelActive() const { return wheelDown_; }
+
+    // Answers whether an editing text input took the text (all of it).
+    bool insertText(const std::string& text);
+    // Answers whether the key did something.
+    bool pressKey(Key key);
+    // The frame on screen of the text input being edited, if any (for the input method's window).
+    std::optional<Rect> editingInputFrame() const;
+
+private:
+    void endWheel();
+
+    bool pointerDown_ = false;
+    bool wheelDown_ = false;
+    Point wheelFinger_;
+    RunLoop::TaskId wheelEnd_ = 0;
+};
+
+} // namespace kit::host

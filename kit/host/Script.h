@@ -1,0 +1,73 @@
+#pragma once
+// Scripted input for the desktop window (--script FILE), so tests can drive the real window
+// without depending on how fast the machine is.
+//
+// One step a line; words are separated by spaces or tabs; blank lines and lines whose first word
+// starts with "#" are skipped. Points are screen points (the phone's coordinates, as the app lays
+// out), not window pixels.
+//
+//   tap X Y              a finger pressed and lifted at the point
+//   press X Y            a finger down
+//   move X Y             the finger moved (while down)
+//   release X Y          the finger lifted
+//   drag X1 Y1 X2 Y2     press, move there in ten steps, hold still, release (no fling)
+//   scroll X Y DX DY     the wheel at the point: the content moves by DX, DY points towards its
+//                        end (positive DY: as a wheel turned down)
+//   type TEXT            the rest of the line (after one space), as the input method commits it
+//   key NAME             Return, BackSpace or Escape
+//   wait-idle [SECONDS]  waits until the app is idle (below), up to SECONDS (default 10, at most
+//                        600); failing to settle fails the script
+//   screenshot FILE      the window's picture as a PNG file
+//   quit                 closes the window
+//
+// Before every step the window waits, up to 10 seconds, until the app is idle: the first frame
+// has been drawn, nothing is due on the run loop or within the next 0.3 seconds, nothing on
+// screen moves, no wheel gesture is under way and the last change has been drawn. The script
+// ends with "quit" whether or not it is written.
+//
+// Limits (the file comes from outside): at most 1 MiB and 10,000 steps, lines of at most 4,096
+// bytes, no NUL bytes, numbers finite and within +-100,000, typed text well-formed UTF-8 without
+// control characters.
+
+#include "kit/graphics/Geometry.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit::host {
+
+enum class Key { Return, Backspace, Escape };
+
+enum class StepKind { Press, Move, Release, Scroll, Type, Key, WaitIdle, Screenshot, Quit };
+
+struct Step {
+    StepKind kind = StepKind::Quit;
+    int line = 0;     // where it came from, for messages
+    Point point;      // press, move, release, scroll
+    Size delta;       // scroll
+    std::string text; // type; the file of a screenshot
+    Key key = Key::Return;
+    double seconds = 0; // wait-idle's bound
+};
+
+inline constexpr std::size_t kScriptMaximumBytes = 1 << 20;
+inline constexpr std::size_t kScriptMaximumLine = 4096;
+inline constexpr std::size_t kScriptMaximumSteps = 10000;
+inline constexpr double kScriptDefaultWait = 10;
+inline constexpr double kScriptMaximumWait = 600;
+
+struct Script {
+    std::vector<Step> steps;
+    std::string error; // "line N: ..." when the text is refused (steps are then empty)
+};
+
+// The steps of a script text (composite steps already broken into presses, moves and releases).
+Script parseScript(std::string_view text);
+// The same for a file; a missing, unreadable, oversized or special file is an error.
+Script readScript(const std::filesystem::path& path);
+
+} // namespace kit::host

@@ -1,0 +1,626 @@
+// The GTK side of the desktop host: the window, its drawing area, the event controllers, the
+// input method, the run loop's GLib source and the scripted-input runner.
+
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/graphics/Canvas.h"
+#include "kit/host/Frame.h"
+#include "kit/host/Host.h"
+#include "kit/host/Input.h"
+#include "kit/host/Script.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Screen.h"
+
+#include <cairo.h>
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace kit::host {
+
+namespace {
+
+// The script's idea of "idle" looks this far ahead: a timer about to fire (the keyboard's
+// did-show, a wheel gesture's end) still counts as work under way.
+constexpr double kIdleHorizon = 0.3;
+constexpr guint kScriptPollMilliseconds = 10;
+
+enum ExitCode { ExitNormal = 0, ExitNoDisplay = 1, ExitUsage = 2, ExitScriptFailed = 3 };
+
+void wakeMainContext() {
+    g_main_context_wakeup(nullptr);
+}
+
+double monotonicNow() {
+    return Clock::current().monotonic();
+}
+
+class HostWindow;
+
+// The main run loop as a GLib source: ready when the loop has work due, sleeping until its next
+// timer otherwise; posts from other threads wake the context through the loop's wake handler.
+struct LoopSource {
+    GSource source;
+    HostWindow* host;
+};
+
+gboolean loopPrepare(GSource*, gint* timeout) {
+    RunLoop& loop = RunLoop::main();
+    if (loop.hasDueWork()) {
+        *timeout = 0;
+        return TRUE;
+    }
+    *timeout = -1;
+    if (auto next = loop.nextFireDate()) {
+        double seconds = next->timeIntervalSince1970() - Date::now().timeIntervalSince1970();
+        *timeout = static_cast<gint>(std::clamp(std::ceil(seconds * 1000), 0.0, 3600000.0));
+    }
+    return FALSE;
+}
+
+gboolean loopCheck(GSource*) {
+    return RunLoop::main().hasDueWork();
+}
+
+gboolean loopDispatch(GSource* source, GSourceFunc, gpointer);
+
+GSourceFuncs loopFuncs = {loopPrepare, loopCheck, loopDispatch, nullptr, nullptr, nullptr};
+
+class HostWindow {
+public:
+    HostWindow(const Options& options, const DeviceScreen& device, std::vector<Step> steps)
+        : options_(options), device_(device), steps_(std::move(steps)) {}
+
+    ~HostWindow() {
+        RunLoop::main().setWakeHandler(nullptr);
+        if (loopSource_) {
+            g_source_destroy(loopSource_);
+            g_source_unref(loopSource_);
+        }
+        for (guint id : {scriptTimer_, minuteTimer_, sigint_, sigterm_}) {
+            if (id) {
+                g_source_remove(id);
+            }
+        }
+        if (window_) {
+            gtk_window_destroy(GTK_WINDOW(window_));
+        }
+        if (im_) {
+            g_object_unref(im_);
+        }
+        if (mainLoop_) {
+            g_main_loop_unref(mainLoop_);
+        }
+    }
+
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    void build() {
+        mainLoop_ = g_main_loop_new(nullptr, FALSE);
+        window_ = gtk_window_new();
+        gtk_window_set_title(GTK_WINDOW(window_), title().c_str());
+        gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+        g_signal_connect(window_, "close-request", G_CALLBACK(onCloseRequest), this);
+
+        area_ = gtk_drawing_area_new();
+        gtk_widget_set_size_request(area_, static_cast<int>(std::lround(device_.width * options_.scale)),
+                                    static_cast<int>(std::lround(device_.height * options_.scale)));
+        gtk_widget_set_focusable(area_, TRUE);
+        gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), onDraw, this, nullptr);
+        gtk_window_set_child(GTK_WINDOW(window_), area_);
+
+        // The primary button (and a touchscreen) is the finger.
+        GtkGesture* drag = gtk_gesture_drag_new();
+        gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(drag), GDK_BUTTON_PRIMARY);
+        g_signal_connect(drag, "drag-begin", G_CALLBACK(onDragBegin), this);
+        g_signal_connect(drag, "drag-update", G_CALLBACK(onDragUpdate), this);
+        g_signal_connect(drag, "drag-end", G_CALLBACK(onDragEnd), this);
+        g_signal_connect(drag, "cancel", G_CALLBACK(onDragCancel), this);
+        gtk_widget_add_controller(area_, GTK_EVENT_CONTROLLER(drag));
+
+        GtkEventController* motion = gtk_event_controller_motion_new();
+        g_signal_connect(motion, "enter", G_CALLBACK(onPointerMotion), this);
+        g_signal_connect(motion, "motion", G_CALLBACK(onPointerMotion), this);
+        gtk_widget_add_controller(area_, motion);
+
+        GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
+        g_signal_connect(scroll, "scroll", G_CALLBACK(onScroll), this);
+        gtk_widget_add_controller(area_, scroll);
+
+        // Keys and the input method: printable text arrives as the input method's commits (the
+        // simple context commits plain keys; a real one commits what was composed, Chinese
+        // included, and draws its own candidates and composition).
+        im_ = gtk_im_multicontext_new();
+        gtk_im_context_set_use_preedit(im_, FALSE);
+        gtk_im_context_set_client_widget(im_, area_);
+        g_signal_connect(im_, "commit", G_CALLBACK(onCommit), this);
+        GtkEventController* keys = gtk_event_controller_key_new();
+        gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), im_);
+        g_signal_connect(keys, "key-pressed", G_CALLBACK(onKeyPressed), this);
+        gtk_widget_add_controller(window_, keys);
+        g_signal_connect(window_, "notify::is-active", G_CALLBACK(onActiveChanged), this);
+
+        loopSource_ = g_source_new(&loopFuncs, sizeof(LoopSource));
+        reinterpret_cast<LoopSource*>(loopSource_)->host = this;
+        // Below GTK's input and drawing, so an app that keeps posting work cannot freeze the window.
+        g_source_set_priority(loopSource_, G_PRIORITY_DEFAULT_IDLE);
+        g_source_set_name(loopSource_, "kit::RunLoop");
+        g_source_attach(loopSource_, nullptr);
+        RunLoop::main().setWakeHandler(wakeMainContext);
+
+        sigint_ = g_unix_signal_add(SIGINT, onSignal, this);
+        sigterm_ = g_unix_signal_add(SIGTERM, onSignal, this);
+        if (!steps_.empty()) {
+            stepStarted_ = monotonicNow();
+            scriptTimer_ = g_timeout_add(kScriptPollMilliseconds, onScriptTick, this);
+        }
+    }
+
+    int runUntilClosed() {
+        gtk_window_present(GTK_WINDOW(window_));
+        gtk_widget_grab_focus(area_);
+        g_main_loop_run(mainLoop_);
+        return exitCode_;
+    }
+
+    // A turn of the run loop ran: what it changed shows on the next frame.
+    void turnRan() {
+        updateInputMethod();
+        queueDraw();
+    }
+
+private:
+    // ---- Drawing -------------------------------------------------------------------------------
+
+    void queueDraw() {
+        drawPending_ = true;
+        gtk_widget_queue_draw(area_);
+    }
+
+    // Where the phone's screen sits in the drawing area: window pixels per point and the offset.
+    void placeScreen(int width, int height) {
+        double fit = std::min(width / device_.width, height / device_.height);
+        pixelsPerPoint_ = fit > 0 && std::isfinite(fit) ? fit : options_.scale;
+        originX_ = std::floor((width - device_.width * pixelsPerPoint_) / 2);
+        originY_ = std::floor((height - device_.height * pixelsPerPoint_) / 2);
+    }
+
+    Point toPoints(double x, double y) const {
+        return {(x - originX_) / pixelsPerPoint_, (y - originY_) / pixelsPerPoint_};
+    }
+
+    static void onDraw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        self->draw(GTK_WIDGET(area), cr, width, height);
+    }
+
+    void draw(GtkWidget* widget, cairo_t* cr, int width, int height) {
+        drawPending_ = false;
+        placeScreen(width, height);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        // The screen is drawn at the device's pixels, so text stays sharp at any scale.
+        const double deviceScale = pixelsPerPoint_ * gtk_widget_get_scale_factor(widget);
+        Canvas canvas({device_.width, device_.height}, deviceScale, /*opaque*/ true);
+        moving_ = drawFrame(canvas);
+        cairo_surface_t* picture = cairo_get_target(static_cast<cairo_t*>(canvas.nativeContext()));
+        cairo_surface_flush(picture);
+        cairo_save(cr);
+        cairo_translate(cr, originX_, originY_);
+        cairo_scale(cr, pixelsPerPoint_, pixelsPerPoint_);
+        cairo_set_source_surface(cr, picture, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        if (!firstFrameDrawn_) {
+            firstFrameDrawn_ = true;
+            if (!steps_.empty()) {
+                std::printf("host: first frame drawn\n");
+                std::fflush(stdout);
+            }
+        }
+        if (moving_ && !tickCallback_) {
+            tickCallback_ = gtk_widget_add_tick_callback(area_, onTick, this, nullptr);
+        }
+        armMinuteTimer();
+    }
+
+    // Something on screen moves: draw again on every frame until it stops.
+    static gboolean onTick(GtkWidget*, GdkFrameClock*, gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        if (!self->moving_) {
+            self->tickCallback_ = 0;
+            return G_SOURCE_REMOVE;
+        }
+        self->queueDraw();
+        return G_SOURCE_CONTINUE;
+    }
+
+    // The status bar's clock turns over on the minute.
+    void armMinuteTimer() {
+        if (minuteTimer_ || Application::shared().statusBarHidden) {
+            return;
+        }
+        auto ms = static_cast<guint>(std::ceil(secondsUntilNextMinute(Date::now()) * 1000)) + 20;
+        minuteTimer_ = g_timeout_add(ms, onMinute, this);
+    }
+
+    static gboolean onMinute(gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        self->minuteTimer_ = 0;
+        self->queueDraw();
+        return G_SOURCE_REMOVE;
+    }
+
+    // ---- Input ---------------------------------------------------------------------------------
+
+    // After input, the app's next turn runs at once (as the phone handles an event), and the
+    // window draws what it changed.
+    void afterInput() {
+        RunLoop::main().runUntilIdle();
+        turnRan();
+    }
+
+    void press(double x, double y) {
+        dragStart_ = {x, y};
+        gtk_widget_grab_focus(area_);
+        input_.pointerPressed(toPoints(x, y));
+        afterInput();
+    }
+    void move(double x, double y) {
+        input_.pointerMoved(toPoints(x, y));
+        afterInput();
+    }
+    void release(double x, double y) {
+        input_.pointerReleased(toPoints(x, y));
+        afterInput();
+    }
+
+    static void onDragBegin(GtkGestureDrag*, double x, double y, gpointer data) {
+        static_cast<HostWindow*>(data)->press(x, y);
+    }
+    static void onDragUpdate(GtkGestureDrag*, double dx, double dy, gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        self->move(self->dragStart_.x + dx, self->dragStart_.y + dy);
+    }
+    static void onDragEnd(GtkGestureDrag*, double dx, double dy, gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        self->release(self->dragStart_.x + dx, self->dragStart_.y + dy);
+    }
+    static void onDragCancel(GtkGesture*, GdkEventSequence*, gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        self->input_.pointerCancelled();
+        self->afterInput();
+    }
+
+    static void onPointerMotion(GtkEventControllerMotion*, double x, double y, gpointer data) {
+        static_cast<HostWindow*>(data)->pointer_ = {x, y};
+    }
+
+    // dx, dy in wheel steps, or in window pixels for smooth (touchpad) scrolling.
+    void scrollAt(Point windowPoint, double dx, double dy, bool steps) {
+        double factor = steps ? Input::wheelStep : 1 / pixelsPerPoint_;
+        input_.wheel(toPoints(windowPoint.x, windowPoint.y), dx * factor, dy * factor);
+        afterInput();
+    }
+
+    static gboolean onScroll(GtkEventControllerScroll* controller, double dx, double dy, gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        bool steps = gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_WHEEL;
+        self->scrollAt(self->pointer_, dx, dy, steps);
+        return TRUE;
+    }
+
+    void commitText(const char* text) {
+        if (text && *text) {
+            input_.insertText(text);
+            afterInput();
+        }
+    }
+
+    static void onCommit(GtkIMContext*, const char* text, gpointer data) {
+        static_cast<HostWindow*>(data)->commitText(text);
+    }
+
+    bool key(Key key) {
+        bool handled = input_.pressKey(key);
+        afterInput();
+        return handled;
+    }
+
+    static gboolean onKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType,
+                                 gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        switch (keyval) {
+        case GDK_KEY_BackSpace:
+            return self->key(Key::Backspace);
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+        case GDK_KEY_ISO_Enter:
+            return self->key(Key::Return);
+        case GDK_KEY_Escape:
+            return self->key(Key::Escape);
+        default:
+            return FALSE;
+        }
+    }
+
+    // The input method follows the text input being edited: focused while one edits (and the
+    // window is active), its candidate window placed at the input.
+    void updateInputMethod() {
+        auto frame = input_.editingInputFrame();
+        bool wanted = frame && gtk_window_is_active(GTK_WINDOW(window_));
+        if (wanted != imFocused_) {
+            imFocused_ = wanted;
+            if (wanted) {
+                gtk_im_context_focus_in(im_);
+            } else {
+                gtk_im_context_reset(im_);
+                gtk_im_context_focus_out(im_);
+            }
+        }
+        if (frame) {
+            GdkRectangle where{static_cast<int>(originX_ + frame->x() * pixelsPerPoint_),
+                               static_cast<int>(originY_ + frame->y() * pixelsPerPoint_),
+                               static_cast<int>(frame->width() * pixelsPerPoint_),
+                               static_cast<int>(frame->height() * pixelsPerPoint_)};
+            gtk_im_context_set_cursor_location(im_, &where);
+        }
+    }
+
+    static void onActiveChanged(GObject*, GParamSpec*, gpointer data) {
+        static_cast<HostWindow*>(data)->updateInputMethod();
+    }
+
+    // ---- Closing -------------------------------------------------------------------------------
+
+    void quit(int code) {
+        exitCode_ = code;
+        g_main_loop_quit(mainLoop_);
+    }
+
+    static gboolean onCloseRequest(GtkWindow*, gpointer data) {
+        static_cast<HostWindow*>(data)->quit(ExitNormal);
+        return TRUE; // the window goes when the host does
+    }
+
+    static gboolean onSignal(gpointer data) {
+        static_cast<HostWindow*>(data)->quit(ExitNormal);
+        return G_SOURCE_CONTINUE;
+    }
+
+    // ---- Scripted input ------------------------------------------------------------------------
+
+    bool idle() const {
+        if (!firstFrameDrawn_ || drawPending_ || moving_ || input_.isWheelActive()) {
+            return false;
+        }
+        RunLoop& loop = RunLoop::main();
+        if (loop.hasDueWork()) {
+            return false;
+        }
+        auto next = loop.nextFireDate();
+        return !next || next->timeIntervalSince1970() - Date::now().timeIntervalSince1970() > kIdleHorizon;
+    }
+
+    static gboolean onScriptTick(gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        return self->advanceScript() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    }
+
+    void failScript(const Step& step, const std::string& message) {
+        std::fprintf(stderr, "%s: script line %d: %s\n", g_get_prgname(), step.line, message.c_str());
+        quit(ExitScriptFailed);
+    }
+
+    // Runs the steps that can run now; false once the script is over.
+    bool advanceScript() {
+        while (nextStep_ < steps_.size()) {
+            const Step& step = steps_[nextStep_];
+            if (!idle()) {
+                if (monotonicNow() - stepStarted_ > stepBound_) {
+                    failScript(step, firstFrameDrawn_ ? "the app did not settle within " +
+                                                            std::to_string(int(stepBound_)) + " s"
+                                                      : "no frame was drawn");
+                    scriptTimer_ = 0;
+                    return false;
+                }
+                return true;
+            }
+            ++nextStep_;
+            stepStarted_ = monotonicNow();
+            stepBound_ = kScriptDefaultWait;
+            if (!perform(step)) {
+                scriptTimer_ = 0;
+                return false;
+            }
+        }
+        scriptTimer_ = 0;
+        return false;
+    }
+
+    // The window pixel of a point on the phone's screen.
+    double windowX(const Point& p) const { return originX_ + p.x * pixelsPerPoint_; }
+    double windowY(const Point& p) const { return originY_ + p.y * pixelsPerPoint_; }
+
+    bool perform(const Step& step) {
+        switch (step.kind) {
+        case StepKind::Press:
+            press(windowX(step.point), windowY(step.point));
+            return true;
+        case StepKind::Move:
+            move(windowX(step.point), windowY(step.point));
+            return true;
+        case StepKind::Release:
+            release(windowX(step.point), windowY(step.point));
+            return true;
+        case StepKind::Scroll:
+            scrollAt({windowX(step.point), windowY(step.point)}, step.delta.width * pixelsPerPoint_,
+                     step.delta.height * pixelsPerPoint_, false);
+            return true;
+        case StepKind::Type:
+            commitText(step.text.c_str());
+            return true;
+        case StepKind::Key:
+            key(step.key);
+            return true;
+        case StepKind::WaitIdle:
+            // The next step waits for idle with this bound.
+            stepBound_ = step.seconds;
+            return true;
+        case StepKind::Screenshot:
+            if (!saveScreenshot(step.text)) {
+                failScript(step, "cannot save the window's picture to " + step.text);
+                return false;
+            }
+            std::printf("host: saved %s\n", step.text.c_str());
+            std::fflush(stdout);
+            return true;
+        case StepKind::Quit:
+            quit(ExitNormal);
+            return false;
+        }
+        return false;
+    }
+
+    // The drawing area's picture as GTK renders it, saved as a PNG file.
+    bool saveScreenshot(const std::string& path) {
+        int width = gtk_widget_get_width(area_), height = gtk_widget_get_height(area_);
+        GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(area_));
+        if (width <= 0 || height <= 0 || !renderer) {
+            return false;
+        }
+        GdkPaintable* paintable = gtk_widget_paintable_new(area_);
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        gdk_paintable_snapshot(paintable, GDK_SNAPSHOT(snapshot), width, height);
+        GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+        bool saved = false;
+        if (node) {
+            graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
+            GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds);
+            saved = texture && gdk_texture_save_to_png(texture, path.c_str());
+            if (texture) {
+                g_object_unref(texture);
+            }
+            gsk_render_node_unref(node);
+        }
+        g_object_unref(paintable);
+        return saved;
+    }
+
+    std::string title() const {
+        const Bundle& bundle = Bundle::main();
+        for (const char* key : {"CFBundleDisplayName", "CFBundleName"}) {
+            std::string name = bundle.objectForInfoDictionaryKey(key).textOr();
+            if (!name.empty()) {
+                return name;
+            }
+        }
+        const char* program = g_get_prgname();
+        return program ? program : "";
+    }
+
+    Options options_;
+    DeviceScreen device_;
+    std::vector<Step> steps_;
+    Input input_;
+
+    GMainLoop* mainLoop_ = nullptr;
+    GtkWidget* window_ = nullptr;
+    GtkWidget* area_ = nullptr;
+    GtkIMContext* im_ = nullptr;
+    GSource* loopSource_ = nullptr;
+    guint tickCallback_ = 0;
+    guint minuteTimer_ = 0;
+    guint scriptTimer_ = 0;
+    guint sigint_ = 0;
+    guint sigterm_ = 0;
+
+    double pixelsPerPoint_ = 1;
+    double originX_ = 0;
+    double originY_ = 0;
+    Point dragStart_;
+    Point pointer_;
+    bool drawPending_ = true;
+    bool moving_ = false;
+    bool firstFrameDrawn_ = false;
+    bool imFocused_ = false;
+
+    std::size_t nextStep_ = 0;
+    double stepStarted_ = 0;
+    double stepBound_ = kScriptDefaultWait;
+    int exitCode_ = ExitNormal;
+};
+
+gboolean loopDispatch(GSource* source, GSourceFunc, gpointer) {
+    RunLoop::main().runUntilIdle();
+    reinterpret_cast<LoopSource*>(source)->host->turnRan();
+    return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
+int run(int argc, char** argv, Options defaults) {
+    const std::string program =
+        argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : std::string("pellak");
+    Arguments arguments = parseArguments(argc, argv, std::move(defaults));
+    if (!arguments.error.empty()) {
+        std::fprintf(stderr, "%s: %s\n%s", program.c_str(), arguments.error.c_str(), usage(program).c_str());
+        return ExitUsage;
+    }
+    if (arguments.help) {
+        std::printf("%s", usage(program).c_str());
+        return ExitNormal;
+    }
+    const Options& options = arguments.options;
+    std::vector<Step> steps;
+    if (!options.script.empty()) {
+        Script script = readScript(options.script);
+        if (!script.error.empty()) {
+            std::fprintf(stderr, "%s: script %s: %s\n", program.c_str(), options.script.c_str(),
+                         script.error.c_str());
+            return ExitUsage;
+        }
+        steps = std::move(script.steps);
+    }
+    const DeviceScreen* device = findDeviceScreen(options.device);
+
+    g_set_prgname(program.c_str());
+    if (!gtk_init_check()) {
+        std::fprintf(
+            stderr,
+            "%s: cannot open a display (DISPLAY=\"%s\", WAYLAND_DISPLAY=\"%s\"). Run it in a desktop "
+            "session, or serve the window to a browser with GTK's Broadway backend "
+            "(gtk4-broadwayd, GDK_BACKEND=broadway).\n",
+            program.c_str(), g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "",
+            g_getenv("WAYLAND_DISPLAY") ? g_getenv("WAYLAND_DISPLAY") : "");
+        return ExitNoDisplay;
+    }
+
+    // The app lays out for the phone's screen before it launches.
+    Screen::main().setSize({device->width, device->height});
+    Screen::main().setScale(device->scale);
+
+    HostWindow host(options, *device, std::move(steps));
+    host.build();
+    Application& app = Application::shared();
+    app.launch(options.launchOptions);
+    RunLoop::main().runUntilIdle();
+    host.turnRan();
+    int code = host.runUntilClosed();
+
+    // The phone's order when the app goes away.
+    app.enterBackground();
+    app.terminate();
+    RunLoop::main().runUntilIdle();
+    return code;
+}
+
+} // namespace kit::host

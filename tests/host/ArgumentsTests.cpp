@@ -1,0 +1,98 @@
+#include "kit/host/Host.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using kit::host::Arguments;
+using kit::host::Options;
+using kit::host::parseArguments;
+
+Arguments parse(std::vector<std::string> args, Options defaults = {}) {
+    args.insert(args.begin(), "pellak");
+    std::vector<const char*> argv;
+    for (const auto& a : args) {
+        argv.push_back(a.c_str());
+    }
+    return parseArguments(static_cast<int>(argv.size()), argv.data(), std::move(defaults));
+}
+
+TEST(HostArguments, DefaultsHoldUntilTheCommandLineChangesThem) {
+    Arguments plain = parse({});
+    EXPECT_TRUE(plain.error.empty());
+    EXPECT_FALSE(plain.help);
+    EXPECT_EQ(plain.options.device, "375x667");
+    EXPECT_EQ(plain.options.scale, 2);
+    EXPECT_TRUE(plain.options.script.empty());
+
+    Options mine;
+    mine.device = "320x568";
+    mine.scale = 1;
+    Arguments kept = parse({}, mine);
+    EXPECT_EQ(kept.options.device, "320x568");
+    EXPECT_EQ(kept.options.scale, 1);
+
+    Arguments both = parse({"--device", "414x736", "--scale=1.5", "--script", "steps.txt"}, mine);
+    ASSERT_TRUE(both.error.empty()) << both.error;
+    EXPECT_EQ(both.options.device, "414x736");
+    EXPECT_EQ(both.options.scale, 1.5);
+    EXPECT_EQ(both.options.script, "steps.txt");
+    EXPECT_TRUE(parse({"--help"}).help);
+    EXPECT_TRUE(parse({"-h"}).help);
+}
+
+TEST(HostArguments, EveryKnownScreenCanBeChosen) {
+    for (const auto& screen : kit::host::deviceScreens()) {
+        Arguments a = parse({"--device=" + screen.name});
+        EXPECT_TRUE(a.error.empty()) << screen.name;
+        const auto* found = kit::host::findDeviceScreen(screen.name);
+        ASSERT_TRUE(found);
+        EXPECT_GT(found->width, 0);
+        EXPECT_GT(found->height, found->width);
+    }
+    EXPECT_FALSE(kit::host::findDeviceScreen("1024x768"));
+}
+
+TEST(HostArguments, BadArgumentsAreRefusedWithAMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message; // part of the error
+    };
+    const std::vector<Case> cases = {
+        {{"--frobnicate"}, "unknown argument"},
+        {{"extra"}, "unknown argument"},
+        {{"--device"}, "needs a value"},
+        {{"--scale"}, "needs a value"},
+        {{"--device", "100x100"}, "unknown device"},
+        {{"--device="}, "unknown device"},
+        {{"--scale", "abc"}, "--scale takes"},
+        {{"--scale", "2x"}, "--scale takes"},
+        {{"--scale", "0"}, "--scale takes"},
+        {{"--scale", "-2"}, "--scale takes"},
+        {{"--scale", "nan"}, "--scale takes"},
+        {{"--scale", "inf"}, "--scale takes"},
+        {{"--scale", "1e308"}, "--scale takes"},
+        {{"--scale", "4.01"}, "--scale takes"},
+        {{"--scale="}, "--scale takes"},
+        {{"--script="}, "needs a file"},
+        {{"--device", std::string(100000, 'x')}, "unknown device"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) {
+            shown += a.substr(0, 40) + " ";
+        }
+        Arguments a = parse(c.args);
+        EXPECT_NE(a.error.find(c.message), std::string::npos) << shown << "-> " << a.error.substr(0, 200);
+    }
+    // A default that no screen matches is refused too, not drawn at a made-up size.
+    Options wrong;
+    wrong.device = "800x600";
+    EXPECT_FALSE(parse({}, wrong).error.empty());
+    EXPECT_NE(kit::host::usage("pellak").find("375x667"), std::string::npos);
+}
+
+} // namespace

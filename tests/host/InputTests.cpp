@@ -1,0 +1,316 @@
+#include "kit/host/Input.h"
+
+#include "kit/testing/UI.h"
+#include "kit/ui/AlertView.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/ViewController.h"
+#include "kit/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kit;
+using kit::host::Input;
+using kit::host::Key;
+using kit::testing::advance;
+using kit::testing::runUntilIdle;
+
+class HostInputTest : public kit::testing::UITest {
+protected:
+    Input input;
+
+    // A button on the window counting its taps.
+    std::shared_ptr<Button> button(const Rect& frame, int& taps) {
+        auto b = kit::create<Button>(ButtonType::Custom, frame);
+        b->addTarget(ControlEventTouchUpInside, [&taps](Control&) { ++taps; });
+        return b;
+    }
+
+    void click(Point p) {
+        input.pointerPressed(p);
+        runUntilIdle();
+        input.pointerReleased(p);
+        runUntilIdle();
+    }
+};
+
+TEST_F(HostInputTest, TheMouseIsOneFinger) {
+    int taps = 0;
+    window()->addSubview(button({10, 10, 100, 40}, taps));
+    click({50, 30});
+    EXPECT_EQ(taps, 1);
+
+    // Dragged off the button before letting go: no tap.
+    input.pointerPressed({50, 30});
+    input.pointerMoved({300, 400});
+    input.pointerReleased({300, 400});
+    runUntilIdle();
+    EXPECT_EQ(taps, 1);
+
+    // A grab broken while down cancels the touch; moves and releases without a press do nothing.
+    input.pointerPressed({50, 30});
+    input.pointerCancelled();
+    EXPECT_FALSE(input.isPointerDown());
+    input.pointerMoved({50, 30});
+    input.pointerReleased({50, 30});
+    runUntilIdle();
+    EXPECT_EQ(taps, 1);
+
+    // Points that are not numbers go nowhere.
+    input.pointerPressed({NAN, 30});
+    EXPECT_FALSE(input.isPointerDown());
+}
+
+TEST_F(HostInputTest, TheWheelDragsTheContentUnderThePointerWithoutTappingOrFlinging) {
+    auto scroll = kit::create<ScrollView>(Rect(0, 0, 320, 400));
+    scroll->setContentSize({320, 2000});
+    int taps = 0;
+    scroll->addSubview(button({0, 0, 320, 300}, taps));
+    window()->addSubview(scroll);
+
+    input.wheel({160, 200}, 0, Input::wheelStep);
+    runUntilIdle();
+    EXPECT_TRUE(input.isWheelActive());
+    input.wheel({160, 200}, 0, Input::wheelStep);
+    runUntilIdle();
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 2 * Input::wheelStep);
+
+    // Still for a moment: the finger lifts as a cancelled touch, so nothing is tapped and the
+    // content stays where the wheel left it.
+    advance(Input::wheelQuietSeconds / 2);
+    EXPECT_TRUE(input.isWheelActive());
+    advance(Input::wheelQuietSeconds);
+    EXPECT_FALSE(input.isWheelActive());
+    advance(2);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, 2 * Input::wheelStep);
+    EXPECT_EQ(taps, 0);
+
+    // Turning the wheel up comes back; a press ends a wheel gesture before it begins.
+    input.wheel({160, 200}, 0, -Input::wheelStep);
+    runUntilIdle();
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, Input::wheelStep);
+    input.pointerPressed({160, 200});
+    EXPECT_FALSE(input.isWheelActive());
+    input.wheel({160, 200}, 0, Input::wheelStep); // ignored while the mouse is down
+    EXPECT_FALSE(input.isWheelActive());
+    input.pointerReleased({160, 200});
+    runUntilIdle();
+    EXPECT_EQ(taps, 1);
+    advance(2);
+    EXPECT_DOUBLE_EQ(scroll->contentOffset().y, Input::wheelStep);
+
+    // A wheel over a button that cannot scroll never taps it.
+    int other = 0;
+    window()->addSubview(button({0, 450, 320, 60}, other));
+    input.wheel({160, 480}, 0, 5);
+    advance(1);
+    EXPECT_EQ(other, 0);
+    input.wheel({160, 480}, NAN, 5);
+    input.wheel({160, 480}, 0, 0);
+    EXPECT_FALSE(input.isWheelActive());
+}
+
+class RecordingFieldDelegate : public TextFieldDelegate {
+public:
+    std::vector<std::pair<Range, std::string>> asked;
+    std::optional<std::string> refuse;
+    bool allowReturn = true;
+    int returns = 0;
+    bool shouldChangeCharactersInRange(TextField&, Range range, const std::string& text) override {
+        asked.emplace_back(range, text);
+        return text != refuse;
+    }
+    bool textFieldShouldReturn(TextField&) override {
+        ++returns;
+        return allowReturn;
+    }
+};
+
+TEST_F(HostInputTest, TypedTextGoesIntoTheEditingFieldThroughItsDelegate) {
+    auto field = kit::create<TextField>(Rect(10, 10, 300, 30));
+    auto delegate = std::make_shared<RecordingFieldDelegate>();
+    field->delegate = delegate;
+    window()->addSubview(field);
+
+    // Nothing edits yet: the text goes nowhere.
+    EXPECT_FALSE(input.insertText("a"));
+    EXPECT_FALSE(input.editingInputFrame());
+
+    click({100, 25}); // a click into the field begins editing
+    ASSERT_TRUE(field->isEditing());
+    ASSERT_TRUE(input.editingInputFrame());
+    EXPECT_EQ(*input.editingInputFrame(), Rect(10, 10, 300, 30));
+
+    // An input method commits whole words: each character is asked of the delegate with its
+    // UTF-16 range, an emoji with its modifier as one.
+    EXPECT_TRUE(input.insertText("你好👍🏽a"));
+    EXPECT_EQ(field->text(), "你好👍🏽a");
+    ASSERT_EQ(delegate->asked.size(), 4u);
+    EXPECT_EQ(delegate->asked[0].first, Range(0, 0));
+    EXPECT_EQ(delegate->asked[1].first, Range(1, 0));
+    EXPECT_EQ(delegate->asked[2].first, Range(2, 0));
+    EXPECT_EQ(delegate->asked[2].second, "👍🏽");
+    EXPECT_EQ(delegate->asked[3].first, Range(6, 0));
+
+    // Backspace takes the last character; the delegate may refuse a character.
+    EXPECT_TRUE(input.pressKey(Key::Backspace));
+    EXPECT_TRUE(input.pressKey(Key::Backspace));
+    EXPECT_EQ(field->text(), "你好");
+    delegate->refuse = "x";
+    EXPECT_FALSE(input.insertText("x"));
+    EXPECT_EQ(field->text(), "你好");
+
+    // Return asks the delegate.
+    delegate->allowReturn = false;
+    EXPECT_FALSE(input.pressKey(Key::Return));
+    EXPECT_EQ(delegate->returns, 1);
+    EXPECT_EQ(field->text(), "你好");
+
+    field->resignFirstResponder();
+    EXPECT_FALSE(input.insertText("a"));
+    EXPECT_FALSE(input.pressKey(Key::Backspace));
+    EXPECT_EQ(field->text(), "你好");
+}
+
+TEST_F(HostInputTest, ReturnBreaksTheLineInATextView) {
+    auto textView = kit::create<TextView>(Rect(10, 10, 300, 100));
+    window()->addSubview(textView);
+    ASSERT_TRUE(textView->becomeFirstResponder());
+    EXPECT_TRUE(input.insertText("ab"));
+    EXPECT_TRUE(input.pressKey(Key::Return));
+    EXPECT_TRUE(input.insertText("c"));
+    EXPECT_TRUE(input.pressKey(Key::Backspace));
+    EXPECT_EQ(textView->text(), "ab\n");
+}
+
+class Plain : public ViewController {
+public:
+    explicit Plain(std::string name) { setTitle(std::move(name)); }
+};
+
+class HostEscapeTest : public HostInputTest {
+protected:
+    std::shared_ptr<NavigationController> navigation;
+
+    void SetUp() override {
+        HostInputTest::SetUp();
+        navigation = kit::create<NavigationController>(kit::create<Plain>("root"));
+        show(navigation);
+    }
+
+    void push(const std::shared_ptr<ViewController>& screen) {
+        navigation->pushViewController(screen, false);
+        runUntilIdle();
+    }
+
+    bool escape() {
+        bool handled = input.pressKey(Key::Escape);
+        advance(1); // the pop's animation
+        return handled;
+    }
+};
+
+TEST_F(HostEscapeTest, EscapeTapsTheBackButtonOfAPushedScreen) {
+    EXPECT_FALSE(escape()); // the root has no back
+    push(kit::create<Plain>("second"));
+    push(kit::create<Plain>("third"));
+    EXPECT_TRUE(escape());
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    EXPECT_TRUE(escape());
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_FALSE(escape());
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+TEST_F(HostEscapeTest, APushedScreensOwnBackControlIsTappedInstead) {
+    auto screen = kit::create<Plain>("second");
+    int backs = 0;
+    auto back = kit::create<Button>(ButtonType::Custom, Rect(0, 0, 40, 30));
+    back->addTarget(ControlEventTouchUpInside, [&](Control&) {
+        ++backs;
+        navigation->popViewController(true);
+    });
+    // A picture before the control, as the app's bars have.
+    screen->navigationItem()->setLeftBarButtonItems(
+        {kit::create<BarButtonItem>(kit::create<View>(Rect(0, 0, 10, 10))),
+         kit::create<BarButtonItem>(back)});
+    push(screen);
+    EXPECT_TRUE(escape());
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+}
+
+TEST_F(HostEscapeTest, NothingHappensWhereTheAppShowsNoBack) {
+    struct Case {
+        std::string name;
+        std::function<void(const std::shared_ptr<ViewController>&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"back hidden", [](const auto& screen) { screen->navigationItem()->setHidesBackButton(true); }},
+        {"left item that is no control",
+         [](const auto& screen) {
+             screen->navigationItem()->setLeftBarButtonItem(
+                 kit::create<BarButtonItem>(kit::create<View>(Rect(0, 0, 10, 10))));
+         }},
+        {"bar hidden", [this](const auto&) { navigation->setNavigationBarHidden(true); }},
+        {"back disabled",
+         [this](const auto&) {
+             navigation->navigationBar()->layoutIfNeeded();
+             navigation->navigationBar()->backButton()->setEnabled(false);
+         }},
+        {"covered by an alert",
+         [](const auto&) {
+             auto alert = kit::create<AlertView>("Title", "Message", std::weak_ptr<AlertViewDelegate>(), "OK",
+                                                 std::vector<std::string>{});
+             alert->show();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = kit::create<Plain>("second");
+        push(screen);
+        c.change(screen);
+        runUntilIdle();
+        Application::shared().layoutWindows();
+        EXPECT_FALSE(escape());
+        EXPECT_EQ(navigation->viewControllers().size(), 2u);
+        // Put things back for the next case.
+        for (const auto& w : Application::shared().windows()) {
+            if (w != window()) {
+                w->resignFromScreen();
+            }
+        }
+        window()->makeKeyWindow();
+        navigation->setNavigationBarHidden(false);
+        navigation->popToRootViewController(false);
+        runUntilIdle();
+    }
+}
+
+TEST_F(HostEscapeTest, APresentedScreenCoversTheStackBelow) {
+    push(kit::create<Plain>("second"));
+    auto modalStack = kit::create<NavigationController>(kit::create<Plain>("modal root"));
+    navigation->presentViewController(modalStack, false);
+    runUntilIdle();
+    EXPECT_FALSE(escape()); // the modal's own stack is at its root
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    modalStack->pushViewController(kit::create<Plain>("modal second"), false);
+    runUntilIdle();
+    EXPECT_TRUE(escape());
+    EXPECT_EQ(modalStack->viewControllers().size(), 1u);
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#include "kit/host/Script.h"
+
+#include "kit/testing/Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kit::host::Key;
+using kit::host::parseScript;
+using kit::host::Script;
+using kit::host::StepKind;
+
+std::vector<StepKind> kinds(const Script& script) {
+    std::vector<StepKind> out;
+    for (const auto& step : script.steps) {
+        out.push_back(step.kind);
+    }
+    return out;
+}
+
+TEST(HostScript, StepsAreReadInOrderWithTheirValues) {
+    Script script = parseScript("# open the screen\n"
+                                "\n"
+                                "tap 187.5 130\n"
+                                "  press 10 20\r\n"
+                                "move 10 -5\n"
+                                "release 10 -5\n"
+                                "scroll 100 400 0 120\n"
+                                "type  你好, world  \n"
+                                "key return\n"
+                                "key BackSpace\n"
+                                "key Escape\n"
+                                "wait-idle 2.5\n"
+                                "wait-idle\n"
+                                "screenshot out/after.png\n"
+                                "quit\n");
+    ASSERT_TRUE(script.error.empty()) << script.error;
+    using K = StepKind;
+    EXPECT_EQ(kinds(script), (std::vector<StepKind>{K::Press, K::Release, K::Press, K::Move, K::Release,
+                                                    K::Scroll, K::Type, K::Key, K::Key, K::Key, K::WaitIdle,
+                                                    K::WaitIdle, K::Screenshot, K::Quit}));
+    const auto& s = script.steps;
+    EXPECT_EQ(s[0].point, kit::Point(187.5, 130));
+    EXPECT_EQ(s[0].line, 3);
+    EXPECT_EQ(s[1].point, kit::Point(187.5, 130));
+    EXPECT_EQ(s[2].point, kit::Point(10, 20)); // a CR before the line end is dropped
+    EXPECT_EQ(s[3].point, kit::Point(10, -5));
+    EXPECT_EQ(s[5].point, kit::Point(100, 400));
+    EXPECT_EQ(s[5].delta, kit::Size(0, 120));
+    // The text is the rest of the line after one space, spaces kept.
+    EXPECT_EQ(s[6].text, " 你好, world  ");
+    EXPECT_EQ(s[7].key, Key::Return);
+    EXPECT_EQ(s[8].key, Key::Backspace);
+    EXPECT_EQ(s[9].key, Key::Escape);
+    EXPECT_EQ(s[10].seconds, 2.5);
+    EXPECT_EQ(s[11].seconds, kit::host::kScriptDefaultWait);
+    EXPECT_EQ(s[12].text, "out/after.png");
+}
+
+TEST(HostScript, ADragHoldsStillBeforeLettingGoAndEveryScriptEndsWithQuit) {
+    Script script = parseScript("drag 0 100 0 0");
+    ASSERT_TRUE(script.error.empty()) << script.error;
+    ASSERT_EQ(script.steps.size(), 14u); // press, ten moves, the still move, release, quit
+    EXPECT_EQ(script.steps.front().kind, StepKind::Press);
+    EXPECT_EQ(script.steps[1].point, kit::Point(0, 90));
+    EXPECT_EQ(script.steps[10].point, kit::Point(0, 0));
+    EXPECT_EQ(script.steps[11].kind, StepKind::Move);
+    EXPECT_EQ(script.steps[11].point, kit::Point(0, 0));
+    EXPECT_EQ(script.steps[12].kind, StepKind::Release);
+    EXPECT_EQ(script.steps[13].kind, StepKind::Quit);
+    // A script of nothing still quits.
+    EXPECT_EQ(kinds(parseScript("")), std::vector<StepKind>{StepKind::Quit});
+    EXPECT_EQ(kinds(parseScript("# only a comment")), std::vector<StepKind>{StepKind::Quit});
+}
+
+TEST(HostScript, BadLinesAreRefusedWithTheirLineNumber) {
+    struct Case {
+        std::string text;
+        std::string message; // part of the error
+    };
+    const std::vector<Case> cases = {
+        {"jump 1 2", "line 1: unknown step"},
+        {"tap 1", "line 1: tap takes 2 numbers"},
+        {"tap 1 2 3", "tap takes 2 numbers"},
+        {"\ntap a b", "line 2: \"a\" is not a number"},
+        {"tap 1,5 2", "is not a number"},
+        {"tap nan 2", "is not a number"},
+        {"tap inf 2", "is not a number"},
+        {"tap 1e300 2", "is not a number"},
+        {"tap 100001 2", "is not a number"},
+        {"tap 0x10 2", "is not a number"},
+        {"drag 1 2 3", "drag takes 4 numbers"},
+        {"scroll 1 2 3", "scroll takes 4 numbers"},
+        {"type", "type needs text"},
+        {"type ", "type needs text"},
+        {"type \xff\xfe", "not UTF-8"},
+        {"type a\tb", "control character"},
+        {"type a\x1b[2J", "control character"},
+        {"key", "key takes one name"},
+        {"key Tab", "unknown key"},
+        {"key Return Return", "key takes one name"},
+        {"wait-idle 0", "wait-idle takes seconds"},
+        {"wait-idle -1", "wait-idle takes seconds"},
+        {"wait-idle 601", "wait-idle takes seconds"},
+        {"wait-idle 1 2", "at most one number"},
+        {"screenshot", "screenshot takes one file"},
+        {"screenshot a b", "screenshot takes one file"},
+        {"quit now", "quit takes nothing"},
+        {std::string("tap 1 2\ntap 1\0 2", 16), "line 2: holds a NUL byte"},
+        {"tap 1 2\n" + std::string(5000, ' ') + "tap 1 2", "line 2: longer than 4096 bytes"},
+        {std::string(kit::host::kScriptMaximumBytes + 1, '#'), "larger than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        Script script = parseScript(c.text);
+        EXPECT_NE(script.error.find(c.message), std::string::npos)
+            << c.text.substr(0, 40) << " -> " << script.error.substr(0, 200);
+        EXPECT_TRUE(script.steps.empty()) << c.text.substr(0, 40);
+    }
+    // Too many steps: each tap is two.
+    std::string many;
+    for (int i = 0; i < 5001; ++i) {
+        many += "tap 1 1\n";
+    }
+    EXPECT_NE(parseScript(many).error.find("more than 10000 steps"), std::string::npos);
+}
+
+class HostScriptFile : public kit::testing::Test {};
+
+TEST_F(HostScriptFile, FilesAreReadWithinTheirLimits) {
+    auto path = home() / "steps.txt";
+    std::ofstream(path) << "tap 1 2\nquit\n";
+    Script script = kit::host::readScript(path);
+    ASSERT_TRUE(script.error.empty()) << script.error;
+    EXPECT_EQ(script.steps.size(), 3u);
+
+    EXPECT_NE(kit::host::readScript(home() / "missing.txt").error.find("cannot find"), std::string::npos);
+    EXPECT_NE(kit::host::readScript(home()).error.find("not a plain file"), std::string::npos);
+    EXPECT_NE(kit::host::readScript("/dev/zero").error.find("not a plain file"), std::string::npos);
+    {
+        std::ofstream big(home() / "big.txt");
+        big << std::string(kit::host::kScriptMaximumBytes + 10, '#');
+    }
+    EXPECT_NE(kit::host::readScript(home() / "big.txt").error.find("larger than 1 MiB"), std::string::npos);
+}
+
+} // namespace

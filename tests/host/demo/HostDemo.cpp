@@ -1,0 +1,149 @@
+// host_demo: a small program of the desktop host, for the window test and for looking at the
+// window by hand. A navigation stack whose first screen ("Host demo") has
+//  - a label counting taps and a blue "Tap me" button that counts and turns the screen green,
+//  - an "Open" button pushing a second screen (Escape comes back),
+//  - a text field,
+//  - a list of thirty rows that the wheel scrolls.
+// When the window closes it prints what the screens hold on one line:
+//   demo: taps=N field=TEXT stack=DEPTH scrolled=POINTS
+//
+//   host_demo [--device NAME] [--scale N] [--script FILE]
+
+#include "kit/host/Host.h"
+
+#include "kit/foundation/Object.h"
+#include "kit/graphics/Color.h"
+#include "kit/graphics/Font.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TableViewCell.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/ViewController.h"
+#include "kit/ui/Window.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace kit;
+
+class Rows : public TableViewDataSource {
+public:
+    std::size_t numberOfRowsInSection(TableView&, std::size_t) override { return 30; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath& path) override {
+        auto cell = table.dequeueReusableCellWithIdentifier("row");
+        if (!cell) {
+            cell = kit::create<TableViewCell>(TableViewCellStyle::Default, "row");
+        }
+        cell->textLabel()->setText("Row " + std::to_string(path.row));
+        return cell;
+    }
+};
+
+class SecondScreen : public ViewController {
+public:
+    void viewDidLoad() override {
+        setTitle("Second");
+        view()->setBackgroundColor(Color::whiteColor());
+        auto label = kit::create<Label>(Rect(20, 84, 335, 24));
+        label->setText("Second screen");
+        view()->addSubview(label);
+    }
+};
+
+class DemoScreen : public ViewController {
+public:
+    int taps = 0;
+    std::shared_ptr<TextField> field;
+    std::shared_ptr<TableView> table;
+
+    void viewDidLoad() override {
+        setTitle("Host demo");
+        const double width = Screen::main().size().width;
+        view()->setBackgroundColor(Color::whiteColor());
+
+        auto count = kit::create<Label>(Rect(20, 76, width - 40, 24));
+        count->setText("Not tapped yet");
+        count->setFont(Font::systemFont(17));
+        view()->addSubview(count);
+
+        auto tap = kit::create<Button>(ButtonType::Custom, Rect(20, 108, width / 2 - 30, 44));
+        tap->setTitle("Tap me");
+        tap->setTitleColor(Color::whiteColor());
+        tap->setBackgroundColor(Color(0, 0.45, 0.9));
+        tap->layer.cornerRadius = 6;
+        std::weak_ptr<Label> weakCount = count;
+        tap->addTarget(ControlEventTouchUpInside, [this, weakCount](Control&) {
+            ++taps;
+            if (auto label = weakCount.lock()) {
+                label->setText("Tapped " + std::to_string(taps) + (taps == 1 ? " time" : " times"));
+            }
+            view()->setBackgroundColor(Color(0.82, 0.94, 0.82));
+        });
+        view()->addSubview(tap);
+
+        auto open = kit::create<Button>(ButtonType::Custom, Rect(width / 2 + 10, 108, width / 2 - 30, 44));
+        open->setTitle("Open");
+        open->setTitleColor(Color::whiteColor());
+        open->setBackgroundColor(Color(0.35, 0.35, 0.4));
+        open->layer.cornerRadius = 6;
+        open->addTarget(ControlEventTouchUpInside, [this](Control&) {
+            navigationController()->pushViewController(kit::create<SecondScreen>(), true);
+        });
+        view()->addSubview(open);
+
+        field = kit::create<TextField>(Rect(20, 164, width - 40, 36));
+        field->setBorderStyle(TextBorderStyle::RoundedRect);
+        field->setPlaceholder("Type here");
+        view()->addSubview(field);
+
+        table = kit::create<TableView>(Rect(0, 212, width, view()->bounds().height() - 212));
+        table->setDataSource(rows_);
+        view()->addSubview(table);
+    }
+
+private:
+    std::shared_ptr<Rows> rows_ = std::make_shared<Rows>();
+};
+
+class DemoDelegate : public ApplicationDelegate {
+public:
+    bool didFinishLaunching(Application&, const Dictionary&) override {
+        screen_ = kit::create<DemoScreen>();
+        navigation_ = kit::create<NavigationController>(screen_);
+        window_ = kit::create<Window>(Screen::main().bounds());
+        window_->setBackgroundColor(Color::whiteColor());
+        window_->setRootViewController(navigation_);
+        window_->makeKeyAndVisible();
+        return true;
+    }
+
+    void applicationWillTerminate(Application&) override {
+        std::printf("demo: taps=%d field=%s stack=%zu scrolled=%.0f\n", screen_->taps,
+                    screen_->field ? screen_->field->text().c_str() : "",
+                    navigation_->viewControllers().size(),
+                    screen_->table ? std::round(screen_->table->contentOffset().y) : 0.0);
+        std::fflush(stdout);
+    }
+
+    std::shared_ptr<Window> window() const override { return window_; }
+
+private:
+    std::shared_ptr<DemoScreen> screen_;
+    std::shared_ptr<NavigationController> navigation_;
+    std::shared_ptr<Window> window_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    kit::Application::shared().setDelegate(std::make_shared<DemoDelegate>());
+    return kit::host::run(argc, argv);
+}

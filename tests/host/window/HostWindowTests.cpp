@@ -1,0 +1,346 @@
+// The real window: the host's demo program under a virtual X server started on a free display,
+// driven by the host's scripted input; the pictures it saves and what it prints are checked.
+// Nothing here sleeps: every wait is for the programs' own signals (the display number the X
+// server writes once it listens, the demo's output and exit), each with a bound.
+
+#include "kit/graphics/Color.h"
+#include "kit/graphics/Image.h"
+#include "kit/testing/Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A child process with its output collected.
+struct Finished {
+    int exitCode = -1;
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+// The environment with some names set or (empty value) removed.
+std::vector<std::string> environment(const std::map<std::string, std::string>& changes) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        if (!changes.count(name)) {
+            env.push_back(entry);
+        }
+    }
+    for (const auto& [name, value] : changes) {
+        if (!value.empty()) {
+            env.push_back(name + "=" + value);
+        }
+    }
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (auto& t : texts) {
+        out.push_back(t.data());
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+// Runs a program to its end, or kills it once the bound has passed.
+Finished runProgram(std::vector<std::string> args, std::vector<std::string> env, double boundSeconds) {
+    Finished result;
+    int out[2], err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return result;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    auto argv = pointers(args);
+    auto envp = pointers(env);
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        close(err[0]);
+        ADD_FAILURE() << "cannot start " << args[0] << ": " << std::strerror(spawned);
+        return result;
+    }
+    auto deadline = Clock::now() +
+                    std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(boundSeconds));
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    while (open > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            result.timedOut = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) {
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd >= 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                char buffer[4096];
+                ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    sinks[i]->append(buffer, static_cast<std::size_t>(n));
+                } else if (n == 0 || errno != EINTR) {
+                    close(fds[i].fd);
+                    fds[i].fd = -1;
+                    --open;
+                }
+            }
+        }
+    }
+    for (auto& fd : fds) {
+        if (fd.fd >= 0) {
+            close(fd.fd);
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+// A virtual X server on a display it picks itself; it says which once it listens.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args = {PELLAK_XVFB, "-displayfd",   "3",         "-screen",
+                                         "0",         "1024x1536x24", "-nolisten", "tcp"};
+        auto argv = pointers(args);
+        int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        if (spawned != 0) {
+            pid_ = 0;
+            close(ready[0]);
+            return;
+        }
+        // The display number and a line break, once the server accepts clients.
+        std::string number;
+        auto deadline = Clock::now() + std::chrono::seconds(20);
+        pollfd fd{ready[0], POLLIN, 0};
+        while (number.find('\n') == std::string::npos) {
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) {
+                break;
+            }
+            char buffer[32];
+            ssize_t n = read(ready[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                break;
+            }
+            number.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(ready[0]);
+        if (number.find('\n') != std::string::npos) {
+            display_ = ":" + number.substr(0, number.find('\n'));
+        }
+    }
+
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+        }
+    }
+
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // ":N", or empty when the server did not come up.
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+class HostWindowTest : public kit::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new VirtualDisplay(); }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    void SetUp() override {
+        kit::testing::Test::SetUp();
+        ASSERT_FALSE(server_->display().empty()) << "the virtual X server did not start";
+    }
+
+    std::vector<std::string> demoEnvironment(const std::string& display) {
+        return environment({
+            {"DISPLAY", display},
+            {"WAYLAND_DISPLAY", ""},
+            {"GDK_BACKEND", "x11"},
+            // The software renderer: the same pictures on every machine, no GPU needed.
+            {"GSK_RENDERER", "cairo"},
+            {"GTK_A11Y", "none"},
+            {"NO_AT_BRIDGE", "1"},
+            // GTK and fontconfig keep one-time allocations for the whole process.
+            {"ASAN_OPTIONS", "detect_leaks=0"},
+            {"PELLAK_HOME", (home() / "sandbox").string()},
+        });
+    }
+
+    Finished demo(const std::vector<std::string>& args, const std::string& display) {
+        std::vector<std::string> all = {PELLAK_HOST_DEMO};
+        all.insert(all.end(), args.begin(), args.end());
+        return runProgram(all, demoEnvironment(display), 60);
+    }
+
+    std::filesystem::path script(const std::string& text) {
+        auto path = home() / "script.txt";
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    static VirtualDisplay* server_;
+};
+
+VirtualDisplay* HostWindowTest::server_ = nullptr;
+
+// Pixels of the area (in points, the picture being at 2 pixels a point) that satisfy the test.
+template <class Test> int count(const kit::ImagePtr& image, kit::Rect points, Test test) {
+    int n = 0;
+    for (int y = int(points.minY() * 2); y < int(points.maxY() * 2); ++y) {
+        for (int x = int(points.minX() * 2); x < int(points.maxX() * 2); ++x) {
+            n += test(image->colorAt(x, y)) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+bool near(const kit::Color& a, const kit::Color& b) {
+    return std::abs(a.red() - b.red()) < 0.03 && std::abs(a.green() - b.green()) < 0.03 &&
+           std::abs(a.blue() - b.blue()) < 0.03 && a.alpha() > 0.99;
+}
+
+bool dark(const kit::Color& c) {
+    return c.red() + c.green() + c.blue() < 0.9;
+}
+
+TEST_F(HostWindowTest, ClicksTypingWheelAndKeysReachTheAppAndTheWindowShowsThem) {
+    auto before = home() / "before.png", after = home() / "after.png";
+    auto steps = script("screenshot " + before.string() +
+                        "\n"
+                        "tap 90 130\n"  // "Tap me": the screen turns green
+                        "tap 187 182\n" // into the text field
+                        "type Hello 你好!\n"
+                        "key BackSpace\n"
+                        "screenshot " +
+                        after.string() +
+                        "\n"
+                        "scroll 187 500 0 120\n"
+                        "tap 275 130\n" // "Open" pushes a screen...
+                        "key Escape\n"  // ...and Escape comes back
+                        "quit\n");
+    Finished run = demo({"--script", steps.string()}, server_->display());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("host: first frame drawn"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("demo: taps=1 field=Hello 你好 stack=1 scrolled=120\n"), std::string::npos)
+        << run.out;
+
+    auto first = kit::Image::fromFile(before), second = kit::Image::fromFile(after);
+    ASSERT_TRUE(first && second);
+    // The phone's 375 x 667 points at the default 2 pixels a point.
+    EXPECT_EQ(first->pixelWidth(), 750);
+    EXPECT_EQ(first->pixelHeight(), 1334);
+
+    // Not blank: the bars, the blue button, the rows' text.
+    const kit::Color blue(0, 0.45, 0.9), white = kit::Color::whiteColor(), green(0.82, 0.94, 0.82);
+    EXPECT_GT(count(first, {20, 108, 157, 44}, [&](auto c) { return near(c, blue); }), 8000);
+    EXPECT_GT(count(first, {0, 212, 375, 455}, dark), 500);
+    // The status bar's dark ink: the clock in the middle, the battery on the right.
+    EXPECT_GT(count(first, {160, 0, 55, 20}, dark), 100);
+    EXPECT_GT(count(first, {330, 0, 45, 20}, dark), 200);
+
+    // The click turned the screen green; the field shows the typed text in place of the grey
+    // placeholder.
+    const kit::Rect margin{0, 100, 15, 100};
+    EXPECT_EQ(count(first, margin, [&](auto c) { return near(c, white); }), 30 * 200);
+    EXPECT_EQ(count(second, margin, [&](auto c) { return near(c, green); }), 30 * 200);
+    const kit::Rect fieldText{24, 168, 120, 28};
+    EXPECT_EQ(count(first, fieldText, dark), 0);
+    EXPECT_GT(count(second, fieldText, dark), 300);
+}
+
+TEST_F(HostWindowTest, ASmallerScreenAtAnotherScaleGetsAWindowOfItsSize) {
+    auto shot = home() / "small.png";
+    Finished run = demo(
+        {"--device", "320x480", "--scale", "1", "--script", script("screenshot " + shot.string()).string()},
+        server_->display());
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    auto picture = kit::Image::fromFile(shot);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->pixelWidth(), 320);
+    EXPECT_EQ(picture->pixelHeight(), 480);
+}
+
+TEST_F(HostWindowTest, ProblemsEndTheProgramWithAMessageAndAnExitCode) {
+    // No display at all.
+    auto env = demoEnvironment("");
+    Finished none = runProgram({PELLAK_HOST_DEMO}, env, 30);
+    EXPECT_EQ(none.exitCode, 1) << none.err;
+    EXPECT_NE(none.err.find("cannot open a display"), std::string::npos) << none.err;
+
+    // A bad argument or script is refused before any window opens.
+    Finished bad = demo({"--scale", "100"}, server_->display());
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.err.find("--scale takes"), std::string::npos) << bad.err;
+    Finished badScript = demo({"--script", script("tap 1\n").string()}, server_->display());
+    EXPECT_EQ(badScript.exitCode, 2);
+    EXPECT_NE(badScript.err.find("line 1: tap takes 2 numbers"), std::string::npos) << badScript.err;
+
+    // A step that cannot be done fails the run.
+    Finished unsaved =
+        demo({"--script", script("screenshot " + (home() / "no/such/folder/x.png").string()).string()},
+             server_->display());
+    EXPECT_EQ(unsaved.exitCode, 3) << unsaved.err;
+    EXPECT_NE(unsaved.err.find("cannot save the window's picture"), std::string::npos) << unsaved.err;
+}
+
+} // namespace
