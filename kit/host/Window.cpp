@@ -8,6 +8,7 @@
 #include "kit/host/Frame.h"
 #include "kit/host/Host.h"
 #include "kit/host/Input.h"
+#include "kit/host/RunLoopSource.h"
 #include "kit/host/Script.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Screen.h"
@@ -21,6 +22,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace kit::host {
@@ -34,44 +36,9 @@ constexpr guint kScriptPollMilliseconds = 10;
 
 enum ExitCode { ExitNormal = 0, ExitNoDisplay = 1, ExitUsage = 2, ExitScriptFailed = 3 };
 
-void wakeMainContext() {
-    g_main_context_wakeup(nullptr);
-}
-
 double monotonicNow() {
     return Clock::current().monotonic();
 }
-
-class HostWindow;
-
-// The main run loop as a GLib source: ready when the loop has work due, sleeping until its next
-// timer otherwise; posts from other threads wake the context through the loop's wake handler.
-struct LoopSource {
-    GSource source;
-    HostWindow* host;
-};
-
-gboolean loopPrepare(GSource*, gint* timeout) {
-    RunLoop& loop = RunLoop::main();
-    if (loop.hasDueWork()) {
-        *timeout = 0;
-        return TRUE;
-    }
-    *timeout = -1;
-    if (auto next = loop.nextFireDate()) {
-        double seconds = next->timeIntervalSince1970() - Date::now().timeIntervalSince1970();
-        *timeout = static_cast<gint>(std::clamp(std::ceil(seconds * 1000), 0.0, 3600000.0));
-    }
-    return FALSE;
-}
-
-gboolean loopCheck(GSource*) {
-    return RunLoop::main().hasDueWork();
-}
-
-gboolean loopDispatch(GSource* source, GSourceFunc, gpointer);
-
-GSourceFuncs loopFuncs = {loopPrepare, loopCheck, loopDispatch, nullptr, nullptr, nullptr};
 
 class HostWindow {
 public:
@@ -79,11 +46,7 @@ public:
         : options_(options), device_(device), steps_(std::move(steps)) {}
 
     ~HostWindow() {
-        RunLoop::main().setWakeHandler(nullptr);
-        if (loopSource_) {
-            g_source_destroy(loopSource_);
-            g_source_unref(loopSource_);
-        }
+        loopSource_.reset();
         for (guint id : {scriptTimer_, minuteTimer_, sigint_, sigterm_}) {
             if (id) {
                 g_source_remove(id);
@@ -148,13 +111,7 @@ public:
         gtk_widget_add_controller(window_, keys);
         g_signal_connect(window_, "notify::is-active", G_CALLBACK(onActiveChanged), this);
 
-        loopSource_ = g_source_new(&loopFuncs, sizeof(LoopSource));
-        reinterpret_cast<LoopSource*>(loopSource_)->host = this;
-        // Below GTK's input and drawing, so an app that keeps posting work cannot freeze the window.
-        g_source_set_priority(loopSource_, G_PRIORITY_DEFAULT_IDLE);
-        g_source_set_name(loopSource_, "kit::RunLoop");
-        g_source_attach(loopSource_, nullptr);
-        RunLoop::main().setWakeHandler(wakeMainContext);
+        loopSource_ = std::make_unique<RunLoopSource>([this] { turnRan(); });
 
         sigint_ = g_unix_signal_add(SIGINT, onSignal, this);
         sigterm_ = g_unix_signal_add(SIGTERM, onSignal, this);
@@ -536,7 +493,7 @@ private:
     GtkWidget* window_ = nullptr;
     GtkWidget* area_ = nullptr;
     GtkIMContext* im_ = nullptr;
-    GSource* loopSource_ = nullptr;
+    std::unique_ptr<RunLoopSource> loopSource_;
     guint tickCallback_ = 0;
     guint minuteTimer_ = 0;
     guint scriptTimer_ = 0;
@@ -558,12 +515,6 @@ private:
     double stepBound_ = kScriptDefaultWait;
     int exitCode_ = ExitNormal;
 };
-
-gboolean loopDispatch(GSource* source, GSourceFunc, gpointer) {
-    RunLoop::main().runUntilIdle();
-    reinterpret_cast<LoopSource*>(source)->host->turnRan();
-    return G_SOURCE_CONTINUE;
-}
 
 } // namespace
 

@@ -1,0 +1,25 @@
+#pragma once
+// The main run loop driven from GLib's default main context (the one GTK runs): while it lives,
+// a source of that context runs the loop's turns when work is due and sleeps until the loop's
+// next timer otherwise, and work posted from any thread wakes the context. The source runs below
+// GTK's input and drawing, so an app that keeps posting work cannot freeze the window.
+
+#include <functional>
+
+struct _GSource;
+
+namespace kit::host {
+
+class RunLoopSource {
+public:
+    // afterTurns runs after each dispatch that ran the loop (the window draws again then).
+    explicit RunLoopSource(std::function<void()> afterTurns);
+    ~RunLoopSource();
+    RunLoopSource(const RunLoopSource&) = delete;
+    RunLoopSource& operator=(const RunLoopSource&) = delete;
+
+private:
+    _GSource* source_;
+};
+
+} // namespace kit::host
