@@ -382,10 +382,14 @@ private:
         while (nextStep_ < steps_.size()) {
             const Step& step = steps_[nextStep_];
             if (!idle()) {
-                if (monotonicNow() - stepStarted_ > stepBound_) {
-                    failScript(step, firstFrameDrawn_ ? "the app did not settle within " +
-                                                            std::to_string(int(stepBound_)) + " s"
-                                                      : "no frame was drawn");
+                // Every step waits for idle first; "wait-idle SECONDS" is only that wait.
+                const double bound = step.kind == StepKind::WaitIdle ? step.seconds : kScriptDefaultWait;
+                if (monotonicNow() - stepStarted_ > bound) {
+                    char seconds[32];
+                    std::snprintf(seconds, sizeof seconds, "%g", bound);
+                    failScript(step, firstFrameDrawn_
+                                         ? std::string("the app did not settle within ") + seconds + " s"
+                                         : "no frame was drawn");
                     scriptTimer_ = 0;
                     return false;
                 }
@@ -393,7 +397,6 @@ private:
             }
             ++nextStep_;
             stepStarted_ = monotonicNow();
-            stepBound_ = kScriptDefaultWait;
             if (!perform(step)) {
                 scriptTimer_ = 0;
                 return false;
@@ -429,9 +432,8 @@ private:
             key(step.key);
             return true;
         case StepKind::WaitIdle:
-            // The next step waits for idle with this bound.
-            stepBound_ = step.seconds;
-            return true;
+            return true; // the wait before it was the step
+
         case StepKind::Screenshot:
             if (!saveScreenshot(step.text)) {
                 failScript(step, "cannot save the window's picture to " + step.text);
@@ -512,7 +514,6 @@ private:
 
     std::size_t nextStep_ = 0;
     double stepStarted_ = 0;
-    double stepBound_ = kScriptDefaultWait;
     int exitCode_ = ExitNormal;
 };
 
