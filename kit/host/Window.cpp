@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kit::host {
 
@@ -51,6 +52,10 @@ public:
             if (id) {
                 g_source_remove(id);
             }
+        }
+        // Nothing of the window calls back into a host that is going.
+        for (gpointer instance : handlerOwners_) {
+            g_signal_handlers_disconnect_by_data(instance, this);
         }
         if (window_) {
             gtk_window_destroy(GTK_WINDOW(window_));
@@ -88,15 +93,18 @@ public:
         g_signal_connect(drag, "drag-end", G_CALLBACK(onDragEnd), this);
         g_signal_connect(drag, "cancel", G_CALLBACK(onDragCancel), this);
         gtk_widget_add_controller(area_, GTK_EVENT_CONTROLLER(drag));
+        handlerOwners_.push_back(drag);
 
         GtkEventController* motion = gtk_event_controller_motion_new();
         g_signal_connect(motion, "enter", G_CALLBACK(onPointerMotion), this);
         g_signal_connect(motion, "motion", G_CALLBACK(onPointerMotion), this);
         gtk_widget_add_controller(area_, motion);
+        handlerOwners_.push_back(motion);
 
         GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
         g_signal_connect(scroll, "scroll", G_CALLBACK(onScroll), this);
         gtk_widget_add_controller(area_, scroll);
+        handlerOwners_.push_back(scroll);
 
         // Keys and the input method: printable text arrives as the input method's commits (the
         // simple context commits plain keys; a real one commits what was composed, Chinese
@@ -110,6 +118,7 @@ public:
         g_signal_connect(keys, "key-pressed", G_CALLBACK(onKeyPressed), this);
         gtk_widget_add_controller(window_, keys);
         g_signal_connect(window_, "notify::is-active", G_CALLBACK(onActiveChanged), this);
+        handlerOwners_.insert(handlerOwners_.end(), {keys, im_, window_});
 
         loopSource_ = std::make_unique<RunLoopSource>([this] { turnRan(); });
 
@@ -495,6 +504,8 @@ private:
     GtkWidget* window_ = nullptr;
     GtkWidget* area_ = nullptr;
     GtkIMContext* im_ = nullptr;
+    // The objects whose signals call this host.
+    std::vector<gpointer> handlerOwners_;
     std::unique_ptr<RunLoopSource> loopSource_;
     guint tickCallback_ = 0;
     guint minuteTimer_ = 0;
@@ -521,7 +532,7 @@ private:
 
 int run(int argc, char** argv, Options defaults) {
     const std::string program =
-        argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : std::string("pellak");
+        argc > 0 && argv[0] ? std::filesystem::path(argv[0]).filename().string() : std::string("app");
     Arguments arguments = parseArguments(argc, argv, std::move(defaults));
     if (!arguments.error.empty()) {
         std::fprintf(stderr, "%s: %s\n%s", program.c_str(), arguments.error.c_str(), usage(program).c_str());
