@@ -280,13 +280,6 @@ void ViewController::endAppearanceTransition() {
     }
 }
 
-void ViewController::setAppearFlags(bool presented, bool dismissed, bool toParent, bool fromParent) {
-    beingPresented_ = presented;
-    beingDismissed_ = dismissed;
-    movingToParent_ = toParent;
-    movingFromParent_ = fromParent;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Title and items
 
@@ -466,14 +459,14 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     auto after = Presentation::shown(Presentation::chain(bottom), bottomShown);
     auto leaving = minus(before, after);
     auto arriving = minus(after, before);
-    controller->beingPresented_ = true;
+    controller->appearReasons_ |= AppearReasonBeingPresented;
     Presentation::begin(leaving, arriving, animated);
     finishTransition(
         animated,
         [bottom, controller, leaving, arriving] {
             Presentation::applyVisibility(Presentation::chain(bottom));
             Presentation::end(leaving, arriving);
-            controller->beingPresented_ = false;
+            controller->appearReasons_ &= ~AppearReasonBeingPresented;
             controller->setNeedsStatusBarAppearanceUpdate();
         },
         std::move(completion));
@@ -529,7 +522,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
             });
         }
     }
-    top->beingDismissed_ = true;
+    top->appearReasons_ |= AppearReasonBeingDismissed;
     Presentation::begin(leaving, arriving, animated);
     finishTransition(
         animated,
@@ -552,7 +545,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
             for (const auto& c : removed) {
                 c->dismissing_ = false;
             }
-            top->beingDismissed_ = false;
+            top->appearReasons_ &= ~AppearReasonBeingDismissed;
             host->setNeedsStatusBarAppearanceUpdate();
         },
         std::move(completion));
