@@ -4,6 +4,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/ViewController.h"
+#include "kit/ui/internal/ForcedResign.h"
 
 #include <algorithm>
 #include <cstdio>
