@@ -94,15 +94,14 @@ Registry& registry() {
     return *r;
 }
 
-// Records nested deeper than this are refused (a record graph is a few levels deep; anything
-// more is a runaway structure).
-constexpr int kMaxObjectDepth = 64;
-
+// One depth limit holds for the whole document: a record's fields continue the count of the
+// value it sits in (its form is {"class", "version", "fields": {...}}), so records nested in
+// values nested in records cannot multiply the limit.
 class Encoder {
 public:
-    std::optional<Value> encodeObject(const std::shared_ptr<Object>& object) {
+    std::optional<Value> encodeObject(const std::shared_ptr<Object>& object, int depth) {
         const auto* coding = dynamic_cast<const Coding*>(object.get());
-        if (coding == nullptr || depth_ >= kMaxObjectDepth || inProgress_.count(object.get()) > 0) {
+        if (coding == nullptr || depth >= tagged::kMaxDepth || inProgress_.count(object.get()) > 0) {
             return std::nullopt;
         }
         const Object& ref = *object;
@@ -112,10 +111,8 @@ public:
         }
         Coder coder;
         inProgress_.insert(object.get());
-        ++depth_;
         coding->encode(coder);
-        auto fields = tagged::encode(Value(coder.fields()), objectEncoder());
-        --depth_;
+        auto fields = tagged::encode(Value(coder.fields()), objectEncoder(), depth + 1);
         inProgress_.erase(object.get());
         if (!fields) {
             return std::nullopt;
@@ -125,19 +122,19 @@ public:
     }
 
     tagged::ObjectEncoder objectEncoder() {
-        return [this](const std::shared_ptr<Object>& object) { return encodeObject(object); };
+        return
+            [this](const std::shared_ptr<Object>& object, int depth) { return encodeObject(object, depth); };
     }
 
 private:
     std::set<const Object*> inProgress_;
-    int depth_ = 0;
 };
 
 class Decoder {
 public:
-    Value decodeObject(const Value& form) {
+    Value decodeObject(const Value& form, int depth) {
         auto dictionary = form.dictionary();
-        if (!dictionary || depth_ >= kMaxObjectDepth) {
+        if (!dictionary || depth >= tagged::kMaxDepth) {
             return {};
         }
         Value name = dictionary->get("class");
@@ -150,9 +147,7 @@ public:
         if (!info) {
             return {};
         }
-        ++depth_;
-        Value fields = tagged::decode(fieldsTree, /*mutableContainers=*/true, objectDecoder());
-        --depth_;
+        Value fields = tagged::decode(fieldsTree, /*mutableContainers=*/true, objectDecoder(), depth + 1);
         auto fieldDictionary = fields.dictionary();
         if (!fieldDictionary) {
             return {};
@@ -166,11 +161,8 @@ public:
     }
 
     tagged::ObjectDecoder objectDecoder() {
-        return [this](const Value& form) { return decodeObject(form); };
+        return [this](const Value& form, int depth) { return decodeObject(form, depth); };
     }
-
-private:
-    int depth_ = 0;
 };
 
 } // namespace
@@ -194,9 +186,10 @@ kit::Data Archiver::archive(const Value& root) {
     Encoder encoder;
     std::optional<Value> form;
     if (root.isObject()) {
-        form = encoder.encodeObject(root.object());
+        form = encoder.encodeObject(root.object(), 0);
     } else {
-        auto tree = tagged::encode(root, encoder.objectEncoder());
+        // The value sits at fields.root of the document.
+        auto tree = tagged::encode(root, encoder.objectEncoder(), 2);
         if (tree) {
             form = Value(Dictionary{{"class", Value(kValueClassName)},
                                     {"version", Value(1)},
@@ -227,9 +220,9 @@ Value Archiver::unarchiveValue(const kit::Data& bytes) {
         if (!dictionary->get("version").isInteger() || root.isNone()) {
             return {};
         }
-        return tagged::decode(root, /*mutableContainers=*/true, decoder.objectDecoder());
+        return tagged::decode(root, /*mutableContainers=*/true, decoder.objectDecoder(), 2);
     }
-    return decoder.decodeObject(form);
+    return decoder.decodeObject(form, 0);
 }
 
 } // namespace kit

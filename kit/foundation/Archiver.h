@@ -15,6 +15,8 @@
 // (a plain value is the class "kit.Value" with the value under fields.root), with the values in
 // kit's tagged JSON form. Undecodable bytes (garbage, truncated, an unknown class, a class other
 // than the one asked for, a record whose decode refuses) give nothing, never a half-built record.
+// One nesting limit, kit::tagged::kMaxDepth levels, holds for the whole document, counted through
+// the records in it: a deeper value is neither archived nor read back.
 
 #include "kit/foundation/Value.h"
 

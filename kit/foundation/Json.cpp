@@ -1,5 +1,7 @@
 #include "kit/foundation/Json.h"
 
+#include "kit/foundation/Text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <charconv>
@@ -10,16 +12,19 @@ namespace kit::json {
 
 namespace {
 
-// Builds kit::Value trees straight from nlohmann's SAX events, without an intermediate DOM.
+// Builds kit::Value trees straight from nlohmann's SAX events, without an intermediate DOM. The
+// elements of open containers wait on two shared stacks and move into their container, sized
+// exactly, when it closes.
 class Builder {
 public:
     explicit Builder(bool dropNulls) : dropNulls_(dropNulls) {}
 
-    Value result() { return ok_ ? std::move(root_) : Value(); }
+    Value result() { return std::move(root_); }
 
     bool null() {
-        if (dropNulls_ && !stack_.empty() && stack_.back().isDictionary()) {
-            return true; // a null-valued key is dropped
+        if (dropNulls_ && !frames_.empty() && frames_.back().dictionary) {
+            entries_.pop_back(); // a null-valued key is dropped
+            return true;
         }
         return put(Value::null());
     }
@@ -32,64 +37,72 @@ public:
         return put(Value(static_cast<long long>(u)));
     }
     bool number_float(double d, const std::string&) { return put(Value(d)); }
-    bool string(std::string& s) { return put(Value(std::move(s))); }
+    // Copied, not moved: the reader's buffer keeps its capacity for the next text.
+    bool string(std::string& s) { return put(Value(std::string(s))); }
     bool binary(nlohmann::json::binary_t&) { return false; }
 
-    bool start_object(std::size_t) {
-        stack_.push_back(Frame{Dictionary(), std::nullopt, {}});
-        return true;
-    }
+    bool start_object(std::size_t) { return open(true); }
     bool key(std::string& k) {
-        stack_.back().key = std::move(k);
+        entries_.emplace_back(std::string(k), Value());
         return true;
     }
-    bool end_object() { return finish(); }
-    bool start_array(std::size_t) {
-        stack_.push_back(Frame{std::nullopt, Array(), {}});
-        return true;
+    bool end_object() {
+        const std::size_t start = frames_.back().start;
+        frames_.pop_back();
+        std::vector<Dictionary::Entry> entries(std::make_move_iterator(entries_.begin() + start),
+                                               std::make_move_iterator(entries_.end()));
+        entries_.erase(entries_.begin() + start, entries_.end());
+        return put(Value(Dictionary::fromEntries(std::move(entries))));
     }
-    bool end_array() { return finish(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-        ok_ = false;
-        return false;
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array() {
+        const std::size_t start = frames_.back().start;
+        frames_.pop_back();
+        std::vector<Value> items(std::make_move_iterator(values_.begin() + start),
+                                 std::make_move_iterator(values_.end()));
+        values_.erase(values_.begin() + start, values_.end());
+        return put(Value(Array(std::move(items))));
     }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
 private:
     struct Frame {
-        std::optional<Dictionary> dictionary;
-        std::optional<Array> array;
-        std::string key;
-        bool isDictionary() const { return dictionary.has_value(); }
+        bool dictionary;
+        std::size_t start; // where the container's elements begin on their stack
     };
 
-    bool put(Value v) {
-        if (stack_.empty()) {
-            root_ = std::move(v);
-            return true;
+    bool open(bool dictionary) {
+        if (frames_.size() >= static_cast<std::size_t>(kMaxDepth)) {
+            return false; // too deep: the whole text is refused
         }
-        Frame& top = stack_.back();
-        if (top.dictionary) {
-            top.dictionary->set(top.key, v);
+        frames_.push_back(Frame{dictionary, dictionary ? entries_.size() : values_.size()});
+        return true;
+    }
+
+    bool put(Value v) {
+        if (frames_.empty()) {
+            root_ = std::move(v);
+        } else if (frames_.back().dictionary) {
+            entries_.back().second = std::move(v);
         } else {
-            top.array->mutableItems().push_back(std::move(v));
+            values_.push_back(std::move(v));
         }
         return true;
     }
 
-    bool finish() {
-        Frame& top = stack_.back();
-        Value done = top.dictionary ? Value(std::move(*top.dictionary)) : Value(std::move(*top.array));
-        stack_.pop_back();
-        return put(std::move(done));
-    }
-
     bool dropNulls_;
-    bool ok_ = true;
     Value root_;
-    std::vector<Frame> stack_;
+    std::vector<Frame> frames_;
+    std::vector<Value> values_;
+    std::vector<Dictionary::Entry> entries_;
 };
 
 Value parseWith(std::string_view text, bool dropNulls) {
+    // JSON has no raw NUL anywhere (inside a text it must be escaped), and the reader underneath
+    // would take one for the end of the input and accept whatever came before it.
+    if (text.find('\0') != std::string_view::npos) {
+        return {};
+    }
     Builder builder(dropNulls);
     try {
         bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
@@ -100,8 +113,10 @@ Value parseWith(std::string_view text, bool dropNulls) {
     }
 }
 
-void writeString(std::string& out, const std::string& s) {
+// False when the text is not UTF-8, which a JSON text cannot carry.
+bool writeString(std::string& out, const std::string& s) {
     out += '"';
+    bool ascii = true;
     for (unsigned char c : s) {
         switch (c) {
         case '"':
@@ -132,11 +147,13 @@ void writeString(std::string& out, const std::string& s) {
                 out += hex[c >> 4];
                 out += hex[c & 15];
             } else {
+                ascii = ascii && c < 0x80;
                 out += static_cast<char>(c);
             }
         }
     }
     out += '"';
+    return ascii || text::isValidUtf8(s);
 }
 
 void newline(std::string& out, bool pretty, int depth) {
@@ -168,9 +185,11 @@ bool writeValue(std::string& out, const Value& v, bool pretty, int depth) {
         return true;
     }
     case Value::Kind::Text:
-        writeString(out, *v.text());
-        return true;
+        return writeString(out, *v.text());
     case Value::Kind::Array: {
+        if (depth >= kMaxDepth) {
+            return false;
+        }
         auto a = *v.array();
         out += '[';
         bool first = true;
@@ -191,6 +210,9 @@ bool writeValue(std::string& out, const Value& v, bool pretty, int depth) {
         return true;
     }
     case Value::Kind::Dictionary: {
+        if (depth >= kMaxDepth) {
+            return false;
+        }
         auto d = *v.dictionary();
         out += '{';
         bool first = true;
@@ -200,7 +222,9 @@ bool writeValue(std::string& out, const Value& v, bool pretty, int depth) {
             }
             first = false;
             newline(out, pretty, depth + 1);
-            writeString(out, key);
+            if (!writeString(out, key)) {
+                return false;
+            }
             out += pretty ? " : " : ":";
             if (!writeValue(out, value, pretty, depth + 1)) {
                 return false;

@@ -1,12 +1,14 @@
 #pragma once
 // JSON text to and from kit::Value.
-//  - parse: strict JSON; top-level fragments (a lone number or text) are allowed; containers come
-//    back mutable; integers and reals stay apart; null is kept as the null marker. Invalid text
-//    answers none and never throws.
+//  - parse: strict JSON (RFC 8259): the whole text is read, a NUL byte anywhere is an error;
+//    top-level fragments (a lone number or text) are allowed; containers come back mutable;
+//    integers and reals stay apart; null is kept as the null marker. Invalid text, and text nested
+//    deeper than kMaxDepth containers, answers none and never throws.
 //  - parseDroppingNulls: the same, but a null-valued key is removed from every dictionary at any
 //    depth (nulls inside arrays stay, they are elements).
 //  - write: compact or pretty text; answers nothing when the value holds something JSON cannot
-//    express (none, data, dates, objects) or a real that is not finite.
+//    express (none, data, dates, objects, a text that is not UTF-8, a real that is not finite) or
+//    nests deeper than kMaxDepth containers, so that whatever it writes parse reads back.
 
 #include "kit/foundation/Value.h"
 
@@ -15,6 +17,9 @@
 #include <string_view>
 
 namespace kit::json {
+
+// The deepest nesting of arrays and objects read or written; replies of the app nest a few levels.
+inline constexpr int kMaxDepth = 512;
 
 Value parse(std::string_view text);
 Value parse(const kit::Data& utf8);

@@ -79,7 +79,7 @@ std::optional<Value> encodeAt(const Value& value, const ObjectEncoder& objects, 
         if (!objects) {
             return std::nullopt;
         }
-        auto form = objects(value.object());
+        auto form = objects(value.object(), depth + 1);
         if (!form) {
             return std::nullopt;
         }
@@ -160,7 +160,7 @@ Value decodeAt(const Value& tree, bool mutableContainers, const ObjectDecoder& o
             return decodeDictionaryEntries(*inner, mutableContainers, objects, depth);
         }
         if (name == kObject) {
-            return objects ? objects(payload) : Value();
+            return objects ? objects(payload, depth + 1) : Value();
         }
         return {};
     }
@@ -192,12 +192,12 @@ int sextet(char c) {
 
 } // namespace
 
-std::optional<Value> encode(const Value& value, const ObjectEncoder& objects) {
-    return encodeAt(value, objects, 0);
+std::optional<Value> encode(const Value& value, const ObjectEncoder& objects, int depth) {
+    return encodeAt(value, objects, depth);
 }
 
-Value decode(const Value& tree, bool mutableContainers, const ObjectDecoder& objects) {
-    return decodeAt(tree, mutableContainers, objects, 0);
+Value decode(const Value& tree, bool mutableContainers, const ObjectDecoder& objects, int depth) {
+    return decodeAt(tree, mutableContainers, objects, depth);
 }
 
 Value deepCopy(const Value& value, bool mutableContainers) {

@@ -1,35 +1,90 @@
 #include "kit/foundation/Value.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <ctime>
-#include <map>
+#include <functional>
+#include <optional>
 
 namespace kit {
 
 namespace detail {
 
+// Releasing a container releases what it holds from inside its own destructor, so a value nested
+// a hundred thousand levels deep (a hostile reply, a list built in code) would overflow the stack.
+// The outermost release on a thread therefore collects the containers found inside and releases
+// them one after another; nested releases only hand theirs over.
+class Releaser {
+public:
+    template <class Items, class Get> static void releaseNested(Items& items, Get get) {
+        std::vector<Value>* outer = pending_;
+        std::vector<Value> local;
+        for (auto& item : items) {
+            Value& value = get(item);
+            if (value.isArray() || value.isDictionary()) {
+                (outer ? *outer : local).push_back(std::move(value));
+            }
+        }
+        if (outer || local.empty()) {
+            return;
+        }
+        pending_ = &local;
+        while (!local.empty()) {
+            Value last = std::move(local.back());
+            local.pop_back();
+            // last goes out of scope here; what it held lands in local.
+        }
+        pending_ = nullptr;
+    }
+
+private:
+    static thread_local std::vector<Value>* pending_;
+};
+
+thread_local std::vector<Value>* Releaser::pending_ = nullptr;
+
 struct ArrayStorage {
     std::vector<Value> items;
     bool isMutable = true;
+
+    ~ArrayStorage() {
+        Releaser::releaseNested(items, [](Value& v) -> Value& { return v; });
+    }
 };
 
-// Insertion-ordered entries; a key index is kept once the dictionary grows past a handful of keys,
-// since replies are mostly small and a linear scan beats a map there.
+// Insertion-ordered entries. Past a handful of keys a hash index of entry positions is kept (the
+// keys themselves live only in the entries); replies are mostly small and a linear scan beats
+// hashing there.
 struct DictionaryStorage {
     static constexpr std::size_t kIndexThreshold = 12;
 
     std::vector<Dictionary::Entry> entries;
-    std::unique_ptr<std::map<std::string, std::size_t, std::less<>>> index;
+    // Open addressing, linear probing: entry position + 1, 0 for a free slot. Empty: no index.
+    std::vector<std::uint32_t> slots;
     bool isMutable = true;
 
+    ~DictionaryStorage() {
+        Releaser::releaseNested(entries, [](Dictionary::Entry& e) -> Value& { return e.second; });
+    }
+
+    static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
     std::ptrdiff_t find(std::string_view key) const {
-        if (index) {
-            auto it = index->find(key);
-            return it == index->end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+        if (!slots.empty()) {
+            const std::size_t mask = slots.size() - 1;
+            for (std::size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+                const std::uint32_t slot = slots[i];
+                if (slot == 0) {
+                    return -1;
+                }
+                if (entries[slot - 1].first == key) {
+                    return static_cast<std::ptrdiff_t>(slot - 1);
+                }
+            }
         }
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (entries[i].first == key) {
@@ -39,23 +94,88 @@ struct DictionaryStorage {
         return -1;
     }
 
+    // Enters entries[position] into the index; false (and nothing entered) when its key is
+    // already there.
+    bool index(std::size_t position) {
+        const std::size_t mask = slots.size() - 1;
+        const std::string& key = entries[position].first;
+        for (std::size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = slots[i];
+            if (slot == 0) {
+                slots[i] = static_cast<std::uint32_t>(position + 1);
+                return true;
+            }
+            if (entries[slot - 1].first == key) {
+                return false;
+            }
+        }
+    }
+
+    // A table at most three quarters full for count entries.
+    static std::size_t slotCount(std::size_t count) { return std::bit_ceil(count + count / 3 + 1); }
+
     void rebuildIndex() {
         if (entries.size() <= kIndexThreshold) {
-            index.reset();
+            slots = {};
             return;
         }
-        index = std::make_unique<std::map<std::string, std::size_t, std::less<>>>();
+        slots.assign(slotCount(entries.size()), 0);
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            index->emplace(entries[i].first, i);
+            index(i);
         }
     }
 
     void append(std::string key, Value value) {
         entries.emplace_back(std::move(key), std::move(value));
-        if (index) {
-            index->emplace(entries.back().first, entries.size() - 1);
-        } else if (entries.size() > kIndexThreshold) {
+        if (slots.empty() ? entries.size() > kIndexThreshold : slots.size() < slotCount(entries.size())) {
             rebuildIndex();
+        } else if (!slots.empty()) {
+            index(entries.size() - 1);
+        }
+    }
+
+    // Takes the entries as they come when no key repeats and no value is none (a parsed reply);
+    // otherwise as set() one by one would leave them.
+    void assign(std::vector<Dictionary::Entry> source) {
+        bool plain = std::none_of(source.begin(), source.end(),
+                                  [](const Dictionary::Entry& e) { return e.second.isNone(); });
+        if (plain && source.size() > kIndexThreshold) {
+            entries = std::move(source);
+            slots.assign(slotCount(entries.size()), 0);
+            for (std::size_t i = 0; i < entries.size() && plain; ++i) {
+                plain = index(i);
+            }
+            if (plain) {
+                return;
+            }
+            source = std::move(entries);
+            entries = {};
+            slots = {};
+        } else if (plain) {
+            for (std::size_t i = 1; i < source.size() && plain; ++i) {
+                for (std::size_t j = 0; j < i; ++j) {
+                    if (source[i].first == source[j].first) {
+                        plain = false;
+                        break;
+                    }
+                }
+            }
+            if (plain) {
+                entries = std::move(source);
+                return;
+            }
+        }
+        entries.reserve(source.size());
+        for (auto& [key, value] : source) {
+            if (value.isNone()) {
+                continue;
+            }
+            auto i = find(key);
+            if (i >= 0) {
+                entries[static_cast<std::size_t>(i)].second = std::move(value);
+            } else {
+                append(std::move(key), std::move(value));
+            }
         }
     }
 };
@@ -282,6 +402,10 @@ std::vector<Dictionary::Entry>::const_iterator Dictionary::end() const {
 }
 
 void Dictionary::set(std::string_view key, const Value& value) {
+    set(key, Value(value));
+}
+
+void Dictionary::set(std::string_view key, Value&& value) {
     KIT_REQUIRE_MUTABLE(storage_);
     if (value.isNone()) {
         remove(key);
@@ -289,10 +413,22 @@ void Dictionary::set(std::string_view key, const Value& value) {
     }
     auto i = storage_->find(key);
     if (i >= 0) {
-        storage_->entries[static_cast<std::size_t>(i)].second = value;
+        storage_->entries[static_cast<std::size_t>(i)].second = std::move(value);
     } else {
-        storage_->append(std::string(key), value);
+        storage_->append(std::string(key), std::move(value));
     }
+}
+
+Dictionary Dictionary::fromEntries(std::vector<Entry> entries, bool isMutable) {
+    auto s = std::make_shared<detail::DictionaryStorage>();
+    s->assign(std::move(entries));
+    s->isMutable = isMutable;
+    return Dictionary(std::move(s));
+}
+
+const Value* Dictionary::find(std::string_view key) const {
+    auto i = storage_->find(key);
+    return i < 0 ? nullptr : &storage_->entries[static_cast<std::size_t>(i)].second;
 }
 
 void Dictionary::remove(std::string_view key) {
@@ -302,7 +438,7 @@ void Dictionary::remove(std::string_view key) {
         return;
     }
     storage_->entries.erase(storage_->entries.begin() + i);
-    if (storage_->index) {
+    if (!storage_->slots.empty()) {
         storage_->rebuildIndex();
     }
 }
@@ -310,7 +446,7 @@ void Dictionary::remove(std::string_view key) {
 void Dictionary::removeAll() {
     KIT_REQUIRE_MUTABLE(storage_);
     storage_->entries.clear();
-    storage_->index.reset();
+    storage_->slots = {};
 }
 
 void Dictionary::addEntries(const Dictionary& other) {
@@ -336,7 +472,7 @@ Dictionary Dictionary::copy() const {
 Dictionary Dictionary::mutableCopy() const {
     auto s = std::make_shared<detail::DictionaryStorage>();
     s->entries = storage_->entries;
-    s->rebuildIndex();
+    s->slots = storage_->slots;
     return Dictionary(std::move(s));
 }
 
@@ -431,6 +567,43 @@ std::int64_t textToInteger(std::string_view s) {
     return static_cast<std::int64_t>(magnitude);
 }
 
+// For a decimal number that is out of a double's range: whether it is too large (rather than too
+// small). Its order of magnitude is the exponent plus the place of the first significant digit.
+bool overflows(std::string_view n) {
+    if (!n.empty() && (n[0] == '-' || n[0] == '+')) {
+        n.remove_prefix(1);
+    }
+    long long order = 0; // of the first significant digit, counted from the decimal point
+    bool found = false;
+    bool fraction = false;
+    std::size_t i = 0;
+    for (; i < n.size() && n[i] != 'e' && n[i] != 'E'; ++i) {
+        if (n[i] == '.') {
+            fraction = true;
+        } else if (!found && n[i] != '0') {
+            found = true;
+            order += fraction ? -1 : 0;
+        } else if (found && !fraction) {
+            ++order;
+        } else if (!found && fraction) {
+            --order;
+        }
+    }
+    long long exponent = 0;
+    if (i < n.size()) {
+        std::string_view e = n.substr(i + 1);
+        bool negative = !e.empty() && e[0] == '-';
+        if (!e.empty() && (e[0] == '-' || e[0] == '+')) {
+            e.remove_prefix(1);
+        }
+        for (char c : e) {
+            exponent = std::min(exponent * 10 + (c - '0'), 1000000000LL);
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    return order + exponent >= 0;
+}
+
 double textToDouble(std::string_view s) {
     auto n = leadingNumber(s, true);
     if (n.empty()) {
@@ -442,7 +615,9 @@ double textToDouble(std::string_view s) {
     double d = 0;
     auto result = std::from_chars(n.data(), n.data() + n.size(), d);
     if (result.ec == std::errc::result_out_of_range) {
-        return n[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+        // As C's conversion does: too large gives infinity, too small (1e-400) gives zero.
+        const double magnitude = overflows(n) ? HUGE_VAL : 0.0;
+        return n[0] == '-' ? -magnitude : magnitude;
     }
     return d;
 }
@@ -495,15 +670,63 @@ std::string dataText(const Data& data) {
     return out;
 }
 
-// The log form the app installs for containers: one "\t%@ = %@,\n" line per entry (nested
-// containers print the same way, without extra indentation) and the last comma of the whole text
-// removed.
-std::string removeLastComma(std::string text) {
-    auto pos = text.rfind(',');
-    if (pos != std::string::npos) {
-        text.erase(pos, 1);
+// The log form the app installs for containers: one "\t%@ = %@,\n" line per entry ("%@,\n" per
+// element), nested containers printed the same way without extra indentation, and the last comma
+// of each container's text removed, which is the one after its last entry. Written with a stack of
+// its own: a value built in code may nest deeper than the call stack reaches.
+std::string containerDescription(const Value& root) {
+    struct Frame {
+        std::optional<Array> array;
+        std::optional<Dictionary> dictionary;
+        std::size_t next = 0;
+        std::size_t count() const { return array ? array->count() : dictionary->count(); }
+    };
+    std::string out;
+    std::vector<Frame> stack;
+    auto open = [&](const Value& value) {
+        if (auto array = value.array()) {
+            out += "[\n";
+            stack.push_back(Frame{std::move(array), std::nullopt});
+            return true;
+        }
+        if (auto dictionary = value.dictionary()) {
+            out += "{\n";
+            stack.push_back(Frame{std::nullopt, std::move(dictionary)});
+            return true;
+        }
+        return false;
+    };
+    open(root);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const std::size_t count = top.count();
+        if (top.next == count) {
+            if (count > 0) {
+                out += '\n';
+            }
+            out += top.array ? ']' : '}';
+            stack.pop_back();
+            continue;
+        }
+        if (top.next > 0) {
+            out += ",\n";
+        }
+        const std::size_t i = top.next++;
+        const Value* item = nullptr;
+        if (top.array) {
+            item = &top.array->items()[i];
+        } else {
+            const auto& entry = top.dictionary->entries()[i];
+            out += '\t';
+            out += entry.first;
+            out += " = ";
+            item = &entry.second;
+        }
+        if (!open(*item)) { // may move the stack; top is not used after it
+            out += item->description();
+        }
     }
-    return text;
+    return out;
 }
 
 } // namespace
@@ -680,27 +903,9 @@ std::string Value::description() const {
         return dataText(*std::get<std::shared_ptr<const kit::Data>>(v_));
     case Kind::Date:
         return dateText(std::get<kit::Date>(v_));
-    case Kind::Array: {
-        std::string out = "[\n";
-        for (const auto& item : std::get<kit::Array>(v_)) {
-            out += item.description();
-            out += ",\n";
-        }
-        out += "]";
-        return removeLastComma(std::move(out));
-    }
-    case Kind::Dictionary: {
-        std::string out = "{\n";
-        for (const auto& [key, value] : std::get<kit::Dictionary>(v_)) {
-            out += '\t';
-            out += key;
-            out += " = ";
-            out += value.description();
-            out += ",\n";
-        }
-        out += "}";
-        return removeLastComma(std::move(out));
-    }
+    case Kind::Array:
+    case Kind::Dictionary:
+        return containerDescription(*this);
     case Kind::Object:
         return std::get<std::shared_ptr<Object>>(v_)->description();
     }
@@ -738,6 +943,13 @@ Value Value::operator[](std::string_view key) const {
         return d->get(key);
     }
     return {};
+}
+
+const Value* Value::find(std::string_view key) const {
+    if (auto d = std::get_if<kit::Dictionary>(&v_)) {
+        return d->find(key);
+    }
+    return nullptr;
 }
 
 Value Value::at(std::size_t index) const {

@@ -101,9 +101,18 @@ public:
     std::vector<Entry>::const_iterator begin() const;
     std::vector<Entry>::const_iterator end() const;
 
+    // The value stored under key, without copying it; nullptr when the key is missing. Valid until
+    // the dictionary changes.
+    const Value* find(std::string_view key) const;
+
+    // A dictionary holding the entries in order, built as set() one by one would (a repeated key
+    // keeps its first place and its last value; none values are left out), without copying them.
+    static Dictionary fromEntries(std::vector<Entry> entries, bool isMutable = true);
+
     // Mutation (asserts on an immutable dictionary). Setting none removes the key; replacing a
     // key keeps its place in the order.
     void set(std::string_view key, const Value& value);
+    void set(std::string_view key, Value&& value);
     void remove(std::string_view key);
     void removeAll();
     void addEntries(const Dictionary& other);
@@ -200,6 +209,8 @@ public:
 
     // Dictionary lookup; none when this is not a dictionary or the key is missing.
     Value operator[](std::string_view key) const;
+    // The same without copying: the stored value, or nullptr.
+    const Value* find(std::string_view key) const;
     Value operator[](const char* key) const { return (*this)[std::string_view(key)]; }
     // Array element; none when this is not an array or out of range.
     Value at(std::size_t index) const;

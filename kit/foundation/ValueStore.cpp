@@ -4,7 +4,13 @@
 #include "kit/foundation/Json.h"
 #include "kit/foundation/TaggedJson.h"
 
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <csignal>
+#include <cstdio>
 #include <system_error>
+#include <unistd.h>
 
 namespace kit {
 
@@ -23,6 +29,49 @@ void ValueStore::reset() {
     registered_ = Dictionary();
 }
 
+namespace {
+
+fs::path withSuffix(const fs::path& file, std::string_view suffix) {
+    fs::path path = file;
+    path += std::string(suffix);
+    return path;
+}
+
+// Temporary files beside the store that a write left behind when its process was killed between
+// creating and renaming them (FileManager::writeAtomically names them "<file>.tmp-<pid>-..."):
+// those of this process (none is being written while the store is locked) and of processes that
+// are gone.
+void removeAbandonedTemporaries(const fs::path& file) {
+    std::error_code ec;
+    const std::string prefixes[] = {file.filename().string() + ".tmp-",
+                                    withSuffix(file, ValueStore::kCopySuffix).filename().string() + ".tmp-"};
+    std::vector<fs::path> abandoned;
+    for (const auto& entry : fs::directory_iterator(file.parent_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        for (const std::string& prefix : prefixes) {
+            if (!name.starts_with(prefix)) {
+                continue;
+            }
+            long long pid = 0;
+            std::from_chars(name.data() + prefix.size(), name.data() + name.size(), pid);
+            if (pid == ::getpid() ||
+                (pid > 0 && pid <= INT_MAX && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) {
+                abandoned.push_back(entry.path());
+            }
+        }
+    }
+    for (const fs::path& path : abandoned) {
+        fs::remove(path, ec);
+    }
+}
+
+std::optional<Dictionary> readStoreFile(const fs::path& file, std::optional<std::string>& text) {
+    text = FileManager::readText(file);
+    return text ? json::parse(*text).dictionary() : std::nullopt;
+}
+
+} // namespace
+
 void ValueStore::loadLocked() const {
     if (loaded_) {
         return;
@@ -32,11 +81,33 @@ void ValueStore::loadLocked() const {
     values_ = Dictionary();
     encoded_ = Dictionary();
     location_ = locate_();
-    auto text = FileManager::readText(location_.file);
-    if (!text) {
-        return;
+    const fs::path& file = location_.file;
+    if (file.has_parent_path()) {
+        removeAbandonedTemporaries(file);
     }
-    auto root = json::parse(*text).dictionary();
+    std::optional<std::string> text;
+    auto root = readStoreFile(file, text);
+    if (!root) {
+        // A damaged file (cut short, emptied, overwritten) must not cost every setting and the
+        // login with it: it is kept aside for inspection and the last good copy is read instead.
+        const fs::path copy = withSuffix(file, kCopySuffix);
+        const bool present = text || FileManager::exists(file);
+        if (present) {
+            const fs::path damaged = withSuffix(file, kDamagedSuffix);
+            std::error_code ec;
+            fs::rename(file, damaged, ec);
+            std::fprintf(stderr, "kit::ValueStore: %s could not be read; kept aside as %s\n", file.c_str(),
+                         damaged.c_str());
+        }
+        std::optional<std::string> copyText;
+        root = readStoreFile(copy, copyText);
+        if (root) {
+            std::fprintf(stderr, "kit::ValueStore: reading the last good copy %s\n", copy.c_str());
+            FileManager::writeAtomically(file, *copyText, location_.filePermissions);
+        } else if (present) {
+            std::fprintf(stderr, "kit::ValueStore: no good copy of %s; starting empty\n", file.c_str());
+        }
+    }
     if (!root) {
         return;
     }
@@ -68,6 +139,10 @@ bool ValueStore::writeLocked() const {
     }
     bool ok = FileManager::writeAtomically(file, *text, location_.filePermissions);
     dirty_ = !ok;
+    if (ok) {
+        // The copy read when the file is found damaged; a failure here leaves the older copy.
+        FileManager::writeAtomically(withSuffix(file, kCopySuffix), *text, location_.filePermissions);
+    }
     return ok;
 }
 

@@ -8,8 +8,11 @@
 //    change what the store holds.
 //  - Every kind but objects is stored, the null marker included; setting none removes the key;
 //    a value holding an object (at any depth) is refused and the key left as it was.
-//  - Each change is written through to one JSON file at once (atomically); a file that cannot be
-//    read back is ignored entry by entry.
+//  - Each change is written through to one JSON file at once (atomically), and then to a copy
+//    beside it ("<file>.last-good"). Entries that cannot be read back cost only themselves; a file
+//    that cannot be read at all (cut short, emptied, zero-filled) is moved aside as
+//    "<file>.damaged", the copy is read and written back in its place, and a line is logged.
+//    Temporary files of writes that were killed are removed when the store is first read.
 //  - Registered defaults answer for keys that hold nothing; they are never written to the file.
 
 #include "kit/foundation/Value.h"
@@ -61,6 +64,10 @@ public:
 
     // Where the values live (computed when the store is first used after a reset).
     std::filesystem::path filePath() const;
+
+    // Appended to the file's name: the last good copy, and a damaged file kept for inspection.
+    static constexpr const char* kCopySuffix = ".last-good";
+    static constexpr const char* kDamagedSuffix = ".damaged";
 
 protected:
     struct Location {

@@ -1,7 +1,7 @@
 #include "kit/graphics/Canvas.h"
 
-#include "kit/graphics/ImageSupport.h"
-#include "kit/graphics/PangoSupport.h"
+#include "kit/graphics/internal/ImageSupport.h"
+#include "kit/graphics/internal/PangoSupport.h"
 
 #include <algorithm>
 #include <cmath>

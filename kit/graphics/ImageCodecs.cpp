@@ -1,4 +1,4 @@
-#include "kit/graphics/ImageSupport.h"
+#include "kit/graphics/internal/ImageSupport.h"
 
 #include <algorithm>
 #include <csetjmp>

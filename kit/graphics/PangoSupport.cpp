@@ -1,4 +1,4 @@
-#include "kit/graphics/PangoSupport.h"
+#include "kit/graphics/internal/PangoSupport.h"
 
 namespace kit::pangosupport {
 

@@ -1,6 +1,6 @@
-#include "kit/graphics/PangoSupport.h"
+#include "kit/graphics/internal/PangoSupport.h"
 #include "kit/graphics/TextMeasurer.h"
-#include "kit/graphics/TextSupport.h"
+#include "kit/graphics/internal/TextSupport.h"
 
 #include <climits>
 #include <cmath>

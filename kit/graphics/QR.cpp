@@ -1,6 +1,6 @@
 #include "kit/graphics/QR.h"
 
-#include "kit/graphics/ImageSupport.h"
+#include "kit/graphics/internal/ImageSupport.h"
 
 #include <qrencode.h>
 #include <zbar.h>

@@ -1,6 +1,6 @@
 #include "kit/graphics/TextMeasurer.h"
 
-#include "kit/graphics/TextSupport.h"
+#include "kit/graphics/internal/TextSupport.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "kit/graphics/TextSupport.h"
+#include "kit/graphics/internal/TextSupport.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

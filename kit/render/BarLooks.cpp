@@ -1,7 +1,7 @@
 // The standard looks of the bars: navigation bar, tab bar (with its items and badges), toolbar.
 
 #include "kit/graphics/TextMeasurer.h"
-#include "kit/render/RenderSupport.h"
+#include "kit/render/internal/RenderSupport.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/SearchBar.h"
 #include "kit/ui/TabBar.h"

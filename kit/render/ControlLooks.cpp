@@ -3,7 +3,7 @@
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/Text.h"
 #include "kit/graphics/TextMeasurer.h"
-#include "kit/render/RenderSupport.h"
+#include "kit/render/internal/RenderSupport.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/DatePicker.h"

@@ -2,7 +2,7 @@
 
 #include "kit/foundation/Text.h"
 #include "kit/graphics/TextMeasurer.h"
-#include "kit/render/RenderSupport.h"
+#include "kit/render/internal/RenderSupport.h"
 
 #include <algorithm>
 #include <cmath>

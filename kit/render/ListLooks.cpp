@@ -1,7 +1,7 @@
 // The standard looks of the lists: cells' accessories, editing controls and separators, and the
 // scroll indicators of a scroll view in motion.
 
-#include "kit/render/RenderSupport.h"
+#include "kit/render/internal/RenderSupport.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"

@@ -1,8 +1,8 @@
 #include "kit/render/Renderer.h"
 
 #include "kit/foundation/Clock.h"
-#include "kit/graphics/ImageSupport.h"
-#include "kit/render/RenderSupport.h"
+#include "kit/graphics/Pixels.h"
+#include "kit/render/internal/RenderSupport.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/View.h"

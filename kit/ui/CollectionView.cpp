@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/ui/Layouts.h"
+#include "kit/ui/internal/CellReuse.h"
 #include "kit/ui/internal/Subviews.h"
 
 #include <algorithm>
@@ -304,8 +305,15 @@ std::vector<IndexPath> CollectionViewFlowLayout::itemsInRange(double from, doubl
 // ---------------------------------------------------------------------------------------------
 // Collection view: construction
 
+struct CollectionView::Cells {
+    detail::VisibleCells<CollectionViewCell> visible;
+    detail::ReusePool<CollectionViewCell> pool;
+    detail::ReusePool<CollectionReusableView> supplementaryPool;
+    detail::ListBatch batch;
+};
+
 CollectionView::CollectionView(const Rect& frame, std::shared_ptr<CollectionViewFlowLayout> layout)
-    : ScrollView(frame), layout_(std::move(layout)) {
+    : ScrollView(frame), layout_(std::move(layout)), cells_(std::make_unique<Cells>()) {
     if (!layout_) {
         layout_ = kit::create<CollectionViewFlowLayout>();
     }
@@ -313,6 +321,10 @@ CollectionView::CollectionView(const Rect& frame, std::shared_ptr<CollectionView
 }
 
 CollectionView::~CollectionView() = default;
+
+std::vector<IndexPath> CollectionView::indexPathsForSelectedItems() const {
+    return {cells_->visible.selection().begin(), cells_->visible.selection().end()};
+}
 
 void CollectionView::didCreate() {
     ScrollView::didCreate();
@@ -401,11 +413,11 @@ std::size_t CollectionView::numberOfItemsInSection(std::size_t section) {
 
 void CollectionView::reloadData() {
     auto self = sharedAs<CollectionView>();
-    cells_.clearHighlight();
-    batch_.pending.clear();
-    cells_.clearSelection();
-    if (batch_.inLayout) {
-        batch_.reloadAfterLayout = true;
+    cells_->visible.clearHighlight();
+    cells_->batch.pending.clear();
+    cells_->visible.clearSelection();
+    if (cells_->batch.inLayout) {
+        cells_->batch.reloadAfterLayout = true;
         modelValid_ = false;
         return;
     }
@@ -414,12 +426,12 @@ void CollectionView::reloadData() {
 }
 
 void CollectionView::recycle(const IndexPath& path, const std::shared_ptr<CollectionViewCell>& cell) {
-    cells_.forget(path, cell.get());
+    cells_->visible.forget(path, cell.get());
     cell->removeFromSuperview();
     if (auto d = delegate()) {
         d->didEndDisplayingCell(*this, cell, path);
     }
-    pool_.enqueue(cell->reuseIdentifier(), cell);
+    cells_->pool.enqueue(cell->reuseIdentifier(), cell);
 }
 
 void CollectionView::recycleSupplementary(const std::string& kind,
@@ -428,7 +440,7 @@ void CollectionView::recycleSupplementary(const std::string& kind,
         return;
     }
     view->removeFromSuperview();
-    supplementaryPool_.enqueue(poolKey(kind, view->reuseIdentifier()), view);
+    cells_->supplementaryPool.enqueue(poolKey(kind, view->reuseIdentifier()), view);
 }
 
 void CollectionView::recycleSupplementaryViews() {
@@ -441,7 +453,7 @@ void CollectionView::recycleSupplementaryViews() {
 }
 
 void CollectionView::recycleAll() {
-    cells_.removeAll([this](const IndexPath& path, const auto& cell) { recycle(path, cell); });
+    cells_->visible.removeAll([this](const IndexPath& path, const auto& cell) { recycle(path, cell); });
     recycleSupplementaryViews();
 }
 
@@ -449,8 +461,8 @@ void CollectionView::recycleAll() {
 // Updates
 
 void CollectionView::queue(const std::function<void(detail::ListUpdates&)>& add) {
-    add(batch_.pending);
-    if (batch_.depth == 0) {
+    add(cells_->batch.pending);
+    if (cells_->batch.depth == 0) {
         applyUpdates();
     }
 }
@@ -498,11 +510,11 @@ void CollectionView::moveItemAtIndexPath(const IndexPath& from, const IndexPath&
 void CollectionView::performBatchUpdates(const std::function<void()>& updates,
                                          const std::function<void(bool)>& completion) {
     auto self = sharedAs<CollectionView>();
-    ++batch_.depth;
+    ++cells_->batch.depth;
     if (updates) {
         updates();
     }
-    if (--batch_.depth == 0) {
+    if (--cells_->batch.depth == 0) {
         applyUpdates();
     }
     if (completion) {
@@ -511,28 +523,28 @@ void CollectionView::performBatchUpdates(const std::function<void()>& updates,
 }
 
 void CollectionView::applyUpdates() {
-    std::optional<detail::ListUpdates> updates = batch_.take();
+    std::optional<detail::ListUpdates> updates = cells_->batch.take();
     if (!updates) {
         return;
     }
     auto self = sharedAs<CollectionView>();
-    cells_.clearHighlight();
+    cells_->visible.clearHighlight();
     if (!modelValid_) {
         loadModel();
         return;
     }
     auto recycleCell = [this](const IndexPath& path, const auto& cell) { recycle(path, cell); };
-    cells_.remap(*updates, recycleCell);
-    cells_.remapSelection(*updates);
+    cells_->visible.remap(*updates, recycleCell);
+    cells_->visible.remapSelection(*updates);
     recycleSupplementaryViews();
 
     loadModel();
 
     auto valid = [this](const IndexPath& path) { return validPath(path); };
-    cells_.removeIf([&](const IndexPath& path) { return !valid(path); }, recycleCell);
-    cells_.keepSelectedIf(valid);
-    for (const auto& [path, cell] : cells_.all()) {
-        bool selected = cells_.isSelected(path);
+    cells_->visible.removeIf([&](const IndexPath& path) { return !valid(path); }, recycleCell);
+    cells_->visible.keepSelectedIf(valid);
+    for (const auto& [path, cell] : cells_->visible.all()) {
+        bool selected = cells_->visible.isSelected(path);
         if (cell->isSelected() != selected) {
             cell->setSelected(selected);
         }
@@ -543,7 +555,7 @@ void CollectionView::applyUpdates() {
 // Reuse
 
 void CollectionView::registerClass(const std::string& identifier, CellFactory factory) {
-    pool_.registerFactory(identifier, std::move(factory));
+    cells_->pool.registerFactory(identifier, std::move(factory));
 }
 
 void CollectionView::registerNib(const std::string& layoutName, const std::string& identifier) {
@@ -555,7 +567,7 @@ void CollectionView::registerNib(const std::string& layoutName, const std::strin
 void CollectionView::registerClassForSupplementaryViewOfKind(const std::string& kind,
                                                              const std::string& identifier,
                                                              SupplementaryFactory factory) {
-    supplementaryPool_.registerFactory(poolKey(kind, identifier), std::move(factory));
+    cells_->supplementaryPool.registerFactory(poolKey(kind, identifier), std::move(factory));
 }
 
 void CollectionView::registerNibForSupplementaryViewOfKind(const std::string& layoutName,
@@ -568,20 +580,20 @@ void CollectionView::registerNibForSupplementaryViewOfKind(const std::string& la
 
 std::shared_ptr<CollectionViewCell>
 CollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier, const IndexPath&) {
-    return pool_.dequeue(identifier, identifier);
+    return cells_->pool.dequeue(identifier, identifier);
 }
 
 std::shared_ptr<CollectionReusableView>
 CollectionView::dequeueReusableSupplementaryViewOfKind(const std::string& kind, const std::string& identifier,
                                                        const IndexPath&) {
-    return supplementaryPool_.dequeue(poolKey(kind, identifier), identifier);
+    return cells_->supplementaryPool.dequeue(poolKey(kind, identifier), identifier);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Layout
 
 void CollectionView::updateVisibleCellsIfNeeded() {
-    if (batch_.inLayout) {
+    if (cells_->batch.inLayout) {
         return;
     }
     if (!modelValid_ || !layoutValid_ || cellsDirty_ || bounds().size != lastLayoutSize_) {
@@ -595,12 +607,12 @@ void CollectionView::layoutSubviews() {
 }
 
 void CollectionView::layoutCells() {
-    if (batch_.inLayout) {
+    if (cells_->batch.inLayout) {
         return;
     }
     auto self = sharedAs<CollectionView>();
     ensureModel();
-    batch_.inLayout = true;
+    cells_->batch.inLayout = true;
     if (!layoutValid_ || bounds().size != lastLayoutSize_) {
         layoutValid_ = true;
         layout_->prepareLayout(*this);
@@ -617,23 +629,23 @@ void CollectionView::layoutCells() {
     auto d = delegate();
     auto ds = dataSource();
 
-    cells_.removeIf(
+    cells_->visible.removeIf(
         [&](const IndexPath& path) { return !std::binary_search(wanted.begin(), wanted.end(), path); },
         [this](const IndexPath& path, const auto& cell) { recycle(path, cell); });
     for (const IndexPath& path : wanted) {
         if (!modelValid_) {
             break;
         }
-        if (cells_.contains(path)) {
+        if (cells_->visible.contains(path)) {
             continue;
         }
         std::shared_ptr<CollectionViewCell> cell = ds ? ds->cellForItemAtIndexPath(*this, path) : nullptr;
         if (!modelValid_ || !validPath(path)) {
             break;
         }
-        cell = detail::adoptCell(std::move(cell), cells_, pool_);
-        cells_.add(path, cell);
-        cells_.showState(cell, path);
+        cell = detail::adoptCell(std::move(cell), cells_->visible, cells_->pool);
+        cells_->visible.add(path, cell);
+        cells_->visible.showState(cell, path);
         if (auto frame = layout_->frameForItemAtIndexPath(path)) {
             cell->setFrame(*frame);
         }
@@ -643,7 +655,7 @@ void CollectionView::layoutCells() {
         }
     }
     if (modelValid_) {
-        for (const auto& [path, cell] : cells_.all()) {
+        for (const auto& [path, cell] : cells_->visible.all()) {
             if (auto frame = layout_->frameForItemAtIndexPath(path); frame && cell->frame() != *frame) {
                 cell->setFrame(*frame);
             }
@@ -653,7 +665,7 @@ void CollectionView::layoutCells() {
             backgroundView_->setFrame(b);
         }
     }
-    batch_.endLayout([this] { reloadData(); }, [this] { applyUpdates(); });
+    cells_->batch.endLayout([this] { reloadData(); }, [this] { applyUpdates(); });
 }
 
 void CollectionView::layoutSupplementaryViews(double from, double to) {
@@ -731,22 +743,22 @@ std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point point) {
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const std::shared_ptr<CollectionViewCell>& cell) {
     updateVisibleCellsIfNeeded();
-    return cells_.indexPathOf(cell.get());
+    return cells_->visible.indexPathOf(cell.get());
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(const IndexPath& path) {
     updateVisibleCellsIfNeeded();
-    return cells_.cellAt(path);
+    return cells_->visible.cellAt(path);
 }
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
     updateVisibleCellsIfNeeded();
-    return cells_.cells();
+    return cells_->visible.cells();
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
     updateVisibleCellsIfNeeded();
-    return cells_.indexPaths();
+    return cells_->visible.indexPaths();
 }
 
 std::shared_ptr<CollectionReusableView>
@@ -771,8 +783,8 @@ CollectionView::supplementaryViewForElementKind(const std::string& kind, std::si
 void CollectionView::selectItemAtIndexPath(const std::optional<IndexPath>& path, bool) {
     ensureModel();
     if (!path) {
-        for (const auto& p : cells_.selectedExcept(std::nullopt)) {
-            cells_.setSelected(p, false);
+        for (const auto& p : cells_->visible.selectedExcept(std::nullopt)) {
+            cells_->visible.setSelected(p, false);
         }
         return;
     }
@@ -780,24 +792,24 @@ void CollectionView::selectItemAtIndexPath(const std::optional<IndexPath>& path,
         return;
     }
     if (!allowsMultipleSelection) {
-        for (const auto& p : cells_.selectedExcept(path)) {
-            cells_.setSelected(p, false);
+        for (const auto& p : cells_->visible.selectedExcept(path)) {
+            cells_->visible.setSelected(p, false);
         }
     }
-    cells_.setSelected(*path, true);
+    cells_->visible.setSelected(*path, true);
 }
 
 void CollectionView::deselectItemAtIndexPath(const IndexPath& path, bool) {
-    if (cells_.isSelected(path)) {
-        cells_.setSelected(path, false);
+    if (cells_->visible.isSelected(path)) {
+        cells_->visible.setSelected(path, false);
     }
 }
 
 void CollectionView::userSelect(const IndexPath& path) {
     auto self = sharedAs<CollectionView>();
     auto d = delegate();
-    if (allowsMultipleSelection && cells_.isSelected(path)) {
-        cells_.setSelected(path, false);
+    if (allowsMultipleSelection && cells_->visible.isSelected(path)) {
+        cells_->visible.setSelected(path, false);
         if (d) {
             d->didDeselectItemAtIndexPath(*this, path);
         }
@@ -811,47 +823,47 @@ void CollectionView::userSelect(const IndexPath& path) {
         return;
     }
     if (!allowsMultipleSelection) {
-        for (const auto& p : cells_.selectedExcept(path)) {
-            cells_.setSelected(p, false);
+        for (const auto& p : cells_->visible.selectedExcept(path)) {
+            cells_->visible.setSelected(p, false);
             if (d) {
                 d->didDeselectItemAtIndexPath(*this, p);
             }
         }
     }
-    cells_.setSelected(path, true);
+    cells_->visible.setSelected(path, true);
     if (d) {
         d->didSelectItemAtIndexPath(*this, path);
     }
 }
 
 void CollectionView::touchesBegan(const std::vector<Touch>& touches) {
-    cells_.clearHighlight();
+    cells_->visible.clearHighlight();
     if (touches.empty() || !allowsSelection) {
         return;
     }
     auto self = sharedAs<CollectionView>();
     if (auto path = indexPathForItemAtPoint(touches.front().locationIn(self))) {
-        cells_.highlight(*path);
+        cells_->visible.highlight(*path);
     }
 }
 
 void CollectionView::touchesMoved(const std::vector<Touch>&) {}
 
 void CollectionView::touchesEnded(const std::vector<Touch>& touches) {
-    if (!cells_.highlighted() || touches.empty()) {
-        cells_.clearHighlight();
+    if (!cells_->visible.highlighted() || touches.empty()) {
+        cells_->visible.clearHighlight();
         return;
     }
     auto self = sharedAs<CollectionView>();
-    IndexPath path = *cells_.highlighted();
-    cells_.clearHighlight();
+    IndexPath path = *cells_->visible.highlighted();
+    cells_->visible.clearHighlight();
     if (indexPathForItemAtPoint(touches.front().locationIn(self)) == path && allowsSelection) {
         userSelect(path);
     }
 }
 
 void CollectionView::touchesCancelled(const std::vector<Touch>&) {
-    cells_.clearHighlight();
+    cells_->visible.clearHighlight();
 }
 
 } // namespace kit

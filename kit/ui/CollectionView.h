@@ -19,7 +19,6 @@
 
 #include "kit/foundation/IndexPath.h"
 #include "kit/ui/ScrollView.h"
-#include "kit/ui/internal/CellReuse.h"
 
 #include <functional>
 #include <map>
@@ -29,6 +28,10 @@
 #include <vector>
 
 namespace kit {
+
+namespace detail {
+struct ListUpdates;
+}
 
 class CollectionView;
 class CollectionViewFlowLayout;
@@ -272,9 +275,7 @@ public:
                                                                             std::size_t section);
 
     // Selection (in code: no delegate calls).
-    std::vector<IndexPath> indexPathsForSelectedItems() const {
-        return {cells_.selection().begin(), cells_.selection().end()};
-    }
+    std::vector<IndexPath> indexPathsForSelectedItems() const;
     void selectItemAtIndexPath(const std::optional<IndexPath>& path, bool animated);
     void deselectItemAtIndexPath(const IndexPath& path, bool animated);
 
@@ -320,12 +321,10 @@ private:
     bool cellsDirty_ = true;
     Size lastLayoutSize_;
 
-    detail::VisibleCells<CollectionViewCell> cells_;
-    detail::ReusePool<CollectionViewCell> pool_;
+    // The cells on screen, the reuse pools and the pending updates (kept in the source).
+    struct Cells;
+    std::unique_ptr<Cells> cells_;
     std::map<std::size_t, Supplementary> supplementary_;
-    detail::ReusePool<CollectionReusableView> supplementaryPool_;
-
-    detail::ListBatch batch_;
 };
 
 using CollectionViewPtr = std::shared_ptr<CollectionView>;

@@ -283,10 +283,10 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
     bool popping = from && contains(removed, from);
     if (shown) {
         if (from) {
-            from->setAppearFlags(false, false, false, popping);
+            from->setAppearReasons(popping ? AppearReasonMovingFromParent : AppearReasonNone);
         }
         if (to) {
-            to->setAppearFlags(false, false, kind != Kind::Pop, false);
+            to->setAppearReasons(kind != Kind::Pop ? AppearReasonMovingToParent : AppearReasonNone);
         }
         if (from) {
             from->beginAppearanceTransition(false, animated);
@@ -329,10 +329,10 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
                 to->endAppearanceTransition();
             }
             if (from) {
-                from->setAppearFlags(false, false, false, false);
+                from->setAppearReasons(AppearReasonNone);
             }
             if (to) {
-                to->setAppearFlags(false, false, false, false);
+                to->setAppearReasons(AppearReasonNone);
             }
         }
         for (const auto& c : removed) {

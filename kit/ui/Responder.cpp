@@ -1,6 +1,7 @@
 #include "kit/ui/Responder.h"
 
 #include "kit/ui/View.h"
+#include "kit/ui/internal/ForcedResign.h"
 
 namespace kit {
 
@@ -9,11 +10,17 @@ std::weak_ptr<Responder> gFirstResponder;
 int gForcingResign = 0;
 } // namespace
 
-bool Responder::isForcingResign() { return gForcingResign > 0; }
+bool Responder::isForcingResign() {
+    return gForcingResign > 0;
+}
 
 namespace detail {
-ForcedResign::ForcedResign() { ++gForcingResign; }
-ForcedResign::~ForcedResign() { --gForcingResign; }
+ForcedResign::ForcedResign() {
+    ++gForcingResign;
+}
+ForcedResign::~ForcedResign() {
+    --gForcingResign;
+}
 } // namespace detail
 
 Point Touch::locationIn(const std::shared_ptr<View>& view) const {

@@ -25,16 +25,6 @@ struct Touch {
     Point locationIn(const std::shared_ptr<View>& view) const;
 };
 
-namespace detail {
-// Marks a forced resign for its lifetime.
-struct ForcedResign {
-    ForcedResign();
-    ~ForcedResign();
-    ForcedResign(const ForcedResign&) = delete;
-    ForcedResign& operator=(const ForcedResign&) = delete;
-};
-} // namespace detail
-
 class Responder : public Object {
 public:
     // The next responder up the chain (superview or screen, window, application), or nothing.

@@ -4,6 +4,7 @@
 #include "kit/graphics/Font.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Layouts.h"
+#include "kit/ui/internal/CellReuse.h"
 #include "kit/ui/internal/Subviews.h"
 
 #include <algorithm>
@@ -73,6 +74,12 @@ std::size_t TableView::SectionModel::rowAt(double y) const {
     return static_cast<std::size_t>(std::upper_bound(rowEnds.begin(), rowEnds.end(), y) - rowEnds.begin());
 }
 
+struct TableView::Cells {
+    detail::VisibleCells<TableViewCell> visible;
+    detail::ReusePool<TableViewCell> pool;
+    detail::ListBatch batch;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Construction and properties
 
@@ -82,7 +89,7 @@ TableView::TableView(const Rect& frame, TableViewStyle style)
                                                           : groupedSectionHeaderHeight),
       sectionFooterHeight_(style == TableViewStyle::Plain ? plainSectionHeaderHeight
                                                           : groupedSectionHeaderHeight),
-      separatorColor_(Color(200.0 / 255, 199.0 / 255, 204.0 / 255)) {
+      separatorColor_(Color(200.0 / 255, 199.0 / 255, 204.0 / 255)), cells_(std::make_unique<Cells>()) {
     alwaysBounceVertical = true;
     setBackgroundColor(style == TableViewStyle::Plain ? Color::whiteColor() : groupedBackgroundColor());
 }
@@ -266,13 +273,13 @@ std::size_t TableView::numberOfRowsInSection(std::size_t section) {
 void TableView::reloadData() {
     auto self = sharedAs<TableView>();
     hideSwipeActions();
-    cells_.clearHighlight();
-    batch_.pending.clear();
+    cells_->visible.clearHighlight();
+    cells_->batch.pending.clear();
     updateRecords_.clear();
-    cells_.clearSelection();
-    if (batch_.inLayout) {
+    cells_->visible.clearSelection();
+    if (cells_->batch.inLayout) {
         // Finished once the running layout is done.
-        batch_.reloadAfterLayout = true;
+        cells_->batch.reloadAfterLayout = true;
         modelValid_ = false;
         return;
     }
@@ -366,22 +373,22 @@ std::vector<IndexPath> TableView::indexPathsForRowsInRect(const Rect& rect) {
 
 std::optional<IndexPath> TableView::indexPathForCell(const std::shared_ptr<TableViewCell>& cell) {
     updateVisibleCellsIfNeeded();
-    return cells_.indexPathOf(cell.get());
+    return cells_->visible.indexPathOf(cell.get());
 }
 
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& path) {
     updateVisibleCellsIfNeeded();
-    return cells_.cellAt(path);
+    return cells_->visible.cellAt(path);
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
     updateVisibleCellsIfNeeded();
-    return cells_.cells();
+    return cells_->visible.cells();
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
     updateVisibleCellsIfNeeded();
-    return cells_.indexPaths();
+    return cells_->visible.indexPaths();
 }
 
 std::shared_ptr<View> TableView::headerViewForSection(std::size_t section) {
@@ -441,7 +448,7 @@ void TableView::contentOffsetDidChange() {
 }
 
 void TableView::updateVisibleCellsIfNeeded() {
-    if (batch_.inLayout) {
+    if (cells_->batch.inLayout) {
         return;
     }
     if (!modelValid_ || cellsDirty_ || bounds().size != lastLayoutSize_) {
@@ -455,12 +462,12 @@ void TableView::layoutSubviews() {
 }
 
 void TableView::layoutCells() {
-    if (batch_.inLayout) {
+    if (cells_->batch.inLayout) {
         return;
     }
     auto self = sharedAs<TableView>();
     ensureModel();
-    batch_.inLayout = true;
+    cells_->batch.inLayout = true;
     Rect b = bounds();
     if (contentSize().width != b.width() || contentSize().height != contentHeight_) {
         setContentSize({b.width(), contentHeight_});
@@ -472,7 +479,7 @@ void TableView::layoutCells() {
 
     std::vector<IndexPath> wanted = rowsInRange(b.minY(), b.maxY());
     // Rows gone out of sight give their cells back.
-    cells_.removeIf(
+    cells_->visible.removeIf(
         [&](const IndexPath& path) { return !std::binary_search(wanted.begin(), wanted.end(), path); },
         [this](const IndexPath& path, const auto& cell) { recycle(path, cell, true); });
     // Rows come into sight: ask for their cells.
@@ -480,15 +487,16 @@ void TableView::layoutCells() {
         if (!modelValid_) {
             break; // reloaded meanwhile; the next pass starts over
         }
-        if (cells_.contains(path)) {
+        if (cells_->visible.contains(path)) {
             continue;
         }
         auto ds = dataSource();
-        auto cell = detail::adoptCell(ds ? ds->cellForRowAtIndexPath(*this, path) : nullptr, cells_, pool_);
+        auto cell = detail::adoptCell(ds ? ds->cellForRowAtIndexPath(*this, path) : nullptr, cells_->visible,
+                                      cells_->pool);
         if (!modelValid_ || !validPath(path)) {
             break;
         }
-        cells_.add(path, cell);
+        cells_->visible.add(path, cell);
         configureCell(cell, path);
         placeCell(cell, path);
         detail::insertCellView(*this, cell, backgroundView_);
@@ -497,13 +505,13 @@ void TableView::layoutCells() {
         }
     }
     if (modelValid_) {
-        for (const auto& [path, cell] : cells_.all()) {
+        for (const auto& [path, cell] : cells_->visible.all()) {
             placeCell(cell, path);
         }
         layoutSectionViews(b.minY(), b.maxY());
         layoutTableViews();
     }
-    batch_.endLayout([this] { reloadData(); }, [this] { applyUpdates(); });
+    cells_->batch.endLayout([this] { reloadData(); }, [this] { applyUpdates(); });
 }
 
 TableViewCellEditingStyle TableView::editingStyleFor(const IndexPath& path) {
@@ -520,7 +528,7 @@ void TableView::configureCell(const std::shared_ptr<TableViewCell>& cell, const 
         cell->setEditingStyle(editingStyleFor(path));
     }
     cell->setEditing(editing_);
-    cells_.showState(cell, path);
+    cells_->visible.showState(cell, path);
 }
 
 void TableView::placeCell(const std::shared_ptr<TableViewCell>& cell, const IndexPath& path) {
@@ -625,7 +633,7 @@ void TableView::layoutTableViews() {
 
 void TableView::recycle(const IndexPath& path, const std::shared_ptr<TableViewCell>& cell,
                         bool tellDelegate) {
-    cells_.forget(path, cell.get());
+    cells_->visible.forget(path, cell.get());
     if (swipedRow_ == path) {
         swipedRow_.reset();
         cell->hideSwipeActions();
@@ -636,11 +644,11 @@ void TableView::recycle(const IndexPath& path, const std::shared_ptr<TableViewCe
             d->didEndDisplayingCell(*this, cell, path);
         }
     }
-    pool_.enqueue(cell->reuseIdentifier(), cell);
+    cells_->pool.enqueue(cell->reuseIdentifier(), cell);
 }
 
 void TableView::recycleAllCells() {
-    cells_.removeAll([this](const IndexPath& path, const auto& cell) { recycle(path, cell, true); });
+    cells_->visible.removeAll([this](const IndexPath& path, const auto& cell) { recycle(path, cell, true); });
 }
 
 void TableView::SectionViews::removeFromSuperview() const {
@@ -663,7 +671,7 @@ void TableView::removeSectionViews() {
 // Reuse
 
 void TableView::registerClass(const std::string& identifier, CellFactory factory) {
-    pool_.registerFactory(identifier, std::move(factory));
+    cells_->pool.registerFactory(identifier, std::move(factory));
 }
 
 void TableView::registerNib(const std::string& layoutName, const std::string& identifier) {
@@ -672,7 +680,7 @@ void TableView::registerNib(const std::string& layoutName, const std::string& id
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
-    return pool_.dequeue(identifier, identifier);
+    return cells_->pool.dequeue(identifier, identifier);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier,
@@ -684,11 +692,11 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(cons
 // Updates
 
 void TableView::beginUpdates() {
-    ++batch_.depth;
+    ++cells_->batch.depth;
 }
 
 void TableView::endUpdates() {
-    if (batch_.depth > 0 && --batch_.depth == 0) {
+    if (cells_->batch.depth > 0 && --cells_->batch.depth == 0) {
         applyUpdates();
     }
 }
@@ -696,7 +704,7 @@ void TableView::endUpdates() {
 void TableView::queueUpdate(TableViewUpdateRecord::Kind kind, const std::vector<IndexPath>& paths,
                             const std::vector<std::size_t>& sections, TableViewRowAnimation animation) {
     using Kind = TableViewUpdateRecord::Kind;
-    detail::ListUpdates& pending = batch_.pending;
+    detail::ListUpdates& pending = cells_->batch.pending;
     auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
     switch (kind) {
     case Kind::InsertRows:
@@ -733,7 +741,7 @@ void TableView::queueUpdate(TableViewUpdateRecord::Kind kind, const std::vector<
     if (updateRecords_.size() > kMaxUpdateRecords) {
         updateRecords_.erase(updateRecords_.begin());
     }
-    if (batch_.depth == 0) {
+    if (cells_->batch.depth == 0) {
         applyUpdates();
     }
 }
@@ -785,21 +793,21 @@ bool TableView::reorderRow(const IndexPath& from, const IndexPath& to) {
 }
 
 void TableView::applyUpdates() {
-    std::optional<detail::ListUpdates> updates = batch_.take();
+    std::optional<detail::ListUpdates> updates = cells_->batch.take();
     if (!updates) {
         return;
     }
     auto self = sharedAs<TableView>();
     hideSwipeActions();
-    cells_.clearHighlight();
+    cells_->visible.clearHighlight();
     if (!modelValid_) {
         // Nothing was read yet, so nothing on screen to carry over.
         loadModel();
         return;
     }
     auto recycleCell = [this](const IndexPath& path, const auto& cell) { recycle(path, cell, true); };
-    cells_.remap(*updates, recycleCell);
-    cells_.remapSelection(*updates);
+    cells_->visible.remap(*updates, recycleCell);
+    cells_->visible.remapSelection(*updates);
     removeSectionViews();
 
     loadModel();
@@ -807,13 +815,13 @@ void TableView::applyUpdates() {
     // A data source whose counts disagree with the updates leaves cells for rows that no longer
     // exist; they go, and the selection forgets those rows.
     auto valid = [this](const IndexPath& path) { return validPath(path); };
-    cells_.removeIf([&](const IndexPath& path) { return !valid(path); }, recycleCell);
-    cells_.keepSelectedIf(valid);
-    for (const auto& [path, cell] : cells_.all()) {
+    cells_->visible.removeIf([&](const IndexPath& path) { return !valid(path); }, recycleCell);
+    cells_->visible.keepSelectedIf(valid);
+    for (const auto& [path, cell] : cells_->visible.all()) {
         if (editing_) {
             cell->setEditingStyle(editingStyleFor(path));
         }
-        cell->setSelected(cells_.isSelected(path));
+        cell->setSelected(cells_->visible.isSelected(path));
     }
     cellsDirty_ = true;
     setNeedsLayout();
@@ -831,7 +839,7 @@ bool TableView::multipleSelectionNow() const {
 }
 
 std::optional<IndexPath> TableView::indexPathForSelectedRow() {
-    const auto& selected = cells_.selection();
+    const auto& selected = cells_->visible.selection();
     if (selected.empty()) {
         return std::nullopt;
     }
@@ -839,15 +847,15 @@ std::optional<IndexPath> TableView::indexPathForSelectedRow() {
 }
 
 std::vector<IndexPath> TableView::indexPathsForSelectedRows() {
-    return {cells_.selection().begin(), cells_.selection().end()};
+    return {cells_->visible.selection().begin(), cells_->visible.selection().end()};
 }
 
 void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& path, bool animated,
                                      TableViewScrollPosition position) {
     ensureModel();
     if (!path) {
-        for (const auto& p : cells_.selectedExcept(std::nullopt)) {
-            cells_.setSelected(p, false, animated);
+        for (const auto& p : cells_->visible.selectedExcept(std::nullopt)) {
+            cells_->visible.setSelected(p, false, animated);
         }
         return;
     }
@@ -855,27 +863,27 @@ void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& path, bool 
         return;
     }
     if (!multipleSelectionNow()) {
-        for (const auto& p : cells_.selectedExcept(path)) {
-            cells_.setSelected(p, false, animated);
+        for (const auto& p : cells_->visible.selectedExcept(path)) {
+            cells_->visible.setSelected(p, false, animated);
         }
     }
-    cells_.setSelected(*path, true, animated);
+    cells_->visible.setSelected(*path, true, animated);
     if (position != TableViewScrollPosition::None) {
         scrollToRowAtIndexPath(*path, position, animated);
     }
 }
 
 void TableView::deselectRowAtIndexPath(const IndexPath& path, bool animated) {
-    if (cells_.isSelected(path)) {
-        cells_.setSelected(path, false, animated);
+    if (cells_->visible.isSelected(path)) {
+        cells_->visible.setSelected(path, false, animated);
     }
 }
 
 void TableView::userSelect(const IndexPath& path) {
     auto self = sharedAs<TableView>();
     auto d = delegate();
-    if (multipleSelectionNow() && cells_.isSelected(path)) {
-        cells_.setSelected(path, false, true);
+    if (multipleSelectionNow() && cells_->visible.isSelected(path)) {
+        cells_->visible.setSelected(path, false, true);
         if (d) {
             d->didDeselectRowAtIndexPath(*this, path);
         }
@@ -887,14 +895,14 @@ void TableView::userSelect(const IndexPath& path) {
         return;
     }
     if (!multipleSelectionNow()) {
-        for (const auto& p : cells_.selectedExcept(target)) {
-            cells_.setSelected(p, false, true);
+        for (const auto& p : cells_->visible.selectedExcept(target)) {
+            cells_->visible.setSelected(p, false, true);
             if (d) {
                 d->didDeselectRowAtIndexPath(*this, p);
             }
         }
     }
-    cells_.setSelected(*target, true, false);
+    cells_->visible.setSelected(*target, true, false);
     if (d) {
         d->didSelectRowAtIndexPath(*this, *target);
     }
@@ -906,14 +914,14 @@ void TableView::setEditing(bool editing, bool animated) {
     }
     auto self = sharedAs<TableView>();
     hideSwipeActions();
-    cells_.clearHighlight();
+    cells_->visible.clearHighlight();
     editing_ = editing;
     if (!selectionAllowedNow()) {
-        for (const auto& p : cells_.selectedExcept(std::nullopt)) {
-            cells_.setSelected(p, false, animated);
+        for (const auto& p : cells_->visible.selectedExcept(std::nullopt)) {
+            cells_->visible.setSelected(p, false, animated);
         }
     }
-    for (const auto& [path, cell] : detail::VisibleCells<TableViewCell>::Map(cells_.all())) {
+    for (const auto& [path, cell] : detail::VisibleCells<TableViewCell>::Map(cells_->visible.all())) {
         if (editing) {
             cell->setEditingStyle(editingStyleFor(path));
         }
@@ -953,7 +961,7 @@ bool TableView::swipeToDelete(const IndexPath& path) {
         return false;
     }
     hideSwipeActions();
-    auto cell = cells_.cellAt(path);
+    auto cell = cells_->visible.cellAt(path);
     if (!cell) {
         return false; // only a row on screen can be swiped
     }
@@ -971,7 +979,7 @@ std::vector<TableViewRowAction> TableView::swipeActions() const {
     if (!swipedRow_) {
         return {};
     }
-    auto cell = cells_.cellAt(*swipedRow_);
+    auto cell = cells_->visible.cellAt(*swipedRow_);
     return cell ? cell->swipeActions() : std::vector<TableViewRowAction>{};
 }
 
@@ -1009,7 +1017,7 @@ void TableView::hideSwipeActions() {
     if (!swipedRow_) {
         return;
     }
-    auto cell = cells_.cellAt(*swipedRow_);
+    auto cell = cells_->visible.cellAt(*swipedRow_);
     swipedRow_.reset();
     if (cell) {
         cell->hideSwipeActions();
@@ -1040,7 +1048,7 @@ void TableView::touchesBegan(const std::vector<Touch>& touches) {
     }
     auto self = sharedAs<TableView>();
     touchClosedSwipe_ = false;
-    cells_.clearHighlight();
+    cells_->visible.clearHighlight();
     if (swipedRow_) {
         // A touch anywhere closes open swipe actions and does nothing else.
         hideSwipeActions();
@@ -1052,7 +1060,7 @@ void TableView::touchesBegan(const std::vector<Touch>& touches) {
         return;
     }
     if (auto path = indexPathForRowAtPoint(touches.front().locationIn(self))) {
-        cells_.highlight(*path);
+        cells_->visible.highlight(*path);
     }
 }
 
@@ -1064,12 +1072,12 @@ void TableView::touchesEnded(const std::vector<Touch>& touches) {
         touchClosedSwipe_ = false;
         return;
     }
-    if (!cells_.highlighted() || touches.empty()) {
-        cells_.clearHighlight();
+    if (!cells_->visible.highlighted() || touches.empty()) {
+        cells_->visible.clearHighlight();
         return;
     }
-    IndexPath path = *cells_.highlighted();
-    cells_.clearHighlight();
+    IndexPath path = *cells_->visible.highlighted();
+    cells_->visible.clearHighlight();
     auto at = indexPathForRowAtPoint(touches.front().locationIn(self));
     if (at == path && selectionAllowedNow()) {
         userSelect(path);
@@ -1078,7 +1086,7 @@ void TableView::touchesEnded(const std::vector<Touch>& touches) {
 
 void TableView::touchesCancelled(const std::vector<Touch>&) {
     touchClosedSwipe_ = false;
-    cells_.clearHighlight();
+    cells_->visible.clearHighlight();
 }
 
 } // namespace kit

@@ -36,7 +36,6 @@
 #include "kit/foundation/IndexPath.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableViewCell.h"
-#include "kit/ui/internal/CellReuse.h"
 
 #include <functional>
 #include <map>
@@ -373,11 +372,10 @@ private:
     double tableHeaderHeight_ = 0;
     double tableFooterHeight_ = 0;
 
-    detail::VisibleCells<TableViewCell> cells_;
-    detail::ReusePool<TableViewCell> pool_;
+    // The cells on screen, the reuse pool and the pending updates (kept in the source).
+    struct Cells;
+    std::unique_ptr<Cells> cells_;
     std::map<std::size_t, SectionViews> sectionViews_;
-
-    detail::ListBatch batch_;
     std::vector<TableViewUpdateRecord> updateRecords_;
 
     std::optional<IndexPath> swipedRow_;

@@ -122,7 +122,7 @@ public:
     std::shared_ptr<View> viewWithTag(int tag);
 
     // The screen whose root view this is (set by the screen when it loads its view), for the
-    // responder chain. viewController() is defined with ViewController.
+    // responder chain.
     std::shared_ptr<ViewController> viewController() const;
     void setViewController(const std::shared_ptr<Responder>& controller) { viewController_ = controller; }
 

@@ -9,6 +9,7 @@
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/Window.h"
 #include "kit/ui/internal/ControllerLists.h"
+#include "kit/ui/internal/Presentation.h"
 
 #include <algorithm>
 
@@ -18,14 +19,6 @@ namespace {
 
 using detail::contains;
 using detail::minus;
-
-bool isOnScreen(const std::shared_ptr<Window>& window) {
-    if (!window || window->isHidden()) {
-        return false;
-    }
-    auto windows = Application::shared().windows();
-    return std::find(windows.begin(), windows.end(), window) != windows.end();
-}
 
 // Runs a transition's last step now (without animation) or after the transition's duration.
 // Without animation the completion waits for the next run-loop turn.
@@ -46,113 +39,6 @@ void finishTransition(bool animated, std::function<void()> finish, std::function
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Presentation bookkeeping: the screens stacked in one window, from the bottom screen up through
-// the presented ones.
-
-struct ViewController::Presentation {
-    static std::vector<ViewControllerPtr> chain(const ViewControllerPtr& bottom) {
-        std::vector<ViewControllerPtr> out;
-        for (auto c = bottom; c; c = c->presented_) {
-            out.push_back(c);
-        }
-        return out;
-    }
-
-    static ViewControllerPtr bottomOf(ViewControllerPtr c) {
-        while (auto p = c->presenting_.lock()) {
-            c = p;
-        }
-        return c;
-    }
-
-    // Whether a presented screen hides what lies below it.
-    static bool covers(const ViewController& c) {
-        if (c.presentsInOwnWindow()) {
-            return false;
-        }
-        switch (c.modalPresentationStyle) {
-        case ModalPresentationStyle::OverFullScreen:
-        case ModalPresentationStyle::OverCurrentContext:
-        case ModalPresentationStyle::Custom:
-            return false;
-        default:
-            return true;
-        }
-    }
-
-    static std::size_t firstShown(const std::vector<ViewControllerPtr>& chain) {
-        std::size_t from = 0;
-        for (std::size_t i = 1; i < chain.size(); ++i) {
-            if (covers(*chain[i])) {
-                from = i;
-            }
-        }
-        return from;
-    }
-
-    // The screens of a chain that are on screen.
-    static std::vector<ViewControllerPtr> shown(const std::vector<ViewControllerPtr>& chain,
-                                                bool bottomShown) {
-        if (!bottomShown || chain.empty()) {
-            return {};
-        }
-        return {chain.begin() + static_cast<std::ptrdiff_t>(firstShown(chain)), chain.end()};
-    }
-
-    static bool bottomShown(const ViewControllerPtr& bottom) {
-        if (auto w = bottom->rootWindow()) {
-            return isOnScreen(w);
-        }
-        return bottom->view_ && isOnScreen(bottom->view_->window());
-    }
-
-    // Hides the views covered by a full-screen presentation and shows the others.
-    static void applyVisibility(const std::vector<ViewControllerPtr>& chain) {
-        std::size_t from = firstShown(chain);
-        for (std::size_t i = 0; i < chain.size(); ++i) {
-            if (chain[i]->view_ && !chain[i]->ownWindow_) {
-                chain[i]->view_->setHidden(i < from);
-            }
-        }
-    }
-
-    static void begin(const std::vector<ViewControllerPtr>& leaving,
-                      const std::vector<ViewControllerPtr>& arriving, bool animated) {
-        for (const auto& c : leaving) {
-            c->beginAppearanceTransition(false, animated);
-        }
-        for (const auto& c : arriving) {
-            c->beginAppearanceTransition(true, animated);
-        }
-    }
-
-    static void end(const std::vector<ViewControllerPtr>& leaving,
-                    const std::vector<ViewControllerPtr>& arriving) {
-        for (const auto& c : leaving) {
-            c->endAppearanceTransition();
-        }
-        for (const auto& c : arriving) {
-            c->endAppearanceTransition();
-        }
-    }
-
-    static void closeOwnWindow(ViewController& c) {
-        auto window = std::move(c.ownWindow_);
-        c.ownWindow_.reset();
-        if (!window) {
-            return;
-        }
-        bool wasKey = window->isKeyWindow();
-        window->setHidden(true);
-        auto previous = c.previousKeyWindow_.lock();
-        c.previousKeyWindow_.reset();
-        if (wasKey && previous && isOnScreen(previous)) {
-            previous->makeKeyWindow();
-        }
-    }
-};
 
 // ---------------------------------------------------------------------------------------------
 // The view
@@ -217,10 +103,6 @@ void ViewController::setView(std::shared_ptr<View> view) {
     }
 }
 
-std::shared_ptr<ViewController> View::viewController() const {
-    return std::dynamic_pointer_cast<ViewController>(viewController_.lock());
-}
-
 // ---------------------------------------------------------------------------------------------
 // Appearance
 
@@ -278,13 +160,6 @@ void ViewController::endAppearanceTransition() {
             child->endAppearanceTransition();
         }
     }
-}
-
-void ViewController::setAppearFlags(bool presented, bool dismissed, bool toParent, bool fromParent) {
-    beingPresented_ = presented;
-    beingDismissed_ = dismissed;
-    movingToParent_ = toParent;
-    movingFromParent_ = fromParent;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -466,14 +341,14 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     auto after = Presentation::shown(Presentation::chain(bottom), bottomShown);
     auto leaving = minus(before, after);
     auto arriving = minus(after, before);
-    controller->beingPresented_ = true;
+    controller->appearReasons_ |= AppearReasonBeingPresented;
     Presentation::begin(leaving, arriving, animated);
     finishTransition(
         animated,
         [bottom, controller, leaving, arriving] {
             Presentation::applyVisibility(Presentation::chain(bottom));
             Presentation::end(leaving, arriving);
-            controller->beingPresented_ = false;
+            controller->appearReasons_ &= ~AppearReasonBeingPresented;
             controller->setNeedsStatusBarAppearanceUpdate();
         },
         std::move(completion));
@@ -529,7 +404,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
             });
         }
     }
-    top->beingDismissed_ = true;
+    top->appearReasons_ |= AppearReasonBeingDismissed;
     Presentation::begin(leaving, arriving, animated);
     finishTransition(
         animated,
@@ -552,7 +427,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
             for (const auto& c : removed) {
                 c->dismissing_ = false;
             }
-            top->beingDismissed_ = false;
+            top->appearReasons_ &= ~AppearReasonBeingDismissed;
             host->setNeedsStatusBarAppearanceUpdate();
         },
         std::move(completion));
@@ -600,93 +475,6 @@ std::shared_ptr<Responder> ViewController::nextResponder() const {
         }
     }
     return parent_.lock();
-}
-
-// ---------------------------------------------------------------------------------------------
-// The window's root screen
-
-std::shared_ptr<ViewController> Window::rootViewController() const {
-    return root_;
-}
-
-void Window::setRootViewController(const std::shared_ptr<ViewController>& controller) {
-    using P = ViewController::Presentation;
-    if (controller == root_) {
-        return;
-    }
-    auto me = std::dynamic_pointer_cast<Window>(weak_from_this().lock());
-    if (!me) {
-        return;
-    }
-    if (controller) {
-        if (controller->parent_.lock()) {
-            controller->removeFromParentViewController();
-        }
-        if (auto other = controller->rootWindow(); other && other != me) {
-            other->setRootViewController(nullptr);
-        }
-    }
-    bool visible = isOnScreen(me);
-    auto old = root_;
-    auto before = old ? P::shown(P::chain(old), visible) : std::vector<ViewControllerPtr>{};
-    auto newChain = controller ? P::chain(controller) : std::vector<ViewControllerPtr>{};
-    if (controller) {
-        controller->loadViewIfNeeded();
-    }
-    auto after = P::shown(newChain, visible);
-    auto leaving = minus(before, after);
-    auto arriving = minus(after, before);
-
-    for (const auto& c : leaving) {
-        c->beginAppearanceTransition(false, false);
-    }
-    if (old) {
-        for (const auto& c : P::chain(old)) {
-            if (c->view_ && !c->ownWindow_ && c->view_->superview() == me) {
-                c->view_->removeFromSuperview();
-            }
-        }
-        old->rootWindow_.reset();
-    }
-    root_ = controller;
-    if (controller) {
-        controller->rootWindow_ = me;
-        std::size_t index = 0;
-        for (const auto& c : newChain) {
-            if (c->ownWindow_ || !c->view_) {
-                continue;
-            }
-            c->view_->setFrame(bounds());
-            c->view_->autoresizingMask = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
-            insertSubview(c->view_, index++);
-        }
-        P::applyVisibility(newChain);
-    }
-    for (const auto& c : arriving) {
-        c->beginAppearanceTransition(true, false);
-    }
-    P::end(leaving, arriving);
-    if (controller) {
-        controller->setNeedsStatusBarAppearanceUpdate();
-    }
-}
-
-void Window::rootVisibilityChanged(bool visible) {
-    using P = ViewController::Presentation;
-    if (!root_) {
-        return;
-    }
-    auto keep = root_;
-    auto screens = P::shown(P::chain(root_), true);
-    for (const auto& c : screens) {
-        c->beginAppearanceTransition(visible, false);
-    }
-    for (const auto& c : screens) {
-        c->endAppearanceTransition();
-    }
-    if (visible) {
-        root_->setNeedsStatusBarAppearanceUpdate();
-    }
 }
 
 } // namespace kit

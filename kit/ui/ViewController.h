@@ -85,6 +85,16 @@ enum class StatusBarAnimation { None, Fade, Slide };
 // Where a screen is between appearing and disappearing.
 enum class AppearState { Disappeared, Appearing, Appeared, Disappearing };
 
+// Why a screen appears or disappears, as bit flags; read during its appearance callbacks through
+// isBeingPresented() and its siblings.
+enum AppearReason : unsigned {
+    AppearReasonNone = 0,
+    AppearReasonBeingPresented = 1u << 0,
+    AppearReasonBeingDismissed = 1u << 1,
+    AppearReasonMovingToParent = 1u << 2,
+    AppearReasonMovingFromParent = 1u << 3,
+};
+
 class ViewController : public Responder {
 public:
     // The length of animated pushes, pops, presentations and dismissals, in kit clock seconds.
@@ -111,10 +121,10 @@ public:
     virtual void viewDidDisappear(bool /*animated*/) {}
     AppearState appearState() const { return appearState_; }
     // True during the appearance callbacks of the matching transition.
-    bool isBeingPresented() const { return beingPresented_; }
-    bool isBeingDismissed() const { return beingDismissed_; }
-    bool isMovingToParentViewController() const { return movingToParent_; }
-    bool isMovingFromParentViewController() const { return movingFromParent_; }
+    bool isBeingPresented() const { return appearReasons_ & AppearReasonBeingPresented; }
+    bool isBeingDismissed() const { return appearReasons_ & AppearReasonBeingDismissed; }
+    bool isMovingToParentViewController() const { return appearReasons_ & AppearReasonMovingToParent; }
+    bool isMovingFromParentViewController() const { return appearReasons_ & AppearReasonMovingFromParent; }
     // For containers: starts or ends an appearance change of this screen (and the children it
     // forwards to). A begin that does not change the state is ignored, so calls stay balanced.
     void beginAppearanceTransition(bool isAppearing, bool animated);
@@ -198,7 +208,8 @@ private:
     friend class TabBarController;
     struct Presentation;
 
-    void setAppearFlags(bool presented, bool dismissed, bool toParent, bool fromParent);
+    // Replaces the reasons of the coming appearance change (AppearReason bits).
+    void setAppearReasons(unsigned reasons) { appearReasons_ = reasons; }
     static std::shared_ptr<ViewController> outermost(std::shared_ptr<ViewController> controller);
 
     std::shared_ptr<View> view_;
@@ -217,10 +228,7 @@ private:
     std::weak_ptr<Window> previousKeyWindow_;
     AppearState appearState_ = AppearState::Disappeared;
     bool appearAnimated_ = false;
-    bool beingPresented_ = false;
-    bool beingDismissed_ = false;
-    bool movingToParent_ = false;
-    bool movingFromParent_ = false;
+    unsigned appearReasons_ = AppearReasonNone;
     bool dismissing_ = false; // a dismissal of this (presented) screen is under way
     bool observesMemoryWarnings_ = false;
 };

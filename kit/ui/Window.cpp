@@ -2,6 +2,9 @@
 
 #include "kit/ui/Application.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/ViewController.h"
+#include "kit/ui/internal/ControllerLists.h"
+#include "kit/ui/internal/Presentation.h"
 
 namespace kit {
 
@@ -62,6 +65,93 @@ void Window::setHidden(bool hidden) {
 
 void Window::resignFromScreen() {
     setHidden(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The window's root screen
+
+std::shared_ptr<ViewController> Window::rootViewController() const {
+    return root_;
+}
+
+void Window::setRootViewController(const std::shared_ptr<ViewController>& controller) {
+    using P = ViewController::Presentation;
+    if (controller == root_) {
+        return;
+    }
+    auto me = std::dynamic_pointer_cast<Window>(weak_from_this().lock());
+    if (!me) {
+        return;
+    }
+    if (controller) {
+        if (controller->parent_.lock()) {
+            controller->removeFromParentViewController();
+        }
+        if (auto other = controller->rootWindow(); other && other != me) {
+            other->setRootViewController(nullptr);
+        }
+    }
+    bool visible = P::isOnScreen(me);
+    auto old = root_;
+    auto before = old ? P::shown(P::chain(old), visible) : std::vector<ViewControllerPtr>{};
+    auto newChain = controller ? P::chain(controller) : std::vector<ViewControllerPtr>{};
+    if (controller) {
+        controller->loadViewIfNeeded();
+    }
+    auto after = P::shown(newChain, visible);
+    auto leaving = detail::minus(before, after);
+    auto arriving = detail::minus(after, before);
+
+    for (const auto& c : leaving) {
+        c->beginAppearanceTransition(false, false);
+    }
+    if (old) {
+        for (const auto& c : P::chain(old)) {
+            if (c->view_ && !c->ownWindow_ && c->view_->superview() == me) {
+                c->view_->removeFromSuperview();
+            }
+        }
+        old->rootWindow_.reset();
+    }
+    root_ = controller;
+    if (controller) {
+        controller->rootWindow_ = me;
+        std::size_t index = 0;
+        for (const auto& c : newChain) {
+            if (c->ownWindow_ || !c->view_) {
+                continue;
+            }
+            c->view_->setFrame(bounds());
+            c->view_->autoresizingMask = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
+            insertSubview(c->view_, index++);
+        }
+        P::applyVisibility(newChain);
+    }
+    for (const auto& c : arriving) {
+        c->beginAppearanceTransition(true, false);
+    }
+    P::end(leaving, arriving);
+    if (controller) {
+        controller->setNeedsStatusBarAppearanceUpdate();
+    }
+}
+
+void Window::rootVisibilityChanged(bool visible) {
+    using P = ViewController::Presentation;
+    if (!root_) {
+        return;
+    }
+    auto keep = root_;
+    auto screens = P::shown(P::chain(root_), true);
+    for (const auto& c : screens) {
+        c->beginAppearanceTransition(visible, false);
+    }
+    for (const auto& c : screens) {
+        c->endAppearanceTransition();
+    }
+    if (visible) {
+        root_->setNeedsStatusBarAppearanceUpdate();
+    }
 }
 
 } // namespace kit

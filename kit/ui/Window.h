@@ -22,8 +22,8 @@ public:
     WindowLevel windowLevel() const { return level_; }
     void setWindowLevel(WindowLevel level);
 
-    // The screen whose view fills the window. Defined with ViewController (its view is installed
-    // as the window's only content view and receives appearance callbacks).
+    // The screen whose view fills the window (its view is installed as the window's only content
+    // view and receives appearance callbacks).
     std::shared_ptr<ViewController> rootViewController() const;
     void setRootViewController(const std::shared_ptr<ViewController>& controller);
 
@@ -45,7 +45,7 @@ public:
 private:
     friend class ViewController;
     // Sends the appearance callbacks of the root screen (and the screens it presents) when the
-    // window shows or hides. Defined with ViewController.
+    // window shows or hides.
     void rootVisibilityChanged(bool visible);
     WindowLevel level_ = WindowLevelNormal;
     std::shared_ptr<ViewController> root_;

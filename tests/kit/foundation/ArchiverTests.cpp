@@ -1,9 +1,13 @@
 #include "kit/foundation/Archiver.h"
 
+#include "kit/foundation/Json.h"
+#include "kit/foundation/TaggedJson.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/testing/Fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -92,6 +96,18 @@ public:
     static std::shared_ptr<Loop> decode(const Coder&) { return kit::create<Loop>(); }
 };
 
+// Holds any value, records included.
+class Box : public kit::Object, public kit::Coding {
+public:
+    Value content;
+    void encode(Coder& coder) const override { coder.encode("content", content); }
+    static std::shared_ptr<Box> decode(const Coder& coder) {
+        auto box = kit::create<Box>();
+        box->content = coder.decodeValue("content");
+        return box;
+    }
+};
+
 class ArchiverTest : public kit::testing::Test {
 protected:
     void SetUp() override {
@@ -100,6 +116,7 @@ protected:
         Archiver::registerClass<PrivilegeRecord>("PrivilegeVO", 2);
         Archiver::registerClass<StrictRecord>("StrictRecord");
         Archiver::registerClass<Loop>("Loop");
+        Archiver::registerClass<Box>("Box");
     }
 
     static std::shared_ptr<GroupRecord> group(std::string id, std::string name) {
@@ -210,6 +227,61 @@ TEST_F(ArchiverTest, WhatCannotBeArchivedGivesNoBytes) {
     EXPECT_TRUE(Archiver::archive(loop).empty());
     loop->next.reset();
     EXPECT_FALSE(Archiver::archive(loop).empty());
+}
+
+// boxes records, each holding its inner record wrapped in levels arrays.
+std::shared_ptr<Box> nestedBoxes(int boxes, int levels) {
+    std::shared_ptr<Box> inner;
+    for (int b = 0; b < boxes; ++b) {
+        auto box = kit::create<Box>();
+        Value content = inner ? Value(inner) : Value(1);
+        for (int i = 0; i < levels; ++i) {
+            content = kit::Array{content};
+        }
+        box->content = content;
+        inner = box;
+    }
+    return inner;
+}
+
+// The same as an archive's text, written by hand as a hostile file would be.
+std::string nestedBoxesText(int boxes, int levels) {
+    std::string text = "1";
+    for (int b = 0; b < boxes; ++b) {
+        std::string content = text;
+        for (int i = 0; i < levels; ++i) {
+            content = "[" + content + "]";
+        }
+        text = R"({"class":"Box","version":1,"fields":{"content":)" + content + "}}";
+        if (b + 1 < boxes) {
+            text = R"({"$object":)" + text + "}";
+        }
+    }
+    return text;
+}
+
+TEST_F(ArchiverTest, OneDepthLimitHoldsForTheWholeDocument) {
+    // Shallow enough: both ways.
+    auto fine = Archiver::unarchive<Box>(Archiver::archive(nestedBoxes(3, 20)));
+    ASSERT_TRUE(fine);
+    EXPECT_TRUE(Archiver::unarchive<Box>(bytesOf(nestedBoxesText(3, 20))));
+
+    // Each record's value alone stays well under the limit; together they pass it.
+    const int levels = kit::tagged::kMaxDepth / 2;
+    EXPECT_TRUE(Archiver::archive(nestedBoxes(3, levels)).empty());
+    const std::string text = nestedBoxesText(3, levels);
+    ASSERT_LT(std::count(text.begin(), text.end(), '['), kit::json::kMaxDepth)
+        << "the JSON reader would refuse";
+    EXPECT_FALSE(Archiver::unarchive<Box>(bytesOf(text)));
+    // Many records of shallow values add up the same way.
+    EXPECT_TRUE(Archiver::archive(nestedBoxes(kit::tagged::kMaxDepth, 1)).empty());
+    EXPECT_FALSE(Archiver::unarchive<Box>(bytesOf(nestedBoxesText(kit::tagged::kMaxDepth / 2, 1))));
+    // A plain value is held to the same limit.
+    Value deep = 1;
+    for (int i = 0; i < kit::tagged::kMaxDepth; ++i) {
+        deep = kit::Array{deep};
+    }
+    EXPECT_TRUE(Archiver::archive(deep).empty());
 }
 
 TEST_F(ArchiverTest, TheFormatIsJsonWithClassAndVersion) {

@@ -51,12 +51,33 @@ TEST_F(SecureStoreTest, AnOpenFolderIsClosedBeforeWriting) {
     EXPECT_EQ(permissionsOf(folder), fs::perms::owner_all);
 }
 
-TEST_F(SecureStoreTest, RemovingASecretRemovesItFromTheFile) {
+TEST_F(SecureStoreTest, RemovingASecretRemovesItFromTheFileAndItsCopy) {
     SecureStore::standard().setObject(Value("topsecret"), "pin");
     SecureStore::standard().removeObjectForKey("pin");
-    auto text = kit::FileManager::readText(SecureStore::standard().filePath());
-    ASSERT_TRUE(text);
-    EXPECT_EQ(text->find("topsecret"), std::string::npos);
+    const auto file = SecureStore::standard().filePath();
+    for (const fs::path& path : {file, fs::path(file.string() + SecureStore::kCopySuffix)}) {
+        auto text = kit::FileManager::readText(path);
+        ASSERT_TRUE(text) << path;
+        EXPECT_EQ(text->find("topsecret"), std::string::npos) << path;
+    }
+}
+
+TEST_F(SecureStoreTest, ADamagedFileKeepsTheLoginAndStaysPrivate) {
+    SecureStore::standard().setObject(Value("token-1"), "UserKey_Token");
+    const auto file = SecureStore::standard().filePath();
+    const fs::path copy = file.string() + SecureStore::kCopySuffix;
+    const fs::path damaged = file.string() + SecureStore::kDamagedSuffix;
+    EXPECT_EQ(permissionsOf(copy), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(kit::FileManager::writeAtomically(file, std::string(64, '\0'),
+                                                  fs::perms::owner_read | fs::perms::owner_write));
+    SecureStore::resetStandard();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(SecureStore::standard().stringForKey("UserKey_Token"), "token-1");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("token-1"), std::string::npos) << "secrets never reach the log";
+    for (const fs::path& path : {file, copy, damaged}) {
+        EXPECT_EQ(permissionsOf(path), fs::perms::owner_read | fs::perms::owner_write) << path;
+    }
 }
 
 } // namespace

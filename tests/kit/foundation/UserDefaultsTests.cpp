@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -205,6 +207,70 @@ TEST_F(UserDefaultsTest, ConcurrentWritersLoseNothing) {
     relaunch();
     EXPECT_EQ(defaults().dictionaryRepresentation().count(), static_cast<std::size_t>(kThreads * kKeys));
     EXPECT_EQ(defaults().integerForKey("t3k24"), 24);
+}
+
+// The store's file damaged in the ways a crash, a full disk or a stray write leave it.
+TEST_F(UserDefaultsTest, ADamagedFileFallsBackToTheLastGoodCopy) {
+    defaults().setObject(Value("abc"), "UserKey_Token");
+    defaults().setInteger(7, "n");
+    const auto path = defaults().filePath();
+    const auto good = kit::FileManager::readText(path);
+    ASSERT_TRUE(good);
+    const std::string damagedPath = path.string() + UserDefaults::kDamagedSuffix;
+
+    std::vector<std::string> damages{"", std::string(good->size(), '\0'), "garbage", "[]",
+                                     "{\"n\": 7} trailing"};
+    for (std::size_t cut = 1; cut < good->size(); ++cut) {
+        damages.push_back(good->substr(0, cut));
+    }
+    for (const std::string& damage : damages) {
+        SCOPED_TRACE(::testing::PrintToString(damage));
+        ASSERT_TRUE(kit::FileManager::writeAtomically(path, damage));
+        relaunch();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(defaults().stringForKey("UserKey_Token"), "abc");
+        EXPECT_EQ(defaults().integerForKey("n"), 7);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(log.find("could not be read"), std::string::npos) << log;
+        EXPECT_NE(log.find("last good copy"), std::string::npos) << log;
+        EXPECT_EQ(kit::FileManager::readText(damagedPath), damage) << "kept aside for inspection";
+        EXPECT_EQ(kit::FileManager::readText(path), good) << "the good copy is back in its place";
+    }
+    // Both gone bad: an empty store, said so, and the next write starts over.
+    ASSERT_TRUE(kit::FileManager::writeAtomically(path, "{"));
+    ASSERT_TRUE(kit::FileManager::writeAtomically(path.string() + UserDefaults::kCopySuffix, ""));
+    relaunch();
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(defaults().dictionaryRepresentation().empty());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("starting empty"), std::string::npos);
+    defaults().setBool(true, "fresh");
+    relaunch();
+    EXPECT_TRUE(defaults().boolForKey("fresh"));
+}
+
+TEST_F(UserDefaultsTest, TemporaryFilesOfKilledWritesAreRemoved) {
+    defaults().setInteger(1, "n");
+    const auto path = defaults().filePath();
+    const auto beside = [&](const std::string& suffix) {
+        return std::filesystem::path(path.string() + suffix);
+    };
+    const std::string self = std::to_string(::getpid());
+    // No process has a number this large; process 1 is always there.
+    const std::vector<std::filesystem::path> abandoned{
+        beside(".tmp-999999999-3-123"), beside(".tmp-" + self + "-0-1"),
+        beside(std::string(UserDefaults::kCopySuffix) + ".tmp-999999999-0-9")};
+    const auto alive = beside(".tmp-1-0-1");
+    for (const auto& file : abandoned) {
+        ASSERT_TRUE(kit::FileManager::writeAtomically(file, std::string(4096, 'x')));
+    }
+    ASSERT_TRUE(kit::FileManager::writeAtomically(alive, "x"));
+    relaunch();
+    EXPECT_EQ(defaults().integerForKey("n"), 1);
+    for (const auto& file : abandoned) {
+        EXPECT_FALSE(kit::FileManager::exists(file)) << file;
+    }
+    EXPECT_TRUE(kit::FileManager::exists(alive)) << "another running process may still be writing it";
+    EXPECT_TRUE(kit::FileManager::exists(path));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "kit/foundation/Value.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/Pixels.h"
 
 #include <cairo.h>
 
@@ -21,18 +22,11 @@ struct ImageAccess {
 
 namespace imagesupport {
 
-using Pixels = std::vector<std::uint32_t>;
-
 // Width and height acceptable for a new image.
 bool validDimensions(long long width, long long height);
 
 // A Cairo surface reading the image's pixels (kept alive by the surface). Destroy when done.
 cairo_surface_t* newSurface(const Image& image);
-// The pixels of an ARGB32 surface (flushed first), tightly packed.
-Pixels copyPixels(cairo_surface_t* surface);
-
-// In-place Gaussian blur of premultiplied ARGB32 pixels (three box passes each way; edges clamp).
-void blur(std::uint32_t* pixels, int width, int height, double sigma);
 
 // Codecs: false on bad input or failure.
 bool decodePng(const std::uint8_t* data, std::size_t size, Pixels& out, int& width, int& height);

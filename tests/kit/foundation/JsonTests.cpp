@@ -1,0 +1,251 @@
+// The JSON reader and writer against hostile and conformance input: nesting depth, NUL bytes,
+// what RFC 8259 allows and forbids, text that is not UTF-8, numbers out of range.
+
+#include "kit/foundation/Json.h"
+#include "kit/foundation/Value.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+using kit::Array;
+using kit::Dictionary;
+using kit::Value;
+
+namespace {
+
+std::string nestedArrays(int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']');
+}
+
+std::string nestedObjects(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) {
+        text += "{\"k\":";
+    }
+    text += "1";
+    return text + std::string(static_cast<std::size_t>(depth), '}');
+}
+
+// A value nested depth arrays deep, built in code.
+Value deepArray(int depth) {
+    Array inner;
+    for (int i = 1; i < depth; ++i) {
+        inner = Array{Value(inner)};
+    }
+    return inner;
+}
+
+} // namespace
+
+TEST(JsonDepth, ReadsUpToTheLimitAndRefusesDeeperAtEveryEntry) {
+    const int limit = kit::json::kMaxDepth;
+    EXPECT_EQ(limit, 512);
+    EXPECT_TRUE(kit::json::parse(nestedArrays(limit)).isArray());
+    EXPECT_TRUE(kit::json::parse(nestedObjects(limit)).isDictionary());
+    EXPECT_TRUE(kit::json::parseDroppingNulls(nestedObjects(limit)).isDictionary());
+    for (const std::string& deep :
+         {nestedArrays(limit + 1), nestedObjects(limit + 1), nestedArrays(200000)}) {
+        EXPECT_TRUE(kit::json::parse(deep).isNone());
+        EXPECT_TRUE(kit::json::parseDroppingNulls(deep).isNone());
+        EXPECT_TRUE(kit::json::parse(kit::Data(deep.begin(), deep.end())).isNone());
+    }
+    // Depth counts containers, not values: a long flat list is fine.
+    std::string wide = "[0";
+    for (int i = 1; i < 50000; ++i) {
+        wide += ",0";
+    }
+    wide += "]";
+    EXPECT_EQ(kit::json::parse(wide).count(), 50000u);
+}
+
+TEST(JsonDepth, DeepValuesBuiltInCodeAreReleasedDescribedAndRefusedByTheWriter) {
+    {
+        Value deep = deepArray(200000);
+        EXPECT_FALSE(kit::json::write(deep));
+        Dictionary holder{{"deep", deep}};
+        EXPECT_FALSE(kit::json::write(holder));
+        const std::string text = deep.description();
+        EXPECT_EQ(text.size(), 200000u * 4 - 1); // "[\n" ... "\n]" around the innermost "[\n]"
+    }                                            // released here without running out of stack
+
+    Value atLimit = deepArray(kit::json::kMaxDepth);
+    auto text = kit::json::write(atLimit);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(kit::json::parse(*text).isEqual(atLimit));
+    EXPECT_FALSE(kit::json::write(Array{atLimit}));
+
+    // A deep chain of dictionaries goes the same way.
+    Dictionary chain;
+    for (int i = 0; i < 200000; ++i) {
+        chain = Dictionary{{"next", Value(chain)}};
+    }
+}
+
+TEST(JsonNul, ANulByteAnywhereIsAnError) {
+    using namespace std::string_literals;
+    for (const std::string& text : {"123\0"s, "{\"a\":1}\0{\"b\":"s, "{\"error\":0}\0{\"not json"s, "\0"s,
+                                    "[1,\0 2]"s, "\"a\0b\""s, " \0"s}) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        EXPECT_TRUE(kit::json::parse(text).isNone());
+        EXPECT_TRUE(kit::json::parseDroppingNulls(text).isNone());
+        EXPECT_TRUE(kit::json::parse(kit::Data(text.begin(), text.end())).isNone());
+    }
+    // An escaped NUL is a character like any other, and the writer escapes it again.
+    Value escaped = kit::json::parse(R"(["a\u0000b"])");
+    ASSERT_TRUE(escaped.isArray());
+    EXPECT_EQ(*escaped.at(0).text(), std::string("a\0b", 3));
+    EXPECT_EQ(*kit::json::write(escaped), R"(["a\u0000b"])");
+}
+
+TEST(JsonConformance, AcceptsEveryValidText) {
+    struct Case {
+        const char* text;
+        const char* written; // the compact form it writes back
+    };
+    const Case cases[] = {
+        {"[]", "[]"},
+        {"{}", "{}"},
+        {" \t\r\n[ 1 , 2 ] \n", "[1,2]"},
+        {R"({"a":[{"b":null}],"c":{}})", R"({"a":[{"b":null}],"c":{}})"},
+        {"-0", "0"},
+        {"0.5", "0.5"},
+        {"1E+2", "100"},
+        {"1e-2", "0.01"},
+        {"-1.5e10", "-1.5e+10"},
+        {"123", "123"},
+        {"true", "true"},
+        {"false", "false"},
+        {"null", "null"},
+        {R"("\u00e9\ud83d\ude00")", "\"é😀\""},
+        {R"("\"\\\/\b\f\n\r\t")", R"("\"\\/\b\f\n\r\t")"},
+        {"\"é😀\x7f\"", "\"é😀\x7f\""},
+        {R"({"a":1,"a":2})", R"({"a":2})"},
+        {"1e-400", "0"},
+        {"[1e-400]", "[0]"},
+        {"9223372036854775807", "9223372036854775807"},
+        {"-9223372036854775808", "-9223372036854775808"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Value v = kit::json::parse(c.text);
+        ASSERT_FALSE(v.isNone());
+        auto written = kit::json::write(v);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(*written, c.written);
+    }
+}
+
+TEST(JsonConformance, RefusesWhatTheGrammarForbids) {
+    for (const char* text : {"",
+                             " ",
+                             "[1,]",
+                             "[,1]",
+                             "{\"a\":1,}",
+                             "{a:1}",
+                             "{'a':1}",
+                             "['a']",
+                             "[01]",
+                             "[1.]",
+                             "[.5]",
+                             "[+1]",
+                             "[1e]",
+                             "[-]",
+                             "[0x10]",
+                             "[Infinity]",
+                             "[NaN]",
+                             "[-Infinity]",
+                             "\"\\x\"",
+                             "\"\\u12\"",
+                             "\"\\u12G4\"",
+                             "\"a\tb\"",
+                             "\"a\nb\"",
+                             "\"abc",
+                             "[1 2]",
+                             "[1]]",
+                             "{\"a\" 1}",
+                             "{\"a\":1 \"b\":2}",
+                             "[true false]",
+                             "tru",
+                             "nul",
+                             "TRUE",
+                             "[1] x",
+                             "// c\n1",
+                             "/* c */ 1",
+                             "\"\xff\"",
+                             "\"\xc0\xaf\"",
+                             "\"\xed\xa0\x80\"",
+                             "\"\xe6\x96\"",
+                             "[1,2",
+                             "{\"a\":",
+                             "{\"a\"",
+                             "[\"a\",",
+                             "\xff",
+                             "{1:2}",
+                             "[\"\\\"]",
+                             "[1e400]",
+                             "-",
+                             "--1",
+                             "1.0e+",
+                             "[\x0c]"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+        EXPECT_TRUE(kit::json::parse(text).isNone());
+    }
+}
+
+TEST(JsonWriter, AnswersNothingForTextThatIsNotUtf8) {
+    for (const char* bad : {"\xff", "a\x80", "\xc0\xaf", "\xed\xa0\x80", "\xe6\x96", "\xf4\x90\x80\x80"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(bad)));
+        EXPECT_FALSE(kit::json::write(Dictionary{{"t", bad}}));
+        EXPECT_FALSE(kit::json::write(Dictionary{{bad, 1}}));
+        EXPECT_FALSE(kit::json::write(Array{"ok", bad}, true));
+        EXPECT_FALSE(kit::json::write(Value(bad)));
+    }
+    auto text = kit::json::write(Dictionary{{"名", "文字😀"}});
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "{\"名\":\"文字😀\"}");
+}
+
+TEST(JsonNumbers, UnderflowReadsAsZeroAndOverflowAsInfinity) {
+    struct Case {
+        const char* text;
+        double expected;
+    };
+    const Case cases[] = {
+        {"1e-400", 0.0},        {"-1e-400", -0.0},
+        {"0.000001e-400", 0.0}, {"1234.5e-330", 0.0},
+        {"1e400", HUGE_VAL},    {"-1e400", -HUGE_VAL},
+        {"0.01e311", HUGE_VAL}, {"12e-1", 1.2},
+        {" 1e-400abc", 0.0},    {"1e-99999999999999999999", 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const double d = Value(c.text).doubleValue();
+        EXPECT_EQ(d, c.expected);
+        EXPECT_EQ(std::signbit(d), std::signbit(c.expected));
+    }
+    EXPECT_GT(Value("1e-320").doubleValue(), 0.0); // subnormal, still representable
+    EXPECT_LT(Value("1e-320").doubleValue(), 1e-300);
+    // What reads as zero can be written again.
+    EXPECT_EQ(*kit::json::write(Array{Value("1e-400").doubleValue()}), "[0]");
+}
+
+TEST(JsonReader, LargeDictionariesKeepOrderAndFindEveryKey) {
+    std::string text = "{";
+    for (int i = 0; i < 100; ++i) {
+        text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    text += ",\"k7\":700}"; // a repeated key keeps its first place and takes the last value
+    Value v = kit::json::parse(text);
+    ASSERT_EQ(v.count(), 100u);
+    auto keys = v.dictionary()->keys();
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(keys[static_cast<std::size_t>(i)], "k" + std::to_string(i));
+        EXPECT_EQ(v["k" + std::to_string(i)].intValue(), i == 7 ? 700 : i);
+    }
+    EXPECT_EQ(v.find("k99")->intValue(), 99);
+    EXPECT_EQ(v.find("k100"), nullptr);
+    EXPECT_TRUE(kit::json::parseDroppingNulls(R"({"a":1,"a":null})")["a"].isEqual(Value(1)));
+}
