@@ -1,9 +1,9 @@
 #include "kit/ui/Application.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/NetworkActivity.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/net/NetworkActivity.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/Window.h"
 
@@ -55,7 +55,7 @@ void Application::reset() {
     app.lastTouchTime_ = -1;
     app.tapCount_ = 0;
     app.applicationIconBadgeNumber = 0;
-    kit::net::NetworkActivity::reset();
+    NetworkActivity::reset();
     app.statusBarStyle = StatusBarStyle::Default;
     app.statusBarHidden = false;
     app.idleTimerDisabled = false;
@@ -63,6 +63,14 @@ void Application::reset() {
     if (auto first = Responder::currentFirstResponder()) {
         first->resignFirstResponder();
     }
+}
+
+bool Application::networkActivityIndicatorVisible() const {
+    return NetworkActivity::isVisible();
+}
+
+void Application::setNetworkActivityIndicatorVisible(bool visible) {
+    NetworkActivity::setVisible(visible);
 }
 
 std::vector<std::shared_ptr<Window>> Application::windows() const {
