@@ -1,6 +1,7 @@
 #include "kit/ui/Application.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/MainThread.h"
 #include "kit/foundation/NetworkActivity.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
@@ -78,6 +79,7 @@ std::vector<std::shared_ptr<Window>> Application::windows() const {
 }
 
 void Application::addWindow(const std::shared_ptr<Window>& window) {
+    KIT_DCHECK_MAIN_THREAD();
     if (!window || std::find(windows_.begin(), windows_.end(), window) != windows_.end()) {
         return;
     }
@@ -88,6 +90,7 @@ void Application::addWindow(const std::shared_ptr<Window>& window) {
 }
 
 void Application::removeWindow(const Window* window) {
+    KIT_DCHECK_MAIN_THREAD();
     auto it =
         std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.get() == window; });
     if (it == windows_.end()) {
@@ -116,6 +119,7 @@ void Application::removeWindow(const Window* window) {
 }
 
 void Application::makeKey(const std::shared_ptr<Window>& window) {
+    KIT_DCHECK_MAIN_THREAD();
     auto old = keyWindow_.lock();
     if (old == window) {
         return;
@@ -130,6 +134,7 @@ void Application::makeKey(const std::shared_ptr<Window>& window) {
 }
 
 void Application::layoutWindows() {
+    KIT_DCHECK_MAIN_THREAD();
     for (const auto& w : std::vector<std::shared_ptr<Window>>(windows_)) {
         w->layoutIfNeeded();
     }
@@ -170,6 +175,7 @@ bool Application::canOpenURL(const std::string& url) const {
 }
 
 bool Application::openURL(const std::string& url) {
+    KIT_DCHECK_MAIN_THREAD();
     if (!canOpenURL(url)) {
         return false;
     }
@@ -184,6 +190,7 @@ bool Application::openURL(const std::string& url) {
 // Lifecycle
 
 bool Application::launch(const Dictionary& options) {
+    KIT_DCHECK_MAIN_THREAD();
     bool ok = true;
     if (auto d = delegate_) {
         ok = d->didFinishLaunching(*this, options);
@@ -194,6 +201,7 @@ bool Application::launch(const Dictionary& options) {
 }
 
 void Application::becomeActive() {
+    KIT_DCHECK_MAIN_THREAD();
     if (state_ == ApplicationState::Active) {
         return;
     }
@@ -205,6 +213,7 @@ void Application::becomeActive() {
 }
 
 void Application::resignActive() {
+    KIT_DCHECK_MAIN_THREAD();
     if (state_ != ApplicationState::Active) {
         return;
     }
@@ -216,6 +225,7 @@ void Application::resignActive() {
 }
 
 void Application::enterBackground() {
+    KIT_DCHECK_MAIN_THREAD();
     resignActive();
     state_ = ApplicationState::Background;
     if (auto d = delegate_) {
@@ -225,6 +235,7 @@ void Application::enterBackground() {
 }
 
 void Application::enterForeground() {
+    KIT_DCHECK_MAIN_THREAD();
     if (state_ != ApplicationState::Background) {
         return;
     }
@@ -237,6 +248,7 @@ void Application::enterForeground() {
 }
 
 void Application::terminate() {
+    KIT_DCHECK_MAIN_THREAD();
     if (auto d = delegate_) {
         d->applicationWillTerminate(*this);
     }
@@ -244,6 +256,7 @@ void Application::terminate() {
 }
 
 void Application::receiveMemoryWarning() {
+    KIT_DCHECK_MAIN_THREAD();
     if (auto d = delegate_) {
         d->applicationDidReceiveMemoryWarning(*this);
     }
@@ -251,23 +264,27 @@ void Application::receiveMemoryWarning() {
 }
 
 bool Application::handleOpenURL(const std::string& url, const std::string& sourceApplication) {
+    KIT_DCHECK_MAIN_THREAD();
     auto d = delegate_;
     return d && d->openURL(*this, url, sourceApplication);
 }
 
 void Application::receiveLocalNotification(const Dictionary& userInfo) {
+    KIT_DCHECK_MAIN_THREAD();
     if (auto d = delegate_) {
         d->didReceiveLocalNotification(*this, userInfo);
     }
 }
 
 void Application::receiveRemoteNotification(const Dictionary& userInfo) {
+    KIT_DCHECK_MAIN_THREAD();
     if (auto d = delegate_) {
         d->didReceiveRemoteNotification(*this, userInfo);
     }
 }
 
 bool Application::sendAction(const std::string& action, const std::shared_ptr<Object>& sender) {
+    KIT_DCHECK_MAIN_THREAD();
     std::shared_ptr<Responder> start = Responder::currentFirstResponder();
     if (!start) {
         start = keyWindow();
@@ -282,6 +299,7 @@ bool Application::sendAction(const std::string& action, const std::shared_ptr<Ob
 // Touches
 
 void Application::sendTouch(TouchPhase phase, Point screenPoint) {
+    KIT_DCHECK_MAIN_THREAD();
     double now = Clock::current().monotonic();
     if (phase == TouchPhase::Began) {
         tracking_.reset();

@@ -1,6 +1,7 @@
 #include "kit/ui/NavigationController.h"
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/MainThread.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/Screen.h"
@@ -152,6 +153,7 @@ bool NavigationController::isOnScreenNow() const {
 
 void NavigationController::pushViewController(const ViewControllerPtr& controller, bool animated,
                                               std::function<void()> completion) {
+    KIT_DCHECK_MAIN_THREAD();
     auto me = self();
     if (!me || !detail::canAdopt(me, controller) || detail::contains(stack_, controller)) {
         return;
@@ -167,6 +169,7 @@ void NavigationController::pushViewController(const ViewControllerPtr& controlle
 }
 
 ViewControllerPtr NavigationController::popViewController(bool animated, std::function<void()> completion) {
+    KIT_DCHECK_MAIN_THREAD();
     if (stack_.size() < 2) {
         return nullptr;
     }
@@ -183,6 +186,7 @@ std::vector<ViewControllerPtr> NavigationController::popToViewController(const V
 
 std::vector<ViewControllerPtr> NavigationController::popTo(const ViewControllerPtr& controller, bool animated,
                                                            std::function<void()> completion) {
+    KIT_DCHECK_MAIN_THREAD();
     auto it = std::find(stack_.begin(), stack_.end(), controller);
     if (!controller || it == stack_.end() || controller == topViewController()) {
         return {};
@@ -211,6 +215,7 @@ NavigationController::popToRootViewController(bool animated, std::function<void(
 
 void NavigationController::setViewControllers(std::vector<ViewControllerPtr> controllers, bool animated,
                                               std::function<void()> completion) {
+    KIT_DCHECK_MAIN_THREAD();
     auto me = self();
     if (!me) {
         return;
@@ -408,6 +413,7 @@ void NavigationController::barsChanged() {
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
+    KIT_DCHECK_MAIN_THREAD();
     if (hidden == navigationBarHidden_) {
         return;
     }
@@ -420,6 +426,7 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
 }
 
 void NavigationController::setToolbarHidden(bool hidden, bool animated) {
+    KIT_DCHECK_MAIN_THREAD();
     if (hidden == toolbarHidden_) {
         return;
     }
