@@ -19,12 +19,74 @@ constexpr double kMultiTapInterval = 0.35;
 constexpr double kMultiTapDistance = 20;
 } // namespace
 
+// One finger from touch down to touch up: the view it began in and the recognizers that watch it.
 struct Application::TouchTracking {
     std::shared_ptr<Window> window;
     std::shared_ptr<View> view;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
     bool viewCancelled = false;
     Touch touch;
+
+    // The enabled recognizers of the view and its ancestors (nearest first) whose delegates let
+    // them receive the touch.
+    void collectRecognizers() {
+        for (auto v = view; v; v = v->superview()) {
+            for (const auto& r : v->gestureRecognizers()) {
+                auto d = r->delegate.lock();
+                if (r->enabled && (!d || d->shouldReceiveTouch(*r, touch))) {
+                    recognizers.push_back(r);
+                }
+            }
+        }
+    }
+
+    // Whether a recognizer that has recognized (and cancels touches in its view) took the touch.
+    bool recognizerTookTouch() const {
+        for (const auto& r : recognizers) {
+            auto s = r->state();
+            if (r->cancelsTouchesInView &&
+                (s == GestureState::Began || s == GestureState::Changed || s == GestureState::Ended)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A move, end or cancel: the recognizers hear it first, then the view, unless a recognizer took
+    // the touch, in which case the view hears one cancel and nothing more.
+    void deliver(TouchPhase phase) {
+        std::vector<Touch> touches{touch};
+        for (const auto& r : recognizers) {
+            if (phase == TouchPhase::Moved) {
+                r->touchesMoved(touches);
+            } else if (phase == TouchPhase::Ended) {
+                r->touchesEnded(touches);
+            } else {
+                r->touchesCancelled(touches);
+            }
+        }
+        if (viewCancelled) {
+            return;
+        }
+        if (phase == TouchPhase::Cancelled || recognizerTookTouch()) {
+            viewCancelled = true;
+            view->touchesCancelled(touches);
+        } else if (phase == TouchPhase::Moved) {
+            view->touchesMoved(touches);
+        } else {
+            view->touchesEnded(touches);
+        }
+    }
+
+    // Recognizers that finished (one way or another) are ready for the next touch.
+    void resetFinishedRecognizers() {
+        for (const auto& r : recognizers) {
+            auto s = r->state();
+            if (s == GestureState::Ended || s == GestureState::Cancelled || s == GestureState::Failed) {
+                r->reset();
+            }
+        }
+    }
 };
 
 Application::Application() = default;
@@ -298,56 +360,55 @@ bool Application::sendAction(const std::string& action, const std::shared_ptr<Ob
 // ---------------------------------------------------------------------------------------------
 // Touches
 
+// Touch down: the frontmost window's view under the finger, the tap count (taps close in time and
+// place count up), the recognizers that watch the touch; they hear the touch first, and the view
+// hears it too unless one of them delays touches until it fails.
+void Application::beginTouch(Point screenPoint, double now) {
+    tracking_.reset();
+    std::shared_ptr<Window> window;
+    std::shared_ptr<View> hit;
+    for (auto it = windows_.rbegin(); it != windows_.rend() && !hit; ++it) {
+        if ((*it)->isHidden()) {
+            continue;
+        }
+        hit = (*it)->hitTest((*it)->convertPointFrom(screenPoint, nullptr));
+        window = *it;
+    }
+    if (!hit) {
+        return; // a touch outside every view goes nowhere
+    }
+    bool near =
+        std::hypot(screenPoint.x - lastTouchPoint_.x, screenPoint.y - lastTouchPoint_.y) <= kMultiTapDistance;
+    tapCount_ =
+        (lastTouchTime_ >= 0 && now - lastTouchTime_ <= kMultiTapInterval && near) ? tapCount_ + 1 : 1;
+
+    auto t = std::make_shared<TouchTracking>();
+    t->window = window;
+    t->view = hit;
+    t->touch.locationInWindow = screenPoint;
+    t->touch.previousLocationInWindow = screenPoint;
+    t->touch.tapCount = tapCount_;
+    t->touch.timestamp = now;
+    t->touch.view = hit;
+    t->collectRecognizers();
+    tracking_ = t;
+    bool delay = false;
+    for (const auto& r : t->recognizers) {
+        r->touchesBegan({t->touch});
+        delay = delay || r->delaysTouchesBegan;
+    }
+    if (!delay) {
+        hit->touchesBegan({t->touch});
+    }
+}
+
 void Application::sendTouch(TouchPhase phase, Point screenPoint) {
     KIT_DCHECK_MAIN_THREAD();
     double now = Clock::current().monotonic();
     if (phase == TouchPhase::Began) {
-        tracking_.reset();
-        std::shared_ptr<Window> window;
-        std::shared_ptr<View> hit;
-        for (auto it = windows_.rbegin(); it != windows_.rend() && !hit; ++it) {
-            if ((*it)->isHidden()) {
-                continue;
-            }
-            hit = (*it)->hitTest((*it)->convertPointFrom(screenPoint, nullptr));
-            window = *it;
-        }
-        if (!hit) {
-            return; // a touch outside every view goes nowhere
-        }
-        bool near = std::hypot(screenPoint.x - lastTouchPoint_.x, screenPoint.y - lastTouchPoint_.y) <=
-                    kMultiTapDistance;
-        tapCount_ =
-            (lastTouchTime_ >= 0 && now - lastTouchTime_ <= kMultiTapInterval && near) ? tapCount_ + 1 : 1;
-
-        auto t = std::make_shared<TouchTracking>();
-        t->window = window;
-        t->view = hit;
-        t->touch.locationInWindow = screenPoint;
-        t->touch.previousLocationInWindow = screenPoint;
-        t->touch.tapCount = tapCount_;
-        t->touch.timestamp = now;
-        t->touch.view = hit;
-        for (auto v = hit; v; v = v->superview()) {
-            for (const auto& r : v->gestureRecognizers()) {
-                auto d = r->delegate.lock();
-                if (r->enabled && (!d || d->shouldReceiveTouch(*r, t->touch))) {
-                    t->recognizers.push_back(r);
-                }
-            }
-        }
-        tracking_ = t;
-        bool delay = false;
-        for (const auto& r : t->recognizers) {
-            r->touchesBegan({t->touch});
-            delay = delay || r->delaysTouchesBegan;
-        }
-        if (!delay) {
-            hit->touchesBegan({t->touch});
-        }
+        beginTouch(screenPoint, now);
         return;
     }
-
     auto t = tracking_;
     if (!t) {
         return;
@@ -355,63 +416,13 @@ void Application::sendTouch(TouchPhase phase, Point screenPoint) {
     t->touch.previousLocationInWindow = t->touch.locationInWindow;
     t->touch.locationInWindow = screenPoint;
     t->touch.timestamp = now;
-    std::vector<Touch> touches{t->touch};
-
-    auto recognizedAndCancels = [&] {
-        for (const auto& r : t->recognizers) {
-            auto s = r->state();
-            if (r->cancelsTouchesInView &&
-                (s == GestureState::Began || s == GestureState::Changed || s == GestureState::Ended)) {
-                return true;
-            }
-        }
-        return false;
-    };
-
-    switch (phase) {
-    case TouchPhase::Moved:
-        for (const auto& r : t->recognizers) {
-            r->touchesMoved(touches);
-        }
-        if (!t->viewCancelled && recognizedAndCancels()) {
-            t->viewCancelled = true;
-            t->view->touchesCancelled(touches);
-        } else if (!t->viewCancelled) {
-            t->view->touchesMoved(touches);
-        }
-        break;
-    case TouchPhase::Ended:
-        for (const auto& r : t->recognizers) {
-            r->touchesEnded(touches);
-        }
-        if (!t->viewCancelled && recognizedAndCancels()) {
-            t->viewCancelled = true;
-            t->view->touchesCancelled(touches);
-        } else if (!t->viewCancelled) {
-            t->view->touchesEnded(touches);
-        }
+    t->deliver(phase);
+    if (phase == TouchPhase::Ended) {
         lastTouchTime_ = now;
         lastTouchPoint_ = screenPoint;
-        break;
-    case TouchPhase::Cancelled:
-        for (const auto& r : t->recognizers) {
-            r->touchesCancelled(touches);
-        }
-        if (!t->viewCancelled) {
-            t->view->touchesCancelled(touches);
-        }
-        break;
-    case TouchPhase::Began:
-        break;
     }
-
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
-        for (const auto& r : t->recognizers) {
-            auto s = r->state();
-            if (s == GestureState::Ended || s == GestureState::Cancelled || s == GestureState::Failed) {
-                r->reset();
-            }
-        }
+        t->resetFinishedRecognizers();
         tracking_.reset();
     }
 }

@@ -122,9 +122,13 @@ private:
     enum class Kind { Push, Pop, Replace };
     std::vector<ViewControllerPtr> popTo(const ViewControllerPtr& controller, bool animated,
                                          std::function<void()> completion);
+    struct Transition;
     void transition(const ViewControllerPtr& from, const ViewControllerPtr& to,
                     std::vector<ViewControllerPtr> added, std::vector<ViewControllerPtr> removed, Kind kind,
                     bool animated, std::function<void()> completion);
+    void placeArrivingView(const Transition& step);
+    void beginTransition(const Transition& step);
+    void endTransition(const Transition& step);
     void finishPendingTransition();
     void refreshItems(bool animated);
     void refreshToolbar(bool animated);
