@@ -31,6 +31,8 @@ public:
     // it cannot.
     std::function<bool()> canPop;
 
+    // Printed under the name screens know it by (interactivePopGestureRecognizer), not the
+    // kit's own.
     std::string className() const override { return "InteractivePopGestureRecognizer"; }
 
     void touchesBegan(const std::vector<Touch>& touches) override {

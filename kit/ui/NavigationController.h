@@ -112,7 +112,6 @@ public:
     bool shouldPopItem(NavigationBar&, NavigationItem&) override;
 
     ViewControllerPtr childViewControllerForStatusBarStyle() const override { return topViewController(); }
-    std::string className() const override { return "NavigationController"; }
 
 protected:
     std::vector<ViewControllerPtr> childViewControllersForAppearance() const override;

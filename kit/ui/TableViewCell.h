@@ -146,7 +146,6 @@ public:
     virtual void prepareForReuse();
 
     void layoutSubviews() override;
-    std::string className() const override { return "TableViewCell"; }
 
 private:
     bool layoutParts();

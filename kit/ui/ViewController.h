@@ -191,7 +191,6 @@ public:
     virtual void didReceiveMemoryWarning() {}
 
     std::shared_ptr<Responder> nextResponder() const override;
-    std::string className() const override { return "ViewController"; }
 
     // The window whose root this screen is, or nothing.
     std::shared_ptr<Window> rootWindow() const { return rootWindow_.lock(); }
