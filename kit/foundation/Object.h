@@ -26,7 +26,8 @@ public:
     void attach(const std::string& key, const Value& value);
     Value attached(const std::string& key) const;
 
-    // The class name used in descriptions; subclasses that are printed override it.
+    // The class name used in descriptions: the dynamic type's name without its namespaces.
+    // Override it only where the printed name differs from the C++ one.
     virtual std::string className() const;
     // "<ClassName: 0x...>" unless overridden.
     virtual std::string description() const;

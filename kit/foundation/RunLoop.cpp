@@ -1,6 +1,7 @@
 #include "kit/foundation/RunLoop.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/MainThread.h"
 
 #include <atomic>
 #include <chrono>
@@ -290,6 +291,7 @@ bool RunLoop::hasDueWork() const {
 }
 
 bool RunLoop::runUntilIdle() {
+    KIT_DCHECK_MAIN_THREAD();
     std::size_t ran = 0;
     do {
         ran += runTurn(kIdleTaskLimit - ran);
@@ -305,6 +307,7 @@ bool RunLoop::runUntilIdle() {
 }
 
 void RunLoop::advance(double seconds) {
+    KIT_DCHECK_MAIN_THREAD();
     auto* clock = dynamic_cast<ManualClock*>(&Clock::current());
     if (!clock) {
         std::fprintf(stderr, "kit::RunLoop::advance: no manual clock installed; only draining\n");
@@ -352,6 +355,7 @@ std::optional<std::chrono::steady_clock::duration> sleepUntilDue(std::optional<D
 } // namespace
 
 bool RunLoop::runUntil(const std::function<bool()>& predicate, double realTimeoutSeconds) {
+    KIT_DCHECK_MAIN_THREAD();
     using namespace std::chrono;
     if (!predicate) {
         return false;
@@ -386,6 +390,7 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, double realTimeou
 }
 
 void RunLoop::run() {
+    KIT_DCHECK_MAIN_THREAD();
     {
         std::lock_guard lock(state_->mutex);
         state_->stopRequested = false;

@@ -195,11 +195,11 @@ Rect tabBarButtonExtent(const View&, const Presentation& p) {
 } // namespace
 
 void addBarLooks(std::vector<LookEntry>& looks) {
-    looks.push_back({isA<NavigationBar>, {drawNavigationBar, nullptr, navigationBarExtent}});
-    looks.push_back({isA<SearchBar>, {drawSearchBar, nullptr, nullptr}});
-    looks.push_back({isA<Toolbar>, {drawToolbar, nullptr, topHairlineExtent}});
-    looks.push_back({isA<TabBar>, {drawTabBar, nullptr, topHairlineExtent}});
-    looks.push_back({isA<TabBarButton>, {drawTabBarButton, nullptr, tabBarButtonExtent}});
+    looks.push_back(lookOf<NavigationBar>({drawNavigationBar, nullptr, navigationBarExtent}));
+    looks.push_back(lookOf<SearchBar>({drawSearchBar, nullptr, nullptr}));
+    looks.push_back(lookOf<Toolbar>({drawToolbar, nullptr, topHairlineExtent}));
+    looks.push_back(lookOf<TabBar>({drawTabBar, nullptr, topHairlineExtent}));
+    looks.push_back(lookOf<TabBarButton>({drawTabBarButton, nullptr, tabBarButtonExtent}));
 }
 
 } // namespace kit::render::detail

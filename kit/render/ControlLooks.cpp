@@ -666,19 +666,19 @@ void drawDatePicker(Pass& pass, View& view, const Presentation& p) {
 } // namespace
 
 void addControlLooks(std::vector<LookEntry>& looks) {
-    looks.push_back({isA<TextField>, {drawTextField, nullptr, nullptr}});
-    looks.push_back({isA<TextView>, {drawTextView, nullptr, nullptr}});
-    looks.push_back({isA<Switch>, {drawSwitch, nullptr, nullptr}});
-    looks.push_back({isA<Slider>, {drawSlider, nullptr, nullptr}});
-    looks.push_back({isA<SegmentedControl>, {drawSegmentedControl, nullptr, nullptr}});
-    looks.push_back({isA<PageControl>, {drawPageControl, nullptr, nullptr}});
-    looks.push_back({isA<ProgressView>, {drawProgressView, nullptr, progressExtent}});
-    looks.push_back({isA<ActivityIndicatorView>, {drawActivityIndicator, nullptr, nullptr}});
-    looks.push_back({isA<DatePicker>, {drawDatePicker, nullptr, nullptr}});
-    looks.push_back({isA<PickerView>, {drawPickerView, nullptr, nullptr}});
-    looks.push_back({isA<Button>, {drawButton, nullptr, nullptr}});
-    looks.push_back({isA<Label>, {drawLabel, nullptr, labelExtent}});
-    looks.push_back({isA<ImageView>, {drawImageView, nullptr, imageViewExtent}});
+    looks.push_back(lookOf<TextField>({drawTextField, nullptr, nullptr}));
+    looks.push_back(lookOf<TextView>({drawTextView, nullptr, nullptr}));
+    looks.push_back(lookOf<Switch>({drawSwitch, nullptr, nullptr}));
+    looks.push_back(lookOf<Slider>({drawSlider, nullptr, nullptr}));
+    looks.push_back(lookOf<SegmentedControl>({drawSegmentedControl, nullptr, nullptr}));
+    looks.push_back(lookOf<PageControl>({drawPageControl, nullptr, nullptr}));
+    looks.push_back(lookOf<ProgressView>({drawProgressView, nullptr, progressExtent}));
+    looks.push_back(lookOf<ActivityIndicatorView>({drawActivityIndicator, nullptr, nullptr}));
+    looks.push_back(lookOf<DatePicker>({drawDatePicker, nullptr, nullptr}));
+    looks.push_back(lookOf<PickerView>({drawPickerView, nullptr, nullptr}));
+    looks.push_back(lookOf<Button>({drawButton, nullptr, nullptr}));
+    looks.push_back(lookOf<Label>({drawLabel, nullptr, labelExtent}));
+    looks.push_back(lookOf<ImageView>({drawImageView, nullptr, imageViewExtent}));
 }
 
 } // namespace kit::render::detail

@@ -37,9 +37,9 @@ template <class T> const T* as(const AnimatedValue& value) {
     return std::get_if<T>(&value);
 }
 
-// Applies one animated value to the presentation; keys follow the layer's key paths.
-void apply(Presentation& p, const View& view, const std::string& key, const AnimatedValue& value,
-           bool additive) {
+// The geometry keys: frame, bounds and their parts, centre and position. False for another key.
+bool applyGeometry(Presentation& p, const View& view, const std::string& key, const AnimatedValue& value,
+                   bool additive) {
     if (key == "frame") {
         if (const Rect* r = as<Rect>(value)) {
             Rect f = r->standardized();
@@ -49,6 +49,7 @@ void apply(Presentation& p, const View& view, const std::string& key, const Anim
                      model.height() + f.height()};
             }
             p.center = f.center();
+            // Under a transform the frame only moves the view, as setting it does.
             if (p.transform.isIdentity()) {
                 p.bounds.size = f.size;
             }
@@ -79,76 +80,85 @@ void apply(Presentation& p, const View& view, const std::string& key, const Anim
         if (const double* d = as<double>(value)) {
             p.center.y = additive ? p.center.y + *d : *d;
         }
-    } else if (key == "transform") {
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The transform keys. The whole transform replaces the model's (or adds to it); a part of it
+// (rotation, scale, translation) is applied on top of the transform so far, the way key-path
+// animations of a layer's transform combine. False for another key.
+bool applyTransform(Presentation& p, const std::string& key, const AnimatedValue& value, bool additive) {
+    if (key == "transform") {
         if (const AffineTransform* t = as<AffineTransform>(value)) {
             p.transform = additive ? t->concat(p.transform) : *t;
         }
-    } else if (key == "transform.rotation" || key == "transform.rotation.z") {
-        if (const double* d = as<double>(value)) {
-            p.transform = AffineTransform::rotation(*d).concat(p.transform);
-        }
+        return true;
+    }
+    std::optional<AffineTransform> part;
+    const double* d = as<double>(value);
+    if (key == "transform.rotation" || key == "transform.rotation.z") {
+        part = d ? std::optional(AffineTransform::rotation(*d)) : std::nullopt;
     } else if (key == "transform.scale") {
-        if (const double* d = as<double>(value)) {
-            p.transform = AffineTransform::scale(*d, *d).concat(p.transform);
-        }
+        part = d ? std::optional(AffineTransform::scale(*d, *d)) : std::nullopt;
     } else if (key == "transform.scale.x") {
-        if (const double* d = as<double>(value)) {
-            p.transform = AffineTransform::scale(*d, 1).concat(p.transform);
-        }
+        part = d ? std::optional(AffineTransform::scale(*d, 1)) : std::nullopt;
     } else if (key == "transform.scale.y") {
-        if (const double* d = as<double>(value)) {
-            p.transform = AffineTransform::scale(1, *d).concat(p.transform);
-        }
+        part = d ? std::optional(AffineTransform::scale(1, *d)) : std::nullopt;
     } else if (key == "transform.translation") {
         if (const Size* s = as<Size>(value)) {
-            p.transform = AffineTransform::translation(s->width, s->height).concat(p.transform);
+            part = AffineTransform::translation(s->width, s->height);
         } else if (const Point* q = as<Point>(value)) {
-            p.transform = AffineTransform::translation(q->x, q->y).concat(p.transform);
+            part = AffineTransform::translation(q->x, q->y);
         }
     } else if (key == "transform.translation.x") {
-        if (const double* d = as<double>(value)) {
-            p.transform = AffineTransform::translation(*d, 0).concat(p.transform);
-        }
+        part = d ? std::optional(AffineTransform::translation(*d, 0)) : std::nullopt;
     } else if (key == "transform.translation.y") {
-        if (const double* d = as<double>(value)) {
-            p.transform = AffineTransform::translation(0, *d).concat(p.transform);
-        }
-    } else if (key == "alpha" || key == "opacity") {
-        if (const double* d = as<double>(value)) {
-            p.alpha = std::clamp(additive ? p.alpha + *d : *d, 0.0, 1.0);
-        }
-    } else if (key == "backgroundColor") {
-        if (const Color* c = as<Color>(value)) {
-            p.backgroundColor = *c;
-        }
-    } else if (key == "cornerRadius") {
-        if (const double* d = as<double>(value)) {
-            p.cornerRadius = std::max(0.0, additive ? p.cornerRadius + *d : *d);
-        }
-    } else if (key == "borderWidth") {
-        if (const double* d = as<double>(value)) {
-            p.borderWidth = std::max(0.0, additive ? p.borderWidth + *d : *d);
-        }
-    } else if (key == "borderColor") {
-        if (const Color* c = as<Color>(value)) {
-            p.borderColor = *c;
-        }
-    } else if (key == "shadowOpacity") {
-        if (const double* d = as<double>(value)) {
-            p.shadowOpacity = std::clamp(additive ? p.shadowOpacity + *d : *d, 0.0, 1.0);
-        }
-    } else if (key == "shadowRadius") {
-        if (const double* d = as<double>(value)) {
-            p.shadowRadius = std::max(0.0, additive ? p.shadowRadius + *d : *d);
-        }
+        part = d ? std::optional(AffineTransform::translation(0, *d)) : std::nullopt;
+    } else {
+        return false;
+    }
+    if (part) {
+        p.transform = part->concat(p.transform);
+    }
+    return true;
+}
+
+// The appearance keys: opacity, colours, corners, border and shadow, each kept in its range.
+void applyAppearance(Presentation& p, const std::string& key, const AnimatedValue& value, bool additive) {
+    const double* d = as<double>(value);
+    const Color* c = as<Color>(value);
+    auto sum = [additive](double model, double animated) { return additive ? model + animated : animated; };
+    if ((key == "alpha" || key == "opacity") && d) {
+        p.alpha = std::clamp(sum(p.alpha, *d), 0.0, 1.0);
+    } else if (key == "backgroundColor" && c) {
+        p.backgroundColor = *c;
+    } else if (key == "cornerRadius" && d) {
+        p.cornerRadius = std::max(0.0, sum(p.cornerRadius, *d));
+    } else if (key == "borderWidth" && d) {
+        p.borderWidth = std::max(0.0, sum(p.borderWidth, *d));
+    } else if (key == "borderColor" && c) {
+        p.borderColor = *c;
+    } else if (key == "shadowOpacity" && d) {
+        p.shadowOpacity = std::clamp(sum(p.shadowOpacity, *d), 0.0, 1.0);
+    } else if (key == "shadowRadius" && d) {
+        p.shadowRadius = std::max(0.0, sum(p.shadowRadius, *d));
     } else if (key == "shadowOffset") {
         if (const Size* s = as<Size>(value)) {
             p.shadowOffset = *s;
         }
-    } else if (key == "shadowColor") {
-        if (const Color* c = as<Color>(value)) {
-            p.shadowColor = *c;
-        }
+    } else if (key == "shadowColor" && c) {
+        p.shadowColor = *c;
+    }
+}
+
+// Applies one animated value to the presentation; keys follow the layer's key paths, and a value
+// of the wrong kind for its key changes nothing.
+void apply(Presentation& p, const View& view, const std::string& key, const AnimatedValue& value,
+           bool additive) {
+    if (!applyGeometry(p, view, key, value, additive) && !applyTransform(p, key, value, additive)) {
+        applyAppearance(p, key, value, additive);
     }
 }
 
@@ -198,15 +208,20 @@ const Look& lookFor(const View& view) {
     if (it != byType.end()) {
         return *it->second;
     }
-    const Look* found = &none;
-    for (const LookEntry& entry : entries) {
-        if (entry.matches(view)) {
-            found = &entry.look;
-            break;
-        }
-    }
+    const LookEntry* entry = pickLook(entries, view);
+    const Look* found = entry ? &entry->look : &none;
     byType.emplace(type, found);
     return *found;
+}
+
+const LookEntry* pickLook(const std::vector<LookEntry>& entries, const View& view) {
+    const LookEntry* best = nullptr;
+    for (const LookEntry& entry : entries) {
+        if (entry.matches(view) && (!best || entry.derivesFrom(*best))) {
+            best = &entry;
+        }
+    }
+    return best;
 }
 
 } // namespace detail

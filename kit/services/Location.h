@@ -86,8 +86,6 @@ public:
     void deliverLocation(const Location& location);
     void deliverError(const Error& error);
 
-    std::string className() const override { return "LocationManager"; }
-
 private:
     bool updating_ = false;
     std::optional<Location> location_;
@@ -105,8 +103,6 @@ public:
     // The running lookup's completion will not run.
     void cancelGeocode();
     bool isGeocoding() const { return request_ != nullptr; }
-
-    std::string className() const override { return "Geocoder"; }
 
 private:
     struct Request;

@@ -77,8 +77,6 @@ public:
     const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
     std::shared_ptr<Window> sheetWindow() const { return presentation_.window(); }
 
-    std::string className() const override { return "ActionSheet"; }
-
 private:
     void show();
     void rebuild();

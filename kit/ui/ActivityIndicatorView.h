@@ -30,8 +30,6 @@ public:
 
     Size sizeThatFits(Size size) const override;
 
-    std::string className() const override { return "ActivityIndicatorView"; }
-
 private:
     ActivityIndicatorViewStyle style_;
     std::optional<Color> color_;

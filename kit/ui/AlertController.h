@@ -46,8 +46,6 @@ public:
     // Enables or disables the action's button too.
     void setEnabled(bool enabled);
 
-    std::string className() const override { return "AlertAction"; }
-
 private:
     friend class AlertController;
     std::optional<std::string> title_;
@@ -93,7 +91,6 @@ public:
 
     void loadView() override;
     void viewWillAppear(bool animated) override;
-    std::string className() const override { return "AlertController"; }
 
 protected:
     bool presentsInOwnWindow() const override { return true; }

@@ -173,8 +173,6 @@ public:
     // Alerts on screen now, oldest first.
     static std::vector<std::shared_ptr<AlertView>> visibleAlerts();
 
-    std::string className() const override { return "AlertView"; }
-
 private:
     void rebuild();
     void buttonTapped(long index);

@@ -1,9 +1,10 @@
 #include "kit/ui/Application.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/MainThread.h"
+#include "kit/foundation/NetworkActivity.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
-#include "kit/net/NetworkActivity.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/Window.h"
 
@@ -18,12 +19,74 @@ constexpr double kMultiTapInterval = 0.35;
 constexpr double kMultiTapDistance = 20;
 } // namespace
 
+// One finger from touch down to touch up: the view it began in and the recognizers that watch it.
 struct Application::TouchTracking {
     std::shared_ptr<Window> window;
     std::shared_ptr<View> view;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
     bool viewCancelled = false;
     Touch touch;
+
+    // The enabled recognizers of the view and its ancestors (nearest first) whose delegates let
+    // them receive the touch.
+    void collectRecognizers() {
+        for (auto v = view; v; v = v->superview()) {
+            for (const auto& r : v->gestureRecognizers()) {
+                auto d = r->delegate.lock();
+                if (r->enabled && (!d || d->shouldReceiveTouch(*r, touch))) {
+                    recognizers.push_back(r);
+                }
+            }
+        }
+    }
+
+    // Whether a recognizer that has recognized (and cancels touches in its view) took the touch.
+    bool recognizerTookTouch() const {
+        for (const auto& r : recognizers) {
+            auto s = r->state();
+            if (r->cancelsTouchesInView &&
+                (s == GestureState::Began || s == GestureState::Changed || s == GestureState::Ended)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A move, end or cancel: the recognizers hear it first, then the view, unless a recognizer took
+    // the touch, in which case the view hears one cancel and nothing more.
+    void deliver(TouchPhase phase) {
+        std::vector<Touch> touches{touch};
+        for (const auto& r : recognizers) {
+            if (phase == TouchPhase::Moved) {
+                r->touchesMoved(touches);
+            } else if (phase == TouchPhase::Ended) {
+                r->touchesEnded(touches);
+            } else {
+                r->touchesCancelled(touches);
+            }
+        }
+        if (viewCancelled) {
+            return;
+        }
+        if (phase == TouchPhase::Cancelled || recognizerTookTouch()) {
+            viewCancelled = true;
+            view->touchesCancelled(touches);
+        } else if (phase == TouchPhase::Moved) {
+            view->touchesMoved(touches);
+        } else {
+            view->touchesEnded(touches);
+        }
+    }
+
+    // Recognizers that finished (one way or another) are ready for the next touch.
+    void resetFinishedRecognizers() {
+        for (const auto& r : recognizers) {
+            auto s = r->state();
+            if (s == GestureState::Ended || s == GestureState::Cancelled || s == GestureState::Failed) {
+                r->reset();
+            }
+        }
+    }
 };
 
 Application::Application() = default;
@@ -55,7 +118,7 @@ void Application::reset() {
     app.lastTouchTime_ = -1;
     app.tapCount_ = 0;
     app.applicationIconBadgeNumber = 0;
-    kit::net::NetworkActivity::reset();
+    NetworkActivity::reset();
     app.statusBarStyle = StatusBarStyle::Default;
     app.statusBarHidden = false;
     app.idleTimerDisabled = false;
@@ -65,11 +128,20 @@ void Application::reset() {
     }
 }
 
+bool Application::networkActivityIndicatorVisible() const {
+    return NetworkActivity::isVisible();
+}
+
+void Application::setNetworkActivityIndicatorVisible(bool visible) {
+    NetworkActivity::setVisible(visible);
+}
+
 std::vector<std::shared_ptr<Window>> Application::windows() const {
     return windows_;
 }
 
 void Application::addWindow(const std::shared_ptr<Window>& window) {
+    KIT_DCHECK_MAIN_THREAD();
     if (!window || std::find(windows_.begin(), windows_.end(), window) != windows_.end()) {
         return;
     }
@@ -80,6 +152,7 @@ void Application::addWindow(const std::shared_ptr<Window>& window) {
 }
 
 void Application::removeWindow(const Window* window) {
+    KIT_DCHECK_MAIN_THREAD();
     auto it =
         std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.get() == window; });
     if (it == windows_.end()) {
@@ -108,6 +181,7 @@ void Application::removeWindow(const Window* window) {
 }
 
 void Application::makeKey(const std::shared_ptr<Window>& window) {
+    KIT_DCHECK_MAIN_THREAD();
     auto old = keyWindow_.lock();
     if (old == window) {
         return;
@@ -122,6 +196,7 @@ void Application::makeKey(const std::shared_ptr<Window>& window) {
 }
 
 void Application::layoutWindows() {
+    KIT_DCHECK_MAIN_THREAD();
     for (const auto& w : std::vector<std::shared_ptr<Window>>(windows_)) {
         w->layoutIfNeeded();
     }
@@ -170,6 +245,7 @@ bool Application::canOpenURL(const std::string& url) const {
 }
 
 bool Application::openURL(const std::string& url) {
+    KIT_DCHECK_MAIN_THREAD();
     if (!canOpenURL(url)) {
         return false;
     }
@@ -184,6 +260,7 @@ bool Application::openURL(const std::string& url) {
 // Lifecycle
 
 bool Application::launch(const Dictionary& options) {
+    KIT_DCHECK_MAIN_THREAD();
     bool ok = true;
     if (auto d = delegate_) {
         ok = d->didFinishLaunching(*this, options);
@@ -194,6 +271,7 @@ bool Application::launch(const Dictionary& options) {
 }
 
 void Application::becomeActive() {
+    KIT_DCHECK_MAIN_THREAD();
     if (state_ == ApplicationState::Active) {
         return;
     }
@@ -205,6 +283,7 @@ void Application::becomeActive() {
 }
 
 void Application::resignActive() {
+    KIT_DCHECK_MAIN_THREAD();
     if (state_ != ApplicationState::Active) {
         return;
     }
@@ -216,6 +295,7 @@ void Application::resignActive() {
 }
 
 void Application::enterBackground() {
+    KIT_DCHECK_MAIN_THREAD();
     resignActive();
     state_ = ApplicationState::Background;
     if (auto d = delegate_) {
@@ -225,6 +305,7 @@ void Application::enterBackground() {
 }
 
 void Application::enterForeground() {
+    KIT_DCHECK_MAIN_THREAD();
     if (state_ != ApplicationState::Background) {
         return;
     }
@@ -237,6 +318,7 @@ void Application::enterForeground() {
 }
 
 void Application::terminate() {
+    KIT_DCHECK_MAIN_THREAD();
     if (auto d = delegate_) {
         d->applicationWillTerminate(*this);
     }
@@ -244,6 +326,7 @@ void Application::terminate() {
 }
 
 void Application::receiveMemoryWarning() {
+    KIT_DCHECK_MAIN_THREAD();
     if (auto d = delegate_) {
         d->applicationDidReceiveMemoryWarning(*this);
     }
@@ -251,23 +334,27 @@ void Application::receiveMemoryWarning() {
 }
 
 bool Application::handleOpenURL(const std::string& url, const std::string& sourceApplication) {
+    KIT_DCHECK_MAIN_THREAD();
     auto d = delegate_;
     return d && d->openURL(*this, url, sourceApplication);
 }
 
 void Application::receiveLocalNotification(const Dictionary& userInfo) {
+    KIT_DCHECK_MAIN_THREAD();
     if (auto d = delegate_) {
         d->didReceiveLocalNotification(*this, userInfo);
     }
 }
 
 void Application::receiveRemoteNotification(const Dictionary& userInfo) {
+    KIT_DCHECK_MAIN_THREAD();
     if (auto d = delegate_) {
         d->didReceiveRemoteNotification(*this, userInfo);
     }
 }
 
 bool Application::sendAction(const std::string& action, const std::shared_ptr<Object>& sender) {
+    KIT_DCHECK_MAIN_THREAD();
     std::shared_ptr<Responder> start = Responder::currentFirstResponder();
     if (!start) {
         start = keyWindow();
@@ -281,55 +368,55 @@ bool Application::sendAction(const std::string& action, const std::shared_ptr<Ob
 // ---------------------------------------------------------------------------------------------
 // Touches
 
+// Touch down: the frontmost window's view under the finger, the tap count (taps close in time and
+// place count up), the recognizers that watch the touch; they hear the touch first, and the view
+// hears it too unless one of them delays touches until it fails.
+void Application::beginTouch(Point screenPoint, double now) {
+    tracking_.reset();
+    std::shared_ptr<Window> window;
+    std::shared_ptr<View> hit;
+    for (auto it = windows_.rbegin(); it != windows_.rend() && !hit; ++it) {
+        if ((*it)->isHidden()) {
+            continue;
+        }
+        hit = (*it)->hitTest((*it)->convertPointFrom(screenPoint, nullptr));
+        window = *it;
+    }
+    if (!hit) {
+        return; // a touch outside every view goes nowhere
+    }
+    bool near =
+        std::hypot(screenPoint.x - lastTouchPoint_.x, screenPoint.y - lastTouchPoint_.y) <= kMultiTapDistance;
+    tapCount_ =
+        (lastTouchTime_ >= 0 && now - lastTouchTime_ <= kMultiTapInterval && near) ? tapCount_ + 1 : 1;
+
+    auto t = std::make_shared<TouchTracking>();
+    t->window = window;
+    t->view = hit;
+    t->touch.locationInWindow = screenPoint;
+    t->touch.previousLocationInWindow = screenPoint;
+    t->touch.tapCount = tapCount_;
+    t->touch.timestamp = now;
+    t->touch.view = hit;
+    t->collectRecognizers();
+    tracking_ = t;
+    bool delay = false;
+    for (const auto& r : t->recognizers) {
+        r->touchesBegan({t->touch});
+        delay = delay || r->delaysTouchesBegan;
+    }
+    if (!delay) {
+        hit->touchesBegan({t->touch});
+    }
+}
+
 void Application::sendTouch(TouchPhase phase, Point screenPoint) {
+    KIT_DCHECK_MAIN_THREAD();
     double now = Clock::current().monotonic();
     if (phase == TouchPhase::Began) {
-        tracking_.reset();
-        std::shared_ptr<Window> window;
-        std::shared_ptr<View> hit;
-        for (auto it = windows_.rbegin(); it != windows_.rend() && !hit; ++it) {
-            if ((*it)->isHidden()) {
-                continue;
-            }
-            hit = (*it)->hitTest((*it)->convertPointFrom(screenPoint, nullptr));
-            window = *it;
-        }
-        if (!hit) {
-            return; // a touch outside every view goes nowhere
-        }
-        bool near = std::hypot(screenPoint.x - lastTouchPoint_.x, screenPoint.y - lastTouchPoint_.y) <=
-                    kMultiTapDistance;
-        tapCount_ =
-            (lastTouchTime_ >= 0 && now - lastTouchTime_ <= kMultiTapInterval && near) ? tapCount_ + 1 : 1;
-
-        auto t = std::make_shared<TouchTracking>();
-        t->window = window;
-        t->view = hit;
-        t->touch.locationInWindow = screenPoint;
-        t->touch.previousLocationInWindow = screenPoint;
-        t->touch.tapCount = tapCount_;
-        t->touch.timestamp = now;
-        t->touch.view = hit;
-        for (auto v = hit; v; v = v->superview()) {
-            for (const auto& r : v->gestureRecognizers()) {
-                auto d = r->delegate.lock();
-                if (r->enabled && (!d || d->shouldReceiveTouch(*r, t->touch))) {
-                    t->recognizers.push_back(r);
-                }
-            }
-        }
-        tracking_ = t;
-        bool delay = false;
-        for (const auto& r : t->recognizers) {
-            r->touchesBegan({t->touch});
-            delay = delay || r->delaysTouchesBegan;
-        }
-        if (!delay) {
-            hit->touchesBegan({t->touch});
-        }
+        beginTouch(screenPoint, now);
         return;
     }
-
     auto t = tracking_;
     if (!t) {
         return;
@@ -337,63 +424,13 @@ void Application::sendTouch(TouchPhase phase, Point screenPoint) {
     t->touch.previousLocationInWindow = t->touch.locationInWindow;
     t->touch.locationInWindow = screenPoint;
     t->touch.timestamp = now;
-    std::vector<Touch> touches{t->touch};
-
-    auto recognizedAndCancels = [&] {
-        for (const auto& r : t->recognizers) {
-            auto s = r->state();
-            if (r->cancelsTouchesInView &&
-                (s == GestureState::Began || s == GestureState::Changed || s == GestureState::Ended)) {
-                return true;
-            }
-        }
-        return false;
-    };
-
-    switch (phase) {
-    case TouchPhase::Moved:
-        for (const auto& r : t->recognizers) {
-            r->touchesMoved(touches);
-        }
-        if (!t->viewCancelled && recognizedAndCancels()) {
-            t->viewCancelled = true;
-            t->view->touchesCancelled(touches);
-        } else if (!t->viewCancelled) {
-            t->view->touchesMoved(touches);
-        }
-        break;
-    case TouchPhase::Ended:
-        for (const auto& r : t->recognizers) {
-            r->touchesEnded(touches);
-        }
-        if (!t->viewCancelled && recognizedAndCancels()) {
-            t->viewCancelled = true;
-            t->view->touchesCancelled(touches);
-        } else if (!t->viewCancelled) {
-            t->view->touchesEnded(touches);
-        }
+    t->deliver(phase);
+    if (phase == TouchPhase::Ended) {
         lastTouchTime_ = now;
         lastTouchPoint_ = screenPoint;
-        break;
-    case TouchPhase::Cancelled:
-        for (const auto& r : t->recognizers) {
-            r->touchesCancelled(touches);
-        }
-        if (!t->viewCancelled) {
-            t->view->touchesCancelled(touches);
-        }
-        break;
-    case TouchPhase::Began:
-        break;
     }
-
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
-        for (const auto& r : t->recognizers) {
-            auto s = r->state();
-            if (s == GestureState::Ended || s == GestureState::Cancelled || s == GestureState::Failed) {
-                r->reset();
-            }
-        }
+        t->resetFinishedRecognizers();
         tracking_.reset();
     }
 }

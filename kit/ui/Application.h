@@ -130,6 +130,7 @@ public:
 private:
     Application();
     struct TouchTracking;
+    void beginTouch(Point screenPoint, double now);
 
     std::shared_ptr<ApplicationDelegate> delegate_;
     std::vector<std::shared_ptr<Window>> windows_;

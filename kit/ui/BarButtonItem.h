@@ -92,8 +92,6 @@ public:
     // The item's button, when it made one.
     std::shared_ptr<Button> button() const { return button_; }
 
-    std::string className() const override { return "BarButtonItem"; }
-
 private:
     void refreshButton();
 

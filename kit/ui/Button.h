@@ -99,8 +99,6 @@ public:
     Size intrinsicContentSize() const override;
     void layoutSubviews() override;
 
-    std::string className() const override { return "Button"; }
-
 protected:
     void stateDidChange() override;
 

@@ -1,6 +1,7 @@
 #include "kit/ui/CollectionView.h"
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/MainThread.h"
 #include "kit/ui/Layouts.h"
 #include "kit/ui/internal/CellReuse.h"
 #include "kit/ui/internal/Subviews.h"
@@ -332,6 +333,7 @@ void CollectionView::didCreate() {
 }
 
 void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewFlowLayout> layout) {
+    KIT_DCHECK_MAIN_THREAD();
     if (!layout) {
         return;
     }
@@ -342,6 +344,7 @@ void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewFlowL
 }
 
 void CollectionView::setDataSource(const std::weak_ptr<CollectionViewDataSource>& dataSource) {
+    KIT_DCHECK_MAIN_THREAD();
     dataSource_ = dataSource;
     modelValid_ = false;
     layoutDidInvalidate();
@@ -352,6 +355,7 @@ std::shared_ptr<CollectionViewDelegate> CollectionView::delegate() const {
 }
 
 void CollectionView::setDelegate(const std::weak_ptr<CollectionViewDelegate>& delegate) {
+    KIT_DCHECK_MAIN_THREAD();
     ScrollView::setDelegate(std::shared_ptr<ScrollViewDelegate>(delegate.lock()));
     layoutDidInvalidate();
 }
@@ -412,6 +416,7 @@ std::size_t CollectionView::numberOfItemsInSection(std::size_t section) {
 }
 
 void CollectionView::reloadData() {
+    KIT_DCHECK_MAIN_THREAD();
     auto self = sharedAs<CollectionView>();
     cells_->visible.clearHighlight();
     cells_->batch.pending.clear();
@@ -461,6 +466,7 @@ void CollectionView::recycleAll() {
 // Updates
 
 void CollectionView::queue(const std::function<void(detail::ListUpdates&)>& add) {
+    KIT_DCHECK_MAIN_THREAD();
     add(cells_->batch.pending);
     if (cells_->batch.depth == 0) {
         applyUpdates();
@@ -509,6 +515,7 @@ void CollectionView::moveItemAtIndexPath(const IndexPath& from, const IndexPath&
 
 void CollectionView::performBatchUpdates(const std::function<void()>& updates,
                                          const std::function<void(bool)>& completion) {
+    KIT_DCHECK_MAIN_THREAD();
     auto self = sharedAs<CollectionView>();
     ++cells_->batch.depth;
     if (updates) {
@@ -580,12 +587,14 @@ void CollectionView::registerNibForSupplementaryViewOfKind(const std::string& la
 
 std::shared_ptr<CollectionViewCell>
 CollectionView::dequeueReusableCellWithReuseIdentifier(const std::string& identifier, const IndexPath&) {
+    KIT_DCHECK_MAIN_THREAD();
     return cells_->pool.dequeue(identifier, identifier);
 }
 
 std::shared_ptr<CollectionReusableView>
 CollectionView::dequeueReusableSupplementaryViewOfKind(const std::string& kind, const std::string& identifier,
                                                        const IndexPath&) {
+    KIT_DCHECK_MAIN_THREAD();
     return cells_->supplementaryPool.dequeue(poolKey(kind, identifier), identifier);
 }
 
@@ -602,6 +611,7 @@ void CollectionView::updateVisibleCellsIfNeeded() {
 }
 
 void CollectionView::layoutSubviews() {
+    KIT_DCHECK_MAIN_THREAD();
     ScrollView::layoutSubviews();
     layoutCells();
 }
@@ -747,16 +757,19 @@ std::optional<IndexPath> CollectionView::indexPathForCell(const std::shared_ptr<
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(const IndexPath& path) {
+    KIT_DCHECK_MAIN_THREAD();
     updateVisibleCellsIfNeeded();
     return cells_->visible.cellAt(path);
 }
 
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
+    KIT_DCHECK_MAIN_THREAD();
     updateVisibleCellsIfNeeded();
     return cells_->visible.cells();
 }
 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
+    KIT_DCHECK_MAIN_THREAD();
     updateVisibleCellsIfNeeded();
     return cells_->visible.indexPaths();
 }
@@ -781,6 +794,7 @@ CollectionView::supplementaryViewForElementKind(const std::string& kind, std::si
 // Selection and touches
 
 void CollectionView::selectItemAtIndexPath(const std::optional<IndexPath>& path, bool) {
+    KIT_DCHECK_MAIN_THREAD();
     ensureModel();
     if (!path) {
         for (const auto& p : cells_->visible.selectedExcept(std::nullopt)) {
@@ -800,6 +814,7 @@ void CollectionView::selectItemAtIndexPath(const std::optional<IndexPath>& path,
 }
 
 void CollectionView::deselectItemAtIndexPath(const IndexPath& path, bool) {
+    KIT_DCHECK_MAIN_THREAD();
     if (cells_->visible.isSelected(path)) {
         cells_->visible.setSelected(path, false);
     }

@@ -49,7 +49,6 @@ public:
     void setReuseIdentifier(std::string identifier) { reuseIdentifier_ = std::move(identifier); }
     // Called before the collection hands the view out again.
     virtual void prepareForReuse() {}
-    std::string className() const override { return "CollectionReusableView"; }
 
 private:
     std::string reuseIdentifier_;
@@ -77,7 +76,6 @@ public:
     // Clears the selected and highlighted states; subclasses call the base.
     void prepareForReuse() override;
     void layoutSubviews() override;
-    std::string className() const override { return "CollectionViewCell"; }
 
 private:
     void refreshBackgrounds();
@@ -284,7 +282,6 @@ public:
     void touchesMoved(const std::vector<Touch>& touches) override;
     void touchesEnded(const std::vector<Touch>& touches) override;
     void touchesCancelled(const std::vector<Touch>& touches) override;
-    std::string className() const override { return "CollectionView"; }
 
     // Called by the layout when it changes.
     void layoutDidInvalidate();

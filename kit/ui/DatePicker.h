@@ -53,8 +53,6 @@ public:
 
     Size sizeThatFits(Size size) const override;
 
-    std::string className() const override { return "DatePicker"; }
-
 private:
     Date clamped(Date date) const;
 

@@ -84,8 +84,6 @@ public:
     void touchesEnded(const std::vector<Touch>& touches) override;
     void reset() override;
 
-    std::string className() const override { return "TapGestureRecognizer"; }
-
 private:
     int taps_ = 0;
     Point start_;
@@ -105,8 +103,6 @@ public:
     void touchesBegan(const std::vector<Touch>& touches) override;
     void touchesMoved(const std::vector<Touch>& touches) override;
     void touchesEnded(const std::vector<Touch>& touches) override;
-
-    std::string className() const override { return "LongPressGestureRecognizer"; }
 
 private:
     Point start_;
@@ -134,8 +130,6 @@ public:
     void touchesMoved(const std::vector<Touch>& touches) override;
     void touchesEnded(const std::vector<Touch>& touches) override;
 
-    std::string className() const override { return "SwipeGestureRecognizer"; }
-
 private:
     bool check(const std::vector<Touch>& touches);
     Point start_;
@@ -162,8 +156,6 @@ public:
     void touchesMoved(const std::vector<Touch>& touches) override;
     void touchesEnded(const std::vector<Touch>& touches) override;
     void reset() override;
-
-    std::string className() const override { return "PanGestureRecognizer"; }
 
 private:
     void sample(const Touch& touch);
@@ -194,8 +186,6 @@ public:
     void touchesBegan(const std::vector<Touch>& touches) override;
     void touchesEnded(const std::vector<Touch>& touches) override;
     void reset() override;
-
-    std::string className() const override { return "PinchGestureRecognizer"; }
 
 private:
     double velocity_ = 0;

@@ -51,8 +51,6 @@ public:
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override;
 
-    std::string className() const override { return "ImageView"; }
-
 private:
     const std::vector<ImagePtr>& activeFrames() const;
     double effectiveDuration() const;

@@ -44,6 +44,7 @@ public:
     explicit RectValue(const Rect& r) : rect(r) {}
     Rect rect;
     static Value make(const Rect& rect);
+    // The app's logs print keyboard frames as the platform's boxed values.
     std::string className() const override { return "NSValue"; }
     std::string description() const override;
 };

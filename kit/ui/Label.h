@@ -83,8 +83,6 @@ public:
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override;
 
-    std::string className() const override { return "Label"; }
-
 private:
     void changed();
 

@@ -66,8 +66,6 @@ public:
     // The bar showing this item, if any (set by the bar).
     std::shared_ptr<NavigationBar> navigationBar() const { return bar_.lock(); }
 
-    std::string className() const override { return "NavigationItem"; }
-
 private:
     friend class NavigationBar;
     void changed();
@@ -152,8 +150,6 @@ public:
 
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
-
-    std::string className() const override { return "NavigationBar"; }
 
 private:
     friend class NavigationItem;

@@ -1,6 +1,7 @@
 #include "kit/ui/NavigationController.h"
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/MainThread.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/Screen.h"
@@ -30,6 +31,8 @@ public:
     // it cannot.
     std::function<bool()> canPop;
 
+    // Printed under the name screens know it by (interactivePopGestureRecognizer), not the
+    // kit's own.
     std::string className() const override { return "InteractivePopGestureRecognizer"; }
 
     void touchesBegan(const std::vector<Touch>& touches) override {
@@ -152,6 +155,7 @@ bool NavigationController::isOnScreenNow() const {
 
 void NavigationController::pushViewController(const ViewControllerPtr& controller, bool animated,
                                               std::function<void()> completion) {
+    KIT_DCHECK_MAIN_THREAD();
     auto me = self();
     if (!me || !detail::canAdopt(me, controller) || detail::contains(stack_, controller)) {
         return;
@@ -167,6 +171,7 @@ void NavigationController::pushViewController(const ViewControllerPtr& controlle
 }
 
 ViewControllerPtr NavigationController::popViewController(bool animated, std::function<void()> completion) {
+    KIT_DCHECK_MAIN_THREAD();
     if (stack_.size() < 2) {
         return nullptr;
     }
@@ -183,6 +188,7 @@ std::vector<ViewControllerPtr> NavigationController::popToViewController(const V
 
 std::vector<ViewControllerPtr> NavigationController::popTo(const ViewControllerPtr& controller, bool animated,
                                                            std::function<void()> completion) {
+    KIT_DCHECK_MAIN_THREAD();
     auto it = std::find(stack_.begin(), stack_.end(), controller);
     if (!controller || it == stack_.end() || controller == topViewController()) {
         return {};
@@ -211,6 +217,7 @@ NavigationController::popToRootViewController(bool animated, std::function<void(
 
 void NavigationController::setViewControllers(std::vector<ViewControllerPtr> controllers, bool animated,
                                               std::function<void()> completion) {
+    KIT_DCHECK_MAIN_THREAD();
     auto me = self();
     if (!me) {
         return;
@@ -239,120 +246,35 @@ void NavigationController::setViewControllers(std::vector<ViewControllerPtr> con
     transition(from, to, added, removed, kind, animated, std::move(completion));
 }
 
+// One change of the stack's top screen, from its start to its end.
+struct NavigationController::Transition {
+    ViewControllerPtr from;
+    ViewControllerPtr to;
+    std::vector<ViewControllerPtr> added;   // screens that joined the stack
+    std::vector<ViewControllerPtr> removed; // screens that left it
+    Kind kind = Kind::Push;
+    bool animated = false;
+    bool changes = false; // the top screen changes
+    bool shown = false;   // the change happens on screen, so appearance callbacks are due
+};
+
 void NavigationController::transition(const ViewControllerPtr& from, const ViewControllerPtr& to,
                                       std::vector<ViewControllerPtr> added,
                                       std::vector<ViewControllerPtr> removed, Kind kind, bool animated,
                                       std::function<void()> completion) {
-    auto me = std::static_pointer_cast<NavigationController>(self());
-    bool changes = from != to;
-    bool shown = isOnScreenNow() && changes;
-    animated = animated && changes;
-    if (view_ && to) {
-        auto v = to->view();
-        Rect final = frameForViewController(*to);
-        if (v->superview() != view_) {
-            if (kind == Kind::Pop && from && from->viewIfLoaded() &&
-                from->viewIfLoaded()->superview() == view_) {
-                view_->insertSubviewBelow(v, from->viewIfLoaded());
-            } else {
-                view_->insertSubviewBelow(v, navigationBar_);
-            }
-        }
-        v->setHidden(false);
-        auto old = from && changes ? from->viewIfLoaded() : nullptr;
-        if (animated && old && old->superview() == view_) {
-            double width = view_->bounds().width();
-            Rect oldFrame = old->frame();
-            if (kind == Kind::Pop) {
-                View::performWithoutAnimation([&] { v->setFrame(final.offsetBy(-width * 0.3, 0)); });
-                View::animate(transitionDuration, [&] {
-                    v->setFrame(final);
-                    old->setFrame(oldFrame.offsetBy(width, 0));
-                });
-            } else {
-                View::performWithoutAnimation([&] { v->setFrame(final.offsetBy(width, 0)); });
-                View::animate(transitionDuration, [&] {
-                    v->setFrame(final);
-                    old->setFrame(oldFrame.offsetBy(-width * 0.3, 0));
-                });
-            }
-        } else {
-            v->setFrame(final);
-        }
-    }
-    bool popping = from && contains(removed, from);
-    if (shown) {
-        if (from) {
-            from->setAppearReasons(popping ? AppearReasonMovingFromParent : AppearReasonNone);
-        }
-        if (to) {
-            to->setAppearReasons(kind != Kind::Pop ? AppearReasonMovingToParent : AppearReasonNone);
-        }
-        if (from) {
-            from->beginAppearanceTransition(false, animated);
-        }
-        if (to) {
-            to->beginAppearanceTransition(true, animated);
-        }
-    }
-    if (auto d = delegate.lock(); d && to && changes) {
-        d->willShowViewController(*this, to, animated);
-    }
+    Transition step{from, to, std::move(added), std::move(removed), kind, animated, from != to, false};
+    step.shown = isOnScreenNow() && step.changes;
+    step.animated = animated && step.changes;
+    placeArrivingView(step);
+    beginTransition(step);
     // Kept by the controller while the transition runs: it must not hold the controller.
-    std::weak_ptr<NavigationController> weak = me;
-    auto finish = [weak, from, to, added, removed, shown, animated, changes] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        if (me->view_) {
-            auto top = me->topViewController();
-            std::vector<ViewControllerPtr> gone = removed;
-            if (from) {
-                gone.push_back(from);
-            }
-            for (const auto& c : gone) {
-                auto v = c->viewIfLoaded();
-                if (c != top && v && v->superview() == me->view_) {
-                    v->removeFromSuperview();
-                }
-            }
-            if (top && top->viewIfLoaded()) {
-                top->viewIfLoaded()->setFrame(me->frameForViewController(*top));
-            }
-        }
-        if (shown) {
-            if (from) {
-                from->endAppearanceTransition();
-            }
-            if (to) {
-                to->endAppearanceTransition();
-            }
-            if (from) {
-                from->setAppearReasons(AppearReasonNone);
-            }
-            if (to) {
-                to->setAppearReasons(AppearReasonNone);
-            }
-        }
-        for (const auto& c : removed) {
-            if (c->parentViewController() == me && !contains(me->stack_, c)) {
-                c->removeFromParentViewController();
-            }
-        }
-        for (const auto& c : added) {
-            if (c->parentViewController() == me) {
-                c->didMoveToParentViewController(me);
-            }
-        }
-        if (auto d = me->delegate.lock(); d && to && changes) {
-            d->didShowViewController(*me, to, animated);
-        }
-        if (shown) {
-            me->setNeedsStatusBarAppearanceUpdate();
+    std::weak_ptr<NavigationController> weak = std::static_pointer_cast<NavigationController>(self());
+    auto finish = [weak, step] {
+        if (auto me = weak.lock()) {
+            me->endTransition(step);
         }
     };
-    if (!animated) {
+    if (!step.animated) {
         finish();
         if (completion) {
             dispatch::main(std::move(completion));
@@ -366,11 +288,118 @@ void NavigationController::transition(const ViewControllerPtr& from, const ViewC
         }
     };
     auto id = ++transitionId_;
+    auto me = std::static_pointer_cast<NavigationController>(self());
     dispatch::after(transitionDuration, [me, id] {
         if (me->transitionId_ == id) {
             me->finishPendingTransition();
         }
     });
+}
+
+// Puts the arriving screen's view in place: below the leaving one on a pop (it is uncovered),
+// below the bars otherwise; an animated change slides the views, the arriving one from the right
+// on a push and from a third of the width to the left on a pop, as the platform does.
+void NavigationController::placeArrivingView(const Transition& step) {
+    if (!view_ || !step.to) {
+        return;
+    }
+    auto v = step.to->view();
+    Rect final = frameForViewController(*step.to);
+    auto fromView = step.from ? step.from->viewIfLoaded() : nullptr;
+    if (v->superview() != view_) {
+        if (step.kind == Kind::Pop && fromView && fromView->superview() == view_) {
+            view_->insertSubviewBelow(v, fromView);
+        } else {
+            view_->insertSubviewBelow(v, navigationBar_);
+        }
+    }
+    v->setHidden(false);
+    auto old = step.changes ? fromView : nullptr;
+    if (!step.animated || !old || old->superview() != view_) {
+        v->setFrame(final);
+        return;
+    }
+    double width = view_->bounds().width();
+    Rect oldFrame = old->frame();
+    bool pop = step.kind == Kind::Pop;
+    View::performWithoutAnimation([&] { v->setFrame(final.offsetBy(pop ? -width * 0.3 : width, 0)); });
+    View::animate(transitionDuration, [&] {
+        v->setFrame(final);
+        old->setFrame(oldFrame.offsetBy(pop ? width : -width * 0.3, 0));
+    });
+}
+
+// The "will" half: why each screen moves, its will-appear or will-disappear, and the delegate.
+void NavigationController::beginTransition(const Transition& step) {
+    if (step.shown) {
+        bool popping = step.from && contains(step.removed, step.from);
+        if (step.from) {
+            step.from->setAppearReasons(popping ? AppearReasonMovingFromParent : AppearReasonNone);
+        }
+        if (step.to) {
+            step.to->setAppearReasons(step.kind != Kind::Pop ? AppearReasonMovingToParent : AppearReasonNone);
+        }
+        if (step.from) {
+            step.from->beginAppearanceTransition(false, step.animated);
+        }
+        if (step.to) {
+            step.to->beginAppearanceTransition(true, step.animated);
+        }
+    }
+    if (auto d = delegate.lock(); d && step.to && step.changes) {
+        d->willShowViewController(*this, step.to, step.animated);
+    }
+}
+
+// The "did" half: the views of screens that left come out, the top screen takes its final frame,
+// the did-callbacks run, the screens that left the stack leave the controller and those that
+// joined are told, then the delegate and the status bar.
+void NavigationController::endTransition(const Transition& step) {
+    auto me = std::static_pointer_cast<NavigationController>(self());
+    if (view_) {
+        auto top = topViewController();
+        std::vector<ViewControllerPtr> gone = step.removed;
+        if (step.from) {
+            gone.push_back(step.from);
+        }
+        for (const auto& c : gone) {
+            auto v = c->viewIfLoaded();
+            if (c != top && v && v->superview() == view_) {
+                v->removeFromSuperview();
+            }
+        }
+        if (top && top->viewIfLoaded()) {
+            top->viewIfLoaded()->setFrame(frameForViewController(*top));
+        }
+    }
+    if (step.shown) {
+        for (const auto& c : {step.from, step.to}) {
+            if (c) {
+                c->endAppearanceTransition();
+            }
+        }
+        for (const auto& c : {step.from, step.to}) {
+            if (c) {
+                c->setAppearReasons(AppearReasonNone);
+            }
+        }
+    }
+    for (const auto& c : step.removed) {
+        if (c->parentViewController() == me && !contains(stack_, c)) {
+            c->removeFromParentViewController();
+        }
+    }
+    for (const auto& c : step.added) {
+        if (c->parentViewController() == me) {
+            c->didMoveToParentViewController(me);
+        }
+    }
+    if (auto d = delegate.lock(); d && step.to && step.changes) {
+        d->didShowViewController(*this, step.to, step.animated);
+    }
+    if (step.shown) {
+        setNeedsStatusBarAppearanceUpdate();
+    }
 }
 
 void NavigationController::finishPendingTransition() {
@@ -408,6 +437,7 @@ void NavigationController::barsChanged() {
 }
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
+    KIT_DCHECK_MAIN_THREAD();
     if (hidden == navigationBarHidden_) {
         return;
     }
@@ -420,6 +450,7 @@ void NavigationController::setNavigationBarHidden(bool hidden, bool animated) {
 }
 
 void NavigationController::setToolbarHidden(bool hidden, bool animated) {
+    KIT_DCHECK_MAIN_THREAD();
     if (hidden == toolbarHidden_) {
         return;
     }

@@ -112,7 +112,6 @@ public:
     bool shouldPopItem(NavigationBar&, NavigationItem&) override;
 
     ViewControllerPtr childViewControllerForStatusBarStyle() const override { return topViewController(); }
-    std::string className() const override { return "NavigationController"; }
 
 protected:
     std::vector<ViewControllerPtr> childViewControllersForAppearance() const override;
@@ -122,9 +121,13 @@ private:
     enum class Kind { Push, Pop, Replace };
     std::vector<ViewControllerPtr> popTo(const ViewControllerPtr& controller, bool animated,
                                          std::function<void()> completion);
+    struct Transition;
     void transition(const ViewControllerPtr& from, const ViewControllerPtr& to,
                     std::vector<ViewControllerPtr> added, std::vector<ViewControllerPtr> removed, Kind kind,
                     bool animated, std::function<void()> completion);
+    void placeArrivingView(const Transition& step);
+    void beginTransition(const Transition& step);
+    void endTransition(const Transition& step);
     void finishPendingTransition();
     void refreshItems(bool animated);
     void refreshToolbar(bool animated);

@@ -38,8 +38,6 @@ public:
     Size sizeForNumberOfPages(int pages) const;
     Size sizeThatFits(Size size) const override;
 
-    std::string className() const override { return "PageControl"; }
-
 protected:
     void endTracking(const Touch& touch) override;
 

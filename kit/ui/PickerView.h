@@ -70,8 +70,6 @@ public:
 
     Size sizeThatFits(Size size) const override;
 
-    std::string className() const override { return "PickerView"; }
-
 private:
     void loadIfNeeded() const;
     int clampRow(int row, int component) const;

@@ -125,7 +125,6 @@ public:
     const std::shared_ptr<Label>& detailsLabel() const { return detailsLabel_; }
 
     void layoutSubviews() override;
-    std::string className() const override { return "ProgressHUD"; }
 
 private:
     void updateIndicator();

@@ -29,8 +29,6 @@ public:
     Rect progressRect() const;
     Size sizeThatFits(Size size) const override;
 
-    std::string className() const override { return "ProgressView"; }
-
 private:
     double progress_ = 0;
 };

@@ -108,7 +108,6 @@ public:
     double pulledUpDistance() const;
 
     void layoutSubviews() override;
-    std::string className() const override { return "RefreshTableView"; }
 
 protected:
     void contentOffsetDidChange() override;

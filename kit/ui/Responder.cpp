@@ -1,5 +1,6 @@
 #include "kit/ui/Responder.h"
 
+#include "kit/foundation/MainThread.h"
 #include "kit/ui/View.h"
 #include "kit/ui/internal/ForcedResign.h"
 
@@ -36,6 +37,7 @@ bool Responder::isFirstResponder() const {
 }
 
 bool Responder::becomeFirstResponder() {
+    KIT_DCHECK_MAIN_THREAD();
     if (isFirstResponder()) {
         return true;
     }
@@ -53,6 +55,7 @@ bool Responder::becomeFirstResponder() {
 }
 
 bool Responder::resignFirstResponder() {
+    KIT_DCHECK_MAIN_THREAD();
     if (!isFirstResponder()) {
         return true;
     }

@@ -134,6 +134,7 @@ public:
         }
     }
 
+    // Printed as the scroll view's pan recognizer, the name it is known by, not the kit's own.
     std::string className() const override { return "ScrollViewPanGestureRecognizer"; }
 
 private:

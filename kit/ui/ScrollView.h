@@ -136,8 +136,6 @@ public:
     // Setting the bounds origin scrolls too.
     void setBounds(const Rect& bounds) override;
 
-    std::string className() const override { return "ScrollView"; }
-
     // Used by the pan recognizer.
     void touchDown();
     void touchUp();

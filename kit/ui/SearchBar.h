@@ -81,8 +81,6 @@ public:
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
 
-    std::string className() const override { return "SearchBar"; }
-
 private:
     class FieldDelegate;
     std::shared_ptr<TextField> field_;

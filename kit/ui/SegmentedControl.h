@@ -57,8 +57,6 @@ public:
 
     Size sizeThatFits(Size size) const override;
 
-    std::string className() const override { return "SegmentedControl"; }
-
 protected:
     void endTracking(const Touch& touch) override;
 

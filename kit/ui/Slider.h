@@ -46,8 +46,6 @@ public:
 
     Size sizeThatFits(Size size) const override;
 
-    std::string className() const override { return "Slider"; }
-
 protected:
     bool beginTracking(const Touch& touch) override;
     bool continueTracking(const Touch& touch) override;

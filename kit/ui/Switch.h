@@ -28,8 +28,6 @@ public:
     void setFrame(const Rect& frame) override;
     Size sizeThatFits(Size size) const override;
 
-    std::string className() const override { return "Switch"; }
-
 protected:
     void endTracking(const Touch& touch) override;
 

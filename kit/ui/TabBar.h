@@ -50,8 +50,6 @@ public:
     // The bar showing this item, if any.
     std::shared_ptr<TabBar> tabBar() const { return bar_.lock(); }
 
-    std::string className() const override { return "TabBarItem"; }
-
 private:
     friend class TabBar;
     void changed();
@@ -82,7 +80,6 @@ public:
     // The image and title as drawn now (selected image while selected).
     ImagePtr currentImage() const;
     std::optional<TextAttributes> currentTitleAttributes() const;
-    std::string className() const override { return "TabBarButton"; }
 
 private:
     std::weak_ptr<TabBarItem> item_;
@@ -127,8 +124,6 @@ public:
 
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
-
-    std::string className() const override { return "TabBar"; }
 
 private:
     friend class TabBarItem;

@@ -1,5 +1,6 @@
 #include "kit/ui/TabBarController.h"
 
+#include "kit/foundation/MainThread.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/internal/ControllerLists.h"
@@ -56,6 +57,7 @@ std::vector<ViewControllerPtr> TabBarController::childViewControllersForAppearan
 }
 
 void TabBarController::setViewControllers(std::vector<ViewControllerPtr> controllers, bool) {
+    KIT_DCHECK_MAIN_THREAD();
     auto me = self();
     if (!me) {
         return;
@@ -125,6 +127,7 @@ void TabBarController::setViewControllers(std::vector<ViewControllerPtr> control
 }
 
 void TabBarController::setSelectedViewController(const ViewControllerPtr& controller) {
+    KIT_DCHECK_MAIN_THREAD();
     auto it = std::find(controllers_.begin(), controllers_.end(), controller);
     if (controller && it != controllers_.end()) {
         setSelectedIndex(static_cast<long>(it - controllers_.begin()));
@@ -132,6 +135,7 @@ void TabBarController::setSelectedViewController(const ViewControllerPtr& contro
 }
 
 void TabBarController::setSelectedIndex(long index) {
+    KIT_DCHECK_MAIN_THREAD();
     if (index < 0 || static_cast<std::size_t>(index) >= controllers_.size() || index == selected_) {
         return;
     }

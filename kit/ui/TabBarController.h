@@ -63,7 +63,6 @@ public:
     ViewControllerPtr childViewControllerForStatusBarStyle() const override {
         return selectedViewController();
     }
-    std::string className() const override { return "TabBarController"; }
 
 protected:
     std::vector<ViewControllerPtr> childViewControllersForAppearance() const override;

@@ -1,6 +1,7 @@
 #include "kit/ui/TableView.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/MainThread.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Layouts.h"
@@ -97,6 +98,7 @@ TableView::TableView(const Rect& frame, TableViewStyle style)
 TableView::~TableView() = default;
 
 void TableView::setDataSource(const std::weak_ptr<TableViewDataSource>& dataSource) {
+    KIT_DCHECK_MAIN_THREAD();
     dataSource_ = dataSource;
     invalidateModel();
 }
@@ -106,6 +108,7 @@ std::shared_ptr<TableViewDelegate> TableView::delegate() const {
 }
 
 void TableView::setDelegate(const std::weak_ptr<TableViewDelegate>& delegate) {
+    KIT_DCHECK_MAIN_THREAD();
     ScrollView::setDelegate(std::shared_ptr<ScrollViewDelegate>(delegate.lock()));
     invalidateModel();
 }
@@ -271,6 +274,7 @@ std::size_t TableView::numberOfRowsInSection(std::size_t section) {
 }
 
 void TableView::reloadData() {
+    KIT_DCHECK_MAIN_THREAD();
     auto self = sharedAs<TableView>();
     hideSwipeActions();
     cells_->visible.clearHighlight();
@@ -377,16 +381,19 @@ std::optional<IndexPath> TableView::indexPathForCell(const std::shared_ptr<Table
 }
 
 std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& path) {
+    KIT_DCHECK_MAIN_THREAD();
     updateVisibleCellsIfNeeded();
     return cells_->visible.cellAt(path);
 }
 
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
+    KIT_DCHECK_MAIN_THREAD();
     updateVisibleCellsIfNeeded();
     return cells_->visible.cells();
 }
 
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
+    KIT_DCHECK_MAIN_THREAD();
     updateVisibleCellsIfNeeded();
     return cells_->visible.indexPaths();
 }
@@ -432,6 +439,7 @@ Point TableView::offsetToShow(const Rect& rect, TableViewScrollPosition position
 
 void TableView::scrollToRowAtIndexPath(const IndexPath& path, TableViewScrollPosition position,
                                        bool animated) {
+    KIT_DCHECK_MAIN_THREAD();
     ensureModel();
     if (!validPath(path)) {
         return;
@@ -457,6 +465,7 @@ void TableView::updateVisibleCellsIfNeeded() {
 }
 
 void TableView::layoutSubviews() {
+    KIT_DCHECK_MAIN_THREAD();
     ScrollView::layoutSubviews();
     layoutCells();
 }
@@ -680,11 +689,13 @@ void TableView::registerNib(const std::string& layoutName, const std::string& id
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
+    KIT_DCHECK_MAIN_THREAD();
     return cells_->pool.dequeue(identifier, identifier);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier,
                                                                             const IndexPath&) {
+    KIT_DCHECK_MAIN_THREAD();
     return dequeueReusableCellWithIdentifier(identifier);
 }
 
@@ -692,10 +703,12 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(cons
 // Updates
 
 void TableView::beginUpdates() {
+    KIT_DCHECK_MAIN_THREAD();
     ++cells_->batch.depth;
 }
 
 void TableView::endUpdates() {
+    KIT_DCHECK_MAIN_THREAD();
     if (cells_->batch.depth > 0 && --cells_->batch.depth == 0) {
         applyUpdates();
     }
@@ -703,6 +716,7 @@ void TableView::endUpdates() {
 
 void TableView::queueUpdate(TableViewUpdateRecord::Kind kind, const std::vector<IndexPath>& paths,
                             const std::vector<std::size_t>& sections, TableViewRowAnimation animation) {
+    KIT_DCHECK_MAIN_THREAD();
     using Kind = TableViewUpdateRecord::Kind;
     detail::ListUpdates& pending = cells_->batch.pending;
     auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
@@ -771,6 +785,7 @@ void TableView::reloadSections(const std::vector<std::size_t>& sections, TableVi
 }
 
 void TableView::moveRowAtIndexPath(const IndexPath& from, const IndexPath& to) {
+    KIT_DCHECK_MAIN_THREAD();
     queueUpdate(TableViewUpdateRecord::Kind::MoveRow, {from, to}, {}, TableViewRowAnimation::Automatic);
 }
 
@@ -852,6 +867,7 @@ std::vector<IndexPath> TableView::indexPathsForSelectedRows() {
 
 void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& path, bool animated,
                                      TableViewScrollPosition position) {
+    KIT_DCHECK_MAIN_THREAD();
     ensureModel();
     if (!path) {
         for (const auto& p : cells_->visible.selectedExcept(std::nullopt)) {
@@ -874,6 +890,7 @@ void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& path, bool 
 }
 
 void TableView::deselectRowAtIndexPath(const IndexPath& path, bool animated) {
+    KIT_DCHECK_MAIN_THREAD();
     if (cells_->visible.isSelected(path)) {
         cells_->visible.setSelected(path, false, animated);
     }
@@ -909,6 +926,7 @@ void TableView::userSelect(const IndexPath& path) {
 }
 
 void TableView::setEditing(bool editing, bool animated) {
+    KIT_DCHECK_MAIN_THREAD();
     if (editing_ == editing) {
         return;
     }

@@ -123,7 +123,6 @@ public:
     void didCreate() override;
     const std::shared_ptr<Label>& textLabel() const { return textLabel_; }
     void layoutSubviews() override;
-    std::string className() const override { return "TableViewHeaderFooterView"; }
 
 private:
     TableViewStyle style_;
@@ -286,7 +285,6 @@ public:
     void touchesMoved(const std::vector<Touch>& touches) override;
     void touchesEnded(const std::vector<Touch>& touches) override;
     void touchesCancelled(const std::vector<Touch>& touches) override;
-    std::string className() const override { return "TableView"; }
 
 protected:
     void contentOffsetDidChange() override;

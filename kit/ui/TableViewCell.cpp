@@ -371,6 +371,22 @@ void TableViewCell::prepareForReuse() {
 // Layout
 
 void TableViewCell::layoutSubviews() {
+    bool hasAccessory = layoutParts();
+    if (!contentView_) {
+        return;
+    }
+    double cw = contentView_->bounds().width();
+    double ch = contentView_->bounds().height();
+    double textLeft = layoutImage(ch);
+    // With an accessory the text runs up to the content view's edge (the gap is outside it).
+    double textRight = cw - (hasAccessory ? 0 : margin);
+    layoutLabels(textLeft, textRight, ch);
+}
+
+// The cell's parts around its content: background, selection background, accessory, the content
+// view (indented while editing, pushed left by shown swipe buttons) and the swipe buttons. Answers
+// whether an accessory shows.
+bool TableViewCell::layoutParts() {
     Rect b = bounds();
     double w = b.width();
     double h = std::max(0.0, b.height() - separatorHeight());
@@ -403,30 +419,32 @@ void TableViewCell::layoutSubviews() {
         button->setFrame({x, 0, f.width(), h});
         x += f.width();
     }
+    return hasAccessory;
+}
 
-    if (!contentView_) {
-        return;
+// The image at the left margin, at its own size (no taller than the content), centred
+// vertically. Answers where the text starts.
+double TableViewCell::layoutImage(double contentHeight) {
+    if (!imageView_) {
+        return margin;
     }
-    double cw = contentView_->bounds().width();
-    double ch = contentView_->bounds().height();
-    double textLeft = margin;
-    if (imageView_) {
-        ImagePtr image = imageView_->image();
-        if (image) {
-            Size s = image->size();
-            double ih = std::min(s.height, ch);
-            imageView_->setFrame({margin, std::round((ch - ih) / 2), s.width, ih});
-            textLeft = margin + s.width + margin;
-        } else {
-            imageView_->setFrame({});
-        }
+    ImagePtr image = imageView_->image();
+    if (!image) {
+        imageView_->setFrame({});
+        return margin;
     }
-    double textRight = cw - (hasAccessory ? 0 : margin);
+    Size s = image->size();
+    double ih = std::min(s.height, contentHeight);
+    imageView_->setFrame({margin, std::round((contentHeight - ih) / 2), s.width, ih});
+    return margin + s.width + margin;
+}
+
+// The labels as the cell's style places them between textLeft and textRight.
+void TableViewCell::layoutLabels(double textLeft, double textRight, double ch) {
     double available = std::max(0.0, textRight - textLeft);
     auto fit = [](const std::shared_ptr<Label>& label) {
         return label ? label->sizeThatFits({0, 0}) : Size();
     };
-
     switch (style_) {
     case TableViewCellStyle::Default:
         if (textLabel_) {
@@ -434,6 +452,7 @@ void TableViewCell::layoutSubviews() {
         }
         break;
     case TableViewCellStyle::Value1: {
+        // Title at the left, detail at the right; the title keeps its width first.
         Size ts = fit(textLabel_);
         Size ds = fit(detailTextLabel_);
         double tw = std::min(ts.width, available);
@@ -447,6 +466,7 @@ void TableViewCell::layoutSubviews() {
         break;
     }
     case TableViewCellStyle::Value2: {
+        // A fixed title column from the left margin, the detail after it.
         double columnLeft = margin;
         if (textLabel_) {
             textLabel_->setFrame({columnLeft, 0, value2Column, ch});
@@ -458,6 +478,7 @@ void TableViewCell::layoutSubviews() {
         break;
     }
     case TableViewCellStyle::Subtitle: {
+        // Title over detail, the pair centred vertically; an empty label takes no height.
         double th = textLabel_ && !textLabel_->displayText().empty() ? fit(textLabel_).height : 0;
         double dh =
             detailTextLabel_ && !detailTextLabel_->displayText().empty() ? fit(detailTextLabel_).height : 0;

@@ -146,9 +146,11 @@ public:
     virtual void prepareForReuse();
 
     void layoutSubviews() override;
-    std::string className() const override { return "TableViewCell"; }
 
 private:
+    bool layoutParts();
+    double layoutImage(double contentHeight);
+    void layoutLabels(double textLeft, double textRight, double contentHeight);
     void refreshSelectionBackground();
     void highlightContent(const std::shared_ptr<View>& view, bool highlighted);
     Size accessorySize() const;

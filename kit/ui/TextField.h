@@ -171,8 +171,6 @@ public:
     void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;
 
-    std::string className() const override { return "TextField"; }
-
 protected:
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;

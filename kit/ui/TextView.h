@@ -101,8 +101,6 @@ public:
     void touchesEnded(const std::vector<Touch>& touches) override;
     Size sizeThatFits(Size size) const override;
 
-    std::string className() const override { return "TextView"; }
-
 protected:
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;

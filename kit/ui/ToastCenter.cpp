@@ -1,6 +1,7 @@
 #include "kit/ui/ToastCenter.h"
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/MainThread.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Keyboard.h"
@@ -51,6 +52,7 @@ std::shared_ptr<Label> ToastCenter::visibleLabel() const {
 }
 
 void ToastCenter::addToast(const std::optional<std::string>& text) {
+    KIT_DCHECK_MAIN_THREAD();
     if (!text || text->empty()) {
         return;
     }

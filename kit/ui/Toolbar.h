@@ -37,8 +37,6 @@ public:
     Size sizeThatFits(Size size) const override;
     void layoutSubviews() override;
 
-    std::string className() const override { return "Toolbar"; }
-
 private:
     std::vector<BarButtonItemPtr> items_;
     std::vector<Rect> itemRects_;

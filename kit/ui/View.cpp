@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/MainThread.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/internal/ForcedResign.h"
@@ -75,6 +76,7 @@ Rect View::frame() const {
 }
 
 void View::setFrame(const Rect& frame) {
+    KIT_DCHECK_MAIN_THREAD();
     Rect f = frame.isNull() ? Rect() : frame.standardized();
     Rect old = this->frame();
     Size oldSize = bounds_.size;
@@ -94,6 +96,7 @@ void View::setFrame(const Rect& frame) {
 }
 
 void View::setBounds(const Rect& bounds) {
+    KIT_DCHECK_MAIN_THREAD();
     Size oldSize = bounds_.size;
     recordAnimation("bounds", bounds_, bounds);
     bounds_ = bounds.standardized();
@@ -104,16 +107,19 @@ void View::setBounds(const Rect& bounds) {
 }
 
 void View::setCenter(Point center) {
+    KIT_DCHECK_MAIN_THREAD();
     recordAnimation("center", center_, center);
     center_ = center;
 }
 
 void View::setTransform(const AffineTransform& transform) {
+    KIT_DCHECK_MAIN_THREAD();
     recordAnimation("transform", transform_, transform);
     transform_ = transform;
 }
 
 void View::setBackgroundColor(std::optional<Color> color) {
+    KIT_DCHECK_MAIN_THREAD();
     if (color && backgroundColor_) {
         recordAnimation("backgroundColor", *backgroundColor_, *color);
     }
@@ -123,12 +129,14 @@ void View::setBackgroundColor(std::optional<Color> color) {
 }
 
 void View::setAlpha(double alpha) {
+    KIT_DCHECK_MAIN_THREAD();
     alpha = std::clamp(alpha, 0.0, 1.0);
     recordAnimation("alpha", alpha_, alpha);
     alpha_ = alpha;
 }
 
 void View::setHidden(bool hidden) {
+    KIT_DCHECK_MAIN_THREAD();
     if (hidden == hidden_) {
         return;
     }
@@ -195,6 +203,7 @@ std::shared_ptr<Window> View::window() const {
 }
 
 void View::attachSubview(const std::shared_ptr<View>& view, std::size_t index) {
+    KIT_DCHECK_MAIN_THREAD();
     auto self = sharedAs<View>();
     if (!view || view == self || self->isDescendantOf(view)) {
         return; // a view cannot hold itself or an ancestor
@@ -276,6 +285,7 @@ void View::insertSubviewBelow(const std::shared_ptr<View>& view, const std::shar
 }
 
 void View::removeFromSuperview() {
+    KIT_DCHECK_MAIN_THREAD();
     auto parent = superview();
     if (!parent) {
         return;
@@ -297,6 +307,7 @@ void View::removeFromSuperview() {
 }
 
 void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
+    KIT_DCHECK_MAIN_THREAD();
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it != subviews_.end()) {
         std::rotate(it, it + 1, subviews_.end());
@@ -304,6 +315,7 @@ void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
 }
 
 void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
+    KIT_DCHECK_MAIN_THREAD();
     auto it = std::find(subviews_.begin(), subviews_.end(), view);
     if (it != subviews_.end()) {
         std::rotate(subviews_.begin(), it, it + 1);
@@ -311,6 +323,7 @@ void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
 }
 
 void View::exchangeSubviews(std::size_t a, std::size_t b) {
+    KIT_DCHECK_MAIN_THREAD();
     if (a < subviews_.size() && b < subviews_.size()) {
         std::swap(subviews_[a], subviews_[b]);
     }
@@ -344,10 +357,12 @@ std::shared_ptr<View> View::viewWithTag(int tag) {
 // Layout
 
 void View::setNeedsLayout() {
+    KIT_DCHECK_MAIN_THREAD();
     needsLayout_ = true;
 }
 
 void View::layoutIfNeeded() {
+    KIT_DCHECK_MAIN_THREAD();
     if (needsLayout_) {
         needsLayout_ = false;
         layoutSubviews();
@@ -422,6 +437,7 @@ bool View::pointInside(Point point) const {
 }
 
 std::shared_ptr<View> View::hitTest(Point point) {
+    KIT_DCHECK_MAIN_THREAD();
     if (!isHitTestable() || !pointInside(point)) {
         return nullptr;
     }
@@ -439,6 +455,7 @@ std::shared_ptr<View> View::hitTest(Point point) {
 // Gestures and editing
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    KIT_DCHECK_MAIN_THREAD();
     if (!recognizer) {
         return;
     }
@@ -452,6 +469,7 @@ void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recogn
 }
 
 void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
+    KIT_DCHECK_MAIN_THREAD();
     auto it = std::find(recognizers_.begin(), recognizers_.end(), recognizer);
     if (it != recognizers_.end()) {
         (*it)->setView(nullptr);
@@ -460,6 +478,7 @@ void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& rec
 }
 
 bool View::endEditing(bool force) {
+    KIT_DCHECK_MAIN_THREAD();
     auto first = Responder::currentFirstResponder();
     auto v = std::dynamic_pointer_cast<View>(first);
     if (!v || !v->isDescendantOf(sharedAs<View>())) {
@@ -496,6 +515,7 @@ std::string View::description() const {
 
 void View::animate(double duration, double delay, unsigned options, const std::function<void()>& changes,
                    const std::function<void(bool)>& completion) {
+    KIT_DCHECK_MAIN_THREAD();
     bool animated = gAnimationsEnabled && duration > 0;
     if (animated) {
         gAnimationStack.push_back({duration, delay, options, Clock::current().monotonic() + delay});
@@ -518,10 +538,12 @@ void View::animate(double duration, double delay, unsigned options, const std::f
 
 void View::animate(double duration, const std::function<void()>& changes,
                    const std::function<void(bool)>& completion) {
+    KIT_DCHECK_MAIN_THREAD();
     animate(duration, 0, 0, changes, completion);
 }
 
 void View::setAnimationsEnabled(bool enabled) {
+    KIT_DCHECK_MAIN_THREAD();
     gAnimationsEnabled = enabled;
 }
 bool View::areAnimationsEnabled() {
@@ -529,6 +551,7 @@ bool View::areAnimationsEnabled() {
 }
 
 void View::performWithoutAnimation(const std::function<void()>& changes) {
+    KIT_DCHECK_MAIN_THREAD();
     bool was = gAnimationsEnabled;
     auto saved = std::move(gAnimationStack);
     gAnimationStack.clear();

@@ -8,6 +8,11 @@
 //
 // Hit testing skips hidden views, views with alpha below 0.01, views with interaction off, and
 // points outside the bounds; subviews are tested front to back.
+//
+// Threads: views belong to the main run loop's thread, as screens, windows, tables and the
+// application do. Work on other threads hands its results back with kit::dispatch::main; test and
+// debug builds stop the program, naming the operation, when a view is changed from elsewhere
+// (KIT_DCHECK_MAIN_THREAD in kit/foundation/MainThread.h).
 
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Geometry.h"

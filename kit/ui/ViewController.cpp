@@ -1,6 +1,7 @@
 #include "kit/ui/ViewController.h"
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/MainThread.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
@@ -57,11 +58,13 @@ std::shared_ptr<ViewController> ViewController::self() const {
 }
 
 std::shared_ptr<View> ViewController::view() {
+    KIT_DCHECK_MAIN_THREAD();
     loadViewIfNeeded();
     return view_;
 }
 
 void ViewController::loadViewIfNeeded() {
+    KIT_DCHECK_MAIN_THREAD();
     if (view_ || loadingView_) {
         return;
     }
@@ -91,6 +94,7 @@ void ViewController::loadView() {
 }
 
 void ViewController::setView(std::shared_ptr<View> view) {
+    KIT_DCHECK_MAIN_THREAD();
     if (view_ == view) {
         return;
     }
@@ -120,6 +124,7 @@ std::vector<ViewControllerPtr> ViewController::childViewControllersForAppearance
 }
 
 void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) {
+    KIT_DCHECK_MAIN_THREAD();
     auto keep = self();
     if (isAppearing) {
         if (appearState_ == AppearState::Appearing || appearState_ == AppearState::Appeared) {
@@ -145,6 +150,7 @@ void ViewController::beginAppearanceTransition(bool isAppearing, bool animated) 
 }
 
 void ViewController::endAppearanceTransition() {
+    KIT_DCHECK_MAIN_THREAD();
     auto keep = self();
     if (appearState_ == AppearState::Appearing) {
         appearState_ = AppearState::Appeared;
@@ -166,6 +172,7 @@ void ViewController::endAppearanceTransition() {
 // Title and items
 
 void ViewController::setTitle(std::optional<std::string> title) {
+    KIT_DCHECK_MAIN_THREAD();
     title_ = std::move(title);
     if (navigationItem_) {
         navigationItem_->setTitle(title_);
@@ -209,6 +216,7 @@ void ViewController::setToolbarItems(std::vector<std::shared_ptr<BarButtonItem>>
 // Containment
 
 void ViewController::addChildViewController(const std::shared_ptr<ViewController>& child) {
+    KIT_DCHECK_MAIN_THREAD();
     auto me = self();
     if (!child || !me || child == me || child->parent_.lock() == me) {
         return;
@@ -227,6 +235,7 @@ void ViewController::addChildViewController(const std::shared_ptr<ViewController
 }
 
 void ViewController::removeFromParentViewController() {
+    KIT_DCHECK_MAIN_THREAD();
     auto parent = parent_.lock();
     if (!parent) {
         return;
@@ -288,6 +297,7 @@ std::shared_ptr<ViewController> ViewController::presentedViewController() const 
 
 void ViewController::presentViewController(const std::shared_ptr<ViewController>& controller, bool animated,
                                            std::function<void()> completion) {
+    KIT_DCHECK_MAIN_THREAD();
     auto me = self();
     if (!me || !controller || controller == me || controller->presenting_.lock() ||
         controller->parent_.lock() || controller->rootWindow()) {
@@ -355,6 +365,7 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
 }
 
 void ViewController::dismissViewController(bool animated, std::function<void()> completion) {
+    KIT_DCHECK_MAIN_THREAD();
     auto me = self();
     if (!me) {
         return;
@@ -437,6 +448,7 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
 // Status bar and responder chain
 
 void ViewController::setNeedsStatusBarAppearanceUpdate() {
+    KIT_DCHECK_MAIN_THREAD();
     auto windows = Application::shared().windows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         auto root = (*it)->rootViewController();

@@ -34,6 +34,10 @@
 //
 // Responder chain: a presented screen's next responder is its presenter; otherwise the superview
 // of its view (the window for a window's root), else its parent screen.
+//
+// Threads: screens, like views, live on the main run loop's thread; callbacks from other threads
+// come back through kit::dispatch::main before they touch one. Test and debug builds check it at
+// the entry of the screen operations (KIT_DCHECK_MAIN_THREAD).
 
 #include "kit/graphics/Geometry.h"
 #include "kit/ui/Application.h"
@@ -187,7 +191,6 @@ public:
     virtual void didReceiveMemoryWarning() {}
 
     std::shared_ptr<Responder> nextResponder() const override;
-    std::string className() const override { return "ViewController"; }
 
     // The window whose root this screen is, or nothing.
     std::shared_ptr<Window> rootWindow() const { return rootWindow_.lock(); }

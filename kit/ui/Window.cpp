@@ -1,5 +1,6 @@
 #include "kit/ui/Window.h"
 
+#include "kit/foundation/MainThread.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ViewController.h"
@@ -19,6 +20,7 @@ Window::Window(const Rect& frame) : View(frame) {
 Window::~Window() = default;
 
 void Window::setWindowLevel(WindowLevel level) {
+    KIT_DCHECK_MAIN_THREAD();
     level_ = level;
     if (!isHidden()) {
         // Re-insert to keep the application's list ordered by level.
@@ -37,11 +39,13 @@ std::shared_ptr<Responder> Window::nextResponder() const {
 }
 
 void Window::makeKeyAndVisible() {
+    KIT_DCHECK_MAIN_THREAD();
     setHidden(false);
     makeKeyWindow();
 }
 
 void Window::makeKeyWindow() {
+    KIT_DCHECK_MAIN_THREAD();
     Application::shared().makeKey(sharedAs<Window>());
 }
 
@@ -50,6 +54,7 @@ bool Window::isKeyWindow() const {
 }
 
 void Window::setHidden(bool hidden) {
+    KIT_DCHECK_MAIN_THREAD();
     bool was = isHidden();
     View::setHidden(hidden);
     if (was == hidden) {
@@ -64,6 +69,7 @@ void Window::setHidden(bool hidden) {
 }
 
 void Window::resignFromScreen() {
+    KIT_DCHECK_MAIN_THREAD();
     setHidden(true);
 }
 
@@ -75,6 +81,7 @@ std::shared_ptr<ViewController> Window::rootViewController() const {
 }
 
 void Window::setRootViewController(const std::shared_ptr<ViewController>& controller) {
+    KIT_DCHECK_MAIN_THREAD();
     using P = ViewController::Presentation;
     if (controller == root_) {
         return;

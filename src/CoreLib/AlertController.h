@@ -15,7 +15,6 @@ public:
     kit::StatusBarAnimation preferredStatusBarUpdateAnimation() const override {
         return kit::StatusBarAnimation::Fade;
     }
-    std::string className() const override { return "AlertController"; }
 };
 
 } // namespace pellak

@@ -87,8 +87,6 @@ public:
     void keyboardWillShow(const kit::Rect& frame, double duration, unsigned long curve) override;
     void keyboardWillHide(const kit::Rect& frame, double duration, unsigned long curve) override;
 
-    std::string className() const override { return "BSAlertView"; }
-
 private:
     kit::Size rootSize() const;
     void moveForKeyboard(double y, double duration, unsigned long curve);

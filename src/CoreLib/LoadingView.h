@@ -65,8 +65,6 @@ public:
     // Removes the view's cover, fading it out over 0.2 s when animated. Nothing when there is none.
     static void hideInView(const std::shared_ptr<kit::View>& view, bool animated);
 
-    std::string className() const override { return "LoadingView"; }
-
 private:
     static std::shared_ptr<LoadingView> show(const std::optional<std::string>& message,
                                              const std::shared_ptr<kit::View>& view,

@@ -58,8 +58,6 @@ public:
                              const std::optional<kit::Location>& oldLocation) override;
     void didFailWithError(kit::LocationManager&, const kit::Error&) override {}
 
-    std::string className() const override { return "LocationService"; }
-
 private:
     std::shared_ptr<kit::LocationManager> locationManager_;
     std::shared_ptr<kit::Geocoder> geocoder_;

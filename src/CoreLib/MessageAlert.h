@@ -115,8 +115,6 @@ public:
 
     void layoutSubviews() override;
 
-    std::string className() const override { return "MessageAlert"; }
-
 private:
     template <class... Args>
     static std::optional<std::string> formatted(const std::optional<std::string>& format, Args&&... args) {

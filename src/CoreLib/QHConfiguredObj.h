@@ -31,8 +31,6 @@ public:
     // Nothing removes "selectThemeFold".
     void setThemefold(const std::optional<std::string>& fold);
 
-    std::string className() const override { return "QHConfiguredObj"; }
-
     QHConfiguredObj(); // use defaultConfigure()
 
 private:

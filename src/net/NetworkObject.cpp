@@ -5,6 +5,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/ToastCenter.h"
 #include "net/Object+HttpWithSession.h"
+#include "util/PellakUitlCommon.h"
 
 #include <atomic>
 #include <mutex>
@@ -49,7 +50,7 @@ void NetworkObject::initNetwork() {
     }
     auto made = kit::net::Reachability::reachabilityWithHostName(probeHost());
     setHostReach(made);
-    kit::UserDefaults::standard().setBool(false, kPlayAudioMy);
+    kit::UserDefaults::standard().setBool(false, PellakUitlCommon::kPlayAudioMy);
     made->startNotifier();
 }
 

@@ -22,7 +22,6 @@ public:
 
     // The setting holding the probe host; without it the route API server's host is probed.
     static constexpr const char* kReachabilityHostSetting = "ReachabilityHost";
-    static constexpr const char* kPlayAudioMy = "PlayAudioMy";
     static constexpr const char* kNoNetworkMessage = "当前网络不可用，请检查你的网络设置";
 
     // Starts the watch: observer, monitor, "PlayAudioMy" set to NO, notifications on. Called once

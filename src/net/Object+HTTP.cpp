@@ -1,7 +1,7 @@
 #include "net/Object+HTTP.h"
 
 #include "CoreLib/Error+HTTP.h"
-#include "kit/net/NetworkActivity.h"
+#include "kit/foundation/NetworkActivity.h"
 #include "kit/net/OperationQueue.h"
 #include "kit/net/RequestSerializer.h"
 #include "kit/net/ResponseSerializer.h"
@@ -133,13 +133,13 @@ OperationPtr httpHandleRequest(kit::Object& sender, const kit::net::URLRequest& 
     auto operation = Operation::operationWithRequest(request);
     operation->setResponseSerializer(avaliableHttpResponseSerializer(sender));
     operation->setUserInfo(kit::Dictionary{{kOperationTagKey, kit::Value(tag)}});
-    kit::net::NetworkActivity::setVisible(true);
+    kit::NetworkActivity::setVisible(true);
 
     // The pending request keeps its sender alive until the blocks have run.
     std::shared_ptr<kit::Object> keepAlive = sender.weak_from_this().lock();
     operation->setCompletionBlockWithSuccess(
         [success, keepAlive](const OperationPtr& done, const kit::Value& object) {
-            kit::net::NetworkActivity::setVisible(false);
+            kit::NetworkActivity::setVisible(false);
             kit::Value reply = object;
             if (auto key = encryptionKey(done); key && object.isText()) {
                 reply = ReplyDecryption::decryptReply(*key, *object.text());
@@ -149,7 +149,7 @@ OperationPtr httpHandleRequest(kit::Object& sender, const kit::net::URLRequest& 
             }
         },
         [success, failure, keepAlive](const OperationPtr& done, const kit::Error& error) {
-            kit::net::NetworkActivity::setVisible(false);
+            kit::NetworkActivity::setVisible(false);
             if (auto key = encryptionKey(done)) {
                 const auto text = done->responseString();
                 const kit::Value reply = text ? ReplyDecryption::decryptReply(*key, *text) : kit::Value();

@@ -2,7 +2,6 @@
 
 #include "CoreLib/String+Formatter.h"
 #include "CoreLib/String+XTSize.h"
-#include "net/NetworkObject.h"
 #include "util/ImageLoading.h"
 #include "util/UITapGestureRecognizerMy.h"
 
@@ -545,10 +544,10 @@ void PellakUitlCommon::callPhone(const std::optional<std::string>& number) {
 
 void PellakUitlCommon::playSound2(bool playSound, bool vibrate) {
     auto& defaults = kit::UserDefaults::standard();
-    if (defaults.boolForKey(NetworkObject::kPlayAudioMy)) {
+    if (defaults.boolForKey(kPlayAudioMy)) {
         return;
     }
-    defaults.setBool(true, NetworkObject::kPlayAudioMy);
+    defaults.setBool(true, kPlayAudioMy);
 
     // The sound of the last call that could make one stays in use when this one cannot.
     static std::optional<kit::SystemSoundID> sound;
@@ -565,7 +564,7 @@ void PellakUitlCommon::playSound2(bool playSound, bool vibrate) {
     if (sound) {
         sounds.addSystemSoundCompletion(*sound, [](kit::SystemSoundID finished) {
             kit::SystemSounds::shared().removeSystemSoundCompletion(finished);
-            kit::UserDefaults::standard().setBool(false, NetworkObject::kPlayAudioMy);
+            kit::UserDefaults::standard().setBool(false, kPlayAudioMy);
         });
     }
 
@@ -573,12 +572,12 @@ void PellakUitlCommon::playSound2(bool playSound, bool vibrate) {
         sounds.playSystemSound(*sound);
     } else {
         // Not playing; or nothing to play, and then nothing would ever open the gate again.
-        defaults.setBool(false, NetworkObject::kPlayAudioMy);
+        defaults.setBool(false, kPlayAudioMy);
     }
     if (vibrate) {
         sounds.playSystemSound(kit::SystemSoundIDVibrate);
     } else {
-        defaults.setBool(false, NetworkObject::kPlayAudioMy);
+        defaults.setBool(false, kPlayAudioMy);
     }
 }
 

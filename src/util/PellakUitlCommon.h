@@ -36,6 +36,9 @@ public:
     static constexpr const char* kMessageSoundName = "sms-received1";
     static constexpr const char* kMessageSoundType = "wav";
     static constexpr const char* kMessageSoundFolder = "sounds";
+    // The user default that is set while the message sound plays (the network watch clears it at
+    // launch).
+    static constexpr const char* kPlayAudioMy = "PlayAudioMy";
     static constexpr const char* kEmptyPhoneMessage = "手机号码不能为空！";
     static constexpr const char* kWrongPhoneMessage = "请输入正确的手机号码！";
     static constexpr const char* kPhonePattern = "^((13[0-9])|(147)|(15[^4,\\D])|(18[0,0-9]))\\d{8}$";

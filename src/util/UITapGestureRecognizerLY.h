@@ -26,8 +26,6 @@ public:
     std::shared_ptr<ClickIOSVO> clickvo;         // the tap action of a home picture
     std::shared_ptr<AdvertSeccendVO> advertvo;   // the splash advert tapped
     std::optional<kit::Dictionary> clickInfoDic; // click code -> target, consulted by the action
-
-    std::string className() const override { return "UITapGestureRecognizerLY"; }
 };
 
 } // namespace pellak

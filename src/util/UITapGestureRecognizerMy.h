@@ -36,8 +36,6 @@ public:
     // The user card: a CommentEntity, or (type 1) the comment record the card is built from.
     std::shared_ptr<ModelBase> commentEntity;
     std::int64_t type = 0; // the kind of record in commentEntity
-
-    std::string className() const override { return "UITapGestureRecognizerMy"; }
 };
 
 } // namespace pellak

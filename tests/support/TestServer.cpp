@@ -1,8 +1,8 @@
 #include "support/TestServer.h"
 
+#include "kit/foundation/NetworkActivity.h"
 #include "kit/foundation/Text.h"
 #include "kit/net/HTTPRequestOperation.h"
-#include "kit/net/NetworkActivity.h"
 #include "kit/net/Reachability.h"
 #include "kit/net/RequestSerializer.h"
 #include "kit/net/Session.h"
@@ -331,7 +331,7 @@ void resetNetworkState() {
         kit::net::HTTPRequestOperation::kDefaultMaximumResponseLength);
     kit::net::HTTPRequestSerializer::setPreferredLanguages(std::nullopt);
     kit::net::Reachability::reset();
-    kit::net::NetworkActivity::reset();
+    kit::NetworkActivity::reset();
 }
 
 void cancelNetworkWork() {

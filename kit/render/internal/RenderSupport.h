@@ -71,19 +71,45 @@ struct Look {
     double (*subviewAlpha)(Pass&, View& parent, View& subview) = nullptr;
 };
 
+// A look for a view type T (made by lookOf<T>). A view takes the look of the most derived type
+// it is, whatever the order the looks were added in: a subclass's look added after its base's
+// still wins, and a type without a look of its own takes its nearest base's.
 struct LookEntry {
     bool (*matches)(const View&);
     Look look;
+    // The entry's type, compared at run time: a null T* thrown by throwType converts to another
+    // entry's type exactly when T derives from it (catchesType answers whether it does).
+    void (*throwType)();
+    bool (*catchesType)(void (*thrower)());
+
+    // Whether this entry's type derives from (or is) other's type.
+    bool derivesFrom(const LookEntry& other) const { return other.catchesType(throwType); }
 };
 
 template <class T> bool isA(const View& view) {
     return dynamic_cast<const T*>(&view) != nullptr;
 }
 
+template <class T> LookEntry lookOf(Look look) {
+    return {isA<T>, look, [] { throw static_cast<const T*>(nullptr); },
+            [](void (*thrower)()) {
+                try {
+                    thrower();
+                } catch (const T*) {
+                    return true;
+                } catch (...) {
+                }
+                return false;
+            }};
+}
+
+// The entry of the most derived type the view is, or nothing.
+const LookEntry* pickLook(const std::vector<LookEntry>& entries, const View& view);
+
 // The look for a view's dynamic type (none: an empty look), remembered per type.
 const Look& lookFor(const View& view);
 
-// Each drawing file adds its looks, most derived types first.
+// Each drawing file adds its looks, in any order.
 void addControlLooks(std::vector<LookEntry>& looks);
 void addBarLooks(std::vector<LookEntry>& looks);
 void addListLooks(std::vector<LookEntry>& looks);

@@ -4,7 +4,7 @@
 
 #include "CoreLib/Error+HTTP.h"
 #include "NetLayerFixture.h"
-#include "kit/net/NetworkActivity.h"
+#include "kit/foundation/NetworkActivity.h"
 #include "kit/net/OperationQueue.h"
 #include "kit/net/RequestSerializer.h"
 #include "kit/net/ResponseSerializer.h"
@@ -265,14 +265,14 @@ TEST_F(HTTPLayerTest, RequestThatCannotBeBuiltFailsAtOnceWithoutOperation) {
 TEST_F(HTTPLayerTest, ActivityIndicatorShownBySendingHiddenByEveryCompletion) {
     server.route("GET", "/a", ServerReply::json("{}"));
     server.route("GET", "/b", ServerReply::json("{}", 500));
-    EXPECT_FALSE(kit::net::NetworkActivity::isVisible());
+    EXPECT_FALSE(kit::NetworkActivity::isVisible());
     Delivery a, b;
     HTTP::GET(*sender, server.url("/a"), kit::Value(), 0, a.success(), a.failure());
     HTTP::GET(*sender, server.url("/b"), kit::Value(), 0, b.success(), b.failure());
-    EXPECT_TRUE(kit::net::NetworkActivity::isVisible());
+    EXPECT_TRUE(kit::NetworkActivity::isVisible());
     ASSERT_TRUE(kit::testing::runUntil([&] { return a.done() && b.done(); }));
-    EXPECT_FALSE(kit::net::NetworkActivity::isVisible());
-    EXPECT_EQ(kit::net::NetworkActivity::changeCount(), 4u);
+    EXPECT_FALSE(kit::NetworkActivity::isVisible());
+    EXPECT_EQ(kit::NetworkActivity::changeCount(), 4u);
 }
 
 TEST_F(HTTPLayerTest, CancelByTagAndCancelAll) {

@@ -6,6 +6,7 @@
 #include "kit/testing/Fixture.h"
 #include "kit/ui/ToastCenter.h"
 #include "net/NetworkObject.h"
+#include "util/PellakUitlCommon.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +35,12 @@ protected:
 
 TEST_F(NetworkObjectTest, StartClearsTheSoundFlagAndWatchesTheProbeHost) {
     kit::Settings::override("RouteServer", kit::Value("http://api.example.invalid:9527/index.php?"));
-    kit::UserDefaults::standard().setBool(true, NetworkObject::kPlayAudioMy);
+    kit::UserDefaults::standard().setBool(true, PellakUitlCommon::kPlayAudioMy);
     EXPECT_FALSE(NetworkObject::hostReach());
     EXPECT_FALSE(NetworkObject::isWifiConnect()); // no monitor yet
     NetworkObject::initNetwork();
-    EXPECT_FALSE(kit::UserDefaults::standard().boolForKey(NetworkObject::kPlayAudioMy));
-    EXPECT_TRUE(kit::UserDefaults::standard().objectForKey(NetworkObject::kPlayAudioMy).isBool());
+    EXPECT_FALSE(kit::UserDefaults::standard().boolForKey(PellakUitlCommon::kPlayAudioMy));
+    EXPECT_TRUE(kit::UserDefaults::standard().objectForKey(PellakUitlCommon::kPlayAudioMy).isBool());
     ASSERT_TRUE(NetworkObject::hostReach());
     EXPECT_EQ(NetworkObject::hostReach()->hostName(), "api.example.invalid");
     EXPECT_TRUE(NetworkObject::hostReach()->isNotifying());

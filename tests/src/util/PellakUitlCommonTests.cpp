@@ -1,7 +1,6 @@
 #include "support/Helpers.h"
 #include "util/PellakUitlCommon.h"
 
-#include "net/NetworkObject.h"
 #include "util/UITapGestureRecognizerMy.h"
 
 #include "kit/foundation/Bundle.h"
@@ -382,7 +381,7 @@ TEST_F(PellakUitlCommonTest, OnlyDialableNumbersAreCalled) {
 
 class MessageSoundTest : public PellakUitlCommonTest {
 protected:
-    static bool gate() { return kit::UserDefaults::standard().boolForKey(NetworkObject::kPlayAudioMy); }
+    static bool gate() { return kit::UserDefaults::standard().boolForKey(PellakUitlCommon::kPlayAudioMy); }
     static std::size_t plays(kit::SystemSoundID sound) {
         const auto& played = kit::SystemSounds::shared().playedSounds();
         return static_cast<std::size_t>(std::count(played.begin(), played.end(), sound));
@@ -425,7 +424,7 @@ TEST_F(MessageSoundTest, WithOneFlagTheNextAlertIsNotHeldBack) {
 }
 
 TEST_F(MessageSoundTest, AGateLeftSetSilencesUntilTheLaunchReset) {
-    kit::UserDefaults::standard().setBool(true, NetworkObject::kPlayAudioMy);
+    kit::UserDefaults::standard().setBool(true, PellakUitlCommon::kPlayAudioMy);
     P::playSound2(true, true);
     EXPECT_TRUE(kit::SystemSounds::shared().playedSounds().empty());
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace kit::net::NetworkActivity {
+namespace kit::NetworkActivity {
 
 bool isVisible();
 void setVisible(bool visible);
@@ -14,4 +14,4 @@ std::uint64_t changeCount();
 // Hidden, count zero (tests).
 void reset();
 
-} // namespace kit::net::NetworkActivity
+} // namespace kit::NetworkActivity

@@ -1,8 +1,8 @@
-#include "kit/net/NetworkActivity.h"
+#include "kit/foundation/NetworkActivity.h"
 
 #include <atomic>
 
-namespace kit::net::NetworkActivity {
+namespace kit::NetworkActivity {
 
 namespace {
 std::atomic<bool> visible{false};
@@ -27,4 +27,4 @@ void reset() {
     changes.store(0);
 }
 
-} // namespace kit::net::NetworkActivity
+} // namespace kit::NetworkActivity
