@@ -1,10 +1,18 @@
-// Parsing a reply of the app's shape (a list of 500 records of 20 fields, about 200 KB) into
-// kit::Value, beside nlohmann-json's own DOM parse of the same text, so the ratio shows.
+// Replies of the app's shape (about 200 KB each) read two ways, each beside its references in the
+// same run, so the ratios show:
+//  - a list of 500 records of 20 fields into kit::Value, beside nlohmann-json's own DOM parse of
+//    the same text and simdjson's DOM parse (the physical limit: a tape, no tree of objects);
+//  - a market list reply all the way to its records (MarketEntity, with their photos and sellers),
+//    beside the same two references on that text.
+// Each parse also reports the heap its result keeps (counter heap_kept, bytes).
 
+#include "Entity/MarketEntity.h"
 #include "kit/foundation/Json.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include <string>
 
@@ -31,26 +39,113 @@ std::string makeReply() {
     return text;
 }
 
+// The market list as the server sends it: goods under "commodityDTO", each with its photos and
+// its seller, and the fields the list does not read.
+std::string makeMarketReply() {
+    std::string text = R"({"result":1,"message":"成功","commodityDTO":[)";
+    for (int i = 0; i < 330; ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        const std::string n = std::to_string(i);
+        text += R"({"id":)" + std::to_string(50000 + i) + R"(,"name":"二手自行车九成新，价格可议)" + n +
+                R"(","price":"128","listImg":"http://img.example.invalid/goods/)" + n +
+                R"(/list.jpg","imgDTOList":[)";
+        for (int p = 0; p < 3; ++p) {
+            text += std::string(p ? "," : "") + R"({"id":)" + std::to_string(i * 3 + p) +
+                    R"(,"imgPath":"http://img.example.invalid/goods/)" + n + "/" + std::to_string(p) +
+                    R"(.jpg"})";
+        }
+        text += R"(],"collectId":)" + std::to_string(i % 4 == 0 ? i : 0) + R"(,"userDTO":{"id":)" +
+                std::to_string(100000 + i) + R"(,"name":"同学)" + n +
+                R"(","headImgPath":"http://img.example.invalid/head/)" + n +
+                R"(.jpg","year":"2023","organization":"学生会","sex":"1"},)"
+                R"("gmtCreate":"2026-12-01 08:30:00","status":"在售","recommend":false,"seeNumber":")" +
+                std::to_string(i * 7) +
+                R"(","schoolId":"10","type":"2","detail":"在校内使用一年，车况良好，有意者私信联系。",)"
+                R"("tel":"13800000000","location":"东区食堂门口","gmtModified":null,"commentNumber":3})";
+    }
+    text += "]}";
+    return text;
+}
+
 const std::string& reply() {
     static const std::string text = makeReply();
     return text;
 }
 
-void BM_KitValueParse(benchmark::State& state) {
+const std::string& marketReply() {
+    static const std::string text = makeMarketReply();
+    return text;
+}
+
+// The heap a parse result keeps while it is held.
+template <class Parse> double heapKept(Parse parse) {
+    const std::size_t before = mallinfo2().uordblks;
+    auto result = parse();
+    const std::size_t after = mallinfo2().uordblks;
+    benchmark::DoNotOptimize(result);
+    return static_cast<double>(after - before);
+}
+
+template <class Parse> void run(benchmark::State& state, const std::string& text, Parse parse) {
+    state.counters["heap_kept"] = heapKept(parse);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(kit::json::parse(reply()));
+        benchmark::DoNotOptimize(parse());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply().size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_KitValueParse(benchmark::State& state) {
+    run(state, reply(), [] { return kit::json::parse(reply()); });
 }
 BENCHMARK(BM_KitValueParse);
 
 void BM_NlohmannDomParse(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(nlohmann::json::parse(reply()));
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply().size()));
+    run(state, reply(), [] { return nlohmann::json::parse(reply()); });
 }
 BENCHMARK(BM_NlohmannDomParse);
+
+// The parser keeps its buffers between documents, as a real user of it would.
+void simdjsonParse(benchmark::State& state, const std::string& text) {
+    const simdjson::padded_string padded(text);
+    state.counters["heap_kept"] = heapKept([&] {
+        auto parser = std::make_unique<simdjson::dom::parser>();
+        benchmark::DoNotOptimize(parser->parse(padded).error());
+        return parser;
+    });
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        auto error = parser.parse(padded).get(root);
+        benchmark::DoNotOptimize(error);
+        benchmark::DoNotOptimize(root);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_SimdjsonDomParse(benchmark::State& state) {
+    simdjsonParse(state, reply());
+}
+BENCHMARK(BM_SimdjsonDomParse);
+
+void BM_MarketReplyToRecords(benchmark::State& state) {
+    run(state, marketReply(), [] {
+        const kit::Value tree = kit::json::parse(marketReply());
+        return pellak::MarketEntity::listFromArray(tree["commodityDTO"]);
+    });
+}
+BENCHMARK(BM_MarketReplyToRecords);
+
+void BM_MarketNlohmannDomParse(benchmark::State& state) {
+    run(state, marketReply(), [] { return nlohmann::json::parse(marketReply()); });
+}
+BENCHMARK(BM_MarketNlohmannDomParse);
+
+void BM_MarketSimdjsonDomParse(benchmark::State& state) {
+    simdjsonParse(state, marketReply());
+}
+BENCHMARK(BM_MarketSimdjsonDomParse);
 
 } // namespace
 

@@ -467,16 +467,45 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 // ---- Character sets --------------------------------------------------------------------------
 
 std::string trim(std::string_view s, const CharacterSet& set) {
-    // From the start of the first kept character to the end of the last one.
-    std::optional<std::size_t> begin;
-    std::size_t end = 0;
-    for (const Character& c : Characters(s)) {
+    // In from the front to the first kept character...
+    std::size_t begin = 0;
+    while (begin < s.size()) {
+        const Decoded c = decodeUtf8(s, begin);
         if (!set.contains(c.codePoint)) {
-            begin = begin.value_or(c.at);
-            end = c.at + c.length;
+            break;
         }
+        begin += c.length;
     }
-    return begin ? std::string(s.substr(*begin, end - *begin)) : std::string();
+    // ...and in from the back to the last one. A character ends where the next begins, and a
+    // character begins at a byte that is not a continuation byte (10xxxxxx); when the bytes
+    // before the end are not one well-formed character, the rest is read from the front, as the
+    // characters split there.
+    std::size_t end = s.size();
+    while (end > begin) {
+        std::size_t start = end - 1;
+        while (start > begin && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
+            --start;
+        }
+        const Decoded c = decodeUtf8(s, start);
+        if (!c.valid || start + c.length != end) {
+            const std::string_view head = s.substr(0, end);
+            std::size_t last = begin;
+            for (std::size_t at = begin; at < end;) {
+                const Decoded d = decodeUtf8(head, at);
+                at += d.length;
+                if (!set.contains(d.codePoint)) {
+                    last = at;
+                }
+            }
+            end = last;
+            break;
+        }
+        if (!set.contains(c.codePoint)) {
+            break;
+        }
+        end = start;
+    }
+    return std::string(s.substr(begin, end - begin));
 }
 
 Range rangeOfCharacterFromSet(std::string_view s, const CharacterSet& set) {

@@ -36,6 +36,9 @@ class Image : public Object {
 public:
     // The largest side accepted from decoders and factories, in pixels.
     static constexpr int maxDimension = 16384;
+    // The most pixels a decoded picture gets: 4096 x 4096, several times what the largest screen
+    // shows, zoom included. A larger JPEG is decoded at a smaller scale; a larger PNG is refused.
+    static constexpr long long maxDecodedPixels = 4096LL * 4096;
 
     // pixels must hold width * height values in the layout described above; answers null when it
     // does not, or for a non-positive or oversized width or height or a scale that is not positive.
@@ -43,7 +46,8 @@ public:
     // A picture of size points at scale filled with colour (a pattern colour is tiled).
     static ImagePtr imageWithColor(const Color& color, Size size = {1, 1}, double scale = 1);
 
-    // PNG or JPEG bytes (recognised by their signature).
+    // PNG or JPEG bytes (recognised by their signature), turned upright as a JPEG's orientation
+    // tag says. Bytes that stop short give null, as do pictures too large (see maxDecodedPixels).
     static ImagePtr decode(const Data& bytes, double scale = 1);
     // A file decoded as above; a name ending in "@2x" or "@3x" (before the extension) gives that
     // scale. No caching.

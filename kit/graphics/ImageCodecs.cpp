@@ -6,12 +6,25 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 
 namespace kit::imagesupport {
 
 // ---- PNG (libpng's simplified interface: it handles palettes, grey, 16 bits, gamma and tRNS)
+
+namespace {
+
+// No deflate stream grows more than about 1032 times: a file whose data could not hold the rows
+// its header declares is cut short, and is refused before the picture is allocated.
+bool plausiblePngSize(const png_image& image, std::size_t fileSize) {
+    const unsigned long long rowBytes =
+        1 + (static_cast<unsigned long long>(image.width) + 7) / 8; // 1 bit a pixel at least
+    return static_cast<unsigned long long>(image.height) * rowBytes <= 1032ULL * fileSize;
+}
+
+} // namespace
 
 bool decodePng(const std::uint8_t* data, std::size_t size, Pixels& out, int& width, int& height) {
     png_image image;
@@ -21,21 +34,27 @@ bool decodePng(const std::uint8_t* data, std::size_t size, Pixels& out, int& wid
         png_image_free(&image);
         return false;
     }
-    if (!validDimensions(image.width, image.height)) {
+    // PNG cannot be decoded at a smaller size: a picture larger than the app shows is refused.
+    if (!validDimensions(image.width, image.height) ||
+        static_cast<long long>(image.width) * image.height > Image::maxDecodedPixels ||
+        !plausiblePngSize(image, size)) {
         png_image_free(&image);
         return false;
     }
     image.format = PNG_FORMAT_RGBA;
-    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return false;
-    }
     width = static_cast<int>(image.width);
     height = static_cast<int>(image.height);
+    // Decoded straight into the picture's own pixels (4 bytes each either way), then premultiplied
+    // in place.
     out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    auto* bytes = reinterpret_cast<std::uint8_t*>(out.data());
+    if (!png_image_finish_read(&image, nullptr, bytes, 0, nullptr)) {
+        png_image_free(&image);
+        out.clear();
+        return false;
+    }
     for (std::size_t i = 0; i < out.size(); ++i) {
-        const std::uint8_t* p = &rgba[i * 4];
+        const std::uint8_t* p = bytes + i * 4;
         out[i] = premultiply(p[0], p[1], p[2], p[3]);
     }
     png_image_free(&image);
@@ -90,6 +109,19 @@ struct JpegError {
 
 void jpegSilence(j_common_ptr) {}
 
+// Warnings are ignored (real pictures carry small faults), except the end of the data: libjpeg
+// would fill the rest of the picture and go on decoding what is not there.
+void jpegWarning(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
+        auto* error = reinterpret_cast<JpegError*>(info->err);
+        std::longjmp(error->jump, 1);
+    }
+}
+
+// Memory libjpeg may take besides the picture: a progressive picture keeps all its coefficients,
+// which cannot be scaled down (6 bytes a pixel at most).
+constexpr long kJpegMemoryBudget = 6 * Image::maxDecodedPixels + (16L << 20);
+
 struct DecodeTarget {
     Pixels* pixels = nullptr;
     int width = 0;
@@ -134,57 +166,36 @@ int exifOrientation(const std::uint8_t* data, std::size_t size) {
     return 1;
 }
 
-// The pixels turned upright as the orientation tag says.
-void applyOrientation(Pixels& pixels, int& width, int& height, int orientation) {
-    if (orientation <= 1 || orientation > 8) {
-        return;
+// Where the pixels of one decoded row go in the upright picture: the row's first pixel at start
+// and each next one step further. Cameras store pictures as the sensor saw them and say in the
+// orientation tag how to turn them upright; writing each row to its place as it is decoded needs
+// no second copy of the picture.
+struct RowPlacement {
+    std::ptrdiff_t start;
+    std::ptrdiff_t step;
+};
+
+RowPlacement placeRow(int orientation, int y, int w, int h) {
+    // ow: the upright width (the stored height for the orientations that turn by a quarter).
+    const std::ptrdiff_t ow = orientation >= 5 ? h : w;
+    switch (orientation) {
+    case 2:
+        return {std::ptrdiff_t(y) * ow + (w - 1), -1};
+    case 3:
+        return {std::ptrdiff_t(h - 1 - y) * ow + (w - 1), -1};
+    case 4:
+        return {std::ptrdiff_t(h - 1 - y) * ow, 1};
+    case 5:
+        return {y, ow};
+    case 6:
+        return {h - 1 - y, ow};
+    case 7:
+        return {std::ptrdiff_t(w - 1) * ow + (h - 1 - y), -ow};
+    case 8:
+        return {std::ptrdiff_t(w - 1) * ow + y, -ow};
+    default:
+        return {std::ptrdiff_t(y) * ow, 1};
     }
-    const int w = width, h = height;
-    bool swap = orientation >= 5;
-    int ow = swap ? h : w, oh = swap ? w : h;
-    Pixels out(pixels.size());
-    for (int y = 0; y < oh; ++y) {
-        for (int x = 0; x < ow; ++x) {
-            int sx = x, sy = y;
-            switch (orientation) {
-            case 2:
-                sx = w - 1 - x;
-                sy = y;
-                break;
-            case 3:
-                sx = w - 1 - x;
-                sy = h - 1 - y;
-                break;
-            case 4:
-                sx = x;
-                sy = h - 1 - y;
-                break;
-            case 5:
-                sx = y;
-                sy = x;
-                break;
-            case 6:
-                sx = y;
-                sy = h - 1 - x;
-                break;
-            case 7:
-                sx = w - 1 - y;
-                sy = h - 1 - x;
-                break;
-            case 8:
-                sx = w - 1 - y;
-                sy = x;
-                break;
-            default:
-                break;
-            }
-            out[std::size_t(y) * std::size_t(ow) + std::size_t(x)] =
-                pixels[std::size_t(sy) * std::size_t(w) + std::size_t(sx)];
-        }
-    }
-    pixels.swap(out);
-    width = ow;
-    height = oh;
 }
 
 bool runJpegDecode(const std::uint8_t* data, std::size_t size, DecodeTarget& target) {
@@ -193,11 +204,13 @@ bool runJpegDecode(const std::uint8_t* data, std::size_t size, DecodeTarget& tar
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = jpegErrorExit;
     error.manager.output_message = jpegSilence;
+    error.manager.emit_message = jpegWarning;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kJpegMemoryBudget;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
@@ -212,13 +225,25 @@ bool runJpegDecode(const std::uint8_t* data, std::size_t size, DecodeTarget& tar
     }
     bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    if (!validDimensions(info.image_width, info.image_height)) {
+    // A picture larger than the app shows is decoded at the largest of libjpeg's scales (n/8)
+    // that fits, or refused when even an eighth is too large.
+    for (int scale = 8; scale >= 1; --scale) {
+        info.scale_num = static_cast<unsigned>(scale);
+        info.scale_denom = 8;
+        jpeg_calc_output_dimensions(&info);
+        if (static_cast<long long>(info.output_width) * info.output_height <= Image::maxDecodedPixels) {
+            break;
+        }
+    }
+    if (!validDimensions(info.output_width, info.output_height) ||
+        static_cast<long long>(info.output_width) * info.output_height > Image::maxDecodedPixels) {
         jpeg_destroy_decompress(&info);
         return false;
     }
     jpeg_start_decompress(&info);
-    int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
-    int components = info.output_components;
+    const int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
+    const int components = info.output_components;
+    const int orientation = target.orientation >= 1 && target.orientation <= 8 ? target.orientation : 1;
     try {
         target.pixels->resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     } catch (...) {
@@ -228,15 +253,16 @@ bool runJpegDecode(const std::uint8_t* data, std::size_t size, DecodeTarget& tar
     JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                                static_cast<JDIMENSION>(w * components), 1);
     bool adobeInverted = info.saw_Adobe_marker;
+    std::uint32_t* pixels = target.pixels->data();
     while (info.output_scanline < info.output_height) {
         int y = static_cast<int>(info.output_scanline);
         if (jpeg_read_scanlines(&info, row, 1) != 1) {
             break;
         }
-        std::uint32_t* dst =
-            target.pixels->data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        const RowPlacement place = placeRow(orientation, y, w, h);
+        std::uint32_t* dst = pixels + place.start;
         const JSAMPLE* src = row[0];
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; x < w; ++x, dst += place.step) {
             unsigned r, g, b;
             if (cmyk) {
                 unsigned c = src[x * 4], m = src[x * 4 + 1], yy = src[x * 4 + 2], k = src[x * 4 + 3];
@@ -254,13 +280,13 @@ bool runJpegDecode(const std::uint8_t* data, std::size_t size, DecodeTarget& tar
                 g = src[x * 3 + 1];
                 b = src[x * 3 + 2];
             }
-            dst[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+            *dst = 0xFF000000u | (r << 16) | (g << 8) | b;
         }
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
-    target.width = w;
-    target.height = h;
+    target.width = orientation >= 5 ? h : w;
+    target.height = orientation >= 5 ? w : h;
     return true;
 }
 
@@ -318,8 +344,6 @@ bool decodeJpeg(const std::uint8_t* data, std::size_t size, Pixels& out, int& wi
     }
     width = target.width;
     height = target.height;
-    // Cameras store pictures as the sensor saw them and say how to turn them upright.
-    applyOrientation(out, width, height, target.orientation);
     return true;
 }
 

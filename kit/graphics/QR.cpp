@@ -124,7 +124,10 @@ std::vector<Symbol> scan(const Image& image) {
             grey[i] = static_cast<unsigned char>(std::min(255u, (r * 299 + g * 587 + b * 114 + 500) / 1000));
         }
         zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-        zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 1);
+        // The app reads QR codes only; every other reader of the library stays off (one of them
+        // leaks on every scan).
+        zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
+        zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
         zbar_image_t* zimage = zbar_image_create();
         zbar_image_set_format(zimage, zbar_fourcc('Y', '8', '0', '0'));
         zbar_image_set_size(zimage, static_cast<unsigned>(w), static_cast<unsigned>(h));

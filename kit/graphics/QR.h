@@ -1,5 +1,5 @@
 #pragma once
-// QR codes: made with libqrencode, read (with bar codes) by zbar.
+// QR codes: made with libqrencode, read by zbar (bar codes and other symbols are not read).
 
 #include "kit/graphics/Image.h"
 
@@ -21,11 +21,11 @@ ImagePtr generateWithSide(const std::string& text, int sidePixels,
                           ErrorCorrection level = ErrorCorrection::Medium, int margin = 1);
 
 struct Symbol {
-    std::string type; // "QR-Code", "EAN-13", "CODE-128", ...
+    std::string type; // "QR-Code"
     std::string text;
 };
 
-// Every code found in the picture (transparent parts read as white), in zbar's order.
+// Every QR code found in the picture (transparent parts read as white), in zbar's order.
 std::vector<Symbol> scan(const Image& image);
 // The texts of scan().
 std::vector<std::string> read(const Image& image);

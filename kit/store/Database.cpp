@@ -4,23 +4,54 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace kit::sql {
 
 namespace detail {
 
+// Prepared statements are kept by their text once a Statement is done with them, so a statement
+// run again (a query per screen, an insert per row) is not compiled again.
 struct Connection {
+    static constexpr std::size_t kMaxIdleStatements = 64;
+
     sqlite3* db = nullptr;
     std::filesystem::path path;
+    std::unordered_multimap<std::string, sqlite3_stmt*> idle;
 
     ~Connection() { close(); }
 
     void close() {
+        for (auto& [sql, stmt] : idle) {
+            sqlite3_finalize(stmt);
+        }
+        idle.clear();
         if (db != nullptr) {
             // _v2: statements still alive keep the handle valid until they are finalized.
             sqlite3_close_v2(db);
             db = nullptr;
         }
+    }
+
+    sqlite3_stmt* takeIdle(std::string_view sql) {
+        auto it = idle.find(std::string(sql));
+        if (it == idle.end()) {
+            return nullptr;
+        }
+        sqlite3_stmt* stmt = it->second;
+        idle.erase(it);
+        return stmt;
+    }
+
+    // Takes a statement back for later use (reset, bindings cleared), or finalizes it.
+    void giveBack(std::string sql, sqlite3_stmt* stmt) {
+        if (db == nullptr || idle.size() >= kMaxIdleStatements) {
+            sqlite3_finalize(stmt);
+            return;
+        }
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        idle.emplace(std::move(sql), stmt);
     }
 };
 
@@ -51,15 +82,45 @@ Status closedError() {
 struct Statement::Impl {
     std::shared_ptr<detail::Connection> connection;
     sqlite3_stmt* stmt = nullptr;
+    std::string sql;
+    bool cacheable = false;
+    // Column names in order, read once; rebuilt when SQLite compiled the statement again (a
+    // schema change can change what "*" stands for).
+    std::vector<std::string> names;
+    int namesCompiledAt = -1;
 
     ~Impl() {
-        if (stmt != nullptr) {
+        if (stmt == nullptr) {
+            return;
+        }
+        if (cacheable && connection) {
+            connection->giveBack(std::move(sql), stmt);
+        } else {
             sqlite3_finalize(stmt);
         }
     }
 
     bool usable() const { return stmt != nullptr && connection && connection->db != nullptr; }
     sqlite3* db() const { return connection ? connection->db : nullptr; }
+
+    std::optional<int> indexOf(std::string_view name) {
+        const int compiled = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (compiled != namesCompiledAt) {
+            names.clear();
+            const int count = sqlite3_column_count(stmt);
+            for (int i = 0; i < count; ++i) {
+                const char* column = sqlite3_column_name(stmt, i);
+                names.emplace_back(column != nullptr ? column : "");
+            }
+            namesCompiledAt = compiled;
+        }
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i] == name) {
+                return static_cast<int>(i);
+            }
+        }
+        return std::nullopt;
+    }
 };
 
 Statement::Statement() = default;
@@ -210,18 +271,18 @@ std::string Statement::columnName(int index) const {
 }
 
 std::optional<int> Statement::columnIndex(std::string_view name) const {
-    int count = columnCount();
-    for (int i = 0; i < count; ++i) {
-        const char* column = sqlite3_column_name(impl_->stmt, i);
-        if (column != nullptr && name == column) {
-            return i;
-        }
+    if (!valid()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return impl_->indexOf(name);
+}
+
+bool Statement::hasColumn(int index) const {
+    return valid() && index >= 0 && index < sqlite3_column_count(impl_->stmt);
 }
 
 ColumnType Statement::columnType(int index) const {
-    if (!valid() || index < 0 || index >= columnCount()) {
+    if (!hasColumn(index)) {
         return ColumnType::Null;
     }
     switch (sqlite3_column_type(impl_->stmt, index)) {
@@ -242,38 +303,42 @@ bool Statement::isNull(int index) const {
     return columnType(index) == ColumnType::Null;
 }
 
+// Each read is one call into SQLite, which answers 0, 0.0 or no text for NULL by itself.
 std::int64_t Statement::integer(int index) const {
-    if (isNull(index)) {
-        return 0;
-    }
-    return static_cast<std::int64_t>(sqlite3_column_int64(impl_->stmt, index));
+    return hasColumn(index) ? static_cast<std::int64_t>(sqlite3_column_int64(impl_->stmt, index)) : 0;
 }
 
 double Statement::real(int index) const {
-    if (isNull(index)) {
-        return 0;
-    }
-    return sqlite3_column_double(impl_->stmt, index);
+    return hasColumn(index) ? sqlite3_column_double(impl_->stmt, index) : 0;
 }
 
 std::optional<std::string> Statement::optionalText(int index) const {
-    if (isNull(index)) {
+    if (!hasColumn(index)) {
         return std::nullopt;
     }
+    // No text pointer: NULL (or no memory to convert the value, which reads the same).
     const auto* bytes = sqlite3_column_text(impl_->stmt, index);
-    int size = sqlite3_column_bytes(impl_->stmt, index);
     if (bytes == nullptr) {
-        return std::string();
+        return std::nullopt;
     }
-    return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+    return std::string(reinterpret_cast<const char*>(bytes),
+                       static_cast<std::size_t>(sqlite3_column_bytes(impl_->stmt, index)));
 }
 
 std::string Statement::text(int index) const {
-    return optionalText(index).value_or(std::string());
+    if (!hasColumn(index)) {
+        return {};
+    }
+    const auto* bytes = sqlite3_column_text(impl_->stmt, index);
+    if (bytes == nullptr) {
+        return {};
+    }
+    return std::string(reinterpret_cast<const char*>(bytes),
+                       static_cast<std::size_t>(sqlite3_column_bytes(impl_->stmt, index)));
 }
 
 kit::Data Statement::blob(int index) const {
-    if (isNull(index)) {
+    if (!hasColumn(index)) {
         return {};
     }
     const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(impl_->stmt, index));
@@ -287,9 +352,9 @@ kit::Data Statement::blob(int index) const {
 Value Statement::value(int index) const {
     switch (columnType(index)) {
     case ColumnType::Integer:
-        return Value(integer(index));
+        return Value(static_cast<std::int64_t>(sqlite3_column_int64(impl_->stmt, index)));
     case ColumnType::Real:
-        return Value(real(index));
+        return Value(sqlite3_column_double(impl_->stmt, index));
     case ColumnType::Text:
         return Value(text(index));
     case ColumnType::Blob:
@@ -389,6 +454,12 @@ Statement Database::prepare(std::string_view sql) {
     }
     statement.impl_ = std::make_unique<Statement::Impl>();
     statement.impl_->connection = connection_;
+    if (sqlite3_stmt* cached = connection_->takeIdle(sql)) {
+        statement.impl_->stmt = cached;
+        statement.impl_->sql = std::string(sql);
+        statement.impl_->cacheable = true;
+        return statement;
+    }
     const char* tail = nullptr;
     int rc = sqlite3_prepare_v2(connection_->db, sql.data(), static_cast<int>(sql.size()),
                                 &statement.impl_->stmt, &tail);
@@ -406,9 +477,11 @@ Statement Database::prepare(std::string_view sql) {
             statement.fail(misuse("more than one statement in the text"));
             sqlite3_finalize(statement.impl_->stmt);
             statement.impl_->stmt = nullptr;
-            break;
+            return statement;
         }
     }
+    statement.impl_->sql = std::string(sql);
+    statement.impl_->cacheable = true;
     return statement;
 }
 

@@ -78,7 +78,8 @@ public:
     Status reset();
     Status clearBindings();
 
-    // Columns of the current row. An index out of range or an unknown name reads as NULL.
+    // Columns of the current row. An index out of range or an unknown name reads as NULL. Names
+    // are looked up in a table made once per statement.
     int columnCount() const;
     std::string columnName(int index) const;
     std::optional<int> columnIndex(std::string_view name) const;
@@ -104,6 +105,7 @@ private:
     friend class Database;
     struct Impl;
     Status fail(Status status);
+    bool hasColumn(int index) const;
     std::unique_ptr<Impl> impl_;
     Status status_;
 };
@@ -127,7 +129,9 @@ public:
 
     // Runs one or more statements without parameters (schema changes, pragmas).
     Status exec(std::string_view sql);
-    // Prepares one statement. An invalid statement carries the error in status().
+    // Prepares one statement. An invalid statement carries the error in status(). Statements are
+    // kept by their text when done with, and the same text later takes a kept one (reset, with
+    // no bindings) instead of being compiled again.
     Statement prepare(std::string_view sql);
     // Prepares, binds values to parameters 1, 2, ... and steps until done (INSERT/UPDATE/DELETE).
     Status run(std::string_view sql, const std::vector<Value>& values = {});

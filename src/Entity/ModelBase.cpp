@@ -32,29 +32,31 @@ std::vector<std::string> splitPath(const std::string& key) {
     return parts;
 }
 
-kit::Value valueAtPath(const kit::Value& dictionary, const std::vector<std::string>& path) {
-    kit::Value value = dictionary;
+// The value at the key path, where it is stored (nothing is copied); nullptr when a step is
+// missing or not a dictionary, or the value is null.
+const kit::Value* valueAtPath(const kit::Value& dictionary, const std::vector<std::string>& path) {
+    const kit::Value* value = &dictionary;
     for (const std::string& part : path) {
-        value = value[part];
-        if (value.isNil()) {
-            return {};
+        value = value->find(part);
+        if (value == nullptr || value->isNil()) {
+            return nullptr;
         }
     }
     return value;
 }
 
-void setAtPath(kit::Dictionary& dictionary, const std::vector<std::string>& path, const kit::Value& value,
+void setAtPath(kit::Dictionary& dictionary, const std::vector<std::string>& path, kit::Value value,
                std::size_t index = 0) {
     const std::string& part = path[index];
     if (index + 1 == path.size()) {
-        dictionary.set(part, value);
+        dictionary.set(part, std::move(value));
         return;
     }
     auto inner = dictionary.get(part).dictionary();
     if (!inner || !inner->isMutable()) {
         inner = inner ? inner->mutableCopy() : kit::Dictionary();
     }
-    setAtPath(*inner, path, value, index + 1);
+    setAtPath(*inner, path, std::move(value), index + 1);
     dictionary.set(part, *inner);
 }
 
@@ -103,14 +105,17 @@ FieldSpec makeFieldSpec(const char* name, const char* key, unsigned flags,
 }
 
 Schema::Schema(std::string name, const Schema* base, std::vector<FieldSpec> fields)
-    : name_(std::move(name)), base_(base), fields_(std::move(fields)) {}
+    : name_(std::move(name)), base_(base), fields_(std::move(fields)) {
+    if (base_) {
+        all_ = base_->table();
+    }
+    for (const FieldSpec& field : fields_) {
+        all_.push_back(&field);
+    }
+}
 
 std::vector<const FieldSpec*> Schema::allFields() const {
-    std::vector<const FieldSpec*> all = base_ ? base_->allFields() : std::vector<const FieldSpec*>();
-    for (const FieldSpec& field : fields_) {
-        all.push_back(&field);
-    }
-    return all;
+    return all_;
 }
 
 const FieldSpec* Schema::field(std::string_view name) const {
@@ -270,9 +275,8 @@ kit::Value unarchive(const kit::Data& bytes) {
 // ---- ModelBase ----
 
 void ModelBase::fillField(const model::FieldSpec& field, const kit::Value& dictionary) {
-    kit::Value value = model::valueAtPath(dictionary, field.path);
-    if (!value.isNil()) {
-        field.access->read(*this, value, model::Form::Dictionary);
+    if (const kit::Value* value = model::valueAtPath(dictionary, field.path)) {
+        field.access->read(*this, *value, model::Form::Dictionary);
     }
 }
 
@@ -280,7 +284,7 @@ void ModelBase::fill(const kit::Value& dictionary) {
     if (!dictionary.isDictionary()) {
         return;
     }
-    for (const model::FieldSpec* field : schema().allFields()) {
+    for (const model::FieldSpec* field : schema().table()) {
         fillField(*field, dictionary);
     }
 }
@@ -299,7 +303,7 @@ void ModelBase::fill(const kit::Value& dictionary, std::initializer_list<std::st
 
 kit::Dictionary ModelBase::toDictionary() const {
     kit::Dictionary dictionary;
-    for (const model::FieldSpec* field : schema().allFields()) {
+    for (const model::FieldSpec* field : schema().table()) {
         kit::Value value = field->access->write(*this, model::Form::Dictionary);
         if (!value.isNone()) {
             model::setAtPath(dictionary, field->path, value);
@@ -309,7 +313,7 @@ kit::Dictionary ModelBase::toDictionary() const {
 }
 
 void ModelBase::encode(kit::Coder& coder) const {
-    for (const model::FieldSpec* field : schema().allFields()) {
+    for (const model::FieldSpec* field : schema().table()) {
         if (field->flags & model::NotArchived) {
             continue;
         }
@@ -321,7 +325,7 @@ void ModelBase::encode(kit::Coder& coder) const {
 }
 
 void ModelBase::readArchive(const kit::Coder& coder) {
-    for (const model::FieldSpec* field : schema().allFields()) {
+    for (const model::FieldSpec* field : schema().table()) {
         if (field->flags & model::NotArchived) {
             continue;
         }

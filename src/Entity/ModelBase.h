@@ -126,9 +126,15 @@ public:
     void registerTree() const;
 
 private:
+    friend class pellak::ModelBase;
+    // allFields() without the copy, made once with the schema (the base's table is complete by
+    // then: it is built first).
+    const std::vector<const FieldSpec*>& table() const { return all_; }
+
     std::string name_;
     const Schema* base_;
     std::vector<FieldSpec> fields_;
+    std::vector<const FieldSpec*> all_;
     mutable std::atomic<bool> treeRegistered_{false};
 };
 

@@ -534,12 +534,15 @@ void PellakUitlCommon::callPhone(const std::optional<std::string>& number) {
     if (!number || number->empty()) {
         return;
     }
-    const bool dialable = std::all_of(number->begin(), number->end(),
-                                      [](char c) { return (c >= '0' && c <= '9') || c == '+' || c == '-'; });
-    if (!dialable) {
+    // What a dialled number is written with: digits, the international prefix, separators,
+    // pauses (, and ;) and the tone keys * and #. Anything else could make the address something
+    // other than a call.
+    constexpr std::string_view kDialable = "0123456789+-() ,;*#";
+    if (number->find_first_not_of(kDialable) != std::string::npos) {
         return;
     }
-    kit::Application::shared().openURL("tel://" + *number);
+    // Space and "#" are not address characters; the rest of the dialable set is.
+    kit::Application::shared().openURL("tel://" + kit::text::addingURLComponentEscapes(*number, "+()*,;"));
 }
 
 void PellakUitlCommon::playSound2(bool playSound, bool vibrate) {

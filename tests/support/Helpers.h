@@ -8,6 +8,7 @@
 #include "kit/graphics/Image.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,18 @@ inline Data bytes(std::string_view text) {
 inline std::string pngBytes(const Color& color) {
     const auto data = Image::imageWithColor(color, {4, 4})->pngData();
     return std::string(data.begin(), data.end());
+}
+
+// The JPEG with an Exif block carrying an orientation tag inserted after its start marker.
+inline Data withOrientation(const Data& jpeg, std::uint8_t orientation) {
+    const std::uint8_t exif[] = {0xFF, 0xE1, 0x00,        0x22, 'E',  'x',  'i',  'f',  0,
+                                 0,    'M',  'M',         0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,
+                                 0x00, 0x01, 0x01,        0x12, 0x00, 0x03, 0x00, 0x00, 0x00,
+                                 0x01, 0x00, orientation, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    Data out(jpeg.begin(), jpeg.begin() + 2);
+    out.insert(out.end(), std::begin(exif), std::end(exif));
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
 }
 
 // Premultiplied ARGB pixels as kit::Image stores them.

@@ -239,9 +239,20 @@ TEST(CharacterSets, TrimAndFind) {
         {"123", CharacterSet::decimalDigits(), ""},
         {"12a3", CharacterSet::decimalDigits(), "a"},
         {"", CharacterSet::whitespace(), ""},
+        // Bytes that are not UTF-8 at either end: each ill-formed piece is one character.
+        {"  abc\xff  ", CharacterSet::whitespace(), "abc\xff"},
+        {"\xff  ", CharacterSet::whitespace(), "\xff"},
+        {"  \xe4\xb8", CharacterSet::whitespace(), "\xe4\xb8"},
+        {"ab\xe4\xb8\xad\x80 ", CharacterSet::whitespace(), "ab\xe4\xb8\xad\x80"},
+        {" \x80\x80\x80\x80\x80 ", CharacterSet::whitespace(), "\x80\x80\x80\x80\x80"},
+        {"a\xff\xfe", CharacterSet::fromString("\uFFFD"), "a"},
+        {"\x80\x80\x80\x80" "a\x80\x80\x80\x80", CharacterSet::fromString("\uFFFD"), "a"},
+        {"\xef\xbf\xbd x\xf0\x9f\x98 \xef\xbf\xbd", CharacterSet::fromString("\uFFFD "), "x"},
+        {"\xe4\xb8\xad\xe4\xb8", CharacterSet::fromString("\uFFFD"), "\xe4\xb8\xad"},
+        {kEmoji + " " + kEmoji, CharacterSet::fromString(kEmoji), " "},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(trim(c.text, c.set), c.trimmed) << c.text;
+        EXPECT_EQ(trim(c.text, c.set), c.trimmed) << ::testing::PrintToString(c.text);
     }
     EXPECT_EQ(rangeOfCharacterFromSet(kEmoji + "ab1", CharacterSet::decimalDigits()), Range(4, 1));
     EXPECT_EQ(rangeOfCharacterFromSet("abc", CharacterSet::decimalDigits()), Range::none());

@@ -13,6 +13,7 @@ namespace kit {
 namespace {
 
 using namespace kit::testing::pixels;
+using kit::testing::withOrientation;
 
 ImagePtr solid(int w, int h, std::uint32_t pixel, double scale = 1) {
     return Image::fromPixels(w, h, std::vector<std::uint32_t>(static_cast<std::size_t>(w * h), pixel), scale);
@@ -105,18 +106,6 @@ TEST(ImageTest, JpegRoundTripIsCloseAndQualityMatters) {
     expectColorNear(Image::decode(clear->jpegData(1))->colorAt(4, 4), Color::blackColor(), 0.02);
 }
 
-// The JPEG with an Exif block carrying an orientation tag inserted after its start marker.
-Data withOrientation(const Data& jpeg, std::uint8_t orientation) {
-    const std::uint8_t exif[] = {0xFF, 0xE1, 0x00,        0x22, 'E',  'x',  'i',  'f',  0,
-                                 0,    'M',  'M',         0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,
-                                 0x00, 0x01, 0x01,        0x12, 0x00, 0x03, 0x00, 0x00, 0x00,
-                                 0x01, 0x00, orientation, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
-    Data out(jpeg.begin(), jpeg.begin() + 2);
-    out.insert(out.end(), std::begin(exif), std::end(exif));
-    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
-    return out;
-}
-
 TEST(ImageTest, JpegOrientationTagTurnsThePictureUpright) {
     Data jpeg = halves(32, 16)->jpegData(1); // red left, blue right
     struct Case {
@@ -126,6 +115,7 @@ TEST(ImageTest, JpegOrientationTagTurnsThePictureUpright) {
     } cases[] = {
         {1, 32, 16, {2, 8}, {29, 8}}, {3, 32, 16, {29, 8}, {2, 8}}, {6, 16, 32, {8, 2}, {8, 29}},
         {8, 16, 32, {8, 29}, {8, 2}}, {2, 32, 16, {29, 8}, {2, 8}}, {9, 32, 16, {2, 8}, {29, 8}},
+        {4, 32, 16, {2, 8}, {29, 8}}, {5, 16, 32, {8, 2}, {8, 29}}, {7, 16, 32, {8, 29}, {8, 2}},
     };
     for (const auto& c : cases) {
         auto image = Image::decode(withOrientation(jpeg, c.orientation));

@@ -59,5 +59,49 @@ TEST(QRTest, ReadingFindsCodesInLargerPictures) {
     EXPECT_TRUE(qr::read(*blank).empty());
 }
 
+// An EAN-8 bar code of the eight digits (the last one the check digit), bars 2 pixels a module,
+// 60 pixels high, black on white, a quiet zone of 10 modules each side.
+ImagePtr ean8(const std::string& digits) {
+    static const char* left[] = {"0001101", "0011001", "0010011", "0111101", "0100011",
+                                 "0110001", "0101111", "0111011", "0110111", "0001011"};
+    std::string modules = "101";
+    for (int i = 0; i < 8; ++i) {
+        std::string code = left[digits[static_cast<std::size_t>(i)] - '0'];
+        if (i >= 4) {
+            for (char& c : code) {
+                c = c == '1' ? '0' : '1';
+            }
+        }
+        modules += (i == 4 ? "01010" : "") + code;
+    }
+    modules += "101";
+    const int quiet = 10, scale = 2, height = 60;
+    const int width = (static_cast<int>(modules.size()) + 2 * quiet) * scale;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height), 0xFFFFFFFF);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int m = x / scale - quiet;
+            if (m >= 0 && m < static_cast<int>(modules.size()) &&
+                modules[static_cast<std::size_t>(m)] == '1') {
+                pixels[static_cast<std::size_t>(y * width + x)] = 0xFF000000;
+            }
+        }
+    }
+    return Image::fromPixels(width, height, std::move(pixels));
+}
+
+TEST(QRTest, OnlyQRCodesAreRead) {
+    Canvas canvas({400, 200});
+    canvas.setFillColor(Color::whiteColor());
+    canvas.fillRect({0, 0, 400, 200});
+    canvas.drawImage(*ean8("96385074"), Point(10, 20));
+    canvas.drawImage(*qr::generate("beside a bar code", 4), Point(250, 20));
+    auto symbols = qr::scan(*canvas.makeImage());
+    ASSERT_EQ(symbols.size(), 1u);
+    EXPECT_EQ(symbols[0].type, "QR-Code");
+    EXPECT_EQ(symbols[0].text, "beside a bar code");
+    EXPECT_TRUE(qr::read(*ean8("96385074")).empty());
+}
+
 } // namespace
 } // namespace kit

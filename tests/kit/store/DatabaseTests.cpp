@@ -193,4 +193,71 @@ TEST_F(DatabaseTest, ClosedDatabaseAndOrphanStatementsFailCleanly) {
     EXPECT_FALSE(nowhere.isOpen());
 }
 
+TEST_F(DatabaseTest, KeptStatementsComeBackFreshAndIndependent) {
+    ASSERT_TRUE(db.run("INSERT INTO note(title, stars) VALUES(?, ?)", {Value("a"), Value(1.5)}));
+    ASSERT_TRUE(db.run("INSERT INTO note(title, stars) VALUES(?, ?)", {Value("b"), Value(2.5)}));
+    const char* byStars = "SELECT title FROM note WHERE stars > ? ORDER BY id";
+    {
+        // Left in the middle of its rows, with a binding.
+        auto first = db.prepare(byStars);
+        first.bind(1, 0.0);
+        ASSERT_EQ(first.step(), Step::Row);
+        // The same text while the first is in use: a statement of its own.
+        auto second = db.prepare(byStars);
+        second.bind(1, 2.0);
+        ASSERT_EQ(second.step(), Step::Row);
+        EXPECT_EQ(second.text(0), "b");
+        ASSERT_EQ(first.step(), Step::Row);
+        EXPECT_EQ(first.text(0), "b");
+    }
+    auto again = db.prepare(byStars);
+    EXPECT_EQ(again.step(), Step::Done) << "no binding is left over: NULL matches no row";
+    again.reset();
+    again.bind(1, 1.0);
+    ASSERT_EQ(again.step(), Step::Row);
+    EXPECT_EQ(again.text("title"), "a");
+
+    // Writes through a kept statement, many times over.
+    Transaction tx(db);
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(db.run("INSERT INTO note(title) VALUES(?)", {Value("n" + std::to_string(i))}));
+    }
+    ASSERT_TRUE(tx.commit());
+    EXPECT_EQ(count(), 302);
+    // A statement left mid-rows does not hold the database: it can still be written and closed.
+    {
+        auto open = db.prepare("SELECT id FROM note");
+        ASSERT_EQ(open.step(), Step::Row);
+    }
+    EXPECT_TRUE(db.run("DELETE FROM note"));
+    db.close();
+    EXPECT_TRUE(db.open(path_));
+    EXPECT_EQ(count(), 0);
+}
+
+TEST_F(DatabaseTest, ColumnsReadByNameFollowSchemaChanges) {
+    ASSERT_TRUE(db.run("INSERT INTO note(title, stars, extra) VALUES('t', NULL, '')"));
+    const char* all = "SELECT * FROM note";
+    {
+        auto s = db.prepare(all);
+        ASSERT_EQ(s.step(), Step::Row);
+        EXPECT_EQ(s.columnIndex("extra"), 4);
+        EXPECT_FALSE(s.columnIndex("later"));
+        // NULL and empty stay apart, by index and by name.
+        EXPECT_FALSE(s.optionalText("stars"));
+        EXPECT_EQ(s.optionalText("extra"), "");
+        EXPECT_EQ(s.integer("stars"), 0);
+        EXPECT_EQ(s.real(2), 0.0);
+        EXPECT_TRUE(s.value(2).isNull());
+        EXPECT_EQ(s.integer(99), 0);
+        EXPECT_FALSE(s.optionalText(-1));
+    }
+    ASSERT_TRUE(db.exec("ALTER TABLE note ADD COLUMN later TEXT DEFAULT 'x'"));
+    auto s = db.prepare(all); // the kept statement, compiled again by SQLite for the new schema
+    ASSERT_EQ(s.step(), Step::Row);
+    EXPECT_EQ(s.columnCount(), 6);
+    EXPECT_EQ(s.columnIndex("later"), 5);
+    EXPECT_EQ(s.text("later"), "x");
+}
+
 } // namespace

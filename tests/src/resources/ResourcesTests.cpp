@@ -264,6 +264,28 @@ TEST_F(BundleResourcesTest, LoadingIsASpinnerOfTwelveFrames) {
     EXPECT_EQ(loading->images()[0]->pixels().size(), loading->images()[11]->pixels().size());
 }
 
+// "Nothing found" shows an empty tray on the bar-coloured disc, not a tick mark that reads as
+// "done": the tray's flat bottom is drawn, the middle of where a tick would run is not.
+TEST_F(BundleResourcesTest, TheEmptyStateIsAnEmptyTray) {
+    auto empty = kit::Image::named("loadingEmpty");
+    ASSERT_TRUE(empty);
+    ASSERT_EQ(empty->size(), kit::Size(35, 35));
+    // A point of the tray's 24-point grid (placed at 17.5, 17.5, 1.05 points a unit) in pixels.
+    const auto at = [&](double gx, double gy) {
+        return empty->colorAt(static_cast<int>((17.5 + (gx - 12) * 1.05) * 2),
+                              static_cast<int>((17.5 + (gy - 12) * 1.05) * 2));
+    };
+    const auto isWhite = [](const kit::Color& c) {
+        return c.red() > 0.95 && c.green() > 0.95 && c.blue() > 0.95;
+    };
+    for (double x : {6.0, 12.0, 18.0}) {
+        EXPECT_TRUE(isWhite(at(x, 18.5))) << "the tray's bottom at " << x;
+    }
+    EXPECT_TRUE(isWhite(at(12, 6.5))) << "its back rim";
+    EXPECT_FALSE(isWhite(at(14, 12.5))) << "no tick across the middle";
+    EXPECT_FALSE(isWhite(at(12, 11))) << "the tray is empty";
+}
+
 // A stretchable picture stretches cleanly when every row of its stretched middle is one colour
 // across and every column of it is one colour down, so drawing it larger repeats pixels and
 // never smears a corner, a border or a pointer.

@@ -367,16 +367,22 @@ TEST_F(PellakUitlCommonTest, RemovingTheEntriesOfAPrefix) {
 // ---- Device ----------------------------------------------------------------------------------
 
 TEST_F(PellakUitlCommonTest, OnlyDialableNumbersAreCalled) {
-    for (const char* number : {"13812345678", "+86-138-1234-5678", "010-12345678"}) {
+    const std::pair<const char*, const char*> dialable[] = {
+        {"13812345678", "tel://13812345678"},       {"+86-138-1234-5678", "tel://+86-138-1234-5678"},
+        {"(0571)88888888", "tel://(0571)88888888"}, {"0571-88888888,123", "tel://0571-88888888,123"},
+        {"10086*1#", "tel://10086*1%23"},           {"138 1234 5678;9", "tel://138%201234%205678;9"},
+    };
+    std::vector<std::string> expected;
+    for (const auto& [number, url] : dialable) {
         P::callPhone(std::string(number));
+        expected.push_back(url);
     }
-    for (const auto& number : std::vector<std::optional<std::string>>{
-             std::nullopt, "", "138 1234 5678", "123;rm", "1234#", "12//34", "sms:123", "一二三"}) {
+    for (const auto& number :
+         std::vector<std::optional<std::string>>{std::nullopt, "", "123;rm", "12//34", "sms:123", "一二三",
+                                                 "123\n456", "12%2334", "1?a=b", "12.3"}) {
         P::callPhone(number);
     }
-    EXPECT_EQ(
-        kit::Application::shared().openedURLs(),
-        (std::vector<std::string>{"tel://13812345678", "tel://+86-138-1234-5678", "tel://010-12345678"}));
+    EXPECT_EQ(kit::Application::shared().openedURLs(), expected);
 }
 
 class MessageSoundTest : public PellakUitlCommonTest {
