@@ -202,14 +202,6 @@ void Application::layoutWindows() {
     }
 }
 
-bool Application::networkActivityIndicatorVisible() const {
-    return kit::net::NetworkActivity::isVisible();
-}
-
-void Application::setNetworkActivityIndicatorVisible(bool visible) {
-    kit::net::NetworkActivity::setVisible(visible);
-}
-
 // ---------------------------------------------------------------------------------------------
 // URLs
 

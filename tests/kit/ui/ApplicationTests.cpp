@@ -1,4 +1,4 @@
-#include "kit/net/NetworkActivity.h"
+#include "kit/foundation/NetworkActivity.h"
 #include "kit/testing/Fixture.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Control.h"
@@ -149,10 +149,10 @@ TEST_F(ApplicationTest, OpenURLRecordsOnlyOpenableSchemes) {
 TEST_F(ApplicationTest, TheNetworkActivityIndicatorIsTheHTTPLayersFlag) {
     auto& app = Application::shared();
     EXPECT_FALSE(app.networkActivityIndicatorVisible());
-    kit::net::NetworkActivity::setVisible(true);
+    kit::NetworkActivity::setVisible(true);
     EXPECT_TRUE(app.networkActivityIndicatorVisible());
     app.setNetworkActivityIndicatorVisible(false);
-    EXPECT_FALSE(kit::net::NetworkActivity::isVisible());
+    EXPECT_FALSE(kit::NetworkActivity::isVisible());
     app.setNetworkActivityIndicatorVisible(true);
     Application::reset();
     EXPECT_FALSE(app.networkActivityIndicatorVisible());
