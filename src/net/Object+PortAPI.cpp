@@ -176,6 +176,11 @@ Failure badReply(const std::string& url) {
     return Failure{kit::Value(), kit::net::makeURLError(kit::net::URLError::CannotParseResponse, url)};
 }
 
+Failure described(const Failure& failure) {
+    return Failure{failure.error ? kit::Value(failure.error->localizedDescription()) : failure.value,
+                   failure.error};
+}
+
 void fail(const FailedBlock& failed, Failure failure) {
     if (failed) {
         failed(failure);

@@ -17,9 +17,11 @@ namespace pellak::PortAPI {
 
 namespace {
 
+using frame::described;
 using frame::OnNetwork;
 using frame::OnRefusal;
 using frame::Roads;
+using frame::run;
 using frame::Transport;
 
 const Roads kRest{};
@@ -27,12 +29,6 @@ const Roads kRestHiding{frame::Envelope::Rest, true};
 
 std::string rest(const char* path) {
     return serverURL(kRestServerSetting, path);
-}
-
-template <class Block, class... Args> void run(const Block& block, Args&&... args) {
-    if (block) {
-        block(std::forward<Args>(args)...);
-    }
 }
 
 // "%ld" of a value's integer.

@@ -66,6 +66,16 @@ void errorMessageNotice();
 // Hides the shared progress indicator (AppServices).
 void hideIndicator();
 
+// A network failure whose value is the error's description.
+Failure described(const Failure& failure);
+
+// Calls a block when present.
+template <class Block, class... Args> void run(const Block& block, Args&&... args) {
+    if (block) {
+        block(std::forward<Args>(args)...);
+    }
+}
+
 // The stored user default, or none.
 kit::Value stored(const char* key);
 

@@ -63,7 +63,7 @@ struct OperationCase {
     // Checks what a successful reply gave (the outcome, the toasts so far).
     std::function<void(const Outcome&)> check{};
     // Toasts of a success, of a refusal ({"result":0,"msg":"拒绝"} or {"error":1,"message":"拒绝"}) and
-    // of a network failure while online.
+    // of a network failure while online ({"*"}: one toast, whatever its text).
     std::vector<std::string> successToasts{};
     std::vector<std::string> refusalToasts = {"拒绝"};
     std::vector<std::string> networkToasts = {"服务器错误"};
@@ -193,7 +193,11 @@ protected:
                 c.call(*sender, failed);
                 finish(failed);
                 if (failed.failures == 1 && std::string(name) != "envelope without payload") {
-                    EXPECT_EQ(toasts(), c.networkToasts) << name;
+                    if (c.networkToasts == std::vector<std::string>{"*"}) {
+                        EXPECT_EQ(toasts().size(), 1u) << name;
+                    } else {
+                        EXPECT_EQ(toasts(), c.networkToasts) << name;
+                    }
                 }
                 if (std::string(name) != "envelope without payload") {
                     EXPECT_EQ(failed.failures, 1) << name;
