@@ -147,9 +147,11 @@ public:
     void touchesBegan(const std::vector<kit::Touch>& touches) override;
     void touchesEnded(const std::vector<kit::Touch>& touches) override;
 
+    // The text analysed anew with its runs' decoration applied (what drawing shows).
+    RichTextAttributes attributes() const;
+
 private:
     void report(const std::vector<kit::Touch>& touches, bool began);
-    RichTextAttributes attributes() const;
     std::vector<Line> layoutText(RichTextAttributes& out) const;
     std::string analyze(const std::string& text) const;
 
