@@ -124,8 +124,7 @@ constexpr std::size_t kReadOnNetworkThreadLimit = 1u << 20;
 
 } // namespace
 
-HTTPRequestOperation::HTTPRequestOperation(URLRequest request)
-    : request_(std::move(request)), responseSerializer_(kit::create<HTTPResponseSerializer>()) {}
+HTTPRequestOperation::HTTPRequestOperation(URLRequest request) : request_(std::move(request)) {}
 
 HTTPRequestOperation::~HTTPRequestOperation() = default;
 
@@ -137,7 +136,16 @@ std::optional<std::string> HTTPRequestOperation::responseString() const {
     return kit::data::toString(responseData_);
 }
 
+std::shared_ptr<HTTPResponseSerializer> HTTPRequestOperation::responseSerializer() const {
+    // Made when first asked for: most operations get their owner's serializer before they start.
+    if (!responseSerializer_ && !serializerSet_) {
+        responseSerializer_ = kit::create<HTTPResponseSerializer>();
+    }
+    return responseSerializer_;
+}
+
 void HTTPRequestOperation::setResponseSerializer(std::shared_ptr<HTTPResponseSerializer> serializer) {
+    serializerSet_ = true;
     responseSerializer_ = std::move(serializer);
 }
 
@@ -191,7 +199,7 @@ void HTTPRequestOperation::start() {
         return;
     }
     auto transfer = std::make_shared<Transfer>();
-    transfer->serializer = responseSerializer_;
+    transfer->serializer = responseSerializer();
     transfer->limit = maximumResponseLength();
     transfer->download.reported.store(static_cast<bool>(downloadProgress_));
     transfer->upload.reported.store(static_cast<bool>(uploadProgress_));

@@ -59,7 +59,7 @@ public:
     const Value& responseObject() const { return responseObject_; }
     const std::optional<Error>& error() const { return error_; }
 
-    std::shared_ptr<HTTPResponseSerializer> responseSerializer() const { return responseSerializer_; }
+    std::shared_ptr<HTTPResponseSerializer> responseSerializer() const;
     void setResponseSerializer(std::shared_ptr<HTTPResponseSerializer> serializer);
     const Dictionary& userInfo() const { return userInfo_; }
     void setUserInfo(const Dictionary& userInfo) { userInfo_ = userInfo; }
@@ -101,7 +101,8 @@ private:
     void finishCancelledLater();
 
     URLRequest request_;
-    std::shared_ptr<HTTPResponseSerializer> responseSerializer_;
+    mutable std::shared_ptr<HTTPResponseSerializer> responseSerializer_;
+    bool serializerSet_ = false;
     Dictionary userInfo_;
     SuccessBlock success_;
     FailureBlock failure_;

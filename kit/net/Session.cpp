@@ -178,6 +178,10 @@ struct Session::Impl {
 
     // Network thread only.
     std::unordered_map<TransferId, std::unique_ptr<Transfer>> transfers;
+    // No transfer times out before this.
+    SteadyClock::time_point nextDeadline = SteadyClock::time_point::max();
+    static constexpr std::size_t kIdleHandleLimit = 16;
+    std::vector<CURL*> idleHandles;
 
     Impl() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -268,20 +272,26 @@ struct Session::Impl {
                 finish(id, transfer.endCode, result);
             }
             const auto now = SteadyClock::now();
-            auto wait = std::chrono::milliseconds(1000);
             std::vector<TransferId> expired;
-            for (const auto& [id, transfer] : transfers) {
-                const auto limit = std::chrono::duration_cast<SteadyClock::duration>(
-                    std::chrono::duration<double>(std::max(0.0, transfer->request.timeoutInterval)));
-                const auto deadline = transfer->lastActivity + limit;
-                if (deadline <= now) {
-                    expired.push_back(id);
-                } else {
-                    wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+            // Activity only moves deadlines later, so the earliest one found by the last look is
+            // a bound: nothing can expire before it.
+            if (now >= nextDeadline) {
+                nextDeadline = SteadyClock::time_point::max();
+                for (const auto& [id, transfer] : transfers) {
+                    const auto deadline = deadlineOf(*transfer);
+                    if (deadline <= now) {
+                        expired.push_back(id);
+                    } else {
+                        nextDeadline = std::min(nextDeadline, deadline);
+                    }
                 }
             }
             for (TransferId id : expired) {
                 finish(id, URLError::TimedOut, CURLE_OK);
+            }
+            auto wait = std::chrono::milliseconds(1000);
+            if (nextDeadline != SteadyClock::time_point::max()) {
+                wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(nextDeadline - now));
             }
             // A finished exchange frees a connection that a waiting one can take at once.
             if (completed || !expired.empty()) {
@@ -297,13 +307,30 @@ struct Session::Impl {
             release(*transfer);
         }
         transfers.clear();
+        for (CURL* easy : idleHandles) {
+            curl_easy_cleanup(easy);
+        }
+        idleHandles.clear();
         curl_multi_cleanup(multi);
         multi = nullptr;
     }
 
-    static void release(Transfer& transfer) {
+    static SteadyClock::time_point deadlineOf(const Transfer& transfer) {
+        return transfer.lastActivity +
+               std::chrono::duration_cast<SteadyClock::duration>(
+                   std::chrono::duration<double>(std::max(0.0, transfer.request.timeoutInterval)));
+    }
+
+    // A handle back to the pool: making one afresh for every exchange costs more than the
+    // exchange itself on a fast network.
+    void release(Transfer& transfer) {
         if (transfer.easy != nullptr) {
-            curl_easy_cleanup(transfer.easy);
+            if (idleHandles.size() < kIdleHandleLimit) {
+                curl_easy_reset(transfer.easy);
+                idleHandles.push_back(transfer.easy);
+            } else {
+                curl_easy_cleanup(transfer.easy);
+            }
             transfer.easy = nullptr;
         }
         if (transfer.headerList != nullptr) {
@@ -316,13 +343,20 @@ struct Session::Impl {
         Transfer& transfer = *owned;
         const TransferId id = transfer.id;
         transfers.emplace(id, std::move(owned));
+        nextDeadline = std::min(nextDeadline, deadlineOf(transfer));
 
         if (const long code = unusableURLCode(transfer.request.url); code != 0) {
             finish(id, code, CURLE_OK);
             return;
         }
 
-        CURL* easy = curl_easy_init();
+        CURL* easy = nullptr;
+        if (!idleHandles.empty()) {
+            easy = idleHandles.back();
+            idleHandles.pop_back();
+        } else {
+            easy = curl_easy_init();
+        }
         if (easy == nullptr) {
             finish(id, URLError::Unknown, CURLE_OK);
             return;
@@ -595,13 +629,17 @@ struct Session::Impl {
         if (completion) {
             completion(response, error);
         }
+        bool nowIdle = false;
         {
             std::lock_guard lock(mutex);
             if (active > 0) {
                 --active;
             }
+            nowIdle = active == 0;
         }
-        idle.notify_all();
+        if (nowIdle) {
+            idle.notify_all();
+        }
     }
 };
 
@@ -628,12 +666,17 @@ Session::TransferId Session::start(URLRequest request, Callbacks callbacks) {
     transfer->lastActivity = SteadyClock::now();
     transfer->callbacks = std::move(callbacks);
     const TransferId id = transfer->id;
+    bool first = false;
     {
         std::lock_guard lock(impl_->mutex);
         ++impl_->active;
+        first = impl_->incoming.empty();
         impl_->incoming.push_back(std::move(transfer));
     }
-    impl_->wake();
+    // The network thread takes every waiting start in one go: one wake-up is enough for them.
+    if (first) {
+        impl_->wake();
+    }
     return id;
 }
 
