@@ -4,7 +4,8 @@
 // clock (tests move it with kit::testing::advance); firing hands it to the delivery handler (the
 // app's main sets one that passes the user info to the application) and, for a repeating
 // notification, schedules the next firing one calendar unit later in the notification's zone.
-// A fire date already past fires on the next run-loop turn. Everything runs on the main thread.
+// A fire date already past fires right away (the run loop's shortest timer). Everything runs on the main
+// thread.
 
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/Date.h"

@@ -17,6 +17,7 @@
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 #include "net/NetworkObject.h"
+#include "store/ObjectStore.h"
 #include "util/Common.h"
 
 #include <map>
@@ -32,8 +33,8 @@ kit::UserDefaults& appDefaults() {
 }
 
 bool hasRememberedAccount() {
-    return !appDefaults().objectForKey("tel").isNil() && !appDefaults().objectForKey("userIdNumber").isNil() &&
-           appDefaults().boolForKey("autoLogin");
+    return !appDefaults().objectForKey("tel").isNil() &&
+           !appDefaults().objectForKey("userIdNumber").isNil() && appDefaults().boolForKey("autoLogin");
 }
 
 struct SchemeParts {
@@ -75,7 +76,7 @@ SchemeParts readSchemeURL(std::string_view url) {
         return parts;
     }
     auto data = kit::text::replacingPercentEscapes(values["data"]);
-    if (!data) {
+    if (!data || data->find('\0') != std::string::npos) {
         return parts;
     }
     parts.shaped = true;
@@ -104,6 +105,10 @@ void AppDelegate::setSchoolId() {
     if (!Common::judgeValidString(appDefaults().objectForKey("userSchoolName"))) {
         appDefaults().setObject(kit::Value(kDefaultSchoolName), "userSchoolName");
     }
+}
+
+kit::sql::Database& AppDelegate::managedObjectContext() {
+    return ObjectStore::context();
 }
 
 bool AppDelegate::didFinishLaunching(kit::Application&, const kit::Dictionary& options) {

@@ -22,6 +22,9 @@ namespace kit {
 class ViewController;
 class Window;
 } // namespace kit
+namespace kit::sql {
+class Database;
+}
 
 namespace pellak {
 
@@ -67,6 +70,9 @@ public:
     std::shared_ptr<kit::ViewController> nowCon() const { return nowCon_.lock(); }
     void setNowCon(const std::shared_ptr<kit::ViewController>& controller) { nowCon_ = controller; }
     static void recordNowCon(const std::shared_ptr<kit::ViewController>& controller);
+
+    // The main thread's object-store context (the store opened on first use).
+    kit::sql::Database& managedObjectContext();
 
     // The tap action of a URL launch waiting for the next login.
     std::shared_ptr<ClickIOSVO> clickvo;

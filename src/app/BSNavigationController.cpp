@@ -48,7 +48,10 @@ void BSNavigationController::setUpLayout() {
 void BSNavigationController::viewDidLoad() {
     kit::NavigationController::viewDidLoad();
     navigationBar()->setTranslucent(false);
-    setNavigationBarHidden(barShouldHidden_);
+    // Only ever hides: a stack whose bar was hidden before its view loaded keeps it hidden.
+    if (barShouldHidden_) {
+        setNavigationBarHidden(true);
+    }
     navigationBar()->setBackgroundImage(emptyImage());
     navigationBar()->setShadowImage(emptyImage());
     addSwipeRecognizer();

@@ -18,7 +18,9 @@
 #include "kit/services/LocalNotifications.h"
 #include "kit/services/PushService.h"
 #include "kit/ui/Window.h"
+#include "net/LoginSession.h"
 #include "net/NetworkObject.h"
+#include "net/Object+PortAPI.h"
 #include "util/PellakUitlCommon.h"
 
 #include <string>
@@ -84,7 +86,8 @@ void DefaultService::defaultSettings() {
 }
 
 void DefaultService::initHomeMain() {
-    if (!startupDefaults().objectForKey("tel").isNone() && !startupDefaults().objectForKey("userIdNumber").isNone() &&
+    if (!startupDefaults().objectForKey("tel").isNone() &&
+        !startupDefaults().objectForKey("userIdNumber").isNone() &&
         startupDefaults().boolForKey(kAutoLogin)) {
         autoLogin();
         return;
@@ -102,7 +105,24 @@ void DefaultService::autoLogin() {
         center.post(kUpdateConfigureVersionNotify);
         return;
     }
-    center.post(kUpdateConfigureVersionNotify);
+    PortAPI::login(
+        *shareInstance(), startupDefaults().stringForKey("tel"), LoginSession::password(),
+        [] {
+            auto& center = kit::NotificationCenter::defaultCenter();
+            center.post(kUpdateUserHeadImageNotification);
+            center.post(kUpdateConfigureVersionNotify);
+        },
+        [](const PortAPI::Failure& failure) {
+            // The server refused the remembered account: sign out and ask again. A network
+            // failure keeps the user on the tab bar with the old session.
+            if (!failure.isNetworkFailure() && failure.value.isText()) {
+                if (auto& logout = shellHooks().extiLogin) {
+                    logout();
+                }
+                startup::showRoot(startup::hiddenBarStack(screens::LoginCon));
+            }
+            kit::NotificationCenter::defaultCenter().post(kUpdateConfigureVersionNotify);
+        });
 }
 
 void DefaultService::initCacheSize() {
@@ -111,7 +131,7 @@ void DefaultService::initCacheSize() {
 
 void DefaultService::setVersion() {
     startupDefaults().setObject(kit::Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString"),
-                         kAppVersion);
+                                kAppVersion);
 }
 
 void DefaultService::updateHtml() {}

@@ -24,6 +24,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
+#include "net/PortAPI+Shell.h"
 #include "util/UITapGestureRecognizerLY.h"
 
 #include <fstream>
@@ -296,8 +297,34 @@ void DefaultService::tapclick(UITapGestureRecognizerLY& recognizer) {
     }
 }
 
-void DefaultService::clickAdv(const AdvertSeccendVO&) {}
+void DefaultService::clickAdv(const AdvertSeccendVO& advert) {
+    PortAPI::ClickAdvert(
+        *this, advert.advertSeccendId, [] {}, [](const PortAPI::Failure&) {});
+}
 
-void DefaultService::updateLoadingInfo() {}
+void DefaultService::updateLoadingInfo() {
+    PortAPI::AdvertSeccend(
+        *shareInstance(),
+        [](const std::string& text) {
+            const kit::Value object = kit::json::parse(text);
+            if (!object.isDictionary()) {
+                XTLog::debugLog("splash: the advert reply is not an object; the stored advert stays");
+                return;
+            }
+            auto advert = AdvertSeccendVO::createByDic(object);
+            if (advert->img && !advert->img->empty()) {
+                splash::fetchPicture(*advert->img);
+            } else {
+                storeSplashPicture(std::nullopt);
+            }
+            splashDefaults().setObject(kit::Value(kit::data::fromString(text)), kLoadInfoData);
+        },
+        [](const PortAPI::Failure& failure) {
+            if (!failure.isNetworkFailure() && failure.value.isText() &&
+                failure.value.stringValue() == "404") {
+                splashDefaults().removeObjectForKey(kLoadInfoData);
+            }
+        });
+}
 
 } // namespace pellak
