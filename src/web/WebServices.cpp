@@ -1,0 +1,120 @@
+#include "web/WebServices.h"
+
+#include "Entity/ClickIOSVO.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/ui/ScreenRegistry.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace pellak {
+
+namespace {
+
+std::mutex& servicesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<WebServices>& installed() {
+    static std::shared_ptr<WebServices> services;
+    return services;
+}
+
+void missing(const char* what) {
+    std::fprintf(stderr, "web: %s is not available in this build\n", what);
+}
+
+// The failure block runs on a later turn, as a server's answer would.
+void failLater(const WebServices::Failed& failure) {
+    if (failure) {
+        kit::dispatch::main([failure] { failure(std::nullopt); });
+    }
+}
+
+} // namespace
+
+WebServices& WebServices::shared() {
+    std::lock_guard lock(servicesMutex());
+    auto& services = installed();
+    if (!services) {
+        services = std::make_shared<WebServices>();
+    }
+    return *services;
+}
+
+void WebServices::setShared(std::shared_ptr<WebServices> services) {
+    std::lock_guard lock(servicesMutex());
+    installed() = std::move(services);
+}
+
+void WebServices::updateHtml() {
+    missing("the page package update check");
+}
+
+void WebServices::login(const std::string&, const std::string&, Done, Failed failure) {
+    missing("login");
+    failLater(failure);
+}
+
+void WebServices::getUserInfoWithUserId(const std::string&, Done, Failed failure) {
+    missing("the user record");
+    failLater(failure);
+}
+
+void WebServices::html5ShangBaoModule(const std::string&, const std::string&, Done, Failed failure) {
+    missing("the share report");
+    failLater(failure);
+}
+
+void WebServices::QianDaoBarCode(const std::string&, const std::string&, Done, Failed failure) {
+    missing("activity sign-in");
+    failLater(failure);
+}
+
+void WebServices::getSingleCenterSetting(std::function<void(const std::string&)>, Failed failure) {
+    failLater(failure);
+}
+
+void WebServices::getRecommendAddress(std::function<void(const std::string&)>, Failed failure) {
+    missing("the download address");
+    failLater(failure);
+}
+
+void WebServices::uploadHeadPicture(const kit::Data&, std::function<void(const std::string&)>,
+                                    Failed failure) {
+    missing("the cloud upload");
+    failLater(failure);
+}
+
+void WebServices::downloadPicture(const std::string&, std::function<void(std::shared_ptr<kit::Image>)> done) {
+    missing("picture download");
+    if (done) {
+        kit::dispatch::main([done] { done(nullptr); });
+    }
+}
+
+WebServices::Screen WebServices::makeScreen(const std::string& className, const kit::Dictionary&) {
+    return kit::ScreenRegistry::shared().make(className);
+}
+
+void WebServices::dispatchTap(const Screen&, const std::shared_ptr<ClickIOSVO>&) {
+    missing("the click dispatcher");
+}
+
+void WebServices::toSendMessage(const Screen&, const std::string&, const std::string&, const std::string&,
+                                const std::string&) {
+    missing("the private chat");
+}
+
+void WebServices::addBlack(const std::string&, std::function<void(const std::string&)>, Failed failure) {
+    missing("the blacklist");
+    failLater(failure);
+}
+
+void WebServices::deleteBlack(const std::string&, Done, Failed failure) {
+    missing("the blacklist");
+    failLater(failure);
+}
+
+} // namespace pellak
