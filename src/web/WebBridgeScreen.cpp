@@ -35,7 +35,7 @@ namespace {
 
 namespace text = kit::text;
 
-constexpr const char* kRestServerSetting = "RestServer";
+constexpr const char* kRestBaseSetting = "RestServer";
 constexpr const char* kUserIdKey = "userIdNumber";
 constexpr const char* kFeedbackName = "Quolmi校园";
 constexpr const char* kFeedbackGreeting = "亲，遇到任何问题或有神马意见建议都可以给我说哦~";
@@ -605,7 +605,7 @@ void WebBridgeScreen::uploadNoticePicture(const std::shared_ptr<kit::Image>& ima
         jpeg = PellakUitlCommon::updateSizeImage(image, {size.width / 4, size.height / 4})->jpegData(1.0);
     }
     HUD::showLoadingWithMessage(self(), std::string("图片上传中..."));
-    const std::string base = kit::Settings::shared().text(kRestServerSetting);
+    const std::string base = kit::Settings::shared().text(kRestBaseSetting);
     const bool head = loadImageType_ == "1";
     if (head) {
         const std::string user = text::addingURLComponentEscapes(storedText(kUserIdKey));
@@ -759,7 +759,7 @@ void WebBridgeScreen::shareApp() {
     HUD::showLoadingWithMessage(screen, std::nullopt);
     kit::Dictionary fields{{"plateform", kit::Value("ios")}};
     HTTP::GET(
-        *screen, kit::Settings::shared().text(kRestServerSetting) + "rest/system/getRecommendAddress",
+        *screen, kit::Settings::shared().text(kRestBaseSetting) + "rest/system/getRecommendAddress",
         kit::Value(fields.mutableCopy()), 4,
         [screen](const HTTP::OperationPtr&, const kit::Value& reply) {
             HUD::hideLoading(screen);

@@ -2,7 +2,10 @@
 
 #include "Entity/ClickIOSVO.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/services/ImageLoader.h"
 #include "kit/ui/ScreenRegistry.h"
+#include "net/Object+PortAPI.h"
+#include "net/PortAPI+Shell.h"
 
 #include <cstdio>
 #include <mutex>
@@ -32,6 +35,12 @@ void failLater(const WebServices::Failed& failure) {
     }
 }
 
+// The object the web pages' server calls are sent on behalf of.
+kit::Object& sender() {
+    static std::shared_ptr<kit::Object> object = kit::create<kit::Object>();
+    return *object;
+}
+
 } // namespace
 
 WebServices& WebServices::shared() {
@@ -52,9 +61,17 @@ void WebServices::updateHtml() {
     missing("the page package update check");
 }
 
-void WebServices::login(const std::string&, const std::string&, Done, Failed failure) {
-    missing("login");
-    failLater(failure);
+void WebServices::login(const std::string& phone, const std::string& password, Done success, Failed failure) {
+    PortAPI::login(sender(), phone, password, std::move(success), [failure](const PortAPI::Failure& failed) {
+        if (failure) {
+            // A network failure carries no text of the server's.
+            failure(failed.isNetworkFailure() ? std::nullopt : std::optional<std::string>(failed.text()));
+        }
+    });
+}
+
+void WebServices::upLoadUrl(const std::string& url) {
+    PortAPI::upLoadUrl(sender(), url);
 }
 
 void WebServices::getUserInfoWithUserId(const std::string&, Done, Failed failure) {
@@ -87,11 +104,17 @@ void WebServices::uploadHeadPicture(const kit::Data&, std::function<void(const s
     failLater(failure);
 }
 
-void WebServices::downloadPicture(const std::string&, std::function<void(std::shared_ptr<kit::Image>)> done) {
-    missing("picture download");
-    if (done) {
-        kit::dispatch::main([done] { done(nullptr); });
-    }
+void WebServices::downloadPicture(const std::string& url,
+                                  std::function<void(std::shared_ptr<kit::Image>)> done) {
+    // The loader downloads off the main thread, bounds the picture before decoding it and
+    // answers on the main run loop.
+    kit::ImageLoader::shared().load(url, {}, nullptr,
+                                    [done](const kit::ImagePtr& image, const std::optional<kit::Error>&,
+                                           kit::ImageCacheType, const std::string&) {
+                                        if (done) {
+                                            done(image);
+                                        }
+                                    });
 }
 
 WebServices::Screen WebServices::makeScreen(const std::string& className, const kit::Dictionary&) {

@@ -73,7 +73,7 @@ public:
     // Rewrites the session from the server's user record.
     virtual void getUserInfoWithUserId(const std::string& userId, Done success, Failed failure);
     // The visit log (fire and forget).
-    virtual void upLoadUrl(const std::string& /*url*/) {}
+    virtual void upLoadUrl(const std::string& url);
     // Reports a page share.
     virtual void html5ShangBaoModule(const std::string& module, const std::string& id, Done success,
                                      Failed failure);
