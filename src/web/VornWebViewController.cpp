@@ -13,6 +13,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
+#include "net/NetworkObject.h"
 #include "util/PellakUitlCommon.h"
 #include "web/FileTool.h"
 #include "web/WebAddress.h"
@@ -129,7 +130,9 @@ void VornWebViewController::viewDidLoad() {
 
 void VornWebViewController::viewWillAppear(bool animated) {
     WebBridgeScreen::viewWillAppear(animated);
-    if (!url_.empty() && !webView_->request() && !webView_->isLoading()) {
+    if (!NetworkObject::isReachable()) {
+        HUD::showToast(self(), std::string(NetworkObject::kNoNetworkMessage));
+    } else if (!url_.empty() && !webView_->request() && !webView_->isLoading()) {
         webView_->loadRequest(url_);
     }
     if (auto navigation = navigationController()) {
@@ -202,6 +205,12 @@ void VornWebViewController::webViewDidStartLoad(kit::WebView&) {
     progress_.loadingCount += 1;
     progress_.maxLoadCount = std::max(progress_.maxLoadCount, progress_.loadingCount);
     startLoadProgress();
+    armLoadTimeout();
+}
+
+void VornWebViewController::loadTimedOut() {
+    finishLoadProgress();
+    HUD::showToast(self(), std::string("加载出错，请重试"));
 }
 
 void VornWebViewController::setPageTitle() {
@@ -214,6 +223,7 @@ void VornWebViewController::setPageTitle() {
 
 void VornWebViewController::webViewDidFinishLoad(kit::WebView& view) {
     auto keep = self();
+    settleLoadTimeout();
     handleLoadRequestCompletion();
     removeTempNavBar();
     setPageTitle();
@@ -225,6 +235,10 @@ void VornWebViewController::webViewDidFinishLoad(kit::WebView& view) {
 }
 
 void VornWebViewController::webViewDidFailLoad(kit::WebView&, const kit::Error&) {
+    settleLoadTimeout();
+    if (takeTimedOutFailure()) {
+        return;
+    }
     handleLoadRequestCompletion();
 }
 

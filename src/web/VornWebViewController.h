@@ -102,6 +102,7 @@ public:
 protected:
     BridgeTable bridgeTable() const override { return BridgeTable::ServerPages; }
     bool runHandler(const BridgeCall& call) override;
+    void loadTimedOut() override;
 
 private:
     void addTempNavBar();

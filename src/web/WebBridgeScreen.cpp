@@ -6,6 +6,7 @@
 #include "Entity/ClickIOSVO.h"
 #include "kit/foundation/Date.h"
 #include "kit/foundation/DateFormatter.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
@@ -97,6 +98,35 @@ std::string WebBridgeScreen::jsString(const std::string& value) {
 bool WebBridgeScreen::isUserIdText(const std::string& value) {
     return !value.empty() && value.size() <= 20 &&
            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void WebBridgeScreen::settleLoadTimeout() {
+    if (!webView_ || !webView_->isLoading()) {
+        ++loadGeneration_;
+    }
+}
+
+void WebBridgeScreen::armLoadTimeout() {
+    timedOut_ = false;
+    const std::uint64_t generation = ++loadGeneration_;
+    std::weak_ptr<kit::ViewController> weak = self();
+    kit::dispatch::after(kPageLoadTimeout, [weak, generation] {
+        auto me = std::static_pointer_cast<WebBridgeScreen>(weak.lock());
+        if (!me || me->loadGeneration_ != generation || !me->webView_) {
+            return;
+        }
+        std::fprintf(stderr, "web: a page did not finish loading within %.0f s and was stopped\n",
+                     kPageLoadTimeout);
+        me->timedOut_ = true;
+        me->webView_->stopLoading();
+        me->loadTimedOut();
+    });
+}
+
+bool WebBridgeScreen::takeTimedOutFailure() {
+    const bool was = timedOut_;
+    timedOut_ = false;
+    return was;
 }
 
 void WebBridgeScreen::setScreenTitle(const std::optional<std::string>& title) {

@@ -13,6 +13,7 @@
 #include "kit/web/WebView.h"
 #include "web/BridgeCommands.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -117,6 +118,9 @@ public:
     // Reads the content id and module pairs of a shared link.
     void recordSharedLink(const std::string& link);
 
+    // How long a page may load before the screen gives up on it, in seconds.
+    static constexpr double kPageLoadTimeout = 30;
+
     // The JSON string literal of a text, for scripts.
     static std::string jsString(const std::string& text);
     // The minimum user id the pages may hand over: digits only.
@@ -145,12 +149,24 @@ protected:
     void postPicture(const std::string& url, const kit::Value& fields, const kit::Data& jpeg, bool head);
     // The user id, asked of the page when none is stored; false when there is none.
     bool ensureUserId();
+    // A page that never finishes loading is stopped after kPageLoadTimeout: each load start
+    // arms the bound, each finish or failure disarms it.
+    void armLoadTimeout();
+    // After a finish or failure: disarmed once nothing loads any more.
+    void settleLoadTimeout();
+    // Whether the failure being reported is the stop of a load that ran out of time (reported
+    // already).
+    bool takeTimedOutFailure();
+    // What the screen does when a load ran out of time (after the load was stopped).
+    virtual void loadTimedOut() = 0;
 
     std::shared_ptr<kit::WebView> webView_;
     std::string urlFirst_;
     std::string urlReturn_;
     std::string loadImageType_;
     std::string photoType_;
+    std::uint64_t loadGeneration_ = 0;
+    bool timedOut_ = false;
     bool pickerMade_ = false;
     bool pickerEditing_ = false;
 };

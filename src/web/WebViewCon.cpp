@@ -105,9 +105,16 @@ bool WebViewCon::webViewShouldStartLoad(kit::WebView&, const kit::WebRequest& re
 
 void WebViewCon::webViewDidStartLoad(kit::WebView&) {
     HUD::showLoadingWithMessage(self(), std::nullopt);
+    armLoadTimeout();
+}
+
+void WebViewCon::loadTimedOut() {
+    HUD::hideLoading(self());
+    localToast("加载出错，请重试");
 }
 
 void WebViewCon::webViewDidFinishLoad(kit::WebView& view) {
+    settleLoadTimeout();
     if (!isShowNav) {
         removeTempNavBar();
     }
@@ -117,6 +124,10 @@ void WebViewCon::webViewDidFinishLoad(kit::WebView& view) {
 }
 
 void WebViewCon::webViewDidFailLoad(kit::WebView&, const kit::Error&) {
+    settleLoadTimeout();
+    if (takeTimedOutFailure()) {
+        return;
+    }
     HUD::hideLoading(self());
     localToast("加载出错，请重试");
 }

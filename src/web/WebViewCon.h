@@ -57,6 +57,7 @@ public:
 protected:
     BridgeTable bridgeTable() const override { return BridgeTable::LocalPages; }
     bool runHandler(const BridgeCall& call) override;
+    void loadTimedOut() override;
 
 private:
     void addTempNavBar();

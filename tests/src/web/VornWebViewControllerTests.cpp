@@ -3,6 +3,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/testing/UI.h"
+#include "net/NetworkObject.h"
 #include "web/VornWebViewController.h"
 
 #include <gtest/gtest.h>
@@ -373,6 +374,48 @@ TEST_F(VornWebViewControllerTest, GobackWithNumberIgnoresNothingToGo) {
         send(screen, command);
         EXPECT_EQ(screen->webView()->request(), kOwnPage) << command;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VornWebViewControllerTest, SetUrlLoadsOnlyANewAddress) {
+    EXPECT_EQ(VornWebViewController::cleanURL("http://a.example/x"), "http://a.example/x");
+    EXPECT_EQ(VornWebViewController::cleanURL("a.example/x"), "a.example/x");
+    auto screen = open(kOwnPage);
+    const auto before = engine(screen).history().size();
+    screen->setUrl(kOwnPage);
+    EXPECT_EQ(engine(screen).history().size(), before);
+    kit::HeadlessWebEngine::setPage("http://pages.own.example:83/2.html", {});
+    screen->setUrl("http://pages.own.example:83/2.html");
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(screen->webView()->request(), "http://pages.own.example:83/2.html");
+}
+
+TEST_F(VornWebViewControllerTest, NoNetworkNoLoadAndAToast) {
+    NetworkObject::setReachable(false);
+    kit::HeadlessWebEngine::setPage(kOwnPage, {});
+    auto screen = VornWebViewController::initWithURL(kOwnPage);
+    show(screen);
+    NetworkObject::setReachable(true);
+    EXPECT_FALSE(screen->webView()->request());
+    EXPECT_EQ(kit::testing::lastToast(), NetworkObject::kNoNetworkMessage);
+}
+
+TEST_F(VornWebViewControllerTest, APageThatNeverFinishesEndsTheBarWithAMessage) {
+    kit::ScriptedPage endless;
+    endless.neverFinishes = true;
+    kit::HeadlessWebEngine::setPage(kOwnPage, endless);
+    auto screen = VornWebViewController::initWithURL(kOwnPage);
+    navigation->pushViewController(screen, false);
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(screen->webView()->isLoading());
+    kit::testing::advance(VornWebViewController::kPageLoadTimeout);
+    EXPECT_FALSE(screen->webView()->isLoading());
+    EXPECT_EQ(screen->loadingProgressState().loadingProgress, 1.0);
+    kit::testing::advance(2);
+    EXPECT_EQ(kit::testing::lastToast(), "加载出错，请重试");
 }
 
 } // namespace

@@ -161,3 +161,26 @@ TEST_F(WebViewConTest, BackButtonStepsBackThenCloses) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WebViewConTest, APageThatNeverFinishesIsStoppedWithAMessage) {
+    kit::ScriptedPage endless;
+    endless.neverFinishes = true;
+    kit::HeadlessWebEngine::setPage("http://pages.own.example:83/slow.html", endless);
+    auto screen = make(5);
+    show(screen);
+    send(screen, "http://pages.own.example:83/slow.html");
+    EXPECT_TRUE(screen->webView()->isLoading());
+    EXPECT_TRUE(screen->view()->viewWithTag(HUD::kLoadingCoverTag));
+    kit::testing::advance(WebViewCon::kPageLoadTimeout - 2);
+    EXPECT_TRUE(screen->webView()->isLoading());
+    kit::testing::advance(2);
+    EXPECT_FALSE(screen->webView()->isLoading());
+    EXPECT_FALSE(screen->view()->viewWithTag(HUD::kLoadingCoverTag));
+    kit::testing::advance(3);
+    auto history = kit::testing::toastHistory();
+    EXPECT_EQ(std::count(history.begin(), history.end(), "加载出错，请重试"), 1);
+}
+
+} // namespace
