@@ -5,6 +5,7 @@
 
 #include "Entity/ClickIOSVO.h"
 #include "app/MainTabViewController.h"
+#include "kit/foundation/Data.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/foundation/Settings.h"
@@ -12,6 +13,11 @@
 #include "net/NetworkObject.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace pellak::testing {
 namespace {
@@ -339,6 +345,86 @@ TEST_F(LaunchTest, TerminatingForgetsTheLogoutMark) {
     defaults().setBool(true, "logOut");
     kit::Application::shared().terminate();
     EXPECT_TRUE(defaults().objectForKey("logOut").isNone());
+}
+
+} // namespace
+} // namespace pellak::testing
+
+namespace pellak::testing {
+namespace {
+
+// Damaged things the app finds on the device: each gives the plain road, and the first screen
+// still comes up.
+TEST_F(LaunchTest, DamagedFilesStillReachTheFirstScreen) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& home)> damage;
+        const char* root;
+    };
+    const Case cases[] = {
+        {"store file of garbage",
+         [](const std::filesystem::path&) {
+             std::ofstream(ObjectStore::storePath(ObjectStore::kCurrentStore)) << std::string(4096, 'x');
+         },
+         "LoginCon"},
+        {"store file cut short",
+         [](const std::filesystem::path&) {
+             std::ofstream(ObjectStore::storePath(ObjectStore::kCurrentStore)) << "SQLite format 3";
+         },
+         "LoginCon"},
+        {"settings file not JSON",
+         [](const std::filesystem::path& home) {
+             std::ofstream(home / "settings.json") << "{\"RouteServer\": [1,";
+             ::setenv(kit::Settings::kEnvironmentVariable, (home / "settings.json").c_str(), 1);
+             kit::Settings::reset();
+         },
+         "LoginCon"},
+        {"settings of the wrong types",
+         [](const std::filesystem::path& home) {
+             std::ofstream(home / "settings.json")
+                 << R"({"RouteServer":{"a":1},"PushAppKey":[],"WebServer":7})";
+             ::setenv(kit::Settings::kEnvironmentVariable, (home / "settings.json").c_str(), 1);
+             kit::Settings::reset();
+         },
+         "LoginCon"},
+        {"stored advert of the wrong shape",
+         [](const std::filesystem::path&) {
+             defaults().setObject(kit::Value(kit::data::fromString(R"({"schoolId":"10","keep":[]})")),
+                                  DefaultService::kLoadInfoData);
+         },
+         "LoginCon"},
+        {"stored values of the wrong types",
+         [](const std::filesystem::path&) {
+             defaults().setObject(kit::Value(kit::Dictionary{{"a", kit::Value(1)}}), "userSchoolId");
+             defaults().setObject(kit::Value(3), "TurriculumTellTime");
+             defaults().setObject(kit::Value("yes"), "TurriculumTell");
+             defaults().setObject(kit::Value(kit::Array()), "TeachWeek");
+         },
+         "LoginCon"},
+    };
+    const char* settingsBefore = std::getenv(kit::Settings::kEnvironmentVariable);
+    const std::string kept = settingsBefore ? settingsBefore : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::Application::reset();
+        resetShellState();
+        delegate = setUpApplication();
+        defaults().setBool(true, "isFirst");
+        c.damage(home());
+        launch();
+        // The first screen that reads a local store opens it.
+        delegate->managedObjectContext();
+        kit::testing::runUntilIdle();
+        EXPECT_EQ(rootScreenName(), c.root);
+        EXPECT_TRUE(delegate->window()->isKeyWindow());
+        settleRequests();
+        if (kept.empty()) {
+            ::unsetenv(kit::Settings::kEnvironmentVariable);
+        } else {
+            ::setenv(kit::Settings::kEnvironmentVariable, kept.c_str(), 1);
+        }
+        kit::Settings::reset();
+    }
 }
 
 } // namespace
