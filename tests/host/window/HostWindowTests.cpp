@@ -349,6 +349,21 @@ TEST_F(HostWindowTest, TheAppOpensOnItsFirstScreenAndAClickReachesIt) {
 }
 #endif
 
+#ifdef PELLAK_WEB_BRIDGE_DEMO
+TEST_F(HostWindowTest, APageInTheBrowserEngineSendsABridgeCommandToItsHandler) {
+    auto env = demoEnvironment(server_->display());
+    // The web process runs without its own sandbox inside CI's container, and draws in software.
+    env.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
+    env.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
+    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    Finished run = runProgram({PELLAK_WEB_BRIDGE_DEMO}, env, 60);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("bridge: engine=webkit tel=13912345678 title=关于\n"), std::string::npos)
+        << run.out << run.err;
+}
+#endif
+
 TEST_F(HostWindowTest, ASmallerScreenAtAnotherScaleGetsAWindowOfItsSize) {
     auto shot = home() / "small.png";
     Finished run = demo(
