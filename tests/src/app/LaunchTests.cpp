@@ -429,3 +429,70 @@ TEST_F(LaunchTest, DamagedFilesStillReachTheFirstScreen) {
 
 } // namespace
 } // namespace pellak::testing
+
+#include "kit/net/Reachability.h"
+
+namespace pellak::testing {
+namespace {
+
+TEST_F(LaunchTest, PagePackageCheckDownloadsOnlyANewPackage) {
+    constexpr const char* kCheck = "/pellak/rest/system/isUpdateNew";
+    struct Case {
+        const char* name;
+        std::string record;
+        const char* installed;
+        kit::net::NetworkStatus network;
+        bool downloads;
+        const char* asks; // the cellular question, or nothing
+    };
+    const Case cases[] = {
+        {"new on Wi-Fi", R"({"isUpdate":true,"downloadUrl":"DL","version":"3","size":"2M"})", nullptr,
+         kit::net::NetworkStatus::ReachableViaWiFi, true, nullptr},
+        {"installed already", R"({"isUpdate":true,"downloadUrl":"DL","version":"3"})", "3",
+         kit::net::NetworkStatus::ReachableViaWiFi, false, nullptr},
+        {"no update", R"({"isUpdate":false,"downloadUrl":"DL","version":"4"})", "3",
+         kit::net::NetworkStatus::ReachableViaWiFi, false, nullptr},
+        {"cellular, no description",
+         R"({"isUpdate":true,"downloadUrl":"DL","version":"4","size":"2.5M","describe":""})", "3",
+         kit::net::NetworkStatus::ReachableViaWWAN, false, "模块有更新,总计2.5M,是否更新?"},
+        {"cellular, described", R"({"isUpdate":true,"downloadUrl":"DL","version":"4","describe":"新页面"})",
+         "3", kit::net::NetworkStatus::ReachableViaWWAN, false, "新页面"},
+    };
+    NetworkObject::initNetwork();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        kit::net::Reachability::setDeviceStatus(c.network);
+        kit::testing::runUntilIdle();
+        std::string record = c.record;
+        record.replace(record.find("DL"), 2, server.url("/package.zip"));
+        script(kCheck, R"({"result":1,"obj":)" + record + "}");
+        server.route("GET", "/package.zip", kit::testing::ServerReply::text("not a zip", "application/zip"));
+        if (c.installed) {
+            defaults().setObject(kit::Value(c.installed), "kHtmlVersion");
+        } else {
+            defaults().removeObjectForKey("kHtmlVersion");
+        }
+        DefaultService::updateHtml();
+        ASSERT_TRUE(kit::testing::runUntil([&] { return !sent(kCheck).empty(); }, 20));
+        settleRequests();
+        kit::testing::runUntil([&] { return !server.requests("/package.zip").empty(); },
+                               c.downloads ? 20 : 0.3);
+        EXPECT_EQ(server.requests("/package.zip").empty(), !c.downloads);
+        auto alert = shownMessageAlert();
+        EXPECT_EQ(alert != nullptr, c.asks != nullptr);
+        if (alert) {
+            EXPECT_EQ(alert->messageLabel->text(), c.asks);
+            alert->buttonAction(*alert->buttonAtIndex(0));
+            kit::testing::advance(1);
+        }
+        settleRequests();
+        // A package that did not install leaves the stored version as it was.
+        EXPECT_EQ(defaults().stringForKey("kHtmlVersion"),
+                  c.installed ? std::optional<std::string>(c.installed) : std::nullopt);
+    }
+    kit::net::Reachability::reset();
+}
+
+} // namespace
+} // namespace pellak::testing
