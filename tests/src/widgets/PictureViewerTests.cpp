@@ -3,9 +3,11 @@
 #include "widgets/CheekPicDetailVC.h"
 #include "widgets/PagedPictureViewerController.h"
 
+#include "kit/net/HTTPRequestOperation.h"
 #include "kit/services/PhotoLibrary.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/PageControl.h"
 #include "kit/ui/ToastCenter.h"
 
 #include <set>
@@ -182,6 +184,10 @@ TEST_F(ToolViewerTest, AnUnloadedPictureOffersReloadAndSaveDoesNothing) {
     viewer->savePic();
     kit::testing::runUntilIdle();
     EXPECT_TRUE(kit::ToastCenter::defaultCenter().history().empty());
+    // The address cannot be fetched; let that failure come back before the test ends.
+    ASSERT_TRUE(kit::net::HTTPRequestOperation::waitForPendingDeliveries(10));
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(viewer->imageSource()->objectAtIndex(0)->failed);
 }
 
 TEST_F(ToolViewerTest, DeletingAsksThenTellsTheScreenAndClosesOnTheLastPicture) {
