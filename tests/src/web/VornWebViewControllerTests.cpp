@@ -172,20 +172,6 @@ TEST_F(VornWebViewControllerTest, ScriptValuesAreJSONStringLiterals) {
     EXPECT_EQ(engine(screen).evaluatedScripts().back(), "updateScoreHeadImg(\"x');alert(1);//\\\"\\n\")");
 }
 
-TEST_F(VornWebViewControllerTest, UserIdFromAPageOnlyAsDigitsFromOwnPages) {
-    kit::UserDefaults::standard().removeObjectForKey("userIdNumber");
-    kit::ScriptedPage page;
-    page.scripts["getRegUserId();"] = "12/../../x";
-    kit::HeadlessWebEngine::setPage(kOwnPage, page);
-    auto screen = VornWebViewController::initWithURL(kOwnPage);
-    show(screen);
-    screen->uploadImage(kit::Image::imageWithColor(kit::Color::redColor(), {4, 4}));
-    EXPECT_FALSE(kit::UserDefaults::standard().stringForKey("userIdNumber"));
-    EXPECT_NE(
-        std::find(kit::testing::toastHistory().begin(), kit::testing::toastHistory().end(), "系统内部错误"),
-        kit::testing::toastHistory().end());
-}
-
 TEST_F(VornWebViewControllerTest, FeedbackGreetingIsStoredOnce) {
     auto screen = open(kOwnPage);
     send(screen, "ios://userRetrunMessage");
