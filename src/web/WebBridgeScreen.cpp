@@ -100,6 +100,21 @@ bool WebBridgeScreen::isUserIdText(const std::string& value) {
            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+void WebBridgeScreen::applyAttachedFields() {
+    if (auto v = attached("webUrl"); !v.isNil()) {
+        webUrl = static_cast<long>(v.integerValue());
+    }
+    if (auto v = attached("isShowNav"); !v.isNil()) {
+        isShowNav = v.boolValue();
+    }
+    if (auto v = attached("isExti"); !v.isNil()) {
+        isExti = v.boolValue();
+    }
+    if (auto v = attached("otherId"); !v.isNil()) {
+        otherId = v.description();
+    }
+}
+
 void WebBridgeScreen::settleLoadTimeout() {
     if (!webView_ || !webView_->isLoading()) {
         ++loadGeneration_;
