@@ -77,7 +77,25 @@ void VornWebViewController::setUrl(const std::string& url) {
     }
 }
 
+void VornWebViewController::applyAttachedFields() {
+    WebBridgeScreen::applyAttachedFields();
+    if (auto v = attached("urlString"); !v.isNil()) {
+        url_ = cleanURL(v.description());
+    }
+    if (auto v = attached("titleName"); !v.isNil()) {
+        titleName = v.description();
+    }
+    const std::pair<const char*, bool*> flags[] = {
+        {"isStaus", &isStaus}, {"isShowMyTitle", &isShowMyTitle}, {"isShowFindNav", &isShowFindNav}};
+    for (const auto& [key, flag] : flags) {
+        if (auto v = attached(key); !v.isNil()) {
+            *flag = v.boolValue();
+        }
+    }
+}
+
 void VornWebViewController::loadView() {
+    applyAttachedFields();
     auto root = kit::create<kit::View>();
     root->setFrame({{0, 0}, kit::Screen::main().bounds().size});
     root->setBackgroundColor(hideWebViewBoundaries ? kit::Color::whiteColor()

@@ -58,6 +58,7 @@ public:
     const LoadingProgressState& loadingProgressState() const { return progress_; }
     std::shared_ptr<kit::View> loadingBarView() const { return loadingBar_; }
 
+    void applyAttachedFields() override;
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -100,6 +100,21 @@ bool WebBridgeScreen::isUserIdText(const std::string& value) {
            std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+void WebBridgeScreen::applyAttachedFields() {
+    if (auto v = attached("webUrl"); !v.isNil()) {
+        webUrl = static_cast<long>(v.integerValue());
+    }
+    if (auto v = attached("isShowNav"); !v.isNil()) {
+        isShowNav = v.boolValue();
+    }
+    if (auto v = attached("isExti"); !v.isNil()) {
+        isExti = v.boolValue();
+    }
+    if (auto v = attached("otherId"); !v.isNil()) {
+        otherId = v.description();
+    }
+}
+
 void WebBridgeScreen::settleLoadTimeout() {
     if (!webView_ || !webView_->isLoading()) {
         ++loadGeneration_;
@@ -649,10 +664,15 @@ void WebBridgeScreen::uploadNoticePicture(const std::shared_ptr<kit::Image>& ima
 
 void WebBridgeScreen::postPicture(const std::string& url, const kit::Value& fields, const kit::Data& jpeg,
                                   bool head) {
-    auto screen = self();
-    auto done = [screen, head](const kit::Value& reply) {
-        auto me = std::static_pointer_cast<WebBridgeScreen>(screen);
-        HUD::hideLoading(screen);
+    // The HTTP layer keeps the screen alive until the blocks have run; they hold it weakly so
+    // that a request cancelled on the way leaves no cycle.
+    std::weak_ptr<kit::ViewController> weak = self();
+    auto done = [weak, head](const kit::Value& reply) {
+        auto me = std::static_pointer_cast<WebBridgeScreen>(weak.lock());
+        if (!me) {
+            return;
+        }
+        HUD::hideLoading(me);
         const kit::Value result = reply.isDictionary() ? reply["result"] : kit::Value();
         if (result.isNone() || result.description() != "1") {
             toastCentre("上传失败,请重新上传！");
@@ -673,14 +693,16 @@ void WebBridgeScreen::postPicture(const std::string& url, const kit::Value& fiel
         }
     };
     HTTP::POST(
-        *screen, url, fields, 7,
+        *self(), url, fields, 7,
         [jpeg](kit::net::MultipartFormData& form) {
             form.appendPartWithFileData(jpeg, "filename", "login_zhuche.jpg", "image/jpeg");
         },
         [done](const HTTP::OperationPtr&, const kit::Value& reply) { done(reply); },
-        [screen](const HTTP::OperationPtr&, const kit::Error&) {
-            HUD::hideLoading(screen);
-            toastCentre("上传失败,请重新上传！");
+        [weak](const HTTP::OperationPtr&, const kit::Error&) {
+            if (auto me = weak.lock()) {
+                HUD::hideLoading(me);
+                toastCentre("上传失败,请重新上传！");
+            }
         });
 }
 
@@ -785,14 +807,18 @@ void WebBridgeScreen::shareApp() {
         fengXiangClick(stored);
         return;
     }
-    auto screen = self();
-    HUD::showLoadingWithMessage(screen, std::nullopt);
+    HUD::showLoadingWithMessage(self(), std::nullopt);
+    std::weak_ptr<kit::ViewController> weak = self();
     kit::Dictionary fields{{"plateform", kit::Value("ios")}};
     HTTP::GET(
-        *screen, kit::Settings::shared().text(kRestBaseSetting) + "rest/system/getRecommendAddress",
+        *self(), kit::Settings::shared().text(kRestBaseSetting) + "rest/system/getRecommendAddress",
         kit::Value(fields.mutableCopy()), 4,
-        [screen](const HTTP::OperationPtr&, const kit::Value& reply) {
-            HUD::hideLoading(screen);
+        [weak](const HTTP::OperationPtr&, const kit::Value& reply) {
+            auto me = std::static_pointer_cast<WebBridgeScreen>(weak.lock());
+            if (!me) {
+                return;
+            }
+            HUD::hideLoading(me);
             if (!reply.isDictionary() || reply["result"].integerValue() != 1) {
                 return;
             }
@@ -801,9 +827,13 @@ void WebBridgeScreen::shareApp() {
                 return;
             }
             defaults().setObject(kit::Value(address.description()), "recommendAddress");
-            std::static_pointer_cast<WebBridgeScreen>(screen)->fengXiangClick(address.description());
+            me->fengXiangClick(address.description());
         },
-        [screen](const HTTP::OperationPtr&, const kit::Error&) { HUD::hideLoading(screen); });
+        [weak](const HTTP::OperationPtr&, const kit::Error&) {
+            if (auto me = weak.lock()) {
+                HUD::hideLoading(me);
+            }
+        });
 }
 
 void WebBridgeScreen::fengXiangClick(const std::string& address) {

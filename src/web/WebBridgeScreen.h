@@ -123,6 +123,10 @@ public:
 
     // The JSON string literal of a text, for scripts.
     static std::string jsString(const std::string& text);
+    // Fields that a screen made by class name received as attached values ("webUrl",
+    // "isShowNav", "isExti", "otherId"), applied before its view is made.
+    virtual void applyAttachedFields();
+
     // The minimum user id the pages may hand over: digits only.
     static bool isUserIdText(const std::string& text);
 

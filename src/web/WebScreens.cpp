@@ -8,7 +8,8 @@ namespace pellak {
 
 void registerWebScreens() {
     auto& registry = kit::ScreenRegistry::shared();
-    registry.registerClass<VornWebViewController>("VornWebViewController");
+    // Made as initWithURL makes it; the address and flags come as attached values.
+    registry.registerScreen("VornWebViewController", [] { return VornWebViewController::initWithURL(""); });
     registry.registerClass<WebViewCon>("WebViewCon");
 }
 

@@ -38,6 +38,16 @@ void localToast(const std::string& message) {
 WebViewCon::WebViewCon() = default;
 WebViewCon::~WebViewCon() = default;
 
+void WebViewCon::applyAttachedFields() {
+    WebBridgeScreen::applyAttachedFields();
+    if (auto v = attached("noticeId"); !v.isNil()) {
+        noticeId = v.description();
+    }
+    if (auto v = attached("isUpdateMessageRead"); !v.isNil()) {
+        isUpdateMessageRead = v.boolValue();
+    }
+}
+
 std::string WebViewCon::firstPageAddress() const {
     std::string address = PortPramaTool::apendingParamForWeb(FileTool::findHtmlFilePath(webUrl));
     if (webUrl == 13) {
@@ -48,6 +58,7 @@ std::string WebViewCon::firstPageAddress() const {
 }
 
 void WebViewCon::viewDidLoad() {
+    applyAttachedFields();
     WebBridgeScreen::viewDidLoad();
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(false, false);

@@ -25,6 +25,7 @@ public:
     // YES for every page code of the package (0 to 15).
     bool isLoaclHtml() const { return webUrl >= 0 && webUrl <= 15; }
 
+    void applyAttachedFields() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void didReceiveMemoryWarning() override;

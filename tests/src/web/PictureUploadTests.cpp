@@ -1,3 +1,4 @@
+#include "CoreLib/ViewController+HUD.h"
 #include "WebScreenFixture.h"
 #include "kit/testing/UI.h"
 #include "support/TestServer.h"
@@ -32,6 +33,8 @@ protected:
     const std::vector<std::string>& scripts() {
         return kit::HeadlessWebEngine::of(*screen->webView())->evaluatedScripts();
     }
+    // The indicator shows while an upload is on its way.
+    bool uploading() { return screen->view()->viewWithTag(HUD::kLoadingCoverTag) != nullptr; }
     bool toasted(const std::string& text) {
         kit::testing::advance(3);
         auto history = kit::testing::toastHistory();
@@ -93,11 +96,39 @@ TEST_F(PictureUploadTest, RefusedAndFailedUploadsTellTheUser) {
     server.route("POST", "/pellak/rest/notice/upload", kit::testing::ServerReply::json(R"({"result":"0"})"));
     screen->selectPhotoImag();
     screen->uploadImage(kit::Image::imageWithColor(kit::Color::redColor(), {8, 8}));
-    ASSERT_TRUE(kit::testing::runUntil([&] { return server.requestCount() == 1; }));
-    kit::testing::runUntil([&] { return kit::testing::lastToast().has_value(); }, 5);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return server.requestCount() == 1 && !uploading(); }));
     EXPECT_TRUE(toasted("上传失败,请重新上传！"));
     EXPECT_TRUE(std::none_of(scripts().begin(), scripts().end(),
                              [](const std::string& s) { return s.rfind("addNoticeImg", 0) == 0; }));
+}
+
+TEST_F(PictureUploadTest, AUserIdFromAPageIsTakenOnlyAsDigits) {
+    server.route("POST", "/pellak/rest/notice/upload", kit::testing::ServerReply::json(R"({"result":"0"})"));
+    for (const char* answer : {"12/../../x", "", "１２", "12a"}) {
+        SCOPED_TRACE(answer);
+        kit::ScriptedPage page;
+        page.scripts["getRegUserId();"] = answer;
+        kit::HeadlessWebEngine::setPage(kOwnPage, page);
+        kit::UserDefaults::standard().removeObjectForKey("userIdNumber");
+        server.clearRequests();
+        screen->selectPhotoImag();
+        screen->uploadImage(kit::Image::imageWithColor(kit::Color::redColor(), {8, 8}));
+        EXPECT_FALSE(kit::UserDefaults::standard().stringForKey("userIdNumber"));
+        EXPECT_TRUE(toasted("系统内部错误"));
+        // The upload still goes out, with no user id.
+        ASSERT_TRUE(kit::testing::runUntil([&] { return server.requestCount() == 1; }));
+        EXPECT_EQ(server.lastRequest()->param("userId"), "");
+        kit::testing::runUntil(
+            [&] { return kit::testing::lastToast() == std::string("上传失败,请重新上传！"); }, 5);
+    }
+    kit::ScriptedPage page;
+    page.scripts["getRegUserId();"] = "1234";
+    kit::HeadlessWebEngine::setPage(kOwnPage, page);
+    kit::UserDefaults::standard().removeObjectForKey("userIdNumber");
+    screen->uploadImage(kit::Image::imageWithColor(kit::Color::redColor(), {8, 8}));
+    EXPECT_EQ(kit::UserDefaults::standard().stringForKey("userIdNumber"), "1234");
+    ASSERT_TRUE(kit::testing::runUntil([&] { return !uploading(); }));
+    EXPECT_EQ(server.lastRequest()->param("userId"), "1234");
 }
 
 } // namespace

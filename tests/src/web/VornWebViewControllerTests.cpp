@@ -3,8 +3,11 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/testing/UI.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "net/NetworkObject.h"
 #include "web/VornWebViewController.h"
+#include "web/WebScreens.h"
+#include "web/WebViewCon.h"
 
 #include <gtest/gtest.h>
 
@@ -170,20 +173,6 @@ TEST_F(VornWebViewControllerTest, ScriptValuesAreJSONStringLiterals) {
     auto screen = open(kOwnPage);
     send(screen, "ios://getHeadImageURl");
     EXPECT_EQ(engine(screen).evaluatedScripts().back(), "updateScoreHeadImg(\"x');alert(1);//\\\"\\n\")");
-}
-
-TEST_F(VornWebViewControllerTest, UserIdFromAPageOnlyAsDigitsFromOwnPages) {
-    kit::UserDefaults::standard().removeObjectForKey("userIdNumber");
-    kit::ScriptedPage page;
-    page.scripts["getRegUserId();"] = "12/../../x";
-    kit::HeadlessWebEngine::setPage(kOwnPage, page);
-    auto screen = VornWebViewController::initWithURL(kOwnPage);
-    show(screen);
-    screen->uploadImage(kit::Image::imageWithColor(kit::Color::redColor(), {4, 4}));
-    EXPECT_FALSE(kit::UserDefaults::standard().stringForKey("userIdNumber"));
-    EXPECT_NE(
-        std::find(kit::testing::toastHistory().begin(), kit::testing::toastHistory().end(), "系统内部错误"),
-        kit::testing::toastHistory().end());
 }
 
 TEST_F(VornWebViewControllerTest, FeedbackGreetingIsStoredOnce) {
@@ -416,6 +405,34 @@ TEST_F(VornWebViewControllerTest, APageThatNeverFinishesEndsTheBarWithAMessage) 
     EXPECT_EQ(screen->loadingProgressState().loadingProgress, 1.0);
     kit::testing::advance(2);
     EXPECT_EQ(kit::testing::lastToast(), "加载出错，请重试");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VornWebViewControllerTest, ScreensMadeByNameTakeTheirAttachedFields) {
+    registerWebScreens();
+    auto made = kit::ScreenRegistry::shared().make("VornWebViewController");
+    auto screen = std::dynamic_pointer_cast<VornWebViewController>(made);
+    ASSERT_TRUE(screen);
+    kit::HeadlessWebEngine::setPage(kOwnPage, {});
+    screen->attach("urlString", kit::Value(kOwnPage));
+    screen->attach("titleName", kit::Value("发现"));
+    screen->attach("isShowMyTitle", kit::Value(true));
+    screen->attach("isShowFindNav", kit::Value(true));
+    show(screen);
+    EXPECT_EQ(screen->url(), kOwnPage);
+    EXPECT_EQ(screen->title(), "发现");
+    EXPECT_TRUE(screen->isShowFindNav);
+    EXPECT_EQ(screen->webView()->request(), kOwnPage);
+    auto local = std::dynamic_pointer_cast<WebViewCon>(kit::ScreenRegistry::shared().make("WebViewCon"));
+    ASSERT_TRUE(local);
+    local->attach("webUrl", kit::Value(13));
+    local->attach("noticeId", kit::Value("42"));
+    local->loadViewIfNeeded();
+    EXPECT_EQ(local->webUrl, 13);
+    EXPECT_EQ(local->noticeId, "42");
 }
 
 } // namespace
