@@ -1,0 +1,21 @@
+#include "Entity/GuideTipsVO.h"
+
+namespace pellak {
+
+const model::Schema& GuideTipsVO::fields() {
+    static const auto schema = model::schema<GuideTipsVO>("GuideTipsVO")({
+        {"guideid", &GuideTipsVO::guideid, "id"},
+        {"type", &GuideTipsVO::type},
+        {"data", &GuideTipsVO::data},
+        {"text", &GuideTipsVO::text},
+    });
+    return schema;
+}
+
+std::shared_ptr<GuideTipsVO> GuideTipsVO::createByDic(const kit::Value& dictionary) {
+    auto record = create();
+    record->fill(dictionary);
+    return record;
+}
+
+} // namespace pellak

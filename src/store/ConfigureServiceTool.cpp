@@ -1,0 +1,195 @@
+#include "store/ConfigureServiceTool.h"
+
+#include "CoreLib/String+XTJson.h"
+#include "Entity/ConfigureVO.h"
+#include "Entity/SingleRemindVO.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/store/Database.h"
+#include "store/ObjectStore.h"
+
+namespace pellak {
+
+namespace {
+
+constexpr const char* kUserSchoolId = "userSchoolId";
+
+void ensureTables(kit::sql::Database& context) {
+    context.exec(
+        "CREATE TABLE IF NOT EXISTS ConfigureEntity(configureId TEXT, configuredata TEXT);"
+        "CREATE TABLE IF NOT EXISTS SingleRemindEntity(rid TEXT, content TEXT, time TEXT, place TEXT,"
+        " userId TEXT, schoolId TEXT, day TEXT, label TEXT);");
+}
+
+kit::Value currentSchool() {
+    return kit::UserDefaults::standard().objectForKey(kUserSchoolId);
+}
+
+// The same text as "%@" gives for the stored school id (a number keeps its digits).
+kit::Value schoolText() {
+    const kit::Value school = currentSchool();
+    return school.isNil() ? kit::Value() : kit::Value(school.stringValue());
+}
+
+bool isBlank(const kit::Value& text) {
+    if (!text.isText()) {
+        return true;
+    }
+    return text.text()->find_first_not_of(" \n") == std::string::npos || *text.text() == "(null)";
+}
+
+std::shared_ptr<SingleRemindVO> remindFromRow(const kit::sql::Statement& row) {
+    auto record = SingleRemindVO::create();
+    record->rid = row.optionalText("rid");
+    record->content = row.optionalText("content");
+    record->time = row.optionalText("time");
+    record->place = row.optionalText("place");
+    record->userId = row.optionalText("userId");
+    record->schoolId = row.optionalText("schoolId");
+    record->day = row.optionalText("day");
+    record->lable = row.optionalText("label");
+    return record;
+}
+
+std::vector<std::shared_ptr<SingleRemindVO>> selectReminds(kit::sql::Database& context, bool upcoming) {
+    ensureTables(context);
+    std::vector<std::shared_ptr<SingleRemindVO>> list;
+    auto query = context.prepare("SELECT * FROM SingleRemindEntity ORDER BY time ASC");
+    while (query.step() == kit::sql::Step::Row) {
+        auto record = remindFromRow(query);
+        if (upcoming) {
+            const auto days = record->time ? SingleRemindVO::daysFromToday(*record->time) : std::nullopt;
+            if (!days || *days < 0) {
+                continue;
+            }
+        }
+        list.push_back(std::move(record));
+    }
+    return list;
+}
+
+} // namespace
+
+void ConfigureServiceTool::createOrUpdateConfigureData(const kit::Value& text, kit::sql::Database& context) {
+    if (isBlank(text)) {
+        return;
+    }
+    ensureTables(context);
+    const kit::Value school = schoolText();
+    kit::sql::Transaction transaction(context);
+    auto existing = context.prepare("SELECT rowid FROM ConfigureEntity WHERE configureId IS ? LIMIT 1");
+    existing.bind(1, school);
+    if (existing.step() == kit::sql::Step::Row) {
+        const std::int64_t row = existing.integer(0);
+        existing.reset();
+        context.run("UPDATE ConfigureEntity SET configureId = ?, configuredata = ? WHERE rowid = ?",
+                    {school, text, kit::Value(row)});
+    } else {
+        existing.reset();
+        context.run("INSERT INTO ConfigureEntity(configureId, configuredata) VALUES(?, ?)", {school, text});
+    }
+    transaction.commit();
+}
+
+kit::Value ConfigureServiceTool::selectConfigureData(kit::sql::Database& context) {
+    ensureTables(context);
+    kit::Value result = kit::Value(kit::Dictionary());
+    auto query = context.prepare("SELECT configuredata FROM ConfigureEntity WHERE configureId IS ?");
+    query.bind(1, schoolText());
+    while (query.step() == kit::sql::Step::Row) {
+        if (const auto text = query.optionalText(0)) {
+            result = XTJson::objectFromJSONString(*text);
+        }
+    }
+    return result;
+}
+
+void ConfigureServiceTool::createOrUpdateSingleRemindData(const std::shared_ptr<SingleRemindVO>& remind,
+                                                          kit::sql::Database& context) {
+    if (!remind) {
+        return;
+    }
+    ensureTables(context);
+    auto existing = context.prepare("SELECT rowid FROM SingleRemindEntity WHERE rid IS ? LIMIT 1");
+    existing.bind(1, kit::Value(remind->rid));
+    if (existing.step() == kit::sql::Step::Row) {
+        const std::int64_t row = existing.integer(0);
+        existing.reset();
+        context.run("UPDATE SingleRemindEntity SET rid = ?, content = ?, time = ?, place = ?, userId = ?,"
+                    " schoolId = ?, day = ?, label = ? WHERE rowid = ?",
+                    {kit::Value(remind->rid), kit::Value(remind->content), kit::Value(remind->time),
+                     kit::Value(remind->place), kit::Value(remind->userId), kit::Value(remind->schoolId),
+                     kit::Value(remind->day), kit::Value(remind->lable), kit::Value(row)});
+        return;
+    }
+    existing.reset();
+    if (remind->schoolId != "0") {
+        remind->schoolId = schoolText().optionalText();
+    }
+    context.run("INSERT INTO SingleRemindEntity(rid, content, time, place, userId, schoolId, day, label)"
+                " VALUES(?, ?, ?, ?, ?, ?, ?, ?)",
+                {kit::Value(remind->rid), kit::Value(remind->content), kit::Value(remind->time),
+                 kit::Value(remind->place), kit::Value(remind->userId), kit::Value(remind->schoolId),
+                 kit::Value(remind->day), kit::Value(remind->lable)});
+}
+
+std::vector<std::shared_ptr<SingleRemindVO>>
+ConfigureServiceTool::selectAllSingleRemind(kit::sql::Database& context) {
+    return selectReminds(context, true);
+}
+
+std::vector<std::shared_ptr<SingleRemindVO>>
+ConfigureServiceTool::selectAllSingleRemindWithOutFilter(kit::sql::Database& context) {
+    return selectReminds(context, false);
+}
+
+std::shared_ptr<SingleRemindVO> ConfigureServiceTool::selectFirstSingleRemind(kit::sql::Database& context) {
+    ensureTables(context);
+    auto query = context.prepare("SELECT * FROM SingleRemindEntity LIMIT 1");
+    return query.step() == kit::sql::Step::Row ? remindFromRow(query) : nullptr;
+}
+
+void ConfigureServiceTool::deleteSingleRemindByRid(const std::string& rid, kit::sql::Database& context) {
+    ensureTables(context);
+    context.run("DELETE FROM SingleRemindEntity WHERE rid = ?", {kit::Value(rid)});
+}
+
+void ConfigureServiceTool::clearSingleRemind(kit::sql::Database& context) {
+    ensureTables(context);
+    context.run("DELETE FROM SingleRemindEntity");
+}
+
+kit::Value GetConfigureInfoTool::getConfigureByType(std::int32_t type) {
+    const kit::Value stored = ConfigureServiceTool::selectConfigureData(ObjectStore::context());
+    if (!stored.isDictionary()) {
+        return {};
+    }
+    const auto configure = ConfigureVO::createByDic(stored);
+    const auto records = [](const auto& list) -> kit::Value {
+        if (!list) {
+            return {};
+        }
+        kit::Array array;
+        for (const auto& record : *list) {
+            array.add(kit::Value(record));
+        }
+        return kit::Value(array);
+    };
+    switch (type) {
+    case 0:
+        return records(configure->modules);
+    case 1:
+        return configure->homeImg ? kit::Value(configure->homeImg) : kit::Value();
+    case 2:
+        return records(configure->edu);
+    case 3:
+        return configure->mobile ? kit::Value(configure->mobile) : kit::Value();
+    case 4:
+        return records(configure->disModules);
+    case 5:
+        return kit::Value(configure->lastUpdate);
+    default:
+        return {};
+    }
+}
+
+} // namespace pellak

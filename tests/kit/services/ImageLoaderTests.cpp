@@ -1,0 +1,199 @@
+#include "kit/services/ImageLoader.h"
+
+#include "kit/foundation/Sandbox.h"
+#include "kit/net/HTTPRequestOperation.h"
+#include "kit/net/URLError.h"
+#include "support/Helpers.h"
+#include "support/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kit::testing::pngBytes;
+using kit::testing::ServerReply;
+
+class ImageLoaderTest : public kit::testing::ServerTest {
+protected:
+    struct Result {
+        kit::ImagePtr image;
+        std::optional<kit::Error> error;
+        kit::ImageCacheType type;
+    };
+
+    void SetUp() override {
+        ServerTest::SetUp();
+        kit::ImageLoader::resetShared();
+    }
+    void TearDown() override {
+        kit::ImageLoader::resetShared();
+        ServerTest::TearDown();
+    }
+
+    kit::ImageLoader& loader() { return kit::ImageLoader::shared(); }
+
+    std::shared_ptr<kit::ImageLoad> load(const std::string& url, std::vector<Result>& results,
+                                         kit::ImageLoadOptions options = {},
+                                         kit::ImageLoader::Progress progress = nullptr) {
+        return loader().load(url, options, std::move(progress),
+                             [&results](const kit::ImagePtr& image, const std::optional<kit::Error>& error,
+                                        kit::ImageCacheType type, const std::string&) {
+                                 results.push_back({image, error, type});
+                             });
+    }
+    static bool drained() {
+        return kit::net::HTTPRequestOperation::waitForPendingDeliveries(10) && kit::testing::runUntilIdle();
+    }
+};
+
+TEST_F(ImageLoaderTest, DownloadsOnceThenAnswersFromMemoryThenFromDisk) {
+    server.route("GET", "/a.png", ServerReply::text(pngBytes(kit::Color::blueColor()), "image/png"));
+    std::vector<Result> results;
+    load(server.url("/a.png"), results);
+    EXPECT_TRUE(results.empty()); // a download completes later, on the run loop
+    ASSERT_TRUE(kit::testing::runUntil([&] { return results.size() == 1; }));
+    ASSERT_TRUE(results[0].image);
+    EXPECT_EQ(results[0].type, kit::ImageCacheType::None);
+    EXPECT_EQ(results[0].image->colorAt(0, 0), kit::Color::blueColor());
+
+    load(server.url("/a.png"), results);
+    ASSERT_EQ(results.size(), 2u); // from memory, at once
+    EXPECT_EQ(results[1].type, kit::ImageCacheType::Memory);
+    EXPECT_EQ(results[1].image, results[0].image);
+
+    loader().clearMemory();
+    EXPECT_EQ(loader().memoryCount(), 0u);
+    load(server.url("/a.png"), results);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[2].type, kit::ImageCacheType::Disk);
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST_F(ImageLoaderTest, CacheSizesAndClearing) {
+    server.route("GET", "/a.png", ServerReply::text(pngBytes(kit::Color::redColor()), "image/png"));
+    std::vector<Result> results;
+    load(server.url("/a.png"), results);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return results.size() == 1; }));
+    EXPECT_EQ(loader().memoryCost(), 4u * 4u * 4u); // 4 x 4 pixels, 4 bytes each
+    EXPECT_EQ(loader().diskCount(), 1u);
+    EXPECT_EQ(loader().diskSize(), pngBytes(kit::Color::redColor()).size());
+    EXPECT_TRUE(loader().diskFolder().string().starts_with(kit::Sandbox::caches().string()));
+
+    loader().clearDisk();
+    EXPECT_EQ(loader().diskCount(), 0u);
+    EXPECT_EQ(loader().diskSize(), 0u);
+    EXPECT_TRUE(loader().cachedImage(server.url("/a.png"))); // memory still has it
+    loader().clearMemory();
+    EXPECT_FALSE(loader().cachedImage(server.url("/a.png")));
+}
+
+TEST_F(ImageLoaderTest, MemoryLimitDropsTheLeastRecentlyUsed) {
+    const auto red = kit::testing::bytes(pngBytes(kit::Color::redColor()));
+    ASSERT_TRUE(loader().store("a", red));
+    ASSERT_TRUE(loader().store("b", red));
+    ASSERT_TRUE(loader().store("c", red));
+    loader().cachedImage("a"); // a is used again, b is now the oldest
+    loader().setMemoryLimit(2 * 64);
+    EXPECT_EQ(loader().memoryCount(), 2u);
+    loader().clearDisk();
+    EXPECT_TRUE(loader().cachedImage("a"));
+    EXPECT_TRUE(loader().cachedImage("c"));
+    EXPECT_FALSE(loader().cachedImage("b"));
+    // One picture larger than the whole limit stays: it is the one being shown.
+    loader().setMemoryLimit(1);
+    EXPECT_EQ(loader().memoryCount(), 1u);
+}
+
+TEST_F(ImageLoaderTest, ProgressReportsComeBeforeTheCompletion) {
+    const auto data = kit::Image::imageWithColor(kit::Color::greenColor(), {300, 300})->pngData();
+    const std::string body(data.begin(), data.end());
+    server.route("GET", "/big.png", ServerReply::text(body, "image/png"));
+    std::vector<Result> results;
+    std::vector<std::pair<std::int64_t, std::int64_t>> reports;
+    load(server.url("/big.png"), results, {}, [&](std::int64_t received, std::int64_t expected) {
+        EXPECT_TRUE(results.empty());
+        reports.emplace_back(received, expected);
+    });
+    ASSERT_TRUE(kit::testing::runUntil([&] { return results.size() == 1; }));
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back().first, static_cast<std::int64_t>(body.size()));
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+        EXPECT_GE(reports[i].first, reports[i - 1].first);
+    }
+}
+
+TEST_F(ImageLoaderTest, ACancelledLoadNeverCompletes) {
+    server.route("GET", "/slow.png",
+                 ServerReply::text(pngBytes(kit::Color::redColor()), "image/png").withDelay(0.2));
+    std::vector<Result> results;
+    auto running = load(server.url("/slow.png"), results);
+    running->cancel();
+    EXPECT_TRUE(running->isCancelled());
+    ASSERT_TRUE(drained());
+    EXPECT_TRUE(results.empty());
+    // A cancelled address is not taken for a failed one.
+    std::vector<Result> again;
+    load(server.url("/slow.png"), again);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return again.size() == 1; }));
+    EXPECT_TRUE(again[0].image);
+}
+
+TEST_F(ImageLoaderTest, FailedAddressesAreRefusedUnlessRetried) {
+    server.route("GET", "/broken.png", ServerReply::text("not a picture", "image/png"));
+    struct Case {
+        std::string path;
+        long code;
+    };
+    for (const Case& c :
+         {Case{"/missing.png", 0}, Case{"/broken.png", kit::net::URLError::CannotDecodeContentData}}) {
+        SCOPED_TRACE(c.path);
+        std::vector<Result> results;
+        load(server.url(c.path), results);
+        ASSERT_TRUE(kit::testing::runUntil([&] { return results.size() == 1; }));
+        EXPECT_FALSE(results[0].image);
+        ASSERT_TRUE(results[0].error);
+        if (c.code != 0) {
+            EXPECT_EQ(results[0].error->code(), c.code);
+        }
+        const auto asked = server.requests().size();
+        load(server.url(c.path), results); // refused at once, not asked again
+        ASSERT_EQ(results.size(), 2u);
+        EXPECT_TRUE(results[1].error);
+        EXPECT_EQ(server.requests().size(), asked);
+        load(server.url(c.path), results, {.retryFailed = true});
+        ASSERT_TRUE(kit::testing::runUntil([&] { return results.size() == 3; }));
+        EXPECT_EQ(server.requests().size(), asked + 1);
+    }
+    EXPECT_EQ(loader().diskCount(), 0u);
+}
+
+TEST_F(ImageLoaderTest, HostileBytesAndAddresses) {
+    // Empty address: an error at once. Bytes that are no picture: refused by the cache.
+    std::vector<Result> results;
+    load("", results);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].error->code(), kit::net::URLError::BadURL);
+
+    const std::string nul("\x89PNG\0\0\0\0", 8);
+    const auto png = pngBytes(kit::Color::redColor());
+    for (const std::string& body :
+         {std::string(), nul, png.substr(0, png.size() / 2), std::string(1 << 20, 'x')}) {
+        EXPECT_FALSE(loader().store("bad", kit::testing::bytes(body)));
+    }
+    EXPECT_EQ(loader().diskCount(), 0u);
+
+    // A damaged file in the disk cache reads as nothing and is removed.
+    ASSERT_TRUE(loader().store("good", kit::testing::bytes(png)));
+    loader().clearMemory();
+    for (const auto& entry : std::filesystem::directory_iterator(loader().diskFolder())) {
+        std::ofstream(entry.path(), std::ios::trunc) << "garbage";
+    }
+    EXPECT_FALSE(loader().cachedImage("good"));
+    EXPECT_EQ(loader().diskCount(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+// The API client's frame and the login: request fields and transport, the session written from a
+// successful reply, refusals and every reply that is not a usable envelope (nothing stored), the
+// token renewal, and the four message helpers.
+
+#include "CoreLib/String+XTDigest.h"
+#include "Entity/PrivilegeVO.h"
+#include "PortAPIFixture.h"
+#include "net/LoginSession.h"
+#include "net/NetworkObject.h"
+#include "store/ConfigureServiceTool.h"
+#include "store/CourceDataService.h"
+#include "store/ObjectStore.h"
+#include "util/Common.h"
+
+namespace pellak::testing {
+namespace {
+
+using kit::testing::ServerReply;
+
+constexpr const char* kLogin = "user/identification/login";
+
+const char* kGoodLogin = R"({"error":0,"message":"ok","data":{
+    "userId":7,"name":"林晓","nickname":"晓","account":"13800000001","sex":2,"header":"http://h/1.png",
+    "identity":2,"authed":1,"schoolId":"10","schoolName":"示范大学","organizationId":3,
+    "organizationName":"信息学院","professionalId":4,"professionalName":"软件工程","classGradeId":"501",
+    "classGradeName":"软工1班","week":9,"appName":"校园","system":"2,3","level":2,"visible":1,
+    "schoolOpen":"2025-09-01","privilege":{"activity":2,"lostfound":1,"product":0,"notice":2,"circle":1},
+    "edu":[{"type":"new_edu","account":"2021001","password":"edu-secret"}],
+    "mainConfig":{"lastUpdate":1449888000,"modules":[{"name":"课程表","moduleCode":"1"}]}}})";
+
+class LoginTest : public PortAPITest {
+protected:
+    Outcome login(std::optional<std::string> account = "13800000001",
+                  std::optional<std::string> password = "secret") {
+        Outcome outcome;
+        PortAPI::login(*sender, account, password, outcome.success(), outcome.failed());
+        finish(outcome);
+        return outcome;
+    }
+    static kit::Value defaultsValue(const char* key) {
+        return kit::UserDefaults::standard().objectForKey(key);
+    }
+};
+
+TEST_F(LoginTest, SendsTheAccountDigestClientAndVersionByTokenPost) {
+    script(kLogin, kGoodLogin);
+    kit::UserDefaults::standard().setObject(kit::Value("1.4.1"), "appVersion");
+    login();
+    const auto requests = sent(kLogin);
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& request = requests[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/index.php");
+    EXPECT_EQ(request.header("token"), "tok");
+    EXPECT_EQ(request.param("account"), "13800000001");
+    EXPECT_EQ(request.param("password"), XTDigest::md5Digest("secret"));
+    EXPECT_EQ(request.param("password"), "5ebe2294ecd0e0f08eab7690d2a6ee69");
+    EXPECT_EQ(request.param("client"),
+              "ios:" + Common::getDeviceMode() + "-" + Common::getDeviceSysVersion());
+    EXPECT_EQ(request.param("version"), "1.4.1");
+    EXPECT_EQ(request.param("schoolId"), "10");
+    EXPECT_EQ(request.param("from"), "ios");
+    EXPECT_EQ(request.param("userId"), "42");
+    // No configuration stored yet: no lastUpdate.
+    EXPECT_FALSE(request.hasParam("lastUpdate"));
+
+    // The configuration the first login stored is named by the next one.
+    login();
+    EXPECT_EQ(sent(kLogin).back().param("lastUpdate"), "1449888000");
+    EXPECT_EQ(sent(kLogin).back().param("schoolId"), "10");
+    EXPECT_EQ(sent(kLogin).back().param("userId"), "7");
+}
+
+TEST_F(LoginTest, AnAbsentValueDropsOnlyItsOwnField) {
+    script(kLogin, kGoodLogin);
+    struct Case {
+        std::optional<std::string> account, password;
+        std::vector<const char*> present, absent;
+    };
+    const Case cases[] = {
+        {std::nullopt, "pw", {"password", "client", "version"}, {"account"}},
+        {"138", std::nullopt, {"account", "client", "version"}, {"password"}},
+        {std::nullopt, std::nullopt, {"client", "version"}, {"account", "password"}},
+    };
+    for (const auto& c : cases) {
+        server.clearRequests();
+        login(c.account, c.password);
+        const auto request = sent(kLogin).at(0);
+        for (const char* key : c.present) {
+            EXPECT_TRUE(request.hasParam(key)) << key;
+        }
+        for (const char* key : c.absent) {
+            EXPECT_FALSE(request.hasParam(key)) << key;
+        }
+    }
+}
+
+TEST_F(LoginTest, SuccessWritesTheSessionTermStartConfigurationAndPrivileges) {
+    script(kLogin, kGoodLogin);
+    const Outcome outcome = login();
+    EXPECT_EQ(outcome.successes, 1);
+
+    const std::pair<const char*, const char*> expected[] = {
+        {"userIdNumber", "7"},
+        {"name", "林晓"},
+        {"nickName", "晓"},
+        {"tel", "13800000001"},
+        {"headImg", "http://h/1.png"},
+        {"authed", "1"},
+        {"organizationId", "3"},
+        {"TeachWeek", "9"},
+        {"userClassNumber", "501"},
+        {"userSchoolId", "10"},
+        {"userSchoolName", "示范大学"},
+        {"admin", "NotAdmin"},
+        {"userNewStudyNumber", "2021001"},
+    };
+    for (const auto& [key, value] : expected) {
+        EXPECT_EQ(defaultsValue(key).stringValue(), value) << key;
+    }
+    EXPECT_EQ(defaultsValue("userType").integerValue(), 2);
+    EXPECT_EQ(defaultsValue("userLevel").integerValue(), 2);
+    EXPECT_EQ(defaultsValue("userVisible").integerValue(), 1);
+    EXPECT_EQ(defaultsValue("system"), kit::Value(kit::Array{"2", "3"}));
+
+    // Passwords are kept in the secure store only.
+    EXPECT_EQ(LoginSession::password(), "secret");
+    EXPECT_TRUE(defaultsValue("password").isNone());
+    EXPECT_TRUE(defaultsValue("userNewStudyPassword").isNone());
+    EXPECT_EQ(kit::SecureStore::standard().objectForKey("userNewStudyPassword").textOr(), "edu-secret");
+
+    EXPECT_EQ(CourceDataService::getSchoolOpenTime(ObjectStore::context()), "2025-09-01");
+    const auto modules = GetConfigureInfoTool::getConfigureByType(0);
+    ASSERT_EQ(modules.count(), 1u);
+    const auto privilege = PrivilegeVO::stored();
+    ASSERT_TRUE(privilege);
+    EXPECT_EQ(privilege->activity, 2);
+    EXPECT_EQ(privilege->circle, 1);
+    // A bound student is not reminded.
+    EXPECT_TRUE(toasts().empty());
+}
+
+TEST_F(LoginTest, RefusalHandsOnTheServerTextAndStoresNothing) {
+    kit::UserDefaults::standard().setObject(kit::Value("old"), "admin");
+    for (const char* body : {R"({"error":1,"message":"密码错误"})", R"({"error":"2"})"}) {
+        script(kLogin, body);
+        const Outcome outcome = login();
+        ASSERT_EQ(outcome.failures, 1);
+        EXPECT_FALSE(outcome.failure->isNetworkFailure());
+        EXPECT_EQ(outcome.failure->value, kit::json::parse(body)["message"]);
+        EXPECT_EQ(defaultsValue("userIdNumber").stringValue(), "42");
+        EXPECT_EQ(defaultsValue("admin").stringValue(), "old");
+        EXPECT_TRUE(toasts().empty());
+    }
+}
+
+TEST_F(LoginTest, ARepliesThatIsNoUsableEnvelopeIsANetworkFailureAndStoresNothing) {
+    auto cases = hostileReplies();
+    cases.emplace_back("success without data", ServerReply::json(R"({"error":0})"));
+    cases.emplace_back("data is a text", ServerReply::json(R"({"error":0,"data":"ok"})"));
+    cases.emplace_back("data is null", ServerReply::json(R"({"error":0,"data":null})"));
+    cases.emplace_back("no error field", ServerReply::json(R"({"data":{"userId":1}})"));
+    cases.emplace_back("error is a list", ServerReply::json(R"({"error":[],"data":{"userId":1}})"));
+    for (const auto& [name, reply] : cases) {
+        SCOPED_TRACE(name);
+        script(kLogin, reply);
+        const Outcome outcome = login();
+        ASSERT_EQ(outcome.failures, 1);
+        EXPECT_EQ(outcome.successes, 0);
+        EXPECT_EQ(defaultsValue("userIdNumber").stringValue(), "42");
+        EXPECT_TRUE(defaultsValue("admin").isNone());
+        EXPECT_FALSE(LoginSession::password());
+        EXPECT_FALSE(outcome.failure->text().empty());
+    }
+    // Which of them counted as network failures: all but the envelope refusals.
+    script(kLogin, ServerReply::json(R"({"error":0})"));
+    EXPECT_TRUE(login().failure->isNetworkFailure());
+}
+
+TEST_F(LoginTest, AnExpiredTokenIsRenewedAndTheLoginSentAgain) {
+    std::atomic<int> logins{0};
+    server.setFallback([&](const kit::testing::ServerRequest& request) {
+        const std::string r = request.param("r");
+        if (r == "user/identification/getcookie") {
+            return request.hasParam("un") ? ServerReply::json(R"({"error":0,"data":{"t":"fresh"}})")
+                                          : ServerReply::json(R"({"error":0,"data":{"ip":"10.0.0.1"}})");
+        }
+        ++logins;
+        return request.header("token") == "fresh" ? ServerReply::json(kGoodLogin)
+                                                  : ServerReply::json(R"({"error":401})");
+    });
+    const Outcome outcome = login();
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_EQ(logins.load(), 2);
+    EXPECT_EQ(defaultsValue("userIdNumber").stringValue(), "7");
+}
+
+TEST_F(LoginTest, ARefusedHandshakeIsAFailureWithItsReply) {
+    server.setFallback([](const kit::testing::ServerRequest& request) {
+        if (request.param("r") == "user/identification/getcookie") {
+            return ServerReply::json(R"({"error":5,"message":"busy"})");
+        }
+        return ServerReply::json(R"({"error":401})");
+    });
+    const Outcome outcome = login();
+    ASSERT_EQ(outcome.failures, 1);
+    EXPECT_TRUE(outcome.failure->isNetworkFailure());
+    EXPECT_EQ(outcome.failure->value["message"].textOr(), "busy");
+    EXPECT_EQ(outcome.failure->text(), "busy");
+}
+
+TEST_F(LoginTest, MessageHelpersShowTheRightText) {
+    struct Case {
+        const char* name;
+        kit::Value argument;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"msg wins", kit::json::parse(R"({"msg":"a","message":"b"})"), "a"},
+        {"empty msg falls to message", kit::json::parse(R"({"msg":"","message":"b"})"), "b"},
+        {"blank msg falls to message", kit::json::parse(R"({"msg":"  ","message":"b"})"), "b"},
+        {"neither", kit::json::parse(R"({"error":1})"), "服务器错误"},
+        {"msg not a text", kit::json::parse(R"({"msg":null,"message":12})"), "12"},
+        {"a text", kit::Value("直接"), "直接"},
+        {"an empty text", kit::Value(""), "服务器错误"},
+        {"nothing", kit::Value(), "服务器错误"},
+        {"a list", kit::Value(kit::Array{"x"}), "服务器错误"},
+    };
+    for (const auto& c : cases) {
+        kit::ToastCenter::resetDefaultCenter();
+        PortAPI::errorShowMessage(*sender, c.argument);
+        ASSERT_EQ(toasts().size(), 1u) << c.name;
+        EXPECT_EQ(toasts()[0], c.shown) << c.name;
+    }
+
+    kit::ToastCenter::resetDefaultCenter();
+    NetworkObject::setReachable(true);
+    EXPECT_TRUE(PortAPI::checkNet(*sender));
+    PortAPI::errorMessageNotice(*sender);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"服务器错误"});
+
+    kit::ToastCenter::resetDefaultCenter();
+    NetworkObject::setReachable(false);
+    EXPECT_FALSE(PortAPI::checkNet(*sender));
+    kit::ToastCenter::resetDefaultCenter();
+    PortAPI::errorMessageNotice(*sender);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"当前网络不可用，请检查你的网络设置"});
+}
+
+} // namespace
+} // namespace pellak::testing

@@ -1,0 +1,104 @@
+// The object store's files: a fresh installation, carrying the previous store's rows over once,
+// removing old files on later launches, and old files that cannot be read.
+
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/Sandbox.h"
+#include "kit/store/Database.h"
+#include "kit/testing/Fixture.h"
+#include "store/ObjectStore.h"
+
+#include <gtest/gtest.h>
+
+namespace pellak::testing {
+namespace {
+
+class ObjectStoreTest : public kit::testing::Test {
+protected:
+    void SetUp() override {
+        Test::SetUp();
+        ObjectStore::reset();
+        kit::FileManager::createDirectory(kit::Sandbox::documents());
+    }
+    void TearDown() override {
+        ObjectStore::reset();
+        Test::TearDown();
+    }
+
+    static std::filesystem::path file(const std::string& name) { return kit::Sandbox::documents() / name; }
+    static bool exists(const std::string& name) { return kit::FileManager::exists(file(name)); }
+
+    // An old store with one configuration row, its write-ahead log left behind by a killed app.
+    static void writeOldStore(const std::string& base, const std::string& text) {
+        kit::sql::Database db;
+        ASSERT_TRUE(db.open(file(base + ".sqlite")));
+        ASSERT_TRUE(db.enableWAL());
+        ASSERT_TRUE(db.exec("CREATE TABLE ConfigureEntity(configureId TEXT, configuredata TEXT)"));
+        ASSERT_TRUE(db.run("INSERT INTO ConfigureEntity VALUES('10', ?)", {kit::Value(text)}));
+    }
+
+    static std::string configuration(kit::sql::Database& db) {
+        auto query = db.prepare("SELECT configuredata FROM ConfigureEntity");
+        return query.step() == kit::sql::Step::Row ? query.text(0) : "";
+    }
+};
+
+TEST_F(ObjectStoreTest, AFreshInstallationHasOnlyTheCurrentStore) {
+    auto db = ObjectStore::createPersitentWith();
+    ASSERT_TRUE(db->isOpen());
+    EXPECT_TRUE(db->exec("CREATE TABLE t(x)"));
+    db.reset();
+    EXPECT_TRUE(exists("Pellak3.sqlite"));
+    EXPECT_FALSE(exists("Pellak2.sqlite"));
+    EXPECT_FALSE(exists("Pellak.sqlite"));
+}
+
+TEST_F(ObjectStoreTest, ThePreviousStoreIsCarriedOverOnceAndTheOldestRemovedNextLaunch) {
+    writeOldStore("Pellak", "oldest");
+    writeOldStore("Pellak2", "previous");
+    {
+        auto db = ObjectStore::createPersitentWith();
+        EXPECT_EQ(configuration(*db), "previous");
+    }
+    EXPECT_FALSE(exists("Pellak2.sqlite"));
+    EXPECT_FALSE(exists("Pellak2.sqlite-wal"));
+    EXPECT_TRUE(exists("Pellak.sqlite"));
+
+    // A write-ahead companion left without its store goes too.
+    kit::FileManager::writeAtomically(file("Pellak2.sqlite-wal"), std::string_view("x"));
+    {
+        auto db = ObjectStore::createPersitentWith();
+        EXPECT_EQ(configuration(*db), "previous");
+    }
+    EXPECT_FALSE(exists("Pellak.sqlite"));
+    EXPECT_FALSE(exists("Pellak2.sqlite-wal"));
+}
+
+TEST_F(ObjectStoreTest, TheOldestStoreIsCarriedOverWhenItIsTheOnlyOne) {
+    writeOldStore("Pellak", "oldest");
+    auto db = ObjectStore::createPersitentWith();
+    EXPECT_EQ(configuration(*db), "oldest");
+    EXPECT_FALSE(exists("Pellak.sqlite"));
+}
+
+TEST_F(ObjectStoreTest, AnOldStoreThatIsNotADatabaseLeavesAnEmptyWorkingStore) {
+    for (const std::string& bytes : {std::string("garbage, not a store"), std::string(4096, '\0'),
+                                     std::string("SQLite format 3\0cut", 20)}) {
+        ObjectStore::reset();
+        kit::FileManager::remove(file("Pellak3.sqlite"));
+        kit::FileManager::writeAtomically(file("Pellak2.sqlite"), std::string_view(bytes));
+        auto db = ObjectStore::createPersitentWith();
+        ASSERT_TRUE(db->isOpen());
+        EXPECT_TRUE(
+            db->exec("CREATE TABLE IF NOT EXISTS ConfigureEntity(configureId TEXT, configuredata TEXT)"));
+        EXPECT_EQ(configuration(*db), "");
+    }
+}
+
+TEST_F(ObjectStoreTest, TheContextIsOpenedOncePerSandbox) {
+    kit::sql::Database& first = ObjectStore::context();
+    EXPECT_EQ(&first, &ObjectStore::context());
+    EXPECT_EQ(first.path(), file("Pellak3.sqlite"));
+}
+
+} // namespace
+} // namespace pellak::testing
