@@ -88,11 +88,12 @@ Pixels copyPixels(cairo_surface_t* surface) {
     if (!data || w <= 0 || h <= 0) {
         return out;
     }
-    out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    // Appended row by row into reserved room: every pixel is written once, none zeroed first.
+    out.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
         const auto* row =
             reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-        std::copy(row, row + w, out.begin() + static_cast<std::ptrdiff_t>(y) * w);
+        out.insert(out.end(), row, row + w);
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include "kit/foundation/Clock.h"
 #include "kit/graphics/Pixels.h"
 #include "kit/render/internal/RenderSupport.h"
+#include "kit/ui/AnimationClock.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/View.h"
@@ -270,11 +271,12 @@ Rect subtreeExtent(const View& view, const Presentation& p, double time, int dep
             if (!sub || sub->isHidden()) {
                 continue;
             }
-            Presentation sp = present(*sub, time);
+            double subTime = layerLocalTime(sub->layer, time);
+            Presentation sp = present(*sub, subTime);
             if (sp.alpha <= 0 || !usable(sp.transform)) {
                 continue;
             }
-            Rect se = subtreeExtent(*sub, sp, time, depth + 1);
+            Rect se = subtreeExtent(*sub, sp, subTime, depth + 1);
             e = e.unionWith(localTransform(sp).apply(se));
         }
     }
@@ -398,7 +400,7 @@ void drawLayer(Pass& pass, View& view, const Presentation& p) {
     cairo_t* cr = pass.cr;
     cairo_save(cr);
     // Keep the offscreen picture as small as the drawing can reach.
-    Rect area = subtreeExtent(view, p, pass.time);
+    Rect area = subtreeExtent(view, p, pass.layerTime);
     if (finite(area) && !area.isNull()) {
         area = area.insetBy(-1, -1);
         cairo_new_path(cr);
@@ -438,14 +440,16 @@ void drawTree(Pass& pass, View& view, bool root, double fade) {
     if (view.isHidden() || pass.depth >= maximumDepth) {
         return;
     }
-    view.pruneAnimations(pass.time);
-    if (!pass.moving) {
-        auto running = [&](const auto& entry) { return entry.second.isRunning(pass.time); };
+    const double time = layerLocalTime(view.layer, pass.layerTime);
+    const double rate = pass.layerRate * view.layer.speed;
+    view.pruneAnimations(time);
+    if (!pass.moving && rate != 0) {
+        auto running = [&](const auto& entry) { return entry.second.isRunning(time); };
         pass.moving =
             std::any_of(view.propertyAnimations().begin(), view.propertyAnimations().end(), running) ||
             std::any_of(view.layer.animations.begin(), view.layer.animations.end(), running);
     }
-    Presentation p = present(view, pass.time);
+    Presentation p = present(view, time);
     p.alpha *= std::clamp(fade, 0.0, 1.0);
     if (p.alpha <= 0 || !finite(p.bounds) || !finite(p.center.x) || !finite(p.center.y) ||
         !finite(p.transform)) {
@@ -469,7 +473,13 @@ void drawTree(Pass& pass, View& view, bool root, double fade) {
     cairo_save(cr);
     concat(cr, local);
     ++pass.depth;
+    const double parentTime = pass.layerTime;
+    const double parentRate = pass.layerRate;
+    pass.layerTime = time;
+    pass.layerRate = rate;
     drawLayer(pass, view, p);
+    pass.layerTime = parentTime;
+    pass.layerRate = parentRate;
     --pass.depth;
     cairo_restore(cr);
 }
@@ -505,6 +515,11 @@ bool drawView(Canvas& canvas, const std::shared_ptr<View>& view, double time) {
     }
     auto* cr = static_cast<cairo_t*>(canvas.nativeContext());
     Pass pass{canvas, cr, time};
+    // The view's superviews' layer times count, though they are not drawn.
+    if (auto superview = view->superview()) {
+        pass.layerTime = layerTime(*superview, time);
+        pass.layerRate = layerRate(*superview);
+    }
     cairo_save(cr);
     drawTree(pass, *view, true);
     cairo_restore(cr);

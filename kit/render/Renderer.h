@@ -2,7 +2,8 @@
 // kit::render: draws view trees with Cairo and Pango, the way the phone composites its layers.
 //
 // For each view, back to front: its position, transform and alpha (animations in flight sampled
-// at the clock's monotonic time), the layer's shadow, the background colour with the corner
+// at its layer's time: the clock's monotonic time through the layers' speeds and offsets), the
+// layer's shadow, the background colour with the corner
 // radius, the clip (clipsToBounds / masksToBounds, rounded by the corner radius), the standard
 // look of the kit's own view types (label text, images by content mode, bars, switches...), the
 // view's own draw(Canvas&) when it draws content, the subviews in order, and the layer's border on
@@ -37,8 +38,8 @@ ImagePtr snapshotScreen();
 ImagePtr snapshotScreen(double scale);
 
 // Draws the view tree into canvas: the view's bounds origin at the canvas's current user origin
-// (its own position and transform left out, its alpha applied), animations sampled at time
-// (monotonic clock seconds). No layout is run.
+// (its own position and transform left out, its alpha applied), animations sampled at the layer
+// times that time (monotonic clock seconds) gives. No layout is run.
 // Both drawing calls answer whether the picture changes with time alone (an animation in flight
 // or waiting for its delay, a spinning activity indicator, an animated picture, table rows fading
 // in): a live display draws again on its next frame while they answer true.

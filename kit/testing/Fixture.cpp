@@ -11,6 +11,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/TextMeasurer.h"
 #include "kit/services/SystemSound.h"
+#include "kit/ui/AnimationClock.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/ToastCenter.h"
@@ -63,6 +64,7 @@ void Test::SetUp() {
 
 void Test::TearDown() {
     Application::reset();
+    AnimationClock::reset();
     ToastCenter::resetDefaultCenter();
     Keyboard::reset();
     KeyboardManager::resetSharedManager();

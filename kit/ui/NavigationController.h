@@ -28,8 +28,8 @@
 // Inside a tab bar controller the controller's view ends above the tab bar, or at the bottom
 // while a screen above the root of the stack has hidesBottomBarWhenPushed (see TabBarController).
 
+#include "kit/ui/Forward.h"
 #include "kit/ui/NavigationBar.h"
-#include "kit/ui/Toolbar.h"
 #include "kit/ui/ViewController.h"
 
 #include <functional>

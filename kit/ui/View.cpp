@@ -3,6 +3,7 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/MainThread.h"
+#include "kit/ui/AnimationClock.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/internal/ForcedResign.h"
@@ -18,7 +19,8 @@ struct AnimationContext {
     double duration = 0;
     double delay = 0;
     unsigned options = 0;
-    double beginTime = 0;
+    // Where the animations made in the block end, for the completion.
+    std::vector<AnimationClock::End> ends;
 };
 
 bool gAnimationsEnabled = true;
@@ -45,7 +47,7 @@ AnimationCurve curveFromOptions(unsigned options) {
 void Layer::addAnimation(const Animation& animation, const std::string& key) {
     Animation a = animation;
     if (a.beginTime == 0) {
-        a.beginTime = Clock::current().monotonic();
+        a.beginTime = layerLocalTime(*this, Clock::current().monotonic());
     }
     animations[key] = a;
 }
@@ -518,19 +520,22 @@ void View::animate(double duration, double delay, unsigned options, const std::f
     KIT_DCHECK_MAIN_THREAD();
     bool animated = gAnimationsEnabled && duration > 0;
     if (animated) {
-        gAnimationStack.push_back({duration, delay, options, Clock::current().monotonic() + delay});
+        gAnimationStack.push_back({duration, delay, options, {}});
     }
     if (changes) {
         changes();
     }
+    std::vector<AnimationClock::End> ends;
     if (animated) {
+        ends = std::move(gAnimationStack.back().ends);
         gAnimationStack.pop_back();
     }
     if (!completion) {
         return;
     }
     if (animated) {
-        dispatch::after(delay + duration, [completion] { completion(true); });
+        // Ends by the layers' time: a frozen layer holds the completion, a faster one brings it.
+        AnimationClock::whenEnded(std::move(ends), delay + duration, completion);
     } else {
         dispatch::main([completion] { completion(true); });
     }
@@ -567,17 +572,21 @@ void View::recordAnimation(const std::string& keyPath, const AnimatedValue& from
     if (gAnimationStack.empty() || from == to) {
         return;
     }
-    const auto& ctx = gAnimationStack.back();
+    auto& ctx = gAnimationStack.back();
     Animation a;
     a.keyPath = keyPath;
     a.from = from;
     a.to = to;
-    a.beginTime = ctx.beginTime;
+    // Begins in the layer's own time, so a frozen layer holds it where it stands.
+    a.beginTime = layerTime(*this) + ctx.delay;
     a.duration = ctx.duration;
     a.curve = curveFromOptions(ctx.options);
     a.repeatCount = (ctx.options & AnimationOptionRepeat) ? Animation::forever() : 0;
     a.autoreverses = ctx.options & AnimationOptionAutoreverse;
     propertyAnimations_[keyPath] = a;
+    if (auto self = std::dynamic_pointer_cast<const View>(weak_from_this().lock())) {
+        ctx.ends.push_back({self, a.beginTime + a.duration});
+    }
 }
 
 void View::pruneAnimations(double now) {

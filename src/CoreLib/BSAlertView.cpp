@@ -7,7 +7,10 @@
 #include "kit/foundation/Clock.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/View.h"
+#include "kit/ui/Window.h"
 
 namespace pellak {
 

@@ -17,9 +17,8 @@
 
 #include "CoreLib/Object+XTKeyboard.h"
 
-#include "kit/ui/ImageView.h"
+#include "kit/ui/Forward.h"
 #include "kit/ui/View.h"
-#include "kit/ui/Window.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,7 @@
 #include "CoreLib/Button+XTExtension.h"
 
 #include "kit/foundation/Value.h"
+#include "kit/ui/Button.h"
 
 namespace pellak::XTExtension {
 

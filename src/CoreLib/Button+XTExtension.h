@@ -1,7 +1,8 @@
 #pragma once
 // A button that runs a block on touch up inside, the block kept on the button itself.
 
-#include "kit/ui/Button.h"
+#include "kit/foundation/Object.h"
+#include "kit/ui/Forward.h"
 
 #include <functional>
 #include <memory>

@@ -5,6 +5,8 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 
 #include <algorithm>

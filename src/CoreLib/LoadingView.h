@@ -9,8 +9,8 @@
 // gets a cover of its own instead of going away with the fading one.
 
 #include "kit/graphics/Geometry.h"
-#include "kit/ui/ImageView.h"
-#include "kit/ui/Label.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Forward.h"
 #include "kit/ui/View.h"
 
 #include <memory>

@@ -5,6 +5,9 @@
 #include "CoreLib/String+XTSize.h"
 
 #include "kit/graphics/Image.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/ScrollView.h"
 
 #include <algorithm>
 

@@ -23,9 +23,7 @@
 
 #include "kit/foundation/Format.h"
 #include "kit/graphics/Font.h"
-#include "kit/ui/Button.h"
-#include "kit/ui/Label.h"
-#include "kit/ui/ScrollView.h"
+#include "kit/ui/Forward.h"
 #include "kit/ui/TextField.h"
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/ui/Animation.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/View.h"
 
 #include <string>

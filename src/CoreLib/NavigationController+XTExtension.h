@@ -3,7 +3,7 @@
 // usual slide. The change of screens itself is immediate; the transition is recorded on the
 // controller's view for the renderer and lasts 3 seconds, after which pushAnimationDidStop runs.
 
-#include "kit/ui/NavigationController.h"
+#include "kit/ui/Forward.h"
 
 #include <memory>
 

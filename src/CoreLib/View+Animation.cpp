@@ -1,6 +1,7 @@
 #include "CoreLib/View+Animation.h"
 
 #include "kit/foundation/Clock.h"
+#include "kit/ui/View.h"
 
 namespace pellak::Animation {
 

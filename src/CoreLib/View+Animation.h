@@ -2,7 +2,7 @@
 // Freezing a view's layer animations where they stand, and setting the layer running again.
 // Times are layer times (kit::Layer: speed, timeOffset, beginTime) on the monotonic clock.
 
-#include "kit/ui/View.h"
+#include "kit/ui/Forward.h"
 
 #include <memory>
 

@@ -1,5 +1,7 @@
 #include "CoreLib/View+Layout.h"
 
+#include "kit/ui/View.h"
+
 namespace pellak::Layout {
 
 namespace {

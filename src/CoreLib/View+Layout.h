@@ -9,7 +9,7 @@
 // functions.
 
 #include "kit/graphics/Geometry.h"
-#include "kit/ui/View.h"
+#include "kit/ui/Forward.h"
 
 #include <memory>
 

@@ -1,5 +1,7 @@
 #include "CoreLib/View+XTExtention.h"
 
+#include "kit/ui/View.h"
+
 namespace pellak::XTExtention {
 
 std::shared_ptr<kit::View> firstResponder(const std::shared_ptr<kit::View>& view) {

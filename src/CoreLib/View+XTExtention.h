@@ -1,7 +1,7 @@
 #pragma once
 // Finding the view that is editing inside a view (the alert window asks it for its text field).
 
-#include "kit/ui/View.h"
+#include "kit/ui/Forward.h"
 
 #include <memory>
 

@@ -1,6 +1,7 @@
 #include "CoreLib/View+XTLayer.h"
 
 #include "kit/graphics/Path.h"
+#include "kit/ui/View.h"
 
 namespace pellak::XTLayer {
 

@@ -3,7 +3,7 @@
 
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Geometry.h"
-#include "kit/ui/View.h"
+#include "kit/ui/Forward.h"
 
 #include <memory>
 

@@ -5,7 +5,10 @@
 #include "CoreLib/XTSystem.h"
 
 #include "kit/graphics/Font.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/ToastCenter.h"
+#include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
 
 #include <algorithm>

@@ -14,17 +14,11 @@
 // picture leaves the picture view empty.
 
 #include "kit/graphics/Image.h"
-#include "kit/ui/ImageView.h"
-#include "kit/ui/Label.h"
-#include "kit/ui/View.h"
+#include "kit/ui/Forward.h"
 
 #include <memory>
 #include <optional>
 #include <string>
-
-namespace kit {
-class ViewController;
-}
 
 namespace pellak::HUD {
 
@@ -56,10 +50,10 @@ void hideLoading(const ScreenPtr& screen);
 void showSuccessWithMessage(const ScreenPtr& screen, const std::optional<std::string>& message);
 void showFailedWithMessage(const ScreenPtr& screen, const std::optional<std::string>& message);
 
-// The state container with "loadingEmpty" / "loadingError" (showBGIcon).
+// The state container with the empty / error picture (showBGIcon).
 void showBGLoadEmptyWithMessage(const ScreenPtr& screen, const std::optional<std::string>& message);
 void showBGLoadFailedWithMessage(const ScreenPtr& screen, const std::optional<std::string>& message);
-// The state container with the spinning "loading" picture, one turn in 1.2 s (showBGLoading).
+// The state container with the spinning loading picture (showBGLoading).
 void showBGLoadingWithMessage(const ScreenPtr& screen, const std::optional<std::string>& message);
 // hideBG.
 void hideBGLoading(const ScreenPtr& screen);

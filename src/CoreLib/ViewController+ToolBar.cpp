@@ -1,6 +1,7 @@
 #include "CoreLib/ViewController+ToolBar.h"
 
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Toolbar.h"
 
 namespace pellak::ToolBar {
 

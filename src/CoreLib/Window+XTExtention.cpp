@@ -1,6 +1,8 @@
 #include "CoreLib/Window+XTExtention.h"
 
 #include "kit/ui/Animation.h"
+#include "kit/ui/View.h"
+#include "kit/ui/Window.h"
 
 namespace pellak::XTExtention {
 

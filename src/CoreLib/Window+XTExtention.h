@@ -4,8 +4,7 @@
 // view at a time: showing while one is shown (or still leaving) does nothing.
 
 #include "kit/graphics/Geometry.h"
-#include "kit/ui/View.h"
-#include "kit/ui/Window.h"
+#include "kit/ui/Forward.h"
 
 #include <memory>
 

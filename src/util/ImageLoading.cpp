@@ -2,6 +2,7 @@
 
 #include "kit/net/HTTPRequestOperation.h"
 #include "kit/net/URLError.h"
+#include "kit/ui/ImageView.h"
 
 namespace pellak::ImageLoading {
 

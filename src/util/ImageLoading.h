@@ -6,7 +6,7 @@
 
 #include "kit/foundation/Error.h"
 #include "kit/graphics/Image.h"
-#include "kit/ui/ImageView.h"
+#include "kit/ui/Forward.h"
 
 #include <functional>
 #include <memory>

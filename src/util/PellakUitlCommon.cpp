@@ -18,9 +18,13 @@
 #include "kit/graphics/Canvas.h"
 #include "kit/services/SystemSound.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/ToastCenter.h"
+#include "kit/ui/View.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,10 +11,7 @@
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
-#include "kit/ui/Button.h"
-#include "kit/ui/ImageView.h"
-#include "kit/ui/Label.h"
-#include "kit/ui/View.h"
+#include "kit/ui/Forward.h"
 
 #include <cstdint>
 #include <memory>
@@ -113,8 +110,8 @@ public:
     // True when nothing is left once decimal digits are taken off both ends (digits only, or
     // empty, or absent).
     static bool trimming(const std::optional<std::string>& text);
-    // True for a mainland mobile number (130-139, 147, 150-153, 155-159, 180-189, then 8 digits);
-    // otherwise a toast ("手机号码不能为空！" for an empty text, else "请输入正确的手机号码！") and false.
+    // True for a text matching kPhonePattern; otherwise a toast (kEmptyPhoneMessage for an empty
+    // text, else kWrongPhoneMessage) and false.
     static bool isPhoneNumber(const std::optional<std::string>& text);
     // The address with the characters that may not stand in one percent-escaped as UTF-8 ("%"
     // itself included); nothing for nothing.
@@ -152,9 +149,9 @@ public:
     // Opens "tel://<number>" for a number made only of digits, "+" and "-"; anything else
     // (nothing, empty, other characters) opens nothing.
     static void callPhone(const std::optional<std::string>& number);
-    // The new-message sound and vibration, one at a time: while the user default "PlayAudioMy"
+    // The new-message sound and vibration, one at a time: while the user default kPlayAudioMy
     // is set nothing happens. Otherwise it is set, the sound plays when playSound is set and the
-    // phone vibrates when vibrate is set; with both, "PlayAudioMy" stays set until the sound has
+    // phone vibrates when vibrate is set; with both, the flag stays set until the sound has
     // finished, with either missing it is cleared at once. When no sound can be made at all the
     // flag is not left set.
     static void playSound2(bool playSound, bool vibrate);

@@ -11,8 +11,8 @@
 #include "Entity/ModelBase.h"
 
 #include "kit/graphics/Image.h"
+#include "kit/ui/Forward.h"
 #include "kit/ui/Gestures.h"
-#include "kit/ui/ImageView.h"
 
 #include <cstdint>
 #include <memory>

@@ -31,6 +31,10 @@ struct Pass {
     Canvas& canvas;
     cairo_t* cr;
     double time;
+    // The layer time of the view being drawn and how fast it runs against the clock: each layer's
+    // animations are sampled in its own time, so a frozen layer (speed 0) draws them where they stand.
+    double layerTime = time;
+    double layerRate = 1;
     int depth = 0; // nesting of the tree walk (a guard against endless trees)
     // The layers whose masks are being drawn: a mask that contains its own layer is left out.
     std::vector<const View*> masking = {};

@@ -1,7 +1,10 @@
 #include "kit/render/Renderer.h"
 #include "support/Helpers.h"
 
+#include "kit/foundation/Clock.h"
+#include "kit/graphics/Canvas.h"
 #include "kit/testing/Fixture.h"
+#include "kit/ui/AnimationClock.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -314,6 +317,86 @@ TEST_F(RendererTest, LayerAnimationsApplyByKeyPath) {
     kit::testing::advance(5); // kept at its end value
     EXPECT_EQ(alphaAt(draw(r), 50, 50), 0u);
     EXPECT_NE(spinner->layer.animationForKey("fade"), nullptr);
+}
+
+TEST_F(RendererTest, FrozenLayersDrawTheirAnimationsWhereTheyStoodAndGoOnFromThere) {
+    struct Case {
+        const char* name;
+        bool freezeParent;   // the superview's layer rather than the mover's own
+        bool layerAnimation; // added by key rather than made by View::animate
+    };
+    const Case cases[] = {
+        {"the mover's own layer", false, false},
+        {"the superview's layer", true, false},
+        {"a layer animation on a frozen layer", false, true},
+        {"a layer animation under a frozen superview", true, true},
+    };
+    for (const auto& c : cases) {
+        auto r = root();
+        auto holder = kit::create<View>(Rect(0, 0, 100, 100));
+        r->addSubview(holder);
+        auto mover = box({0, 0, 20, 20}, Color::redColor());
+        holder->addSubview(mover);
+        if (c.layerAnimation) {
+            Animation slide;
+            slide.keyPath = "position.x";
+            slide.from = 10.0;
+            slide.to = 90.0;
+            slide.duration = 1;
+            slide.curve = AnimationCurve::Linear;
+            mover->layer.addAnimation(slide, "slide");
+            mover->setFrame({80, 0, 20, 20}); // the model at the end, as the animation leaves it
+        } else {
+            View::animate(1, 0, AnimationOptionCurveLinear, [&] { mover->setFrame({80, 0, 20, 20}); });
+        }
+        kit::testing::advance(0.5); // half way: x 40 to 60
+        View& frozen = c.freezeParent ? *holder : *mover;
+        double standing = layerTime(frozen);
+        frozen.layer.speed = 0;
+        frozen.layer.timeOffset = standing;
+        kit::testing::advance(3);
+        Canvas canvas({100, 100}, 1);
+        EXPECT_FALSE(render::drawView(canvas, r, Clock::current().monotonic())) << c.name; // nothing moves
+        auto image = draw(r);
+        EXPECT_EQ(image->pixel(45, 10), kRed) << c.name;
+        EXPECT_EQ(image->pixel(35, 10), kClear) << c.name;
+        EXPECT_EQ(image->pixel(65, 10), kClear) << c.name;
+
+        // Running again from where it stood: a quarter second later it is three quarters there.
+        frozen.layer.speed = 1;
+        frozen.layer.timeOffset = 0;
+        frozen.layer.beginTime = 0;
+        frozen.layer.beginTime = layerTime(frozen) - standing;
+        kit::testing::advance(0.25);
+        image = draw(r);
+        EXPECT_EQ(image->pixel(65, 10), kRed) << c.name;
+        EXPECT_EQ(image->pixel(55, 10), kClear) << c.name;
+        kit::testing::advance(0.3);
+        image = draw(r);
+        EXPECT_EQ(image->pixel(85, 10), kRed) << c.name;
+        EXPECT_TRUE(mover->propertyAnimations().empty()) << c.name;
+        EXPECT_TRUE(mover->layer.animations.empty()) << c.name;
+    }
+}
+
+TEST_F(RendererTest, AFrozenLayerWithAnOffsetShowsItsAnimationsAtThatTime) {
+    auto r = root();
+    auto mover = box({0, 0, 20, 20}, Color::redColor());
+    r->addSubview(mover);
+    View::animate(1, 0, AnimationOptionCurveLinear, [&] { mover->setFrame({80, 0, 20, 20}); });
+    const double begin = Clock::current().monotonic();
+    struct Case {
+        double offset; // seconds into the animation
+        int inside, outside;
+    };
+    const Case cases[] = {{0, 5, 25}, {0.25, 25, 15}, {0.75, 65, 55}, {2, 85, 75}};
+    mover->layer.speed = 0;
+    for (const auto& c : cases) {
+        mover->layer.timeOffset = begin + c.offset;
+        auto image = draw(r);
+        EXPECT_EQ(image->pixel(c.inside, 10), kRed) << c.offset;
+        EXPECT_EQ(image->pixel(c.outside, 10), kClear) << c.offset;
+    }
 }
 
 TEST_F(RendererTest, CustomDrawingRunsInTheViewsBoundsClippedToThem) {

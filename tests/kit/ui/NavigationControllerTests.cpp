@@ -5,6 +5,7 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBarController.h"
+#include "kit/ui/Toolbar.h"
 
 using namespace kit;
 using namespace kit::uitest;

@@ -4,8 +4,10 @@
 
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
 

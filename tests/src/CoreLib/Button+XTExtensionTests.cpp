@@ -1,6 +1,7 @@
 #include "CoreLib/Button+XTExtension.h"
 
 #include "kit/testing/Fixture.h"
+#include "kit/ui/Button.h"
 
 #include <gtest/gtest.h>
 

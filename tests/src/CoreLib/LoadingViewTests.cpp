@@ -1,6 +1,8 @@
 #include "CoreLib/LoadingView.h"
 
 #include "kit/testing/UI.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 
 #include <gtest/gtest.h>

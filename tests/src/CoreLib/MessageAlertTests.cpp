@@ -4,7 +4,11 @@
 
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/Keyboard.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
 

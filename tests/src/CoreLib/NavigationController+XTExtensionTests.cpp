@@ -1,6 +1,7 @@
 #include "CoreLib/NavigationController+XTExtension.h"
 
 #include "kit/testing/Fixture.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>

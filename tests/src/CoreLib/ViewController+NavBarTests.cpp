@@ -9,6 +9,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Toolbar.h"
 #include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/testing/Fixture.h"
+#include "kit/ui/View.h"
 
 #include <gtest/gtest.h>
 

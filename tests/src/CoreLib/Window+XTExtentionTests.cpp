@@ -1,6 +1,8 @@
 #include "CoreLib/Window+XTExtention.h"
 
 #include "kit/testing/Fixture.h"
+#include "kit/ui/View.h"
+#include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "kit/net/HTTPRequestOperation.h"
 #include "kit/net/URLError.h"
+#include "kit/ui/ImageView.h"
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>

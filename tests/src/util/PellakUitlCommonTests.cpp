@@ -11,8 +11,12 @@
 #include "kit/services/SystemSound.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/ToastCenter.h"
+#include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 
 #include "support/TestServer.h"

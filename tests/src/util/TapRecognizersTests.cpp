@@ -5,6 +5,7 @@
 
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
