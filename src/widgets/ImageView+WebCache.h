@@ -13,6 +13,7 @@
 namespace kit {
 class Button;
 class ImageView;
+class View;
 } // namespace kit
 
 namespace pellak::WebCache {
