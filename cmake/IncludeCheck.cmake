@@ -1,41 +1,17 @@
 # include_check: every header of the kit, the system and the tests compiled on its own (and
-# included twice), and every source of the kit and the system compiled on its own. Libraries
-# and tests build in unity batches, where a file that misses an include still compiles when an
-# earlier file of its batch has it; this check finds it before a batch boundary moves. The
-# compiler only parses (cmake/syntax-only), so the check costs a small part of a build, and
-# ninja repeats only what changed. Not part of "all": scripts/test builds it.
+# included twice). include_check_sources: every source of the kit and the system compiled on its
+# own. Libraries and tests build in unity batches, where a file that misses an include still
+# compiles when an earlier file of its batch has it; these checks find it before a batch boundary
+# moves. The compiler only parses (cmake/syntax-only) and ninja repeats only what changed.
+# Neither is part of "all": scripts/test builds include_check, and the sources a change touched
+# since parsing every source alone costs a good part of a build.
 add_custom_target(include_check)
+add_custom_target(include_check_sources)
 set(INCLUDE_CHECK_DIR ${CMAKE_BINARY_DIR}/include_check)
 
-# include_check_target(<target> [SOURCES] HEADERS <folder>...): checks the headers below the
-# folders and, with SOURCES, the target's own sources, with the target's compile settings.
-function(include_check_target target)
-    cmake_parse_arguments(ARG "SOURCES" "" "HEADERS" ${ARGN})
-    if(NOT TARGET ${target})
-        return()
-    endif()
-    set(files "")
-    foreach(dir ${ARG_HEADERS})
-        file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${dir}/*.h)
-        foreach(header ${headers})
-            file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${header})
-            set(out ${INCLUDE_CHECK_DIR}/${rel}.cpp)
-            file(CONFIGURE OUTPUT ${out} CONTENT "#include \"${rel}\"\n#include \"${rel}\"\n")
-            list(APPEND files ${out})
-        endforeach()
-    endforeach()
-    get_target_property(type ${target} TYPE)
-    if(ARG_SOURCES AND NOT type STREQUAL "INTERFACE_LIBRARY")
-        get_target_property(sources ${target} SOURCES)
-        list(FILTER sources INCLUDE REGEX "\\.cpp$")
-        list(APPEND files ${sources})
-    endif()
-    if(NOT files)
-        return()
-    endif()
-
-    set(check include_check_${target})
-    add_library(${check} OBJECT EXCLUDE_FROM_ALL ${files})
+# An object library compiling files syntax only, with the compile settings of target.
+function(_include_check_library check target type)
+    add_library(${check} OBJECT EXCLUDE_FROM_ALL ${ARGN})
     set_target_properties(${check} PROPERTIES UNITY_BUILD OFF
         CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/syntax-only)
     # Errors only: the build itself reports warnings, and -I (not -isystem) paths would let
@@ -50,7 +26,38 @@ function(include_check_target target)
             set_property(TARGET ${check} APPEND PROPERTY ${prop} "$<TARGET_PROPERTY:${target},${prop}>")
         endforeach()
     endif()
-    add_dependencies(include_check ${check})
+endfunction()
+
+# include_check_target(<target> [SOURCES] HEADERS <folder>...): checks the headers below the
+# folders and, with SOURCES, the target's own sources, with the target's compile settings.
+function(include_check_target target)
+    cmake_parse_arguments(ARG "SOURCES" "" "HEADERS" ${ARGN})
+    if(NOT TARGET ${target})
+        return()
+    endif()
+    get_target_property(type ${target} TYPE)
+    set(files "")
+    foreach(dir ${ARG_HEADERS})
+        file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${dir}/*.h)
+        foreach(header ${headers})
+            file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${header})
+            set(out ${INCLUDE_CHECK_DIR}/${rel}.cpp)
+            file(CONFIGURE OUTPUT ${out} CONTENT "#include \"${rel}\"\n#include \"${rel}\"\n")
+            list(APPEND files ${out})
+        endforeach()
+    endforeach()
+    if(files)
+        _include_check_library(include_check_${target} ${target} ${type} ${files})
+        add_dependencies(include_check include_check_${target})
+    endif()
+    if(ARG_SOURCES AND NOT type STREQUAL "INTERFACE_LIBRARY")
+        get_target_property(sources ${target} SOURCES)
+        list(FILTER sources INCLUDE REGEX "\\.cpp$")
+        if(sources)
+            _include_check_library(include_check_sources_${target} ${target} ${type} ${sources})
+            add_dependencies(include_check_sources include_check_sources_${target})
+        endif()
+    endif()
 endfunction()
 
 get_property(_folders GLOBAL PROPERTY KIT_LIBRARY_FOLDERS)
