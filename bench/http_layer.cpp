@@ -1,7 +1,14 @@
-// The HTTP layer against the loopback server: a batch of requests for 2 KB JSON replies sent
-// through an object's queue (all at once, parsed, delivered on the main run loop), beside the
-// same requests made one after another with a plain libcurl easy handle and parsed the same way;
-// and the decryption of a 64 KB encrypted reply.
+// The HTTP layer against the loopback server, beside plain libcurl doing the same work in the same
+// run: 1,000 requests for a 2 KB JSON reply, each parsed as the layer parses it,
+//  - one at a time: the layer waits for each reply on the main run loop before it sends the next;
+//    libcurl runs one easy handle;
+//  - six connections: the layer queues all of them (six connections to the host at most);
+//    libcurl runs a multi handle with six connections to the host.
+// Both sides send "Accept-Encoding: gzip, deflate" and keep their connections; the server's
+// reply is made once and sent as it stands (no compression, nothing recorded), so the server
+// costs both sides the same and little. And the decryption of a 64 KB encrypted reply.
+// Compare with repetitions interleaved:
+//   bench_http_layer --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Object.h"
@@ -14,11 +21,16 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <array>
 #include <string>
 
 namespace {
 
-using kit::testing::ServerReply;
+using kit::testing::RawReply;
+
+constexpr int kRequests = 1000;
+constexpr long kConnections = 6;
+constexpr const char* kAcceptEncoding = "gzip, deflate";
 
 std::string makeReply(std::size_t size) {
     std::string text = R"({"error":0,"message":"成功","data":[)";
@@ -37,7 +49,9 @@ kit::testing::TestServer& server() {
     static kit::testing::TestServer* made = [] {
         auto* s = new kit::testing::TestServer();
         s->start();
-        s->route("GET", "/reply", ServerReply::json(makeReply(2048)));
+        s->setRecording(false);
+        s->routeRaw("/reply",
+                    RawReply::http(200, makeReply(2048), "application/json", {}, RawReply::End::KeepAlive));
         return s;
     }();
     return *made;
@@ -45,50 +59,75 @@ kit::testing::TestServer& server() {
 
 class Sender : public kit::Object {};
 
-void BM_HTTPLayerBatch(benchmark::State& state) {
-    const auto count = static_cast<int>(state.range(0));
-    const std::string url = server().url("/reply");
+// Sends `count` requests through the layer, `inFlight` at a time at most (0: all at once).
+void runLayer(benchmark::State& state, int inFlight) {
+    const std::string url = server().rawURL("/reply");
     auto sender = kit::create<Sender>();
     for (auto _ : state) {
+        int sent = 0;
         int done = 0;
         int failed = 0;
-        for (int i = 0; i < count; ++i) {
-            pellak::HTTP::GET(
-                *sender, url, kit::Value(), i,
-                [&](const pellak::HTTP::OperationPtr&, const kit::Value& reply) {
-                    benchmark::DoNotOptimize(reply.count());
-                    ++done;
-                },
-                [&](const pellak::HTTP::OperationPtr&, const kit::Error&) {
-                    ++done;
-                    ++failed;
-                });
+        std::function<void()> sendNext;
+        pellak::HTTP::SuccessBlock success = [&](const pellak::HTTP::OperationPtr&, const kit::Value& reply) {
+            benchmark::DoNotOptimize(reply.count());
+            ++done;
+            if (inFlight > 0 && sent < kRequests) {
+                sendNext();
+            }
+        };
+        pellak::HTTP::FailureBlock failure = [&](const pellak::HTTP::OperationPtr&, const kit::Error&) {
+            ++done;
+            ++failed;
+            if (inFlight > 0 && sent < kRequests) {
+                sendNext();
+            }
+        };
+        sendNext = [&] { pellak::HTTP::GET(*sender, url, kit::Value(), sent++, success, failure); };
+        const int first = inFlight > 0 ? inFlight : kRequests;
+        for (int i = 0; i < first; ++i) {
+            sendNext();
         }
-        kit::RunLoop::main().runUntil([&] { return done == count; }, 60);
-        if (failed > 0) {
+        kit::RunLoop::main().runUntil([&] { return done == kRequests; }, 60);
+        if (failed > 0 || done != kRequests) {
             state.SkipWithError("requests failed");
+            break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * count);
+    state.SetItemsProcessed(state.iterations() * kRequests);
 }
-BENCHMARK(BM_HTTPLayerBatch)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LayerOneAtATime(benchmark::State& state) {
+    runLayer(state, 1);
+}
+BENCHMARK(BM_LayerOneAtATime)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LayerSixConnections(benchmark::State& state) {
+    runLayer(state, 0);
+}
+BENCHMARK(BM_LayerSixConnections)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* body) {
     static_cast<std::string*>(body)->append(data, size * count);
     return size * count;
 }
 
-void BM_PlainCurlBatch(benchmark::State& state) {
-    const auto count = static_cast<int>(state.range(0));
-    const std::string url = server().url("/reply");
+CURL* makeEasy(const std::string& url, std::string& body) {
     CURL* easy = curl_easy_init();
-    std::string body;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, kAcceptEncoding);
+    return easy;
+}
+
+void BM_CurlOneAtATime(benchmark::State& state) {
+    const std::string url = server().rawURL("/reply");
+    std::string body;
+    CURL* easy = makeEasy(url, body);
     for (auto _ : state) {
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < kRequests; ++i) {
             body.clear();
             if (curl_easy_perform(easy) != CURLE_OK) {
                 state.SkipWithError("request failed");
@@ -98,9 +137,69 @@ void BM_PlainCurlBatch(benchmark::State& state) {
         }
     }
     curl_easy_cleanup(easy);
-    state.SetItemsProcessed(state.iterations() * count);
+    state.SetItemsProcessed(state.iterations() * kRequests);
 }
-BENCHMARK(BM_PlainCurlBatch)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurlOneAtATime)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CurlSixConnections(benchmark::State& state) {
+    const std::string url = server().rawURL("/reply");
+    CURLM* multi = curl_multi_init();
+    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kConnections);
+    std::array<std::string, kConnections> bodies;
+    std::array<CURL*, kConnections> handles{};
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        handles[i] = makeEasy(url, bodies[i]);
+        curl_easy_setopt(handles[i], CURLOPT_PRIVATE, reinterpret_cast<void*>(i));
+    }
+    for (auto _ : state) {
+        int sent = 0;
+        int done = 0;
+        for (CURL* easy : handles) {
+            curl_multi_add_handle(multi, easy);
+            ++sent;
+        }
+        while (done < kRequests) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg != CURLMSG_DONE) {
+                    continue;
+                }
+                CURL* easy = message->easy_handle;
+                const CURLcode result = message->data.result;
+                void* slot = nullptr;
+                curl_easy_getinfo(easy, CURLINFO_PRIVATE, &slot);
+                std::string& body = bodies[reinterpret_cast<std::size_t>(slot)];
+                if (result != CURLE_OK) {
+                    state.SkipWithError("request failed");
+                    done = kRequests;
+                    break;
+                }
+                benchmark::DoNotOptimize(kit::json::parseDroppingNulls(body).count());
+                body.clear();
+                ++done;
+                curl_multi_remove_handle(multi, easy);
+                if (sent < kRequests) {
+                    curl_multi_add_handle(multi, easy);
+                    ++sent;
+                }
+            }
+            if (done < kRequests) {
+                curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            }
+        }
+        for (CURL* easy : handles) {
+            curl_multi_remove_handle(multi, easy);
+        }
+    }
+    for (CURL* easy : handles) {
+        curl_easy_cleanup(easy);
+    }
+    curl_multi_cleanup(multi);
+    state.SetItemsProcessed(state.iterations() * kRequests);
+}
+BENCHMARK(BM_CurlSixConnections)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DecryptReply(benchmark::State& state) {
     const std::string key = "0123456789abcdef";

@@ -10,6 +10,7 @@
 #include "kit/host/Input.h"
 #include "kit/host/RunLoopSource.h"
 #include "kit/host/Script.h"
+#include "kit/host/WebKitView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Screen.h"
 
@@ -83,7 +84,12 @@ public:
                                     static_cast<int>(std::lround(device_.height * options_.scale)));
         gtk_widget_set_focusable(area_, TRUE);
         gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), onDraw, this, nullptr);
-        gtk_window_set_child(GTK_WINDOW(window_), area_);
+        // Browser widgets lie over the drawing area, each over its web view's frame.
+        GtkWidget* overlay = gtk_overlay_new();
+        gtk_overlay_set_child(GTK_OVERLAY(overlay), area_);
+        gtk_window_set_child(GTK_WINDOW(window_), overlay);
+        installWebEngine(overlay, {[this](Point p) { return Point{windowX(p), windowY(p)}; },
+                                   [this] { return pixelsPerPoint_; }});
 
         // The primary button (and a touchscreen) is the finger.
         GtkGesture* drag = gtk_gesture_drag_new();
@@ -196,6 +202,7 @@ private:
             tickCallback_ = gtk_widget_add_tick_callback(area_, onTick, this, nullptr);
         }
         armMinuteTimer();
+        placeWebViews();
     }
 
     // Something on screen moves: draw again on every frame until it stops.

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 namespace kit::net {
 
@@ -43,14 +44,36 @@ void endDelivery() {
 
 } // namespace
 
+// Progress of one direction, counted on the network thread. Steps are posted to the main run
+// loop only while a block is set; bytes that went by without one are handed to the next step,
+// or to the finish, so that a block set late still sees the whole total.
+struct ProgressCount {
+    std::atomic<bool> reported{false};
+    std::int64_t unreported = 0;
+    std::int64_t total = 0;
+    std::int64_t expected = -1;
+
+    // The step to post now, if any.
+    std::optional<std::int64_t> add(std::int64_t bytes) {
+        total += bytes;
+        if (!reported.load(std::memory_order_acquire)) {
+            unreported += bytes;
+            return std::nullopt;
+        }
+        const std::int64_t step = unreported + bytes;
+        unreported = 0;
+        return step;
+    }
+};
+
 // What the network thread works on while the exchange runs.
 struct HTTPRequestOperation::Transfer {
     std::shared_ptr<HTTPResponseSerializer> serializer;
     std::size_t limit = 0;
     std::FILE* file = nullptr;
     Data body;
-    std::int64_t received = 0;
-    std::int64_t expected = -1;
+    ProgressCount download;
+    ProgressCount upload;
 
     ~Transfer() { closeFile(); }
     void closeFile() {
@@ -59,10 +82,49 @@ struct HTTPRequestOperation::Transfer {
             file = nullptr;
         }
     }
+
+    // Appends body bytes; a URLError code when they cannot be kept. The buffer grows at most to
+    // the limit, so a body never holds more than the limit's worth of memory.
+    long keep(const std::uint8_t* bytes, std::size_t length) {
+        if (file != nullptr) {
+            return std::fwrite(bytes, 1, length, file) == length ? 0 : URLError::CannotWriteToFile;
+        }
+        const std::size_t needed = body.size() + length;
+        if (download.expected > static_cast<std::int64_t>(limit) || needed > limit) {
+            return URLError::DataLengthExceedsMaximum;
+        }
+        if (needed > body.capacity()) {
+            body.reserve(std::min(limit, std::max(needed, body.capacity() * 2)));
+        }
+        body.insert(body.end(), bytes, bytes + length);
+        return 0;
+    }
 };
 
-HTTPRequestOperation::HTTPRequestOperation(URLRequest request)
-    : request_(std::move(request)), responseSerializer_(kit::create<HTTPResponseSerializer>()) {}
+// What the main run loop gets at the end.
+struct HTTPRequestOperation::Outcome {
+    std::optional<HTTPURLResponse> response;
+    Data body;
+    Value object;
+    std::optional<Error> error;
+    // Progress no step reported (no block was set while it happened).
+    std::int64_t unreportedDownload = 0;
+    std::int64_t unreportedUpload = 0;
+    std::int64_t downloaded = 0;
+    std::int64_t downloadExpected = -1;
+    std::int64_t uploaded = 0;
+    std::int64_t uploadExpected = -1;
+};
+
+namespace {
+
+// Bodies up to this size are read on the network thread as the exchange ends; larger ones on a
+// worker, so that other exchanges do not wait for them.
+constexpr std::size_t kReadOnNetworkThreadLimit = 1u << 20;
+
+} // namespace
+
+HTTPRequestOperation::HTTPRequestOperation(URLRequest request) : request_(std::move(request)) {}
 
 HTTPRequestOperation::~HTTPRequestOperation() = default;
 
@@ -74,7 +136,16 @@ std::optional<std::string> HTTPRequestOperation::responseString() const {
     return kit::data::toString(responseData_);
 }
 
+std::shared_ptr<HTTPResponseSerializer> HTTPRequestOperation::responseSerializer() const {
+    // Made when first asked for: most operations get their owner's serializer before they start.
+    if (!responseSerializer_ && !serializerSet_) {
+        responseSerializer_ = kit::create<HTTPResponseSerializer>();
+    }
+    return responseSerializer_;
+}
+
 void HTTPRequestOperation::setResponseSerializer(std::shared_ptr<HTTPResponseSerializer> serializer) {
+    serializerSet_ = true;
     responseSerializer_ = std::move(serializer);
 }
 
@@ -85,10 +156,16 @@ void HTTPRequestOperation::setCompletionBlockWithSuccess(SuccessBlock success, F
 
 void HTTPRequestOperation::setUploadProgressBlock(ProgressBlock block) {
     uploadProgress_ = std::move(block);
+    if (transfer_) {
+        transfer_->upload.reported.store(static_cast<bool>(uploadProgress_), std::memory_order_release);
+    }
 }
 
 void HTTPRequestOperation::setDownloadProgressBlock(ProgressBlock block) {
     downloadProgress_ = std::move(block);
+    if (transfer_) {
+        transfer_->download.reported.store(static_cast<bool>(downloadProgress_), std::memory_order_release);
+    }
 }
 
 void HTTPRequestOperation::setOutputFile(std::filesystem::path file) {
@@ -122,15 +199,19 @@ void HTTPRequestOperation::start() {
         return;
     }
     auto transfer = std::make_shared<Transfer>();
-    transfer->serializer = responseSerializer_;
+    transfer->serializer = responseSerializer();
     transfer->limit = maximumResponseLength();
+    transfer->download.reported.store(static_cast<bool>(downloadProgress_));
+    transfer->upload.reported.store(static_cast<bool>(uploadProgress_));
     transfer_ = transfer;
 
     if (outputFile_) {
         transfer->file = std::fopen(outputFile_->c_str(), "wb");
         if (transfer->file == nullptr) {
             dispatch::main([self, url = request_.url] {
-                self->finish(std::nullopt, {}, Value(), makeURLError(URLError::CannotCreateFile, url));
+                Outcome outcome;
+                outcome.error = makeURLError(URLError::CannotCreateFile, url);
+                self->finish(std::move(outcome));
             });
             return;
         }
@@ -139,58 +220,73 @@ void HTTPRequestOperation::start() {
     std::weak_ptr<HTTPRequestOperation> weak = self;
     Session::Callbacks callbacks;
     callbacks.didReceiveResponse = [transfer](const HTTPURLResponse& response) {
-        transfer->expected = response.expectedContentLength();
+        const std::int64_t expected = response.expectedContentLength();
+        transfer->download.expected = expected;
+        if (transfer->file == nullptr && expected > 0 &&
+            expected <= static_cast<std::int64_t>(transfer->limit)) {
+            transfer->body.reserve(static_cast<std::size_t>(expected));
+        }
     };
     callbacks.didReceiveData = [transfer, weak](const std::uint8_t* bytes, std::size_t length) -> long {
-        if (transfer->file != nullptr) {
-            if (std::fwrite(bytes, 1, length, transfer->file) != length) {
-                return URLError::CannotWriteToFile;
-            }
-        } else {
-            if (transfer->expected > static_cast<std::int64_t>(transfer->limit) ||
-                transfer->body.size() + length > transfer->limit) {
-                return URLError::DataLengthExceedsMaximum;
-            }
-            transfer->body.insert(transfer->body.end(), bytes, bytes + length);
+        if (const long refusal = transfer->keep(bytes, length); refusal != 0) {
+            return refusal;
         }
-        transfer->received += static_cast<std::int64_t>(length);
-        // The block is looked up when the report runs on the main loop, so a block set right
-        // after the operation was queued sees every step.
-        dispatch::main([weak, step = static_cast<std::int64_t>(length), total = transfer->received,
-                        expected = transfer->expected] {
-            auto operation = weak.lock();
-            if (operation && operation->isExecuting() && operation->downloadProgress_) {
-                operation->downloadProgress_(step, total, expected);
-            }
-        });
+        if (const auto step = transfer->download.add(static_cast<std::int64_t>(length))) {
+            dispatch::main([weak, step = *step, total = transfer->download.total,
+                            expected = transfer->download.expected] {
+                auto operation = weak.lock();
+                if (operation && operation->isExecuting() && operation->downloadProgress_) {
+                    operation->downloadProgress_(step, total, expected);
+                }
+            });
+        }
         return 0;
     };
-    callbacks.didSendBodyData = [weak](std::int64_t sent, std::int64_t total, std::int64_t expected) {
-        dispatch::main([weak, sent, total, expected] {
-            auto operation = weak.lock();
-            if (operation && operation->isExecuting() && operation->uploadProgress_) {
-                operation->uploadProgress_(sent, total, expected);
-            }
-        });
+    callbacks.didSendBodyData = [transfer, weak](std::int64_t sent, std::int64_t, std::int64_t expected) {
+        transfer->upload.expected = expected;
+        if (const auto step = transfer->upload.add(sent)) {
+            dispatch::main([weak, step = *step, total = transfer->upload.total, expected] {
+                auto operation = weak.lock();
+                if (operation && operation->isExecuting() && operation->uploadProgress_) {
+                    operation->uploadProgress_(step, total, expected);
+                }
+            });
+        }
     };
     callbacks.didComplete = [self, transfer](const std::optional<HTTPURLResponse>& response,
                                              const std::optional<Error>& error) mutable {
         transfer->closeFile();
-        // Reading the body may take a while: a worker does it, the main loop gets the result.
-        dispatch::global([self = std::move(self), transfer = std::move(transfer), response, error]() mutable {
-            Value object;
-            std::optional<Error> failure = error;
-            if (!failure && response) {
-                object = transfer->serializer
-                             ? transfer->serializer->responseObject(*response, transfer->body, failure)
-                             : Value(transfer->body);
+        const bool large = transfer->body.size() > kReadOnNetworkThreadLimit;
+        // The body is read where the exchange ends and the result goes to the main run loop in
+        // one task; the body moves along, it is never copied.
+        auto read = [self = std::move(self), transfer = std::move(transfer), response, error]() mutable {
+            Outcome outcome;
+            outcome.error = error;
+            if (!outcome.error && response) {
+                outcome.object =
+                    transfer->serializer
+                        ? transfer->serializer->responseObject(*response, transfer->body, outcome.error)
+                        : Value(transfer->body);
             }
-            Data body = std::move(transfer->body);
+            outcome.response = std::move(response);
+            outcome.body = std::move(transfer->body);
+            outcome.unreportedDownload = transfer->download.unreported;
+            outcome.downloaded = transfer->download.total;
+            outcome.downloadExpected = transfer->download.expected;
+            outcome.unreportedUpload = transfer->upload.unreported;
+            outcome.uploaded = transfer->upload.total;
+            outcome.uploadExpected = transfer->upload.expected;
             transfer.reset();
-            dispatch::main([self = std::move(self), response, body = std::move(body), object,
-                            failure]() mutable { self->finish(response, std::move(body), object, failure); });
+            auto shared = std::make_shared<Outcome>(std::move(outcome));
+            dispatch::main(
+                [self = std::move(self), shared = std::move(shared)] { self->finish(std::move(*shared)); });
             endDelivery();
-        });
+        };
+        if (large) {
+            dispatch::global(std::move(read));
+        } else {
+            read();
+        }
     };
     beginDelivery();
     transferId_ = Session::shared().start(request_, std::move(callbacks));
@@ -207,23 +303,29 @@ void HTTPRequestOperation::cancel() {
 }
 
 void HTTPRequestOperation::finishCancelledLater() {
-    dispatch::main([self = owning(*this)] { self->finish(std::nullopt, {}, Value(), std::nullopt); });
+    dispatch::main([self = owning(*this)] { self->finish(Outcome()); });
 }
 
-void HTTPRequestOperation::finish(std::optional<HTTPURLResponse> response, Data data, Value object,
-                                  std::optional<Error> error) {
+void HTTPRequestOperation::finish(Outcome outcome) {
     if (state_ == State::Finished) {
         return;
     }
+    // Progress that went by before a block was set.
+    if (outcome.unreportedUpload > 0 && uploadProgress_) {
+        uploadProgress_(outcome.unreportedUpload, outcome.uploaded, outcome.uploadExpected);
+    }
+    if (outcome.unreportedDownload > 0 && downloadProgress_) {
+        downloadProgress_(outcome.unreportedDownload, outcome.downloaded, outcome.downloadExpected);
+    }
     state_ = State::Finished;
     if (cancelled_) {
-        error = makeURLError(URLError::Cancelled, request_.url);
-        object = Value();
+        outcome.error = makeURLError(URLError::Cancelled, request_.url);
+        outcome.object = Value();
     }
-    response_ = std::move(response);
-    responseData_ = std::move(data);
-    responseObject_ = object;
-    error_ = std::move(error);
+    response_ = std::move(outcome.response);
+    responseData_ = std::move(outcome.body);
+    responseObject_ = std::move(outcome.object);
+    error_ = std::move(outcome.error);
     transfer_.reset();
 
     auto self = owning(*this);

@@ -6,14 +6,17 @@
 //    exchange with URLError::DataLengthExceedsMaximum) or, with setOutputFile, streamed into a
 //    file that replaces any earlier one.
 //  - At the end the response serializer (an HTTPResponseSerializer unless set) checks the
-//    response and reads the body, on a worker thread; then, on the main run loop, the operation
-//    is finished and exactly one block runs: success (operation, reply object) or failure
-//    (operation, error). Blocks are released after they ran.
+//    response and reads the body where the exchange ended (a worker for a body over 1 MiB); then,
+//    in one task on the main run loop, the operation is finished and exactly one block runs:
+//    success (operation, reply object) or failure (operation, error). Blocks are released after
+//    they ran. The body is moved from the network thread to responseData(), never copied.
 //  - cancel() ends a running exchange; the failure block then receives URLError::Cancelled
 //    (also when an operation cancelled before it started is started by its queue).
 //  - Upload and download progress (bytes this step, bytes in all, bytes expected in all; -1
-//    when unknown) are reported on the main run loop; a block set on the main thread right after
-//    the operation started still sees every step.
+//    when unknown) are reported on the main run loop, and only while a block is set: without one
+//    nothing is posted. A block set after the operation started gets what went by before in its
+//    first step (at the latest just before the operation finishes), so its steps add up to the
+//    total.
 // Everything but the network work happens on the main thread: make, set up, start and cancel
 // operations there. Operations are made with kit::create (operationWithRequest); one that no
 // shared_ptr owns never starts.
@@ -56,7 +59,7 @@ public:
     const Value& responseObject() const { return responseObject_; }
     const std::optional<Error>& error() const { return error_; }
 
-    std::shared_ptr<HTTPResponseSerializer> responseSerializer() const { return responseSerializer_; }
+    std::shared_ptr<HTTPResponseSerializer> responseSerializer() const;
     void setResponseSerializer(std::shared_ptr<HTTPResponseSerializer> serializer);
     const Dictionary& userInfo() const { return userInfo_; }
     void setUserInfo(const Dictionary& userInfo) { userInfo_ = userInfo; }
@@ -92,12 +95,14 @@ public:
 private:
     enum class State { Ready, Executing, Finished };
     struct Transfer;
+    struct Outcome;
 
-    void finish(std::optional<HTTPURLResponse> response, Data data, Value object, std::optional<Error> error);
+    void finish(Outcome outcome);
     void finishCancelledLater();
 
     URLRequest request_;
-    std::shared_ptr<HTTPResponseSerializer> responseSerializer_;
+    mutable std::shared_ptr<HTTPResponseSerializer> responseSerializer_;
+    bool serializerSet_ = false;
     Dictionary userInfo_;
     SuccessBlock success_;
     FailureBlock failure_;

@@ -102,22 +102,22 @@ void HTTPResponseSerializer::setAcceptableContentTypes(std::optional<std::set<st
 
 bool HTTPResponseSerializer::validateResponse(const HTTPURLResponse& response, const Data& data,
                                               std::optional<Error>& error) const {
-    std::set<long> statuses;
-    std::optional<std::set<std::string>> types;
+    const std::string mime = response.mimeType();
+    bool statusAccepted = false;
+    bool typeAccepted = false;
     {
         std::lock_guard lock(mutex_);
-        statuses = statusCodes_;
-        types = contentTypes_;
+        statusAccepted = statusCodes_.contains(response.statusCode);
+        typeAccepted = !contentTypes_ || contentTypes_->contains(mime);
     }
-    if (!statuses.contains(response.statusCode)) {
+    if (!statusAccepted) {
         error = responseError(URLError::BadServerResponse,
                               "Request failed: " + reasonForStatus(response.statusCode) + " (" +
                                   std::to_string(response.statusCode) + ")",
                               response);
         return false;
     }
-    const std::string mime = response.mimeType();
-    if (types && !types->contains(mime)) {
+    if (!typeAccepted) {
         if (!data.empty()) {
             error = responseError(URLError::CannotDecodeContentData,
                                   "Request failed: unacceptable content-type: " + mime, response);

@@ -26,7 +26,11 @@ using SteadyClock = std::chrono::steady_clock;
 
 struct Transfer {
     Session::TransferId id = 0;
+    // The request as it is sent now: a redirect changes its address, and may change its method,
+    // body and header fields.
     URLRequest request;
+    // The address the caller asked for (errors name it).
+    std::string originalURL;
     Session::Callbacks callbacks;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -34,13 +38,17 @@ struct Transfer {
     // The header block being received (each redirect or interim response starts a new one).
     long status = 0;
     HeaderFields headers;
+    // The block's blank line arrived: a reply that ends before it is cut off.
+    bool headerComplete = false;
+    // The block is a redirect that will be followed: its body is not read.
+    bool following = false;
+    int redirects = 0;
     bool responseDelivered = false;
     std::optional<HTTPURLResponse> response;
 
     curl_off_t uploaded = 0;
-    // Whether the exchange has a connection or is getting one (a transfer waiting for a free
-    // connection to its host does not time out).
-    bool active = false;
+    // The idle time-out counts from here: when the request was handed over (waiting for a free
+    // connection counts too), then from the last byte that moved.
     SteadyClock::time_point lastActivity;
     // Set when the exchange is ended on purpose (time-out, a refusal by didReceiveData).
     long endCode = 0;
@@ -59,7 +67,9 @@ long mapCurlCode(CURLcode code) {
     case CURLE_OK:
         return 0;
     case CURLE_UNSUPPORTED_PROTOCOL:
-        return URLError::UnsupportedURL;
+        // Addresses are checked before they are handed over (redirects too), so this is a reply
+        // that does not speak HTTP: a broken status line.
+        return URLError::CannotParseResponse;
     case CURLE_URL_MALFORMAT:
         return URLError::BadURL;
     case CURLE_COULDNT_RESOLVE_HOST:
@@ -96,6 +106,60 @@ bool isURLCharacter(unsigned char c) {
     return std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr && c != 0;
 }
 
+bool isRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// A Location value with the bytes URLs cannot hold (spaces, non-ASCII text) percent-escaped.
+std::string escapedLocation(std::string_view location) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : location) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (isURLCharacter(byte)) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0f];
+        }
+    }
+    return out;
+}
+
+struct Origin {
+    std::string scheme;
+    std::string host;
+    std::string port;
+    bool operator==(const Origin&) const = default;
+};
+
+std::string urlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
+    char* text = nullptr;
+    std::string out;
+    if (curl_url_get(url, part, &text, flags) == CURLUE_OK && text != nullptr) {
+        out = text;
+    }
+    curl_free(text);
+    return out;
+}
+
+Origin originOf(CURLU* url) {
+    Origin origin{urlPart(url, CURLUPART_SCHEME), urlPart(url, CURLUPART_HOST),
+                  urlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT)};
+    for (auto* text : {&origin.scheme, &origin.host}) {
+        std::transform(text->begin(), text->end(), text->begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    }
+    return origin;
+}
+
+// Header fields that say nothing about the caller and may go to any server.
+bool isGeneralField(std::string_view name) {
+    return HeaderFields::namesEqual(name, "User-Agent") || HeaderFields::namesEqual(name, "Accept") ||
+           HeaderFields::namesEqual(name, "Accept-Language");
+}
+
 } // namespace
 
 struct Session::Impl {
@@ -114,6 +178,10 @@ struct Session::Impl {
 
     // Network thread only.
     std::unordered_map<TransferId, std::unique_ptr<Transfer>> transfers;
+    // No transfer times out before this.
+    SteadyClock::time_point nextDeadline = SteadyClock::time_point::max();
+    static constexpr std::size_t kIdleHandleLimit = 16;
+    std::vector<CURL*> idleHandles;
 
     Impl() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -188,29 +256,42 @@ struct Session::Impl {
                 }
                 const TransferId id = *idPointer;
                 auto found = transfers.find(id);
-                if (found != transfers.end()) {
-                    finish(id, found->second->endCode, message->data.result);
-                    completed = true;
-                }
-            }
-            const auto now = SteadyClock::now();
-            auto wait = std::chrono::milliseconds(1000);
-            std::vector<TransferId> expired;
-            for (const auto& [id, transfer] : transfers) {
-                if (!transfer->active) {
+                if (found == transfers.end()) {
                     continue;
                 }
-                const auto limit = std::chrono::duration_cast<SteadyClock::duration>(
-                    std::chrono::duration<double>(std::max(0.0, transfer->request.timeoutInterval)));
-                const auto deadline = transfer->lastActivity + limit;
-                if (deadline <= now) {
-                    expired.push_back(id);
-                } else {
-                    wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+                Transfer& transfer = *found->second;
+                const CURLcode result = message->data.result;
+                completed = true;
+                if (transfer.following && transfer.endCode == 0 &&
+                    (result == CURLE_OK || result == CURLE_WRITE_ERROR)) {
+                    if (const long code = follow(transfer); code != 0) {
+                        finish(id, code, CURLE_OK);
+                    }
+                    continue;
+                }
+                finish(id, transfer.endCode, result);
+            }
+            const auto now = SteadyClock::now();
+            std::vector<TransferId> expired;
+            // Activity only moves deadlines later, so the earliest one found by the last look is
+            // a bound: nothing can expire before it.
+            if (now >= nextDeadline) {
+                nextDeadline = SteadyClock::time_point::max();
+                for (const auto& [id, transfer] : transfers) {
+                    const auto deadline = deadlineOf(*transfer);
+                    if (deadline <= now) {
+                        expired.push_back(id);
+                    } else {
+                        nextDeadline = std::min(nextDeadline, deadline);
+                    }
                 }
             }
             for (TransferId id : expired) {
                 finish(id, URLError::TimedOut, CURLE_OK);
+            }
+            auto wait = std::chrono::milliseconds(1000);
+            if (nextDeadline != SteadyClock::time_point::max()) {
+                wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(nextDeadline - now));
             }
             // A finished exchange frees a connection that a waiting one can take at once.
             if (completed || !expired.empty()) {
@@ -226,13 +307,30 @@ struct Session::Impl {
             release(*transfer);
         }
         transfers.clear();
+        for (CURL* easy : idleHandles) {
+            curl_easy_cleanup(easy);
+        }
+        idleHandles.clear();
         curl_multi_cleanup(multi);
         multi = nullptr;
     }
 
-    static void release(Transfer& transfer) {
+    static SteadyClock::time_point deadlineOf(const Transfer& transfer) {
+        return transfer.lastActivity +
+               std::chrono::duration_cast<SteadyClock::duration>(
+                   std::chrono::duration<double>(std::max(0.0, transfer.request.timeoutInterval)));
+    }
+
+    // A handle back to the pool: making one afresh for every exchange costs more than the
+    // exchange itself on a fast network.
+    void release(Transfer& transfer) {
         if (transfer.easy != nullptr) {
-            curl_easy_cleanup(transfer.easy);
+            if (idleHandles.size() < kIdleHandleLimit) {
+                curl_easy_reset(transfer.easy);
+                idleHandles.push_back(transfer.easy);
+            } else {
+                curl_easy_cleanup(transfer.easy);
+            }
             transfer.easy = nullptr;
         }
         if (transfer.headerList != nullptr) {
@@ -245,33 +343,68 @@ struct Session::Impl {
         Transfer& transfer = *owned;
         const TransferId id = transfer.id;
         transfers.emplace(id, std::move(owned));
+        nextDeadline = std::min(nextDeadline, deadlineOf(transfer));
 
-        if (!isValidURL(transfer.request.url)) {
-            const std::string& url = transfer.request.url;
-            const bool wrongScheme = url.find("://") != std::string::npos && Session::isValidURLSyntax(url);
-            finishWithoutHandle(id, wrongScheme ? URLError::UnsupportedURL : URLError::BadURL);
+        if (const long code = unusableURLCode(transfer.request.url); code != 0) {
+            finish(id, code, CURLE_OK);
             return;
         }
 
-        CURL* easy = curl_easy_init();
+        CURL* easy = nullptr;
+        if (!idleHandles.empty()) {
+            easy = idleHandles.back();
+            idleHandles.pop_back();
+        } else {
+            easy = curl_easy_init();
+        }
         if (easy == nullptr) {
-            finishWithoutHandle(id, URLError::Unknown);
+            finish(id, URLError::Unknown, CURLE_OK);
             return;
         }
         transfer.easy = easy;
-        const URLRequest& request = transfer.request;
 
-        curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
         curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer.id);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(kMaximumRedirects));
+        // Redirects are followed here, not by the library, so that what is sent to another
+        // server can be chosen.
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
         curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
         curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::onOpenSocket);
+        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
+        applyRequest(transfer);
 
+        if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+            finish(id, URLError::Unknown, CURLE_OK);
+        }
+    }
+
+    // 0 for an address the session can send, else the error it fails with.
+    static long unusableURLCode(const std::string& url) {
+        if (isValidURL(url)) {
+            return 0;
+        }
+        const bool wrongScheme = url.find("://") != std::string::npos && Session::isValidURLSyntax(url);
+        return wrongScheme ? URLError::UnsupportedURL : URLError::BadURL;
+    }
+
+    // Sets the address, method, body and header fields of the request on its handle.
+    static void applyRequest(Transfer& transfer) {
+        CURL* easy = transfer.easy;
+        const URLRequest& request = transfer.request;
+        curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
         const std::string& method = request.httpMethod;
         if (method == "GET" || method.empty()) {
             curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -289,6 +422,10 @@ struct Session::Impl {
             }
         }
 
+        if (transfer.headerList != nullptr) {
+            curl_slist_free_all(transfer.headerList);
+            transfer.headerList = nullptr;
+        }
         // No "Expect: 100-continue" round trip: the body goes out at once.
         transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
         for (const auto& [name, value] : request.headers) {
@@ -300,45 +437,73 @@ struct Session::Impl {
             transfer.headerList = curl_slist_append(transfer.headerList, line.c_str());
         }
         curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+    }
 
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
-        curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::onOpenSocket);
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Impl::onPrerequest);
-        curl_easy_setopt(easy, CURLOPT_PREREQDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_RESOLVER_START_FUNCTION, &Impl::onResolverStart);
-        curl_easy_setopt(easy, CURLOPT_RESOLVER_START_DATA, &transfer);
-
-        transfer.lastActivity = SteadyClock::now();
-        if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-            finish(id, URLError::Unknown, CURLE_OK);
+    // Sends the request again to the address of the redirect just received; 0 when it is on its
+    // way, else the error the exchange ends with. A redirect to another scheme, host or port
+    // carries only the general header fields: what the caller added for its own server (a
+    // session token) never reaches another one. 303, and 301 or 302 after a POST, go on as a GET
+    // without the body.
+    long follow(Transfer& transfer) {
+        if (transfer.redirects >= kMaximumRedirects) {
+            return URLError::HTTPTooManyRedirects;
         }
-    }
+        ++transfer.redirects;
+        const std::string location = escapedLocation(transfer.headers.value("Location").value_or(""));
 
-    static void markActive(Transfer& transfer) {
-        transfer.active = true;
+        CURLU* from = curl_url();
+        CURLU* to = curl_url();
+        std::string next;
+        bool sameOrigin = false;
+        if (curl_url_set(from, CURLUPART_URL, transfer.request.url.c_str(), 0) == CURLUE_OK &&
+            curl_url_set(to, CURLUPART_URL, transfer.request.url.c_str(), 0) == CURLUE_OK &&
+            curl_url_set(to, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+            next = urlPart(to, CURLUPART_URL);
+            sameOrigin = originOf(from) == originOf(to);
+        }
+        curl_url_cleanup(from);
+        curl_url_cleanup(to);
+        if (const long code = next.empty() ? URLError::BadURL : unusableURLCode(next); code != 0) {
+            return code;
+        }
+
+        URLRequest& request = transfer.request;
+        request.url = next;
+        const bool toGet = request.httpMethod != "HEAD" &&
+                           (transfer.status == 303 || ((transfer.status == 301 || transfer.status == 302) &&
+                                                       request.httpMethod == "POST"));
+        if (toGet) {
+            request.httpMethod = "GET";
+            request.httpBody.clear();
+            request.headers.remove("Content-Type");
+            request.headers.remove("Content-Length");
+        }
+        if (!sameOrigin) {
+            HeaderFields kept;
+            for (const auto& [name, value] : request.headers) {
+                if (isGeneralField(name)) {
+                    kept.set(name, value);
+                }
+            }
+            request.headers = std::move(kept);
+        }
+
+        curl_multi_remove_handle(multi, transfer.easy);
+        transfer.status = 0;
+        transfer.headers.clear();
+        transfer.headerComplete = false;
+        transfer.following = false;
+        transfer.uploaded = 0;
         transfer.lastActivity = SteadyClock::now();
-    }
-
-    static int onResolverStart(void*, void*, void* data) {
-        markActive(*static_cast<Transfer*>(data));
+        applyRequest(transfer);
+        if (curl_multi_add_handle(multi, transfer.easy) != CURLM_OK) {
+            return URLError::Unknown;
+        }
         return 0;
     }
 
-    static curl_socket_t onOpenSocket(void* data, curlsocktype, curl_sockaddr* address) {
-        markActive(*static_cast<Transfer*>(data));
+    static curl_socket_t onOpenSocket(void*, curlsocktype, curl_sockaddr* address) {
         return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-    }
-
-    static int onPrerequest(void* data, char*, char*, int, int) {
-        markActive(*static_cast<Transfer*>(data));
-        return CURL_PREREQFUNC_OK;
     }
 
     static size_t onHeader(char* buffer, size_t size, size_t count, void* data) {
@@ -349,6 +514,8 @@ struct Session::Impl {
         if (line.starts_with("HTTP/")) {
             transfer.headers.clear();
             transfer.status = 0;
+            transfer.headerComplete = false;
+            transfer.following = false;
             const auto space = line.find(' ');
             if (space != std::string_view::npos) {
                 transfer.status = std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
@@ -368,6 +535,10 @@ struct Session::Impl {
                     transfer.headers.set(name, value);
                 }
             }
+        } else {
+            transfer.headerComplete = true;
+            const auto location = transfer.headers.value("Location");
+            transfer.following = isRedirectStatus(transfer.status) && location && !location->empty();
         }
         return length;
     }
@@ -393,6 +564,9 @@ struct Session::Impl {
         auto& transfer = *static_cast<Transfer*>(data);
         const size_t length = size * count;
         transfer.lastActivity = SteadyClock::now();
+        if (transfer.following) {
+            return CURL_WRITEFUNC_ERROR; // the redirect's body is of no use: go on at once
+        }
         deliverResponse(transfer);
         if (transfer.callbacks.didReceiveData && length > 0) {
             const long refusal =
@@ -420,8 +594,6 @@ struct Session::Impl {
         return 0;
     }
 
-    void finishWithoutHandle(TransferId id, long code) { finish(id, code, CURLE_OK); }
-
     // Completes a transfer: removes it, then calls didComplete (outside any lock).
     void finish(TransferId id, long endCode, CURLcode result) {
         auto found = transfers.find(id);
@@ -432,18 +604,23 @@ struct Session::Impl {
         transfers.erase(found);
 
         long code = endCode != 0 ? endCode : mapCurlCode(result);
+        if (endCode == 0 && result == CURLE_OUT_OF_MEMORY && !transfer->headerComplete) {
+            code = URLError::CannotParseResponse; // a header line longer than the client takes
+        }
         if (transfer->easy != nullptr) {
+            if (code == 0 && !transfer->headerComplete) {
+                // The connection closed inside the header block: the reply is incomplete.
+                code =
+                    transfer->status == 0 ? URLError::CannotParseResponse : URLError::NetworkConnectionLost;
+            }
             if (code == 0) {
                 deliverResponse(*transfer);
-                if (!transfer->response) {
-                    code = URLError::CannotParseResponse;
-                }
             }
             curl_multi_remove_handle(multi, transfer->easy);
         }
         std::optional<Error> error;
         if (code != 0) {
-            error = makeURLError(code, transfer->request.url);
+            error = makeURLError(code, transfer->originalURL);
         }
         const auto response = transfer->response;
         auto completion = std::move(transfer->callbacks.didComplete);
@@ -452,13 +629,17 @@ struct Session::Impl {
         if (completion) {
             completion(response, error);
         }
+        bool nowIdle = false;
         {
             std::lock_guard lock(mutex);
             if (active > 0) {
                 --active;
             }
+            nowIdle = active == 0;
         }
-        idle.notify_all();
+        if (nowIdle) {
+            idle.notify_all();
+        }
     }
 };
 
@@ -480,15 +661,22 @@ Session::~Session() {
 Session::TransferId Session::start(URLRequest request, Callbacks callbacks) {
     auto transfer = std::make_unique<Transfer>();
     transfer->id = impl_->nextId.fetch_add(1);
+    transfer->originalURL = request.url;
     transfer->request = std::move(request);
+    transfer->lastActivity = SteadyClock::now();
     transfer->callbacks = std::move(callbacks);
     const TransferId id = transfer->id;
+    bool first = false;
     {
         std::lock_guard lock(impl_->mutex);
         ++impl_->active;
+        first = impl_->incoming.empty();
         impl_->incoming.push_back(std::move(transfer));
     }
-    impl_->wake();
+    // The network thread takes every waiting start in one go: one wake-up is enough for them.
+    if (first) {
+        impl_->wake();
+    }
     return id;
 }
 

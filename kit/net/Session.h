@@ -8,9 +8,14 @@
 //
 // Behaviour the app relies on:
 //  - only http and https, for the request and for redirects; at most kMaximumRedirects
-//    redirects (then URLError::HTTPTooManyRedirects);
+//    redirects (then URLError::HTTPTooManyRedirects); a redirect to another scheme, host or port
+//    carries only the general header fields (User-Agent, Accept, Accept-Language), never those
+//    the caller added for its own server; 303, and 301 or 302 after a POST, go on as a GET;
 //  - the time-out is an idle time-out: the exchange fails with URLError::TimedOut when no byte
-//    moved for the request's timeoutInterval (real time: it is about the network);
+//    moved for the request's timeoutInterval, counted from when it was started, so a request
+//    waiting for a free connection times out too (real time: it is about the network);
+//  - a reply that ends inside its header block fails with URLError::NetworkConnectionLost; a
+//    status line or header line the client cannot read with URLError::CannotParseResponse;
 //  - "Accept-Encoding: gzip, deflate" is sent and such bodies are decoded; loopback addresses
 //    never go through a proxy;
 //  - transport failures are kit::Error values of URLErrorDomain with the platform's codes.

@@ -20,7 +20,7 @@ public:
     explicit ImageView(ImagePtr image, ImagePtr highlightedImage = nullptr);
 
     const ImagePtr& image() const { return image_; }
-    void setImage(ImagePtr image);
+    virtual void setImage(ImagePtr image);
     const ImagePtr& highlightedImage() const { return highlightedImage_; }
     void setHighlightedImage(ImagePtr image);
     bool isHighlighted() const { return highlighted_; }

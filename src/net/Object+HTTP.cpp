@@ -9,6 +9,7 @@
 #include "net/ReplyDecryption.h"
 
 #include <set>
+#include <string_view>
 
 namespace pellak::HTTP {
 
@@ -140,19 +141,24 @@ OperationPtr httpHandleRequest(kit::Object& sender, const kit::net::URLRequest& 
     operation->setCompletionBlockWithSuccess(
         [success, keepAlive](const OperationPtr& done, const kit::Value& object) {
             kit::NetworkActivity::setVisible(false);
-            kit::Value reply = object;
             if (auto key = encryptionKey(done); key && object.isText()) {
-                reply = ReplyDecryption::decryptReply(*key, *object.text());
+                const kit::Value reply = ReplyDecryption::decryptReply(*key, *object.text());
+                if (success) {
+                    success(done, reply);
+                }
+                return;
             }
             if (success) {
-                success(done, reply);
+                success(done, object);
             }
         },
         [success, failure, keepAlive](const OperationPtr& done, const kit::Error& error) {
             kit::NetworkActivity::setVisible(false);
             if (auto key = encryptionKey(done)) {
-                const auto text = done->responseString();
-                const kit::Value reply = text ? ReplyDecryption::decryptReply(*key, *text) : kit::Value();
+                // The body is read where it lies: a reply is never copied to be decrypted.
+                const kit::Data& body = done->responseData();
+                const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+                const kit::Value reply = ReplyDecryption::decryptReply(*key, text);
                 if (!reply.isNone() && success) {
                     success(done, reply);
                     return;

@@ -54,33 +54,24 @@ std::string serverURL(const char* setting, std::string_view route) {
 }
 
 void scussesShowMessage(kit::Object&, const std::optional<std::string>& text) {
-    kit::ToastCenter::defaultCenter().addToast(text);
+    frame::showMessage(text);
 }
 
-void errorShowMessage(kit::Object& sender, const kit::Value& replyOrText) {
-    std::optional<std::string> text;
-    if (replyOrText.isText()) {
-        if (!Formatter::isNullOrEmpty(replyOrText)) {
-            text = *replyOrText.text();
-        }
-    } else if (replyOrText.isDictionary()) {
-        text = replyText(replyOrText);
-    }
-    scussesShowMessage(sender, text.value_or(kServerErrorText));
+void errorShowMessage(kit::Object&, const kit::Value& replyOrText) {
+    frame::showReply(replyOrText);
 }
 
-bool checkNet(kit::Object& sender) {
-    if (NetworkObject::isReachable()) {
-        return true;
-    }
-    scussesShowMessage(sender, std::string(kNoNetworkText));
-    return false;
+bool checkNet(kit::Object&) {
+    return frame::checkNet();
 }
 
-void errorMessageNotice(kit::Object& sender) {
-    if (checkNet(sender)) {
-        scussesShowMessage(sender, std::string(kServerErrorText));
-    }
+void errorMessageNotice(kit::Object&) {
+    frame::errorMessageNotice();
+}
+
+AppServices& appServices() {
+    static AppServices services;
+    return services;
 }
 
 void dealLoginAndResisterResult(kit::Object&, const kit::Value& reply,
@@ -185,10 +176,87 @@ Failure badReply(const std::string& url) {
     return Failure{kit::Value(), kit::net::makeURLError(kit::net::URLError::CannotParseResponse, url)};
 }
 
+Failure described(const Failure& failure) {
+    return Failure{failure.error ? kit::Value(failure.error->localizedDescription()) : failure.value,
+                   failure.error};
+}
+
 void fail(const FailedBlock& failed, Failure failure) {
     if (failed) {
         failed(failure);
     }
+}
+
+void showMessage(const std::optional<std::string>& text) {
+    kit::ToastCenter::defaultCenter().addToast(text);
+}
+
+void showReply(const kit::Value& replyOrText) {
+    std::optional<std::string> text;
+    if (replyOrText.isText()) {
+        if (!Formatter::isNullOrEmpty(replyOrText)) {
+            text = *replyOrText.text();
+        }
+    } else if (replyOrText.isDictionary()) {
+        text = replyText(replyOrText);
+    }
+    showMessage(text.value_or(kServerErrorText));
+}
+
+bool checkNet() {
+    if (NetworkObject::isReachable()) {
+        return true;
+    }
+    showMessage(std::string(kNoNetworkText));
+    return false;
+}
+
+void errorMessageNotice() {
+    if (checkNet()) {
+        showMessage(std::string(kServerErrorText));
+    }
+}
+
+void hideIndicator() {
+    if (appServices().hideProgressIndicator) {
+        appServices().hideProgressIndicator();
+    }
+}
+
+HTTP::OperationPtr call(kit::Object& sender, Transport transport, const std::string& url,
+                        const kit::Value& params, Roads roads, PayloadBlock onSuccess, FailedBlock failed) {
+    auto networkFailure = [roads, failed](const Failure& failure) {
+        if (roads.hidesIndicator) {
+            hideIndicator();
+        }
+        if (roads.network == OnNetwork::ErrorMessageNotice) {
+            errorMessageNotice();
+        } else if (roads.network == OnNetwork::CheckNet) {
+            checkNet();
+        }
+        fail(failed, Failure{kit::Value(), failure.error});
+    };
+    auto onReply = [url, roads, onSuccess, failed, networkFailure](const kit::Value& reply) {
+        const bool succeeded =
+            roads.envelope == Envelope::Rest ? restSucceeded(reply) : routeSucceeded(reply);
+        if (succeeded) {
+            if (roads.hidesIndicator) {
+                hideIndicator();
+            }
+            if (!onSuccess(reply)) {
+                networkFailure(badReply(url));
+            }
+            return;
+        }
+        if (roads.hidesIndicator) {
+            hideIndicator();
+        }
+        if (roads.refusal == OnRefusal::ShowReply) {
+            showReply(roads.envelope == Envelope::Rest ? reply : reply["message"]);
+        }
+        fail(failed, kit::Value());
+    };
+    return send(sender, transport, url, params, onReply, networkFailure);
 }
 
 kit::Value stored(const char* key) {

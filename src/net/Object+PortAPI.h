@@ -65,6 +65,15 @@ bool checkNet(kit::Object& sender);
 // "服务器错误" when the network is reachable; otherwise only checkNet's text.
 void errorMessageNotice(kit::Object& sender);
 
+// Services of the app's upper layers that some operations use: hiding the shared progress
+// indicator their callers show, and setting the push tags after the user is reloaded. The app
+// fills them at start-up; an empty one does nothing.
+struct AppServices {
+    std::function<void()> hideProgressIndicator;
+    std::function<void()> setPushTags;
+};
+AppServices& appServices();
+
 // Logs in with the phone number and the password as typed (sent as its MD5 digest). On success
 // the session is written (LoginSession), with "admin", "userLevel", "userVisible" and the term
 // start date, and success runs; a refusal hands the server's "message" to failed and stores

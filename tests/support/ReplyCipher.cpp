@@ -1,37 +1,13 @@
 #include "support/ReplyCipher.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rsa.h>
-
-#include <cstdio>
-#include <memory>
+#include "standin/src/Crypto.h"
 
 namespace kit::testing::ReplyCipher {
 
-namespace {
-
-std::string base64(const unsigned char* bytes, std::size_t length) {
-    std::string out(4 * ((length + 2) / 3) + 1, '\0');
-    const int written =
-        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes, static_cast<int>(length));
-    out.resize(static_cast<std::size_t>(written));
-    return out;
-}
-
-std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> loadPrivateKey(const std::filesystem::path& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    EVP_PKEY* key = file ? PEM_read_PrivateKey(file, nullptr, nullptr, nullptr) : nullptr;
-    if (file) {
-        std::fclose(file);
-    }
-    return {key, &EVP_PKEY_free};
-}
-
-} // namespace
-
+// The stand-in servers encrypt their replies with the same key pair; its private half lives with
+// them.
 std::filesystem::path privateKeyPath() {
-    return std::filesystem::path(PELLAK_TEST_DATA_DIR) / "keys/rsa_private_key.pem";
+    return standin::crypto::defaultPrivateKeyPath();
 }
 
 std::filesystem::path otherPrivateKeyPath() {
@@ -43,59 +19,15 @@ std::filesystem::path pkcs1PublicKeyPath() {
 }
 
 std::string encryptKey(const std::vector<std::string>& chunks, const std::filesystem::path& keyPath) {
-    auto key = loadPrivateKey(keyPath);
-    if (!key) {
-        return {};
-    }
-    std::string joined;
-    for (const auto& chunk : chunks) {
-        std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> context(
-            EVP_PKEY_CTX_new(key.get(), nullptr), &EVP_PKEY_CTX_free);
-        std::string block(static_cast<std::size_t>(EVP_PKEY_get_size(key.get())), '\0');
-        std::size_t length = block.size();
-        // Signing without a digest is the raw private-key operation with type-1 padding.
-        if (EVP_PKEY_sign_init(context.get()) != 1 ||
-            EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) != 1 ||
-            EVP_PKEY_sign(context.get(), reinterpret_cast<unsigned char*>(block.data()), &length,
-                          reinterpret_cast<const unsigned char*>(chunk.data()), chunk.size()) != 1) {
-            return {};
-        }
-        joined += block.substr(0, length);
-    }
-    return base64(reinterpret_cast<const unsigned char*>(joined.data()), joined.size());
+    return standin::crypto::encryptKey(chunks, keyPath);
 }
 
 std::string encryptBlocks(const std::string& blocks, const std::string& keyText) {
-    unsigned char key[16] = {};
-    for (std::size_t i = 0; i < 16 && i < keyText.size(); ++i) {
-        key[i] = static_cast<unsigned char>(keyText[i]);
-    }
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-                                                                            &EVP_CIPHER_CTX_free);
-    std::string out(blocks.size() + 16, '\0');
-    int written = 0;
-    int tail = 0;
-    if (EVP_EncryptInit_ex(context.get(), EVP_aes_128_cbc(), nullptr, key, key) != 1) {
-        return {};
-    }
-    EVP_CIPHER_CTX_set_padding(context.get(), 0);
-    if (EVP_EncryptUpdate(context.get(), reinterpret_cast<unsigned char*>(out.data()), &written,
-                          reinterpret_cast<const unsigned char*>(blocks.data()),
-                          static_cast<int>(blocks.size())) != 1 ||
-        EVP_EncryptFinal_ex(context.get(), reinterpret_cast<unsigned char*>(out.data()) + written, &tail) !=
-            1) {
-        return {};
-    }
-    return base64(reinterpret_cast<const unsigned char*>(out.data()),
-                  static_cast<std::size_t>(written + tail));
+    return standin::crypto::encryptBlocks(blocks, keyText);
 }
 
 std::string encryptBody(const std::string& text, const std::string& keyText, char pad) {
-    std::string padded = text;
-    if (padded.size() % 16 != 0) {
-        padded.append(16 - padded.size() % 16, pad);
-    }
-    return encryptBlocks(padded, keyText);
+    return standin::crypto::encryptBody(text, keyText, pad);
 }
 
 } // namespace kit::testing::ReplyCipher

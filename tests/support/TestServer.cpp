@@ -9,10 +9,18 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <list>
 #include <mutex>
 #include <thread>
 
@@ -60,6 +68,24 @@ void parseFields(std::string_view text, std::multimap<std::string, std::string>&
             }
         }
         text = amp == std::string_view::npos ? std::string_view() : text.substr(amp + 1);
+    }
+}
+
+// The reason phrase of the statuses raw replies are made with.
+const char* reasonPhrase(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -115,6 +141,282 @@ ServerReply& ServerReply::withDelay(double seconds) {
     return *this;
 }
 
+RawReply RawReply::bytes(std::string bytes, End end) {
+    RawReply reply;
+    reply.chunks.push_back({std::move(bytes), 0});
+    reply.end = end;
+    return reply;
+}
+
+RawReply RawReply::http(int status, std::string_view body, std::string_view contentType,
+                        const std::vector<std::pair<std::string, std::string>>& headers, End end) {
+    std::string text = "HTTP/1.1 " + std::to_string(status) + " " + reasonPhrase(status) + "\r\n";
+    text += "Content-Type: " + std::string(contentType) + "\r\n";
+    text += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    for (const auto& [name, value] : headers) {
+        text += name + ": " + value + "\r\n";
+    }
+    if (end != End::KeepAlive) {
+        text += "Connection: close\r\n";
+    }
+    text += "\r\n";
+    text += body;
+    return bytes(std::move(text), end);
+}
+
+RawReply RawReply::drip(std::string_view bytes, std::size_t size, double pause, End end) {
+    RawReply reply;
+    reply.end = end;
+    size = std::max<std::size_t>(size, 1);
+    for (std::size_t at = 0; at < bytes.size(); at += size) {
+        reply.chunks.push_back({std::string(bytes.substr(at, size)), pause});
+    }
+    return reply;
+}
+
+RawReply& RawReply::then(std::string bytes, double pause) {
+    chunks.push_back({std::move(bytes), pause});
+    return *this;
+}
+
+std::string RawReply::text() const {
+    std::string all;
+    for (const auto& chunk : chunks) {
+        all += chunk.bytes;
+    }
+    return all;
+}
+
+// ---- raw listener ---------------------------------------------------------------------------
+
+// A blocking socket server with a thread per connection. Every wait also watches `wake`, an
+// event that stays signalled once the listener stops, so stopping never waits for a client.
+class RawListener {
+public:
+    using Record = std::function<bool(ServerRequest&&)>; // false: stop answering
+    using Lookup = std::function<RawReply(const std::string& path)>;
+
+    ~RawListener() { stop(); }
+
+    bool start(Record record, Lookup lookup) {
+        stop();
+        record_ = std::move(record);
+        lookup_ = std::move(lookup);
+        wake_ = ::eventfd(0, EFD_CLOEXEC);
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (wake_ < 0 || listen_ < 0) {
+            return false;
+        }
+        const int yes = 1;
+        ::setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        socklen_t length = sizeof address;
+        if (::bind(listen_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listen_, 64) != 0 ||
+            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return false;
+        }
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { acceptLoop(); });
+        return true;
+    }
+
+    void stop() {
+        if (wake_ >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write(wake_, &one, sizeof one);
+        }
+        if (acceptor_.joinable()) {
+            acceptor_.join();
+        }
+        std::list<std::thread> connections;
+        {
+            std::lock_guard lock(mutex_);
+            connections.swap(connections_);
+        }
+        for (auto& connection : connections) {
+            connection.join();
+        }
+        for (int* fd : {&listen_, &wake_}) {
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+        }
+    }
+
+    int port() const { return port_; }
+
+private:
+    // Waits until fd is ready for `events`, the listener stops or `seconds` pass (< 0: no limit).
+    // True when fd is ready.
+    bool wait(int fd, short events, double seconds) const {
+        pollfd fds[2] = {{fd, events, 0}, {wake_, POLLIN, 0}};
+        const int timeout = seconds < 0 ? -1 : static_cast<int>(seconds * 1000);
+        while (true) {
+            const int ready = ::poll(fds, fd < 0 ? 0 : 2, timeout);
+            if (ready < 0 && errno == EINTR) {
+                continue;
+            }
+            if (ready <= 0 || (fds[1].revents & POLLIN) != 0) {
+                return false;
+            }
+            return fds[0].revents != 0;
+        }
+    }
+
+    bool pause(double seconds) const {
+        if (seconds <= 0) {
+            return true;
+        }
+        pollfd fds[1] = {{wake_, POLLIN, 0}};
+        return ::poll(fds, 1, static_cast<int>(seconds * 1000)) == 0;
+    }
+
+    void acceptLoop() {
+        while (wait(listen_, POLLIN, -1)) {
+            const int fd = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) {
+                continue;
+            }
+            std::lock_guard lock(mutex_);
+            connections_.emplace_back([this, fd] {
+                serve(fd);
+                ::close(fd);
+            });
+        }
+    }
+
+    // Reads one request; false when the client went away or sent something that is no request.
+    bool readRequest(int fd, std::string& buffer, ServerRequest& request) const {
+        constexpr std::size_t kMaximumHead = 1u << 20;
+        std::size_t headEnd = std::string::npos;
+        while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
+            if (buffer.size() > kMaximumHead || !readMore(fd, buffer)) {
+                return false;
+            }
+        }
+        const std::string_view head(buffer.data(), headEnd);
+        const auto lineEnd = head.find("\r\n");
+        const std::string_view requestLine = head.substr(0, lineEnd);
+        const auto space = requestLine.find(' ');
+        const auto secondSpace = requestLine.find(' ', space + 1);
+        if (space == std::string_view::npos || secondSpace == std::string_view::npos) {
+            return false;
+        }
+        request.method = std::string(requestLine.substr(0, space));
+        const std::string target(requestLine.substr(space + 1, secondSpace - space - 1));
+        const auto question = target.find('?');
+        request.path = target.substr(0, question);
+        if (question != std::string::npos) {
+            request.query = target.substr(question + 1);
+        }
+        std::size_t contentLength = 0;
+        std::string_view rest =
+            lineEnd == std::string_view::npos ? std::string_view() : head.substr(lineEnd + 2);
+        while (!rest.empty()) {
+            const auto end = rest.find("\r\n");
+            const std::string_view line = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 2);
+            const auto colon = line.find(':');
+            if (colon == std::string_view::npos) {
+                continue;
+            }
+            std::string_view value = line.substr(colon + 1);
+            while (!value.empty() && value.front() == ' ') {
+                value.remove_prefix(1);
+            }
+            request.headers.emplace_back(std::string(line.substr(0, colon)), std::string(value));
+            if (sameName(line.substr(0, colon), "Content-Length")) {
+                contentLength = std::strtoul(std::string(value).c_str(), nullptr, 10);
+            }
+        }
+        buffer.erase(0, headEnd + 4);
+        while (buffer.size() < contentLength) {
+            if (!readMore(fd, buffer)) {
+                return false;
+            }
+        }
+        request.body = buffer.substr(0, contentLength);
+        buffer.erase(0, contentLength);
+        parseFields(request.query, request.params);
+        return true;
+    }
+
+    bool readMore(int fd, std::string& buffer) const {
+        if (!wait(fd, POLLIN, 5)) {
+            return false;
+        }
+        char chunk[16384];
+        const auto got = ::recv(fd, chunk, sizeof chunk, 0);
+        if (got <= 0) {
+            return false;
+        }
+        buffer.append(chunk, static_cast<std::size_t>(got));
+        return true;
+    }
+
+    bool send(int fd, std::string_view bytes) const {
+        while (!bytes.empty()) {
+            if (!wait(fd, POLLOUT, 5)) {
+                return false;
+            }
+            const auto sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent <= 0) {
+                return false;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+
+    void serve(int fd) {
+        std::string buffer;
+        while (true) {
+            ServerRequest request;
+            if (!readRequest(fd, buffer, request)) {
+                return;
+            }
+            const std::string path = request.path;
+            if (!record_(std::move(request))) {
+                return;
+            }
+            const RawReply reply = lookup_(path);
+            for (const auto& chunk : reply.chunks) {
+                if (!pause(chunk.pause) || !send(fd, chunk.bytes)) {
+                    return;
+                }
+            }
+            switch (reply.end) {
+            case RawReply::End::Close:
+                ::shutdown(fd, SHUT_WR);
+                return;
+            case RawReply::End::Stall: {
+                // Until the client hangs up or the listener stops.
+                char sink[4096];
+                while (wait(fd, POLLIN, -1) && ::recv(fd, sink, sizeof sink, 0) > 0) {
+                }
+                return;
+            }
+            case RawReply::End::KeepAlive:
+                break;
+            }
+        }
+    }
+
+    Record record_;
+    Lookup lookup_;
+    int listen_ = -1;
+    int wake_ = -1;
+    int port_ = 0;
+    std::thread acceptor_;
+    std::mutex mutex_;
+    std::list<std::thread> connections_;
+};
+
 // ---- server ---------------------------------------------------------------------------------
 
 struct TestServer::Impl {
@@ -128,6 +430,35 @@ struct TestServer::Impl {
     std::map<std::pair<std::string, std::string>, Handler> routes;
     Handler fallback;
     std::vector<ServerRequest> received;
+    bool recording = true;
+    std::map<std::string, std::shared_ptr<const RawReply>> rawRoutes;
+    RawListener raw;
+
+    void keep(ServerRequest&& request) {
+        std::lock_guard lock(mutex);
+        if (recording) {
+            received.push_back(std::move(request));
+        }
+    }
+
+    bool startRaw() {
+        return raw.start(
+            [this](ServerRequest&& request) {
+                keep(std::move(request));
+                return true;
+            },
+            [this](const std::string& path) {
+                std::shared_ptr<const RawReply> reply;
+                {
+                    std::lock_guard lock(mutex);
+                    auto found = rawRoutes.find(path);
+                    if (found != rawRoutes.end()) {
+                        reply = found->second;
+                    }
+                }
+                return reply ? *reply : RawReply::http(404, "not found", "text/plain");
+            });
+    }
 
     Impl() {
         server.new_task_queue = [] { return new httplib::ThreadPool(16); };
@@ -178,7 +509,9 @@ struct TestServer::Impl {
         Handler handler;
         {
             std::lock_guard lock(mutex);
-            received.push_back(made);
+            if (recording) {
+                received.push_back(made);
+            }
             auto found = routes.find({made.method, made.path});
             if (found == routes.end()) {
                 found = routes.find({"*", made.path});
@@ -234,6 +567,9 @@ bool TestServer::start() {
     if (impl_->port <= 0) {
         return false;
     }
+    if (!impl_->startRaw()) {
+        return false;
+    }
     impl_->thread = std::thread([this] { impl_->server.listen_after_bind(); });
     for (int i = 0; i < 5000 && !impl_->server.is_running(); ++i) {
         std::this_thread::yield();
@@ -252,6 +588,7 @@ void TestServer::stop() {
     if (impl_->thread.joinable()) {
         impl_->thread.join();
     }
+    impl_->raw.stop();
 }
 
 bool TestServer::isRunning() const {
@@ -287,7 +624,26 @@ void TestServer::setFallback(Handler handler) {
 void TestServer::clearRoutes() {
     std::lock_guard lock(impl_->mutex);
     impl_->routes.clear();
+    impl_->rawRoutes.clear();
     impl_->fallback = nullptr;
+}
+
+void TestServer::routeRaw(std::string path, RawReply reply) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->rawRoutes[std::move(path)] = std::make_shared<const RawReply>(std::move(reply));
+}
+
+int TestServer::rawPort() const {
+    return impl_->raw.port();
+}
+
+std::string TestServer::rawURL(std::string_view pathAndQuery, std::string_view host) const {
+    return "http://" + std::string(host) + ":" + std::to_string(rawPort()) + std::string(pathAndQuery);
+}
+
+void TestServer::setRecording(bool recording) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->recording = recording;
 }
 
 std::vector<ServerRequest> TestServer::requests() const {

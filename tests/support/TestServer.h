@@ -11,6 +11,12 @@
 // Handlers run on the server's threads. Every connection is closed after its reply, so stopping
 // never waits for idle clients.
 //
+// Raw replies are written byte for byte by a listener of their own (rawPort(), rawURL()), for
+// replies no well-behaved server sends: a header block cut short, a broken status line, a body
+// dripped out in pieces or stopped half-way, a connection that stalls. Their requests are
+// recorded like the others. A raw reply that keeps the connection open serves the next request
+// on it (benchmarks use it as a lean server: the reply's bytes are made once).
+//
 // kit::testing::ServerTest: the fixture of tests that talk HTTP: kit::testing::Test, plus a
 // started server, and the HTTP client's process-wide state back to its defaults; at the end
 // running exchanges are cancelled and nothing they post reaches a later test.
@@ -67,6 +73,30 @@ struct ServerReply {
     ServerReply& withDelay(double seconds);
 };
 
+// Bytes written as they stand, in chunks; each chunk after its pause (real time: keep pauses
+// short). Then the connection is closed, left open without a word until the client or the
+// server ends it (a stall), or kept for the next request.
+struct RawReply {
+    enum class End { Close, Stall, KeepAlive };
+    struct Chunk {
+        std::string bytes;
+        double pause = 0;
+    };
+    std::vector<Chunk> chunks;
+    End end = End::Close;
+
+    static RawReply bytes(std::string bytes, End end = End::Close);
+    // A well-formed HTTP/1.1 reply with a Content-Length, in one chunk.
+    static RawReply http(int status, std::string_view body, std::string_view contentType = "application/json",
+                         const std::vector<std::pair<std::string, std::string>>& headers = {},
+                         End end = End::Close);
+    // The bytes cut into chunks of `size` bytes, each after `pause`.
+    static RawReply drip(std::string_view bytes, std::size_t size, double pause, End end = End::Close);
+    RawReply& then(std::string bytes, double pause = 0);
+    // All the bytes in one piece.
+    std::string text() const;
+};
+
 class TestServer {
 public:
     using Handler = std::function<ServerReply(const ServerRequest&)>;
@@ -90,6 +120,14 @@ public:
     void route(std::string method, std::string path, Handler handler);
     void setFallback(Handler handler);
     void clearRoutes();
+
+    // Raw replies, by exact path and any method; other paths get a raw 404.
+    void routeRaw(std::string path, RawReply reply);
+    int rawPort() const;
+    // "http://<host>:<rawPort()>" + pathAndQuery; host is a loopback name or address.
+    std::string rawURL(std::string_view pathAndQuery, std::string_view host = "127.0.0.1") const;
+    // Whether requests are recorded (on unless set): benchmarks turn it off.
+    void setRecording(bool recording);
 
     std::vector<ServerRequest> requests() const;
     std::vector<ServerRequest> requests(std::string_view path) const;

@@ -36,6 +36,46 @@ inline void fail(const FailedBlock& failed, kit::Value value) {
     fail(failed, Failure{std::move(value), std::nullopt});
 }
 
+// How an operation reads its reply and what it shows.
+enum class Envelope { Route, Rest };
+enum class OnRefusal { ShowReply, Silent };
+enum class OnNetwork { ErrorMessageNotice, CheckNet, Silent };
+struct Roads {
+    Envelope envelope = Envelope::Rest;
+    bool hidesIndicator = false;
+    OnRefusal refusal = OnRefusal::ShowReply;
+    OnNetwork network = OnNetwork::ErrorMessageNotice;
+};
+
+// Takes the payload of a successful reply; false when it is not what the operation expects.
+using PayloadBlock = std::function<bool(const kit::Value& reply)>;
+
+// The common shape of an operation: sends, hides the indicator when asked, and on
+//  - success: onSuccess (a payload of the wrong shape then counts as a network failure);
+//  - refusal: the reply's text shown when asked, failed gets nothing;
+//  - network failure: the text the roads name, failed gets the failure (its value nothing).
+HTTP::OperationPtr call(kit::Object& sender, Transport transport, const std::string& url,
+                        const kit::Value& params, Roads roads, PayloadBlock onSuccess, FailedBlock failed);
+
+// The message helpers, for blocks that no longer hold their sender.
+void showMessage(const std::optional<std::string>& text);
+void showReply(const kit::Value& replyOrText);
+bool checkNet();
+void errorMessageNotice();
+
+// Hides the shared progress indicator (AppServices).
+void hideIndicator();
+
+// A network failure whose value is the error's description.
+Failure described(const Failure& failure);
+
+// Calls a block when present.
+template <class Block, class... Args> void run(const Block& block, Args&&... args) {
+    if (block) {
+        block(std::forward<Args>(args)...);
+    }
+}
+
 // The stored user default, or none.
 kit::Value stored(const char* key);
 

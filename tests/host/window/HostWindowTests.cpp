@@ -22,6 +22,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -307,6 +308,61 @@ TEST_F(HostWindowTest, ClicksTypingWheelAndKeysReachTheAppAndTheWindowShowsThem)
     EXPECT_EQ(count(first, fieldText, dark), 0);
     EXPECT_GT(count(second, fieldText, dark), 300);
 }
+
+#ifdef PELLAK_APP
+// Colours of a grid of samples, as packed 8-bit channels.
+std::set<std::uint32_t> sampledColours(const kit::ImagePtr& image) {
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < image->pixelHeight(); y += 8) {
+        for (int x = 0; x < image->pixelWidth(); x += 8) {
+            const auto c = image->colorAt(x, y);
+            colours.insert(std::uint32_t(c.red() * 255) << 16 | std::uint32_t(c.green() * 255) << 8 |
+                           std::uint32_t(c.blue() * 255));
+        }
+    }
+    return colours;
+}
+
+TEST_F(HostWindowTest, TheAppOpensOnItsFirstScreenAndAClickReachesIt) {
+    const auto before = home() / "app-1.png", after = home() / "app-2.png";
+    // A fresh sandbox: the first run's guide pages; a click on the first picture pages on.
+    auto steps =
+        script("screenshot " + before.string() + "\ntap 187 333\nscreenshot " + after.string() + "\n");
+    Finished run =
+        runProgram({PELLAK_APP, "--script", steps.string()}, demoEnvironment(server_->display()), 90);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("host: first frame drawn"), std::string::npos) << run.out;
+    auto first = kit::Image::fromFile(before), second = kit::Image::fromFile(after);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->pixelWidth(), 750);
+    EXPECT_EQ(first->pixelHeight(), 1334);
+    // Not blank, not one flat error colour: the guide's picture.
+    EXPECT_GT(sampledColours(first).size(), 20u);
+    int changed = 0;
+    for (int y = 0; y < first->pixelHeight(); y += 8) {
+        for (int x = 0; x < first->pixelWidth(); x += 8) {
+            changed += near(first->colorAt(x, y), second->colorAt(x, y)) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(changed, 1000);
+}
+#endif
+
+#ifdef PELLAK_WEB_BRIDGE_DEMO
+TEST_F(HostWindowTest, APageInTheBrowserEngineSendsABridgeCommandToItsHandler) {
+    auto env = demoEnvironment(server_->display());
+    // The web process runs without its own sandbox inside CI's container, and draws in software.
+    env.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
+    env.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
+    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    Finished run = runProgram({PELLAK_WEB_BRIDGE_DEMO}, env, 60);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("bridge: engine=webkit tel=13912345678 title=关于\n"), std::string::npos)
+        << run.out << run.err;
+}
+#endif
 
 TEST_F(HostWindowTest, ASmallerScreenAtAnotherScaleGetsAWindowOfItsSize) {
     auto shot = home() / "small.png";

@@ -41,6 +41,58 @@ struct Outcome {
     PortAPI::ResultBlock<kit::Value> received() { return result(value); }
 };
 
+// A list of records as one value, for checks.
+template <class T> kit::Value listValue(const std::vector<std::shared_ptr<T>>& list) {
+    kit::Array array;
+    for (const auto& item : list) {
+        array.add(kit::Value(item));
+    }
+    return kit::Value(array);
+}
+
+// One operation as the tables of the operation tests describe it.
+struct OperationCase {
+    const char* name;
+    std::string key; // route ("r") or path
+    const char* method;
+    bool token;
+    std::string okReply;
+    std::vector<std::pair<std::string, std::string>> fields;
+    std::vector<std::string> absent;
+    std::function<void(kit::Object&, Outcome&)> call;
+    // Checks what a successful reply gave (the outcome, the toasts so far).
+    std::function<void(const Outcome&)> check{};
+    // Toasts of a success, of a refusal ({"result":0,"msg":"拒绝"} or {"error":1,"message":"拒绝"}) and
+    // of a network failure while online ({"*"}: one toast, whatever its text).
+    std::vector<std::string> successToasts{};
+    std::vector<std::string> refusalToasts = {"拒绝"};
+    std::vector<std::string> networkToasts = {"服务器错误"};
+    // The refusal reply, when another than the envelope's usual one.
+    std::string refusal{};
+};
+
+// Replies no envelope reader may take for a success, whatever the operation.
+inline std::vector<std::pair<const char*, kit::testing::ServerReply>> hostileReplies() {
+    using kit::testing::ServerReply;
+    std::string deep(600, '[');
+    deep += std::string(600, ']');
+    ServerReply dropped = ServerReply::json(R"({"error":0,"data":{"userId":1}})");
+    dropped.dropConnection = true;
+    return {
+        {"status 500", ServerReply::json(R"({"error":0})", 500)},
+        {"empty body", ServerReply::text("", "application/json")},
+        {"blank body", ServerReply::text(" ", "application/json")},
+        {"a list", ServerReply::json("[1,2]")},
+        {"a bare text", ServerReply::json(R"("hello")")},
+        {"a number", ServerReply::json("0")},
+        {"cut short", ServerReply::json(R"({"error":0,"data":{"us)")},
+        {"deep nesting", ServerReply::json(deep)},
+        {"NUL byte", ServerReply::json(std::string("{\"error\":0,\"da\0ta\":{}}", 22))},
+        {"connection dropped", dropped},
+        {"not JSON", ServerReply::text("<html>oops</html>", "text/html")},
+    };
+}
+
 class PortAPITest : public NetLayerTest {
 protected:
     void SetUp() override {
@@ -91,6 +143,69 @@ protected:
 
     static std::vector<std::string> toasts() { return kit::ToastCenter::defaultCenter().history(); }
 
+    // Each operation's request, success, refusal and every hostile reply: exactly one block runs
+    // each time, with the toasts the case names.
+    void checkOperations(const std::vector<OperationCase>& cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const bool route = !c.key.starts_with("/");
+            server.clearRequests();
+            kit::ToastCenter::resetDefaultCenter();
+            script(c.key, c.okReply);
+            Outcome outcome;
+            c.call(*sender, outcome);
+            finish(outcome);
+            EXPECT_EQ(outcome.successes, 1);
+            const auto requests = sent(c.key);
+            ASSERT_FALSE(requests.empty());
+            EXPECT_EQ(requests.back().method, c.method);
+            EXPECT_EQ(requests.back().header("token").has_value(), c.token);
+            for (const auto& [key, value] : c.fields) {
+                EXPECT_EQ(requests.back().param(key), value) << key;
+            }
+            for (const auto& key : c.absent) {
+                EXPECT_FALSE(requests.back().hasParam(key)) << key;
+            }
+            if (c.check) {
+                c.check(outcome);
+            }
+            EXPECT_EQ(toasts(), c.successToasts);
+
+            kit::ToastCenter::resetDefaultCenter();
+            script(c.key, !c.refusal.empty() ? c.refusal
+                          : route            ? std::string(R"({"error":1,"message":"拒绝","msg":"拒绝"})")
+                                             : std::string(R"({"result":0,"msg":"拒绝"})"));
+            Outcome refused;
+            c.call(*sender, refused);
+            finish(refused);
+            EXPECT_EQ(refused.failures, 1);
+            EXPECT_EQ(toasts(), c.refusalToasts);
+
+            auto replies = hostileReplies();
+            replies.emplace_back(
+                "envelope without payload",
+                kit::testing::ServerReply::json(route ? R"({"error":0,"data":"x","obj":"x"})"
+                                                      : R"({"result":1,"obj":"x","blackUserDTOList":"x"})"));
+            for (const auto& [name, reply] : replies) {
+                kit::ToastCenter::resetDefaultCenter();
+                script(c.key, reply);
+                Outcome failed;
+                c.call(*sender, failed);
+                finish(failed);
+                if (failed.failures == 1 && std::string(name) != "envelope without payload") {
+                    if (c.networkToasts == std::vector<std::string>{"*"}) {
+                        EXPECT_EQ(toasts().size(), 1u) << name;
+                    } else {
+                        EXPECT_EQ(toasts(), c.networkToasts) << name;
+                    }
+                }
+                if (std::string(name) != "envelope without payload") {
+                    EXPECT_EQ(failed.failures, 1) << name;
+                }
+            }
+        }
+    }
+
 private:
     kit::testing::ServerReply answer(const kit::testing::ServerRequest& request) {
         std::lock_guard lock(mutex_);
@@ -104,27 +219,5 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, kit::testing::ServerReply> replies_;
 };
-
-// Replies no envelope reader may take for a success, whatever the operation.
-inline std::vector<std::pair<const char*, kit::testing::ServerReply>> hostileReplies() {
-    using kit::testing::ServerReply;
-    std::string deep(600, '[');
-    deep += std::string(600, ']');
-    ServerReply dropped = ServerReply::json(R"({"error":0,"data":{"userId":1}})");
-    dropped.dropConnection = true;
-    return {
-        {"status 500", ServerReply::json(R"({"error":0})", 500)},
-        {"empty body", ServerReply::text("", "application/json")},
-        {"blank body", ServerReply::text(" ", "application/json")},
-        {"a list", ServerReply::json("[1,2]")},
-        {"a bare text", ServerReply::json(R"("hello")")},
-        {"a number", ServerReply::json("0")},
-        {"cut short", ServerReply::json(R"({"error":0,"data":{"us)")},
-        {"deep nesting", ServerReply::json(deep)},
-        {"NUL byte", ServerReply::json(std::string("{\"error\":0,\"da\0ta\":{}}", 22))},
-        {"connection dropped", dropped},
-        {"not JSON", ServerReply::text("<html>oops</html>", "text/html")},
-    };
-}
 
 } // namespace pellak::testing

@@ -251,6 +251,38 @@ TEST_F(SessionTokenTest, RegistrationTravelsWithoutCommonParameters) {
     EXPECT_EQ(server.lastRequest()->param("schoolId"), "10");
 }
 
+TEST_F(SessionTokenTest, TokenStaysWithOurServerWhenARequestIsSentElsewhere) {
+    kit::SecureStore::standard().setObject(kit::Value(kit::Dictionary{{"token", "tok-0"}}), "kCookieSession");
+    struct Case {
+        const char* name;
+        std::string target;
+        bool keepsToken;
+    };
+    const std::vector<Case> cases = {
+        {"our server", server.url("/landing"), true},
+        {"another host", server.url("/landing").replace(7, 9, "localhost"), false},
+        {"another port", server.rawURL("/landing"), false},
+    };
+    server.route("GET", "/landing", ServerReply::json(R"({"error":0,"landed":1})"));
+    server.routeRaw("/landing", kit::testing::RawReply::http(200, R"({"error":0,"landed":1})"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.route("GET", "/moved",
+                     ServerReply::text("", "text/html", 302).withHeader("Location", c.target));
+        TokenDelivery delivery;
+        HttpWithSession::CookiesGET(*sender, server.url("/moved"), kit::Value(), 0, delivery.onSuccess(),
+                                    delivery.onFailure());
+        wait(delivery);
+        ASSERT_EQ(delivery.successes, 1);
+        EXPECT_EQ(delivery.reply["landed"].intValue(), 1);
+        EXPECT_EQ(server.requests("/moved").at(0).header("token"), "tok-0");
+        const auto landed = server.requests("/landing");
+        ASSERT_EQ(landed.size(), 1u);
+        EXPECT_EQ(landed[0].header("token").has_value(), c.keepsToken);
+    }
+}
+
 TEST_F(SessionTokenTest, HandshakeOnItsOwn) {
     int successes = 0;
     kit::Value given = kit::Value("unset");

@@ -1,0 +1,281 @@
+#include "kit/host/WebKitView.h"
+
+#if PELLAK_WEBKIT
+
+#include "kit/foundation/Clock.h"
+#include "kit/ui/View.h"
+#include "kit/ui/Window.h"
+#include "kit/web/WebView.h"
+
+#include <gtk/gtk.h>
+#include <jsc/jsc.h>
+#include <webkit/webkit.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace kit::host {
+
+namespace {
+
+class WebKitEngine;
+
+struct HostState {
+    GtkWidget* overlay = nullptr;
+    ScreenMapping mapping;
+    std::vector<WebKitEngine*> engines;
+};
+
+HostState& state() {
+    static HostState s;
+    return s;
+}
+
+WebViewNavigationType navigationType(WebKitNavigationType type) {
+    switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+        return WebViewNavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+        return WebViewNavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+        return WebViewNavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+        return WebViewNavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+        return WebViewNavigationType::FormResubmitted;
+    default:
+        return WebViewNavigationType::Other;
+    }
+}
+
+// The view and everything above it shown, inside a window on screen.
+bool onScreen(const View& view) {
+    auto window = view.window();
+    if (!window || window->isHidden()) {
+        return false;
+    }
+    for (const View* v = &view; v; v = v->superview().get()) {
+        if (v->isHidden() || v->alpha() < 0.01) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class WebKitEngine : public WebEngine {
+public:
+    WebKitEngine(WebView& view, Client& client) : view_(view), client_(client) {
+        widget_ = webkit_web_view_new();
+        g_object_ref_sink(widget_);
+        gtk_widget_set_halign(widget_, GTK_ALIGN_START);
+        gtk_widget_set_valign(widget_, GTK_ALIGN_START);
+        gtk_widget_set_visible(widget_, FALSE);
+        g_signal_connect(widget_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+        g_signal_connect(widget_, "load-changed", G_CALLBACK(onLoadChanged), this);
+        g_signal_connect(widget_, "load-failed", G_CALLBACK(onLoadFailed), this);
+        g_signal_connect(widget_, "notify::title", G_CALLBACK(onTitle), this);
+        g_signal_connect(widget_, "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
+        gtk_overlay_add_overlay(GTK_OVERLAY(state().overlay), widget_);
+        state().engines.push_back(this);
+    }
+
+    ~WebKitEngine() override {
+        auto& engines = state().engines;
+        engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
+        g_signal_handlers_disconnect_by_data(widget_, this);
+        webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(widget_));
+        if (gtk_widget_get_parent(widget_)) {
+            gtk_overlay_remove_overlay(GTK_OVERLAY(state().overlay), widget_);
+        }
+        g_object_unref(widget_);
+    }
+
+    void loadURL(const std::string& url) override { webkit_web_view_load_uri(web(), url.c_str()); }
+    void loadHTMLString(const std::string& html, const std::string& baseURL) override {
+        webkit_web_view_load_html(web(), html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
+    }
+    void stopLoading() override { webkit_web_view_stop_loading(web()); }
+    void reload() override { webkit_web_view_reload(web()); }
+    void goBack() override { webkit_web_view_go_back(web()); }
+    void goForward() override { webkit_web_view_go_forward(web()); }
+    bool canGoBack() const override { return webkit_web_view_can_go_back(web()); }
+    bool canGoForward() const override { return webkit_web_view_can_go_forward(web()); }
+    bool isLoading() const override { return webkit_web_view_is_loading(web()); }
+    std::string currentURL() const override {
+        const char* uri = webkit_web_view_get_uri(web());
+        return uri ? uri : "";
+    }
+    std::string title() const override {
+        const char* title = webkit_web_view_get_title(web());
+        return title ? title : "";
+    }
+    double estimatedProgress() const override { return webkit_web_view_get_estimated_load_progress(web()); }
+
+    // The page answers on GLib's main loop: the app waits for it there, a bounded time.
+    std::string evaluateJavaScript(const std::string& script) override {
+        struct Wait {
+            bool done = false;
+            std::string result;
+        };
+        auto wait = std::make_shared<Wait>();
+        auto* holder = new std::shared_ptr<Wait>(wait);
+        webkit_web_view_evaluate_javascript(
+            web(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+            [](GObject* object, GAsyncResult* result, gpointer data) {
+                auto* waiting = static_cast<std::shared_ptr<Wait>*>(data);
+                GError* error = nullptr;
+                JSCValue* value =
+                    webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
+                if (value) {
+                    if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+                        char* text = jsc_value_to_string(value);
+                        (*waiting)->result = text ? text : "";
+                        g_free(text);
+                    }
+                    g_object_unref(value);
+                }
+                if (error) {
+                    g_error_free(error);
+                }
+                (*waiting)->done = true;
+                delete waiting;
+            },
+            holder);
+        const double deadline = Clock::current().monotonic() + kScriptWaitSeconds;
+        GMainContext* context = g_main_context_default();
+        while (!wait->done && Clock::current().monotonic() < deadline) {
+            g_main_context_iteration(context, FALSE);
+            if (!wait->done) {
+                g_usleep(1000);
+            }
+        }
+        if (!wait->done) {
+            std::fprintf(stderr, "web view: a script did not answer within %.0f s\n", kScriptWaitSeconds);
+        }
+        return wait->result;
+    }
+
+    void viewGeometryChanged() override { place(); }
+
+    void place() {
+        if (!onScreen(view_) || !state().mapping.toWindow) {
+            gtk_widget_set_visible(widget_, FALSE);
+            return;
+        }
+        auto window = view_.window();
+        Rect frame = view_.convertRectTo(view_.bounds(), window);
+        Point origin = state().mapping.toWindow(frame.origin);
+        const double scale = state().mapping.pixelsPerPoint();
+        gtk_widget_set_margin_start(widget_, static_cast<int>(std::lround(origin.x)));
+        gtk_widget_set_margin_top(widget_, static_cast<int>(std::lround(origin.y)));
+        gtk_widget_set_size_request(widget_,
+                                    std::max(1, static_cast<int>(std::lround(frame.size.width * scale))),
+                                    std::max(1, static_cast<int>(std::lround(frame.size.height * scale))));
+        gtk_widget_set_visible(widget_, TRUE);
+    }
+
+private:
+    WebKitWebView* web() const { return WEBKIT_WEB_VIEW(widget_); }
+
+    static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data) {
+        auto* self = static_cast<WebKitEngine*>(data);
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+            return FALSE;
+        }
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        WebRequest request;
+        request.url = uri ? uri : "";
+        // The public interface does not say which frame navigates; a navigation opening a new
+        // window is not the shown document's.
+        request.mainFrame = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION;
+        request.mainDocumentURL = request.mainFrame ? request.url : self->currentURL();
+        const bool allowed = self->client_.engineShouldStartLoad(
+            request, navigationType(webkit_navigation_action_get_navigation_type(action)));
+        if (allowed && request.mainFrame) {
+            webkit_policy_decision_use(decision);
+        } else {
+            webkit_policy_decision_ignore(decision);
+        }
+        return TRUE;
+    }
+
+    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        auto* self = static_cast<WebKitEngine*>(data);
+        if (event == WEBKIT_LOAD_STARTED) {
+            self->failed_ = false;
+            self->client_.engineDidStartLoad();
+        } else if (event == WEBKIT_LOAD_FINISHED && !self->failed_) {
+            self->client_.engineDidFinishLoad();
+        }
+    }
+
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError* error, gpointer data) {
+        auto* self = static_cast<WebKitEngine*>(data);
+        self->failed_ = true;
+        self->client_.engineDidFailLoad(Error::withDescription("WebKitErrorDomain", error ? error->code : 0,
+                                                               error ? error->message : ""));
+        return FALSE;
+    }
+
+    static void onTitle(GObject*, GParamSpec*, gpointer data) {
+        static_cast<WebKitEngine*>(data)->client_.engineDidChangeTitle();
+    }
+
+    static void onProgress(GObject*, GParamSpec*, gpointer data) {
+        auto* self = static_cast<WebKitEngine*>(data);
+        self->client_.engineDidChangeProgress(self->estimatedProgress());
+    }
+
+    WebView& view_;
+    Client& client_;
+    GtkWidget* widget_ = nullptr;
+    bool failed_ = false;
+};
+
+} // namespace
+
+bool webEngineAvailable() {
+    return true;
+}
+
+void installWebEngine(GtkWidget* overlay, ScreenMapping mapping) {
+    state().overlay = overlay;
+    state().mapping = std::move(mapping);
+    WebEngine::setFactory([](WebView& view, WebEngine::Client& client) -> std::unique_ptr<WebEngine> {
+        if (!state().overlay) {
+            return nullptr;
+        }
+        return std::make_unique<WebKitEngine>(view, client);
+    });
+}
+
+void placeWebViews() {
+    for (WebKitEngine* engine : state().engines) {
+        engine->place();
+    }
+}
+
+} // namespace kit::host
+
+#else
+
+namespace kit::host {
+
+bool webEngineAvailable() {
+    return false;
+}
+
+void installWebEngine(GtkWidget*, ScreenMapping) {}
+
+void placeWebViews() {}
+
+} // namespace kit::host
+
+#endif

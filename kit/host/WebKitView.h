@@ -1,0 +1,34 @@
+#pragma once
+// The desktop host's browser engine: kit::WebView backed by a WebKitGTK web view placed over the
+// view's frame in the host window (built only when WebKitGTK 6.0 is found; otherwise the headless
+// engine stays). Navigation decisions (main frame and sub-frames) go to the view's delegate as
+// should-start-load; scripts are evaluated synchronously for the app, waiting a bounded time for
+// the page's answer; titles, back and forward, and progress follow the page.
+//
+// The host window calls these on its GTK thread: install once it has built its window (the
+// overlay that holds the drawing area), place after every frame it draws.
+
+#include "kit/graphics/Geometry.h"
+
+#include <functional>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace kit::host {
+
+// Window pixels of a point of the phone's screen, and how many pixels a point takes.
+struct ScreenMapping {
+    std::function<Point(Point)> toWindow;
+    std::function<double()> pixelsPerPoint;
+};
+
+// True when this build carries the browser engine.
+bool webEngineAvailable();
+// Makes web views made from now on run in WebKitGTK widgets laid over the overlay.
+void installWebEngine(GtkWidget* overlay, ScreenMapping mapping);
+// Moves, sizes, shows or hides every browser widget after its view.
+void placeWebViews();
+// The longest the app waits for a script's answer, in seconds.
+inline constexpr double kScriptWaitSeconds = 2.0;
+
+} // namespace kit::host

@@ -1,0 +1,310 @@
+#include "kit/web/HeadlessWebEngine.h"
+
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/Text.h"
+#include "kit/web/WebView.h"
+
+#include <map>
+#include <mutex>
+
+namespace kit {
+
+namespace {
+
+constexpr const char* kErrorDomain = "WebKitErrorDomain";
+constexpr long kCannotLoadCode = -1100;
+constexpr const char* kFileScheme = "file://";
+
+std::mutex& pagesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, ScriptedPage>& pages() {
+    static std::map<std::string, ScriptedPage> map;
+    return map;
+}
+
+std::optional<ScriptedPage> scriptedPage(const std::string& url) {
+    std::lock_guard lock(pagesMutex());
+    auto it = pages().find(url);
+    if (it == pages().end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+// The text of the first <title> element, or "".
+std::string titleOf(const std::string& html) {
+    std::string lower = html;
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    auto open = lower.find("<title");
+    if (open == std::string::npos) {
+        return "";
+    }
+    auto start = lower.find('>', open);
+    if (start == std::string::npos) {
+        return "";
+    }
+    auto end = lower.find("</title", start);
+    if (end == std::string::npos) {
+        return "";
+    }
+    return html.substr(start + 1, end - start - 1);
+}
+
+// The file a "file://" address names (query and fragment dropped, escapes replaced).
+std::optional<std::string> filePath(const std::string& url) {
+    if (url.rfind(kFileScheme, 0) != 0) {
+        return std::nullopt;
+    }
+    std::string path = url.substr(std::char_traits<char>::length(kFileScheme));
+    auto cut = path.find_first_of("?#");
+    if (cut != std::string::npos) {
+        path.resize(cut);
+    }
+    return text::replacingPercentEscapes(path);
+}
+
+} // namespace
+
+HeadlessWebEngine::HeadlessWebEngine(WebView& /*view*/, Client& client) : client_(client) {}
+
+HeadlessWebEngine::~HeadlessWebEngine() {
+    *alive_ = false;
+}
+
+void HeadlessWebEngine::setPage(const std::string& url, ScriptedPage page) {
+    std::lock_guard lock(pagesMutex());
+    pages()[url] = std::move(page);
+}
+
+void HeadlessWebEngine::clearPages() {
+    std::lock_guard lock(pagesMutex());
+    pages().clear();
+}
+
+HeadlessWebEngine* HeadlessWebEngine::of(WebView& view) {
+    return dynamic_cast<HeadlessWebEngine*>(&view.engine());
+}
+
+void HeadlessWebEngine::loadURL(const std::string& url) {
+    navigate(url, WebViewNavigationType::Other, true);
+}
+
+void HeadlessWebEngine::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    stopLoading();
+    htmlLoad_ = true;
+    html_ = html;
+    if (index_ + 1 < static_cast<int>(history_.size())) {
+        history_.resize(static_cast<std::size_t>(index_ + 1));
+    }
+    history_.push_back(baseURL);
+    index_ = static_cast<int>(history_.size()) - 1;
+    start(baseURL);
+}
+
+void HeadlessWebEngine::pageNavigates(const std::string& url, bool mainFrame, WebViewNavigationType type) {
+    if (mainFrame) {
+        navigate(url, type, true);
+        return;
+    }
+    WebRequest request{url, currentURL(), false};
+    if (!client_.engineShouldStartLoad(request, type)) {
+        return;
+    }
+    // A sub-frame reports a load of its own; the document stays.
+    auto alive = std::weak_ptr<bool>(alive_);
+    client_.engineDidStartLoad();
+    dispatch::main([this, alive] {
+        if (alive.lock()) {
+            client_.engineDidFinishLoad();
+        }
+    });
+}
+
+void HeadlessWebEngine::navigate(const std::string& url, WebViewNavigationType type, bool pushHistory) {
+    WebRequest request{url, url, true};
+    auto alive = std::weak_ptr<bool>(alive_);
+    if (!client_.engineShouldStartLoad(request, type) || !alive.lock()) {
+        return;
+    }
+    stopLoading();
+    htmlLoad_ = false;
+    if (pushHistory) {
+        if (index_ + 1 < static_cast<int>(history_.size())) {
+            history_.resize(static_cast<std::size_t>(index_ + 1));
+        }
+        history_.push_back(url);
+        index_ = static_cast<int>(history_.size()) - 1;
+    }
+    start(url);
+}
+
+void HeadlessWebEngine::start(const std::string& url) {
+    loading_ = true;
+    loaded_ = false;
+    loadingURL_ = url;
+    const std::uint64_t generation = ++generation_;
+    auto alive = std::weak_ptr<bool>(alive_);
+    client_.engineDidStartLoad();
+    if (!alive.lock()) {
+        return;
+    }
+    client_.engineDidChangeProgress(0.1);
+    if (!alive.lock()) {
+        return;
+    }
+    dispatch::main([this, alive, generation] {
+        if (alive.lock()) {
+            finish(generation);
+        }
+    });
+}
+
+void HeadlessWebEngine::finish(std::uint64_t generation) {
+    if (generation != generation_ || !loading_) {
+        return; // stopped, or replaced by a later load
+    }
+    auto alive = std::weak_ptr<bool>(alive_);
+    const std::string url = loadingURL_;
+    std::optional<ScriptedPage> page = scriptedPage(url);
+    std::optional<Error> failure;
+    if (htmlLoad_) {
+        title_ = titleOf(html_);
+    } else if (page) {
+        if (page->neverFinishes) {
+            return;
+        }
+        if (page->fails) {
+            failure = Error::withDescription(kErrorDomain, kCannotLoadCode, "The page could not be loaded.");
+        }
+        title_ = page->title;
+    } else if (auto path = filePath(url)) {
+        auto html = FileManager::isDirectory(*path) ? std::nullopt : FileManager::readText(*path);
+        if (html) {
+            title_ = titleOf(*html);
+        } else {
+            failure = Error::withDescription(kErrorDomain, kCannotLoadCode, "The file could not be found.");
+        }
+    } else {
+        failure = Error::withDescription(kErrorDomain, kCannotLoadCode, "The page could not be loaded.");
+    }
+    if (failure) {
+        loading_ = false;
+        client_.engineDidFailLoad(*failure);
+        return;
+    }
+    client_.engineDidChangeTitle();
+    if (!alive.lock()) {
+        return;
+    }
+    if (page) {
+        for (const auto& frame : page->frames) {
+            if (!alive.lock() || generation != generation_) {
+                return;
+            }
+            WebRequest request{frame, url, false};
+            if (client_.engineShouldStartLoad(request, WebViewNavigationType::Other) && alive.lock()) {
+                client_.engineDidStartLoad();
+                if (alive.lock()) {
+                    client_.engineDidFinishLoad();
+                }
+            }
+        }
+    }
+    if (!alive.lock() || generation != generation_) {
+        return;
+    }
+    loading_ = false;
+    loaded_ = true;
+    client_.engineDidChangeProgress(1.0);
+    if (!alive.lock()) {
+        return;
+    }
+    client_.engineDidFinishLoad();
+    if (!alive.lock() || !page || generation != generation_) {
+        return;
+    }
+    for (const auto& navigation : page->navigations) {
+        if (!alive.lock() || generation != generation_) {
+            return;
+        }
+        navigate(navigation, WebViewNavigationType::LinkClicked, true);
+    }
+}
+
+void HeadlessWebEngine::stopLoading() {
+    if (loading_) {
+        loading_ = false;
+        ++generation_;
+    }
+}
+
+void HeadlessWebEngine::reload() {
+    if (index_ >= 0) {
+        navigate(history_[static_cast<std::size_t>(index_)], WebViewNavigationType::Reload, false);
+    }
+}
+
+void HeadlessWebEngine::goBack() {
+    if (!canGoBack()) {
+        return;
+    }
+    --index_;
+    navigate(history_[static_cast<std::size_t>(index_)], WebViewNavigationType::BackForward, false);
+}
+
+void HeadlessWebEngine::goForward() {
+    if (!canGoForward()) {
+        return;
+    }
+    ++index_;
+    navigate(history_[static_cast<std::size_t>(index_)], WebViewNavigationType::BackForward, false);
+}
+
+bool HeadlessWebEngine::canGoBack() const {
+    return index_ > 0;
+}
+
+bool HeadlessWebEngine::canGoForward() const {
+    return index_ + 1 < static_cast<int>(history_.size());
+}
+
+std::string HeadlessWebEngine::currentURL() const {
+    if (index_ < 0) {
+        return "";
+    }
+    return history_[static_cast<std::size_t>(index_)];
+}
+
+std::string HeadlessWebEngine::evaluateJavaScript(const std::string& script) {
+    evaluated_.push_back(script);
+    if (script == "document.title") {
+        return title_;
+    }
+    if (script == "document.location.href") {
+        return currentURL();
+    }
+    std::optional<ScriptedPage> page = htmlLoad_ ? std::nullopt : scriptedPage(currentURL());
+    if (script == "document.readyState") {
+        if (!loaded_) {
+            return loading_ ? "loading" : "";
+        }
+        return page ? page->readyState : "complete";
+    }
+    if (page) {
+        auto it = page->scripts.find(script);
+        if (it != page->scripts.end()) {
+            return it->second;
+        }
+    }
+    return "";
+}
+
+} // namespace kit

@@ -1,0 +1,93 @@
+#pragma once
+// kit::HeadlessWebEngine: the web engine of the headless app and of the tests. It runs no
+// script. It loads "file:" pages from disk (the title is the text of the <title> element),
+// HTML texts given to loadHTMLString, and scripted pages that tests install by address: what the
+// page's title and ready state are, what a script evaluated in it answers, which sub-frames it
+// loads and which navigations it makes once loaded. Any other address fails to load, as a page
+// without a network would. Tests make a page navigate on its own with pageNavigates (a link, a
+// script setting the location, an iframe).
+//
+// Each load takes one turn of the main run loop: should-start-load and did-start at once, the
+// sub-frames and did-finish (or did-fail) on the next turn. History follows the phone's web
+// view: a new main-frame load drops the forward list.
+
+#include "kit/web/WebEngine.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+
+struct ScriptedPage {
+    std::string title;
+    // What "document.readyState" answers once the page has loaded.
+    std::string readyState = "complete";
+    // Script text -> the string value it answers.
+    std::map<std::string, std::string> scripts;
+    // Sub-frames loaded with the document, each asked for and reported as a load of its own.
+    std::vector<std::string> frames;
+    // Main-frame navigations the page makes once loaded (bridge commands, redirects).
+    std::vector<std::string> navigations;
+    // The load fails instead of finishing.
+    bool fails = false;
+    // The load starts and never ends.
+    bool neverFinishes = false;
+};
+
+class HeadlessWebEngine : public WebEngine {
+public:
+    HeadlessWebEngine(WebView& view, Client& client);
+    ~HeadlessWebEngine() override;
+
+    // Installs (or replaces) the page answered for an address; clearPages removes them all.
+    static void setPage(const std::string& url, ScriptedPage page);
+    static void clearPages();
+    // The headless engine of a view, or null when another engine runs it.
+    static HeadlessWebEngine* of(WebView& view);
+
+    // The shown page navigates by itself: should-start-load is asked, and an allowed main-frame
+    // navigation loads; an allowed sub-frame one reports its own start and finish.
+    void pageNavigates(const std::string& url, bool mainFrame = true,
+                       WebViewNavigationType type = WebViewNavigationType::LinkClicked);
+    // Every script evaluated so far, in order.
+    const std::vector<std::string>& evaluatedScripts() const { return evaluated_; }
+    // The history: the addresses, and the index of the one shown (-1 before the first).
+    const std::vector<std::string>& history() const { return history_; }
+    int historyIndex() const { return index_; }
+
+    void loadURL(const std::string& url) override;
+    void loadHTMLString(const std::string& html, const std::string& baseURL) override;
+    void stopLoading() override;
+    void reload() override;
+    void goBack() override;
+    void goForward() override;
+    bool canGoBack() const override;
+    bool canGoForward() const override;
+    bool isLoading() const override { return loading_; }
+    std::string currentURL() const override;
+    std::string title() const override { return title_; }
+    double estimatedProgress() const override { return loading_ ? 0.1 : 1.0; }
+    std::string evaluateJavaScript(const std::string& script) override;
+
+private:
+    void navigate(const std::string& url, WebViewNavigationType type, bool pushHistory);
+    void start(const std::string& url);
+    void finish(std::uint64_t generation);
+
+    Client& client_;
+    bool loading_ = false;
+    bool loaded_ = false;
+    std::string title_;
+    std::string loadingURL_;
+    std::string html_;
+    bool htmlLoad_ = false;
+    std::vector<std::string> history_;
+    int index_ = -1;
+    std::vector<std::string> evaluated_;
+    std::uint64_t generation_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace kit

@@ -1,0 +1,80 @@
+#pragma once
+// kit::WebEngine: what draws and runs a kit::WebView's pages. A web view owns one engine, made by
+// the factory installed at the time (the desktop host installs a real browser engine; without
+// one, kit::HeadlessWebEngine). The engine reports to its view through WebEngine::Client, on the
+// main run loop, in the order a page goes through: should-start-load before every navigation
+// (main frame and sub-frames), then did-start, title and progress changes, did-finish or
+// did-fail.
+
+#include "kit/foundation/Error.h"
+#include "kit/graphics/Geometry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kit {
+
+class WebView;
+
+// Why a navigation happens.
+enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+// One navigation as the delegate sees it.
+struct WebRequest {
+    // The address asked for, as the page wrote it.
+    std::string url;
+    // The address of the top-level document the navigation belongs to: the request's own address
+    // for a main-frame navigation, the page shown for a sub-frame's.
+    std::string mainDocumentURL;
+    // True when the navigation replaces the top-level document.
+    bool mainFrame = true;
+};
+
+class WebEngine {
+public:
+    class Client {
+    public:
+        virtual ~Client() = default;
+        virtual bool engineShouldStartLoad(const WebRequest& request, WebViewNavigationType type) = 0;
+        virtual void engineDidStartLoad() = 0;
+        virtual void engineDidFinishLoad() = 0;
+        virtual void engineDidFailLoad(const Error& error) = 0;
+        virtual void engineDidChangeTitle() {}
+        virtual void engineDidChangeProgress(double /*progress*/) {}
+    };
+
+    using Factory = std::function<std::unique_ptr<WebEngine>(WebView& view, Client& client)>;
+
+    virtual ~WebEngine() = default;
+
+    // Loads an address (should-start-load is asked first, with navigation type Other).
+    virtual void loadURL(const std::string& url) = 0;
+    // Shows the HTML text as the document at the base address.
+    virtual void loadHTMLString(const std::string& html, const std::string& baseURL) = 0;
+    virtual void stopLoading() = 0;
+    virtual void reload() = 0;
+    virtual void goBack() = 0;
+    virtual void goForward() = 0;
+    virtual bool canGoBack() const = 0;
+    virtual bool canGoForward() const = 0;
+    virtual bool isLoading() const = 0;
+    // The address of the document shown (or being loaded), empty before the first load.
+    virtual std::string currentURL() const = 0;
+    virtual std::string title() const = 0;
+    // 0 to 1 for the load under way; 1 when nothing loads.
+    virtual double estimatedProgress() const = 0;
+    // Runs the script in the shown document and answers the string value of its last
+    // expression ("" when it has none or fails); the answer is there when the call returns.
+    virtual std::string evaluateJavaScript(const std::string& script) = 0;
+    // The view's place in its window changed (or it was hidden or shown): engines that draw in
+    // a native widget follow it.
+    virtual void viewGeometryChanged() {}
+
+    // The factory used for web views made from now on; none puts the headless engine back.
+    static void setFactory(Factory factory);
+    static std::unique_ptr<WebEngine> make(WebView& view, Client& client);
+};
+
+} // namespace kit

@@ -1,0 +1,180 @@
+#include "kit/web/WebView.h"
+
+#include "kit/foundation/MainThread.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/web/HeadlessWebEngine.h"
+
+#include <mutex>
+
+namespace kit {
+
+namespace {
+
+std::mutex& factoryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+WebEngine::Factory& installedFactory() {
+    static WebEngine::Factory factory;
+    return factory;
+}
+
+} // namespace
+
+void WebEngine::setFactory(Factory factory) {
+    std::lock_guard lock(factoryMutex());
+    installedFactory() = std::move(factory);
+}
+
+std::unique_ptr<WebEngine> WebEngine::make(WebView& view, Client& client) {
+    Factory factory;
+    {
+        std::lock_guard lock(factoryMutex());
+        factory = installedFactory();
+    }
+    if (factory) {
+        if (auto engine = factory(view, client)) {
+            return engine;
+        }
+    }
+    return std::make_unique<HeadlessWebEngine>(view, client);
+}
+
+WebView::WebView() = default;
+
+WebView::~WebView() {
+    // The engine goes first: nothing it does while stopping reaches a half-destroyed view.
+    engine_.reset();
+}
+
+void WebView::didCreate() {
+    View::didCreate();
+    scrollView_ = kit::create<ScrollView>();
+    scrollView_->setFrame(bounds());
+    addSubview(scrollView_);
+    engine_ = WebEngine::make(*this, *this);
+}
+
+void WebView::loadRequest(const std::string& url) {
+    KIT_DCHECK_MAIN_THREAD();
+    engine_->loadURL(url);
+}
+
+void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    KIT_DCHECK_MAIN_THREAD();
+    engine_->loadHTMLString(html, baseURL);
+}
+
+void WebView::stopLoading() {
+    engine_->stopLoading();
+}
+void WebView::reload() {
+    engine_->reload();
+}
+void WebView::goBack() {
+    engine_->goBack();
+}
+void WebView::goForward() {
+    engine_->goForward();
+}
+bool WebView::canGoBack() const {
+    return engine_->canGoBack();
+}
+bool WebView::canGoForward() const {
+    return engine_->canGoForward();
+}
+bool WebView::isLoading() const {
+    return engine_->isLoading();
+}
+std::string WebView::title() const {
+    return engine_->title();
+}
+double WebView::estimatedProgress() const {
+    return engine_->estimatedProgress();
+}
+
+std::optional<std::string> WebView::request() const {
+    std::string url = engine_->currentURL();
+    if (url.empty()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+std::string WebView::stringByEvaluatingJavaScript(const std::string& script) {
+    KIT_DCHECK_MAIN_THREAD();
+    return engine_->evaluateJavaScript(script);
+}
+
+void WebView::setFrame(const Rect& frame) {
+    View::setFrame(frame);
+    if (scrollView_) {
+        scrollView_->setFrame(bounds());
+    }
+    if (engine_) {
+        engine_->viewGeometryChanged();
+    }
+}
+
+void WebView::setHidden(bool hidden) {
+    View::setHidden(hidden);
+    if (engine_) {
+        engine_->viewGeometryChanged();
+    }
+}
+
+void WebView::didMoveToWindow() {
+    View::didMoveToWindow();
+    if (engine_) {
+        engine_->viewGeometryChanged();
+    }
+}
+
+// The delegate may open screens, close the one holding this view or drop the view from inside
+// each call: the view keeps itself alive until the call returns.
+
+bool WebView::engineShouldStartLoad(const WebRequest& request, WebViewNavigationType type) {
+    auto keep = shared_from_this();
+    if (auto delegate = delegate_.lock()) {
+        return delegate->webViewShouldStartLoad(*this, request, type);
+    }
+    return true;
+}
+
+void WebView::engineDidStartLoad() {
+    auto keep = shared_from_this();
+    if (auto delegate = delegate_.lock()) {
+        delegate->webViewDidStartLoad(*this);
+    }
+}
+
+void WebView::engineDidFinishLoad() {
+    auto keep = shared_from_this();
+    if (auto delegate = delegate_.lock()) {
+        delegate->webViewDidFinishLoad(*this);
+    }
+}
+
+void WebView::engineDidFailLoad(const Error& error) {
+    auto keep = shared_from_this();
+    if (auto delegate = delegate_.lock()) {
+        delegate->webViewDidFailLoad(*this, error);
+    }
+}
+
+void WebView::engineDidChangeTitle() {
+    auto keep = shared_from_this();
+    if (auto delegate = delegate_.lock()) {
+        delegate->webViewDidChangeTitle(*this);
+    }
+}
+
+void WebView::engineDidChangeProgress(double progress) {
+    auto keep = shared_from_this();
+    if (auto delegate = delegate_.lock()) {
+        delegate->webViewDidChangeProgress(*this, progress);
+    }
+}
+
+} // namespace kit

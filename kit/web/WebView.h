@@ -1,0 +1,86 @@
+#pragma once
+// kit::WebView: a view that shows web pages. Loads an address or an HTML text with a base
+// address, goes back, forward, reloads and stops, evaluates JavaScript synchronously
+// (stringByEvaluatingJavaScript answers the string value of the script's last expression when it
+// returns), and tells its delegate about every navigation before it happens (main frame and
+// sub-frames; the delegate may refuse it, open screens or change the window from inside the
+// call) and about each load's start, finish, failure, title and progress.
+//
+// The pages are run by a kit::WebEngine (see WebEngine.h), made when the view is made.
+// Use on the main thread.
+
+#include "kit/ui/View.h"
+#include "kit/web/WebEngine.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace kit {
+
+class ScrollView;
+
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    virtual bool webViewShouldStartLoad(WebView& /*view*/, const WebRequest& /*request*/,
+                                        WebViewNavigationType /*type*/) {
+        return true;
+    }
+    virtual void webViewDidStartLoad(WebView& /*view*/) {}
+    virtual void webViewDidFinishLoad(WebView& /*view*/) {}
+    virtual void webViewDidFailLoad(WebView& /*view*/, const Error& /*error*/) {}
+    virtual void webViewDidChangeTitle(WebView& /*view*/) {}
+    virtual void webViewDidChangeProgress(WebView& /*view*/, double /*progress*/) {}
+};
+
+class WebView : public View, private WebEngine::Client {
+public:
+    WebView();
+    ~WebView() override;
+
+    // Held weakly.
+    void setDelegate(const std::shared_ptr<WebViewDelegate>& delegate) { delegate_ = delegate; }
+    std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+
+    void loadRequest(const std::string& url);
+    void loadHTMLString(const std::string& html, const std::string& baseURL);
+    void stopLoading();
+    void reload();
+    void goBack();
+    void goForward();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    bool isLoading() const;
+    // The address of the shown document, or nothing before the first load.
+    std::optional<std::string> request() const;
+    std::string title() const;
+    double estimatedProgress() const;
+    std::string stringByEvaluatingJavaScript(const std::string& script);
+
+    // Made with the view; pages scroll in it.
+    std::shared_ptr<ScrollView> scrollView() const { return scrollView_; }
+    bool scalesPageToFit = false;
+
+    // The engine underneath (tests reach the headless engine's scripted pages through it).
+    WebEngine& engine() { return *engine_; }
+
+    void setFrame(const Rect& frame) override;
+    void setHidden(bool hidden) override;
+    void didMoveToWindow() override;
+    void didCreate() override;
+
+private:
+    bool engineShouldStartLoad(const WebRequest& request, WebViewNavigationType type) override;
+    void engineDidStartLoad() override;
+    void engineDidFinishLoad() override;
+    void engineDidFailLoad(const Error& error) override;
+    void engineDidChangeTitle() override;
+    void engineDidChangeProgress(double progress) override;
+
+    std::weak_ptr<WebViewDelegate> delegate_;
+    std::shared_ptr<ScrollView> scrollView_;
+    std::unique_ptr<WebEngine> engine_;
+};
+
+} // namespace kit

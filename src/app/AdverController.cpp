@@ -1,0 +1,122 @@
+#include "app/AdverController.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "app/AppDelegate.h"
+#include "app/AppScreens.h"
+#include "app/BSNavigationController.h"
+#include "app/ScreenNames.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
+#include "util/PellakUitlCommon.h"
+
+namespace pellak {
+
+std::string AdverController::pictureSet(double screenHeight) {
+    if (screenHeight <= 480) {
+        return "adver1";
+    }
+    if (screenHeight <= 568) {
+        return "adver2";
+    }
+    if (screenHeight <= 667) {
+        return "adver3";
+    }
+    return "adver4";
+}
+
+void AdverController::viewWillAppear(bool animated) {
+    kit::ViewController::viewWillAppear(animated);
+    AppDelegate::recordNowCon(sharedAs<kit::ViewController>());
+}
+
+void AdverController::viewDidLoad() {
+    count = 4;
+    frame = kit::Screen::main().bounds();
+    const double W = frame.width();
+    const double H = frame.height();
+    const std::string set = pictureSet(H);
+    std::weak_ptr<AdverController> weak = sharedAs<AdverController>();
+
+    contentScrollView = kit::create<kit::ScrollView>(frame);
+    contentScrollView->showsVerticalScrollIndicator = false;
+    contentScrollView->showsHorizontalScrollIndicator = false;
+    contentScrollView->pagingEnabled = true;
+    contentScrollView->bounces = false;
+
+    for (long i = 0; i < count; ++i) {
+        auto page = kit::create<kit::View>(kit::Rect(i * W, 0, W, H));
+        const bool last = i == count - 1;
+        auto button = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, W, H));
+        button->tag = static_cast<int>(i);
+        button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control& control) {
+            if (auto self = weak.lock()) {
+                self->buttonAction(static_cast<kit::Button&>(control));
+            }
+        });
+        if (last) {
+            button->setFrame(kit::Rect((W - 200) / 2, H - 80, 200, 40));
+            button->setBackgroundColor(Custom::colorWithHexString(kMainColor));
+            button->setTitle(kStartTitle);
+            button->setTitleColor(kit::Color::whiteColor());
+            PellakUitlCommon::setFlat(button, 4);
+        }
+        auto picture = kit::create<kit::ImageView>(kit::Rect(0, 0, W, H));
+        picture->setImage(kit::Image::named(set + "_" + std::to_string(i + 1) + ".png"));
+        page->addSubview(picture);
+        page->addSubview(button);
+        if (!last) {
+            auto skip = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(W - 74, 35, 50, 25));
+            PellakUitlCommon::setFlat(skip, 4, Custom::colorWithHexString(kMainColor), 1);
+            skip->setTitle(kSkipTitle);
+            skip->setTitleColor(Custom::colorWithHexString(kMainColor));
+            skip->tag = static_cast<int>(i + 4);
+            page->addSubview(skip);
+            auto skipTarget =
+                kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(W - 74, 25, 60, 60));
+            skipTarget->setBackgroundColor(kit::Color::clearColor());
+            skipTarget->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+                if (auto self = weak.lock()) {
+                    self->buttonAction2();
+                }
+            });
+            page->addSubview(skipTarget);
+        }
+        contentScrollView->addSubview(page);
+    }
+    contentScrollView->setContentSize(kit::Size(count * W, H));
+    contentScrollView->setDelegate(
+        std::static_pointer_cast<kit::ScrollViewDelegate>(sharedAs<AdverController>()));
+    view()->addSubview(contentScrollView);
+}
+
+void AdverController::buttonAction(const kit::Button& button) {
+    if (button.tag + 1 == count) {
+        finish();
+        return;
+    }
+    contentScrollView->setContentOffset(kit::Point(frame.width() * (button.tag + 1), 0), true);
+}
+
+void AdverController::buttonAction2() {
+    finish();
+}
+
+void AdverController::finish() {
+    auto scroll = contentScrollView;
+    kit::View::animate(
+        kFadeDuration, [scroll] { scroll->setAlpha(0.7); },
+        [scroll](bool) {
+            scroll->removeFromSuperview();
+            auto window = kit::Application::shared().keyWindow();
+            if (window) {
+                window->setRootViewController(
+                    kit::create<BSNavigationController>(makeScreen(screens::LoginCon)));
+            }
+        });
+}
+
+} // namespace pellak

@@ -1,0 +1,20 @@
+#include "app/AppSetup.h"
+
+#include "app/AppDelegate.h"
+#include "app/AppScreens.h"
+#include "kit/services/LocalNotifications.h"
+#include "kit/ui/Application.h"
+
+namespace pellak {
+
+std::shared_ptr<AppDelegate> setUpApplication() {
+    registerAppScreens();
+    kit::LocalNotifications::shared().setDeliveryHandler([](const kit::LocalNotification& notification) {
+        kit::Application::shared().receiveLocalNotification(notification.userInfo);
+    });
+    auto delegate = std::make_shared<AppDelegate>();
+    kit::Application::shared().setDelegate(delegate);
+    return delegate;
+}
+
+} // namespace pellak

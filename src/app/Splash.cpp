@@ -1,0 +1,331 @@
+// The splash advert of DefaultService: shown at launch from what the last launch fetched, in a
+// window above the status bar, closed by its countdown, its skip button or a tap on the picture.
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/DebugLog.h"
+#include "Entity/AdvertSeccendVO.h"
+#include "app/AppDelegate.h"
+#include "app/DefaultService.h"
+#include "app/ShellHooks.h"
+#include "kit/foundation/Data.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/Json.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Sandbox.h"
+#include "kit/foundation/Timer.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/net/Session.h"
+#include "kit/net/URLError.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/ViewController.h"
+#include "kit/ui/Window.h"
+#include "net/PortAPI+Shell.h"
+#include "util/UITapGestureRecognizerLY.h"
+
+#include <fstream>
+#include <mutex>
+
+namespace pellak {
+
+namespace {
+
+constexpr const char* kSplashPictureName = "splash-advert-picture";
+
+kit::UserDefaults& splashDefaults() {
+    return kit::UserDefaults::standard();
+}
+
+std::shared_ptr<kit::Window>& splashSlot() {
+    static std::shared_ptr<kit::Window> window;
+    return window;
+}
+
+std::shared_ptr<AdvertSeccendVO> storedAdvert() {
+    const auto bytes = splashDefaults().dataForKey(DefaultService::kLoadInfoData);
+    if (!bytes || bytes->empty()) {
+        return nullptr;
+    }
+    const kit::Value object = kit::json::parse(std::string(bytes->begin(), bytes->end()));
+    if (!object.isDictionary()) {
+        XTLog::debugLog("splash: the stored advert is not an object; no splash");
+        return nullptr;
+    }
+    return AdvertSeccendVO::createByDic(object);
+}
+
+kit::ImagePtr storedPicture() {
+    const auto name = splashDefaults().stringForKey(DefaultService::kLoadImageData);
+    if (!name) {
+        return nullptr;
+    }
+    const std::string path = DefaultService::splashPicturePath(*name);
+    return path.empty() ? nullptr : kit::Image::fromFile(path);
+}
+
+} // namespace
+
+std::string DefaultService::splashPicturePath(const std::string& name) {
+    // The name comes from the stored defaults: only a plain file name of the caches folder.
+    if (name.empty() || name.find('/') != std::string::npos || name.find('\0') != std::string::npos ||
+        name == "." || name == "..") {
+        return {};
+    }
+    return (kit::Sandbox::caches() / name).string();
+}
+
+void DefaultService::storeSplashPicture(const std::optional<std::string>& bytes) {
+    const std::string path = splashPicturePath(kSplashPictureName);
+    if (!bytes || !kit::Image::decode(kit::data::fromString(*bytes))) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        splashDefaults().removeObjectForKey(kLoadImageData);
+        return;
+    }
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+        if (!out) {
+            XTLog::debugLog("splash: the picture could not be written to the caches folder");
+            splashDefaults().removeObjectForKey(kLoadImageData);
+            return;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        splashDefaults().removeObjectForKey(kLoadImageData);
+        return;
+    }
+    splashDefaults().setObject(kit::Value(kSplashPictureName), kLoadImageData);
+}
+
+namespace splash {
+
+// Fetches the picture off the main thread, at most kSplashPictureMaxBytes and kSplashPictureTimeout
+// seconds without progress; the result is stored on the main thread.
+void fetchPicture(const std::string& url) {
+    struct Load {
+        std::mutex mutex;
+        std::string bytes;
+        long status = 0;
+    };
+    auto load = std::make_shared<Load>();
+    kit::net::URLRequest request;
+    request.url = url;
+    request.timeoutInterval = DefaultService::kSplashPictureTimeout;
+    kit::net::Session::Callbacks callbacks;
+    callbacks.didReceiveResponse = [load](const kit::net::HTTPURLResponse& response) {
+        std::lock_guard lock(load->mutex);
+        load->status = response.statusCode;
+    };
+    callbacks.didReceiveData = [load](const std::uint8_t* bytes, std::size_t length) -> long {
+        std::lock_guard lock(load->mutex);
+        if (load->bytes.size() + length > DefaultService::kSplashPictureMaxBytes) {
+            return kit::net::URLError::DataLengthExceedsMaximum;
+        }
+        load->bytes.append(reinterpret_cast<const char*>(bytes), length);
+        return 0;
+    };
+    callbacks.didComplete = [load](const std::optional<kit::net::HTTPURLResponse>&,
+                                   const std::optional<kit::Error>& error) {
+        std::optional<std::string> result;
+        {
+            std::lock_guard lock(load->mutex);
+            if (!error && load->status >= 200 && load->status < 300) {
+                result = std::move(load->bytes);
+            }
+        }
+        if (!result) {
+            XTLog::debugLog("splash: the advert picture could not be loaded");
+        }
+        kit::dispatch::main([result] { DefaultService::storeSplashPicture(result); });
+    };
+    kit::net::Session::shared().start(request, callbacks);
+}
+
+} // namespace splash
+
+std::shared_ptr<kit::Window> DefaultService::splashWindow() {
+    return splashSlot();
+}
+
+void DefaultService::showLoadingView() {
+    auto advert = storedAdvert();
+    if (!advert) {
+        return;
+    }
+    const auto school = splashDefaults().stringForKey("userSchoolId");
+    if (!advert->schoolId || !school || *advert->schoolId != *school) {
+        return;
+    }
+    const auto begin = advert->beginDate();
+    const auto end = advert->endDate();
+    if (!begin || !end) {
+        XTLog::debugLog("splash: the advert has no readable showing period; no splash");
+        return;
+    }
+    const kit::Date now = kit::Date::now();
+    if (!(*begin <= now && *end >= now)) {
+        return;
+    }
+    auto picture = storedPicture();
+    if (!picture) {
+        XTLog::debugLog("splash: no picture stored for the advert; no splash");
+        return;
+    }
+
+    const kit::Rect bounds = kit::Screen::main().bounds();
+    const double width = bounds.width();
+    auto splashView = kit::create<kit::View>(bounds);
+    splashView->setBackgroundColor(kit::Color::whiteColor());
+    splashView->tag = static_cast<int>(kSplashTag);
+
+    auto imageView = kit::create<kit::ImageView>(bounds);
+    imageView->contentMode = kit::ContentMode::ScaleAspectFill;
+    imageView->setImage(picture);
+    imageView->userInteractionEnabled = true;
+    std::weak_ptr<DefaultService> weak = sharedAs<DefaultService>();
+    auto recognizer = kit::create<UITapGestureRecognizerLY>([weak](kit::GestureRecognizer& r) {
+        auto self = weak.lock();
+        auto* tap = dynamic_cast<UITapGestureRecognizerLY*>(&r);
+        if (self && tap) {
+            self->tapclick(*tap);
+        }
+    });
+    recognizer->advertvo = advert;
+    imageView->addGestureRecognizer(recognizer);
+    splashView->addSubview(imageView);
+
+    auto badge = kit::create<kit::ImageView>(kit::Rect(width - 80, 33, 50, 50));
+    badge->setImage(kit::Image::named(kSkipImage));
+    splashView->addSubview(badge);
+
+    auto skip = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 83, 35, 60, 42));
+    skip->setTitle(kSkipTitle);
+    skip->setTitleColor(Custom::colorWithHexString("33ccb9"));
+    skip->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto self = weak.lock()) {
+            self->skipButton();
+        }
+    });
+    splashView->addSubview(skip);
+
+    addWindowAction();
+    splashSlot()->addSubview(splashView);
+
+    // keep is in milliseconds; the countdown counts whole seconds.
+    timeInt = static_cast<std::int64_t>(static_cast<float>(kit::Value(advert->keep).integerValue()) / 1000);
+    lable = kit::create<kit::Label>(kit::Rect(width - 83, 50, 60, 42));
+    lable->setText(std::to_string(timeInt));
+    lable->setTextColor(Custom::colorWithHexString("eb6100"));
+    lable->setTextAlignment(kit::TextAlignment::Center);
+    splashView->addSubview(lable);
+
+    timer = kit::Timer::scheduledTimer(1.0, true, [weak] {
+        if (auto self = weak.lock()) {
+            self->skipView();
+        }
+    });
+}
+
+void DefaultService::addWindowAction() {
+    const kit::Rect bounds = kit::Screen::main().bounds();
+    auto window = kit::create<kit::Window>(kit::Rect(0, 0, bounds.width(), bounds.height()));
+    window->setBackgroundColor(kit::Color::clearColor());
+    window->setWindowLevel(kit::WindowLevelStatusBar);
+    window->setRootViewController(kit::create<kit::ViewController>());
+    window->setHidden(false);
+    if (auto old = splashSlot()) {
+        old->setHidden(true);
+    }
+    splashSlot() = window;
+}
+
+void DefaultService::closeSplash(bool postReload) {
+    auto window = splashSlot();
+    auto view = window ? window->viewWithTag(static_cast<int>(kSplashTag)) : nullptr;
+    if (!view) {
+        return;
+    }
+    if (timer) {
+        timer->invalidate();
+        timer = nullptr;
+    }
+    if (postReload) {
+        kit::NotificationCenter::defaultCenter().post(kReloadMainVCNotify);
+    }
+    view->removeFromSuperview();
+    window->setHidden(true);
+    splashSlot() = nullptr;
+}
+
+void DefaultService::skipView() {
+    --timeInt;
+    if (lable) {
+        lable->setText(std::to_string(timeInt));
+    }
+    if (timeInt >= 0) {
+        return;
+    }
+    closeSplash(false);
+}
+
+void DefaultService::skipButton() {
+    closeSplash(true);
+}
+
+void DefaultService::tapclick(UITapGestureRecognizerLY& recognizer) {
+    closeSplash(false);
+    auto delegate = AppDelegate::shared();
+    auto father = delegate ? delegate->nowCon() : nullptr;
+    auto& route = shellHooks().routeTapAction;
+    if (recognizer.clickvo) {
+        if (route) {
+            route(recognizer.clickvo, father);
+        }
+    } else if (recognizer.advertvo) {
+        clickAdv(*recognizer.advertvo);
+        if (route && recognizer.advertvo->click) {
+            route(recognizer.advertvo->click, father);
+        }
+    }
+}
+
+void DefaultService::clickAdv(const AdvertSeccendVO& advert) {
+    PortAPI::ClickAdvert(
+        *this, advert.advertSeccendId, [] {}, [](const PortAPI::Failure&) {});
+}
+
+void DefaultService::updateLoadingInfo() {
+    PortAPI::AdvertSeccend(
+        *shareInstance(),
+        [](const std::string& text) {
+            const kit::Value object = kit::json::parse(text);
+            if (!object.isDictionary()) {
+                XTLog::debugLog("splash: the advert reply is not an object; the stored advert stays");
+                return;
+            }
+            auto advert = AdvertSeccendVO::createByDic(object);
+            if (advert->img && !advert->img->empty()) {
+                splash::fetchPicture(*advert->img);
+            } else {
+                storeSplashPicture(std::nullopt);
+            }
+            splashDefaults().setObject(kit::Value(kit::data::fromString(text)), kLoadInfoData);
+        },
+        [](const PortAPI::Failure& failure) {
+            if (!failure.isNetworkFailure() && failure.value.isText() &&
+                failure.value.stringValue() == "404") {
+                splashDefaults().removeObjectForKey(kLoadInfoData);
+            }
+        });
+}
+
+} // namespace pellak

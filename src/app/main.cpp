@@ -1,0 +1,44 @@
+// pellak: the app. The bundle is the resources folder beside the executable (or
+// $PELLAK_RESOURCES), the sandbox is $PELLAK_HOME (default: the XDG data folder), the settings are
+// the bundle's with $PELLAK_SETTINGS over them. With the desktop host built, the app shows in its
+// window (options: kit/host/Host.h); without it, the app runs headless until it is told to stop
+// (SIGINT or SIGTERM).
+
+#include "app/AppSetup.h"
+
+#if PELLAK_HOST
+#include "kit/host/Host.h"
+#else
+#include "kit/foundation/RunLoop.h"
+#include "kit/ui/Application.h"
+
+#include <csignal>
+#endif
+
+#if !PELLAK_HOST
+namespace {
+
+extern "C" void stopRunning(int) {
+    kit::RunLoop::main().stop();
+}
+
+} // namespace
+#endif
+
+int main(int argc, char** argv) {
+    pellak::setUpApplication();
+#if PELLAK_HOST
+    return kit::host::run(argc, argv);
+#else
+    (void)argc;
+    (void)argv;
+    std::signal(SIGINT, stopRunning);
+    std::signal(SIGTERM, stopRunning);
+    auto& application = kit::Application::shared();
+    application.launch();
+    application.becomeActive();
+    kit::RunLoop::main().run();
+    application.terminate();
+    return 0;
+#endif
+}

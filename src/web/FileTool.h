@@ -1,0 +1,44 @@
+#pragma once
+// FileTool: the local page package on disk (class operations only, no state). The package is
+// the folder "html5" in the documents folder, unpacked from the archive "html5.zip"; pages are
+// found by file name at any depth, and a page code names one page.
+//
+// Unpacking never leaves half a package: the archive is unpacked beside the package into a new
+// folder, and only a complete unpacking replaces the old package. Entries whose path would leave
+// the folder (absolute paths, "..") refuse the whole archive.
+
+#include "kit/foundation/Data.h"
+
+#include <optional>
+#include <string>
+
+namespace pellak {
+
+class FileTool {
+public:
+    FileTool() = delete;
+
+    static constexpr const char* kPackageFolder = "html5";
+    static constexpr const char* kArchiveName = "html5.zip";
+    // The address of a page the package does not hold.
+    static constexpr const char* kNoPage = "file://(null)";
+
+    // The page's "file://" address (code 7 with the notice query), or "file://(null)".
+    static std::string findHtmlFilePath(long code);
+    // The path of the first file or folder of that name under the folder (depth first, entries
+    // in name order), or nothing. A missing folder starts the package update check.
+    static std::optional<std::string> findFileWithName(const std::string& name, const std::string& path);
+    // The documents folder's path with the name appended.
+    static std::string getDocumentPathWith(const std::string& name);
+    // Writes the bytes as the archive file, then unpacks it into the named folder.
+    static bool unzip(const kit::Data& bytes, const std::string& name);
+    // Unpacks the archive file already in the documents folder into the named folder. The
+    // archive file is deleted either way.
+    static bool unzipWithName(const std::string& name);
+    // The caches folder's path.
+    static std::string getCacheDic();
+    // Copies a file; the outcome is not reported.
+    static void copyFileFrom(const std::string& from, const std::string& to);
+};
+
+} // namespace pellak

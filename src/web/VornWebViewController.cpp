@@ -1,0 +1,510 @@
+#include "web/VornWebViewController.h"
+
+#include "CoreLib/ViewController+HUD.h"
+#include "kit/foundation/Bundle.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/NetworkActivity.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Text.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Animation.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "net/NetworkObject.h"
+#include "util/PellakUitlCommon.h"
+#include "web/FileTool.h"
+#include "web/WebAddress.h"
+#include "web/WebServices.h"
+
+#include <cmath>
+#include <limits>
+
+namespace pellak {
+
+namespace {
+
+namespace text = kit::text;
+
+constexpr double kBarHeight = 2;
+constexpr double kBarAnimation = 0.2;
+constexpr float kStartProgress = 0.1f;
+// The last value below 1 in single precision: a bar this full fades out.
+constexpr double kFinishedProgress = 1.0 - 1.0 / (1 << 23);
+constexpr double kStatusStrip = 20;
+constexpr double kTabBarHeight = 49;
+
+const kit::Color kGradientStart = kit::Color(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
+
+} // namespace
+
+VornWebViewController::VornWebViewController() = default;
+VornWebViewController::~VornWebViewController() = default;
+
+std::string VornWebViewController::cleanURL(const std::string& url) {
+    return url;
+}
+
+std::shared_ptr<VornWebViewController> VornWebViewController::initWithURL(const std::string& url) {
+    auto screen = kit::create<VornWebViewController>();
+    screen->url_ = cleanURL(url);
+    std::weak_ptr<VornWebViewController> weak = screen;
+    kit::NotificationCenter::defaultCenter().addObserver(screen, "UserActivityDetailNotify", nullptr,
+                                                         [weak](const kit::Notification&) {
+                                                             if (auto me = weak.lock()) {
+                                                                 me->needRefreshData();
+                                                             }
+                                                         });
+    return screen;
+}
+
+std::shared_ptr<VornWebViewController> VornWebViewController::initWithURLString(const std::string& url) {
+    return initWithURL(url);
+}
+
+void VornWebViewController::setUrl(const std::string& url) {
+    if (url == url_) {
+        return;
+    }
+    url_ = cleanURL(url);
+    if (webView_) {
+        if (webView_->isLoading()) {
+            webView_->stopLoading();
+        }
+        webView_->loadRequest(url_);
+    }
+}
+
+void VornWebViewController::loadView() {
+    auto root = kit::create<kit::View>();
+    root->setFrame({{0, 0}, kit::Screen::main().bounds().size});
+    root->setBackgroundColor(hideWebViewBoundaries ? kit::Color::whiteColor()
+                                                   : kit::Color(0.741, 0.741, 0.76, 1));
+    root->setClipsToBounds(true);
+    setView(root);
+    kit::Rect frame = root->bounds();
+    if (isStaus) {
+        frame.origin.y += kStatusStrip;
+        frame.size.height -= kStatusStrip;
+        root->setBackgroundColor(kGradientStart);
+        urlFirst_ = url_;
+    }
+    if (isShowFindNav) {
+        frame = {{0, 0}, {root->bounds().size.width, root->bounds().size.height - kTabBarHeight}};
+    }
+    makeWebView(frame);
+    webView_->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
+    loadingBar_ = kit::create<kit::View>();
+    loadingBar_->setFrame({{0, 0}, {root->bounds().size.width, kBarHeight}});
+    loadingBar_->setBackgroundColor(kit::Color(0, 110.0 / 255, 1, 1));
+    if (isStaus) {
+        loadingBar_->setHidden(true);
+    }
+}
+
+void VornWebViewController::viewDidLoad() {
+    WebBridgeScreen::viewDidLoad();
+    std::weak_ptr<VornWebViewController> weak = std::static_pointer_cast<VornWebViewController>(self());
+    kit::NotificationCenter::defaultCenter().addObserver(self(), "UpdateFindMain", nullptr,
+                                                         [weak](const kit::Notification& note) {
+                                                             auto me = weak.lock();
+                                                             if (!me || !note.userInfo.isDictionary()) {
+                                                                 return;
+                                                             }
+                                                             auto value = note.userInfo["newurl"];
+                                                             if (!value.isNil()) {
+                                                                 me->updataFindMain(value.description());
+                                                             }
+                                                         });
+    getQRCodeImageUrl();
+    if (isShowMyTitle) {
+        setTitle(titleName);
+    }
+    setFirstUrl();
+    if (!isShowNav && !isShowFindNav) {
+        addTempNavBar();
+    }
+}
+
+void VornWebViewController::viewWillAppear(bool animated) {
+    WebBridgeScreen::viewWillAppear(animated);
+    if (!NetworkObject::isReachable()) {
+        HUD::showToast(self(), std::string(NetworkObject::kNoNetworkMessage));
+    } else if (!url_.empty() && !webView_->request() && !webView_->isLoading()) {
+        webView_->loadRequest(url_);
+    }
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(!isShowNav, false);
+        if (isShowFindNav) {
+            navigation->setNavigationBarHidden(false, false);
+        }
+    }
+}
+
+void VornWebViewController::viewDidDisappear(bool animated) {
+    WebBridgeScreen::viewDidDisappear(animated);
+    kit::NetworkActivity::setVisible(false);
+}
+
+void VornWebViewController::addTempNavBar() {
+    if (view()->viewWithTag(kTempNavBarTag)) {
+        return;
+    }
+    auto bar = kit::create<kit::View>();
+    bar->tag = kTempNavBarTag;
+    bar->setFrame({{0, 0}, {view()->bounds().size.width, 64}});
+    bar->setBackgroundColor(kGradientStart);
+    auto back = kit::Button::buttonWithType(kit::ButtonType::Custom);
+    back->setFrame({{0, 20}, {44, 44}});
+    back->setImage(kit::Image::named("common_navbar_back_nor"));
+    std::weak_ptr<VornWebViewController> weak = std::static_pointer_cast<VornWebViewController>(self());
+    back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->leftButtonClick();
+        }
+    });
+    bar->addSubview(back);
+    view()->addSubview(bar);
+}
+
+void VornWebViewController::removeTempNavBar() {
+    if (auto bar = view()->viewWithTag(kTempNavBarTag)) {
+        bar->removeFromSuperview();
+    }
+}
+
+// ---- Navigation decisions and loads -----------------------------------------------------------
+
+bool VornWebViewController::webViewShouldStartLoad(kit::WebView&, const kit::WebRequest& request,
+                                                   kit::WebViewNavigationType type) {
+    if (request.url == kProgressCompleteURL) {
+        finishLoadProgress();
+        return false;
+    }
+    auto parts = WebAddress::parse(request.url);
+    if (type != kit::WebViewNavigationType::BackForward && request.mainFrame &&
+        request.mainDocumentURL == request.url && parts &&
+        (parts->scheme == "http" || parts->scheme == "https")) {
+        bool samePageJump = false;
+        if (parts->hasFragment) {
+            std::string withoutFragment =
+                request.url.substr(0, request.url.size() - parts->fragment.size() - 1);
+            samePageJump = webView_->request() && withoutFragment == *webView_->request();
+        }
+        if (!samePageJump) {
+            url_ = request.url;
+            resetLoadProgress();
+        }
+    }
+    return decideNavigation(request);
+}
+
+void VornWebViewController::webViewDidStartLoad(kit::WebView&) {
+    progress_.loadingCount += 1;
+    progress_.maxLoadCount = std::max(progress_.maxLoadCount, progress_.loadingCount);
+    startLoadProgress();
+    armLoadTimeout();
+}
+
+void VornWebViewController::loadTimedOut() {
+    finishLoadProgress();
+    HUD::showToast(self(), std::string("加载出错，请重试"));
+}
+
+void VornWebViewController::setPageTitle() {
+    if (isShowMyTitle) {
+        setTitle(titleName);
+    } else {
+        setTitle(webView_->stringByEvaluatingJavaScript("document.title"));
+    }
+}
+
+void VornWebViewController::webViewDidFinishLoad(kit::WebView& view) {
+    auto keep = self();
+    settleLoadTimeout();
+    handleLoadRequestCompletion();
+    removeTempNavBar();
+    setPageTitle();
+    const std::string address = view.stringByEvaluatingJavaScript("document.location.href");
+    updateFloatingButtons(address);
+    if (!isBridgeAddress(address)) {
+        WebServices::shared().upLoadUrl(address);
+    }
+}
+
+void VornWebViewController::webViewDidFailLoad(kit::WebView&, const kit::Error&) {
+    settleLoadTimeout();
+    if (takeTimedOutFailure()) {
+        return;
+    }
+    handleLoadRequestCompletion();
+}
+
+void VornWebViewController::updateFloatingButtons(const std::string& address) {
+    auto root = view();
+    if (WebAddress::isOperatorAddress(address) || isShowMyTitle || isShowNav) {
+        if (root->viewWithTag(kBackButtonTag) && root->viewWithTag(kBackLabelTag)) {
+            root->viewWithTag(kBackButtonTag)->removeFromSuperview();
+            root->viewWithTag(kBackLabelTag)->removeFromSuperview();
+        } else if (root->viewWithTag(kCloseButtonTag) && root->viewWithTag(kCloseLabelTag)) {
+            root->viewWithTag(kCloseButtonTag)->removeFromSuperview();
+            root->viewWithTag(kCloseLabelTag)->removeFromSuperview();
+        }
+        return;
+    }
+    const double h = kit::Application::shared().statusBarHidden ? 0 : 20;
+    std::weak_ptr<VornWebViewController> weak = std::static_pointer_cast<VornWebViewController>(self());
+    auto addPair = [&](int labelTag, int buttonTag, kit::Rect labelFrame, kit::Rect buttonFrame,
+                       const char* caption, bool back) {
+        if (root->viewWithTag(labelTag) || root->viewWithTag(buttonTag)) {
+            return;
+        }
+        auto label = kit::create<kit::Label>();
+        label->setFrame(labelFrame);
+        label->setText(std::string(caption));
+        label->setBackgroundColor(kit::Color(0, 0, 0, 0.71));
+        label->setAlpha(0.71);
+        label->setFont(kit::Font::systemFont(14));
+        label->setTextColor(kit::Color::whiteColor());
+        label->setTextAlignment(kit::TextAlignment::Center);
+        label->tag = labelTag;
+        PellakUitlCommon::setFlat(label, 4);
+        root->addSubview(label);
+        auto button = kit::Button::buttonWithType(kit::ButtonType::Custom);
+        button->setFrame(buttonFrame);
+        button->tag = buttonTag;
+        button->setBackgroundColor(kit::Color::clearColor());
+        button->addTarget(kit::ControlEventTouchUpInside, [weak, back](kit::Control&) {
+            if (auto me = weak.lock()) {
+                back ? me->gobackButton() : me->closeWebCon();
+            }
+        });
+        root->addSubview(button);
+    };
+    addPair(kBackLabelTag, kBackButtonTag, {{24, h + 12.5}, {35, 20}}, {{0, h}, {65, 45}}, "返回", true);
+    addPair(kCloseLabelTag, kCloseButtonTag, {{64.5, h + 12.5}, {35, 20}}, {{60, h}, {50, 45}}, "关闭",
+            false);
+}
+
+// ---- Back, close and refresh --------------------------------------------------------------------
+
+void VornWebViewController::leftButtonClick() {
+    if (isStaus) {
+        closeWebCon();
+        return;
+    }
+    if (!webView_->canGoBack()) {
+        closeContronller();
+        return;
+    }
+    if (urlFirst_ == urlReturn_) {
+        closeContronller();
+    }
+    webView_->goBack();
+    setTitle(webView_->stringByEvaluatingJavaScript("callBack();"));
+}
+
+void VornWebViewController::closeContronller() {
+    stepBackOrClose();
+}
+
+void VornWebViewController::needRefreshData() {
+    if (webView_) {
+        webView_->stringByEvaluatingJavaScript("javascript:reloaded()");
+    }
+}
+
+void VornWebViewController::createRefrechButton() {
+    auto image = kit::Image::named("Web_refresh");
+    const double side = image ? image->size().height / 10 : 0;
+    auto button = kit::Button::buttonWithType(kit::ButtonType::Custom);
+    button->tag = kRefreshButtonTag;
+    button->setImage(image);
+    const auto screen = kit::Screen::main().bounds().size;
+    button->setFrame(
+        {{screen.width - side - 10, screen.height - 3 - side - (isShowNav ? 64 : 0)}, {side, side}});
+    std::weak_ptr<VornWebViewController> weak = std::static_pointer_cast<VornWebViewController>(self());
+    button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->refrechButtonClick();
+        }
+    });
+    view()->addSubview(button);
+}
+
+void VornWebViewController::refrechButtonClick() {
+    if (webView_->isLoading()) {
+        webView_->stopLoading();
+    } else {
+        webView_->reload();
+    }
+}
+
+void VornWebViewController::zhuru() {
+    auto path = kit::Bundle::main().pathForResource("back", "js");
+    auto script = path ? kit::FileManager::readText(*path) : std::nullopt;
+    if (script) {
+        webView_->stringByEvaluatingJavaScript(*script);
+    }
+}
+
+void VornWebViewController::updataFindMain(const std::string& newURL) {
+    setUrl(newURL);
+}
+
+void VornWebViewController::setFirstUrl() {
+    if (webUrl == 2) {
+        urlFirst_ = FileTool::findHtmlFilePath(2);
+    }
+}
+
+bool VornWebViewController::runHandler(const BridgeCall& call) {
+    if (call.handler == "zhuru") {
+        zhuru();
+        return true;
+    }
+    if (call.handler == "createRefrechButton") {
+        createRefrechButton();
+        return true;
+    }
+    return WebBridgeScreen::runHandler(call);
+}
+
+// ---- Load progress --------------------------------------------------------------------------------
+
+void VornWebViewController::resetLoadProgress() {
+    progress_ = LoadingProgressState{};
+    setLoadingProgress(0);
+}
+
+void VornWebViewController::startLoadProgress() {
+    if (!(progress_.loadingProgress < static_cast<double>(kStartProgress))) {
+        return;
+    }
+    const double width = view()->bounds().size.width;
+    loadingBar_->setFrame({{-width, 0}, {width, loadingBar_->frame().size.height}});
+    loadingBar_->setAlpha(1);
+    if (showLoadingBar && !loadingBar_->superview()) {
+        view()->addSubview(loadingBar_);
+    }
+    setLoadingProgress(static_cast<double>(kStartProgress));
+    kit::NetworkActivity::setVisible(true);
+}
+
+void VornWebViewController::incrementLoadProgress() {
+    const float cap = progress_.interactive ? 0.9f : 0.5f;
+    const float p = static_cast<float>(progress_.loadingProgress);
+    const float fraction =
+        static_cast<float>(progress_.loadingCount) / static_cast<float>(progress_.maxLoadCount);
+    const float next = std::min(p + (cap - p) * fraction, cap);
+    setLoadingProgress(static_cast<double>(next));
+}
+
+void VornWebViewController::finishLoadProgress() {
+    kit::NetworkActivity::setVisible(false);
+    setLoadingProgress(1.0);
+    setPageTitle();
+}
+
+void VornWebViewController::setLoadingProgress(double progress) {
+    // A quotient of counts that went wrong (a completion after a reset) changes nothing.
+    if (!std::isfinite(progress) || (progress != 0 && progress <= progress_.loadingProgress)) {
+        return;
+    }
+    progress_.loadingProgress = progress;
+    if (!showLoadingBar || !loadingBar_) {
+        return;
+    }
+    const kit::Rect frame = loadingBar_->frame();
+    const double width = view()->bounds().size.width;
+    auto bar = loadingBar_;
+    kit::View::animate(
+        kBarAnimation, 0, kit::AnimationOptionCurveEaseOut,
+        [bar, frame, width, progress] {
+            bar->setFrame({{width * progress - frame.size.width, frame.origin.y}, frame.size});
+        },
+        [bar, progress](bool) {
+            if (progress >= kFinishedProgress) {
+                kit::View::animate(kBarAnimation, [bar] { bar->setAlpha(0); });
+            }
+        });
+}
+
+void VornWebViewController::handleLoadRequestCompletion() {
+    progress_.loadingCount -= 1;
+    incrementLoadProgress();
+    const std::string state = webView_->stringByEvaluatingJavaScript("document.readyState");
+    if (state == "interactive") {
+        progress_.interactive = true;
+        webView_->stringByEvaluatingJavaScript(
+            std::string(
+                "window.addEventListener('load',function() { var iframe = document.createElement('iframe');"
+                "iframe.style.display = 'none';iframe.src = '") +
+            kProgressCompleteURL + "';document.body.appendChild(iframe);}, false);");
+        setPageTitle();
+        if (disableContextualPopupMenu) {
+            webView_->stringByEvaluatingJavaScript("document.body.style.webkitTouchCallout='none';");
+        }
+    }
+    if (state == "complete" && !url_.empty() && webView_->request() && url_ == *webView_->request()) {
+        finishLoadProgress();
+    }
+}
+
+// ---- Page probes --------------------------------------------------------------------------------
+
+bool VornWebViewController::webViewPageWidthIsDynamic(const std::string& viewportContent) {
+    if (viewportContent.empty()) {
+        return false;
+    }
+    const std::string content = text::lowercase(text::replaceAll(viewportContent, " ", ""));
+    for (const char* rule :
+         {"maximum-scale=1", "user-scalable=no", "width=device-width", "initial-scale=1"}) {
+        if (text::contains(content, rule)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+VornWebViewController::RGBA
+VornWebViewController::webViewPageBackgroundColor(const std::string& computedStyle) {
+    if (computedStyle.empty() || !text::contains(computedStyle, "rgb")) {
+        return {};
+    }
+    std::string digits = computedStyle;
+    for (const char* cut : {"rgba", "rgb", "(", ")", " "}) {
+        digits = text::replaceAll(digits, cut, "");
+    }
+    auto parts = text::componentsSeparatedBy(digits, ",");
+    auto intValue = [](const std::string& s) {
+        return static_cast<double>(std::strtol(s.c_str(), nullptr, 10));
+    };
+    if (parts.size() < 3 || (parts.size() >= 4 && intValue(parts[3]) == 0)) {
+        return {};
+    }
+    RGBA colour{intValue(parts[0]) / 255, intValue(parts[1]) / 255, intValue(parts[2]) / 255, 1};
+    if (parts.size() >= 4) {
+        // The page reports alpha as a fraction.
+        colour.alpha = std::clamp(std::strtod(parts[3].c_str(), nullptr), 0.0, 1.0);
+    }
+    return colour;
+}
+
+std::optional<std::string> VornWebViewController::chromeAddress(const std::string& url) {
+    auto parts = WebAddress::parse(url);
+    if (!parts) {
+        return std::nullopt;
+    }
+    const char* prefix = parts->scheme == "http"    ? "googlechrome"
+                         : parts->scheme == "https" ? "googlechromes"
+                                                    : nullptr;
+    if (!prefix) {
+        return std::nullopt;
+    }
+    return prefix + url.substr(url.find(':'));
+}
+
+} // namespace pellak

@@ -1,0 +1,367 @@
+#include "web/WebViewCon.h"
+
+#include "CoreLib/MessageAlert.h"
+#include "CoreLib/String+OAURLEncodingAdditions.h"
+#include "CoreLib/ViewController+HUD.h"
+#include "CoreLib/ViewController+NavBar.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Text.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ToastCenter.h"
+#include "net/PortPramaTool.h"
+#include "util/Common.h"
+#include "web/FileTool.h"
+#include "web/VornWebViewController.h"
+#include "web/WebServices.h"
+
+#include <cstdlib>
+
+namespace pellak {
+
+namespace {
+
+constexpr std::size_t kLocalScaleFromBytes = 51201;
+
+std::string localText(const char* key) {
+    return kit::UserDefaults::standard().stringForKey(key).value_or("");
+}
+
+void localToast(const std::string& message) {
+    kit::ToastCenter::defaultCenter().addToast(message);
+}
+
+} // namespace
+
+WebViewCon::WebViewCon() = default;
+WebViewCon::~WebViewCon() = default;
+
+std::string WebViewCon::firstPageAddress() const {
+    std::string address = PortPramaTool::apendingParamForWeb(FileTool::findHtmlFilePath(webUrl));
+    if (webUrl == 13) {
+        address += std::string("&isUpdateMessage=") + (isUpdateMessageRead ? "1" : "0") +
+                   "&noticeId=" + noticeId.value_or("(null)");
+    }
+    return address;
+}
+
+void WebViewCon::viewDidLoad() {
+    WebBridgeScreen::viewDidLoad();
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, false);
+    }
+    makeWebView(view()->bounds());
+    webView_->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
+    getQRCodeImageUrl();
+    urlFirst_ = firstPageAddress();
+    webView_->loadRequest(OAURLEncodingAdditions::encodeUTF8(urlFirst_));
+    if (!isShowNav) {
+        addTempNavBar();
+    }
+}
+
+void WebViewCon::viewWillAppear(bool animated) {
+    WebBridgeScreen::viewWillAppear(animated);
+    isShowNav ? showNav() : hiddenNav();
+}
+
+void WebViewCon::didReceiveMemoryWarning() {
+    WebBridgeScreen::didReceiveMemoryWarning();
+}
+
+void WebViewCon::addTempNavBar() {
+    if (view()->viewWithTag(kTempNavBarTag)) {
+        return;
+    }
+    auto bar = kit::create<kit::View>();
+    bar->tag = kTempNavBarTag;
+    bar->setFrame({{0, 0}, {view()->bounds().size.width, 64}});
+    bar->setBackgroundColor(kit::Color(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0));
+    auto back = kit::Button::buttonWithType(kit::ButtonType::Custom);
+    back->setFrame({{0, 20}, {44, 44}});
+    back->setImage(kit::Image::named("common_navbar_back_nor"));
+    std::weak_ptr<WebViewCon> weak = std::static_pointer_cast<WebViewCon>(self());
+    back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->leftButtonClick();
+        }
+    });
+    bar->addSubview(back);
+    view()->addSubview(bar);
+}
+
+void WebViewCon::removeTempNavBar() {
+    if (auto bar = view()->viewWithTag(kTempNavBarTag)) {
+        bar->removeFromSuperview();
+    }
+}
+
+bool WebViewCon::webViewShouldStartLoad(kit::WebView&, const kit::WebRequest& request,
+                                        kit::WebViewNavigationType) {
+    return decideNavigation(request);
+}
+
+void WebViewCon::webViewDidStartLoad(kit::WebView&) {
+    HUD::showLoadingWithMessage(self(), std::nullopt);
+    armLoadTimeout();
+}
+
+void WebViewCon::loadTimedOut() {
+    HUD::hideLoading(self());
+    localToast("加载出错，请重试");
+}
+
+void WebViewCon::webViewDidFinishLoad(kit::WebView& view) {
+    settleLoadTimeout();
+    if (!isShowNav) {
+        removeTempNavBar();
+    }
+    updateTitleName(view.stringByEvaluatingJavaScript("document.title"));
+    HUD::hideLoading(self());
+    kit::UserDefaults::standard().setInteger(0, "WebKitCacheModelPreferenceKey");
+}
+
+void WebViewCon::webViewDidFailLoad(kit::WebView&, const kit::Error&) {
+    settleLoadTimeout();
+    if (takeTimedOutFailure()) {
+        return;
+    }
+    HUD::hideLoading(self());
+    localToast("加载出错，请重试");
+}
+
+void WebViewCon::loadUrl(const std::string& address) {
+    webView_->loadRequest(address);
+}
+
+void WebViewCon::leftButtonClick() {
+    if (!webView_->canGoBack()) {
+        closeContronller();
+        return;
+    }
+    if (urlFirst_ == urlReturn_ || kit::text::contains(urlReturn_, urlFirst_)) {
+        closeContronller();
+        return;
+    }
+    webView_->goBack();
+    setTitle(webView_->stringByEvaluatingJavaScript("callBack();"));
+}
+
+void WebViewCon::closeContronller() {
+    auto keep = self();
+    webView_->setDelegate(nullptr);
+    webView_->loadHTMLString("", "about:blank");
+    webView_->stopLoading();
+    webView_->removeFromSuperview();
+    if (webUrl == 2 || webUrl == 4 || webUrl == 5) {
+        dismissViewController(true);
+        return;
+    }
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    navigation->setNavigationBarHidden(!(webUrl >= 6 && webUrl <= 13), false);
+    navigation->popViewController(true);
+}
+
+void WebViewCon::goBackAndRefresh() {
+    if (auto navigation = navigationController(); navigation && navigation->viewControllers().size() > 1) {
+        const auto& stack = navigation->viewControllers();
+        auto it = std::find(stack.begin(), stack.end(), self());
+        if (it != stack.begin() && it != stack.end()) {
+            if (auto below = std::dynamic_pointer_cast<VornWebViewController>(*(it - 1))) {
+                below->isStaus = true;
+            }
+        }
+    }
+    WebBridgeScreen::goBackAndRefresh();
+}
+
+void WebViewCon::userRetrunMessage() {
+    if (localText("userIdNumber").empty()) {
+        WebServices::shared().makeScreen("LoginCon", kit::Dictionary{{"isExti", kit::Value(true)}});
+        return;
+    }
+    WebBridgeScreen::userRetrunMessage();
+}
+
+void WebViewCon::uploadImage(const std::shared_ptr<kit::Image>& image) {
+    if (localText("userIdNumber").empty()) {
+        ensureUserId(); // nothing is uploaded this time
+        return;
+    }
+    if (loadImageType_ != "1") {
+        uploadNoticePicture(image, kLocalScaleFromBytes);
+        return;
+    }
+    auto screen = self();
+    HUD::showLoadingWithMessage(screen, std::string("图片上传中..."));
+    WebServices::shared().uploadHeadPicture(
+        image->jpegData(1.0),
+        [screen](const std::string& address) {
+            auto me = std::static_pointer_cast<WebViewCon>(screen);
+            HUD::hideLoading(screen);
+            localToast("上传成功");
+            if (me->loadImageType_ != "1") {
+                return;
+            }
+            kit::UserDefaults::standard().setObject(kit::Value(address), "headImg");
+            const std::string script =
+                "callUploadImg(" + jsString(address) + "," + jsString(me->photoType_) + ")";
+            kit::NotificationCenter::defaultCenter().post("UpdateUserHeadImageNotification");
+            if (me->webView_) {
+                me->webView_->stringByEvaluatingJavaScript(script);
+            }
+        },
+        [screen](const std::optional<std::string>&) {
+            HUD::hideLoading(screen);
+            localToast("上传失败,请重新上传！");
+        });
+}
+
+void WebViewCon::shareApp() {
+    const std::string stored = localText("recommendAddress");
+    if (!stored.empty()) {
+        fengXiangClick(stored);
+        return;
+    }
+    auto screen = self();
+    HUD::showLoadingWithMessage(screen, std::nullopt);
+    WebServices::shared().getRecommendAddress(
+        [screen](const std::string&) {
+            HUD::hideLoading(screen);
+            std::static_pointer_cast<WebViewCon>(screen)->fengXiangClick(localText("recommendAddress"));
+        },
+        [screen](const std::optional<std::string>&) {
+            HUD::hideLoading(screen);
+            HUD::showToast(screen, std::string("获取分享地址失败，请重试"));
+        });
+}
+
+void WebViewCon::shareIOS(const std::string& base64) {
+    // Local pages report no shares: the link's content id and module are not kept.
+    auto id = shareIDMy;
+    auto module = shareModule;
+    WebBridgeScreen::shareIOS(base64);
+    shareIDMy = id;
+    shareModule = module;
+}
+
+void WebViewCon::shareFinished(int responseCode) {
+    if (responseCode == 200) {
+        HUD::hideLoading(self());
+    }
+}
+
+void WebViewCon::showOrHiddenNavRight(const std::string& mode, const std::string& blackId) {
+    std::weak_ptr<WebViewCon> weak = std::static_pointer_cast<WebViewCon>(self());
+    auto rightButton = [this, weak](bool blacklisted) {
+        auto image = kit::Image::named("right_image");
+        NavBar::setRightButtonWithImage(self(), image, image, [weak, blacklisted] {
+            if (auto me = weak.lock()) {
+                blacklisted ? me->delteBlackName() : me->checkBlackName();
+            }
+        });
+    };
+    if (mode == "0") {
+        setTitle(std::string("黑名单"));
+    } else if (mode == "1") {
+        blackNameId = blackId;
+        setTitle(std::string("TA的主页"));
+        rightButton(true);
+    } else if (mode == "2") {
+        setTitle(std::string("TA的主页"));
+        rightButton(false);
+    }
+}
+
+void WebViewCon::delteBlackName() {
+    webView_->stringByEvaluatingJavaScript("deleteBlackUser(" + jsString(blackNameId.value_or("")) + ")");
+}
+
+void WebViewCon::checkBlackName() {
+    const std::string record =
+        blackNameId ? *blackNameId : webView_->stringByEvaluatingJavaScript("iosIsBlackUser()");
+    const bool blacklisted = std::strtol(record.c_str(), nullptr, 10) != 0;
+    std::weak_ptr<WebViewCon> weak = std::static_pointer_cast<WebViewCon>(self());
+    MessageAlert::alert()
+        ->setTitle(std::string(blacklisted ? "移除黑名单" : "加入黑名单"))
+        ->setMessage(std::string(blacklisted ? "您是否把%@从黑名单中移除？" : "您是否把%@加入黑名单？"),
+                     std::string("TA"))
+        ->addButton(std::string("取消"), [](MessageAlert& alert) { alert.dismissAlert(0); })
+        ->addButton(std::string("确认"),
+                    [weak, record, blacklisted](MessageAlert& alert) {
+                        if (auto me = weak.lock()) {
+                            me->blacklistConfirmed(record, blacklisted);
+                        }
+                        alert.dismissAlert(0);
+                    })
+        ->showAlert(0);
+}
+
+void WebViewCon::blacklistConfirmed(const std::string& record, bool blacklisted) {
+    HUD::showLoadingWithMessage(self(), std::nullopt);
+    std::weak_ptr<WebViewCon> weak = std::static_pointer_cast<WebViewCon>(self());
+    auto hide = [weak] {
+        if (auto me = weak.lock()) {
+            HUD::hideLoading(me);
+        }
+    };
+    if (blacklisted) {
+        WebServices::shared().deleteBlack(
+            record,
+            [weak, hide] {
+                hide();
+                if (auto me = weak.lock()) {
+                    me->blackNameId = "0";
+                }
+            },
+            [weak, hide, record](const std::optional<std::string>&) {
+                hide();
+                if (auto me = weak.lock()) {
+                    me->blackNameId = record;
+                }
+            });
+        return;
+    }
+    WebServices::shared().addBlack(
+        otherId.value_or(""),
+        [weak, hide](const std::string& recordId) {
+            hide();
+            if (auto me = weak.lock()) {
+                me->blackNameId = recordId;
+            }
+        },
+        [weak, hide](const std::optional<std::string>&) {
+            hide();
+            if (auto me = weak.lock()) {
+                me->blackNameId.reset();
+            }
+        });
+}
+
+void WebViewCon::rightButtonClick() {
+    setTitle(webView_->stringByEvaluatingJavaScript("toUserIndex(70)"));
+}
+
+bool WebViewCon::runHandler(const BridgeCall& call) {
+    if (call.handler == "showOrHiddenNavRight") {
+        showOrHiddenNavRight(call.args[0], call.args[1]);
+    } else if (call.handler == "checkBlackName") {
+        checkBlackName();
+    } else if (call.handler == "delteBlackName") {
+        delteBlackName();
+    } else if (call.handler == "rightButtonClick") {
+        rightButtonClick();
+    } else if (call.handler == "loadUrl") {
+        loadUrl(call.args[0]);
+    } else {
+        return WebBridgeScreen::runHandler(call);
+    }
+    return true;
+}
+
+} // namespace pellak

@@ -1,0 +1,26 @@
+// The pages' side of the page-to-app bridge: a command is a navigation the app refuses after
+// carrying it out; the app answers by calling the functions below.
+function sendToApp(command) {
+  window.location.href = command;
+}
+function part(text) {
+  return encodeURIComponent(String(text));
+}
+// Base64 of the UTF-8 bytes of a text.
+function base64(text) {
+  var bytes = new TextEncoder().encode(text);
+  var binary = '';
+  for (var i = 0; i < bytes.length; i++) binary += String.fromCharCode(bytes[i]);
+  return btoa(binary);
+}
+function show(id, text) {
+  var element = document.getElementById(id);
+  if (element) element.textContent = text;
+}
+// Answers the app's back button with the title to show.
+function callBack() { return document.title; }
+function callUploadImg(address, photoType) { show('result', '头像已上传：' + address + '（' + photoType + '）'); }
+function addNoticeImg(address) { show('result', '图片已上传：' + address); }
+function updateScoreHeadImg(address) { show('result', '头像：' + address); }
+function getRegUserId() { return null; }
+function reloaded() { window.location.reload(); }

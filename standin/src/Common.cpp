@@ -1,0 +1,160 @@
+#include "standin/src/Common.h"
+
+#include "standin/src/Crypto.h"
+#include "standin/src/State.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+namespace standin {
+
+namespace {
+
+// Replies and fields this large are refused as JSON texts.
+constexpr std::size_t kMaxFieldJson = 1024 * 1024;
+constexpr int kMaxNesting = 32;
+
+std::string formatChina(const char* pattern) {
+    const auto now = std::chrono::system_clock::now();
+    // China time has no daylight saving: UTC + 8 hours.
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now) + 8 * 3600;
+    std::tm parts{};
+    gmtime_r(&seconds, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, pattern, &parts);
+    return text;
+}
+
+} // namespace
+
+std::optional<json> userById(Context& context, std::int64_t id) {
+    return context.state.get("users", id);
+}
+
+std::optional<json> userOf(Context& context, const Request& request) {
+    auto id = idOf(request.field("userId"));
+    if (!id) {
+        return std::nullopt;
+    }
+    return userById(context, *id);
+}
+
+json userCard(const json& user) {
+    return {{"userId", user.value("id", json())},
+            {"nickname", user.value("nickname", "")},
+            {"header", user.value("header", "")},
+            {"sex", user.value("sex", "")},
+            {"schoolId", user.value("schoolId", "")},
+            {"organizationId", user.value("organizationId", json())},
+            {"organizationName", user.value("organizationName", "")}};
+}
+
+std::string nowText() {
+    return formatChina("%Y-%m-%d %H:%M:%S");
+}
+
+std::string todayText() {
+    return formatChina("%Y-%m-%d");
+}
+
+std::optional<json> parseField(const std::string& text) {
+    if (text.size() > kMaxFieldJson || text.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    // Nesting is counted before parsing so that nothing deep is ever built.
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting) {
+                return std::nullopt;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    json value = json::parse(text, nullptr, false);
+    if (value.is_discarded()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::int64_t intField(const Request& request, const std::string& name, std::int64_t fallback) {
+    auto value = idOf(request.field(name));
+    return value ? *value : fallback;
+}
+
+std::vector<json> pageOf(std::vector<json> rows, const Request& request, std::int64_t defaultRows) {
+    std::sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
+        return idOf(a.value("id", json())).value_or(0) > idOf(b.value("id", json())).value_or(0);
+    });
+    const std::int64_t rowNo = std::clamp<std::int64_t>(intField(request, "pageRowNo", defaultRows), 1, 100);
+    std::vector<json> out;
+    if (auto newer = idOf(request.field("maxQueriedId"))) {
+        for (auto& row : rows) {
+            if (idOf(row.value("id", json())).value_or(0) > *newer &&
+                static_cast<std::int64_t>(out.size()) < rowNo) {
+                out.push_back(row);
+            }
+        }
+        return out;
+    }
+    if (auto older = idOf(request.field("minQueriedId"))) {
+        for (auto& row : rows) {
+            if (idOf(row.value("id", json())).value_or(0) < *older &&
+                static_cast<std::int64_t>(out.size()) < rowNo) {
+                out.push_back(row);
+            }
+        }
+        return out;
+    }
+    const std::int64_t pageNo = std::clamp<std::int64_t>(intField(request, "currentPageNo", 1), 1, 1000000);
+    const auto start = static_cast<std::size_t>(
+        std::min<std::int64_t>((pageNo - 1) * rowNo, static_cast<std::int64_t>(rows.size())));
+    for (std::size_t i = start; i < rows.size() && static_cast<std::int64_t>(out.size()) < rowNo; ++i) {
+        out.push_back(rows[i]);
+    }
+    return out;
+}
+
+std::optional<json> schoolOf(Context& context, const std::string& schoolId) {
+    auto id = idOf(schoolId);
+    if (!id) {
+        return std::nullopt;
+    }
+    return context.state.get("schools", *id);
+}
+
+std::string passwordDigestOf(const json& user) {
+    if (user.contains("passwordDigest")) {
+        return user.value("passwordDigest", "");
+    }
+    return crypto::md5Hex(user.value("password", ""));
+}
+
+std::string idText(const json& row) {
+    const json& id = row.contains("id") ? row["id"] : json();
+    return id.is_string() ? id.get<std::string>() : id.dump();
+}
+
+std::optional<json> rowOf(Context& context, const std::string& kind, const std::string& idField,
+                          const Request& request) {
+    auto id = idOf(request.field(idField));
+    if (!id) {
+        return std::nullopt;
+    }
+    return context.state.get(kind, *id);
+}
+
+} // namespace standin

@@ -1,0 +1,63 @@
+#pragma once
+// Helpers the route handlers share: the user a request speaks for, public user cards, times,
+// JSON texts sent as fields, paging.
+
+#include "standin/src/Http.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// The seeded or registered user named by the request's "userId" field (the common parameter).
+std::optional<json> userOf(Context& context, const Request& request);
+std::optional<json> userById(Context& context, std::int64_t id);
+// The author card shown beside posts and comments.
+json userCard(const json& user);
+
+// The server's "now" as "yyyy-MM-dd HH:mm:ss" (China time) and as a date "yyyy-MM-dd".
+std::string nowText();
+std::string todayText();
+
+// A JSON text sent as a field (id lists, time slots, picture lists): parsed with limits on size
+// and nesting; nothing for anything else.
+std::optional<json> parseField(const std::string& text);
+
+// An integer field, or the fallback when missing or not a whole number.
+std::int64_t intField(const Request& request, const std::string& name, std::int64_t fallback);
+
+// Rows ordered newest first (by id) and cut to a page: either after a cursor id ("minQueriedId":
+// older than, "maxQueriedId": newer than) or by page number (counted from 1; 0 reads as 1).
+std::vector<json> pageOf(std::vector<json> rows, const Request& request, std::int64_t defaultRows = 10);
+
+// A school of the seed by its id text.
+std::optional<json> schoolOf(Context& context, const std::string& schoolId);
+// The MD5 digest the app sends for the user's password (seeded users keep their password
+// readable in the seed; registered users only ever sent the digest).
+std::string passwordDigestOf(const json& user);
+
+// The id of a row as text.
+std::string idText(const json& row);
+
+// The field value when it names a stored row of the kind.
+std::optional<json> rowOf(Context& context, const std::string& kind, const std::string& idField,
+                          const Request& request);
+
+} // namespace standin
+
+namespace standin {
+
+// Photos uploaded for market goods, lost-and-found notices, activities and notices: a multipart
+// "filename" part stored as a file and served by the image host. The reply names its address
+// ("fileAddress", "listFileAddress") and its "photoId", which posts then list in "imageIds".
+Reply uploadPhoto(Context& context, const Request& request, const char* module);
+// The stored photos named by a list of ids joined by ",", as {id, imgPath}; unknown ids are left
+// out.
+json photosFor(Context& context, const std::string& imageIds);
+// Stores uploaded bytes for the image host under a key; false when they cannot be written.
+bool storeObject(Context& context, const std::string& key, const std::string& bytes,
+                 const std::string& contentType);
+
+} // namespace standin

@@ -1,0 +1,43 @@
+#pragma once
+// The route and path tables of the server families, one registration function per module file,
+// and the hosts that are not JSON servers.
+
+#include "standin/src/Http.h"
+
+#include <filesystem>
+
+namespace standin {
+
+// Route API server ("index.php?r=module/controller/action").
+void addIdentificationRoutes(RouteTable& routes); // user/identification, user/info, user/password
+void addCircleRoutes(RouteTable& routes);         // circle/main
+void addCommentRoutes(RouteTable& routes);        // comment (activities, goods, notices)
+void addCourseRoutes(RouteTable& routes);         // course/course, course/assess
+void addReminderRoutes(RouteTable& routes);       // course/remind
+void addConfigRoutes(RouteTable& routes);         // config, main, share, activity/signin
+// Buy server ("index.php?r=cbuy/...").
+void addBuyRoutes(RouteTable& routes);
+// REST server ("/pellak/rest/...").
+void addRestUserPaths(RouteTable& routes); // blackUser, user, system
+void addRestMarketPaths(RouteTable& routes);
+void addRestLostFoundPaths(RouteTable& routes);
+void addRestActivityPaths(RouteTable& routes);
+void addRestVideoPaths(RouteTable& routes);
+void addRestDiscoverPaths(RouteTable& routes); // discover, school, score options
+// REST records address and the alternate records host (school records, the academic system).
+void addRecordsPaths(RouteTable& routes);
+void addAlternateRecordsPaths(RouteTable& routes);
+
+// Hosts that answer by path.
+struct HostFolders {
+    std::filesystem::path pages;    // the page host's files
+    std::filesystem::path pictures; // pictures drawn for the seed
+    std::filesystem::path archive;  // the page package zip
+};
+Reply servePage(Context& context, const Request& request, const HostFolders& folders);
+Reply serveImage(Context& context, const Request& request, const HostFolders& folders);
+Reply serveUpload(Context& context, const Request& request);
+Reply serveWeather(Context& context, const Request& request);
+Reply serveLookup(Context& context, const Request& request);
+
+} // namespace standin

@@ -1,0 +1,228 @@
+// The hosts that answer by path: web pages and the page package, pictures (seed and uploaded),
+// the cloud upload store, and the outside weather and store-lookup services.
+//
+// Upload store: "POST /" with a multipart body of "token" (an upload token the route server
+// issued), "key" (optional: the object key; the store makes one when it is missing) and "file"
+// (the bytes). It answers {"key", "hash"}; an unknown token gets 401 and {"error"}. The image
+// host serves every stored object at "/<key>" and the seed's pictures at "/seed/<name>".
+
+#include "standin/src/Addresses.h"
+#include "standin/src/Common.h"
+#include "standin/src/Crypto.h"
+#include "standin/src/Envelope.h"
+#include "standin/src/Families.h"
+#include "standin/src/State.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace standin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Uploaded objects larger than this are refused.
+constexpr std::size_t kMaxObject = 10 * 1024 * 1024;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string contentTypeOf(const std::string& name) {
+    const auto dot = name.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    if (ext == "html" || ext == "htm") {
+        return "text/html;charset=utf-8";
+    }
+    if (ext == "js") {
+        return "application/javascript";
+    }
+    if (ext == "css") {
+        return "text/css";
+    }
+    if (ext == "png") {
+        return "image/png";
+    }
+    if (ext == "jpg" || ext == "jpeg") {
+        return "image/jpeg";
+    }
+    if (ext == "json") {
+        return "application/json";
+    }
+    if (ext == "zip") {
+        return "application/zip";
+    }
+    return "application/octet-stream";
+}
+
+// A relative path of plain segments only: no "..", no empty segments, no backslashes or control
+// characters, nothing absolute.
+bool isPlainPath(const std::string& path) {
+    if (path.empty() || path.size() > 512 || path.front() == '/') {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto slash = path.find('/', start);
+        const std::string segment =
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (segment.empty() || segment == "." || segment == "..") {
+            return false;
+        }
+        for (unsigned char c : segment) {
+            if (c < 0x20 || c == 0x7f || c == '\\') {
+                return false;
+            }
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+        start = slash + 1;
+    }
+    return true;
+}
+
+// Object keys as the app makes them: letters, digits and "/_-." in plain segments.
+bool isObjectKey(const std::string& key) {
+    if (!isPlainPath(key) || key.size() > 256) {
+        return false;
+    }
+    for (unsigned char c : key) {
+        if (!std::isalnum(c) && c != '/' && c != '_' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+Reply notFound() {
+    return Reply::file("not found", "text/plain", 404);
+}
+
+Reply fileUnder(const fs::path& folder, const std::string& relative) {
+    if (!isPlainPath(relative)) {
+        return notFound();
+    }
+    std::error_code ec;
+    const fs::path path = folder / relative;
+    if (!fs::is_regular_file(path, ec) || fs::is_symlink(path, ec)) {
+        return notFound();
+    }
+    return Reply::file(readFile(path), contentTypeOf(relative));
+}
+
+} // namespace
+
+Reply servePage(Context&, const Request& request, const HostFolders& folders) {
+    if (request.path == "/html5.zip") {
+        std::error_code ec;
+        if (!fs::is_regular_file(folders.archive, ec)) {
+            return notFound();
+        }
+        return Reply::file(readFile(folders.archive), "application/zip");
+    }
+    std::string relative = request.path.substr(request.path.empty() ? 0 : 1);
+    if (relative.empty() || relative.back() == '/') {
+        relative += "index.html";
+    }
+    return fileUnder(folders.pages, relative);
+}
+
+Reply serveImage(Context& context, const Request& request, const HostFolders& folders) {
+    const std::string key = request.path.substr(request.path.empty() ? 0 : 1);
+    static const std::string seed = "seed/";
+    if (key.rfind(seed, 0) == 0) {
+        return fileUnder(folders.pictures, key.substr(seed.size()));
+    }
+    if (!isObjectKey(key)) {
+        return notFound();
+    }
+    auto object =
+        context.state.first("uploads", [&](const json& row) { return row.value("key", "") == key; });
+    if (!object) {
+        return notFound();
+    }
+    std::error_code ec;
+    const fs::path path = context.state.folder() / "uploads" / object->value("file", "");
+    if (!fs::is_regular_file(path, ec)) {
+        return notFound();
+    }
+    return Reply::file(readFile(path), object->value("contentType", "image/jpeg"));
+}
+
+Reply serveUpload(Context& context, const Request& request) {
+    if (request.method != "POST" || request.path != "/") {
+        return notFound();
+    }
+    auto refuse = [](int status, const std::string& message) {
+        Reply reply = Reply::of({{"error", message}});
+        reply.status = status;
+        return reply;
+    };
+    const std::string token = request.field("token");
+    const bool issued =
+        !token.empty() &&
+        context.state.first("uploadTokens", [&](const json& row) { return row.value("token", "") == token; })
+            .has_value();
+    if (!issued) {
+        return refuse(401, "bad token");
+    }
+    const Request::File* file = request.file("file");
+    if (!file || file->content.empty()) {
+        return refuse(400, "file is empty");
+    }
+    if (file->content.size() > kMaxObject) {
+        return refuse(413, "file too large");
+    }
+    const std::string hash = crypto::md5Hex(file->content);
+    std::string key = request.field("key");
+    if (key.empty()) {
+        key = hash;
+    } else if (!isObjectKey(key)) {
+        return refuse(400, "bad key");
+    }
+    if (context.state.first("uploads", [&](const json& row) { return row.value("key", "") == key; })) {
+        return refuse(614, "file exists");
+    }
+    const std::string type = file->contentType.empty() || file->contentType == "application/octet-stream"
+                                 ? "image/jpeg"
+                                 : file->contentType;
+    if (!storeObject(context, key, file->content, type)) {
+        return refuse(500, "cannot store the file");
+    }
+    return Reply::of({{"key", key}, {"hash", hash}});
+}
+
+Reply serveWeather(Context& context, const Request& request) {
+    if (request.path != "/v1/public/yql") {
+        return notFound();
+    }
+    const std::string query = request.field("q");
+    const json weather = context.state.object("weather");
+    // The query names the city between quotes: text='<city>'.
+    const auto open = query.find("text='");
+    const auto close = open == std::string::npos ? std::string::npos : query.find('\'', open + 6);
+    const std::string city = close == std::string::npos ? "" : query.substr(open + 6, close - open - 6);
+    if (city.empty() || !weather.contains(city)) {
+        return Reply::of({{"query", {{"count", 0}, {"results", nullptr}}}});
+    }
+    return Reply::of(
+        {{"query", {{"count", 1}, {"results", {{"channel", {{"item", {{"forecast", weather[city]}}}}}}}}}});
+}
+
+Reply serveLookup(Context& context, const Request& request) {
+    if (request.path != "/CN/lookup") {
+        return notFound();
+    }
+    const json app = context.state.object("storeListing");
+    if (request.field("id").empty() || app.value("trackId", "") != request.field("id")) {
+        return Reply::of({{"resultCount", 0}, {"results", json::array()}});
+    }
+    return Reply::of({{"resultCount", 1}, {"results", json::array({app})}});
+}
+
+} // namespace standin

@@ -1,0 +1,270 @@
+// Route API server, module "user": the token handshake, login, registration, the signed-in
+// user's data, the user centre, the upload token, the visit log and the pay password.
+
+#include "standin/src/Common.h"
+#include "standin/src/Crypto.h"
+#include "standin/src/Envelope.h"
+#include "standin/src/Families.h"
+#include "standin/src/State.h"
+
+namespace standin {
+
+namespace {
+
+using namespace envelope;
+
+Reply missing(const std::string& name) {
+    return routeFail(1, kMissingField + name);
+}
+
+// What the login, registration and user refresh answer under "data": the session the app keeps.
+json sessionData(Context& context, const json& user) {
+    const std::string schoolId = user.value("schoolId", "10");
+    const json school = schoolOf(context, schoolId).value_or(json::object());
+    json data = {
+        {"userId", user.value("id", json())},
+        {"account", user.value("account", "")},
+        {"name", user.value("name", "")},
+        {"nickname", user.value("nickname", "")},
+        {"sex", user.value("sex", "")},
+        {"header", user.value("header", "")},
+        {"identity", user.value("identity", "")},
+        {"authed", user.value("authed", 0)},
+        {"schoolId", schoolId},
+        {"schoolName", school.value("name", "")},
+        {"appName", school.value("appName", "")},
+        {"system", school.value("system", "")},
+        {"week", school.value("week", 1)},
+        {"schoolOpen", school.value("schoolOpen", "")},
+        {"organizationId", user.value("organizationId", json())},
+        {"organizationName", user.value("organizationName", "")},
+        {"professionalId", user.value("professionalId", json())},
+        {"professionalName", user.value("professionalName", "")},
+        {"classGradeId", user.value("classGradeId", json())},
+        {"classGradeName", user.value("classGradeName", "")},
+        {"privilege", user.value("privilege", json::object())},
+        {"level", user.value("level", 1)},
+        {"visible", user.value("visible", 1)},
+        {"mainConfig", school.value("mainConfig", json::object())},
+    };
+    if (user.contains("admin")) {
+        data["admin"] = user["admin"];
+    }
+    if (user.contains("edu")) {
+        data["edu"] = user["edu"];
+    }
+    return data;
+}
+
+std::optional<json> userByAccount(Context& context, const std::string& account) {
+    return context.state.first("users", [&](const json& row) { return row.value("account", "") == account; });
+}
+
+// The latest code sent to the phone for the purpose, if it matches.
+bool smsCodeMatches(Context& context, const std::string& tel, const std::string& type,
+                    const std::string& code) {
+    auto rows = context.state.where("smsCodes", [&](const json& row) {
+        return row.value("tel", "") == tel && row.value("smsType", "") == type;
+    });
+    return !code.empty() && !rows.empty() && rows.back().value("code", "") == code;
+}
+
+Reply getCookie(Context& context, const Request& request) {
+    const std::string ip = request.remoteAddress;
+    if (!request.has("un")) {
+        return routeOk({{"ip", ip}});
+    }
+    if (request.field("un") != crypto::md5Hex(crypto::md5Hex(ip))) {
+        return routeFail(1, "校验失败，请重新获取");
+    }
+    const std::string token = crypto::randomText(32);
+    context.state.insert("tokens", {{"token", token}, {"ip", ip}, {"issued", nowText()}});
+    return routeOk({{"token", token}});
+}
+
+Reply login(Context& context, const Request& request) {
+    if (auto name = request.firstMissing({"account", "password"}); !name.empty()) {
+        return missing(name);
+    }
+    auto user = userByAccount(context, request.field("account"));
+    if (!user) {
+        return routeFail(2, kUnknownUser);
+    }
+    if (passwordDigestOf(*user) != request.field("password")) {
+        return routeFail(3, kWrongPassword);
+    }
+    return routeOk(sessionData(context, *user));
+}
+
+Reply regist(Context& context, const Request& request) {
+    if (auto name = request.firstMissing({"schoolId", "account", "password"}); !name.empty()) {
+        return missing(name);
+    }
+    const std::string account = request.field("account");
+    if (userByAccount(context, account)) {
+        return routeFail(4, "该手机号已注册，请直接登录");
+    }
+    auto school = schoolOf(context, request.field("schoolId"));
+    if (!school) {
+        return routeFail(5, "学校不存在");
+    }
+    if (school->value("fastRegister", 0) != 1 &&
+        !smsCodeMatches(context, account, "REGIST", request.field("code"))) {
+        return routeFail(6, kWrongSmsCode);
+    }
+    json user = {
+        {"account", account},
+        {"passwordDigest", request.field("password")},
+        {"nickname", request.field("nickname")},
+        {"name", request.field("nickname")},
+        {"sex", request.field("sex")},
+        {"header", request.field("header")},
+        {"identity", request.field("identity").empty() ? "2" : request.field("identity")},
+        {"schoolId", request.field("schoolId")},
+        {"authed", 0},
+        {"privilege", {{"activity", 0}, {"lostfound", 1}, {"product", 1}, {"notice", 0}, {"circle", 1}}}};
+    const auto id = context.state.insert("users", user);
+    user["id"] = id;
+    return routeOk(sessionData(context, user));
+}
+
+Reply userInfo(Context& context, const Request& request) {
+    auto user = userOf(context, request);
+    if (!user) {
+        return routeFail(2, kUnknownUser);
+    }
+    return routeOk(sessionData(context, *user));
+}
+
+Reply uploadToken(Context& context, const Request&) {
+    const std::string token = "up-" + crypto::randomText(40);
+    context.state.insert("uploadTokens", {{"token", token}, {"issued", nowText()}});
+    return routeOk({{"token", token}});
+}
+
+Reply visit(Context& context, const Request& request) {
+    if (request.field("url").empty()) {
+        return missing("url");
+    }
+    context.state.insert(
+        "visits", {{"userId", request.field("userId")}, {"url", request.field("url")}, {"time", nowText()}});
+    return routeOk();
+}
+
+Reply userCentre(Context& context, const Request& request) {
+    auto user = userOf(context, request);
+    if (!user) {
+        return routeFail(2, kUnknownUser);
+    }
+    const json school = schoolOf(context, user->value("schoolId", "10")).value_or(json::object());
+    const auto id = idOf(user->value("id", json())).value_or(0);
+    const auto orders = context.state.where(
+        "orders", [&](const json& row) { return idOf(row.value("userId", json())).value_or(-1) == id; });
+    int unpaid = 0;
+    for (const auto& order : orders) {
+        unpaid += order.value("status", "") == "unpaid" ? 1 : 0;
+    }
+    return routeOk({{"wallet", user->value("wallet", json::object())},
+                    {"order", {{"all", orders.size()}, {"unpaid", unpaid}}},
+                    {"activeRank", user->value("activeRank", 0)},
+                    {"modules", school.value("centreModules", json::array())}});
+}
+
+Reply changeSex(Context& context, const Request& request) {
+    auto user = userOf(context, request);
+    if (!user) {
+        return routeFail(2, kUnknownUser);
+    }
+    const std::string sex = request.field("sex");
+    if (sex != "0" && sex != "1" && sex != "2") {
+        return routeFail(1, "性别取值不正确");
+    }
+    (*user)["sex"] = sex;
+    context.state.update("users", idOf((*user)["id"]).value_or(0), *user);
+    return routeOk(std::stoi(sex));
+}
+
+// Pay password: {error, data: {result, msg}} on every road but a missing user.
+Reply payFail(const std::string& message) {
+    return Reply::of({{"error", 1}, {"data", {{"msg", message}, {"result", false}}}});
+}
+
+Reply hasPayPassword(Context& context, const Request& request) {
+    auto user = userOf(context, request);
+    if (!user) {
+        return payFail(kUnknownUser);
+    }
+    return routeOk(user->contains("payPasswordDigest"));
+}
+
+Reply verifyPayPassword(Context& context, const Request& request) {
+    auto user = userOf(context, request);
+    if (!user) {
+        return payFail(kUnknownUser);
+    }
+    if (!user->contains("payPasswordDigest")) {
+        return payAnswer(false, "尚未设置支付密码");
+    }
+    const bool right = (*user)["payPasswordDigest"] == crypto::md5Hex(request.field("payPassword"));
+    return payAnswer(right, right ? "验证成功" : "支付密码错误");
+}
+
+// One route sets, changes and resets, told apart by the fields sent.
+Reply setPayPassword(Context& context, const Request& request) {
+    auto user = userOf(context, request);
+    if (!user) {
+        return payFail(kUnknownUser);
+    }
+    const auto id = idOf((*user)["id"]).value_or(0);
+    auto store = [&](const std::string& digest, const char* message) {
+        (*user)["payPasswordDigest"] = digest;
+        context.state.update("users", id, *user);
+        return payAnswer(true, message);
+    };
+    if (request.has("oldPayPassword")) {
+        if (request.field("newPayPassword").empty()) {
+            return payAnswer(false, std::string(kMissingField) + "newPayPassword");
+        }
+        if (user->value("payPasswordDigest", "") != request.field("oldPayPassword")) {
+            return payAnswer(false, "原支付密码错误");
+        }
+        return store(request.field("newPayPassword"), "支付密码修改成功");
+    }
+    if (passwordDigestOf(*user) != request.field("password")) {
+        return payAnswer(false, "登录密码错误");
+    }
+    if (request.has("code")) {
+        if (!smsCodeMatches(context, user->value("account", ""), "RESET_PASSWORD", request.field("code"))) {
+            return payAnswer(false, kWrongSmsCode);
+        }
+        if (request.field("newPayPassword").empty()) {
+            return payAnswer(true, "验证通过");
+        }
+        return store(request.field("newPayPassword"), "支付密码重置成功");
+    }
+    if (request.field("payPassword").empty()) {
+        return payAnswer(false, std::string(kMissingField) + "payPassword");
+    }
+    if (user->contains("payPasswordDigest")) {
+        return payAnswer(false, "已设置支付密码，请使用修改功能");
+    }
+    return store(request.field("payPassword"), "支付密码设置成功");
+}
+
+} // namespace
+
+void addIdentificationRoutes(RouteTable& routes) {
+    routes["user/identification/getcookie"] = {getCookie};
+    routes["user/identification/login"] = {login, true, true};
+    routes["user/identification/regist"] = {regist, true, true};
+    routes["user/identification/UserInfo"] = {userInfo, true, true};
+    routes["user/identification/getqiniutoken"] = {uploadToken, true};
+    routes["user/Identification/Visit"] = {visit};
+    routes["user/info/Y29sbGVjdA"] = {userCentre, true, true};
+    routes["user/info/Y2hhbmdl"] = {changeSex, true};
+    routes["user/password/aW5pdGlhbGl6ZQ"] = {hasPayPassword};
+    routes["user/password/VmVyaWZ5"] = {verifyPayPassword, true};
+    routes["user/password/U2V0"] = {setPayPassword, true};
+}
+
+} // namespace standin

@@ -1,0 +1,75 @@
+// Photo uploads of the REST server's boards ("rest/schoolMarket/upload",
+// "rest/lostFound/uploadLostImg", "rest/activity/upload", "rest/notice/upload") and the object
+// files the image host serves.
+
+#include "standin/src/Addresses.h"
+#include "standin/src/Common.h"
+#include "standin/src/Crypto.h"
+#include "standin/src/Envelope.h"
+#include "standin/src/State.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace standin {
+
+namespace {
+
+constexpr std::size_t kMaxPhoto = 10 * 1024 * 1024;
+
+} // namespace
+
+bool storeObject(Context& context, const std::string& key, const std::string& bytes,
+                 const std::string& contentType) {
+    // Stored under a name of our own, never under the key itself.
+    const std::string name = crypto::md5Hex(key);
+    std::ofstream out(context.state.folder() / "uploads" / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        return false;
+    }
+    context.state.insert("uploads", {{"key", key},
+                                     {"file", name},
+                                     {"contentType", contentType},
+                                     {"size", bytes.size()},
+                                     {"time", nowText()}});
+    return true;
+}
+
+Reply uploadPhoto(Context& context, const Request& request, const char* module) {
+    const Request::File* file = request.file("filename");
+    if (!file || file->content.empty()) {
+        return envelope::restFail("没有收到图片");
+    }
+    if (file->content.size() > kMaxPhoto) {
+        return envelope::restFail("图片不能超过10MB");
+    }
+    if (!userOf(context, request)) {
+        return envelope::restFail(envelope::kUnknownUser);
+    }
+    const std::string key = std::string("photos/") + module + "/" +
+                            crypto::md5Hex(file->content + nowText() + crypto::randomText(8));
+    if (!storeObject(context, key, file->content, "image/jpeg")) {
+        return envelope::restFail("图片保存失败");
+    }
+    const std::string address = "{image}" + key;
+    const auto id = context.state.insert(
+        "photos", {{"imgPath", address}, {"module", module}, {"userId", request.field("userId")}});
+    return envelope::restOk({{"fileAddress", address}, {"listFileAddress", address}, {"photoId", id}});
+}
+
+json photosFor(Context& context, const std::string& imageIds) {
+    json out = json::array();
+    std::istringstream ids(imageIds);
+    std::string id;
+    while (std::getline(ids, id, ',')) {
+        if (auto number = idOf(id)) {
+            if (auto photo = context.state.get("photos", *number)) {
+                out.push_back({{"id", *number}, {"imgPath", photo->value("imgPath", "")}});
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace standin

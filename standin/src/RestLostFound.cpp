@@ -1,0 +1,205 @@
+// REST server, module "lostFound": notices (all, newer, mine, collected), detail, marking a
+// notice settled, publishing and editing, collections, photo uploads and the REST comments.
+
+#include "standin/src/Board.h"
+#include "standin/src/Common.h"
+#include "standin/src/Envelope.h"
+#include "standin/src/Families.h"
+#include "standin/src/State.h"
+
+namespace standin {
+
+namespace {
+
+using namespace envelope;
+
+std::int64_t noticeId(const json& notice) {
+    return idOf(notice.value("id", json())).value_or(-1);
+}
+
+json noticeView(Context& context, const json& notice, const std::string& viewer, bool detail) {
+    json view = {
+        {"id", notice["id"]},
+        {"type", notice.value("type", "lost")},
+        {"name", notice.value("name", "")},
+        {"status", notice.value("status", "ongoing")},
+        {"detail", notice.value("detail", "")},
+        {"gmtCreate", notice.value("gmtCreate", "")},
+        {"userDTO", boardAuthor(context, notice)},
+        {"collectId", collectionOf(context, "lostFoundCollects", "lostFoundId", noticeId(notice), viewer)},
+        {"imgDTOList", notice.value("imgDTOList", json::array())}};
+    if (detail) {
+        view["location"] = notice.value("location", "");
+        view["tel"] = notice.value("tel", "");
+        view["time"] = notice.value("time", "");
+        view["commentNumber"] = commentCount(context, "lostfound", noticeId(notice));
+    }
+    return view;
+}
+
+Reply list(Context& context, const Request& request, const std::function<bool(const json&)>& keep) {
+    const std::string word = request.field("queryWord");
+    const std::string type = request.field("type");
+    auto notices = context.state.where("lostFound", [&](const json& notice) {
+        return (!keep || keep(notice)) && (type.empty() || notice.value("type", "") == type) &&
+               (word.empty() || mentions(notice, word, {"name", "detail", "location"}));
+    });
+    json out = json::array();
+    for (const auto& notice : pageOf(std::move(notices), request)) {
+        out.push_back(noticeView(context, notice, request.field("userId"), false));
+    }
+    return restOk({{"lostFundDTOList", out}});
+}
+
+Reply queryAll(Context& context, const Request& request) {
+    return list(context, request, nullptr);
+}
+
+Reply queryMine(Context& context, const Request& request) {
+    if (!userOf(context, request)) {
+        return restFail(kUnknownUser);
+    }
+    const auto user = idOf(request.field("userId"));
+    return list(context, request,
+                [&](const json& notice) { return idOf(notice.value("userId", json())) == user; });
+}
+
+Reply queryCollected(Context& context, const Request& request) {
+    if (!userOf(context, request)) {
+        return restFail(kUnknownUser);
+    }
+    return list(context, request, [&](const json& notice) {
+        return collectionOf(context, "lostFoundCollects", "lostFoundId", noticeId(notice),
+                            request.field("userId")) != 0;
+    });
+}
+
+Reply queryDetail(Context& context, const Request& request) {
+    auto notice = rowOf(context, "lostFound", "id", request);
+    if (!notice) {
+        return restFail(kNotFound);
+    }
+    return restOk({{"obj", noticeView(context, *notice, request.field("userId"), true)}});
+}
+
+std::optional<json> ownNotice(Context& context, const Request& request, Reply* refusal) {
+    auto notice = rowOf(context, "lostFound", "lostFoundId", request);
+    if (!notice) {
+        *refusal = restFail(kNotFound);
+        return std::nullopt;
+    }
+    if (idOf(notice->value("userId", json())) != idOf(request.field("userId"))) {
+        *refusal = restFail(kNotOwner);
+        return std::nullopt;
+    }
+    return notice;
+}
+
+Reply back(Context& context, const Request& request) {
+    Reply refusal;
+    auto notice = ownNotice(context, request, &refusal);
+    if (!notice) {
+        return refusal;
+    }
+    if (notice->value("status", "") == "back") {
+        return restFail("该信息已处理");
+    }
+    (*notice)["status"] = "back";
+    context.state.update("lostFound", noticeId(*notice), *notice);
+    return restOk();
+}
+
+Reply save(Context& context, const Request& request, bool editing) {
+    auto user = userOf(context, request);
+    if (!user) {
+        return restFail(kUnknownUser);
+    }
+    json notice = json::object();
+    if (editing) {
+        Reply refusal;
+        auto existing = ownNotice(context, request, &refusal);
+        if (!existing) {
+            return refusal;
+        }
+        notice = *existing;
+    } else if (auto name = request.firstMissing({"name", "tel", "detail"}); !name.empty()) {
+        return restFail(kMissingField + name);
+    }
+    for (const char* key : {"name", "tel", "detail", "time", "location"}) {
+        if (request.has(key) && !request.field(key).empty()) {
+            notice[key] = request.field(key);
+        }
+    }
+    if (request.has("type")) {
+        const std::string type = request.field("type");
+        if (type != "lost" && type != "found") {
+            return restFail("类型只能是失物或招领");
+        }
+        notice["type"] = type;
+    }
+    if (request.has("imageIds")) {
+        notice["imgDTOList"] = photosFor(context, request.field("imageIds"));
+    }
+    if (editing) {
+        context.state.update("lostFound", noticeId(notice), notice);
+        return restOk({{"id", notice["id"]}});
+    }
+    notice["userId"] = (*user)["id"];
+    notice["status"] = "ongoing";
+    notice["gmtCreate"] = nowText();
+    if (!notice.contains("type")) {
+        notice["type"] = "lost";
+    }
+    if (!notice.contains("imgDTOList")) {
+        notice["imgDTOList"] = json::array();
+    }
+    return restOk({{"id", context.state.insert("lostFound", notice)}});
+}
+
+Reply publish(Context& context, const Request& request) {
+    return save(context, request, false);
+}
+
+Reply edit(Context& context, const Request& request) {
+    return save(context, request, true);
+}
+
+Reply collect(Context& context, const Request& request) {
+    return addCollect(context, request, "lostFoundCollects", "lostFound", "lostFoundId");
+}
+
+Reply uncollect(Context& context, const Request& request) {
+    return deleteCollect(context, request, "lostFoundCollects", "collectId");
+}
+
+Reply queryComment(Context& context, const Request& request) {
+    return restQueryComment(context, request, "lostfound", "lostFoundId", "commentDTOList");
+}
+
+Reply addComment(Context& context, const Request& request) {
+    return restAddComment(context, request, "lostfound", "lostFound", "lostFoundId");
+}
+
+Reply upload(Context& context, const Request& request) {
+    return uploadPhoto(context, request, "lostfound");
+}
+
+} // namespace
+
+void addRestLostFoundPaths(RouteTable& routes) {
+    routes["rest/lostFound/queryLostFound"] = {queryAll};
+    routes["rest/lostFound/queryNewLostFound"] = {queryAll};
+    routes["rest/lostFound/queryLostFoundByAuthorId"] = {queryMine};
+    routes["rest/lostFound/queryCollect"] = {queryCollected};
+    routes["rest/lostFound/queryDetail"] = {queryDetail};
+    routes["rest/lostFound/back"] = {back};
+    routes["rest/lostFound/save"] = {publish};
+    routes["rest/lostFound/update"] = {edit};
+    routes["rest/lostFound/addCollect"] = {collect};
+    routes["rest/lostFound/deleteCollect"] = {uncollect};
+    routes["rest/lostFound/queryComment"] = {queryComment};
+    routes["rest/lostFound/addComment"] = {addComment};
+    routes["rest/lostFound/uploadLostImg"] = {upload};
+}
+
+} // namespace standin

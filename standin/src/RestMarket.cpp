@@ -1,0 +1,245 @@
+// REST server, module "schoolMarket": goods lists (all, newer, mine, collected), detail, status
+// changes, filter maps, publishing and editing, collections, photo uploads and the REST comments.
+
+#include "standin/src/Board.h"
+#include "standin/src/Common.h"
+#include "standin/src/Envelope.h"
+#include "standin/src/Families.h"
+#include "standin/src/State.h"
+
+#include <algorithm>
+
+namespace standin {
+
+namespace {
+
+using namespace envelope;
+
+std::int64_t itemId(const json& item) {
+    return idOf(item.value("id", json())).value_or(-1);
+}
+
+json listItem(const json& item) {
+    return {{"id", item["id"]},
+            {"name", item.value("name", "")},
+            {"price", item.value("price", "")},
+            {"listImg", item.value("listImg", "")},
+            {"status", item.value("status", "")},
+            {"seeNumber", item.value("seeNumber", 0)},
+            {"recommend", item.value("recommend", false)},
+            {"imgDTOList", item.value("imgDTOList", json::array())}};
+}
+
+// Filters of the list: type, status, search word; the order by "listOrder".
+std::vector<json> filtered(Context& context, const Request& request,
+                           const std::function<bool(const json&)>& keep) {
+    auto items = context.state.where("market", [&](const json& item) {
+        if (keep && !keep(item)) {
+            return false;
+        }
+        if (request.has("type") && !request.field("type").empty() &&
+            item.value("type", "") != request.field("type")) {
+            return false;
+        }
+        if (request.has("status") && !request.field("status").empty() &&
+            item.value("status", "") != request.field("status")) {
+            return false;
+        }
+        const std::string word = request.field("searchWord");
+        return word.empty() || mentions(item, word, {"name", "detail"});
+    });
+    return pageOf(std::move(items), request);
+}
+
+json ordered(std::vector<json> items, const std::string& order) {
+    if (order == "priceAsc" || order == "priceDesc") {
+        std::stable_sort(items.begin(), items.end(), [&](const json& a, const json& b) {
+            const double pa = std::atof(a.value("price", "0").c_str());
+            const double pb = std::atof(b.value("price", "0").c_str());
+            return order == "priceAsc" ? pa < pb : pa > pb;
+        });
+    }
+    json list = json::array();
+    for (const auto& item : items) {
+        list.push_back(listItem(item));
+    }
+    return list;
+}
+
+Reply queryAll(Context& context, const Request& request) {
+    return restOk({{"obj", ordered(filtered(context, request, nullptr), request.field("listOrder"))}});
+}
+
+Reply queryMine(Context& context, const Request& request) {
+    const auto author = idOf(request.field("authorId"));
+    if (!author) {
+        return restFail(std::string(kMissingField) + "authorId");
+    }
+    return restOk({{"commodityDTO", ordered(filtered(context, request,
+                                                     [&](const json& item) {
+                                                         return idOf(item.value("userId", json())) == author;
+                                                     }),
+                                            request.field("listOrder"))}});
+}
+
+Reply queryCollected(Context& context, const Request& request) {
+    if (!userOf(context, request)) {
+        return restFail(kUnknownUser);
+    }
+    return restOk({{"commodityDTO", ordered(filtered(context, request,
+                                                     [&](const json& item) {
+                                                         return collectionOf(context, "marketCollects",
+                                                                             "productId", itemId(item),
+                                                                             request.field("userId")) != 0;
+                                                     }),
+                                            request.field("listOrder"))}});
+}
+
+Reply queryDetail(Context& context, const Request& request) {
+    auto item = rowOf(context, "market", "productId", request);
+    if (!item) {
+        return restFail(kNotFound);
+    }
+    (*item)["seeNumber"] = item->value("seeNumber", 0) + 1;
+    context.state.update("market", itemId(*item), *item);
+    json obj = *item;
+    obj.erase("imgDTOList");
+    obj["userDTO"] = boardAuthor(context, *item);
+    obj["imgDTOList"] = item->value("imgDTOList", json::array());
+    obj["collectId"] =
+        collectionOf(context, "marketCollects", "productId", itemId(*item), request.field("userId"));
+    obj["commentNumber"] = commentCount(context, "product", itemId(*item));
+    return restOk({{"obj", obj}});
+}
+
+std::optional<json> ownItem(Context& context, const Request& request, Reply* refusal) {
+    auto item = rowOf(context, "market", "productId", request);
+    if (!item) {
+        *refusal = restFail(kNotFound);
+        return std::nullopt;
+    }
+    if (idOf(item->value("userId", json())) != idOf(request.field("userId"))) {
+        *refusal = restFail(kNotOwner);
+        return std::nullopt;
+    }
+    return item;
+}
+
+Reply updateStatus(Context& context, const Request& request) {
+    Reply refusal;
+    auto item = ownItem(context, request, &refusal);
+    if (!item) {
+        return refusal;
+    }
+    const std::string status = request.field("status");
+    if (status != "sold" && status != "offline" && status != "onSale") {
+        return restFail("状态取值不正确");
+    }
+    (*item)["status"] = status;
+    context.state.update("market", itemId(*item), *item);
+    return restOk();
+}
+
+Reply init(Context& context, const Request&) {
+    const json maps = context.state.object("marketMaps");
+    return restOk({{"listOrder", maps.value("listOrder", json::array())},
+                   {"type", maps.value("type", json::array())},
+                   {"status", maps.value("status", json::array())}});
+}
+
+// Publishing and editing share the checks; editing keeps what is not sent.
+Reply save(Context& context, const Request& request, bool editing) {
+    auto user = userOf(context, request);
+    if (!user) {
+        return restFail(kUnknownUser);
+    }
+    json item = json::object();
+    if (editing) {
+        Reply refusal;
+        auto existing = ownItem(context, request, &refusal);
+        if (!existing) {
+            return refusal;
+        }
+        item = *existing;
+    } else if (auto name = request.firstMissing({"name", "price"}); !name.empty()) {
+        return restFail(kMissingField + name);
+    }
+    for (const char* key : {"name", "detail", "tel", "type", "price"}) {
+        if (request.has(key) && !request.field(key).empty()) {
+            item[key] = request.field(key);
+        }
+    }
+    const double price = std::atof(item.value("price", "0").c_str());
+    if (price < 0 || price > 1000000) {
+        return restFail("价格不正确");
+    }
+    if (request.has("imageIds")) {
+        const json photos = photosFor(context, request.field("imageIds"));
+        item["imgDTOList"] = photos;
+        item["listImg"] = photos.empty() ? "" : photos[0].value("imgPath", "");
+    }
+    if (editing) {
+        context.state.update("market", itemId(item), item);
+        return restOk({{"id", item["id"]}});
+    }
+    item["userId"] = (*user)["id"];
+    item["status"] = "onSale";
+    item["seeNumber"] = 0;
+    item["recommend"] = false;
+    item["gmtCreate"] = nowText();
+    item["time"] = todayText();
+    if (!item.contains("imgDTOList")) {
+        item["imgDTOList"] = json::array();
+        item["listImg"] = "";
+    }
+    return restOk({{"id", context.state.insert("market", item)}});
+}
+
+Reply publish(Context& context, const Request& request) {
+    return save(context, request, false);
+}
+
+Reply edit(Context& context, const Request& request) {
+    return save(context, request, true);
+}
+
+Reply collect(Context& context, const Request& request) {
+    return addCollect(context, request, "marketCollects", "market", "productId");
+}
+
+Reply uncollect(Context& context, const Request& request) {
+    return deleteCollect(context, request, "marketCollects", "collectId");
+}
+
+Reply queryComment(Context& context, const Request& request) {
+    return restQueryComment(context, request, "product", "productId", "commentDTOList");
+}
+
+Reply addComment(Context& context, const Request& request) {
+    return restAddComment(context, request, "product", "market", "productId");
+}
+
+Reply upload(Context& context, const Request& request) {
+    return uploadPhoto(context, request, "market");
+}
+
+} // namespace
+
+void addRestMarketPaths(RouteTable& routes) {
+    routes["rest/schoolMarket/queryCommodity"] = {queryAll};
+    routes["rest/schoolMarket/queryNewCommodity"] = {queryAll};
+    routes["rest/schoolMarket/queryMyPublishCommodity"] = {queryMine};
+    routes["rest/schoolMarket/queryCollect"] = {queryCollected};
+    routes["rest/schoolMarket/queryDetail"] = {queryDetail};
+    routes["rest/schoolMarket/updateCommodityStatus"] = {updateStatus};
+    routes["rest/schoolMarket/init"] = {init};
+    routes["rest/schoolMarket/save"] = {publish};
+    routes["rest/schoolMarket/update"] = {edit};
+    routes["rest/schoolMarket/addCollect"] = {collect};
+    routes["rest/schoolMarket/deleteCollect"] = {uncollect};
+    routes["rest/schoolMarket/upload"] = {upload};
+    routes["rest/schoolMarket/queryComment"] = {queryComment};
+    routes["rest/schoolMarket/addComment"] = {addComment};
+}
+
+} // namespace standin

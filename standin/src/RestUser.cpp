@@ -1,0 +1,300 @@
+// REST server, modules "blackUser", "user" and "system": the blacklist, other users' profiles,
+// SMS codes, nickname, phone, password and head-picture changes, the recommendation address,
+// the app's QR code and the page package check.
+
+#include "standin/src/Addresses.h"
+#include "standin/src/Common.h"
+#include "standin/src/Crypto.h"
+#include "standin/src/Envelope.h"
+#include "standin/src/Families.h"
+#include "standin/src/State.h"
+
+#include <random>
+
+namespace standin {
+
+namespace {
+
+using namespace envelope;
+
+Reply missing(const std::string& name) {
+    return restFail(kMissingField + name);
+}
+
+bool sameId(const json& value, const std::string& text) {
+    auto a = idOf(value);
+    auto b = idOf(text);
+    return a && b && *a == *b;
+}
+
+std::optional<json> blackRow(Context& context, const std::string& userId, const std::string& blackUserId) {
+    return context.state.first("blackUsers", [&](const json& row) {
+        return sameId(row.value("userId", json()), userId) &&
+               sameId(row.value("blackUserId", json()), blackUserId);
+    });
+}
+
+Reply isBlackUser(Context& context, const Request& request) {
+    if (auto name = request.firstMissing({"userId", "userBlackId"}); !name.empty()) {
+        return missing(name);
+    }
+    auto row = blackRow(context, request.field("userId"), request.field("userBlackId"));
+    return restOk({{"id", row ? (*row)["id"] : json(0)}});
+}
+
+Reply addBlack(Context& context, const Request& request) {
+    if (auto name = request.firstMissing({"userId", "blackUserId"}); !name.empty()) {
+        return missing(name);
+    }
+    if (!userOf(context, request)) {
+        return restFail(kUnknownUser);
+    }
+    auto blacked = idOf(request.field("blackUserId"));
+    if (!blacked || !userById(context, *blacked)) {
+        return restFail(kUnknownUser);
+    }
+    if (request.field("userId") == request.field("blackUserId")) {
+        return restFail("不能把自己加入黑名单");
+    }
+    if (auto row = blackRow(context, request.field("userId"), request.field("blackUserId"))) {
+        return restOk({{"id", (*row)["id"]}});
+    }
+    const auto id = context.state.insert(
+        "blackUsers", {{"userId", idOf(request.field("userId")).value_or(0)}, {"blackUserId", *blacked}});
+    return restOk({{"id", id}});
+}
+
+Reply deleteBlack(Context& context, const Request& request) {
+    auto id = idOf(request.field("id"));
+    if (!id) {
+        return missing("id");
+    }
+    auto row = context.state.get("blackUsers", *id);
+    if (!row) {
+        return restFail(kNotFound);
+    }
+    if (!sameId(row->value("userId", json()), request.field("userId"))) {
+        return restFail(kNotOwner);
+    }
+    context.state.remove("blackUsers", *id);
+    return restOk();
+}
+
+Reply getBlackUsers(Context& context, const Request& request) {
+    if (!userOf(context, request)) {
+        return restFail(kUnknownUser);
+    }
+    json list = json::array();
+    for (const auto& row : context.state.where("blackUsers", [&](const json& row) {
+             return sameId(row.value("userId", json()), request.field("userId"));
+         })) {
+        const json blacked =
+            userById(context, idOf(row.value("blackUserId", json())).value_or(0)).value_or(json::object());
+        list.push_back({{"id", row["id"]},
+                        {"userId", row["userId"]},
+                        {"blackUserId", row["blackUserId"]},
+                        {"blackUserName", blacked.value("nickname", "")},
+                        {"blackUserHeadImg", blacked.value("header", "")}});
+    }
+    return restOk({{"blackUserDTOList", list}});
+}
+
+Reply queryOther(Context& context, const Request& request) {
+    auto other = idOf(request.field("otherUserId"));
+    auto user = other ? userById(context, *other) : std::nullopt;
+    if (!user) {
+        return restFail(kUnknownUser);
+    }
+    const json school = schoolOf(context, user->value("schoolId", "10")).value_or(json::object());
+    json obj = {
+        {"id", (*user)["id"]},
+        {"nickName", user->value("nickname", "")},
+        {"headImg", user->value("header", "")},
+        {"sex", idOf(user->value("sex", json())).value_or(0)},
+        {"schoolDTO", {{"name", school.value("name", "")}}},
+        {"organizationDTO", {{"name", user->value("organizationName", "")}}},
+        {"classGradeDTO", {{"team", user->value("classGradeName", "")}, {"grade", user->value("grade", "")}}},
+        {"professionalDTO", {{"name", user->value("professionalName", "")}}}};
+    if (auto row = blackRow(context, request.field("myUserId"), request.field("otherUserId"))) {
+        obj["blackUserId"] = (*row)["id"];
+    }
+    return restOk({{"obj", obj}});
+}
+
+bool isPhoneNumber(const std::string& text) {
+    if (text.size() != 11 || text[0] != '1') {
+        return false;
+    }
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+Reply sendSmsCode(Context& context, const Request& request) {
+    if (auto name = request.firstMissing({"tel", "smsType"}); !name.empty()) {
+        return missing(name);
+    }
+    const std::string tel = request.field("tel");
+    const std::string type = request.field("smsType");
+    if (!isPhoneNumber(tel)) {
+        return restFail("手机号格式不正确");
+    }
+    if (type != "REGIST" && type != "RESET_PASSWORD" && type != "UPDATE_TEL") {
+        return restFail("短信类型不正确");
+    }
+    const bool registered =
+        context.state.first("users", [&](const json& row) { return row.value("account", "") == tel; })
+            .has_value();
+    if (type == "REGIST" && registered) {
+        return restFail("该手机号已注册，请直接登录");
+    }
+    if (type == "RESET_PASSWORD" && !registered) {
+        return restFail(kUnknownUser);
+    }
+    std::random_device device;
+    const std::string code = std::to_string(100000 + device() % 900000);
+    context.state.insert("smsCodes", {{"tel", tel}, {"smsType", type}, {"code", code}, {"time", nowText()}});
+    context.log("SMS to " + tel + " (" + type + "): " + code);
+    return restOk();
+}
+
+Reply validSmsCode(Context& context, const Request& request) {
+    if (auto name = request.firstMissing({"tel", "smsCode"}); !name.empty()) {
+        return missing(name);
+    }
+    auto rows = context.state.where(
+        "smsCodes", [&](const json& row) { return row.value("tel", "") == request.field("tel"); });
+    if (rows.empty() || rows.back().value("code", "") != request.field("smsCode")) {
+        return restFail(kWrongSmsCode);
+    }
+    return restOk();
+}
+
+// Changes one user field after the checks of the caller.
+Reply updateUser(Context& context, const Request& request,
+                 const std::function<std::optional<std::string>(json&)>& change) {
+    auto user = userOf(context, request);
+    if (!user) {
+        return restFail(kUnknownUser);
+    }
+    if (auto refusal = change(*user)) {
+        return restFail(*refusal);
+    }
+    context.state.update("users", idOf((*user)["id"]).value_or(0), *user);
+    return restOk();
+}
+
+Reply updateNickName(Context& context, const Request& request) {
+    const std::string nickname = request.field("nickName");
+    if (nickname.empty()) {
+        return missing("nickName");
+    }
+    if (nickname.size() > 60) {
+        return restFail("昵称过长");
+    }
+    return updateUser(context, request, [&](json& user) -> std::optional<std::string> {
+        user["nickname"] = nickname;
+        return std::nullopt;
+    });
+}
+
+Reply updateTel(Context& context, const Request& request) {
+    if (auto name = request.firstMissing({"newTel", "smsValidCode", "password"}); !name.empty()) {
+        return missing(name);
+    }
+    const std::string tel = request.field("newTel");
+    return updateUser(context, request, [&](json& user) -> std::optional<std::string> {
+        // This route takes the password as typed.
+        if (passwordDigestOf(user) != crypto::md5Hex(request.field("password"))) {
+            return kWrongPassword;
+        }
+        auto codes = context.state.where("smsCodes", [&](const json& row) {
+            return row.value("tel", "") == tel && row.value("smsType", "") == "UPDATE_TEL";
+        });
+        if (codes.empty() || codes.back().value("code", "") != request.field("smsValidCode")) {
+            return kWrongSmsCode;
+        }
+        if (context.state.first("users", [&](const json& row) { return row.value("account", "") == tel; })) {
+            return "该手机号已被使用";
+        }
+        user["account"] = tel;
+        return std::nullopt;
+    });
+}
+
+Reply updatePassword(Context& context, const Request& request) {
+    if (auto name = request.firstMissing({"oldPassword", "newPassword", "confirmNewPassword"});
+        !name.empty()) {
+        return missing(name);
+    }
+    return updateUser(context, request, [&](json& user) -> std::optional<std::string> {
+        if (passwordDigestOf(user) != request.field("oldPassword")) {
+            return "原密码错误";
+        }
+        if (request.field("newPassword") != request.field("confirmNewPassword")) {
+            return "两次输入的密码不一致";
+        }
+        user.erase("password");
+        user["passwordDigest"] = request.field("newPassword");
+        return std::nullopt;
+    });
+}
+
+// Token POST with the {error, message} envelope.
+Reply updateUserHead(Context& context, const Request& request) {
+    if (request.field("head").empty()) {
+        return routeFail(1, std::string(kMissingField) + "head");
+    }
+    auto user = userOf(context, request);
+    if (!user) {
+        return routeFail(2, kUnknownUser);
+    }
+    (*user)["header"] = request.field("head");
+    context.state.update("users", idOf((*user)["id"]).value_or(0), *user);
+    return routeOk(nullptr);
+}
+
+Reply recommendAddress(Context& context, const Request& request) {
+    const json school = schoolOf(context, request.field("schoolId")).value_or(json::object());
+    return restOk({{"recommendAddress", school.value("recommendAddress", "{page}download.html")},
+                   {"version", context.state.object("appVersion").value("version", "")}});
+}
+
+Reply qrCode(Context&, const Request&) {
+    return Reply::of({{"error", 0}, {"obj", "{image}seed/app_qrcode@2x.png"}, {"message", "成功"}});
+}
+
+Reply pagePackageUpdate(Context& context, const Request& request) {
+    const std::string version = request.field("version");
+    const bool newer = version != context.addresses.pagePackageVersion;
+    return restOk({{"obj",
+                    {{"isUpdate", newer},
+                     {"version", context.addresses.pagePackageVersion},
+                     {"downloadUrl", context.addresses.page + "html5.zip"},
+                     {"size", context.addresses.pagePackageSize},
+                     {"describe", "页面资源更新"}}}});
+}
+
+} // namespace
+
+void addRestUserPaths(RouteTable& routes) {
+    routes["rest/blackUser/isBlackUser"] = {isBlackUser};
+    routes["rest/blackUser/add"] = {addBlack};
+    routes["rest/blackUser/delete"] = {deleteBlack};
+    routes["rest/blackUser/getBlackUser"] = {getBlackUsers};
+    routes["rest/user/queryOther"] = {queryOther};
+    routes["rest/user/sendSmsShortCode"] = {sendSmsCode};
+    routes["rest/user/validSmsCode"] = {validSmsCode};
+    routes["rest/user/updateNickName"] = {updateNickName};
+    routes["rest/user/updateTel"] = {updateTel};
+    routes["rest/user/updatePassword"] = {updatePassword};
+    routes["rest/user/updateUserHead"] = {updateUserHead, true};
+    routes["rest/system/getRecommendAddress"] = {recommendAddress};
+    routes["rest/system/getQRCode"] = {qrCode};
+    routes["rest/system/isUpdateNew"] = {pagePackageUpdate};
+}
+
+} // namespace standin

@@ -1,0 +1,510 @@
+#include "standin/src/StandIn.h"
+
+#include "standin/src/Addresses.h"
+#include "standin/src/Crypto.h"
+#include "standin/src/Envelope.h"
+#include "standin/src/Families.h"
+#include "standin/src/PagePackage.h"
+#include "standin/src/State.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace standin {
+
+namespace fs = std::filesystem;
+
+const std::vector<Family>& allFamilies() {
+    static const std::vector<Family> families = {
+        Family::Route, Family::Rest,  Family::Records, Family::AlternateRecords, Family::Buy,
+        Family::Page,  Family::Image, Family::Upload,  Family::Weather,          Family::Lookup};
+    return families;
+}
+
+const char* familyName(Family family) {
+    switch (family) {
+    case Family::Route:
+        return "route";
+    case Family::Rest:
+        return "rest";
+    case Family::Records:
+        return "records";
+    case Family::AlternateRecords:
+        return "alternate-records";
+    case Family::Buy:
+        return "buy";
+    case Family::Page:
+        return "page";
+    case Family::Image:
+        return "image";
+    case Family::Upload:
+        return "upload";
+    case Family::Weather:
+        return "weather";
+    case Family::Lookup:
+        return "lookup";
+    }
+    return "?";
+}
+
+std::string RecordedRequest::field(const std::string& name) const {
+    auto it = fields.find(name);
+    return it == fields.end() ? std::string() : it->second;
+}
+
+namespace {
+
+// Requests larger than this are refused before a handler sees them.
+constexpr std::size_t kMaxBody = 16 * 1024 * 1024;
+// Requests kept for requests(); the oldest go first.
+constexpr std::size_t kMaxRecorded = 10000;
+
+bool isIndexFamily(Family family) {
+    return family == Family::Route || family == Family::Buy;
+}
+
+bool isRestFamily(Family family) {
+    return family == Family::Rest || family == Family::Records || family == Family::AlternateRecords;
+}
+
+Request convert(Family family, const httplib::Request& in) {
+    Request out;
+    out.family = familyName(family);
+    out.method = in.method;
+    out.path = in.path;
+    out.remoteAddress = in.remote_addr;
+    for (const auto& [name, value] : in.params) {
+        out.fields.emplace(name, value);
+    }
+    for (const auto& [name, value] : in.headers) {
+        std::string lower = name;
+        for (char& c : lower) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        out.headers.emplace(lower, value);
+    }
+    // Form bodies: httplib decodes them into params for urlencoded POSTs; multipart parts come
+    // separately.
+    for (const auto& [name, file] : in.files) {
+        if (file.filename.empty() && file.content_type.empty()) {
+            out.fields.emplace(name, file.content);
+        } else {
+            out.files.push_back({name, file.filename, file.content_type, file.content});
+            if (file.filename.empty()) {
+                out.fields.emplace(name, file.content);
+            }
+        }
+    }
+    if (isIndexFamily(family)) {
+        out.route = out.field("r");
+    } else if (isRestFamily(family)) {
+        static const std::string base = "/pellak/";
+        if (out.path.rfind(base, 0) == 0) {
+            out.route = out.path.substr(base.size());
+        }
+    } else {
+        out.route = out.path;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string Request::field(const std::string& name) const {
+    auto it = fields.find(name);
+    return it == fields.end() ? std::string() : it->second;
+}
+
+std::optional<std::string> Request::header(const std::string& lowerCaseName) const {
+    auto it = headers.find(lowerCaseName);
+    if (it == headers.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+const Request::File* Request::file(const std::string& name) const {
+    for (const auto& file : files) {
+        if (file.name == name) {
+            return &file;
+        }
+    }
+    return nullptr;
+}
+
+std::string Request::firstMissing(std::initializer_list<const char*> names) const {
+    for (const char* name : names) {
+        if (field(name).empty()) {
+            return name;
+        }
+    }
+    return {};
+}
+
+struct Server {
+    Family family;
+    httplib::Server http;
+    std::thread thread;
+    int port = 0;
+};
+
+struct StandIn::Impl {
+    Options options;
+    State state;
+    Addresses addresses;
+    RouteTable routeTable, buyTable, restTable, recordsTable, alternateTable;
+    HostFolders folders;
+    std::vector<std::unique_ptr<Server>> servers;
+    std::string publicKey;
+
+    mutable std::mutex recordMutex;
+    std::deque<RecordedRequest> recorded;
+    std::mutex logMutex;
+
+    void log(const std::string& line) {
+        if (options.log) {
+            std::lock_guard lock(logMutex);
+            options.log(line);
+        }
+    }
+
+    Reply dispatchTable(const RouteTable& table, Context& context, const Request& request, Family family) {
+        const bool index = isIndexFamily(family);
+        if (index && request.path != "/index.php") {
+            return withStatus(envelope::routeFail(404, envelope::kUnknownRoute), 404);
+        }
+        auto it = table.find(request.route);
+        if (it == table.end()) {
+            return withStatus(index ? envelope::routeFail(404, envelope::kUnknownRoute)
+                                    : envelope::restFail(envelope::kUnknownRoute),
+                              404);
+        }
+        const Route& route = it->second;
+        if (route.needsToken && !tokenIssued(request)) {
+            // The same answer on every family that checks tokens: the client renews on 401.
+            return envelope::routeFail(401, envelope::kBadToken);
+        }
+        Reply reply = route.handler(context, request);
+        reply.encrypted = reply.encrypted || route.encrypted;
+        return reply;
+    }
+
+    static Reply withStatus(Reply reply, int status) {
+        reply.status = status;
+        return reply;
+    }
+
+    bool tokenIssued(const Request& request) {
+        auto token = request.header("token");
+        if (!token || token->empty()) {
+            return false;
+        }
+        return state.first("tokens", [&](const json& row) { return row.value("token", "") == *token; })
+            .has_value();
+    }
+
+    Reply dispatch(Family family, Context& context, const Request& request) {
+        switch (family) {
+        case Family::Route:
+            return dispatchTable(routeTable, context, request, family);
+        case Family::Buy:
+            return dispatchTable(buyTable, context, request, family);
+        case Family::Rest:
+            return dispatchTable(restTable, context, request, family);
+        case Family::Records:
+            return dispatchTable(recordsTable, context, request, family);
+        case Family::AlternateRecords:
+            return dispatchTable(alternateTable, context, request, family);
+        case Family::Page:
+            return servePage(context, request, folders);
+        case Family::Image:
+            return serveImage(context, request, folders);
+        case Family::Upload:
+            return serveUpload(context, request);
+        case Family::Weather:
+            return serveWeather(context, request);
+        case Family::Lookup:
+            return serveLookup(context, request);
+        }
+        return Reply::file("", "text/plain", 404);
+    }
+
+    void answer(Family family, const httplib::Request& in, httplib::Response& out) {
+        Request request = convert(family, in);
+        Context context{state, addresses, [this](const std::string& line) { log(line); }};
+        Reply reply;
+        try {
+            reply = dispatch(family, context, request);
+        } catch (const std::exception&) {
+            reply = isRestFamily(family) ? envelope::restFail("服务器内部错误")
+                                         : envelope::routeFail(500, "服务器内部错误");
+            reply.status = 500;
+        }
+        write(reply, out);
+        record(request, reply);
+    }
+
+    void write(const Reply& reply, httplib::Response& out) {
+        out.status = reply.status;
+        if (reply.raw) {
+            out.set_content(reply.bytes, reply.contentType.c_str());
+            return;
+        }
+        std::string text = state.withAddresses(reply.body.dump());
+        if (reply.encrypted) {
+            const std::string key = crypto::randomText(16);
+            const std::string sk =
+                crypto::encryptKey({key}, options.dataFolder / "keys/reply_private_key.pem");
+            const std::string body = crypto::encryptBody(text, key);
+            if (!sk.empty() && !body.empty()) {
+                out.set_header("sk", sk);
+                text = "\"" + body + "\"";
+            }
+        }
+        out.set_content(text, "application/json;charset=utf-8");
+    }
+
+    void record(const Request& request, const Reply& reply) {
+        RecordedRequest entry;
+        entry.family = request.family;
+        entry.method = request.method;
+        entry.path = request.path;
+        entry.route = request.route;
+        entry.fields = request.fields;
+        entry.hadToken = request.header("token").has_value();
+        entry.status = reply.status;
+        std::string line = request.family + " " + request.method + " " +
+                           (request.route.empty() ? request.path : request.route) + " -> " +
+                           std::to_string(reply.status);
+        if (!reply.raw) {
+            for (const char* key : {"error", "result", "code"}) {
+                if (reply.body.is_object() && reply.body.contains(key)) {
+                    line += std::string(" ") + key + "=" + reply.body[key].dump();
+                    break;
+                }
+            }
+        }
+        log(line);
+        std::lock_guard lock(recordMutex);
+        recorded.push_back(std::move(entry));
+        if (recorded.size() > kMaxRecorded) {
+            recorded.pop_front();
+        }
+    }
+};
+
+fs::path StandIn::defaultDataFolder() {
+    return STANDIN_DATA_DIR;
+}
+
+fs::path StandIn::defaultPictureFolder() {
+    return STANDIN_PICTURE_DIR;
+}
+
+StandIn::StandIn() : impl_(std::make_unique<Impl>()) {}
+
+StandIn::~StandIn() {
+    stop();
+}
+
+bool StandIn::start(const Options& options, std::string* error) {
+    stop();
+    impl_ = std::make_unique<Impl>();
+    Impl& d = *impl_;
+    d.options = options;
+    auto fail = [&](const std::string& message) {
+        if (error) {
+            *error = message;
+        }
+        stop();
+        return false;
+    };
+    if (options.stateFolder.empty()) {
+        return fail("no state folder given");
+    }
+    d.publicKey = crypto::publicKeyPem(options.dataFolder / "keys/reply_private_key.pem");
+    if (d.publicKey.empty()) {
+        return fail("cannot read the reply key in " + (options.dataFolder / "keys").string());
+    }
+    if (!d.state.open(options.stateFolder, options.dataFolder / "seed", options.keep, error)) {
+        return fail(error ? *error : "cannot open the state");
+    }
+    d.folders = {options.dataFolder / "pages", options.pictureFolder, options.stateFolder / "html5.zip"};
+    PagePackage package;
+    std::string packageError;
+    if (!buildPagePackage(d.folders.pages, d.folders.archive, &package, &packageError)) {
+        return fail(packageError);
+    }
+    d.addresses.pagePackageVersion = package.version;
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1fK", static_cast<double>(package.size) / 1024.0);
+    d.addresses.pagePackageSize = size;
+
+    addIdentificationRoutes(d.routeTable);
+    addCircleRoutes(d.routeTable);
+    addCommentRoutes(d.routeTable);
+    addCourseRoutes(d.routeTable);
+    addReminderRoutes(d.routeTable);
+    addConfigRoutes(d.routeTable);
+    addBuyRoutes(d.buyTable);
+    addRestUserPaths(d.restTable);
+    addRestMarketPaths(d.restTable);
+    addRestLostFoundPaths(d.restTable);
+    addRestActivityPaths(d.restTable);
+    addRestVideoPaths(d.restTable);
+    addRestDiscoverPaths(d.restTable);
+    addRecordsPaths(d.recordsTable);
+    addAlternateRecordsPaths(d.alternateTable);
+
+    int next = options.portBase;
+    for (Family family : allFamilies()) {
+        auto server = std::make_unique<Server>();
+        server->family = family;
+        auto& http = server->http;
+        http.new_task_queue = [] { return new httplib::ThreadPool(4); };
+        http.set_keep_alive_max_count(100);
+        http.set_read_timeout(10, 0);
+        http.set_write_timeout(10, 0);
+        http.set_payload_max_length(kMaxBody);
+        Impl* impl = &d;
+        auto handle = [impl, family](const httplib::Request& in, httplib::Response& out) {
+            impl->answer(family, in, out);
+        };
+        http.Get(".*", handle);
+        http.Post(".*", handle);
+        if (options.portBase > 0) {
+            if (!http.bind_to_port("127.0.0.1", next)) {
+                return fail("port " + std::to_string(next) + " is in use (" + familyName(family) + ")");
+            }
+            server->port = next++;
+        } else {
+            server->port = http.bind_to_any_port("127.0.0.1");
+            if (server->port <= 0) {
+                return fail(std::string("no free port for the ") + familyName(family) + " server");
+            }
+        }
+        d.servers.push_back(std::move(server));
+    }
+    for (auto& server : d.servers) {
+        Server* s = server.get();
+        s->thread = std::thread([s] { s->http.listen_after_bind(); });
+    }
+    for (auto& server : d.servers) {
+        for (int i = 0; i < 5000 && !server->http.is_running(); ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (!server->http.is_running()) {
+            return fail(std::string("the ") + familyName(server->family) + " server did not start");
+        }
+    }
+    Addresses& a = d.addresses;
+    a.route = origin(Family::Route) + "/index.php?";
+    a.buy = origin(Family::Buy) + "/index.php?";
+    a.rest = origin(Family::Rest) + "/pellak/";
+    a.records = origin(Family::Records) + "/pellak/";
+    a.alternateRecords = origin(Family::AlternateRecords) + "/pellak/";
+    a.page = origin(Family::Page) + "/";
+    a.image = origin(Family::Image) + "/";
+    a.upload = origin(Family::Upload) + "/";
+    a.weather = origin(Family::Weather);
+    a.lookup = origin(Family::Lookup);
+    d.state.setAddresses({{"{route}", a.route},
+                          {"{buy}", a.buy},
+                          {"{rest}", a.rest},
+                          {"{records}", a.records},
+                          {"{alternateRecords}", a.alternateRecords},
+                          {"{page}", a.page},
+                          {"{image}", a.image}});
+    return true;
+}
+
+void StandIn::stop() {
+    if (!impl_) {
+        return;
+    }
+    for (auto& server : impl_->servers) {
+        server->http.stop();
+    }
+    for (auto& server : impl_->servers) {
+        if (server->thread.joinable()) {
+            server->thread.join();
+        }
+    }
+    impl_->servers.clear();
+}
+
+bool StandIn::isRunning() const {
+    return !impl_->servers.empty();
+}
+
+int StandIn::port(Family family) const {
+    for (const auto& server : impl_->servers) {
+        if (server->family == family) {
+            return server->port;
+        }
+    }
+    return 0;
+}
+
+std::string StandIn::origin(Family family) const {
+    return "http://127.0.0.1:" + std::to_string(port(family));
+}
+
+std::map<std::string, std::string> StandIn::settings() const {
+    const Addresses& a = impl_->addresses;
+    return {{"RouteServer", a.route},
+            {"RestServer", a.rest},
+            {"RecordsServer", a.records},
+            {"AlternateRecordsServer", a.alternateRecords},
+            {"BuyServer", a.buy},
+            {"WebServer", a.page},
+            {"WebAddress", a.page},
+            {"PagePackageServer", a.page},
+            {"ImageServer", a.image},
+            {"UploadServer", a.upload},
+            {"WeatherServer", a.weather},
+            {"AppStoreLookupServer", a.lookup},
+            {"ReplyPublicKey", impl_->publicKey}};
+}
+
+std::string StandIn::settingsJSON() const {
+    json out = json::object();
+    for (const auto& [key, value] : settings()) {
+        out[key] = value;
+    }
+    return out.dump(2) + "\n";
+}
+
+std::vector<RecordedRequest> StandIn::requests() const {
+    std::lock_guard lock(impl_->recordMutex);
+    return {impl_->recorded.begin(), impl_->recorded.end()};
+}
+
+void StandIn::clearRequests() {
+    std::lock_guard lock(impl_->recordMutex);
+    impl_->recorded.clear();
+}
+
+std::optional<std::string> StandIn::smsCode(const std::string& phone) const {
+    auto rows =
+        impl_->state.where("smsCodes", [&](const json& row) { return row.value("tel", "") == phone; });
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return rows.back().value("code", "");
+}
+
+std::string StandIn::pagePackageVersion() const {
+    return impl_->addresses.pagePackageVersion;
+}
+
+fs::path StandIn::pagePackagePath() const {
+    return impl_->folders.archive;
+}
+
+} // namespace standin

@@ -1,0 +1,96 @@
+#pragma once
+// standin::StandIn: the stand-in for the operator's servers, each family on its own loopback
+// port: the route API, REST, REST records (the port-81 address), alternate records and buy
+// servers, the page, image and upload hosts, and the outside weather and store-lookup services.
+// State lives in a SQLite file in the state folder (fresh from the seed unless kept).
+//
+//     standin::StandIn standIn;
+//     standin::StandIn::Options options;
+//     options.stateFolder = folder;
+//     if (!standIn.start(options, &error)) { ... }
+//     standIn.settingsJSON();   // the settings override that points the app at it
+//
+// Requests are answered on the servers' own threads; every method here is safe from any thread.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+enum class Family { Route, Rest, Records, AlternateRecords, Buy, Page, Image, Upload, Weather, Lookup };
+
+// Every family, in port order (a port base gives them base, base + 1, ...).
+const std::vector<Family>& allFamilies();
+// A short name for logs and the help text ("route", "rest", ...).
+const char* familyName(Family family);
+
+// One request as the stand-in saw it (fields decoded; the token header only as present or not).
+struct RecordedRequest {
+    std::string family;
+    std::string method;
+    std::string path;
+    std::string route;
+    std::multimap<std::string, std::string> fields;
+    bool hadToken = false;
+    int status = 0;
+
+    std::string field(const std::string& name) const;
+};
+
+class StandIn {
+public:
+    static std::filesystem::path defaultDataFolder();
+    static std::filesystem::path defaultPictureFolder();
+
+    struct Options {
+        std::filesystem::path stateFolder;
+        bool keep = false;
+        // 0: free ports chosen by the system; otherwise the families take base, base + 1, ...
+        int portBase = 0;
+        // Seed files, pages and the reply key (the source folder by default).
+        std::filesystem::path dataFolder = defaultDataFolder();
+        // Pictures drawn at build time for the seed.
+        std::filesystem::path pictureFolder = defaultPictureFolder();
+        // One line per request and per SMS code "sent"; none: quiet.
+        std::function<void(const std::string&)> log;
+    };
+
+    StandIn();
+    ~StandIn();
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+    bool start(const Options& options, std::string* error = nullptr);
+    void stop();
+    bool isRunning() const;
+
+    int port(Family family) const;
+    // "http://127.0.0.1:<port>"
+    std::string origin(Family family) const;
+
+    // The settings keys that name server addresses, pointing at these servers, and the reply
+    // key pointing at the public half of the key the replies are encrypted with.
+    std::map<std::string, std::string> settings() const;
+    std::string settingsJSON() const;
+
+    // What was asked so far, oldest first.
+    std::vector<RecordedRequest> requests() const;
+    void clearRequests();
+    // The last SMS code "sent" to the phone number, if any.
+    std::optional<std::string> smsCode(const std::string& phone) const;
+    // The page package's version and the path of its archive.
+    std::string pagePackageVersion() const;
+    std::filesystem::path pagePackagePath() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace standin

@@ -1,0 +1,259 @@
+#include "standin/src/State.h"
+
+#include "kit/store/Database.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+namespace standin {
+
+namespace fs = std::filesystem;
+
+struct State::Impl {
+    kit::sql::Database db;
+};
+
+State::State() : impl_(std::make_unique<Impl>()) {}
+State::~State() = default;
+
+namespace {
+
+constexpr const char* kStateFile = "standin.sqlite";
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty()) {
+        return;
+    }
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+} // namespace
+
+std::optional<std::int64_t> idOf(const std::string& text) {
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::int64_t> idOf(const nlohmann::json& value) {
+    if (value.is_number_integer()) {
+        return value.get<std::int64_t>();
+    }
+    if (value.is_string()) {
+        return idOf(value.get<std::string>());
+    }
+    return std::nullopt;
+}
+
+bool State::open(const fs::path& folder, const fs::path& seedFolder, bool keep, std::string* error) {
+    std::lock_guard lock(mutex_);
+    folder_ = folder;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const fs::path file = folder / kStateFile;
+    const bool exists = fs::exists(file, ec);
+    if (!keep || !exists) {
+        for (const char* name :
+             {kStateFile, "standin.sqlite-wal", "standin.sqlite-shm", "standin.sqlite-journal"}) {
+            fs::remove(folder / name, ec);
+        }
+        fs::remove_all(folder / "uploads", ec);
+    }
+    fs::create_directories(folder / "uploads", ec);
+    if (auto status = impl_->db.open(file); !status) {
+        if (error) {
+            *error = "cannot open " + file.string() + ": " + status.message;
+        }
+        return false;
+    }
+    // A stand-in loses nothing that matters when the machine stops mid-write: no syncing.
+    impl_->db.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF");
+    if (auto status =
+            impl_->db.exec("CREATE TABLE IF NOT EXISTS rows(kind TEXT NOT NULL, id INTEGER NOT NULL, "
+                           "data TEXT NOT NULL, PRIMARY KEY(kind, id))");
+        !status) {
+        if (error) {
+            *error = status.message;
+        }
+        return false;
+    }
+    if (keep && exists) {
+        return true;
+    }
+    return loadSeed(seedFolder, error);
+}
+
+bool State::loadSeed(const fs::path& seedFolder, std::string* error) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(seedFolder, ec)) {
+        if (entry.path().extension() == ".json") {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    kit::sql::Transaction transaction(impl_->db);
+    for (const auto& path : files) {
+        json document = json::parse(readFile(path), nullptr, false);
+        if (!document.is_object()) {
+            if (error) {
+                *error = "seed file is not a JSON object: " + path.string();
+            }
+            return false;
+        }
+        for (auto& [kind, rows] : document.items()) {
+            if (rows.is_array()) {
+                for (auto& row : rows) {
+                    if (auto id = row.is_object() && row.contains("id") ? idOf(row["id"]) : std::nullopt) {
+                        impl_->db.run("INSERT OR REPLACE INTO rows(kind, id, data) VALUES(?, ?, ?)",
+                                      {kit::Value(kind), kit::Value(*id), kit::Value(encode(row))});
+                    } else {
+                        insert(kind, row);
+                    }
+                }
+            } else {
+                impl_->db.run("INSERT OR REPLACE INTO rows(kind, id, data) VALUES(?, 1, ?)",
+                              {kit::Value(kind), kit::Value(encode(rows))});
+            }
+        }
+    }
+    if (auto status = transaction.commit(); !status) {
+        if (error) {
+            *error = status.message;
+        }
+        return false;
+    }
+    return true;
+}
+
+void State::setAddresses(std::vector<std::pair<std::string, std::string>> placeholders) {
+    std::lock_guard lock(mutex_);
+    // Longer addresses first, so one that starts another is replaced whole.
+    std::sort(placeholders.begin(), placeholders.end(),
+              [](const auto& a, const auto& b) { return a.second.size() > b.second.size(); });
+    placeholders_ = std::move(placeholders);
+}
+
+std::string State::withAddresses(std::string text) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [placeholder, address] : placeholders_) {
+        replaceAll(text, placeholder, address);
+    }
+    return text;
+}
+
+std::string State::withPlaceholders(std::string text) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [placeholder, address] : placeholders_) {
+        replaceAll(text, address, placeholder);
+    }
+    return text;
+}
+
+std::string State::encode(const json& row) const {
+    return withPlaceholders(row.dump());
+}
+
+std::vector<State::json> State::all(const std::string& kind) {
+    return where(kind, nullptr);
+}
+
+std::vector<State::json> State::where(const std::string& kind, const std::function<bool(const json&)>& keep) {
+    std::lock_guard lock(mutex_);
+    std::vector<json> out;
+    auto statement = impl_->db.prepare("SELECT data FROM rows WHERE kind = ? ORDER BY id");
+    statement.bind(1, kind);
+    while (statement.step() == kit::sql::Step::Row) {
+        json row = json::parse(statement.text(0), nullptr, false);
+        if (row.is_discarded()) {
+            continue;
+        }
+        if (!keep || keep(row)) {
+            out.push_back(std::move(row));
+        }
+    }
+    return out;
+}
+
+std::optional<State::json> State::get(const std::string& kind, std::int64_t id) {
+    std::lock_guard lock(mutex_);
+    auto statement = impl_->db.prepare("SELECT data FROM rows WHERE kind = ? AND id = ?");
+    statement.bind(1, kind);
+    statement.bind(2, id);
+    if (statement.step() != kit::sql::Step::Row) {
+        return std::nullopt;
+    }
+    json row = json::parse(statement.text(0), nullptr, false);
+    if (row.is_discarded()) {
+        return std::nullopt;
+    }
+    return row;
+}
+
+std::optional<State::json> State::first(const std::string& kind,
+                                        const std::function<bool(const json&)>& keep) {
+    auto rows = where(kind, keep);
+    if (rows.empty()) {
+        return std::nullopt;
+    }
+    return std::move(rows.front());
+}
+
+State::json State::object(const std::string& kind) {
+    auto row = get(kind, 1);
+    return row && row->is_object() ? *row : json::object();
+}
+
+std::int64_t State::insert(const std::string& kind, json row) {
+    std::lock_guard lock(mutex_);
+    auto next = impl_->db.prepare("SELECT COALESCE(MAX(id), 0) + 1 FROM rows WHERE kind = ?");
+    next.bind(1, kind);
+    const std::int64_t id = next.step() == kit::sql::Step::Row ? next.integer(0) : 1;
+    if (row.is_object()) {
+        row["id"] = id;
+    }
+    impl_->db.run("INSERT INTO rows(kind, id, data) VALUES(?, ?, ?)",
+                  {kit::Value(kind), kit::Value(id), kit::Value(encode(row))});
+    return id;
+}
+
+bool State::update(const std::string& kind, std::int64_t id, const json& row) {
+    std::lock_guard lock(mutex_);
+    impl_->db.run("UPDATE rows SET data = ? WHERE kind = ? AND id = ?",
+                  {kit::Value(encode(row)), kit::Value(kind), kit::Value(id)});
+    return impl_->db.changes() > 0;
+}
+
+bool State::remove(const std::string& kind, std::int64_t id) {
+    std::lock_guard lock(mutex_);
+    impl_->db.run("DELETE FROM rows WHERE kind = ? AND id = ?", {kit::Value(kind), kit::Value(id)});
+    return impl_->db.changes() > 0;
+}
+
+int State::removeWhere(const std::string& kind, const std::function<bool(const json&)>& match) {
+    std::lock_guard lock(mutex_);
+    int removed = 0;
+    for (const auto& row : where(kind, match)) {
+        if (auto id = idOf(row.value("id", json())); id && remove(kind, *id)) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+} // namespace standin

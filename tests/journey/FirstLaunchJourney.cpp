@@ -1,0 +1,137 @@
+// The first launch as a person goes through it: the guide pages, the login screen, a login with a
+// seeded account through the API client (as the login screen sends it), then the tab bar with
+// each tab's root screen. Every screen passed is saved as a PNG under the build folder, for people
+// to look at; the checks are on the view tree and on the requests the server received.
+
+#include "src/app/AppFixture.h"
+
+#include "app/AppScreens.h"
+#include "app/MainTabViewController.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/graphics/Image.h"
+#include "kit/render/Renderer.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/TabBar.h"
+
+#include "kit/ui/Screen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace pellak::testing {
+namespace {
+
+constexpr const char* kLoginRoute = "user/identification/login";
+
+const char* kSeededLogin = R"({"error":0,"message":"ok","data":{
+    "userId":7,"name":"林晓","nickname":"晓","account":"13800000001","sex":2,"header":"",
+    "identity":2,"authed":1,"schoolId":"10","schoolName":"示范大学","organizationId":3,
+    "organizationName":"信息学院","professionalId":4,"professionalName":"软件工程","classGradeId":"501",
+    "classGradeName":"软工1班","week":9,"appName":"校园","system":"2,3","level":2,"visible":1,
+    "schoolOpen":"2025-09-01","privilege":{"activity":2,"lostfound":1,"product":0,"notice":2,"circle":1},
+    "edu":[{"type":"new_edu","account":"2023010101","password":"jw2023"}],
+    "mainConfig":{"lastUpdate":1449888000,"modules":[{"name":"课程表","moduleCode":"1"}]}}})";
+
+class FirstLaunchJourney : public AppTest {
+protected:
+    // Saves what the screen shows now as <step>.png and answers whether it has something drawn
+    // (more than one colour).
+    bool save(const std::string& step) {
+        kit::testing::runUntilIdle();
+        auto picture = kit::render::snapshotScreen(1);
+        if (!picture) {
+            return false;
+        }
+        const std::filesystem::path folder = PELLAK_JOURNEY_OUT;
+        std::filesystem::create_directories(folder);
+        const auto png = picture->pngData();
+        std::ofstream(folder / (step + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        return png.size() > 1000;
+    }
+};
+
+TEST_F(FirstLaunchJourney, GuideLoginAndEveryTab) {
+    script(kLoginRoute, kSeededLogin);
+    launch();
+    kit::Application::shared().becomeActive();
+
+    // The guide pages.
+    EXPECT_EQ(rootScreenName(), "AdverController");
+    EXPECT_TRUE(save("01-guide-page-1"));
+    auto scroll = kit::testing::findView<kit::ScrollView>(kit::testing::keyWindow());
+    ASSERT_TRUE(scroll);
+    auto firstPicture = kit::testing::findView<kit::Button>(
+        scroll, [](const kit::Button& b) { return b.tag == 0 && b.frame().width() > 300; });
+    ASSERT_TRUE(kit::testing::tap(firstPicture));
+    kit::testing::advance(1);
+    EXPECT_EQ(scroll->contentOffset().x, kit::Screen::main().bounds().width());
+    EXPECT_TRUE(save("02-guide-page-2"));
+    auto skips = kit::testing::findViews<kit::Button>(scroll, [](const kit::Button& b) {
+        return b.frame() == kit::Rect(kit::Screen::main().bounds().width() - 74, 25, 60, 60);
+    });
+    ASSERT_EQ(skips.size(), 3u);
+    ASSERT_TRUE(kit::testing::tap(skips[1]));
+    kit::testing::advance(1);
+
+    // The login screen.
+    EXPECT_EQ(rootScreenName(), "LoginCon");
+    EXPECT_TRUE(save("03-login"));
+    EXPECT_TRUE(sent(kLoginRoute).empty());
+
+    // The login, as the login screen sends it and what it does on success.
+    bool loggedIn = false;
+    PortAPI::login(
+        *sender, std::string("13800000001"), std::string("xuesheng123"), [&] { loggedIn = true; },
+        [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
+    ASSERT_TRUE(kit::testing::runUntil([&] { return loggedIn; }, 20));
+    EXPECT_EQ(defaults().stringForKey("userIdNumber"), "7");
+    kit::testing::keyWindow()->setRootViewController(makeScreen("MainTabViewController"));
+    kit::NotificationCenter::defaultCenter().post(DefaultService::kUpdateConfigureVersionNotify);
+    kit::testing::runUntilIdle();
+
+    // The tab bar, each tab's root made and shown.
+    EXPECT_EQ(rootScreenName(), "MainTabViewController");
+    auto tabs = MainTabViewController::getMain();
+    ASSERT_TRUE(tabs);
+    const char* roots[] = {"AppMainController", "VornWebViewController", "AlumniCircleController",
+                           "MessageMainController", "NewSingleCenterCon"};
+    const auto items = tabs->_tabC->tabBar()->items();
+    ASSERT_EQ(items.size(), 5u);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(roots[i]);
+        ASSERT_TRUE(kit::testing::tap(tabs->_tabC->tabBar()->itemViews()[i]));
+        EXPECT_EQ(tabs->_tabC->selectedIndex(), static_cast<long>(i));
+        auto stack =
+            std::dynamic_pointer_cast<kit::NavigationController>(tabs->_tabC->selectedViewController());
+        ASSERT_TRUE(stack);
+        auto top = stack->topViewController();
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->className(), roots[i]);
+        EXPECT_TRUE(kit::testing::findLabel(top->view(), PlaceholderScreen::placeholderText(roots[i])));
+        EXPECT_TRUE(save("04-tab-" + std::to_string(i) + "-" + roots[i]));
+    }
+
+    // What reached the server: one login, with the password as its digest.
+    const auto logins = sent(kLoginRoute);
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].body.find("xuesheng123"), std::string::npos);
+    EXPECT_FALSE(sent("config/advert").empty());
+    settleRequests();
+
+    // The next launch remembers the account and opens on the tab bar at once.
+    kit::Application::reset();
+    resetShellState();
+    delegate = setUpApplication();
+    launch();
+    EXPECT_EQ(rootScreenName(), "MainTabViewController");
+    EXPECT_TRUE(save("05-second-launch"));
+    ASSERT_TRUE(kit::testing::runUntil([&] { return sent(kLoginRoute).size() == 2; }, 20));
+    settleRequests();
+}
+
+} // namespace
+} // namespace pellak::testing

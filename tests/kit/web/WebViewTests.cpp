@@ -1,0 +1,211 @@
+#include "kit/foundation/FileManager.h"
+#include "kit/testing/Fixture.h"
+#include "kit/web/HeadlessWebEngine.h"
+#include "kit/web/WebView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace kit;
+
+namespace {
+
+// Writes down every call in order; refuses the addresses it is told to.
+class RecordingDelegate : public WebViewDelegate {
+public:
+    std::vector<std::string> events;
+    std::vector<WebRequest> requests;
+    std::vector<std::string> refuse;
+    std::function<void()> onFinish;
+
+    bool webViewShouldStartLoad(WebView&, const WebRequest& request, WebViewNavigationType type) override {
+        requests.push_back(request);
+        events.push_back("should " + request.url + (request.mainFrame ? "" : " (frame)") +
+                         (type == WebViewNavigationType::BackForward ? " (back/forward)" : ""));
+        return std::find(refuse.begin(), refuse.end(), request.url) == refuse.end();
+    }
+    void webViewDidStartLoad(WebView&) override { events.push_back("start"); }
+    void webViewDidFinishLoad(WebView&) override {
+        events.push_back("finish");
+        if (onFinish) {
+            onFinish();
+        }
+    }
+    void webViewDidFailLoad(WebView&, const Error&) override { events.push_back("fail"); }
+};
+
+class WebViewTest : public kit::testing::Test {
+protected:
+    void SetUp() override {
+        kit::testing::Test::SetUp();
+        HeadlessWebEngine::clearPages();
+        view = kit::create<WebView>();
+        delegate = std::make_shared<RecordingDelegate>();
+        view->setDelegate(delegate);
+    }
+    void TearDown() override {
+        HeadlessWebEngine::clearPages();
+        kit::testing::Test::TearDown();
+    }
+    HeadlessWebEngine& engine() { return *HeadlessWebEngine::of(*view); }
+
+    std::shared_ptr<WebView> view;
+    std::shared_ptr<RecordingDelegate> delegate;
+};
+
+TEST_F(WebViewTest, ScriptedPageLoadsOverOneTurnWithFramesTitleAndScripts) {
+    ScriptedPage page;
+    page.title = "活动";
+    page.frames = {"http://ads.example/frame.html"};
+    page.scripts["callBack();"] = "上一页";
+    HeadlessWebEngine::setPage("http://own.example/a.html", page);
+
+    view->loadRequest("http://own.example/a.html");
+    EXPECT_TRUE(view->isLoading());
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"should http://own.example/a.html", "start"}));
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"should http://own.example/a.html", "start",
+                                                          "should http://ads.example/frame.html (frame)",
+                                                          "start", "finish", "finish"}));
+    EXPECT_FALSE(delegate->requests[1].mainFrame);
+    EXPECT_EQ(delegate->requests[1].mainDocumentURL, "http://own.example/a.html");
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(view->title(), "活动");
+    EXPECT_EQ(view->stringByEvaluatingJavaScript("document.title"), "活动");
+    EXPECT_EQ(view->stringByEvaluatingJavaScript("document.location.href"), "http://own.example/a.html");
+    EXPECT_EQ(view->stringByEvaluatingJavaScript("document.readyState"), "complete");
+    EXPECT_EQ(view->stringByEvaluatingJavaScript("callBack();"), "上一页");
+    EXPECT_EQ(view->stringByEvaluatingJavaScript("unknown()"), "");
+    EXPECT_EQ(engine().evaluatedScripts().size(), 5u);
+}
+
+TEST_F(WebViewTest, RefusedNavigationLoadsNothing) {
+    delegate->refuse = {"ios://gotoLoginPage"};
+    view->loadRequest("ios://gotoLoginPage");
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_FALSE(view->request());
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"should ios://gotoLoginPage"}));
+}
+
+TEST_F(WebViewTest, PageNavigationsAndHistory) {
+    HeadlessWebEngine::setPage("http://h/1", {});
+    HeadlessWebEngine::setPage("http://h/2", {});
+    view->loadRequest("http://h/1");
+    kit::testing::runUntilIdle();
+    engine().pageNavigates("http://h/2");
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(view->canGoBack());
+    EXPECT_FALSE(view->canGoForward());
+    view->goBack();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(view->request(), "http://h/1");
+    EXPECT_TRUE(view->canGoForward());
+    EXPECT_EQ(delegate->events.back(), "finish");
+    EXPECT_NE(std::find(delegate->events.begin(), delegate->events.end(), "should http://h/1 (back/forward)"),
+              delegate->events.end());
+    // A new load drops the forward list.
+    engine().pageNavigates("http://h/2");
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(engine().history(), (std::vector<std::string>{"http://h/1", "http://h/2"}));
+    // A refused sub-frame navigation changes nothing.
+    delegate->refuse = {"ios://x"};
+    engine().pageNavigates("ios://x", false);
+    EXPECT_FALSE(view->isLoading());
+    EXPECT_EQ(view->request(), "http://h/2");
+}
+
+TEST_F(WebViewTest, FilePagesUnknownAddressesAndEndlessLoads) {
+    auto file = home() / "page.html";
+    ASSERT_TRUE(FileManager::writeAtomically(file, "<html><head><TITLE>本地</TITLE></head></html>"));
+    struct Case {
+        std::string url;
+        std::string event;
+        std::string title;
+    };
+    ScriptedPage endless;
+    endless.neverFinishes = true;
+    HeadlessWebEngine::setPage("http://h/endless", endless);
+    ScriptedPage failing;
+    failing.fails = true;
+    HeadlessWebEngine::setPage("http://h/failing", failing);
+    const Case cases[] = {
+        {"file://" + file.string(), "finish", "本地"},
+        {"file://" + file.string() + "?type=1#top", "finish", "本地"},
+        {"file://" + (home() / "missing.html").string(), "fail", ""},
+        {"file://" + home().string(), "fail", ""},
+        {"file:///(null)", "fail", ""},
+        {"http://nowhere.example/", "fail", ""},
+        {"http://h/failing", "fail", ""},
+        {"http://h/endless", "start", ""},
+        {"file://%zz", "fail", ""},
+        {std::string("file:///a\0b", 11), "fail", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        auto v = kit::create<WebView>();
+        auto d = std::make_shared<RecordingDelegate>();
+        v->setDelegate(d);
+        v->loadRequest(c.url);
+        kit::testing::runUntilIdle();
+        EXPECT_EQ(d->events.back(), c.event);
+        if (c.event == "finish") {
+            EXPECT_EQ(v->title(), c.title);
+        }
+    }
+}
+
+TEST_F(WebViewTest, HTMLTextLoadsAtItsBaseAddress) {
+    view->loadHTMLString("<title>t</title>", "about:blank");
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"start", "finish"}));
+    EXPECT_EQ(view->title(), "t");
+    EXPECT_EQ(view->request(), "about:blank");
+}
+
+TEST_F(WebViewTest, DelegateMayDropTheViewWhileItFinishes) {
+    HeadlessWebEngine::setPage("http://h/1", {});
+    view->loadRequest("http://h/1");
+    delegate->onFinish = [this] { view.reset(); };
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(view);
+    EXPECT_EQ(delegate->events.back(), "finish");
+}
+
+TEST_F(WebViewTest, StoppedOrReplacedLoadsNeverFinish) {
+    HeadlessWebEngine::setPage("http://h/1", {});
+    HeadlessWebEngine::setPage("http://h/2", {});
+    view->loadRequest("http://h/1");
+    view->stopLoading();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(std::count(delegate->events.begin(), delegate->events.end(), "finish"), 0);
+    view->loadRequest("http://h/1");
+    view->loadRequest("http://h/2");
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(std::count(delegate->events.begin(), delegate->events.end(), "finish"), 1);
+    EXPECT_EQ(view->request(), "http://h/2");
+}
+
+class CountingEngine : public HeadlessWebEngine {
+public:
+    using HeadlessWebEngine::HeadlessWebEngine;
+    static inline int made = 0;
+};
+
+TEST_F(WebViewTest, InstalledFactoryMakesTheEngine) {
+    CountingEngine::made = 0;
+    WebEngine::setFactory([](WebView& v, WebEngine::Client& c) {
+        ++CountingEngine::made;
+        return std::make_unique<CountingEngine>(v, c);
+    });
+    auto v = kit::create<WebView>();
+    WebEngine::setFactory(nullptr);
+    EXPECT_EQ(CountingEngine::made, 1);
+    EXPECT_NE(dynamic_cast<CountingEngine*>(&v->engine()), nullptr);
+    auto plain = kit::create<WebView>();
+    EXPECT_EQ(dynamic_cast<CountingEngine*>(&plain->engine()), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+#pragma once
+// The fixture of the shell's tests: the API fixture's loopback server behind every server family,
+// the device stand-ins and the shell's process-wide state fresh, the app's screens registered and
+// the application delegate installed (not launched).
+
+#include "src/net/PortAPIFixture.h"
+
+#include "app/AppDelegate.h"
+#include "app/AppSetup.h"
+#include "app/DefaultService.h"
+#include "app/ShellHooks.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/services/Analytics.h"
+#include "kit/services/LocalNotifications.h"
+#include "kit/services/PushService.h"
+#include "kit/services/ShareHub.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/Application.h"
+#include "kit/net/OperationQueue.h"
+#include "store/ObjectStore.h"
+
+#include <memory>
+#include <string>
+
+namespace pellak::testing {
+
+inline void resetShellState() {
+    DefaultService::distroyInstance();
+    resetShellHooks();
+    kit::PushService::reset();
+    kit::Analytics::reset();
+    kit::ShareHub::reset();
+    kit::LocalNotifications::reset();
+    ObjectStore::reset();
+}
+
+class AppTest : public PortAPITest {
+protected:
+    void SetUp() override {
+        PortAPITest::SetUp();
+        // A fresh device: no session of the API fixture's.
+        auto& defaults = kit::UserDefaults::standard();
+        for (const char* key : {"userSchoolId", "userIdNumber", "appVersion"}) {
+            defaults.removeObjectForKey(key);
+        }
+        resetShellState();
+        kit::PushService::shared().autoAnswer = false;
+        delegate = setUpApplication();
+    }
+    void TearDown() override {
+        resetShellState();
+        PortAPITest::TearDown();
+    }
+
+    static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
+
+    // Launches the application and runs what is due now.
+    void launch() {
+        kit::Application::shared().launch();
+        kit::testing::runUntilIdle();
+    }
+
+    // An account remembered from an earlier run, with automatic login on.
+    void rememberAccount(bool autoLogin = true) {
+        defaults().setBool(true, "isFirst");
+        defaults().setObject(kit::Value("13800000001"), "tel");
+        defaults().setObject(kit::Value("7"), "userIdNumber");
+        defaults().setBool(autoLogin, "autoLogin");
+    }
+
+    // Waits until the start-up service's requests have all been answered (an exchange cut off
+    // half-way would keep the service alive past the test).
+    static void settleRequests() {
+        auto queue = HTTP::httpOperationQueue(*DefaultService::shareInstance());
+        EXPECT_TRUE(kit::testing::runUntil([&] { return !queue || queue->operationCount() == 0; }, 20));
+        kit::testing::runUntilIdle();
+    }
+
+    // The class name of the screen at the root of the key window, looking into a navigation
+    // stack's root.
+    static std::string rootScreenName();
+
+    std::shared_ptr<AppDelegate> delegate;
+};
+
+} // namespace pellak::testing
+
+#include "kit/ui/NavigationController.h"
+
+inline std::string pellak::testing::AppTest::rootScreenName() {
+    auto root = kit::testing::rootViewController();
+    if (auto navigation = std::dynamic_pointer_cast<kit::NavigationController>(root)) {
+        root = navigation->viewControllers().empty() ? nullptr : navigation->viewControllers().front();
+    }
+    return root ? root->className() : "";
+}
+
+#include "CoreLib/MessageAlert.h"
+#include "kit/ui/Window.h"
+
+namespace pellak::testing {
+
+// The app's alert on screen (shown, not being dismissed), if any.
+inline std::shared_ptr<MessageAlert> shownMessageAlert() {
+    for (const auto& window : kit::Application::shared().windows()) {
+        if (auto alert = kit::testing::findView<MessageAlert>(
+                window, [](const MessageAlert& a) { return a.isShow; })) {
+            return alert;
+        }
+    }
+    return nullptr;
+}
+
+// The instant of a wall-clock time in Asia/Shanghai ("yyyy/MM/dd HH:mm").
+kit::Date shanghai(const char* text);
+
+} // namespace pellak::testing

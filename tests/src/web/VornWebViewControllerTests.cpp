@@ -1,0 +1,421 @@
+#include "CoreLib/Base64Codec.h"
+#include "WebScreenFixture.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/SecureStore.h"
+#include "kit/testing/UI.h"
+#include "net/NetworkObject.h"
+#include "web/VornWebViewController.h"
+
+#include <gtest/gtest.h>
+
+using namespace pellak;
+using namespace webtest;
+
+namespace {
+
+class VornWebViewControllerTest : public WebScreenTest {
+protected:
+    std::shared_ptr<VornWebViewController> open(const std::string& url, bool staus = false) {
+        kit::HeadlessWebEngine::setPage(url, {});
+        auto screen = VornWebViewController::initWithURL(url);
+        screen->isStaus = staus;
+        show(screen);
+        return screen;
+    }
+    kit::HeadlessWebEngine& engine(const std::shared_ptr<VornWebViewController>& screen) {
+        return *kit::HeadlessWebEngine::of(*screen->webView());
+    }
+    // The page sends the command; the toasts it shows have their turn (one at a time).
+    void send(const std::shared_ptr<VornWebViewController>& screen, const std::string& command) {
+        engine(screen).pageNavigates(command);
+        kit::testing::runUntilIdle();
+        kit::testing::advance(2);
+    }
+    void posts(const char* name) {
+        observers.push_back(kit::NotificationCenter::defaultCenter().addObserver(
+            name, nullptr, [this](const kit::Notification& n) { posted.push_back(n.name); }));
+    }
+    std::vector<kit::ObserverToken> observers;
+    std::vector<std::string> posted;
+};
+
+TEST_F(VornWebViewControllerTest, CommandsFromOwnPagesReachTheirHandlers) {
+    posts("BingEduSuccessNotify");
+    posts("UpdateToolBarImageNotification");
+    auto screen = open(kOwnPage);
+    auto& d = kit::UserDefaults::standard();
+
+    send(screen, "ios://telSucceed/13900000000");
+    EXPECT_EQ(d.stringForKey("tel"), "13900000000");
+    EXPECT_EQ(screen->title(), "个人信息");
+
+    send(screen, "ios://passwordSucceed/p%40ss");
+    EXPECT_EQ(kit::SecureStore::standard().stringForKey("password"), "p@ss");
+    EXPECT_FALSE(d.stringForKey("password"));
+
+    send(screen, "ios://nickNameSucceed/%E5%B0%8F%E6%98%8E");
+    EXPECT_EQ(d.stringForKey("nickName"), "小明");
+
+    send(screen, "ios://updateTitleName/%E6%A0%87%E9%A2%98");
+    EXPECT_EQ(screen->title(), "标题");
+
+    send(screen, "ios://updatePassword/OK");
+    EXPECT_EQ(kit::testing::lastToast(), "修改密码后OK");
+    send(screen, "ios://updateTel/OK");
+    EXPECT_EQ(kit::testing::lastToast(), "修改手机后OK");
+
+    send(screen, "ios://saveNewStudyNumber/2019/secret");
+    EXPECT_EQ(d.stringForKey("userNewStudyNumber"), "2019");
+    EXPECT_EQ(kit::SecureStore::standard().stringForKey("userNewStudyPassword"), "secret");
+    EXPECT_EQ(services->calls.back(), "getUserInfo 7");
+    EXPECT_EQ(posted, std::vector<std::string>{"BingEduSuccessNotify"});
+
+    services->succeed = false;
+    send(screen, "ios://saveOldStudyNumber/2018/old");
+    EXPECT_EQ(d.stringForKey("userOldStudyNumber"), "2018");
+    EXPECT_EQ(posted.size(), 1u); // a failed refresh posts nothing
+
+    send(screen, "ios://gotoMainPage/13900000000/pw");
+    EXPECT_EQ(services->calls.back(), "login 13900000000 pw");
+    EXPECT_EQ(kit::testing::lastToast(), "登录失败！");
+    services->succeed = true;
+
+    send(screen, "ios://copyTelAndName/a/b");
+    EXPECT_EQ(services->pasteboard, "a b");
+    EXPECT_EQ(kit::testing::lastToast(), "复制成功");
+
+    send(screen, "ios://saveTelAndName/Li/139");
+    EXPECT_EQ(services->calls.back(), "contact Li 139");
+    EXPECT_EQ(kit::testing::lastToast(), "保存通讯录到本地成功");
+
+    send(screen, "ios://CheekPicDetail--a.jpg||b.jpg--1");
+    EXPECT_EQ(services->calls.back(), "pictures http://a.jpg http://b.jpg @1");
+
+    send(screen, "ios://iosPayPassword");
+    EXPECT_EQ(services->calls.back(), "payPassword");
+
+    send(screen, "iosouturl://x-http//www.example.com/a");
+    EXPECT_EQ(services->opened.back(), "http://www.example.com/a");
+
+    send(screen, "ios://openBrowser--http//pages.own.example:83/a?x=1");
+    EXPECT_EQ(services->opened.back(),
+              "http://pages.own.example:83/a?x=1&userid=7&schoolid=10&version=1.4.1");
+    send(screen, "ios://openBrowser--http//elsewhere.example/a?UserId=3");
+    EXPECT_EQ(services->opened.back(), "http://elsewhere.example/a?UserId=3");
+
+    send(screen, "ios://openYuanShenPageWithTitle--d--1--t");
+    ASSERT_EQ(services->taps.size(), 1u);
+    EXPECT_EQ(services->taps[0]->type, "outtitle");
+    EXPECT_EQ(services->taps[0]->nameClick, "t");
+    send(screen, "ios://openYuanShenPageWithTitle--d--1");
+    EXPECT_EQ(services->taps[1]->type, "in");
+    EXPECT_EQ(services->taps[1]->dataId, "1");
+
+    d.setInteger(5, "noSeeSchoolMessage");
+    services->noticeState = 1;
+    send(screen, "ios://updateNoSeeMessage/12");
+    EXPECT_EQ(d.integerForKey("noSeeSchoolMessage"), 4);
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), "UpdateToolBarImageNotification"), 0);
+    d.setInteger(1, "noSeeSchoolMessage");
+    send(screen, "ios://updateNoSeeMessage/12");
+    EXPECT_EQ(d.integerForKey("noSeeSchoolMessage"), 0);
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), "UpdateToolBarImageNotification"), 1);
+    services->noticeState = 0;
+    send(screen, "ios://updateNoSeeMessage/12");
+    EXPECT_EQ(d.integerForKey("noSeeSchoolMessage"), 0);
+}
+
+TEST_F(VornWebViewControllerTest, ScreensOfOtherSubsystemsOpenByClassName) {
+    auto screen = open(kOwnPage);
+    send(screen, "ios://showOtherUser--42");
+    ASSERT_EQ(services->screens.size(), 1u);
+    EXPECT_EQ(services->screens[0].first, "OtherHomeCon");
+    EXPECT_EQ(services->screens[0].second.get("userId").integerValue(), 42);
+    EXPECT_EQ(navigation->topViewController()->title(), "OtherHomeCon");
+    navigation->popViewController(false);
+    kit::testing::runUntilIdle();
+
+    send(screen, "ios://AliPayIOS--1.00||9||2||http://pages.own.example:83/r");
+    EXPECT_EQ(services->screens.back().first, "PayMainCon");
+    EXPECT_EQ(services->screens.back().second.get("orderID").stringValue(), "9");
+    EXPECT_EQ(services->screens.back().second.get("goToResultUrl").stringValue(),
+              "http://pages.own.example:83/r");
+    navigation->popViewController(false);
+    kit::testing::runUntilIdle();
+
+    const auto before = services->screens.size();
+    send(screen, "ios://AliPayIOS--1.00||9");
+    send(screen, "ios://iosAlipyShare--3||4");
+    EXPECT_EQ(services->screens.size(), before);
+    send(screen, "ios://iosAlipyShare--3||4||u");
+    EXPECT_EQ(services->screens.back().first, "PublicOrderCon");
+}
+
+TEST_F(VornWebViewControllerTest, OutsidePagesAndSubFramesRunNoCommand) {
+    auto outside = open(kOtherPage);
+    send(outside, "ios://telSucceed/1");
+    send(outside, "ios://iosPayPassword");
+    EXPECT_FALSE(kit::UserDefaults::standard().stringForKey("tel"));
+    EXPECT_TRUE(services->calls.empty() || services->calls.back().rfind("visit", 0) == 0);
+    EXPECT_EQ(outside->webView()->request(), kOtherPage); // refused: nothing loaded
+
+    auto own = open(kOwnPage);
+    engine(own).pageNavigates("ios://telSucceed/2", false);
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(kit::UserDefaults::standard().stringForKey("tel"));
+}
+
+TEST_F(VornWebViewControllerTest, ScriptValuesAreJSONStringLiterals) {
+    kit::UserDefaults::standard().setObject(kit::Value("x');alert(1);//\"\n"), "headImg");
+    auto screen = open(kOwnPage);
+    send(screen, "ios://getHeadImageURl");
+    EXPECT_EQ(engine(screen).evaluatedScripts().back(), "updateScoreHeadImg(\"x');alert(1);//\\\"\\n\")");
+}
+
+TEST_F(VornWebViewControllerTest, UserIdFromAPageOnlyAsDigitsFromOwnPages) {
+    kit::UserDefaults::standard().removeObjectForKey("userIdNumber");
+    kit::ScriptedPage page;
+    page.scripts["getRegUserId();"] = "12/../../x";
+    kit::HeadlessWebEngine::setPage(kOwnPage, page);
+    auto screen = VornWebViewController::initWithURL(kOwnPage);
+    show(screen);
+    screen->uploadImage(kit::Image::imageWithColor(kit::Color::redColor(), {4, 4}));
+    EXPECT_FALSE(kit::UserDefaults::standard().stringForKey("userIdNumber"));
+    EXPECT_NE(
+        std::find(kit::testing::toastHistory().begin(), kit::testing::toastHistory().end(), "系统内部错误"),
+        kit::testing::toastHistory().end());
+}
+
+TEST_F(VornWebViewControllerTest, FeedbackGreetingIsStoredOnce) {
+    auto screen = open(kOwnPage);
+    send(screen, "ios://userRetrunMessage");
+    send(screen, "ios://userRetrunMessage");
+    ASSERT_EQ(services->greetings.size(), 1u);
+    EXPECT_EQ(services->greetings[0].get("otherId").stringValue(), "0");
+    EXPECT_EQ(services->greetings[0].get("messageTime").stringValue().substr(0, 16), "2025-12-12 10:00");
+    EXPECT_EQ(services->greetings[0].get("messageDate").stringValue(), "2025-12-12");
+    EXPECT_EQ(std::count_if(services->calls.begin(), services->calls.end(),
+                            [](const std::string& c) { return c.rfind("chat 0 ", 0) == 0; }),
+              2);
+}
+
+TEST_F(VornWebViewControllerTest, ScannedCodes) {
+    auto screen = open(kOwnPage);
+    struct Case {
+        std::string code;
+        std::string call;
+        std::string toast;
+    };
+    const Case cases[] = {
+        {"hello", "", "无效二维码"},
+        {"activityId qrcodeId", "", "无效二维码"},
+        {"{\"activityId\":1}", "", "无效二维码"},
+        {"[\"activityId\",\"qrcodeId\"]", "", "无效二维码"},
+        {"{\"activityId\":5,\"qrcodeId\":\"q9\"}", "signIn 5 q9", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        services->calls.clear();
+        screen->scanned(c.code);
+        kit::testing::runUntilIdle();
+        if (!c.call.empty()) {
+            EXPECT_EQ(services->calls.front(), c.call);
+        } else {
+            EXPECT_EQ(kit::testing::lastToast(), c.toast);
+        }
+    }
+}
+
+TEST_F(VornWebViewControllerTest, PageShareAndItsReport) {
+    auto screen = open(kOwnPage);
+    const std::string text = "t%u6d3b--desc--http%3A%2F%2Fx.example%2Fa%3Fa%3D1&module=act&id=12";
+    const std::string base64 =
+        Base64Codec::encode(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    send(screen, "ios://shareIOS/" + base64);
+    ASSERT_EQ(services->shares.size(), 1u);
+    EXPECT_EQ(services->shares[0].title, "t活");
+    EXPECT_EQ(services->shares[0].momentsTitle, "t活desc");
+    EXPECT_EQ(services->shares[0].link, "http://x.example/a?a=1&module=act&id=12");
+    EXPECT_EQ(services->shares[0].imageName, "icon_120x120");
+    EXPECT_EQ(screen->shareModule, "act");
+    EXPECT_EQ(screen->shareIDMy, "12");
+    screen->shareFinished(500);
+    EXPECT_TRUE(services->calls.empty() || services->calls.back().rfind("shareReport", 0) != 0);
+    screen->shareFinished(200);
+    EXPECT_EQ(services->calls.back(), "shareReport act 12");
+    EXPECT_FALSE(screen->shareIDMy);
+    send(screen, "ios://shareIOS/%%%");
+    send(screen, "ios://shareIOS/" + Base64Codec::encode(reinterpret_cast<const std::uint8_t*>("only"), 4));
+    EXPECT_EQ(services->shares.size(), 1u);
+}
+
+TEST_F(VornWebViewControllerTest, OpenNewWebViewPushesTheAddressWithTheSession) {
+    auto screen = open(kOwnPage);
+    send(screen, "ios://openNewWebView--http//pages.own.example:83/n.html?q=%E4%B8%AD");
+    auto pushed = std::dynamic_pointer_cast<VornWebViewController>(navigation->topViewController());
+    ASSERT_TRUE(pushed);
+    EXPECT_EQ(pushed->url(),
+              "http://pages.own.example:83/n.html?q=%E4%B8%AD&userid=7&schoolid=10&version=1.4.1");
+    EXPECT_TRUE(pushed->isStaus);
+    EXPECT_TRUE(pushed->hidesBottomBarWhenPushed);
+}
+
+TEST_F(VornWebViewControllerTest, FloatingButtonsOnOutsidePagesOnly) {
+    auto screen = open(kOtherPage);
+    auto root = screen->view();
+    EXPECT_TRUE(root->viewWithTag(VornWebViewController::kBackButtonTag));
+    EXPECT_TRUE(root->viewWithTag(VornWebViewController::kCloseLabelTag));
+    kit::HeadlessWebEngine::setPage(kOwnPage, {});
+    screen->webView()->loadRequest(kOwnPage);
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(root->viewWithTag(VornWebViewController::kBackButtonTag));
+    EXPECT_TRUE(root->viewWithTag(VornWebViewController::kCloseButtonTag));
+    screen->webView()->reload();
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(root->viewWithTag(VornWebViewController::kCloseButtonTag));
+    // Visits are logged, commands are not.
+    EXPECT_NE(std::find(services->calls.begin(), services->calls.end(), std::string("visit ") + kOwnPage),
+              services->calls.end());
+}
+
+TEST_F(VornWebViewControllerTest, LoadProgressOnTheManualClock) {
+    kit::ScriptedPage page;
+    page.readyState = "loading";
+    page.frames = {"http://pages.own.example:83/f1.html", "http://pages.own.example:83/f2.html"};
+    kit::HeadlessWebEngine::setPage(kOwnPage, page);
+    auto screen = VornWebViewController::initWithURL(kOwnPage);
+    navigation->pushViewController(screen, false);
+    const auto& state = screen->loadingProgressState();
+    auto bar = screen->loadingBarView();
+    const double width = screen->view()->bounds().size.width;
+    EXPECT_FLOAT_EQ(state.loadingProgress, 0.1f);
+    EXPECT_EQ(state.loadingCount, 1);
+    EXPECT_NEAR(bar->frame().origin.x, width * static_cast<double>(0.1f) - width, 1e-6);
+    kit::testing::runUntilIdle();
+    // Three starts before the document is interactive: 0.1 + 0.4 x 2/3, then + 1/3 of the rest.
+    EXPECT_EQ(state.maxLoadCount, 2);
+    EXPECT_FALSE(state.interactive);
+    EXPECT_LT(state.loadingProgress, 0.5);
+    EXPECT_GT(state.loadingProgress, 0.1);
+    const double before = state.loadingProgress;
+    // The completion signal finishes the bar, which then fades.
+    kit::HeadlessWebEngine::of(*screen->webView())->pageNavigates(kProgressCompleteURL, false);
+    EXPECT_EQ(state.loadingProgress, 1.0);
+    EXPECT_GT(state.loadingProgress, before);
+    kit::testing::advance(0.2);
+    EXPECT_NEAR(bar->frame().origin.x, 0, 1e-6);
+    kit::testing::advance(0.3);
+    EXPECT_EQ(bar->alpha(), 0);
+    // Smaller values are ignored, 0 resets.
+    screen->setLoadingProgress(0.5);
+    EXPECT_EQ(state.loadingProgress, 1.0);
+    screen->setLoadingProgress(0);
+    EXPECT_EQ(state.loadingProgress, 0);
+    screen->setLoadingProgress(0.99);
+    kit::testing::advance(1);
+    EXPECT_EQ(bar->alpha(), 0); // 0.99 does not fade; the bar stays as the fade left it
+}
+
+TEST_F(VornWebViewControllerTest, IncrementFollowsTheLoadCounts) {
+    auto screen = VornWebViewController::initWithURL(kOwnPage);
+    screen->loadViewIfNeeded();
+    auto& state = const_cast<VornWebViewController::LoadingProgressState&>(screen->loadingProgressState());
+    state = {3, 3, false, 0};
+    screen->setLoadingProgress(static_cast<double>(0.1f));
+    state.loadingCount = 2;
+    screen->incrementLoadProgress();
+    EXPECT_NEAR(state.loadingProgress, 0.3667, 1e-4);
+    state.loadingCount = 1;
+    screen->incrementLoadProgress();
+    EXPECT_NEAR(state.loadingProgress, 0.4111, 1e-4);
+    state.loadingCount = 0;
+    screen->incrementLoadProgress();
+    EXPECT_NEAR(state.loadingProgress, 0.4111, 1e-4);
+    state = {-1, 0, false, 0.2};
+    screen->incrementLoadProgress();
+    EXPECT_NEAR(state.loadingProgress, 0.2, 1e-9);
+    state = {0, 0, false, 0.2};
+    screen->incrementLoadProgress(); // 0 / 0
+    EXPECT_NEAR(state.loadingProgress, 0.2, 1e-9);
+}
+
+TEST_F(VornWebViewControllerTest, PageProbes) {
+    EXPECT_TRUE(VornWebViewController::webViewPageWidthIsDynamic("Width = Device-Width"));
+    EXPECT_FALSE(VornWebViewController::webViewPageWidthIsDynamic(""));
+    EXPECT_FALSE(VornWebViewController::webViewPageWidthIsDynamic("width=320"));
+    using RGBA = VornWebViewController::RGBA;
+    EXPECT_EQ(VornWebViewController::webViewPageBackgroundColor("rgba(0, 0, 0, 0)"), RGBA{});
+    EXPECT_EQ(VornWebViewController::webViewPageBackgroundColor("rgb(255, 0, 0)"), (RGBA{1, 0, 0, 1}));
+    EXPECT_EQ(VornWebViewController::webViewPageBackgroundColor("transparent"), RGBA{});
+    EXPECT_EQ(VornWebViewController::webViewPageBackgroundColor("rgb(1,2)"), RGBA{});
+    EXPECT_EQ(VornWebViewController::chromeAddress("https://a.example/x?y#z"),
+              "googlechromes://a.example/x?y#z");
+    EXPECT_EQ(VornWebViewController::chromeAddress("http://a.example/"), "googlechrome://a.example/");
+    EXPECT_FALSE(VornWebViewController::chromeAddress("ftp://a.example/"));
+    EXPECT_FALSE(VornWebViewController::chromeAddress("https//a.example/"));
+}
+
+TEST_F(VornWebViewControllerTest, BackButtonClosesScreensOpenedWithTheStrip) {
+    kit::HeadlessWebEngine::setPage(kOwnPage, {});
+    kit::HeadlessWebEngine::setPage("http://pages.own.example:83/2.html", {});
+    auto screen = open(kOwnPage, true);
+    screen->webView()->loadRequest("http://pages.own.example:83/2.html");
+    kit::testing::runUntilIdle();
+    ASSERT_TRUE(screen->webView()->canGoBack());
+    screen->leftButtonClick();
+    kit::testing::advance(1);
+    EXPECT_EQ(navigation->topViewController(), root);
+}
+
+TEST_F(VornWebViewControllerTest, GobackWithNumberIgnoresNothingToGo) {
+    auto screen = open(kOwnPage);
+    for (const char* command :
+         {"ios://gobackWithNumber-0", "ios://gobackWithNumber--3", "ios://gobackWithNumber-x"}) {
+        send(screen, command);
+        EXPECT_EQ(screen->webView()->request(), kOwnPage) << command;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VornWebViewControllerTest, SetUrlLoadsOnlyANewAddress) {
+    EXPECT_EQ(VornWebViewController::cleanURL("http://a.example/x"), "http://a.example/x");
+    EXPECT_EQ(VornWebViewController::cleanURL("a.example/x"), "a.example/x");
+    auto screen = open(kOwnPage);
+    const auto before = engine(screen).history().size();
+    screen->setUrl(kOwnPage);
+    EXPECT_EQ(engine(screen).history().size(), before);
+    kit::HeadlessWebEngine::setPage("http://pages.own.example:83/2.html", {});
+    screen->setUrl("http://pages.own.example:83/2.html");
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(screen->webView()->request(), "http://pages.own.example:83/2.html");
+}
+
+TEST_F(VornWebViewControllerTest, NoNetworkNoLoadAndAToast) {
+    NetworkObject::setReachable(false);
+    kit::HeadlessWebEngine::setPage(kOwnPage, {});
+    auto screen = VornWebViewController::initWithURL(kOwnPage);
+    show(screen);
+    NetworkObject::setReachable(true);
+    EXPECT_FALSE(screen->webView()->request());
+    EXPECT_EQ(kit::testing::lastToast(), NetworkObject::kNoNetworkMessage);
+}
+
+TEST_F(VornWebViewControllerTest, APageThatNeverFinishesEndsTheBarWithAMessage) {
+    kit::ScriptedPage endless;
+    endless.neverFinishes = true;
+    kit::HeadlessWebEngine::setPage(kOwnPage, endless);
+    auto screen = VornWebViewController::initWithURL(kOwnPage);
+    navigation->pushViewController(screen, false);
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(screen->webView()->isLoading());
+    kit::testing::advance(VornWebViewController::kPageLoadTimeout);
+    EXPECT_FALSE(screen->webView()->isLoading());
+    EXPECT_EQ(screen->loadingProgressState().loadingProgress, 1.0);
+    kit::testing::advance(2);
+    EXPECT_EQ(kit::testing::lastToast(), "加载出错，请重试");
+}
+
+} // namespace

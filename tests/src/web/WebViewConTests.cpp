@@ -1,0 +1,186 @@
+#include "CoreLib/ViewController+HUD.h"
+#include "WebScreenFixture.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/Button.h"
+#include "util/Common.h"
+#include "web/FileTool.h"
+#include "web/VornWebViewController.h"
+#include "web/WebViewCon.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace pellak;
+using namespace webtest;
+
+namespace {
+
+class WebViewConTest : public WebScreenTest {
+protected:
+    void SetUp() override {
+        WebScreenTest::SetUp();
+        package = FileTool::getDocumentPathWith("html5");
+        std::filesystem::create_directories(package + "/pages");
+        for (const char* name :
+             {"userIndex.html", "noticeDetail.html", "address.html", "retrievePassword.html", "about.html"}) {
+            kit::FileManager::writeAtomically(package + "/pages/" + name, "<title>本地</title>");
+        }
+    }
+    std::shared_ptr<WebViewCon> make(long code) {
+        auto screen = kit::create<WebViewCon>();
+        screen->webUrl = code;
+        return screen;
+    }
+    void send(const std::shared_ptr<WebViewCon>& screen, const std::string& command) {
+        kit::HeadlessWebEngine::of(*screen->webView())->pageNavigates(command);
+        kit::testing::runUntilIdle();
+    }
+    // Taps the button of that title in whichever window shows it (the app's alerts have their own).
+    bool tapButton(const std::string& title) {
+        for (const auto& w : kit::Application::shared().windows()) {
+            if (auto button = kit::testing::findButton(w, title)) {
+                return kit::testing::tap(std::static_pointer_cast<kit::View>(button));
+            }
+        }
+        return false;
+    }
+    std::string package;
+};
+
+TEST_F(WebViewConTest, FirstPageOfTheNoticeDetail) {
+    auto screen = make(13);
+    screen->noticeId = "42";
+    show(screen);
+    EXPECT_EQ(screen->urlFirst(), "file://" + package +
+                                      "/pages/noticeDetail.html?userId=7&schoolId=10&from=IOS&version=1.4.1&"
+                                      "classGradeId=(null)&eduAccount=(null)&eduPassword=(null)"
+                                      "&isUpdateMessage=0&noticeId=42");
+    EXPECT_EQ(screen->title(), "本地");
+    EXPECT_FALSE(screen->view()->viewWithTag(WebViewCon::kTempNavBarTag));
+}
+
+TEST_F(WebViewConTest, MissingPageShowsTheLoadFailureAndKeepsTheBar) {
+    std::filesystem::remove_all(package);
+    auto screen = make(5);
+    show(screen);
+    EXPECT_EQ(kit::testing::lastToast(), "加载出错，请重试");
+    EXPECT_TRUE(screen->view()->viewWithTag(WebViewCon::kTempNavBarTag));
+    EXPECT_NE(std::find(services->calls.begin(), services->calls.end(), "updateHtml"), services->calls.end());
+}
+
+TEST_F(WebViewConTest, LocalPagesTakeTheirOwnCommands) {
+    auto screen = make(2);
+    show(screen);
+    send(screen, "ios://showOtherUser--42");
+    send(screen, "ios://iosPayPassword");
+    send(screen, "ios://signin");
+    EXPECT_TRUE(services->screens.empty());
+    EXPECT_TRUE(std::none_of(services->calls.begin(), services->calls.end(),
+                             [](const std::string& c) { return c == "payPassword"; }));
+    send(screen, "ios://updateUserInfo/anything");
+    EXPECT_EQ(services->calls.back(), "getUserInfo 7");
+    // A chat link is no command here: it loads, and fails.
+    send(screen, "iossend://x-a-b");
+    EXPECT_EQ(screen->urlReturn(), "iossend://x-a-b");
+    EXPECT_EQ(kit::testing::lastToast(), "加载出错，请重试");
+}
+
+TEST_F(WebViewConTest, BlacklistButtons) {
+    auto screen = make(2);
+    screen->otherId = "55";
+    show(screen);
+    send(screen, "ios://showOrHiddenNavRight/1/77");
+    EXPECT_EQ(screen->blackNameId, "77");
+    EXPECT_EQ(screen->title(), "TA的主页");
+    screen->delteBlackName();
+    EXPECT_EQ(kit::HeadlessWebEngine::of(*screen->webView())->evaluatedScripts().back(),
+              "deleteBlackUser(\"77\")");
+    send(screen, "ios://showOrHiddenNavRight/0/1");
+    EXPECT_EQ(screen->title(), "黑名单");
+
+    screen->blackNameId.reset();
+    screen->checkBlackName(); // the page answers nothing: not blacklisted
+    kit::testing::runUntilIdle();
+    ASSERT_TRUE(tapButton("确认"));
+    kit::testing::advance(1);
+    EXPECT_EQ(services->calls.back(), "addBlack 55");
+    EXPECT_EQ(screen->blackNameId, "901");
+
+    services->succeed = false;
+    screen->checkBlackName();
+    kit::testing::runUntilIdle();
+    ASSERT_TRUE(tapButton("确认"));
+    kit::testing::advance(1);
+    EXPECT_EQ(services->calls.back(), "deleteBlack 901");
+    EXPECT_EQ(screen->blackNameId, "901");
+}
+
+TEST_F(WebViewConTest, ClosingByPageCode) {
+    struct Case {
+        long code;
+        bool presented;
+        bool barHidden;
+    };
+    const Case cases[] = {{2, true, false}, {8, false, false}, {1, false, true}, {5, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto screen = make(c.code);
+        if (c.presented) {
+            root->presentViewController(kit::create<kit::NavigationController>(screen), false);
+            kit::testing::advance(1);
+        } else {
+            show(screen);
+        }
+        screen->closeContronller();
+        kit::testing::advance(1);
+        EXPECT_FALSE(screen->webView()->superview());
+        if (c.presented) {
+            EXPECT_FALSE(root->presentedViewController());
+        } else {
+            EXPECT_EQ(navigation->topViewController(), root);
+            EXPECT_EQ(navigation->isNavigationBarHidden(), c.barHidden);
+        }
+    }
+}
+
+TEST_F(WebViewConTest, BackButtonStepsBackThenCloses) {
+    auto screen = make(8);
+    show(screen);
+    kit::HeadlessWebEngine::setPage("http://pages.own.example:83/next.html", {});
+    send(screen, "http://pages.own.example:83/next.html");
+    ASSERT_TRUE(screen->webView()->canGoBack());
+    screen->leftButtonClick();
+    kit::testing::advance(1);
+    EXPECT_EQ(navigation->topViewController(), screen);
+    EXPECT_FALSE(screen->webView()->canGoBack());
+    screen->leftButtonClick(); // no history: the screen goes
+    kit::testing::advance(1);
+    EXPECT_EQ(navigation->topViewController(), root);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WebViewConTest, APageThatNeverFinishesIsStoppedWithAMessage) {
+    kit::ScriptedPage endless;
+    endless.neverFinishes = true;
+    kit::HeadlessWebEngine::setPage("http://pages.own.example:83/slow.html", endless);
+    auto screen = make(5);
+    show(screen);
+    send(screen, "http://pages.own.example:83/slow.html");
+    EXPECT_TRUE(screen->webView()->isLoading());
+    EXPECT_TRUE(screen->view()->viewWithTag(HUD::kLoadingCoverTag));
+    kit::testing::advance(WebViewCon::kPageLoadTimeout - 2);
+    EXPECT_TRUE(screen->webView()->isLoading());
+    kit::testing::advance(2);
+    EXPECT_FALSE(screen->webView()->isLoading());
+    EXPECT_FALSE(screen->view()->viewWithTag(HUD::kLoadingCoverTag));
+    kit::testing::advance(3);
+    auto history = kit::testing::toastHistory();
+    EXPECT_EQ(std::count(history.begin(), history.end(), "加载出错，请重试"), 1);
+}
+
+} // namespace

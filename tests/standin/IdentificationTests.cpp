@@ -1,0 +1,199 @@
+// The token handshake, login and registration of the route API server, and the encrypted reply
+// road, against the stand-in started in-process.
+
+#include "StandInClient.h"
+
+#include "support/StandIn.h"
+
+#include "standin/src/Crypto.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace standin::testing;
+using standin::Family;
+namespace crypto = standin::crypto;
+
+class IdentificationTest : public kit::testing::StandInTest {
+protected:
+    Client client{standIn};
+};
+
+TEST_F(IdentificationTest, HandshakeGivesTheAddressThenATokenForItsDigestOnly) {
+    const Answer first = client.get(Family::Route, "/index.php?r=user/identification/getcookie");
+    ASSERT_EQ(first.value.value("error", -1), 0);
+    const std::string ip = first.value["data"].value("ip", "");
+    EXPECT_EQ(ip, "127.0.0.1");
+
+    struct Case {
+        const char* name;
+        std::string un;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"digest of the digest", crypto::md5Hex(crypto::md5Hex(ip)), true},
+        {"single digest", crypto::md5Hex(ip), false},
+        {"the address itself", ip, false},
+        {"empty", "", false},
+        {"NUL inside", std::string("abc\0def", 7), false},
+        {"huge", std::string(100000, 'a'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer second =
+            client.get(Family::Route, "/index.php?r=user/identification/getcookie", {{"un", c.un}});
+        if (c.accepted) {
+            ASSERT_TRUE(second.value.is_object());
+            EXPECT_EQ(second.value["error"], 0);
+            ASSERT_TRUE(second.value["data"].is_object());
+            ASSERT_EQ(second.value["data"].size(), 1u);
+            EXPECT_EQ(second.value["data"].begin().value().get<std::string>().size(), 32u);
+        } else {
+            // Refused in the envelope, or before it for an address too long to read.
+            const bool refused =
+                second.status >= 400 || (second.value.is_object() && second.value.value("error", 0) != 0 &&
+                                         !second.value.value("message", "").empty());
+            EXPECT_TRUE(refused) << second.status << " " << second.body;
+        }
+    }
+}
+
+TEST_F(IdentificationTest, TokenRoutesAnswer401UntilATokenIsIssued) {
+    const Fields login = {{"account", "13800000001"}, {"password", crypto::md5Hex("xuesheng123")}};
+    for (const std::string& token : {std::string(), std::string("never-issued"), std::string(5000, 'x')}) {
+        const Answer answer = client.route("user/identification/login", login, token);
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.value.value("error", 0), 401);
+        EXPECT_EQ(answer.value.value("message", ""), "登录凭证无效，请重新获取");
+        EXPECT_TRUE(answer.header("sk").empty());
+    }
+    const std::string token = client.token();
+    ASSERT_FALSE(token.empty());
+    const json reply = decrypted(client.route("user/identification/login", login, token));
+    ASSERT_TRUE(reply.is_object());
+    EXPECT_EQ(reply["error"], 0);
+}
+
+TEST_F(IdentificationTest, LoginRefusesWhatARealServerWould) {
+    const std::string token = client.token();
+    struct Case {
+        const char* name;
+        Fields fields;
+        int error;
+        const char* message;
+    };
+    const std::string digest = crypto::md5Hex("xuesheng123");
+    const Case cases[] = {
+        {"no account", {{"password", digest}}, 1, "缺少参数：account"},
+        {"no password", {{"account", "13800000001"}}, 1, "缺少参数：password"},
+        {"empty password", {{"account", "13800000001"}, {"password", ""}}, 1, "缺少参数：password"},
+        {"unknown user", {{"account", "13900000000"}, {"password", digest}}, 2, "用户不存在"},
+        {"password as typed", {{"account", "13800000001"}, {"password", "xuesheng123"}}, 3, "密码错误"},
+        {"upper-case digest",
+         {{"account", "13800000001"}, {"password", "F" + digest.substr(1)}},
+         3,
+         "密码错误"},
+        {"another user's password",
+         {{"account", "13800000001"}, {"password", crypto::md5Hex("jiaoshi123")}},
+         3,
+         "密码错误"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const json reply = decrypted(client.route("user/identification/login", c.fields, token));
+        ASSERT_TRUE(reply.is_object());
+        EXPECT_EQ(reply.value("error", 0), c.error);
+        EXPECT_EQ(reply.value("message", ""), c.message);
+        EXPECT_FALSE(reply.contains("data"));
+    }
+}
+
+TEST_F(IdentificationTest, EachSeedUserLogsInWithTheSessionTheAppKeeps) {
+    const std::string token = client.token();
+    struct Case {
+        const char* account;
+        const char* password;
+        int userId;
+        const char* identity;
+        bool admin;
+    };
+    const Case cases[] = {
+        {"13800000001", "xuesheng123", 1, "2", false},
+        {"13800000002", "jiaoshi123", 2, "1", false},
+        {"13800000003", "ganbu123", 3, "2", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account);
+        const json reply = client.login(c.account, c.password, token);
+        ASSERT_TRUE(reply.is_object());
+        ASSERT_EQ(reply["error"], 0);
+        const json& data = reply["data"];
+        EXPECT_EQ(data["userId"], c.userId);
+        EXPECT_EQ(data["account"], c.account);
+        EXPECT_EQ(data["identity"], c.identity);
+        EXPECT_EQ(data["schoolId"], "10");
+        EXPECT_EQ(data.contains("admin"), c.admin);
+        EXPECT_FALSE(data["schoolOpen"].get<std::string>().empty());
+        ASSERT_TRUE(data["mainConfig"].is_object());
+        EXPECT_FALSE(data["mainConfig"]["modules"].empty());
+        // Addresses in the configuration name this run's servers.
+        EXPECT_EQ(data["mainConfig"]["edu"][0]["course"]["codeUrl"],
+                  standIn.settings().at("RecordsServer") + "edu/code");
+        EXPECT_EQ(data["header"].get<std::string>().rfind(standIn.settings().at("ImageServer"), 0), 0u);
+    }
+}
+
+TEST_F(IdentificationTest, RegistrationNeedsTheSmsCodeSentToThatNumber) {
+    const std::string token = client.token();
+    const std::string phone = "13700000009";
+    auto regist = [&](const std::string& code) {
+        return decrypted(client.route("user/identification/regist",
+                                      {{"schoolId", "10"},
+                                       {"account", phone},
+                                       {"password", crypto::md5Hex("mima2026")},
+                                       {"code", code},
+                                       {"version", "1.4.1"},
+                                       {"sex", "2"},
+                                       {"nickname", "新同学"}},
+                                      token));
+    };
+    EXPECT_EQ(regist("123456").value("message", ""), "验证码错误或已过期");
+    EXPECT_EQ(
+        client.rest("rest/user/sendSmsShortCode", {{"tel", phone}, {"smsType", "REGIST"}, {"schoolId", "10"}})
+            .value["result"],
+        1);
+    const auto code = standIn.smsCode(phone);
+    ASSERT_TRUE(code.has_value());
+    // The code is logged as "sent", never the password.
+    bool logged = false;
+    for (const auto& line : standInLog()) {
+        logged = logged || line.find(*code) != std::string::npos;
+        EXPECT_EQ(line.find(crypto::md5Hex("mima2026")), std::string::npos) << line;
+    }
+    EXPECT_TRUE(logged);
+
+    const json reply = regist(*code);
+    ASSERT_EQ(reply.value("error", -1), 0) << reply.dump();
+    EXPECT_EQ(reply["data"]["nickname"], "新同学");
+    EXPECT_EQ(regist(*code).value("message", ""), "该手机号已注册，请直接登录");
+    EXPECT_EQ(client.login(phone, "mima2026", token)["error"], 0);
+}
+
+TEST_F(IdentificationTest, WhatWasWrittenSurvivesARestartWithKeepOnly) {
+    const std::string token = client.token();
+    ASSERT_EQ(
+        client.rest("rest/user/updateNickName", {{"userId", "1"}, {"nickName", "雨天"}}).value["result"], 1);
+
+    restartStandIn(true);
+    std::string kept = client.token();
+    EXPECT_EQ(client.login("13800000001", "xuesheng123", kept)["data"]["nickname"], "雨天");
+    // Tokens are state as well: the one issued before the restart still works.
+    EXPECT_EQ(client.login("13800000001", "xuesheng123", token)["error"], 0);
+
+    restartStandIn(false);
+    EXPECT_EQ(client.route("user/identification/login", {}, token).value.value("error", 0), 401);
+    EXPECT_EQ(client.login("13800000001", "xuesheng123", client.token())["data"]["nickname"], "小雨");
+}
+
+} // namespace
