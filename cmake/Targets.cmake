@@ -19,6 +19,7 @@ function(kit_library folder)
         target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
         target_link_libraries(${target} INTERFACE ${ARG_LIBS})
     endif()
+    set_property(GLOBAL APPEND PROPERTY KIT_LIBRARY_FOLDERS ${folder})
     if(NOT ARG_NOLINK)
         set(KIT_LIBRARIES ${KIT_LIBRARIES} ${target} CACHE INTERNAL "")
     endif()
@@ -40,8 +41,17 @@ function(test_folder area dir)
     else()
         target_link_libraries(${target} PRIVATE test_support kit_testing pellak_core GTest::gtest GTest::gmock)
     endif()
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR}")
+    test_program(${target})
+    set_property(GLOBAL APPEND PROPERTY TEST_PROGRAM_FOLDERS "${target}=${dir}")
     add_dependencies(${target} bundle_resources)
 endfunction()
 
+
+# test_program(<target>): one ctest entry for a whole test program. Starting a sanitizer process
+# costs far more than a test, so the programs run their tests in one process each. The default
+# output names every test as it starts, so with --output-on-failure a failed assertion, a crash
+# or a hang still shows which test it was; the summary at the end lists the failed ones.
+function(test_program target)
+    add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
+    set_tests_properties(${target} PROPERTIES ENVIRONMENT "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR}")
+endfunction()

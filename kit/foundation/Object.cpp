@@ -3,6 +3,7 @@
 #include "kit/foundation/Value.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cxxabi.h>
 #include <map>
 #include <typeinfo>
