@@ -23,6 +23,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 #include "net/PortAPI+Shell.h"
 #include "util/UITapGestureRecognizerLY.h"
