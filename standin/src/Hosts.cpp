@@ -219,7 +219,8 @@ Reply serveLookup(Context& context, const Request& request) {
         return notFound();
     }
     const json app = context.state.object("storeListing");
-    if (request.field("id").empty() || app.value("trackId", "") != request.field("id")) {
+    // The app asks with its configured store id, which may be empty: any id but another app's.
+    if (!request.field("id").empty() && app.value("trackId", "") != request.field("id")) {
         return Reply::of({{"resultCount", 0}, {"results", json::array()}});
     }
     return Reply::of({{"resultCount", 1}, {"results", json::array({app})}});

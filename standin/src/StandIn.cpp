@@ -367,7 +367,9 @@ bool StandIn::start(const Options& options, std::string* error) {
         server->family = family;
         auto& http = server->http;
         http.new_task_queue = [] { return new httplib::ThreadPool(4); };
-        http.set_keep_alive_max_count(100);
+        // One request per connection: an idle client never holds one of the few worker threads,
+        // and a stop never waits for one.
+        http.set_keep_alive_max_count(1);
         http.set_read_timeout(10, 0);
         http.set_write_timeout(10, 0);
         http.set_payload_max_length(kMaxBody);
@@ -468,7 +470,7 @@ std::map<std::string, std::string> StandIn::settings() const {
             {"ImageServer", a.image},
             {"UploadServer", a.upload},
             {"WeatherServer", a.weather},
-            {"AppStoreLookupServer", a.lookup},
+            {"StoreLookupServer", a.lookup + "/CN/lookup"},
             {"ReplyPublicKey", impl_->publicKey}};
 }
 

@@ -37,8 +37,8 @@ public:
     struct Part {
         std::string name;
         std::string content;
-        std::string fileName;
-        std::string contentType;
+        std::string fileName = {};
+        std::string contentType = {};
     };
     Answer multipart(Family family, const std::string& path, const std::vector<Part>& parts) const;
 

@@ -1,0 +1,229 @@
+// REST server, module "activity": the native activity list with its filters, the user's
+// published, collected and joined activities, detail, publishing and editing, collections,
+// joining, participants, photo uploads and the REST comments.
+
+#include "standin/src/Board.h"
+#include "standin/src/Common.h"
+#include "standin/src/Envelope.h"
+#include "standin/src/Families.h"
+#include "standin/src/State.h"
+
+namespace standin {
+
+namespace {
+
+using namespace envelope;
+
+std::int64_t activityId(const json& activity) {
+    return idOf(activity.value("id", json())).value_or(-1);
+}
+
+std::vector<json> joinsOf(Context& context, std::int64_t activity) {
+    return context.state.where("activityJoins", [&](const json& row) {
+        return idOf(row.value("activityId", json())).value_or(-2) == activity;
+    });
+}
+
+json activityView(Context& context, const json& activity) {
+    json view = activity;
+    view.erase("qrcodeId");
+    view["joinNum"] = joinsOf(context, activityId(activity)).size();
+    view["sendUserDTO"] = boardAuthor(context, activity);
+    return view;
+}
+
+std::size_t countFor(Context& context, const char* kind, const std::string& userId) {
+    return context.state
+        .where(kind, [&](const json& row) { return idOf(row.value("userId", json())) == idOf(userId); })
+        .size();
+}
+
+Reply list(Context& context, const Request& request, const std::function<bool(const json&)>& keep) {
+    const std::string word = request.field("key");
+    auto rows = context.state.where("activities", [&](const json& activity) {
+        if (keep && !keep(activity)) {
+            return false;
+        }
+        for (const char* filter : {"activityType", "scope"}) {
+            if (!request.field(filter).empty() && activity.value(filter, "") != request.field(filter)) {
+                return false;
+            }
+        }
+        return word.empty() || mentions(activity, word, {"name", "description", "place"});
+    });
+    const auto total = rows.size();
+    json out = json::array();
+    for (const auto& activity : pageOf(std::move(rows), request)) {
+        out.push_back(activityView(context, activity));
+    }
+    const std::string user = request.field("userId");
+    return restOk({{"activityDTO", out},
+                   {"totalNumber", total},
+                   {"myJoinActivityNum", countFor(context, "activityJoins", user)},
+                   {"myCollectActivityNum", countFor(context, "activityCollects", user)}});
+}
+
+Reply queryAll(Context& context, const Request& request) {
+    return list(context, request, nullptr);
+}
+
+Reply queryMine(Context& context, const Request& request) {
+    const auto user = idOf(request.field("userId"));
+    return list(context, request,
+                [&](const json& activity) { return idOf(activity.value("userId", json())) == user; });
+}
+
+Reply queryCollected(Context& context, const Request& request) {
+    return list(context, request, [&](const json& activity) {
+        return collectionOf(context, "activityCollects", "activityId", activityId(activity),
+                            request.field("userId")) != 0;
+    });
+}
+
+Reply queryJoined(Context& context, const Request& request) {
+    return list(context, request, [&](const json& activity) {
+        return collectionOf(context, "activityJoins", "activityId", activityId(activity),
+                            request.field("userId")) != 0;
+    });
+}
+
+Reply initData(Context& context, const Request&) {
+    const json maps = context.state.object("activityMaps");
+    return restOk({{"timeMap", maps.value("timeMap", json::array())},
+                   {"typeMap", maps.value("typeMap", json::array())},
+                   {"scopeMap", maps.value("scopeMap", json::array())}});
+}
+
+// The detail travels as the reply itself, beside "result".
+Reply byId(Context& context, const Request& request) {
+    auto activity = rowOf(context, "activities", "activityId", request);
+    if (!activity) {
+        return restFail(kNotFound);
+    }
+    json view = activityView(context, *activity);
+    view["collectId"] = collectionOf(context, "activityCollects", "activityId", activityId(*activity),
+                                     request.field("userId"));
+    view["joinId"] =
+        collectionOf(context, "activityJoins", "activityId", activityId(*activity), request.field("userId"));
+    return restOk(view);
+}
+
+Reply save(Context& context, const Request& request, bool editing) {
+    auto user = userOf(context, request);
+    if (!user) {
+        return restFail(kUnknownUser);
+    }
+    json activity = json::object();
+    if (editing) {
+        auto existing = rowOf(context, "activities", "activityId", request);
+        if (!existing) {
+            return restFail(kNotFound);
+        }
+        if (idOf(existing->value("userId", json())) != idOf((*user)["id"])) {
+            return restFail(kNotOwner);
+        }
+        activity = *existing;
+    } else if (auto name = request.firstMissing({"name", "startTime", "endTime"}); !name.empty()) {
+        return restFail(kMissingField + name);
+    }
+    for (const char* key : {"startTime", "place", "image", "listImage", "scope", "endTime", "name"}) {
+        if (!request.field(key).empty()) {
+            activity[key] = request.field(key);
+        }
+    }
+    if (!request.field("detail").empty()) {
+        activity["description"] = request.field("detail");
+    }
+    if (!request.field("type").empty()) {
+        activity["activityType"] = request.field("type");
+    }
+    if (activity.value("startTime", "") > activity.value("endTime", "")) {
+        return restFail("结束时间不能早于开始时间");
+    }
+    if (editing) {
+        context.state.update("activities", activityId(activity), activity);
+        return restOk({{"id", activity["id"]}});
+    }
+    activity["userId"] = (*user)["id"];
+    activity["schoolId"] = 10;
+    activity["isSchool"] = 0;
+    activity["activityStatus"] = "报名中";
+    activity["createTime"] = nowText();
+    return restOk({{"id", context.state.insert("activities", activity)}});
+}
+
+Reply add(Context& context, const Request& request) {
+    return save(context, request, false);
+}
+
+Reply update(Context& context, const Request& request) {
+    return save(context, request, true);
+}
+
+Reply collect(Context& context, const Request& request) {
+    return addCollect(context, request, "activityCollects", "activities", "activityId");
+}
+
+Reply uncollect(Context& context, const Request& request) {
+    return deleteCollect(context, request, "activityCollects", "collectId");
+}
+
+Reply join(Context& context, const Request& request) {
+    return addCollect(context, request, "activityJoins", "activities", "activityId");
+}
+
+Reply leave(Context& context, const Request& request) {
+    return deleteCollect(context, request, "activityJoins", "joinActivityId");
+}
+
+Reply participants(Context& context, const Request& request) {
+    auto activity = rowOf(context, "activities", "activityId", request);
+    if (!activity) {
+        return restFail(kNotFound);
+    }
+    json out = json::array();
+    for (const auto& join : pageOf(joinsOf(context, activityId(*activity)), request)) {
+        const json user =
+            userById(context, idOf(join.value("userId", json())).value_or(-1)).value_or(json::object());
+        out.push_back({{"id", user.value("id", json())},
+                       {"name", user.value("nickname", "")},
+                       {"headImgPath", user.value("header", "")}});
+    }
+    return restOk({{"obj", out}});
+}
+
+Reply queryComment(Context& context, const Request& request) {
+    return restQueryComment(context, request, "activity", "activityId", "videoCommentDTOList");
+}
+
+Reply addComment(Context& context, const Request& request) {
+    return restAddComment(context, request, "activity", "activities", "activityId");
+}
+
+Reply upload(Context& context, const Request& request) {
+    return uploadPhoto(context, request, "activity");
+}
+
+} // namespace
+
+void addRestActivityPaths(RouteTable& routes) {
+    routes["rest/activity/queryActivity"] = {queryAll};
+    routes["rest/activity/queryNewActivity"] = {queryAll};
+    routes["rest/activity/queryMyPublish"] = {queryMine};
+    routes["rest/activity/queryMyActivityCollect"] = {queryCollected};
+    routes["rest/activity/queryMyActivity"] = {queryJoined};
+    routes["rest/activity/initActivityData"] = {initData};
+    routes["rest/activity/queryByActivityId"] = {byId};
+    routes["rest/activity/add"] = {add};
+    routes["rest/activity/update"] = {update};
+    routes["rest/activity/addMyCollect"] = {collect};
+    routes["rest/activity/deleteCollect"] = {uncollect};
+    routes["rest/activity/addMyActivity"] = {join};
+    routes["rest/activity/deleteJoinActivity"] = {leave};
+    routes["rest/activity/queryPartUser"] = {participants};
+    routes["rest/activity/queryComment"] = {queryComment};
+    routes["rest/activity/addActivityComment"] = {addComment};
+    routes["rest/activity/upload"] = {upload};
+}
+
+} // namespace standin
