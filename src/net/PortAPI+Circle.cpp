@@ -37,7 +37,7 @@ std::shared_ptr<CircleListVO> buildPost(const kit::Value& dic) {
 using frame::run;
 using frame::Transport;
 
-kit::Value orEmpty(const OptionalText& text) {
+kit::Value textOrEmpty(const OptionalText& text) {
     return kit::Value(text.value_or(std::string()));
 }
 
@@ -53,14 +53,14 @@ kit::Value storedUserOrEmpty() {
 // What one circle request does with each road. onRefusal gets the refused reply; onSuccess takes
 // a successful one and answers false when its payload has the wrong shape, which then goes the
 // network road; onNetwork gets the transport's failure.
-struct Roads {
+struct CircleRoads {
     std::function<void(const kit::Value& reply)> onRefusal;
     std::function<bool(const kit::Value& reply)> onSuccess;
     std::function<void(const Failure&)> onNetwork;
 };
 
 void circleCall(kit::Object& sender, Transport transport, const char* route, const kit::Value& params,
-                Roads roads) {
+                CircleRoads roads) {
     const std::string url = serverURL(kRouteServerSetting, std::string("r=circle/main/") + route);
     frame::send(
         sender, transport, url, params,
@@ -208,8 +208,8 @@ void getCircleListWithIds(
 void getCircleDetail(kit::Object& sender, const OptionalText& circleId, const OptionalText& redisKey,
                      ResultBlock<std::shared_ptr<CircleListVO>> success, FailedBlock failed) {
     const kit::Dictionary params{{"userId", storedUserOrEmpty()},
-                                 {"circleId", orEmpty(circleId)},
-                                 {"circleRedisKey", orEmpty(redisKey)}};
+                                 {"circleId", textOrEmpty(circleId)},
+                                 {"circleRedisKey", textOrEmpty(redisKey)}};
     circleCall(sender, Transport::CookiesPOST, "info", kit::Value(params),
                {handsMessage(failed),
                 [success](const kit::Value& reply) {
@@ -228,22 +228,22 @@ void likeRequest(kit::Object& sender, const OptionalText& userId, const Optional
                  const OptionalText& nickname, const OptionalText& headURL, const OptionalText& sex,
                  const OptionalText& organId, const OptionalText& organName, const OptionalText& circleId,
                  const OptionalText& circleRedisKey, std::optional<std::int64_t> likeorNot) {
-    const kit::Dictionary params{{"userId", orEmpty(userId)},
-                                 {"schoolId", orEmpty(schoolId)},
-                                 {"nickname", orEmpty(nickname)},
-                                 {"header", orEmpty(headURL)},
+    const kit::Dictionary params{{"userId", textOrEmpty(userId)},
+                                 {"schoolId", textOrEmpty(schoolId)},
+                                 {"nickname", textOrEmpty(nickname)},
+                                 {"header", textOrEmpty(headURL)},
                                  {"sex", kit::Value(sex.value_or("0"))},
-                                 {"organizationId", orEmpty(organId)},
-                                 {"organizationName", orEmpty(organName)},
-                                 {"circleId", orEmpty(circleId)},
-                                 {"circleRedisKey", orEmpty(circleRedisKey)},
+                                 {"organizationId", textOrEmpty(organId)},
+                                 {"organizationName", textOrEmpty(organName)},
+                                 {"circleId", textOrEmpty(circleId)},
+                                 {"circleRedisKey", textOrEmpty(circleRedisKey)},
                                  {"thumbed", kit::Value(likeorNot.value_or(0))}};
     circleCall(sender, Transport::CookiesPOST, "thumbclick", kit::Value(params), {});
 }
 
 void collectRequest(kit::Object& sender, const OptionalText& circleId, bool collectStatus) {
     const kit::Dictionary params = frame::fields({{"userId", storedUser()},
-                                                  {"circleId", orEmpty(circleId)},
+                                                  {"circleId", textOrEmpty(circleId)},
                                                   {"collected", kit::Value(collectStatus ? "1" : "0")}});
     circleCall(sender, Transport::CookiesPOST, "collect", kit::Value(params),
                {[](const kit::Value& reply) {
@@ -260,8 +260,8 @@ void collectRequest(kit::Object& sender, const OptionalText& circleId, bool coll
 void deleteMyCircle(kit::Object& sender, const OptionalText& circleId, const OptionalText& redisKey,
                     ResultBlock<kit::Value> success, FailedBlock failed) {
     const kit::Dictionary params{{"userId", storedUserOrEmpty()},
-                                 {"circleId", orEmpty(circleId)},
-                                 {"circleRedisKey", orEmpty(redisKey)}};
+                                 {"circleId", textOrEmpty(circleId)},
+                                 {"circleRedisKey", textOrEmpty(redisKey)}};
     circleCall(sender, Transport::CookiesPOST, "delete", kit::Value(params),
                {handsMessage(failed),
                 [success](const kit::Value& reply) {
@@ -280,12 +280,12 @@ void getCircleCommentList(kit::Object& sender, const OptionalText& userId, const
                           const OptionalText& circleId, const OptionalText& redisKey, std::int32_t count,
                           const OptionalText& lastDate,
                           ResultBlock<std::vector<std::shared_ptr<CommentVO>>> success, FailedBlock failed) {
-    const kit::Dictionary params{{"userId", orEmpty(userId)},
-                                 {"schoolId", orEmpty(schoolId)},
-                                 {"circleId", orEmpty(circleId)},
-                                 {"circleRedisKey", orEmpty(redisKey)},
+    const kit::Dictionary params{{"userId", textOrEmpty(userId)},
+                                 {"schoolId", textOrEmpty(schoolId)},
+                                 {"circleId", textOrEmpty(circleId)},
+                                 {"circleRedisKey", textOrEmpty(redisKey)},
                                  {"count", kit::Value(static_cast<std::int64_t>(count))},
-                                 {"gmtCreate", orEmpty(lastDate)}};
+                                 {"gmtCreate", textOrEmpty(lastDate)}};
     circleCall(sender, Transport::CookiesPOST, "getcomments", kit::Value(params),
                {handsMessage(failed),
                 [success](const kit::Value& reply) {
@@ -316,19 +316,19 @@ void getCircleCommentList(kit::Object& sender, const OptionalText& userId, const
 }
 
 void sendCircleComment(kit::Object& sender, const CommentVO& comment, DoneBlock success, FailedBlock failed) {
-    const kit::Dictionary params{{"userId", orEmpty(comment.userId)},
-                                 {"schoolId", orEmpty(comment.schoolId)},
-                                 {"nickname", orEmpty(comment.nickname)},
-                                 {"header", orEmpty(comment.header)},
+    const kit::Dictionary params{{"userId", textOrEmpty(comment.userId)},
+                                 {"schoolId", textOrEmpty(comment.schoolId)},
+                                 {"nickname", textOrEmpty(comment.nickname)},
+                                 {"header", textOrEmpty(comment.header)},
                                  {"sex", kit::Value(comment.sex.value_or("0"))},
-                                 {"organizationName", orEmpty(comment.organizationName)},
-                                 {"organizationId", orEmpty(comment.organizationId)},
-                                 {"circleId", orEmpty(comment.circleId)},
-                                 {"circleRedisKey", orEmpty(comment.circleRedisKey)},
-                                 {"text", orEmpty(comment.text)},
-                                 {"commentId", orEmpty(comment.commentId)},
-                                 {"commentUserId", orEmpty(comment.commentUserId)},
-                                 {"commentNickname", orEmpty(comment.commentNickname)}};
+                                 {"organizationName", textOrEmpty(comment.organizationName)},
+                                 {"organizationId", textOrEmpty(comment.organizationId)},
+                                 {"circleId", textOrEmpty(comment.circleId)},
+                                 {"circleRedisKey", textOrEmpty(comment.circleRedisKey)},
+                                 {"text", textOrEmpty(comment.text)},
+                                 {"commentId", textOrEmpty(comment.commentId)},
+                                 {"commentUserId", textOrEmpty(comment.commentUserId)},
+                                 {"commentNickname", textOrEmpty(comment.commentNickname)}};
     circleCall(sender, Transport::CookiesPOST, "comment", kit::Value(params),
                {[failed](const kit::Value&) { frame::fail(failed, kit::Value()); },
                 [success](const kit::Value&) {
@@ -378,16 +378,16 @@ void createNewCircle(kit::Object& sender, const OptionalText& userId, const Opti
                      const OptionalText& type, const OptionalText& content,
                      const std::vector<std::shared_ptr<QiNiuImageVO>>& info, ResultBlock<kit::Value> success,
                      FailedBlock failed) {
-    kit::Dictionary params{{"userId", orEmpty(userId)},
-                           {"schoolId", orEmpty(schoolId)},
-                           {"header", orEmpty(headURL)},
+    kit::Dictionary params{{"userId", textOrEmpty(userId)},
+                           {"schoolId", textOrEmpty(schoolId)},
+                           {"header", textOrEmpty(headURL)},
                            {"sex", kit::Value(sex.value_or("0"))},
-                           {"nickname", orEmpty(nickName)},
-                           {"organizationId", orEmpty(organId)},
-                           {"organizationName", orEmpty(organName)},
+                           {"nickname", textOrEmpty(nickName)},
+                           {"organizationId", textOrEmpty(organId)},
+                           {"organizationName", textOrEmpty(organName)},
                            {"groupId", kit::Value(std::to_string(groupId))},
                            {"type", kit::Value(type.value_or("0"))},
-                           {"text", orEmpty(content)}};
+                           {"text", textOrEmpty(content)}};
     if (!info.empty()) {
         params.set("info", kit::Value(circleInfoText(info)));
     }
