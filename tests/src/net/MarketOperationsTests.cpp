@@ -1,0 +1,284 @@
+// Market and lost-and-found operations: requests by select and query type, records, the publish
+// family's toasts, and every failure road.
+
+#include "Entity/FindLostEntity.h"
+#include "Entity/MarketEntity.h"
+#include "Entity/PhotoEntity.h"
+#include "Entity/UserInfoEntity.h"
+#include "PortAPIFixture.h"
+#include "net/PortAPI+Market.h"
+
+namespace pellak::testing {
+namespace {
+
+class MarketOperationsTest : public PortAPITest {};
+
+constexpr const char* kGoods =
+    R"({"result":1,"obj":[{"id":5,"name":"书","price":"12","recommend":"1","imgDTOList":[{"id":1,"imgPath":"p"}]},"x"],
+        "commodityDTO":[{"id":6}]})";
+constexpr const char* kNotices =
+    R"({"result":1,"lostFundDTOList":[{"id":8,"type":"found","userDTO":{"id":7,"name":"甲"},"imgDTOList":[{"id":2}]},3]})";
+
+TEST_F(MarketOperationsTest, ByTheTable) {
+    const auto goods = [](auto& o) {
+        return [&o](const std::vector<std::shared_ptr<MarketEntity>>& list) {
+            ++o.successes, o.value = listValue(list);
+        };
+    };
+    const auto notices = [](auto& o) {
+        return [&o](const std::vector<std::shared_ptr<FindLostEntity>>& list) {
+            ++o.successes, o.value = listValue(list);
+        };
+    };
+    const std::vector<std::string> none;
+    const std::vector<std::string> published = {"发布失败，请重试"};
+    checkOperations({
+        {"all goods, older page",
+         "/pellak/rest/schoolMarket/queryCommodity",
+         "GET",
+         false,
+         kGoods,
+         {{"userId", "42"},
+          {"pageRowNo", "20"},
+          {"minQueriedId", "9"},
+          {"pullPushFlag", "1"},
+          {"currentPageNo", "2"},
+          {"searchWord", "书"}},
+         {"maxQueriedId", "authorId", "status"},
+         [goods](auto& s, auto& o) {
+             PortAPI::queryMarket(s, 2, 20, "9", "书", std::nullopt, std::nullopt, std::nullopt, 0, 3,
+                                  goods(o), o.failed());
+         },
+         [](const Outcome& o) {
+             ASSERT_EQ(o.value.count(), 1u);
+             const auto item = o.value.at(0).objectAs<MarketEntity>();
+             EXPECT_EQ(item->idNumber, "5");
+             EXPECT_TRUE(item->recommend);
+             ASSERT_EQ(item->imgDTOList.size(), 1u);
+             EXPECT_EQ(item->imgDTOList[0]->imgPath, "p");
+         },
+         none,
+         none,
+         none},
+        {"all goods, newer",
+         "/pellak/rest/schoolMarket/queryNewCommodity",
+         "GET",
+         false,
+         kGoods,
+         {{"maxQueriedId", "9"}, {"pullPushFlag", "1"}, {"status", "在售"}},
+         {"minQueriedId", "currentPageNo"},
+         [goods](auto& s, auto& o) {
+             PortAPI::queryMarket(s, 2, 20, "9", std::nullopt, std::nullopt, std::nullopt, "在售", 2, 3,
+                                  goods(o), o.failed());
+         },
+         {},
+         none,
+         none,
+         none},
+        {"my goods",
+         "/pellak/rest/schoolMarket/queryMyPublishCommodity",
+         "GET",
+         false,
+         kGoods,
+         {{"authorId", "42"}, {"userId", "42"}, {"currentPageNo", "1"}},
+         {},
+         [goods](auto& s, auto& o) {
+             PortAPI::queryMarket(s, 1, 20, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                  std::nullopt, 1, 0, goods(o), o.failed());
+         },
+         [](const Outcome& o) { EXPECT_EQ(o.value.at(0).objectAs<MarketEntity>()->idNumber, "6"); },
+         none,
+         none,
+         none},
+        {"goods detail",
+         "/pellak/rest/schoolMarket/queryDetail",
+         "GET",
+         false,
+         R"({"result":1,"obj":{"id":5,"name":"书","userDTO":{"id":7,"organization":"院"},"imgDTOList":[{"id":1}]}})",
+         {{"productId", "5"}, {"userId", "42"}},
+         {},
+         [](auto& s, auto& o) {
+             PortAPI::queryDetailMarket(
+                 s, "5", [&o](const auto& d) { ++o.successes, o.value = kit::Value(d); }, o.failed());
+         },
+         [](const Outcome& o) {
+             const auto detail = o.value.objectAs<MarketDatailEntity>();
+             EXPECT_EQ(detail->collectId, 0);
+             EXPECT_EQ(detail->userInfo->userId, "7");
+             EXPECT_EQ(detail->photos.size(), 1u);
+         },
+         none,
+         none,
+         none},
+        {"status",
+         "/pellak/rest/schoolMarket/updateCommodityStatus",
+         "POST",
+         false,
+         R"({"result":1})",
+         {{"productId", "5"}, {"status", "sold"}},
+         {},
+         [](auto& s, auto& o) { PortAPI::updateMarketStatus(s, "5", "sold", o.success(), o.failed()); },
+         {},
+         none,
+         none,
+         none},
+        {"filter maps",
+         "/pellak/rest/schoolMarket/init",
+         "GET",
+         false,
+         R"({"result":1,"listOrder":[{"key":"1","value":"最新"}],"type":[]})",
+         {},
+         {},
+         [](auto& s, auto& o) {
+             PortAPI::initMarketData(
+                 s, [&o](const kit::Dictionary& d) { ++o.successes, o.value = kit::Value(d); }, o.failed());
+         },
+         [](const Outcome& o) {
+             EXPECT_EQ(o.value["listOrderMap"].count(), 1u);
+             EXPECT_TRUE(o.value["typeMap"].isArray());
+             EXPECT_TRUE(o.value["statusMap"].isNone());
+         },
+         none,
+         none,
+         none},
+        {"publish goods",
+         "/pellak/rest/schoolMarket/save",
+         "POST",
+         false,
+         R"({"result":1,"id":77})",
+         {{"userId", "42"}, {"name", "书"}, {"imageIds", "12,15"}},
+         {"productId", "tel"},
+         [](auto& s, auto& o) {
+             PortAPI::publicMarket(
+                 s, "", "1", 0, "书", "12", "", std::nullopt, {"12", "15"},
+                 [&o](const std::string& id) { ++o.successes, o.value = kit::Value(id); }, o.failed());
+         },
+         [](const Outcome& o) { EXPECT_EQ(o.value.textOr(), "77"); },
+         none,
+         {"拒绝"},
+         published},
+        {"all notices, newer",
+         "/pellak/rest/lostFound/queryNewLostFound",
+         "GET",
+         false,
+         kNotices,
+         {{"pageRowNo", "10"}, {"maxQueriedId", "3"}, {"type", "lost"}, {"queryWord", "卡"}},
+         {"minQueriedId", "currentPageNo"},
+         [notices](auto& s, auto& o) {
+             PortAPI::queryLostFound(s, "lost", 10, "3", "卡", 2, 3, notices(o), o.failed());
+         },
+         [](const Outcome& o) {
+             ASSERT_EQ(o.value.count(), 1u);
+             const auto notice = o.value.at(0).objectAs<FindLostEntity>();
+             EXPECT_EQ(notice->type, 1);
+             EXPECT_EQ(notice->userInfo->name, "甲");
+         },
+         none,
+         none,
+         none},
+        {"my notices",
+         "/pellak/rest/lostFound/queryLostFoundByAuthorId",
+         "GET",
+         false,
+         kNotices,
+         {{"userId", "42"}, {"minQueriedId", "3"}},
+         {},
+         [notices](auto& s, auto& o) {
+             PortAPI::queryLostFound(s, std::nullopt, 10, "3", std::nullopt, 0, 0, notices(o), o.failed());
+         },
+         {},
+         none,
+         none,
+         none},
+        {"notice detail",
+         "/pellak/rest/lostFound/queryDetail",
+         "GET",
+         false,
+         R"({"result":1,"obj":{"id":8,"type":"lost","location":"馆","commentNumber":"4"}})",
+         {{"id", "8"}, {"userId", "42"}},
+         {},
+         [](auto& s, auto& o) {
+             PortAPI::queryDetailLostFound(
+                 s, "8", [&o](const auto& d) { ++o.successes, o.value = kit::Value(d); }, o.failed());
+         },
+         [](const Outcome& o) {
+             const auto detail = o.value.objectAs<FindLostDatailEntity>();
+             EXPECT_EQ(detail->type, 0);
+             EXPECT_EQ(detail->location, "馆");
+             EXPECT_EQ(detail->commentNumber, 4);
+         },
+         none,
+         none,
+         none},
+        {"settle notice",
+         "/pellak/rest/lostFound/back",
+         "POST",
+         false,
+         R"({"result":1})",
+         {{"lostFoundId", "8"}},
+         {},
+         [](auto& s, auto& o) { PortAPI::queryBackLostFound(s, "8", o.success(), o.failed()); },
+         {},
+         none,
+         none,
+         none},
+        {"edit notice",
+         "/pellak/rest/lostFound/update",
+         "POST",
+         false,
+         R"({"result":1,"id":"8"})",
+         {{"name", "卡"}, {"tel", "1"}, {"detail", "d"}, {"lostFoundId", "8"}, {"type", "lost"}},
+         {"imageIds", "time"},
+         [](auto& s, auto& o) {
+             PortAPI::publicFindAndLost(
+                 s, [&o](const std::string& id) { ++o.successes, o.value = kit::Value(id); }, "lost", 1, "8",
+                 "卡", "", std::nullopt, "1", "d", {}, o.failed());
+         },
+         [](const Outcome& o) { EXPECT_EQ(o.value.textOr(), "8"); },
+         none,
+         {"拒绝"},
+         {"修改失败！请重试"}},
+    });
+}
+
+TEST_F(MarketOperationsTest, EdgesOfTheRequests) {
+    // A publish refusal without a message shows the server error.
+    script("/pellak/rest/lostFound/save", R"({"result":0})");
+    Outcome refused;
+    PortAPI::publicFindAndLost(*sender, nullptr, "lost", 0, std::nullopt, "卡", "", "", "", "", {},
+                               refused.failed());
+    finish(refused);
+    EXPECT_EQ(refused.failures, 1);
+    EXPECT_EQ(toasts(), std::vector<std::string>{"服务器错误"});
+
+    // Types the server has no address for fail at once, without a request.
+    server.clearRequests();
+    Outcome unknown;
+    PortAPI::queryMarket(*sender, 1, 20, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                         0, 2, nullptr, unknown.failed());
+    finish(unknown);
+    EXPECT_EQ(unknown.failure->value.textOr(), "不支持的操作");
+    Outcome unknownDo;
+    PortAPI::publicMarket(*sender, std::nullopt, std::nullopt, 7, std::nullopt, std::nullopt, std::nullopt,
+                          std::nullopt, {}, nullptr, unknownDo.failed());
+    finish(unknownDo);
+    EXPECT_EQ(unknownDo.failures, 1);
+    EXPECT_TRUE(server.requests().empty());
+
+    // A huge list is read whole.
+    std::string huge = R"({"result":1,"lostFundDTOList":[)";
+    for (int i = 0; i < 5000; ++i) {
+        huge += (i ? ",{\"id\":" : "{\"id\":") + std::to_string(i) + "}";
+    }
+    huge += "]}";
+    script("/pellak/rest/lostFound/queryCollect", huge);
+    Outcome many;
+    PortAPI::queryLostFound(
+        *sender, std::nullopt, 20, std::nullopt, std::nullopt, 0, 1,
+        [&many](const auto& list) { ++many.successes, many.value = listValue(list); }, many.failed());
+    finish(many);
+    EXPECT_EQ(many.value.count(), 5000u);
+}
+
+} // namespace
+} // namespace pellak::testing
