@@ -9,6 +9,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/foundation/Settings.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/Window.h"
 #include "net/NetworkObject.h"
 
