@@ -67,6 +67,9 @@ protected:
         delegate = setUpApplication();
     }
     void TearDown() override {
+        // A launch starts the start-up service's requests; a test that does not wait for them
+        // would leave them running past its end.
+        settleRequests();
         resetShellState();
         PortAPITest::TearDown();
     }
