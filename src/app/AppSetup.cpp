@@ -1,6 +1,7 @@
 #include "app/AppSetup.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppMainController.h"
 #include "app/AppScreens.h"
 #include "kit/services/LocalNotifications.h"
 #include "kit/ui/Application.h"
@@ -8,6 +9,7 @@
 namespace pellak {
 
 std::shared_ptr<AppDelegate> setUpApplication() {
+    registerHomeScreens();
     registerAppScreens();
     kit::LocalNotifications::shared().setDeliveryHandler([](const kit::LocalNotification& notification) {
         kit::Application::shared().receiveLocalNotification(notification.userInfo);
