@@ -9,6 +9,7 @@
 #include "app/BSNavigationController.h"
 #include "app/ScreenNames.h"
 #include "app/ShellHooks.h"
+#include "app/VersionUpdateView.h"
 #include "base/Gates.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -24,6 +25,8 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/TabBarController.h"
+#include "kit/ui/Window.h"
+#include "net/PortAPI+Shell.h"
 #include "store/ConfigureServiceTool.h"
 #include "util/Common.h"
 #include "util/PellakUitlCommon.h"
@@ -256,6 +259,36 @@ void AppMainController::updateCongfigureVersion() {
     getIcomImageArray();
     tileView()->reloadData();
     setBackImage();
+}
+
+void AppMainController::getUpdateInfo() {
+    std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
+    PortAPI::searchInServer(
+        *this,
+        [weak](const kit::Value& reply) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            const auto version = kit::UserDefaults::standard().stringForKey("appVersion").value_or("");
+            auto dialog = VersionUpdateView::dialogFor(reply, version);
+            auto window = self->view()->window();
+            if (!dialog || !window) {
+                return;
+            }
+            self->updateView = dialog;
+            dialog->updateUI();
+            dialog->setAlpha(0);
+            window->addSubview(dialog);
+            kit::View::animate(
+                0.5,
+                [dialog] {
+                    dialog->setAlpha(1);
+                    dialog->setTransform(kit::AffineTransform::scale(1.2, 1.2));
+                },
+                [dialog](bool) { dialog->setTransform(kit::AffineTransform::identity()); });
+        },
+        [](const auto&) {});
 }
 
 void AppMainController::getIcomImageArray() {

@@ -32,6 +32,7 @@ namespace pellak {
 struct ModuleVO;
 struct SingleRemindVO;
 class UITapGestureRecognizerLY;
+class VersionUpdateView;
 
 namespace AppMainObject {
 // "MM月dd日 周X", month and day at size 40.
@@ -75,6 +76,9 @@ public:
     void updateCongfigureVersion();
     void getIcomImageArray();
     void setBackImage();
+    // Asks the server for the newest version and shows the update dialog when it is newer.
+    void getUpdateInfo();
+    std::shared_ptr<VersionUpdateView> updateView;
     void setAppTitle();
     void setUserTimeLabel();
     void tapclick(UITapGestureRecognizerLY& recognizer);

@@ -331,7 +331,10 @@ TEST_F(HomeScreenTest, MovesAndDeletesStoreTheCodesInTheirNewOrder) {
 }
 
 TEST_F(HomeScreenTest, NoConfigurationShowsNoTiles) {
-    home->updateCongfigureVersion();
+    home->contentArray = {module("202", "202")};
+    home->getIcomImageArray();
+    home->tileView()->reloadData();
+    home->setBackImage();
     EXPECT_TRUE(home->contentArray.empty());
     EXPECT_TRUE(home->tileView()->cells.empty());
 }
