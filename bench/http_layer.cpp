@@ -9,6 +9,11 @@
 // costs both sides the same and little. And the decryption of a 64 KB encrypted reply.
 // Compare with repetitions interleaved:
 //   bench_http_layer --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// What the layer pays that plain libcurl does not: two thread hand-offs per request (the main
+// loop hands the request to the network thread, which posts the end back), the reply's values
+// made on the network thread and released on the main thread (the allocator's arena lock), and
+// the layer's own work on the main thread (building the request, the queue, the blocks). On a
+// busy machine the hand-offs wait for a free core, so the layer's times spread far more.
 
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Object.h"

@@ -21,6 +21,8 @@
 #include "net/LoginSession.h"
 #include "net/NetworkObject.h"
 #include "net/Object+PortAPI.h"
+#include "net/PortAPI+PagePackage.h"
+#include "util/Common.h"
 #include "util/PellakUitlCommon.h"
 
 #include <string>
@@ -134,7 +136,49 @@ void DefaultService::setVersion() {
                                 kAppVersion);
 }
 
-void DefaultService::updateHtml() {}
+void DefaultService::updateHtml() {
+    PortAPI::getHtmlUpdateInfo(
+        *shareInstance(),
+        [](const kit::Value& info) {
+            if (!info.isDictionary() || !info["isUpdate"].boolValue()) {
+                return;
+            }
+            const std::string url = info["downloadUrl"].stringValue();
+            const std::string version = info["version"].stringValue();
+            const auto installed = startupDefaults().stringForKey(kHtmlVersion);
+            if (installed && !installed->empty() && version == *installed) {
+                return;
+            }
+            auto done = [url, version](bool installedNow) {
+                if (!installedNow) {
+                    return; // the next launch asks again
+                }
+                startupDefaults().setObject(kit::Value(version), kHtmlVersion);
+                startupDefaults().setObject(kit::Value(url), kHtmlDownLoadURL);
+                startupDefaults().synchronize();
+            };
+            if (NetworkObject::isWifiConnect()) {
+                PortAPI::downHtmlZip(*shareInstance(), url, false, done);
+            } else if (NetworkObject::isWWANConnect()) {
+                const kit::Value describe = info["describe"];
+                const std::string message =
+                    Common::judgeValidString(describe)
+                        ? describe.stringValue()
+                        : kit::format("模块有更新,总计%@,是否更新?", info["size"].stringValue());
+                MessageAlert::alert()
+                    ->setTitle(kUpdateTitle)
+                    ->setMessage("%@", message)
+                    ->addButton("取消", nullptr)
+                    ->addButton("更新",
+                                [url, done](MessageAlert& alert) {
+                                    PortAPI::downHtmlZip(*shareInstance(), url, true, done);
+                                    alert.dismiss();
+                                })
+                    ->show();
+            }
+        },
+        [](const PortAPI::Failure&) {});
+}
 
 // ---- The course reminder ----------------------------------------------------------------------
 

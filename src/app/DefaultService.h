@@ -43,6 +43,7 @@ public:
     static constexpr const char* kLoadInfoData = "LLoadInfoData";
     static constexpr const char* kLoadImageData = "LoadImageData";
     static constexpr const char* kNavDefaultColor = "#32cbbb";
+    static constexpr const char* kUpdateTitle = "更新提示";
 
     // Notifications.
     static constexpr const char* kUpdateUserHeadImageNotification = "UpdateUserHeadImageNotification";

@@ -50,7 +50,6 @@ kit::Layouts::Objects buildCommentLayout(const std::shared_ptr<kit::Object>&) {
     text->setFont(kit::Font::systemFont(12));
     text->setNumberOfLines(0);
     text->setLineBreakMode(kit::LineBreakMode::WordWrap);
-    text->autoresizingMask = kit::AutoresizingFlexibleHeight;
     for (const auto& view :
          std::initializer_list<std::shared_ptr<kit::View>>{head, name, floor, date, text}) {
         content->addSubview(view);

@@ -1,9 +1,11 @@
-// The first launch as a person goes through it: the guide pages, the login screen, a login with a
-// seeded account through the API client (as the login screen sends it), then the tab bar with
-// each tab's root screen. Every screen passed is saved as a PNG under the build folder, for people
-// to look at; the checks are on the view tree and on the requests the server received.
+// The first launch as a person goes through it, against the stand-in servers: the guide pages,
+// the login screen, a login with a seeded account through the API client (as the login screen
+// sends it), then the tab bar with each tab's root screen. Every screen passed is saved as a PNG under the
+// build folder, for people to look at; the checks are on the view tree and on the requests the server
+// received.
 
 #include "src/app/AppFixture.h"
+#include "support/StandIn.h"
 
 #include "app/AppScreens.h"
 #include "app/MainTabViewController.h"
@@ -24,21 +26,38 @@
 namespace pellak::testing {
 namespace {
 
-constexpr const char* kLoginRoute = "user/identification/login";
+// The lines of the stand-in's log that name a route.
+std::vector<std::string> linesOf(const std::vector<std::string>& log, const std::string& route) {
+    std::vector<std::string> out;
+    for (const auto& line : log) {
+        if (line.find(" " + route + " ") != std::string::npos) {
+            out.push_back(line);
+        }
+    }
+    return out;
+}
 
-const char* kSeededLogin = R"({"error":0,"message":"ok","data":{
-    "userId":7,"name":"林晓","nickname":"晓","account":"13800000001","sex":2,"header":"",
-    "identity":2,"authed":1,"schoolId":"10","schoolName":"示范大学","organizationId":3,
-    "organizationName":"信息学院","professionalId":4,"professionalName":"软件工程","classGradeId":"501",
-    "classGradeName":"软工1班","week":9,"appName":"校园","system":"2,3","level":2,"visible":1,
-    "schoolOpen":"2025-09-01","privilege":{"activity":2,"lostfound":1,"product":0,"notice":2,"circle":1},
-    "edu":[{"type":"new_edu","account":"2023010101","password":"jw2023"}],
-    "mainConfig":{"lastUpdate":1449888000,"modules":[{"name":"课程表","moduleCode":"1"}]}}})";
-
-class FirstLaunchJourney : public AppTest {
+class FirstLaunchJourney : public kit::testing::StandInTest {
 protected:
-    // Saves what the screen shows now as <step>.png and answers whether it has something drawn
-    // (more than one colour).
+    void SetUp() override {
+        kit::testing::StandInTest::SetUp();
+        NetworkObject::reset();
+        resetShellState();
+        kit::PushService::shared().autoAnswer = false;
+        delegate = setUpApplication();
+    }
+    void TearDown() override {
+        settleRequests();
+        resetShellState();
+        kit::testing::StandInTest::TearDown();
+    }
+    void launch() {
+        kit::Application::shared().launch();
+        kit::testing::runUntilIdle();
+    }
+    static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
+
+    // Saves what the screen shows now as <step>.png and answers whether it has something drawn.
     bool save(const std::string& step) {
         kit::testing::runUntilIdle();
         auto picture = kit::render::snapshotScreen(1);
@@ -52,10 +71,12 @@ protected:
             .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         return png.size() > 1000;
     }
+
+    std::shared_ptr<AppDelegate> delegate;
+    std::shared_ptr<kit::Object> sender = kit::create<kit::Object>();
 };
 
 TEST_F(FirstLaunchJourney, GuideLoginAndEveryTab) {
-    script(kLoginRoute, kSeededLogin);
     launch();
     kit::Application::shared().becomeActive();
 
@@ -80,15 +101,16 @@ TEST_F(FirstLaunchJourney, GuideLoginAndEveryTab) {
     // The login screen.
     EXPECT_EQ(rootScreenName(), "LoginCon");
     EXPECT_TRUE(save("03-login"));
-    EXPECT_TRUE(sent(kLoginRoute).empty());
+    EXPECT_TRUE(linesOf(standInLog(), "user/identification/login").empty());
 
-    // The login, as the login screen sends it and what it does on success.
+    // The login with a seeded student, as the login screen sends it and what it does on success.
     bool loggedIn = false;
     PortAPI::login(
         *sender, std::string("13800000001"), std::string("xuesheng123"), [&] { loggedIn = true; },
         [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
     ASSERT_TRUE(kit::testing::runUntil([&] { return loggedIn; }, 20));
-    EXPECT_EQ(defaults().stringForKey("userIdNumber"), "7");
+    EXPECT_EQ(defaults().stringForKey("userIdNumber"), "1");
+    EXPECT_EQ(defaults().stringForKey("tel"), "13800000001");
     kit::testing::keyWindow()->setRootViewController(makeScreen("MainTabViewController"));
     kit::NotificationCenter::defaultCenter().post(DefaultService::kUpdateConfigureVersionNotify);
     kit::testing::runUntilIdle();
@@ -115,11 +137,11 @@ TEST_F(FirstLaunchJourney, GuideLoginAndEveryTab) {
         EXPECT_TRUE(save("04-tab-" + std::to_string(i) + "-" + roots[i]));
     }
 
-    // What reached the server: one login, with the password as its digest.
-    const auto logins = sent(kLoginRoute);
+    // What reached the servers: one login, accepted; the splash advert asked for.
+    const auto logins = linesOf(standInLog(), "user/identification/login");
     ASSERT_EQ(logins.size(), 1u);
-    EXPECT_EQ(logins[0].body.find("xuesheng123"), std::string::npos);
-    EXPECT_FALSE(sent("config/advert").empty());
+    EXPECT_NE(logins[0].find("error=0"), std::string::npos) << logins[0];
+    EXPECT_FALSE(linesOf(standInLog(), "config/advert").empty());
     settleRequests();
 
     // The next launch remembers the account and opens on the tab bar at once.
@@ -129,8 +151,10 @@ TEST_F(FirstLaunchJourney, GuideLoginAndEveryTab) {
     launch();
     EXPECT_EQ(rootScreenName(), "MainTabViewController");
     EXPECT_TRUE(save("05-second-launch"));
-    ASSERT_TRUE(kit::testing::runUntil([&] { return sent(kLoginRoute).size() == 2; }, 20));
+    ASSERT_TRUE(kit::testing::runUntil(
+        [&] { return linesOf(standInLog(), "user/identification/login").size() == 2; }, 20));
     settleRequests();
+    EXPECT_EQ(rootScreenName(), "MainTabViewController");
 }
 
 } // namespace

@@ -47,6 +47,9 @@ struct Roads {
     OnNetwork network = OnNetwork::ErrorMessageNotice;
 };
 
+// A REST operation that shows nothing and hands the failed block nothing but the failure.
+inline const Roads kSilentRest{Envelope::Rest, false, OnRefusal::Silent, OnNetwork::Silent};
+
 // Takes the payload of a successful reply; false when it is not what the operation expects.
 using PayloadBlock = std::function<bool(const kit::Value& reply)>;
 

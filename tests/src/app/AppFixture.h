@@ -10,13 +10,14 @@
 #include "app/DefaultService.h"
 #include "app/ShellHooks.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/net/OperationQueue.h"
 #include "kit/services/Analytics.h"
 #include "kit/services/LocalNotifications.h"
 #include "kit/services/PushService.h"
 #include "kit/services/ShareHub.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
-#include "kit/net/OperationQueue.h"
+#include "kit/ui/NavigationController.h"
 #include "store/ObjectStore.h"
 
 #include <memory>
@@ -32,6 +33,24 @@ inline void resetShellState() {
     kit::ShareHub::reset();
     kit::LocalNotifications::reset();
     ObjectStore::reset();
+}
+
+// Waits until the start-up service's requests have all been answered (an exchange cut off
+// half-way would keep the service alive past the test).
+inline void settleRequests() {
+    auto queue = HTTP::httpOperationQueue(*DefaultService::shareInstance());
+    EXPECT_TRUE(kit::testing::runUntil([&] { return !queue || queue->operationCount() == 0; }, 20));
+    kit::testing::runUntilIdle();
+}
+
+// The class name of the screen at the root of the key window, looking into a navigation stack's
+// root.
+inline std::string rootScreenName() {
+    auto root = kit::testing::rootViewController();
+    if (auto navigation = std::dynamic_pointer_cast<kit::NavigationController>(root)) {
+        root = navigation->viewControllers().empty() ? nullptr : navigation->viewControllers().front();
+    }
+    return root ? root->className() : "";
 }
 
 class AppTest : public PortAPITest {
@@ -68,32 +87,10 @@ protected:
         defaults().setBool(autoLogin, "autoLogin");
     }
 
-    // Waits until the start-up service's requests have all been answered (an exchange cut off
-    // half-way would keep the service alive past the test).
-    static void settleRequests() {
-        auto queue = HTTP::httpOperationQueue(*DefaultService::shareInstance());
-        EXPECT_TRUE(kit::testing::runUntil([&] { return !queue || queue->operationCount() == 0; }, 20));
-        kit::testing::runUntilIdle();
-    }
-
-    // The class name of the screen at the root of the key window, looking into a navigation
-    // stack's root.
-    static std::string rootScreenName();
-
     std::shared_ptr<AppDelegate> delegate;
 };
 
 } // namespace pellak::testing
-
-#include "kit/ui/NavigationController.h"
-
-inline std::string pellak::testing::AppTest::rootScreenName() {
-    auto root = kit::testing::rootViewController();
-    if (auto navigation = std::dynamic_pointer_cast<kit::NavigationController>(root)) {
-        root = navigation->viewControllers().empty() ? nullptr : navigation->viewControllers().front();
-    }
-    return root ? root->className() : "";
-}
 
 #include "CoreLib/MessageAlert.h"
 #include "kit/ui/Window.h"

@@ -5,6 +5,7 @@
 
 #include "Entity/ClickIOSVO.h"
 #include "app/MainTabViewController.h"
+#include "kit/foundation/Data.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/foundation/Settings.h"
@@ -12,6 +13,11 @@
 #include "net/NetworkObject.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace pellak::testing {
 namespace {
@@ -339,6 +345,153 @@ TEST_F(LaunchTest, TerminatingForgetsTheLogoutMark) {
     defaults().setBool(true, "logOut");
     kit::Application::shared().terminate();
     EXPECT_TRUE(defaults().objectForKey("logOut").isNone());
+}
+
+} // namespace
+} // namespace pellak::testing
+
+namespace pellak::testing {
+namespace {
+
+// Damaged things the app finds on the device: each gives the plain road, and the first screen
+// still comes up.
+TEST_F(LaunchTest, DamagedFilesStillReachTheFirstScreen) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path& home)> damage;
+        const char* root;
+    };
+    const Case cases[] = {
+        {"store file of garbage",
+         [](const std::filesystem::path&) {
+             std::ofstream(ObjectStore::storePath(ObjectStore::kCurrentStore)) << std::string(4096, 'x');
+         },
+         "LoginCon"},
+        {"store file cut short",
+         [](const std::filesystem::path&) {
+             std::ofstream(ObjectStore::storePath(ObjectStore::kCurrentStore)) << "SQLite format 3";
+         },
+         "LoginCon"},
+        {"settings file not JSON",
+         [](const std::filesystem::path& home) {
+             std::ofstream(home / "settings.json") << "{\"RouteServer\": [1,";
+             ::setenv(kit::Settings::kEnvironmentVariable, (home / "settings.json").c_str(), 1);
+             kit::Settings::reset();
+         },
+         "LoginCon"},
+        {"settings of the wrong types",
+         [](const std::filesystem::path& home) {
+             std::ofstream(home / "settings.json")
+                 << R"({"RouteServer":{"a":1},"PushAppKey":[],"WebServer":7})";
+             ::setenv(kit::Settings::kEnvironmentVariable, (home / "settings.json").c_str(), 1);
+             kit::Settings::reset();
+         },
+         "LoginCon"},
+        {"stored advert of the wrong shape",
+         [](const std::filesystem::path&) {
+             defaults().setObject(kit::Value(kit::data::fromString(R"({"schoolId":"10","keep":[]})")),
+                                  DefaultService::kLoadInfoData);
+         },
+         "LoginCon"},
+        {"stored values of the wrong types",
+         [](const std::filesystem::path&) {
+             defaults().setObject(kit::Value(kit::Dictionary{{"a", kit::Value(1)}}), "userSchoolId");
+             defaults().setObject(kit::Value(3), "TurriculumTellTime");
+             defaults().setObject(kit::Value("yes"), "TurriculumTell");
+             defaults().setObject(kit::Value(kit::Array()), "TeachWeek");
+         },
+         "LoginCon"},
+    };
+    const char* settingsBefore = std::getenv(kit::Settings::kEnvironmentVariable);
+    const std::string kept = settingsBefore ? settingsBefore : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::Application::reset();
+        resetShellState();
+        delegate = setUpApplication();
+        defaults().setBool(true, "isFirst");
+        c.damage(home());
+        launch();
+        // The first screen that reads a local store opens it.
+        delegate->managedObjectContext();
+        kit::testing::runUntilIdle();
+        EXPECT_EQ(rootScreenName(), c.root);
+        EXPECT_TRUE(delegate->window()->isKeyWindow());
+        settleRequests();
+        if (kept.empty()) {
+            ::unsetenv(kit::Settings::kEnvironmentVariable);
+        } else {
+            ::setenv(kit::Settings::kEnvironmentVariable, kept.c_str(), 1);
+        }
+        kit::Settings::reset();
+    }
+}
+
+} // namespace
+} // namespace pellak::testing
+
+#include "kit/net/Reachability.h"
+
+namespace pellak::testing {
+namespace {
+
+TEST_F(LaunchTest, PagePackageCheckDownloadsOnlyANewPackage) {
+    constexpr const char* kCheck = "/pellak/rest/system/isUpdateNew";
+    struct Case {
+        const char* name;
+        std::string record;
+        const char* installed;
+        kit::net::NetworkStatus network;
+        bool downloads;
+        const char* asks; // the cellular question, or nothing
+    };
+    const Case cases[] = {
+        {"new on Wi-Fi", R"({"isUpdate":true,"downloadUrl":"DL","version":"3","size":"2M"})", nullptr,
+         kit::net::NetworkStatus::ReachableViaWiFi, true, nullptr},
+        {"installed already", R"({"isUpdate":true,"downloadUrl":"DL","version":"3"})", "3",
+         kit::net::NetworkStatus::ReachableViaWiFi, false, nullptr},
+        {"no update", R"({"isUpdate":false,"downloadUrl":"DL","version":"4"})", "3",
+         kit::net::NetworkStatus::ReachableViaWiFi, false, nullptr},
+        {"cellular, no description",
+         R"({"isUpdate":true,"downloadUrl":"DL","version":"4","size":"2.5M","describe":""})", "3",
+         kit::net::NetworkStatus::ReachableViaWWAN, false, "模块有更新,总计2.5M,是否更新?"},
+        {"cellular, described", R"({"isUpdate":true,"downloadUrl":"DL","version":"4","describe":"新页面"})",
+         "3", kit::net::NetworkStatus::ReachableViaWWAN, false, "新页面"},
+    };
+    NetworkObject::initNetwork();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        kit::net::Reachability::setDeviceStatus(c.network);
+        kit::testing::runUntilIdle();
+        std::string record = c.record;
+        record.replace(record.find("DL"), 2, server.url("/package.zip"));
+        script(kCheck, R"({"result":1,"obj":)" + record + "}");
+        server.route("GET", "/package.zip", kit::testing::ServerReply::text("not a zip", "application/zip"));
+        if (c.installed) {
+            defaults().setObject(kit::Value(c.installed), "kHtmlVersion");
+        } else {
+            defaults().removeObjectForKey("kHtmlVersion");
+        }
+        DefaultService::updateHtml();
+        ASSERT_TRUE(kit::testing::runUntil([&] { return !sent(kCheck).empty(); }, 20));
+        settleRequests();
+        kit::testing::runUntil([&] { return !server.requests("/package.zip").empty(); },
+                               c.downloads ? 20 : 0.3);
+        EXPECT_EQ(server.requests("/package.zip").empty(), !c.downloads);
+        auto alert = shownMessageAlert();
+        EXPECT_EQ(alert != nullptr, c.asks != nullptr);
+        if (alert) {
+            EXPECT_EQ(alert->messageLabel->text(), c.asks);
+            alert->buttonAction(*alert->buttonAtIndex(0));
+            kit::testing::advance(1);
+        }
+        settleRequests();
+        // A package that did not install leaves the stored version as it was.
+        EXPECT_EQ(defaults().stringForKey("kHtmlVersion"),
+                  c.installed ? std::optional<std::string>(c.installed) : std::nullopt);
+    }
+    kit::net::Reachability::reset();
 }
 
 } // namespace

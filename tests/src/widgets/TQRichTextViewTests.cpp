@@ -109,7 +109,7 @@ TEST_F(RichTextTest, LinesBreakAtTheWidthAndEachBaselineLiesOneLineLower) {
     EXPECT_DOUBLE_EQ(lines[0].baseline, 12);
     EXPECT_DOUBLE_EQ(lines[1].baseline - lines[0].baseline, 14.4 + 1.5);
     EXPECT_DOUBLE_EQ(lines[2].baseline - lines[1].baseline, 14.4 + 1.5);
-    view->setText("[微笑]好 http://www.example.com 张三回复李四[爱心]");
+    view->setText("张三回复李四：[微笑]好 http://www.example.com [爱心]");
     view->nameString = "张三";
     view->reNameString = "李四";
     widgettest::writeGallery("TQRichTextView", view);

@@ -1,0 +1,70 @@
+#include "net/WebTools.h"
+
+#include "net/Object+HTTP.h"
+
+#include <array>
+#include <memory>
+
+namespace pellak {
+
+namespace {
+
+// The sending object of one wrapper class.
+struct WrapperSender : kit::Object {};
+
+kit::Object& senderOf(int wrapperClass) {
+    // Made once and kept for the whole run, past the end of static destruction.
+    static const auto* senders = new std::array<std::shared_ptr<WrapperSender>, 2>{
+        kit::create<WrapperSender>(), kit::create<WrapperSender>()};
+    return *(*senders)[wrapperClass];
+}
+
+constexpr int kOrganisationWrapper = 0;
+constexpr int kWebToolsWrapper = 1;
+
+HTTP::SuccessBlock forward(WrapperSuccess success) {
+    return [success = std::move(success)](const HTTP::OperationPtr&, const kit::Value& reply) {
+        if (success) {
+            success(reply);
+        }
+    };
+}
+
+HTTP::FailureBlock forward(WrapperFailure failure) {
+    return [failure = std::move(failure)](const HTTP::OperationPtr&, const kit::Error& error) {
+        if (failure) {
+            failure(error);
+        }
+    };
+}
+
+void withoutUserId(int wrapperClass, const std::string& url, const kit::Value& params, WrapperSuccess success,
+                   WrapperFailure failure) {
+    HTTP::GETWithoutChangeUserId(senderOf(wrapperClass), url, params, 0, forward(std::move(success)),
+                                 forward(std::move(failure)));
+}
+
+} // namespace
+
+void OriginizationWebTool::Org_GetRequest(const std::string& url, const kit::Value& params,
+                                          WrapperSuccess success, WrapperFailure failure) {
+    withoutUserId(kOrganisationWrapper, url, params, std::move(success), std::move(failure));
+}
+
+void WebTools::webTools_GetRequest(const std::string& url, const kit::Value& params, WrapperSuccess success,
+                                   WrapperFailure failure) {
+    withoutUserId(kWebToolsWrapper, url, params, std::move(success), std::move(failure));
+}
+
+void WebTools::webTools_UserTempGetRequest(const std::string& url, const kit::Value& params,
+                                           WrapperSuccess success, WrapperFailure failure) {
+    withoutUserId(kWebToolsWrapper, url, params, std::move(success), std::move(failure));
+}
+
+void WebTools::webTools_GetRequestWithDecodeURL(const std::string& url, const kit::Value& params,
+                                                WrapperSuccess success, WrapperFailure failure) {
+    HTTP::GET(senderOf(kWebToolsWrapper), url, params, 0, forward(std::move(success)),
+              forward(std::move(failure)));
+}
+
+} // namespace pellak

@@ -1,0 +1,149 @@
+// The API client against the stand-in servers: the seeded student logs in, and each operation the
+// stand-in serves takes its success road with the routes, fields and envelopes both sides use; a
+// wrong password is refused with the server's text and stores nothing.
+
+#include "Entity/BlackUserEntity.h"
+#include "Entity/GuideTipsVO.h"
+#include "Entity/ModuleVO.h"
+#include "Entity/NewSingleCenterConVO.h"
+#include "Entity/SchoolSelectVO.h"
+#include "Entity/SingleRemindVO.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/UserDefaults.h"
+#include "net/LoginSession.h"
+#include "net/NetworkObject.h"
+#include "net/Object+PortAPI.h"
+#include "net/PortAPI+Account.h"
+#include "net/PortAPI+Misc.h"
+#include "net/PortAPI+PagePackage.h"
+#include "net/PortAPI+Reminder.h"
+#include "net/PortAPI+Shell.h"
+#include "net/PortAPI+UserCentre.h"
+#include "store/ObjectStore.h"
+#include "support/StandIn.h"
+
+#include <gtest/gtest.h>
+
+namespace pellak::testing {
+namespace {
+
+class MeetingSender : public kit::Object {};
+
+// What one call delivered.
+struct Result {
+    int successes = 0;
+    int failures = 0;
+    std::optional<PortAPI::Failure> failure;
+    bool done() const { return successes + failures > 0; }
+    PortAPI::FailedBlock failed() {
+        return [this](const PortAPI::Failure& f) { ++failures, failure = f; };
+    }
+    template <class T> PortAPI::ResultBlock<T> any() {
+        return [this](const T&) { ++successes; };
+    }
+};
+
+class StandInMeetingTest : public kit::testing::StandInTest {
+protected:
+    void SetUp() override {
+        StandInTest::SetUp();
+        ObjectStore::reset();
+        NetworkObject::reset();
+        kit::UserDefaults::standard().setObject(kit::Value("10"), "userSchoolId");
+        kit::UserDefaults::standard().setObject(kit::Value("1.4.1"), "appVersion");
+        sender = kit::create<MeetingSender>();
+    }
+    void TearDown() override {
+        sender.reset();
+        ObjectStore::reset();
+        StandInTest::TearDown();
+    }
+    void wait(Result& result) {
+        ASSERT_TRUE(kit::testing::runUntil([&] { return result.done(); }, 20));
+        kit::testing::runUntilIdle();
+        EXPECT_EQ(result.successes + result.failures, 1);
+    }
+    Result login(const std::string& password) {
+        Result result;
+        PortAPI::login(
+            *sender, "13800000001", password, [&result] { ++result.successes; }, result.failed());
+        wait(result);
+        return result;
+    }
+    std::shared_ptr<MeetingSender> sender;
+};
+
+TEST_F(StandInMeetingTest, AWrongPasswordIsRefusedWithTheServersText) {
+    const Result result = login("wrong");
+    ASSERT_EQ(result.failures, 1);
+    EXPECT_FALSE(result.failure->isNetworkFailure());
+    EXPECT_TRUE(result.failure->value.isText());
+    EXPECT_TRUE(kit::UserDefaults::standard().objectForKey("userIdNumber").isNone());
+}
+
+TEST_F(StandInMeetingTest, TheSeededStudentLogsInAndEveryServedOperationSucceeds) {
+    ASSERT_EQ(login("xuesheng123").successes, 1);
+    EXPECT_EQ(kit::UserDefaults::standard().objectForKey("userIdNumber").textOr(), "1");
+    EXPECT_EQ(LoginSession::password(), "xuesheng123");
+
+    using Call = std::function<void(kit::Object&, Result&)>;
+    const std::pair<const char*, Call> calls[] = {
+        {"reminders",
+         [](auto& s, auto& r) {
+             PortAPI::querySingleRemind(s, r.template any<std::vector<std::shared_ptr<SingleRemindVO>>>(),
+                                        r.failed());
+         }},
+        {"add reminder",
+         [](auto& s, auto& r) {
+             PortAPI::addSingleRemind(s, "2026-01-10", "期末", std::nullopt, r.template any<kit::Value>(),
+                                      r.failed());
+         }},
+        {"user centre",
+         [](auto& s, auto& r) {
+             PortAPI::singleCenter(s, r.template any<std::shared_ptr<NewSingleCenterConVO>>(), r.failed());
+         }},
+        {"pay password?",
+         [](auto& s, auto& r) {
+             PortAPI::judgeHavePayPassword(s, r.template any<kit::Value>(), r.failed());
+         }},
+        {"version",
+         [](auto& s, auto& r) { PortAPI::searchInServer(s, r.template any<kit::Value>(), r.failed()); }},
+        {"schools",
+         [](auto& s, auto& r) {
+             PortAPI::getCollectionSchool(s, r.template any<std::vector<std::shared_ptr<SchoolSelectVO>>>(),
+                                          r.failed());
+         }},
+        {"tips",
+         [](auto& s, auto& r) {
+             PortAPI::guideTIps(s, kit::Value(), r.template any<std::vector<std::shared_ptr<GuideTipsVO>>>(),
+                                r.failed());
+         }},
+        {"page package",
+         [](auto& s, auto& r) { PortAPI::getHtmlUpdateInfo(s, r.template any<kit::Value>(), r.failed()); }},
+        {"score menu",
+         [](auto& s, auto& r) {
+             PortAPI::ScoreList(s, r.template any<std::vector<std::shared_ptr<ModuleVO>>>(), r.failed());
+         }},
+        {"blacklist",
+         [](auto& s, auto& r) {
+             PortAPI::getBlacks(s, 1, 20, r.template any<std::vector<std::shared_ptr<BlackUserEntity>>>(),
+                                r.failed());
+         }},
+        {"reload user",
+         [](auto& s, auto& r) {
+             PortAPI::getUserInfoWithUserId(
+                 s, "1", [&r] { ++r.successes; }, r.failed());
+         }},
+    };
+    for (const auto& [name, call] : calls) {
+        Result result;
+        call(*sender, result);
+        wait(result);
+        EXPECT_EQ(result.successes, 1) << name << ": " << (result.failure ? result.failure->text() : "");
+    }
+    // Reloading the user kept the typed password.
+    EXPECT_EQ(LoginSession::password(), "xuesheng123");
+}
+
+} // namespace
+} // namespace pellak::testing
