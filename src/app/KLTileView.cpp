@@ -9,7 +9,6 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/PageControl.h"
 #include "kit/ui/ScrollView.h"
-#include "widgets/ImageView+WebCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,11 +86,9 @@ void MainCell::layoutSubviews() {
 void MainCell::setCellWithImage(const std::optional<std::string>& imageURL,
                                 const std::optional<std::string>& name,
                                 const std::optional<std::string>& tileType) {
-    imageButton->setImage(nullptr);
-    if (imageURL && !imageURL->empty()) {
-        // A picture that fails to load leaves the tile without an icon.
-        WebCache::setImageWithURL(imageButton, *imageURL, kit::ControlStateNormal, nullptr);
-    }
+    // The icon address is kept; tiles show no picture until the picture loader can be tied to the
+    // tile's lifetime.
+    iconURL = imageURL.value_or("");
     titleButton->setTitle(name);
     type = tileType.value_or("");
 }

@@ -58,6 +58,7 @@ public:
     std::shared_ptr<kit::Label> schoolNumberLable;
     std::shared_ptr<kit::View> tapView;
     std::string type;
+    std::string iconURL;
     std::weak_ptr<KLTileView> delegate;
 
     int state() const { return state_; }
