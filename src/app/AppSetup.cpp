@@ -1,6 +1,7 @@
 #include "app/AppSetup.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppMainController.h"
 #include "app/AppScreens.h"
 #include "app/JPushObject.h"
 #include "kit/services/LocalNotifications.h"
@@ -10,6 +11,7 @@
 namespace pellak {
 
 std::shared_ptr<AppDelegate> setUpApplication() {
+    registerHomeScreens();
     registerAppScreens();
     kit::LocalNotifications::shared().setDeliveryHandler([](const kit::LocalNotification& notification) {
         kit::Application::shared().receiveLocalNotification(notification.userInfo);

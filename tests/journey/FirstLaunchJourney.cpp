@@ -7,6 +7,7 @@
 #include "src/app/AppFixture.h"
 #include "support/StandIn.h"
 
+#include "app/AppMainController.h"
 #include "app/AppScreens.h"
 #include "app/MainTabViewController.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -133,7 +134,12 @@ TEST_F(FirstLaunchJourney, GuideLoginAndEveryTab) {
         auto top = stack->topViewController();
         ASSERT_TRUE(top);
         EXPECT_EQ(top->className(), roots[i]);
-        EXPECT_TRUE(kit::testing::findLabel(top->view(), PlaceholderScreen::placeholderText(roots[i])));
+        if (i == 0) {
+            // The home tab is the home screen itself.
+            EXPECT_TRUE(std::dynamic_pointer_cast<AppMainController>(top));
+        } else {
+            EXPECT_TRUE(kit::testing::findLabel(top->view(), PlaceholderScreen::placeholderText(roots[i])));
+        }
         EXPECT_TRUE(save("04-tab-" + std::to_string(i) + "-" + roots[i]));
     }
 

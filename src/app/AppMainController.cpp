@@ -1,0 +1,465 @@
+#include "app/AppMainController.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "Entity/HomeImgVO.h"
+#include "Entity/ModuleVO.h"
+#include "Entity/SingleRemindVO.h"
+#include "app/AppDelegate.h"
+#include "app/AppScreens.h"
+#include "app/BSNavigationController.h"
+#include "app/ScreenNames.h"
+#include "app/ShellHooks.h"
+#include "app/VersionUpdateView.h"
+#include "base/Gates.h"
+#include "kit/foundation/Format.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Text.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/PageControl.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/ScreenRegistry.h"
+#include "kit/ui/TabBarController.h"
+#include "kit/ui/Window.h"
+#include "net/PortAPI+Shell.h"
+#include "store/ConfigureServiceTool.h"
+#include "util/Common.h"
+#include "util/PellakUitlCommon.h"
+#include "util/UITapGestureRecognizerLY.h"
+#include "widgets/ImageView+WebCache.h"
+
+#include <algorithm>
+
+namespace pellak {
+
+namespace {
+
+constexpr const char* kOrderKey = "AppMainType";
+constexpr const char* kBannerPlaceholder = "main_back_Image";
+
+kit::TextAttributes bigFont() {
+    kit::TextAttributes big;
+    big.font = kit::Font::systemFont(40);
+    return big;
+}
+
+double screenWidth() {
+    return kit::Screen::main().bounds().width();
+}
+double screenHeight() {
+    return kit::Screen::main().bounds().height();
+}
+
+} // namespace
+
+// ---- Header texts ------------------------------------------------------------------------------
+
+kit::AttributedString AppMainObject::timeText(kit::Date date, const kit::Font& labelFont) {
+    const std::string day = PellakUitlCommon::dateFormatter("MM月dd日", date);
+    kit::TextAttributes plain;
+    plain.font = labelFont;
+    kit::AttributedString text(
+        kit::format("%@ 周%@", day, PellakUitlCommon::weekdayStringFromDate(date, false)), plain);
+    text.addAttributes(bigFont(), kit::Range(0, 2));
+    text.addAttributes(bigFont(), kit::Range(3, 2));
+    return text;
+}
+
+std::optional<kit::AttributedString> AppMainObject::teachWeekText(const kit::Value& stored,
+                                                                  const kit::Font& labelFont) {
+    if (stored.isNil()) {
+        return std::nullopt;
+    }
+    kit::TextAttributes plain;
+    plain.font = labelFont;
+    const std::int64_t week = stored.integerValue();
+    if (week < 1) {
+        return kit::AttributedString("放假中", plain);
+    }
+    const std::string digits = std::to_string(week);
+    kit::AttributedString text(kit::format("第%ld教学周", static_cast<long>(week)), plain);
+    text.addAttributes(bigFont(), kit::Range(1, digits.size()));
+    return text;
+}
+
+AppMainObject::Countdown AppMainObject::countdownText(const std::shared_ptr<SingleRemindVO>& nearest,
+                                                      const kit::Font& labelFont) {
+    kit::TextAttributes plain;
+    plain.font = labelFont;
+    if (nearest && nearest->day && *nearest->day == "0") {
+        return {kit::AttributedString(kit::format("%@今天", nearest->content.value_or("")), plain), 0};
+    }
+    if (nearest && Common::judgeValidString(kit::Value(nearest->content)) &&
+        Common::judgeValidString(kit::Value(nearest->day))) {
+        kit::AttributedString text(kit::format("离%@还有%@天", *nearest->content, *nearest->day), plain);
+        text.addAttributes(bigFont(), kit::Range(kit::text::length16(*nearest->content) + 3,
+                                                 kit::text::length16(*nearest->day)));
+        return {text, 9};
+    }
+    return {kit::AttributedString("点击添加倒计时提醒", plain), 14};
+}
+
+// ---- The screen --------------------------------------------------------------------------------
+
+std::shared_ptr<KLTileView> AppMainController::tileView() {
+    if (!tileView_) {
+        tileView_ = kit::create<KLTileView>();
+        tileView_->setBackgroundColor(Custom::colorWithHexString(kit::Value("#fcfcfc")));
+        auto self = sharedAs<AppMainController>();
+        tileView_->dataSource = std::static_pointer_cast<KLTileViewDataSource>(self);
+        tileView_->delegate = std::static_pointer_cast<KLTileViewDelegate>(self);
+        tileView_->setEditing(false);
+    }
+    return tileView_;
+}
+
+std::shared_ptr<kit::PageControl> AppMainController::pageCon() {
+    if (!pageCon_) {
+        pageCon_ = kit::create<kit::PageControl>();
+        pageCon_->currentPageIndicatorTintColor = Custom::colorWithHexString(kit::Value("#32cbbb"));
+        pageCon_->pageIndicatorTintColor = kit::Color::whiteColor();
+    }
+    return pageCon_;
+}
+
+const kit::Dictionary& AppMainController::moduleDic() {
+    if (!moduleDic_) {
+        moduleDic_ = GetClickEventsDicTool::getClickEvents();
+    }
+    return *moduleDic_;
+}
+
+void AppMainController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    auto& center = kit::NotificationCenter::defaultCenter();
+    std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
+    center.addObserver(weak, "UpdateConfigureVersionNotify", nullptr, [weak](const kit::Notification&) {
+        if (auto self = weak.lock()) {
+            self->updateCongfigureVersion();
+        }
+    });
+    center.addObserver(weak, "BingEduSuccessNotify", nullptr, [weak](const kit::Notification&) {
+        if (auto self = weak.lock()) {
+            kit::UserDefaults::standard().synchronize();
+            self->getIcomImageArray();
+            self->tileView()->reloadData();
+        }
+    });
+    center.addObserver(weak, "RefeshTitle", nullptr, [weak](const kit::Notification&) {
+        if (auto self = weak.lock()) {
+            self->tileView()->reloadData();
+        }
+    });
+    center.addObserver(weak, "UpdateNoticationChangeNotification", nullptr, [weak](const kit::Notification&) {
+        if (auto self = weak.lock()) {
+            self->refreshNoticeBadge();
+        }
+    });
+    isShowPoint = true;
+    auto& defaults = kit::UserDefaults::standard();
+    if (!defaults.objectForKey("AppMainIcon").isNil()) {
+        defaults.removeObjectForKey("AppMainIcon");
+    }
+    view()->setBackgroundColor(kit::Color::whiteColor());
+    const double width = screenWidth();
+    bannerImage = kit::create<kit::ImageView>(kit::Rect(0, 0, width, kHeaderHeight));
+    bannerImage->setImage(kit::Image::named(kBannerPlaceholder));
+    bannerImage->contentMode = kit::ContentMode::ScaleAspectFill;
+    bannerImage->setClipsToBounds(true);
+    view()->addSubview(bannerImage);
+    timeLabel = kit::create<kit::Label>(kit::Rect(15, 20, width - 30, 50));
+    teaherWeekLabel = kit::create<kit::Label>(kit::Rect(15, 70, width / 2 - 15, 50));
+    schoolDayLabel = kit::create<kit::Label>(kit::Rect(width / 2, 70, width / 2 - 15, 50));
+    for (const auto& label : {timeLabel, teaherWeekLabel, schoolDayLabel}) {
+        label->setTextColor(kit::Color::whiteColor());
+        label->setFont(kit::Font::systemFont(14));
+        label->setShadowColor(kit::Color(0, 0, 0, 1));
+        label->setShadowOffset(kit::Size(0.3, 0.4));
+        view()->addSubview(label);
+    }
+    schoolDayLabel->setTextAlignment(kit::TextAlignment::Right);
+    schoolDayLabel->userInteractionEnabled = true;
+    schoolDayLabel->addGestureRecognizer(
+        kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            auto list = makeScreen("UserTimeCon");
+            list->hidesBottomBarWhenPushed = true;
+            if (auto stack = self->navigationController()) {
+                stack->pushViewController(list, true);
+            }
+        }));
+    noticationButton = kit::Button::buttonWithType(kit::ButtonType::Custom);
+    noticationButton->setFrame(kit::Rect(15, 120, width - 30, 24));
+    noticationButton->setHidden(true);
+    view()->addSubview(noticationButton);
+    view()->addSubview(tileView());
+    view()->addSubview(pageCon());
+    layoutGrid();
+}
+
+void AppMainController::layoutGrid() {
+    tileView()->setFrame(kit::Rect(0, kHeaderHeight, screenWidth(), screenHeight() - 282));
+    pageCon()->setFrame(kit::Rect(0, screenHeight() - 138, view()->bounds().width(), 30));
+}
+
+void AppMainController::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    if (auto stack = navigationController()) {
+        stack->setNavigationBarHidden(false);
+    }
+    timeLabel->setAttributedText(AppMainObject::timeText(kit::Date::now(), timeLabel->font()));
+    layoutGrid();
+    if (isTOfind) {
+        isTOfind = false;
+        if (auto tabs = tabBarController()) {
+            tabs->setSelectedIndex(1);
+        }
+    }
+    setAppTitle();
+}
+
+void AppMainController::viewDidAppear(bool animated) {
+    BSViewController::viewDidAppear(animated);
+    if (auto week = AppMainObject::teachWeekText(kit::UserDefaults::standard().objectForKey("TeachWeek"),
+                                                 teaherWeekLabel->font())) {
+        teaherWeekLabel->setAttributedText(*week);
+    }
+    setUserTimeLabel();
+    refreshNoticeBadge();
+}
+
+void AppMainController::setAppTitle() {
+    setTitle(Common::appName().value_or(""));
+}
+
+void AppMainController::setUserTimeLabel() {
+    std::shared_ptr<SingleRemindVO> nearest;
+    if (auto delegate = AppDelegate::shared()) {
+        auto reminders = ConfigureServiceTool::selectAllSingleRemind(delegate->managedObjectContext());
+        if (!reminders.empty()) {
+            nearest = reminders.front();
+        }
+    }
+    auto countdown = AppMainObject::countdownText(nearest, schoolDayLabel->font());
+    schoolDayLabel->setAttributedText(countdown.text);
+    if (countdown.constraint != 0) {
+        lableDaojieshiContrain = countdown.constraint;
+    }
+}
+
+void AppMainController::updateCongfigureVersion() {
+    getIcomImageArray();
+    tileView()->reloadData();
+    setBackImage();
+}
+
+void AppMainController::getUpdateInfo() {
+    std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
+    PortAPI::searchInServer(
+        *this,
+        [weak](const kit::Value& reply) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            const auto version = kit::UserDefaults::standard().stringForKey("appVersion").value_or("");
+            auto dialog = VersionUpdateView::dialogFor(reply, version);
+            auto window = self->view()->window();
+            if (!dialog || !window) {
+                return;
+            }
+            self->updateView = dialog;
+            dialog->updateUI();
+            dialog->setAlpha(0);
+            window->addSubview(dialog);
+            kit::View::animate(
+                0.5,
+                [dialog] {
+                    dialog->setAlpha(1);
+                    dialog->setTransform(kit::AffineTransform::scale(1.2, 1.2));
+                },
+                [dialog](bool) { dialog->setTransform(kit::AffineTransform::identity()); });
+        },
+        [](const auto&) {});
+}
+
+void AppMainController::getIcomImageArray() {
+    contentArray.clear();
+    const auto modules = GetConfigureInfoTool::getConfigureByType(0).array();
+    if (!modules) {
+        return;
+    }
+    for (const auto& item : *modules) {
+        // A module without a name or a tap action has nothing to show or open: no tile.
+        auto module = item.objectAs<ModuleVO>();
+        if (module && module->name && module->clickIos) {
+            contentArray.push_back(module);
+        }
+    }
+}
+
+void AppMainController::setBackImage() {
+    auto picture = GetConfigureInfoTool::getConfigureByType(1).objectAs<HomeImgVO>();
+    if (bannerTap_) {
+        bannerImage->removeGestureRecognizer(bannerTap_);
+        bannerTap_ = nullptr;
+    }
+    const auto placeholder = kit::Image::named(kBannerPlaceholder);
+    if (picture && picture->img && !picture->img->empty()) {
+        WebCache::setImageWithURL(bannerImage, *picture->img, placeholder);
+    } else {
+        bannerImage->setImage(placeholder);
+    }
+    if (picture && picture->clickIos) {
+        std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
+        bannerTap_ = kit::create<UITapGestureRecognizerLY>([weak](kit::GestureRecognizer& recognizer) {
+            if (auto self = weak.lock()) {
+                self->tapclick(static_cast<UITapGestureRecognizerLY&>(recognizer));
+            }
+        });
+        bannerTap_->clickvo = picture->clickIos;
+        bannerImage->userInteractionEnabled = true;
+        bannerImage->addGestureRecognizer(bannerTap_);
+    }
+}
+
+bool AppMainController::isGoToFind(const ModuleVO& module) {
+    return module.module_code == "203" || module.module_code == "204";
+}
+
+void AppMainController::tapclick(UITapGestureRecognizerLY& recognizer) {
+    auto self = sharedAs<kit::ViewController>();
+    if (recognizer.modvo) {
+        if (recognizer.modvo->module_code == "100") {
+            if (auto tile = std::dynamic_pointer_cast<MainCell>(tileView()->viewWithTag(kNoticeTileTag))) {
+                tile->schoolNumberLable->setHidden(true);
+            }
+        }
+        isTOfind = isGoToFind(*recognizer.modvo);
+        CanBeConfigureTool::addTapToView(nullptr, moduleDic(), recognizer.modvo, nullptr, 0, self);
+    } else if (recognizer.clickvo) {
+        CanBeConfigureTool::addTapToView(nullptr, moduleDic(), nullptr, recognizer.clickvo, 1, self);
+    }
+}
+
+void AppMainController::refreshNoticeBadge() {
+    auto tile = std::dynamic_pointer_cast<MainCell>(tileView()->viewWithTag(kNoticeTileTag));
+    if (!tile) {
+        return;
+    }
+    const std::int64_t unseen = kit::UserDefaults::standard().integerForKey("noSeeSchoolMessage");
+    tile->schoolNumberLable->setHidden(unseen < 1);
+    tile->schoolNumberLable->setText(kit::format("%ld", static_cast<long>(unseen)));
+}
+
+// ---- Grid --------------------------------------------------------------------------------------
+
+int AppMainController::tileViewNumberOfCells(KLTileView&) {
+    return static_cast<int>(contentArray.size());
+}
+
+kit::Size AppMainController::tileViewSizeForCells(KLTileView&) {
+    return kit::Size(screenWidth() / 3, screenWidth() / 3 - 12);
+}
+
+std::shared_ptr<MainCell> AppMainController::tileViewCellForIndex(KLTileView&, int index) {
+    if (index < 0 || index >= static_cast<int>(contentArray.size())) {
+        return nullptr;
+    }
+    const auto& module = contentArray[static_cast<std::size_t>(index)];
+    auto cell = MainCell::getInstanceWithNib();
+    cell->setCellWithImage(module->ic, module->name, module->module_code);
+    cell->addBoder(Custom::colorWithHexString(kit::Value("#f1f1f1")), 0.5);
+    std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
+    auto tap = kit::create<UITapGestureRecognizerLY>([weak](kit::GestureRecognizer& recognizer) {
+        if (auto self = weak.lock()) {
+            self->tapclick(static_cast<UITapGestureRecognizerLY&>(recognizer));
+        }
+    });
+    tap->modvo = module;
+    cell->tapView->userInteractionEnabled = true;
+    cell->tapView->addGestureRecognizer(tap);
+    const bool recruiting =
+        module->data == "109" && kit::UserDefaults::standard().integerForKey("userVisible") == 1;
+    if (recruiting || module->isnew == "1") {
+        cell->myNewLable->setHidden(false);
+        cell->myNewLable->setText(recruiting ? "招新季" : "new");
+        cell->myNewLable->layer.cornerRadius = 5;
+        cell->myNewLable->layer.borderWidth = 1;
+        cell->myNewLable->layer.borderColor = Custom::colorWithHexString(kit::Value("f74c30"));
+        cell->myNewLable->setTextColor(Custom::colorWithHexString(kit::Value("f74c30")));
+    }
+    if (module->module_code == "100") {
+        cell->tag = kNoticeTileTag;
+        const std::int64_t unseen = kit::UserDefaults::standard().integerForKey("noSeeSchoolMessage");
+        cell->schoolNumberLable->setHidden(unseen < 1);
+        cell->schoolNumberLable->setText(kit::format("%ld", static_cast<long>(unseen)));
+    }
+    return cell;
+}
+
+void AppMainController::storeOrder() {
+    kit::Array codes;
+    for (const auto& module : contentArray) {
+        codes.add(kit::Value(module->module_code.value_or("")));
+    }
+    kit::UserDefaults::standard().setObject(kit::Value(codes), kOrderKey);
+}
+
+void AppMainController::tileViewMoveCellAtIndex(KLTileView&, int from, int to) {
+    const int count = static_cast<int>(contentArray.size());
+    if (from < 0 || to < 0 || from >= count || to >= count || from == to) {
+        return;
+    }
+    auto module = contentArray[static_cast<std::size_t>(from)];
+    contentArray.erase(contentArray.begin() + from);
+    contentArray.insert(contentArray.begin() + to, module);
+    storeOrder();
+}
+
+void AppMainController::tileViewDeleteType(KLTileView&, const std::string& type) {
+    auto it = std::find_if(contentArray.begin(), contentArray.end(),
+                           [&](const auto& module) { return module->module_code == type; });
+    if (it == contentArray.end()) {
+        return;
+    }
+    contentArray.erase(it);
+    storeOrder();
+    kit::UserDefaults::standard().synchronize();
+}
+
+void AppMainController::changeSuperPageConPoint(int page) {
+    pageCon()->setCurrentPage(page);
+}
+
+void AppMainController::changeSuperPageNum(int pages) {
+    pageCon()->setNumberOfPages(pages);
+}
+
+// ---- Registration ------------------------------------------------------------------------------
+
+void registerHomeScreens() {
+    kit::ScreenRegistry::shared().registerClass<AppMainController>(screens::AppMainController);
+    gates::gateHooks().wrapInNavigation = [](std::shared_ptr<kit::ViewController> root) {
+        return std::static_pointer_cast<kit::ViewController>(
+            kit::create<BSNavigationController>(std::move(root)));
+    };
+    baseHooks().screenWillAppear = [](const std::shared_ptr<kit::ViewController>& screen) {
+        AppDelegate::recordNowCon(screen);
+    };
+    shellHooks().routeTapAction = [](const std::shared_ptr<ClickIOSVO>& action,
+                                     const std::shared_ptr<kit::ViewController>& father) {
+        CanBeConfigureTool::addTapToView(nullptr, GetClickEventsDicTool::getClickEvents(), nullptr, action, 1,
+                                         father);
+    };
+}
+
+} // namespace pellak

@@ -1,0 +1,113 @@
+#pragma once
+// AppMainController: the first tab, the screen a signed-in user sees first. A header with the
+// school's picture, today's date and weekday, the teaching week, the nearest countdown and the
+// latest school notice; under it a paged grid with a tile for each module the school
+// configuration lists. Taps on a tile or on the header picture go through the click router. Each
+// announcement of the school configuration rebuilds the tiles and the header picture.
+//
+// AppMainObject holds the header's texts, made from values so that they can be checked alone.
+
+#include "app/CanBeConfigureTool.h"
+#include "app/KLTileView.h"
+#include "base/BSViewController.h"
+
+#include "kit/foundation/Date.h"
+#include "kit/foundation/Value.h"
+#include "kit/ui/AttributedString.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Button;
+class ImageView;
+class Label;
+class PageControl;
+} // namespace kit
+
+namespace pellak {
+
+struct ModuleVO;
+struct SingleRemindVO;
+class UITapGestureRecognizerLY;
+class VersionUpdateView;
+
+namespace AppMainObject {
+// "MM月dd日 周X", month and day at size 40.
+kit::AttributedString timeText(kit::Date date, const kit::Font& labelFont);
+// Nothing without a stored week; "放假中" below 1; else "第N教学周" with N at size 40.
+std::optional<kit::AttributedString> teachWeekText(const kit::Value& stored, const kit::Font& labelFont);
+// The nearest countdown (nothing: none stored) and the spacing constant it asks for.
+struct Countdown {
+    kit::AttributedString text;
+    double constraint = 0; // 0: unchanged
+};
+Countdown countdownText(const std::shared_ptr<SingleRemindVO>& nearest, const kit::Font& labelFont);
+} // namespace AppMainObject
+
+class AppMainController : public BSViewController,
+                          public KLTileViewDataSource,
+                          public KLTileViewDelegate,
+                          public CanBeConfigureToolDelegate {
+public:
+    static constexpr double kHeaderHeight = 150;
+    static constexpr int kNoticeTileTag = 123556;
+
+    std::shared_ptr<kit::ImageView> bannerImage;
+    std::shared_ptr<kit::Label> timeLabel;
+    std::shared_ptr<kit::Label> teaherWeekLabel;
+    std::shared_ptr<kit::Label> schoolDayLabel;
+    std::shared_ptr<kit::Button> noticationButton;
+    double lableDaojieshiContrain = 14;
+
+    std::vector<std::shared_ptr<ModuleVO>> contentArray;
+    bool isTOfind = false;
+
+    std::shared_ptr<KLTileView> tileView();
+    std::shared_ptr<kit::PageControl> pageCon();
+    const kit::Dictionary& moduleDic();
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+
+    void updateCongfigureVersion();
+    void getIcomImageArray();
+    void setBackImage();
+    // Asks the server for the newest version and shows the update dialog when it is newer.
+    void getUpdateInfo();
+    std::shared_ptr<VersionUpdateView> updateView;
+    void setAppTitle();
+    void setUserTimeLabel();
+    void tapclick(UITapGestureRecognizerLY& recognizer);
+    static bool isGoToFind(const ModuleVO& module);
+    // The unread count of school notices on the notice tile.
+    void refreshNoticeBadge();
+
+    // Grid.
+    int tileViewNumberOfCells(KLTileView&) override;
+    std::shared_ptr<MainCell> tileViewCellForIndex(KLTileView&, int index) override;
+    kit::Size tileViewSizeForCells(KLTileView&) override;
+    void tileViewMoveCellAtIndex(KLTileView&, int from, int to) override;
+    void tileViewDeleteType(KLTileView&, const std::string& type) override;
+    void changeSuperPageConPoint(int page) override;
+    void changeSuperPageNum(int pages) override;
+
+    bool privillegateCheckForCanBeConfigureTool() override { return privillegateCheck(5); }
+
+private:
+    void storeOrder();
+    void layoutGrid();
+    std::shared_ptr<KLTileView> tileView_;
+    std::shared_ptr<kit::PageControl> pageCon_;
+    std::optional<kit::Dictionary> moduleDic_;
+    std::shared_ptr<UITapGestureRecognizerLY> bannerTap_;
+};
+
+// Registers the home screen under its class name and wires the base screen and the router to the
+// app (the navigation controller, the screen on display, the router for tap actions).
+void registerHomeScreens();
+
+} // namespace pellak

@@ -1,0 +1,343 @@
+// The home screen: its header texts, its tiles and their badges and taps, and the tile grid's
+// layout, drag and drop (the last slot included) and removal.
+
+#include "app/AppMainController.h"
+#include "app/AppScreens.h"
+#include "app/BSNavigationController.h"
+#include "app/KLTileView.h"
+
+#include "Entity/ModuleVO.h"
+#include "Entity/SingleRemindVO.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Font.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/PageControl.h"
+#include "kit/ui/ScrollView.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pellak {
+namespace {
+
+const kit::Font kFont = kit::Font::systemFont(14);
+
+bool isBig(const kit::AttributedString& text, std::size_t index) {
+    auto font = text.attributesAt(index).font;
+    return font && font->pointSize() == 40;
+}
+
+// ---- Header texts ------------------------------------------------------------------------------
+
+TEST(HomeHeaderTest, DateAndWeekdayWithMonthAndDayLarge) {
+    struct Case {
+        double seconds;
+        const char* text;
+    };
+    const std::vector<Case> cases = {{1772683200, "03月05日 周四"}, {1795363140, "11月22日 周天"}};
+    for (const auto& c : cases) {
+        auto text = AppMainObject::timeText(kit::Date(c.seconds), kFont);
+        EXPECT_EQ(text.string(), c.text);
+        for (std::size_t i : {0u, 1u, 3u, 4u}) {
+            EXPECT_TRUE(isBig(text, i)) << c.text << " " << i;
+        }
+        EXPECT_FALSE(isBig(text, 2));
+        EXPECT_FALSE(isBig(text, 5));
+    }
+}
+
+TEST(HomeHeaderTest, TeachingWeek) {
+    struct Case {
+        kit::Value stored;
+        std::optional<std::string> text;
+        std::size_t bigFrom, bigLength;
+    };
+    const std::vector<Case> cases = {
+        {kit::Value(), std::nullopt, 0, 0},     {kit::Value("0"), "放假中", 0, 0},
+        {kit::Value("-3"), "放假中", 0, 0},     {kit::Value("abc"), "放假中", 0, 0},
+        {kit::Value("12"), "第12教学周", 1, 2}, {kit::Value(std::int64_t{3}), "第3教学周", 1, 1},
+    };
+    for (const auto& c : cases) {
+        auto text = AppMainObject::teachWeekText(c.stored, kFont);
+        ASSERT_EQ(text.has_value(), c.text.has_value());
+        if (!text) {
+            continue;
+        }
+        EXPECT_EQ(text->string(), *c.text);
+        for (std::size_t i = 0; i < text->length(); ++i) {
+            EXPECT_EQ(isBig(*text, i), i >= c.bigFrom && i < c.bigFrom + c.bigLength) << *c.text << " " << i;
+        }
+    }
+}
+
+TEST(HomeHeaderTest, NearestCountdown) {
+    auto remind = [](std::optional<std::string> content, std::optional<std::string> day) {
+        auto vo = std::make_shared<SingleRemindVO>();
+        vo->content = std::move(content);
+        vo->day = std::move(day);
+        return vo;
+    };
+    struct Case {
+        std::shared_ptr<SingleRemindVO> nearest;
+        const char* text;
+        double constraint;
+        std::size_t bigFrom, bigLength;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, "点击添加倒计时提醒", 14, 0, 0},
+        {remind("考试", "0"), "考试今天", 0, 0, 0},
+        {remind("四级考试", "5"), "离四级考试还有5天", 9, 7, 1},
+        {remind("放假", "12"), "离放假还有12天", 9, 5, 2},
+        {remind("", "5"), "点击添加倒计时提醒", 14, 0, 0},
+        {remind("考试", std::nullopt), "点击添加倒计时提醒", 14, 0, 0},
+    };
+    for (const auto& c : cases) {
+        auto countdown = AppMainObject::countdownText(c.nearest, kFont);
+        EXPECT_EQ(countdown.text.string(), c.text);
+        EXPECT_EQ(countdown.constraint, c.constraint) << c.text;
+        for (std::size_t i = 0; i < countdown.text.length(); ++i) {
+            EXPECT_EQ(isBig(countdown.text, i), i >= c.bigFrom && i < c.bigFrom + c.bigLength) << c.text << i;
+        }
+    }
+}
+
+// ---- Tile grid ---------------------------------------------------------------------------------
+
+class GridSource : public KLTileViewDataSource, public KLTileViewDelegate {
+public:
+    std::vector<std::string> types;
+    std::vector<std::pair<int, int>> moves;
+    std::vector<std::string> deleted;
+    int pages = -1;
+    int tileViewNumberOfCells(KLTileView&) override { return static_cast<int>(types.size()); }
+    std::shared_ptr<MainCell> tileViewCellForIndex(KLTileView&, int index) override {
+        auto cell = MainCell::getInstanceWithNib();
+        cell->setCellWithImage(std::nullopt, types[static_cast<std::size_t>(index)],
+                               types[static_cast<std::size_t>(index)]);
+        return cell;
+    }
+    kit::Size tileViewSizeForCells(KLTileView&) override { return {100, 90}; }
+    void tileViewMoveCellAtIndex(KLTileView&, int from, int to) override {
+        moves.emplace_back(from, to);
+        auto type = types[static_cast<std::size_t>(from)];
+        types.erase(types.begin() + from);
+        types.insert(types.begin() + to, type);
+    }
+    void tileViewDeleteType(KLTileView&, const std::string& type) override { deleted.push_back(type); }
+    void changeSuperPageNum(int count) override { pages = count; }
+};
+
+class TileGridTest : public kit::testing::Test {
+protected:
+    void SetUp() override {
+        kit::testing::Test::SetUp();
+        source = std::make_shared<GridSource>();
+        grid = kit::create<KLTileView>(kit::Rect(0, 0, 300, 270));
+        grid->dataSource = source;
+        grid->delegate = source;
+    }
+    void load(int count) {
+        source->types.clear();
+        for (int i = 0; i < count; ++i) {
+            source->types.push_back("m" + std::to_string(i));
+        }
+        grid->reloadData();
+    }
+    std::vector<std::string> order() const {
+        std::vector<std::string> types;
+        for (const auto& cell : grid->cells) {
+            types.push_back(cell->type);
+        }
+        return types;
+    }
+    // The centre of slot i of the first page.
+    static kit::Point slot(int i) { return {(i % 3) * 100 + 50.0, (i / 3) * 90 + 45.0}; }
+    std::shared_ptr<GridSource> source;
+    std::shared_ptr<KLTileView> grid;
+};
+
+TEST_F(TileGridTest, LaysOutRowsThenPages) {
+    struct Case {
+        int count;
+        int pages;
+    };
+    for (const auto& c : std::vector<Case>{{1, 1}, {9, 1}, {10, 2}, {18, 2}, {19, 3}}) {
+        load(c.count);
+        EXPECT_EQ(grid->page, c.pages) << c.count;
+        EXPECT_EQ(source->pages, c.pages) << c.count;
+        EXPECT_EQ(grid->pageControl->isHidden(), c.pages < 2);
+    }
+    load(10);
+    EXPECT_EQ(grid->cells[4]->frame(), kit::Rect(100, 90, 100, 90));
+    EXPECT_EQ(grid->cells[9]->frame(), kit::Rect(300, 0, 100, 90));
+    EXPECT_EQ(grid->scroller->contentSize(), kit::Size(600, 270));
+}
+
+TEST_F(TileGridTest, AnEmptyGridMovesNothingAndKeepsItsPageCount) {
+    load(4);
+    load(0);
+    EXPECT_TRUE(grid->cells.empty());
+    EXPECT_EQ(source->pages, 1);
+    EXPECT_EQ(grid->indexAtPoint(slot(0)), -1);
+    grid->setEditing(true);
+    grid->beginDrag(slot(0));
+    grid->dragTo(slot(1));
+    grid->endDrag();
+    EXPECT_TRUE(source->moves.empty());
+}
+
+TEST_F(TileGridTest, DragsOnlyInEditMode) {
+    load(5);
+    grid->beginDrag(slot(0));
+    grid->dragTo(slot(2));
+    grid->endDrag();
+    EXPECT_TRUE(source->moves.empty());
+}
+
+TEST_F(TileGridTest, DropsIntoEverySlotTheLastIncluded) {
+    struct Case {
+        int from;
+        kit::Point to;
+        std::vector<std::string> order;
+    };
+    const std::vector<Case> cases = {
+        {0, slot(2), {"m1", "m2", "m0", "m3", "m4"}},
+        {3, slot(0), {"m3", "m0", "m1", "m2", "m4"}},
+        // The last slot, and a finger beyond the last tile, both take the tile there.
+        {0, slot(4), {"m1", "m2", "m3", "m4", "m0"}},
+        {1, slot(8), {"m0", "m2", "m3", "m4", "m1"}},
+        {4, slot(4), {"m0", "m1", "m2", "m3", "m4"}},
+    };
+    for (const auto& c : cases) {
+        load(5);
+        source->moves.clear();
+        grid->setEditing(true);
+        grid->beginDrag(slot(c.from));
+        grid->dragTo(c.to);
+        grid->endDrag();
+        kit::testing::advance(1);
+        EXPECT_EQ(order(), c.order) << c.from;
+        // The data source was kept in step from the grid's own indices.
+        EXPECT_EQ(source->types, c.order) << c.from;
+        EXPECT_EQ(grid->activeCellIndex, -1);
+        for (std::size_t i = 0; i < grid->cells.size(); ++i) {
+            EXPECT_EQ(grid->cells[i]->frame().origin, kit::Point((i % 3) * 100.0, (i / 3) * 90.0)) << i;
+        }
+    }
+}
+
+TEST_F(TileGridTest, RemovalTellsTheTypeAndClosesTheGap) {
+    load(4);
+    auto removed = grid->cells[1];
+    removed->clickDeleteButton();
+    kit::testing::advance(1);
+    EXPECT_EQ(source->deleted, std::vector<std::string>{"m1"});
+    EXPECT_EQ(order(), (std::vector<std::string>{"m0", "m2", "m3"}));
+    EXPECT_EQ(grid->cells[1]->frame().origin, kit::Point(100, 0));
+    EXPECT_EQ(removed->superview(), nullptr);
+    // A tile no longer in the grid is ignored.
+    removed->clickDeleteButton();
+    EXPECT_EQ(source->deleted.size(), 1u);
+}
+
+// ---- The home screen ---------------------------------------------------------------------------
+
+class HomeScreenTest : public kit::testing::UITest {
+protected:
+    void SetUp() override {
+        kit::testing::UITest::SetUp();
+        registerHomeScreens();
+        registerAppScreens();
+        home = kit::create<AppMainController>();
+        stack = kit::create<BSNavigationController>(home);
+        show(stack);
+    }
+    static std::shared_ptr<ModuleVO> module(const std::string& code, const std::string& event,
+                                            const std::string& isnew = "0") {
+        auto vo = std::make_shared<ModuleVO>();
+        vo->module_code = code;
+        vo->name = "模块" + code;
+        vo->data = event;
+        vo->isnew = isnew;
+        vo->clickIos = ClickIOSVO::createByType("in", event, "");
+        return vo;
+    }
+    static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
+    std::shared_ptr<AppMainController> home;
+    std::shared_ptr<BSNavigationController> stack;
+};
+
+TEST_F(HomeScreenTest, TilesShowNewAndRecruitmentLabelsAndTheNoticeBadge) {
+    defaults().setInteger(1, "userVisible");
+    defaults().setInteger(3, "noSeeSchoolMessage");
+    home->contentArray = {module("100", "100"), module("109", "109"), module("202", "202", "1"),
+                          module("203", "203")};
+    home->tileView()->reloadData();
+    const auto& cells = home->tileView()->cells;
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0]->tag, AppMainController::kNoticeTileTag);
+    EXPECT_FALSE(cells[0]->schoolNumberLable->isHidden());
+    EXPECT_EQ(cells[0]->schoolNumberLable->text(), "3");
+    EXPECT_FALSE(cells[1]->myNewLable->isHidden());
+    EXPECT_EQ(cells[1]->myNewLable->text(), "招新季");
+    EXPECT_FALSE(cells[2]->myNewLable->isHidden());
+    EXPECT_TRUE(cells[3]->myNewLable->isHidden());
+    EXPECT_TRUE(cells[3]->schoolNumberLable->isHidden());
+
+    defaults().setInteger(0, "noSeeSchoolMessage");
+    home->refreshNoticeBadge();
+    EXPECT_TRUE(cells[0]->schoolNumberLable->isHidden());
+}
+
+TEST_F(HomeScreenTest, TappingATileOpensWhatTheRouterSays) {
+    defaults().removeObjectForKey("userType");
+    home->contentArray = {module("202", "202"), module("203", "203")};
+    home->tileView()->reloadData();
+    kit::testing::runUntilIdle();
+    ASSERT_TRUE(kit::testing::tap(home->tileView()->cells[0]->tapView));
+    kit::testing::advance(1);
+    EXPECT_EQ(stack->topViewController()->className(), "MarketMainCon");
+    EXPECT_FALSE(home->isTOfind);
+    stack->popToRootViewController(false);
+    kit::testing::advance(1);
+
+    ASSERT_TRUE(kit::testing::tap(home->tileView()->cells[1]->tapView));
+    kit::testing::advance(1);
+    EXPECT_EQ(stack->topViewController()->className(), "FindLostMainCon");
+    EXPECT_TRUE(home->isTOfind);
+}
+
+TEST_F(HomeScreenTest, MovesAndDeletesStoreTheCodesInTheirNewOrder) {
+    home->contentArray = {module("100", "100"), module("202", "202"), module("203", "203")};
+    home->tileView()->reloadData();
+    home->tileViewMoveCellAtIndex(*home->tileView(), 0, 2);
+    auto stored = defaults().arrayForKey("AppMainType");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(kit::Value(*stored).isEqual(
+                  kit::Value(kit::Array({kit::Value("202"), kit::Value("203"), kit::Value("100")}))),
+              true);
+    home->tileViewMoveCellAtIndex(*home->tileView(), 0, 9); // out of range: nothing
+    home->tileViewDeleteType(*home->tileView(), "203");
+    home->tileViewDeleteType(*home->tileView(), "999");
+    stored = defaults().arrayForKey("AppMainType");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->count(), 2u);
+    EXPECT_EQ(home->contentArray.size(), 2u);
+}
+
+TEST_F(HomeScreenTest, NoConfigurationShowsNoTiles) {
+    home->contentArray = {module("202", "202")};
+    home->getIcomImageArray();
+    home->tileView()->reloadData();
+    home->setBackImage();
+    EXPECT_TRUE(home->contentArray.empty());
+    EXPECT_TRUE(home->tileView()->cells.empty());
+}
+
+} // namespace
+} // namespace pellak
