@@ -5,6 +5,8 @@
 #include "Entity/QiNiuImageVO.h"
 #include "PortAPIFixture.h"
 #include "kit/foundation/Json.h"
+#include "kit/net/OperationQueue.h"
+#include "net/Object+HTTP.h"
 #include "net/PortAPI+Circle.h"
 
 namespace pellak::testing {
@@ -296,6 +298,9 @@ TEST_F(CircleOperationsTest, RequestsNobodyHears) {
     PortAPI::appServices().hideProgressIndicator = [&hidden] { ++hidden; };
     const auto waitFor = [this](const char* key) {
         ASSERT_TRUE(kit::testing::runUntil([&] { return !sent(key).empty(); }, 20));
+        // Nobody hears the answer, but it must have arrived before the test ends.
+        auto queue = HTTP::httpOperationQueue(*sender);
+        ASSERT_TRUE(kit::testing::runUntil([&] { return !queue || queue->operationCount() == 0; }, 20));
         kit::testing::runUntilIdle();
     };
 

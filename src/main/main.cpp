@@ -5,6 +5,7 @@
 // (SIGINT or SIGTERM).
 
 #include "app/AppSetup.h"
+#include "web/WebScreens.h"
 
 #if PELLAK_HOST
 #include "kit/host/Host.h"
@@ -27,6 +28,8 @@ extern "C" void stopRunning(int) {
 
 int main(int argc, char** argv) {
     pellak::setUpApplication();
+    // Subsystems above the shell put their screens in place of the shell's placeholders.
+    pellak::registerWebScreens();
 #if PELLAK_HOST
     return kit::host::run(argc, argv);
 #else
