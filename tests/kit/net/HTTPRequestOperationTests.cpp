@@ -1,6 +1,7 @@
 // Request operations against the loopback server: replies, every kind of failure, progress,
 // downloads, cancelling and queues. Every block must run on the main run loop, exactly once.
 
+#include "OperationOutcome.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Sandbox.h"
@@ -27,15 +28,7 @@ using kit::testing::ServerReply;
 using kit::testing::ServerRequest;
 namespace URLError = kit::net::URLError;
 
-// What one operation delivered to its blocks.
-struct Outcome {
-    int successes = 0;
-    int failures = 0;
-    bool onMain = true;
-    Value object;
-    std::optional<kit::Error> error;
-    bool done() const { return successes + failures > 0; }
-};
+using kit::testing::Outcome;
 
 class HTTPRequestOperationTest : public kit::testing::ServerTest {
 protected:
@@ -47,20 +40,7 @@ protected:
         request.httpMethod = method;
         request.timeoutInterval = timeout;
         auto operation = HTTPRequestOperation::operationWithRequest(request);
-        auto serializer = kit::create<kit::net::JSONResponseSerializer>();
-        serializer->setReadingOptions(kit::net::JSONResponseSerializer::AllowFragments);
-        operation->setResponseSerializer(serializer);
-        operation->setCompletionBlockWithSuccess(
-            [&outcome](const HTTPRequestOperation::Ptr&, const Value& object) {
-                ++outcome.successes;
-                outcome.onMain = outcome.onMain && kit::dispatch::isMainThread();
-                outcome.object = object;
-            },
-            [&outcome](const HTTPRequestOperation::Ptr&, const kit::Error& error) {
-                ++outcome.failures;
-                outcome.onMain = outcome.onMain && kit::dispatch::isMainThread();
-                outcome.error = error;
-            });
+        kit::testing::recordJSONOutcome(operation, outcome);
         return operation;
     }
 

@@ -3,6 +3,7 @@
 // the error the app's texts are chosen by, and nothing the caller added for its own server may
 // follow a redirect to another one.
 
+#include "OperationOutcome.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/net/HTTPRequestOperation.h"
 #include "kit/net/ResponseSerializer.h"
@@ -23,15 +24,7 @@ using kit::net::URLRequest;
 using kit::testing::RawReply;
 namespace URLError = kit::net::URLError;
 
-// What one hostile exchange delivered.
-struct Delivered {
-    int successes = 0;
-    int failures = 0;
-    bool onMain = true;
-    Value object;
-    std::optional<kit::Error> error;
-    bool done() const { return successes + failures > 0; }
-};
+using Delivered = kit::testing::Outcome;
 
 std::string header(const std::string& extra = "") {
     return "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" + extra;
@@ -41,20 +34,7 @@ class HostileReplyTest : public kit::testing::ServerTest {
 protected:
     HTTPRequestOperation::Ptr makeOperation(URLRequest request, Delivered& delivered) {
         auto operation = HTTPRequestOperation::operationWithRequest(std::move(request));
-        auto serializer = kit::create<kit::net::JSONResponseSerializer>();
-        serializer->setReadingOptions(kit::net::JSONResponseSerializer::AllowFragments);
-        operation->setResponseSerializer(serializer);
-        operation->setCompletionBlockWithSuccess(
-            [&delivered](const HTTPRequestOperation::Ptr&, const Value& object) {
-                ++delivered.successes;
-                delivered.onMain = delivered.onMain && kit::dispatch::isMainThread();
-                delivered.object = object;
-            },
-            [&delivered](const HTTPRequestOperation::Ptr&, const kit::Error& error) {
-                ++delivered.failures;
-                delivered.onMain = delivered.onMain && kit::dispatch::isMainThread();
-                delivered.error = error;
-            });
+        kit::testing::recordJSONOutcome(operation, delivered);
         return operation;
     }
 
