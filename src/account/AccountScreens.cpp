@@ -1,0 +1,20 @@
+#include "account/AccountScreens.h"
+
+#include "account/LoginCon.h"
+#include "account/RegisterFirstCon.h"
+#include "account/RegisterThreeCon.h"
+#include "app/ShellHooks.h"
+#include "kit/ui/ScreenRegistry.h"
+#include "net/LoginSession.h"
+
+namespace pellak {
+
+void registerAccountScreens() {
+    auto& registry = kit::ScreenRegistry::shared();
+    registry.registerClass<LoginCon>("LoginCon");
+    registry.registerClass<RegisterFirstCon>("RegisterFirstCon");
+    registry.registerClass<RegisterThreeCon>("RegisterThreeCon");
+    shellHooks().extiLogin = [] { LoginSession::extiLogin(); };
+}
+
+} // namespace pellak
