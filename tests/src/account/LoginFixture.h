@@ -87,7 +87,15 @@ protected:
     }
 
     static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
-    static std::vector<std::string> toasts() { return kit::testing::toastHistory(); }
+    // Every toast asked for, once the queue has shown them all (one at a time, about a second each).
+    static std::vector<std::string> toasts() {
+        kit::testing::advance(10);
+        return kit::testing::toastHistory();
+    }
+    static std::string lastToast() {
+        const auto all = toasts();
+        return all.empty() ? std::string() : all.back();
+    }
     // Waits (in real time) for the answers of the servers.
     static bool waitFor(const std::function<bool()>& done) { return kit::testing::runUntil(done, 20); }
 
