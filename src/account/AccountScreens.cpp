@@ -3,6 +3,7 @@
 #include "account/LoginCon.h"
 #include "account/RegisterFirstCon.h"
 #include "account/RegisterThreeCon.h"
+#include "account/SchoolSelectController.h"
 #include "app/ShellHooks.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "net/LoginSession.h"
@@ -14,6 +15,7 @@ void registerAccountScreens() {
     registry.registerClass<LoginCon>("LoginCon");
     registry.registerClass<RegisterFirstCon>("RegisterFirstCon");
     registry.registerClass<RegisterThreeCon>("RegisterThreeCon");
+    registry.registerClass<SchoolSelectController>("SchoolSelectController");
     shellHooks().extiLogin = [] { LoginSession::extiLogin(); };
 }
 
