@@ -17,6 +17,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Toolbar.h"
+#include "kit/ui/Window.h"
 #include "kit/web/ActivityViewController.h"
 #include "net/NetworkObject.h"
 #include "util/PellakUitlCommon.h"
@@ -138,11 +139,24 @@ void VornWebViewController::loadView() {
     webView_->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
     loadingBar_ = kit::create<kit::View>();
     loadingBar_->setFrame({{0, 0}, {root->bounds().size.width, kBarHeight}});
-    loadingBar_->setBackgroundColor(loadingBarTintColor_.value_or(kLoadingBarColor));
+    loadingBar_->setBackgroundColor(loadingBarColor());
     if (isStaus) {
         loadingBar_->setHidden(true);
     }
     setUpNavigationButtons();
+}
+
+kit::Color VornWebViewController::loadingBarColor() {
+    if (loadingBarTintColor_) {
+        return *loadingBarTintColor_;
+    }
+    // The tint of the window the screen shows in, when it has one.
+    auto navigation = navigationController();
+    auto window = navigation && navigation->isViewLoaded() ? navigation->view()->window() : nullptr;
+    if (!window && isViewLoaded()) {
+        window = view()->window();
+    }
+    return window ? window->tintColor : kLoadingBarColor;
 }
 
 void VornWebViewController::viewDidLoad() {
@@ -793,10 +807,12 @@ VornWebViewController::webViewPageBackgroundColor(const std::string& computedSty
     auto intValue = [](const std::string& s) {
         return static_cast<double>(std::strtol(s.c_str(), nullptr, 10));
     };
+    // A page's own text: channels outside 0 to 255 are held to the range.
+    auto channel = [&](const std::string& s) { return std::clamp(intValue(s), 0.0, 255.0) / 255; };
     if (parts.size() < 3 || (parts.size() >= 4 && intValue(parts[3]) == 0)) {
         return {};
     }
-    RGBA colour{intValue(parts[0]) / 255, intValue(parts[1]) / 255, intValue(parts[2]) / 255, 1};
+    RGBA colour{channel(parts[0]), channel(parts[1]), channel(parts[2]), 1};
     if (parts.size() >= 4) {
         // The page reports alpha as a fraction.
         colour.alpha = std::clamp(std::strtod(parts[3].c_str(), nullptr), 0.0, 1.0);

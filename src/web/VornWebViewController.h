@@ -226,6 +226,7 @@ private:
     void setPageTitle();
     void placeNavigationButtons(const std::shared_ptr<kit::View>& container);
     void buttonThemeChanged();
+    kit::Color loadingBarColor();
 
     std::string url_;
     LoadingProgressState progress_;

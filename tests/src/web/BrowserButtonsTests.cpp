@@ -197,6 +197,16 @@ TEST_F(BrowserButtonsTest, ThemeSettersRedrawOnlyOnChange) {
     EXPECT_EQ(screen->loadingBarView()->backgroundColor(), kit::Color(0, 1, 0, 1));
 }
 
+TEST_F(BrowserButtonsTest, LoadingBarTakesItsColourFromTheWindowUnlessGivenOne) {
+    auto alone = loaded();
+    EXPECT_EQ(alone->loadingBarView()->backgroundColor(), kit::Color(0, 110.0 / 255, 1, 1));
+
+    window->tintColor = kit::Color(0.5, 0, 0.5, 1);
+    auto pushed = VornWebViewController::initWithURL(kOwnPage);
+    show(pushed);
+    EXPECT_EQ(pushed->loadingBarView()->backgroundColor(), kit::Color(0.5, 0, 0.5, 1));
+}
+
 TEST_F(BrowserButtonsTest, StackPositionAndModalPresentation) {
     auto screen = VornWebViewController::initWithURL(kOwnPage);
     EXPECT_FALSE(screen->onTopOfNavigationControllerStack());

@@ -337,6 +337,9 @@ TEST_F(VornWebViewControllerTest, PageProbes) {
     EXPECT_EQ(VornWebViewController::webViewPageBackgroundColor("rgb(255, 0, 0)"), (RGBA{1, 0, 0, 1}));
     EXPECT_EQ(VornWebViewController::webViewPageBackgroundColor("transparent"), RGBA{});
     EXPECT_EQ(VornWebViewController::webViewPageBackgroundColor("rgb(1,2)"), RGBA{});
+    EXPECT_EQ(VornWebViewController::webViewPageBackgroundColor("rgb(99999, -5, 255)"), (RGBA{1, 0, 1, 1}));
+    EXPECT_EQ(VornWebViewController::webViewPageBackgroundColor(std::string("rgb(255,\0 0, 0)", 15)),
+              (RGBA{1, 0, 0, 1}));
     EXPECT_EQ(VornWebViewController::chromeAddress("https://a.example/x?y#z"),
               "googlechromes://a.example/x?y#z");
     EXPECT_EQ(VornWebViewController::chromeAddress("http://a.example/"), "googlechrome://a.example/");
