@@ -36,24 +36,12 @@ protected:
         }
         WebScreenTest::TearDown();
     }
-    std::shared_ptr<VornWebViewController> open() {
-        kit::HeadlessWebEngine::setPage(kOwnPage, {});
-        auto screen = VornWebViewController::initWithURL(kOwnPage);
-        show(screen);
-        return screen;
-    }
-    void send(const std::shared_ptr<VornWebViewController>& screen, const std::string& command) {
-        kit::HeadlessWebEngine::of(*screen->webView())->pageNavigates(command);
-        kit::testing::runUntilIdle();
-        kit::testing::advance(1);
-    }
-
     std::vector<std::string> names;
     std::vector<std::shared_ptr<kit::ViewController>> made;
 };
 
 TEST_F(AppWebServicesTest, BridgeCommandsReachScreensByClassNameWithTheirFields) {
-    auto screen = open();
+    auto screen = open(kOwnPage);
     send(screen, "ios://showOtherUser--42");
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(navigation->topViewController(), made[0]);
@@ -72,7 +60,7 @@ TEST_F(AppWebServicesTest, BridgeCommandsReachScreensByClassNameWithTheirFields)
 }
 
 TEST_F(AppWebServicesTest, ChatOpensInItsOwnStackExceptWithOneself) {
-    auto screen = open();
+    auto screen = open(kOwnPage);
     auto& services = WebServices::shared();
     services.toSendMessage(screen, "7", "", "我", "");
     kit::testing::runUntilIdle();
@@ -96,7 +84,7 @@ TEST_F(AppWebServicesTest, ChatOpensInItsOwnStackExceptWithOneself) {
 }
 
 TEST_F(AppWebServicesTest, PayPasswordSheetCoversThePageAndKnowsItsFather) {
-    auto screen = open();
+    auto screen = open(kOwnPage);
     send(screen, "ios://iosPayPassword");
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0]->title(), "PayPasswordWithBackForWebView");

@@ -28,9 +28,6 @@ protected:
         screen->loadViewIfNeeded();
         return screen;
     }
-    kit::HeadlessWebEngine& engine(const std::shared_ptr<VornWebViewController>& screen) {
-        return *kit::HeadlessWebEngine::of(*screen->webView());
-    }
     // The container the toolbar items hold (flexible space, container, flexible space).
     static std::shared_ptr<kit::View> toolbarContainer(const std::shared_ptr<VornWebViewController>& screen) {
         const auto& items = screen->toolbarItems();

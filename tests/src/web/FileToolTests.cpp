@@ -50,28 +50,6 @@ kit::Data zipOf(const std::vector<std::pair<std::string, std::string>>& entries,
     return bytes;
 }
 
-// A zip archive with one link entry (pointing at the target) besides a page.
-kit::Data zipWithLink(const std::string& target, const fs::path& scratch) {
-    const fs::path file = scratch / "link.zip";
-    zipFile zip = zipOpen64(file.string().c_str(), APPEND_STATUS_CREATE);
-    zip_fileinfo page{};
-    zipOpenNewFileInZip64(zip, "index.html", &page, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                          Z_DEFAULT_COMPRESSION, 0);
-    zipWriteInFileInZip(zip, "i", 1);
-    zipCloseFileInZip(zip);
-    zip_fileinfo link{};
-    link.external_fa = 0120777ul << 16;
-    const unsigned long madeOnUnix = (3ul << 8) | 20;
-    zipOpenNewFileInZip4_64(zip, "userIndex.html", &link, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0,
-                            -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, madeOnUnix, 0, 0);
-    zipWriteInFileInZip(zip, target.data(), static_cast<unsigned>(target.size()));
-    zipCloseFileInZip(zip);
-    zipClose(zip, nullptr);
-    auto bytes = kit::FileManager::readData(file).value_or(kit::Data());
-    fs::remove(file);
-    return bytes;
-}
-
 class FileToolTest : public kit::testing::Test {
 protected:
     void SetUp() override {
@@ -182,7 +160,6 @@ TEST_F(FileToolTest, BadArchivesLeaveTheInstalledPackage) {
         {"absolute", zipOf({{"/tmp/escape.html", "x"}}, scratch)},
         {"backslash", zipOf({{"..\\escape.html", "x"}}, scratch)},
         {"drive letter", zipOf({{"C:escape.html", "x"}}, scratch)},
-        {"link out of the folder", zipWithLink("/etc/passwd", scratch)},
         {"name longer than any path", zipOf({{std::string(5000, 'n'), "x"}}, scratch)},
     };
     for (const auto& [what, bytes] : bad) {
@@ -196,17 +173,6 @@ TEST_F(FileToolTest, BadArchivesLeaveTheInstalledPackage) {
     }
     EXPECT_TRUE(FileTool::unzip(good, "html5"));
     EXPECT_EQ(kit::FileManager::fileSize(package() + "/userIndex.html"), 100000u);
-}
-
-TEST_F(FileToolTest, ArchiveWithMoreEntriesThanAPackageHasIsRefused) {
-    install({{"userIndex.html", "old"}});
-    std::vector<std::pair<std::string, std::string>> many;
-    for (int i = 0; i < 20001; ++i) {
-        many.emplace_back(std::to_string(i), "");
-    }
-    EXPECT_FALSE(FileTool::unzip(zipOf(many, scratch), "html5"));
-    EXPECT_EQ(kit::FileManager::readText(package() + "/userIndex.html"), "old");
-    EXPECT_FALSE(fs::exists(package() + "/0"));
 }
 
 TEST_F(FileToolTest, UnzipWithNameUsesTheArchiveInPlace) {

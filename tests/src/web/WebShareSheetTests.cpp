@@ -16,12 +16,6 @@ class WebShareSheetTest : public WebScreenTest {
 protected:
     static constexpr const char* kSecurePage = "https://pages.own.example/a/b.html?x=1&y=%20#part";
 
-    std::shared_ptr<VornWebViewController> open(const std::string& url) {
-        kit::HeadlessWebEngine::setPage(url, {});
-        auto screen = VornWebViewController::initWithURL(url);
-        show(screen);
-        return screen;
-    }
     std::shared_ptr<kit::ActivityViewController> shownSheet() {
         return std::dynamic_pointer_cast<kit::ActivityViewController>(navigation->presentedViewController());
     }
