@@ -19,6 +19,7 @@ public:
     // for a class not built yet).
     Screen makeScreen(const std::string& className, const kit::Dictionary& fields) override;
     // The private chat with the peer, in a navigation stack of its own presented from the screen.
+    // The chat and the pay-password sheet open only when their subsystems registered them.
     void toSendMessage(const Screen& from, const std::string& peer, const std::string& picture,
                        const std::string& name, const std::string& blackId) override;
     // The pay-password sheet over the screen; it receives the screen as "fatherCon".

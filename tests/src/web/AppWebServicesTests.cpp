@@ -93,6 +93,16 @@ TEST_F(AppWebServicesTest, PayPasswordSheetCoversThePageAndKnowsItsFather) {
     EXPECT_EQ(made[0]->modalPresentationStyle, kit::ModalPresentationStyle::OverFullScreen);
 }
 
+TEST_F(AppWebServicesTest, ScreensShownOverThePageOpenOnlyWhenRegistered) {
+    kit::ScreenRegistry::shared().unregisterScreen("ZBChatViewController");
+    kit::ScreenRegistry::shared().unregisterScreen("PayPasswordWithBackForWebView");
+    auto screen = open(kOwnPage);
+    WebServices::shared().toSendMessage(screen, "12", "", "小红", "");
+    send(screen, "ios://iosPayPassword");
+    EXPECT_TRUE(made.empty());
+    EXPECT_FALSE(navigation->presentedViewController());
+}
+
 TEST_F(AppWebServicesTest, UnbuiltScreensOpenAsPlaceholdersAndAddressesGoToTheSystem) {
     auto screen =
         WebServices::shared().makeScreen("NoSuchScreenYet", kit::Dictionary{{"a", kit::Value("b")}});
