@@ -6,6 +6,7 @@
 
 #include "account/AccountScreens.h"
 #include "app/AppSetup.h"
+#include "main/AppWebServices.h"
 #include "web/WebScreens.h"
 
 #if PELLAK_HOST
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     pellak::setUpApplication();
     // Subsystems above the shell put their screens in place of the shell's placeholders.
     pellak::registerWebScreens();
+    pellak::installWebServices();
     pellak::registerAccountScreens();
 #if PELLAK_HOST
     return kit::host::run(argc, argv);
