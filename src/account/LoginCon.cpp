@@ -70,17 +70,17 @@ void LoginCon::buildControls() {
     auto root = view();
     root->setBackgroundColor(kit::Color::whiteColor());
 
-    auto heading = kit::create<kit::Label>(kit::Rect(0, 90, W, 40));
+    auto heading = kit::create<kit::Label>(kit::Rect(0, 120, W, 40));
     heading->setText(std::string("欢迎登录"));
     heading->setFont(kit::Font::boldSystemFont(22));
     heading->setTextAlignment(kit::TextAlignment::Center);
     root->addSubview(heading);
 
-    phoneFieldView = kit::create<kit::TextField>(kit::Rect(left, 160, width, 44));
+    phoneFieldView = kit::create<kit::TextField>(kit::Rect(left, 190, width, 44));
     phoneFieldView->tag = kPhoneTag;
     phoneFieldView->setPlaceholder(std::string("请输入手机号"));
     phoneFieldView->keyboardType = kit::KeyboardType::NumberPad;
-    passworldFieldView = kit::create<kit::TextField>(kit::Rect(left, 214, width, 44));
+    passworldFieldView = kit::create<kit::TextField>(kit::Rect(left, 244, width, 44));
     passworldFieldView->tag = kPasswordTag;
     passworldFieldView->setPlaceholder(std::string("请输入密码"));
     passworldFieldView->setSecureTextEntry(true);
@@ -91,20 +91,20 @@ void LoginCon::buildControls() {
         root->addSubview(field);
     }
 
-    checkButton = makeButton("", kit::Rect(left, 270, 24, 24), &LoginCon::clickCheckButton);
+    checkButton = makeButton("", kit::Rect(left, 300, 24, 24), &LoginCon::clickCheckButton);
     checkButton->setTitle(std::nullopt);
-    forgetButton = makeButton("自动登录", kit::Rect(left + 28, 267, 70, 30), &LoginCon::forgetButtonClick);
+    forgetButton = makeButton("自动登录", kit::Rect(left + 28, 297, 70, 30), &LoginCon::forgetButtonClick);
     forgetButton->setTitleColor(Custom::colorWithHexString(kit::Value("666666")));
-    wangjiButton = makeButton("忘记密码?", kit::Rect(W - left - 80, 267, 80, 30), &LoginCon::wangButtonClick);
+    wangjiButton = makeButton("忘记密码?", kit::Rect(W - left - 80, 297, 80, 30), &LoginCon::wangButtonClick);
     wangjiButton->setTitleColor(Custom::colorWithHexString(kit::Value("666666")));
 
-    loginButton = makeButton("登录", kit::Rect(left, 310, width, 44), &LoginCon::loginButtonClick);
+    loginButton = makeButton("登录", kit::Rect(left, 340, width, 44), &LoginCon::loginButtonClick);
     loginButton->setBackgroundColor(Custom::colorWithHexString(kit::Value("36bbad")));
     const double half = (width - 10) / 2;
-    sugestButton = makeButton("注册", kit::Rect(left, 366, half, 44), &LoginCon::sugestButtonClick);
+    sugestButton = makeButton("注册", kit::Rect(left, 396, half, 44), &LoginCon::sugestButtonClick);
     sugestButton->setBackgroundColor(Custom::colorWithHexString(kit::Value("5ed2e9")));
     youKeButton =
-        makeButton("随便看看", kit::Rect(left + half + 10, 366, half, 44), &LoginCon::youKeButtonAction);
+        makeButton("随便看看", kit::Rect(left + half + 10, 396, half, 44), &LoginCon::youKeButtonAction);
     youKeButton->setBackgroundColor(Custom::colorWithHexString(kit::Value("ff9c5b")));
     for (const auto& button : {loginButton, sugestButton, youKeButton}) {
         button->setTitleColor(kit::Color::whiteColor());

@@ -286,3 +286,45 @@ TEST_F(LoginOnScript, ForgottenPasswordNeedsTheNetwork) {
 
 } // namespace
 } // namespace pellak::testing
+
+namespace pellak::testing {
+namespace {
+
+TEST_F(LoginOnScript, OnAShortNarrowScreenTheKeyboardLiftsThePasswordField) {
+    kit::Screen::main().setSize({320, 480});
+    window->setFrame(kit::Screen::main().bounds());
+    auto login = showLogin();
+    ASSERT_TRUE(kit::testing::tap(login->passworldFieldView));
+    kit::testing::advance(1);
+    const double top = login->view()->frame().minY();
+    EXPECT_LT(top, 0);
+    // The password field's bottom sits above the keyboard (216 points high).
+    EXPECT_LE(login->passworldFieldView->frame().maxY() + top, 480 - 216);
+
+    // A tap on the view ends editing and brings the view back.
+    kit::testing::tapAt(window, {160, 60});
+    kit::testing::advance(1);
+    EXPECT_FALSE(login->passworldFieldView->isFirstResponder());
+    EXPECT_EQ(login->view()->frame().minY(), 0);
+
+    // Leaving the screen switches the keyboard manager back on and asks for the configuration.
+    int asked = 0;
+    kit::NotificationCenter::defaultCenter().addObserver("UpdateConfigureVersionNotify", nullptr,
+                                                         [&](const kit::Notification&) { ++asked; });
+    window->setRootViewController(kit::create<kit::ViewController>());
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(kit::KeyboardManager::sharedManager()->enable);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(LoginOnScript, OnAWideScreenTheViewStays) {
+    kit::Screen::main().setSize({375, 480});
+    window->setFrame(kit::Screen::main().bounds());
+    auto login = showLogin();
+    ASSERT_TRUE(kit::testing::tap(login->passworldFieldView));
+    kit::testing::advance(1);
+    EXPECT_EQ(login->view()->frame().minY(), 0);
+}
+
+} // namespace
+} // namespace pellak::testing
