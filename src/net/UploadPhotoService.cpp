@@ -23,15 +23,15 @@ kit::Object& uploadSender() {
     return *sender;
 }
 
-std::string storedDescription(const char* key) {
+std::string uploadKeyPart(const char* key) {
     const kit::Value value = kit::UserDefaults::standard().objectForKey(key);
     return value.isNil() ? std::string("(null)") : value.description();
 }
 
 // Puts the data under the key (none: the store chooses) and answers the store's status (0 when no
 // answer came) and its reply.
-void putData(const kit::Data& data, const std::optional<std::string>& key, const std::string& token,
-             std::function<void(long status, const kit::Value& reply)> done) {
+void putUploadData(const kit::Data& data, const std::optional<std::string>& key, const std::string& token,
+                   std::function<void(long status, const kit::Value& reply)> done) {
     const std::string url = kit::Settings::shared().text(UploadPhotoService::kUploadServerSetting);
     kit::Dictionary fields{{"token", kit::Value(token)}};
     if (key) {
@@ -51,11 +51,11 @@ void putData(const kit::Data& data, const std::optional<std::string>& key, const
         });
 }
 
-bool stored(long status, const kit::Value& reply) {
+bool uploadAccepted(long status, const kit::Value& reply) {
     return status >= 200 && status < 300 && reply.isDictionary() && !reply["key"].isNil();
 }
 
-std::string pictureURL(const kit::Value& reply) {
+std::string uploadedPictureURL(const kit::Value& reply) {
     return kit::Settings::shared().text(UploadPhotoService::kImageServerSetting) + reply["key"].description();
 }
 
@@ -83,8 +83,7 @@ std::optional<kit::Data> UploadPhotoService::getDealedImageData(const std::share
 }
 
 std::string UploadPhotoService::getFileNameWithType(int type) {
-    std::string key =
-        kit::format("%@/%@/", storedDescription("userSchoolId"), storedDescription("userIdNumber"));
+    std::string key = kit::format("%@/%@/", uploadKeyPart("userSchoolId"), uploadKeyPart("userIdNumber"));
     if (type == 0) {
         key += "head/";
     } else if (type == 1) {
@@ -110,16 +109,16 @@ void UploadPhotoService::uploadImage(const std::shared_ptr<kit::Image>& image, i
     auto retry = [data, length, success, failure] {
         getQiniuUploadToken(
             [data, length, success, failure](const std::string& fresh) {
-                putData(*data, std::nullopt, fresh,
-                        [length, success, failure](long status, const kit::Value& reply) {
-                            if (stored(status, reply)) {
-                                if (success) {
-                                    success(pictureURL(reply), length);
-                                }
-                            } else if (failure) {
-                                failure();
-                            }
-                        });
+                putUploadData(*data, std::nullopt, fresh,
+                              [length, success, failure](long status, const kit::Value& reply) {
+                                  if (uploadAccepted(status, reply)) {
+                                      if (success) {
+                                          success(uploadedPictureURL(reply), length);
+                                      }
+                                  } else if (failure) {
+                                      failure();
+                                  }
+                              });
             },
             [failure](const kit::Value&) {
                 if (failure) {
@@ -132,21 +131,21 @@ void UploadPhotoService::uploadImage(const std::shared_ptr<kit::Image>& image, i
         retry();
         return;
     }
-    putData(*data, key, token.stringValue(),
-            [key, progress, length, success, failure, retry](long status, const kit::Value& reply) {
-                if (stored(status, reply)) {
-                    if (progress) {
-                        progress(key, 1.0f);
-                    }
-                    if (success) {
-                        success(pictureURL(reply), length);
-                    }
-                } else if (status == 401) {
-                    retry();
-                } else if (failure) {
-                    failure();
-                }
-            });
+    putUploadData(*data, key, token.stringValue(),
+                  [key, progress, length, success, failure, retry](long status, const kit::Value& reply) {
+                      if (uploadAccepted(status, reply)) {
+                          if (progress) {
+                              progress(key, 1.0f);
+                          }
+                          if (success) {
+                              success(uploadedPictureURL(reply), length);
+                          }
+                      } else if (status == 401) {
+                          retry();
+                      } else if (failure) {
+                          failure();
+                      }
+                  });
 }
 
 void UploadPhotoService::getQiniuUploadToken(std::function<void(const std::string& token)> success,
