@@ -210,7 +210,7 @@ void LoginCon::loginButtonClick() {
                 me->runPendingTap();
                 return;
             }
-            me->dismissViewController(true, [me] {
+            me->leave([me] {
                 if (me->TapBackBlock) {
                     me->TapBackBlock(kit::Value());
                 }
@@ -241,6 +241,21 @@ void LoginCon::recountUnread() {
                                      MainTabViewController::kNoSeeMyMessage);
 }
 
+void LoginCon::leave(const std::function<void()>& then) {
+    for (auto screen = self(); screen; screen = screen->parentViewController()) {
+        if (screen->presentingViewController()) {
+            dismissViewController(true, then);
+            return;
+        }
+    }
+    auto navigation = navigationController();
+    if (navigation && navigation->viewControllers().size() > 1) {
+        navigation->popViewController(true, then);
+        return;
+    }
+    then();
+}
+
 void LoginCon::runPendingTap() {
     auto delegate = AppDelegate::shared();
     if (delegate && delegate->clickvo) {
@@ -257,7 +272,7 @@ void LoginCon::youKeButtonAction() {
         return;
     }
     auto me = sharedAs<LoginCon>();
-    dismissViewController(true, [me] {
+    leave([me] {
         if (!me->TapBackBlock) {
             return;
         }
