@@ -5,7 +5,6 @@
 #include "Entity/ConfigureVO.h"
 #include "Entity/CourceVO.h"
 #include "Entity/EduCourseVO.h"
-#include "kit/foundation/Dispatch.h"
 #include "net/PortPramaTool.h"
 #include "net/internal/PortAPIFrame.h"
 #include "util/Common.h"
@@ -159,7 +158,7 @@ bool usableAddress(const OptionalText& address, const FailedBlock& failed) {
     if (Common::judgeValidString(kit::Value(address))) {
         return true;
     }
-    kit::dispatch::main([failed] { frame::fail(failed, kit::Value(kNoEduAddressText)); });
+    frame::failSoon(failed, kit::Value(kNoEduAddressText));
     return false;
 }
 
