@@ -10,6 +10,7 @@
 #include "kit/ui/AttributedString.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/ScrollView.h"
 
@@ -65,6 +66,17 @@ public:
     }
 
 protected:
+    std::shared_ptr<kit::Button> addRow(const std::string& title, double y, double width) {
+        auto row = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, y, width, kAlbumRowHeight));
+        row->setTitle(title);
+        row->setTitleColor(kit::Color::blackColor());
+        row->titleLabel()->setFont(kit::Font::systemFont(16));
+        row->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Left);
+        row->setContentEdgeInsets(kit::EdgeInsets(0, 15, 0, 0));
+        scroll_->addSubview(row);
+        return row;
+    }
+
     void fill() override {
         const double width = view()->bounds().width();
         double y = 0;
@@ -73,17 +85,18 @@ protected:
             if (count == 0) {
                 continue;
             }
-            auto row =
-                kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, y, width, kAlbumRowHeight));
-            row->setTitle(album + " (" + std::to_string(count) + ")");
-            row->setTitleColor(kit::Color::blackColor());
-            row->titleLabel()->setFont(kit::Font::systemFont(16));
-            row->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Left);
-            row->setContentEdgeInsets(kit::EdgeInsets(0, 15, 0, 0));
+            auto row = addRow(album + " (" + std::to_string(count) + ")", y, width);
             row->addTarget(
                 kit::ControlEventTouchUpInside,
                 onPicker(picker_, [album](PlatformImagePicker& picker) { picker.showAlbum(album); }));
-            scroll_->addSubview(row);
+            y += kAlbumRowHeight;
+        }
+        // Where the device answers picks with its own chooser (the desktop's files), it is offered
+        // after the albums.
+        if (kit::PhotoPicker::hasChooser()) {
+            auto files = addRow(std::string(PlatformImagePicker::kFilesTitle), y, width);
+            files->addTarget(kit::ControlEventTouchUpInside,
+                             onPicker(picker_, [](PlatformImagePicker& picker) { picker.pickFromFiles(); }));
             y += kAlbumRowHeight;
         }
         scroll_->setContentSize({width, y});
@@ -113,10 +126,14 @@ protected:
             auto thumb = kit::create<kit::Button>(kit::ButtonType::Custom, frame);
             thumb->setBackgroundColor(kit::Color::lightGrayColor());
             thumb->setClipsToBounds(true);
-            thumb->imageView()->contentMode = kit::ContentMode::ScaleAspectFill;
             // A picture that does not decode stays a grey square that chooses nothing.
             if (auto image = kit::PhotoLibrary::imageForAsset(file)) {
-                thumb->setImage(image);
+                auto picture = kit::create<kit::ImageView>(kit::Rect(0, 0, side, side));
+                picture->setImage(image);
+                picture->contentMode = kit::ContentMode::ScaleAspectFill;
+                picture->setClipsToBounds(true);
+                picture->userInteractionEnabled = false;
+                thumb->addSubview(picture);
                 thumb->addTarget(kit::ControlEventTouchUpInside,
                                  onPicker(picker_, [image](PlatformImagePicker& picker) {
                                      picker.finishPicking(image->withScale(1));
@@ -166,6 +183,24 @@ void PlatformImagePicker::showAlbum(const std::string& album) {
     }
     std::weak_ptr<PlatformImagePicker> weakSelf = sharedAs<PlatformImagePicker>();
     pushViewController(kit::create<AlbumPage>(weakSelf, album), true);
+}
+
+void PlatformImagePicker::pickFromFiles() {
+    std::weak_ptr<PlatformImagePicker> weakSelf = sharedAs<PlatformImagePicker>();
+    kit::PhotoPickRequest request;
+    request.maximumCount = 1;
+    kit::PhotoPicker::pick(request,
+                           [weakSelf](const std::optional<std::vector<std::filesystem::path>>& files) {
+                               auto self = weakSelf.lock();
+                               if (!self || !files || files->empty()) {
+                                   return;
+                               }
+                               // A file that does not decode chooses nothing; the picker stays for another
+                               // try.
+                               if (auto image = kit::PhotoLibrary::imageForAsset(files->front())) {
+                                   self->finishPicking(image->withScale(1));
+                               }
+                           });
 }
 
 kit::Dictionary PlatformImagePicker::mediaInfo(const kit::ImagePtr& image) const {

@@ -7,7 +7,8 @@
 //    information: the picture under kOriginalImage and, when editing is allowed, its centre square
 //    under kEditedImage. The camera's own "取消" goes to the delegate, and when the delegate does
 //    not handle it the picker closes itself. A library picture that does not decode is not offered
-//    for choosing.
+//    for choosing. Where the device answers album picks itself (the desktop window's file chooser),
+//    the album list ends with "从文件选择", which asks it for one picture.
 //  - ImagePickerController and YYCommonImagePickerController: that picker in the app's look (bar in
 //    the colour of the "navDefaultColor" setting with white titles, a bordered "取消" on the right of
 //    every page, a back arrow on an album's page, the status bar hidden for the camera; bars made
@@ -48,6 +49,7 @@ public:
     static constexpr const char* kOriginalImage = "originalImage";
     static constexpr const char* kEditedImage = "editedImage";
     static constexpr const char* kAlbumsTitle = "照片";
+    static constexpr const char* kFilesTitle = "从文件选择";
     static constexpr double kThumbnailGap = 4;
     static constexpr int kThumbnailColumns = 4;
 
@@ -62,6 +64,8 @@ public:
     void showAlbum(const std::string& album);
     void finishPicking(const kit::ImagePtr& image);
     void cancelPicking();
+    // One picture from the device's own chooser (the album picker's), when it has one.
+    void pickFromFiles();
 
     // The media information for a picture (empty for none).
     kit::Dictionary mediaInfo(const kit::ImagePtr& image) const;

@@ -111,6 +111,8 @@ TEST_F(ImagePickerTest, TheLibraryPickerShowsAlbumsThenAnAlbumWithTheAppsBars) {
         EXPECT_DOUBLE_EQ(cancel->layer.borderWidth, 0.5);
         EXPECT_DOUBLE_EQ(cancel->layer.cornerRadius, 3);
         EXPECT_FALSE(kit::testing::findButton(albums->view(), "空 (0)"));
+        // Without a chooser of the device's own, only albums.
+        EXPECT_FALSE(kit::testing::findButton(albums->view(), "从文件选择"));
         // A library picker keeps the status bar, with light content.
         EXPECT_FALSE(picker->prefersStatusBarHidden());
         EXPECT_EQ(picker->preferredStatusBarStyle(), kit::StatusBarStyle::LightContent);
@@ -150,9 +152,7 @@ TEST_F(ImagePickerTest, AChosenPictureGoesToTheDelegateWithItsCentreSquareWhenEd
             present(picker);
             picker->showAlbum("相册");
             kit::testing::advance(1);
-            auto thumbs = kit::testing::findViews<kit::Button>(
-                picker->topViewController()->view(),
-                [](const kit::Button& b) { return b.imageForState(0) != nullptr; });
+            auto thumbs = kit::testing::findViews<kit::Button>(picker->topViewController()->view());
             ASSERT_EQ(thumbs.size(), 1u);
             ASSERT_TRUE(kit::testing::tap(thumbs.front()));
             ASSERT_EQ(recorder->picked.size(), 1u) << editing;
@@ -197,6 +197,53 @@ TEST_F(ImagePickerTest, DamagedAndHugeFilesInAnAlbumChooseNothing) {
         kit::testing::advance(1);
         EXPECT_EQ(picker->viewControllers().size(), 2u) << bad;
     }
+}
+
+TEST_F(ImagePickerTest, WhereTheDeviceHasAChooserItAnswersForOnePicture) {
+    saveAll("相册", {kit::Image::imageWithColor(kit::Color::redColor(), {4, 4})});
+    const auto good = home() / "blue.png";
+    kit::FileManager::writeAtomically(good,
+                                      kit::Image::imageWithColor(kit::Color::blueColor(), {6, 6})->pngData());
+    const auto damaged = home() / "damaged.png";
+    std::ofstream(damaged, std::ios::binary) << "\x89PNG\r\n\x1a\n cut";
+    std::optional<std::vector<std::filesystem::path>> answer;
+    std::vector<int> asked;
+    kit::PhotoPicker::setChooser([&](const kit::PhotoPickRequest& request, kit::PhotoPicker::Answer reply) {
+        asked.push_back(request.maximumCount);
+        reply(answer);
+    });
+    auto picker = pickers(ImagePickerSourceType::PhotoLibrary, true).back();
+    present(picker);
+    auto albums = picker->topViewController();
+    auto files = kit::testing::findButton(albums->view(), "从文件选择");
+    ASSERT_TRUE(files);
+    // After the albums.
+    EXPECT_GT(files->frame().y(), kit::testing::findButton(albums->view(), "相册 (1)")->frame().y());
+
+    struct Case {
+        std::optional<std::vector<std::filesystem::path>> answer;
+        std::size_t picked;
+        const char* name;
+    };
+    const Case cases[] = {
+        {std::nullopt, 0, "cancelled"},
+        {std::vector<std::filesystem::path>{}, 0, "nothing chosen"},
+        {std::vector<std::filesystem::path>{damaged}, 0, "a damaged file"},
+        {std::vector<std::filesystem::path>{home() / "gone.png"}, 0, "a file that is gone"},
+        {std::vector<std::filesystem::path>{good, damaged}, 1, "a picture"},
+    };
+    for (const auto& c : cases) {
+        answer = c.answer;
+        ASSERT_TRUE(kit::testing::tap(files)) << c.name;
+        kit::testing::runUntilIdle();
+        EXPECT_EQ(recorder->picked.size(), c.picked) << c.name;
+        EXPECT_EQ(screen->presentedViewController(), picker) << c.name;
+    }
+    EXPECT_EQ(asked, std::vector<int>(5, 1));
+    ASSERT_FALSE(recorder->picked.empty());
+    auto chosen = recorder->picked.back().get(PlatformImagePicker::kOriginalImage).objectAs<kit::Image>();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->colorAt(0, 0), kit::Color::blueColor());
 }
 
 TEST_F(ImagePickerTest, CancelGoesToADelegateThatAnswersAndOtherwiseThePickerStays) {
