@@ -5,6 +5,7 @@
 // (SIGINT or SIGTERM).
 
 #include "app/AppSetup.h"
+#include "main/AppWebServices.h"
 #include "web/WebScreens.h"
 
 #if PELLAK_HOST
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     pellak::setUpApplication();
     // Subsystems above the shell put their screens in place of the shell's placeholders.
     pellak::registerWebScreens();
+    pellak::installWebServices();
 #if PELLAK_HOST
     return kit::host::run(argc, argv);
 #else
