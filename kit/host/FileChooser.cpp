@@ -108,8 +108,14 @@ bool installPhotoChooser(GtkWidget* window) {
     if (PhotoPicker::hasChooser()) {
         return false;
     }
-    PhotoPicker::setChooser([window](const PhotoPickRequest& request, PhotoPicker::Answer answer) {
-        openDialog(window, request, std::move(answer));
+    // The dialog's parent; GTK clears it when the window goes, and a later pick opens on its own.
+    static GtkWidget* parent = nullptr;
+    parent = window;
+    if (window) {
+        g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&parent));
+    }
+    PhotoPicker::setChooser([](const PhotoPickRequest& request, PhotoPicker::Answer answer) {
+        openDialog(parent, request, std::move(answer));
     });
     return true;
 }

@@ -6,6 +6,7 @@
 #include "CoreLib/Color+Custom.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
+#include "kit/services/Camera.h"
 #include "kit/services/PhotoLibrary.h"
 #include "kit/ui/AttributedString.h"
 #include "kit/ui/BarButtonItem.h"
@@ -13,6 +14,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/ToastCenter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,9 +157,13 @@ private:
 // ---- The picker ---------------------------------------------------------------------------------
 
 void PlatformImagePicker::viewWillAppear(bool animated) {
-    if (viewControllers().empty()) {
+    if (viewControllers().empty() || shownSource_ != sourceType) {
+        shownSource_ = sourceType;
         std::weak_ptr<PlatformImagePicker> weakSelf = sharedAs<PlatformImagePicker>();
         if (sourceType == ImagePickerSourceType::Camera) {
+            if (!kit::Camera::shared().isAvailable()) {
+                kit::ToastCenter::defaultCenter().addToast(std::string(PhotoChooseTool::kNoCameraMessage));
+            }
             auto camera = kit::create<CameraPickerController>();
             camera->didFinish = [weakSelf](const kit::ImagePtr& image) {
                 if (auto self = weakSelf.lock()) {

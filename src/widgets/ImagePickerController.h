@@ -3,7 +3,8 @@
 //  - PlatformImagePicker: a navigation stack that takes a picture with the device's camera (one
 //    page: "拍照", "取消") or chooses one from the photo library (the list of albums that hold
 //    pictures, then an album's pictures). Its first page is made as it first appears, so a delegate
-//    set while its view loads hears that page too. A chosen picture goes to pickerDelegate as media
+//    set while its view loads hears that page too. Without a camera the camera page says
+//    "该设备没有相机" as it appears. A chosen picture goes to pickerDelegate as media
 //    information: the picture under kOriginalImage and, when editing is allowed, its centre square
 //    under kEditedImage. The camera's own "取消" goes to the delegate, and when the delegate does
 //    not handle it the picker closes itself. A library picture that does not decode is not offered
@@ -21,6 +22,7 @@
 #include "kit/ui/NavigationController.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -53,7 +55,7 @@ public:
     static constexpr double kThumbnailGap = 4;
     static constexpr int kThumbnailColumns = 4;
 
-    // Both are read when the picker first appears.
+    // Read as the picker appears: a picker shown again with another source starts over on it.
     ImagePickerSourceType sourceType = ImagePickerSourceType::PhotoLibrary;
     bool allowsEditing = false;
     std::weak_ptr<PlatformImagePickerDelegate> pickerDelegate;
@@ -69,6 +71,9 @@ public:
 
     // The media information for a picture (empty for none).
     kit::Dictionary mediaInfo(const kit::ImagePtr& image) const;
+
+private:
+    std::optional<ImagePickerSourceType> shownSource_;
 };
 
 // What the styled pickers share; the two classes below give it their names.

@@ -9,6 +9,7 @@
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationBar.h"
+#include "kit/ui/ToastCenter.h"
 
 #include <fstream>
 
@@ -285,6 +286,33 @@ TEST_F(ImagePickerTest, TheCameraHidesTheStatusBarAndItsOwnCancelClosesThePicker
         EXPECT_FALSE(screen->presentedViewController());
         dismiss();
     }
+}
+
+TEST_F(ImagePickerTest, APickerKeptForLaterStartsOverOnANewSourceAndSaysWhenThereIsNoCamera) {
+    kit::ToastCenter::resetDefaultCenter();
+    auto picker = pickers(ImagePickerSourceType::PhotoLibrary, true).front();
+    present(picker);
+    auto albums = picker->topViewController();
+    EXPECT_EQ(albums->title(), std::optional<std::string>("照片"));
+    dismiss();
+
+    // The same source again: the same pages.
+    present(picker);
+    EXPECT_EQ(picker->topViewController(), albums);
+    dismiss();
+
+    // No camera source installed: the camera page says so.
+    picker->sourceType = ImagePickerSourceType::Camera;
+    present(picker);
+    ASSERT_EQ(picker->viewControllers().size(), 1u);
+    auto camera = picker->topViewController();
+    EXPECT_NE(camera, albums);
+    EXPECT_TRUE(kit::testing::findButton(camera->view(), "拍照"));
+    EXPECT_EQ(camera->navigationItem()->rightBarButtonItem(), picker->cancelItem);
+    EXPECT_EQ(kit::testing::lastToast(), std::optional<std::string>("该设备没有相机"));
+    kit::testing::tap(kit::testing::findButton(camera->view(), "拍照"));
+    EXPECT_TRUE(recorder->picked.empty());
+    kit::ToastCenter::resetDefaultCenter();
 }
 
 TEST_F(ImagePickerTest, AfterAStyledPickerLoadsNewBarsHaveNoHairline) {
