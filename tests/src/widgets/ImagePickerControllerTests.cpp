@@ -181,13 +181,14 @@ TEST_F(ImagePickerTest, DamagedAndHugeFilesInAnAlbumChooseNothing) {
     const auto folder = kit::PhotoLibrary::root() / "相册";
     std::ofstream(folder / "IMG_000002.png", std::ios::binary) << "\x89PNG\r\n\x1a\n not really";
     std::ofstream(folder / "IMG_000003.png", std::ios::binary); // zero bytes
+    std::ofstream(folder / "IMG_000004.png", std::ios::binary) << widgettest::hugeDeclaredPng();
     auto picker = pickers(ImagePickerSourceType::PhotoLibrary, true).front();
     present(picker);
-    EXPECT_TRUE(kit::testing::findButton(picker->topViewController()->view(), "相册 (3)"));
+    EXPECT_TRUE(kit::testing::findButton(picker->topViewController()->view(), "相册 (4)"));
     picker->showAlbum("相册");
     kit::testing::advance(1);
     auto thumbs = kit::testing::findViews<kit::Button>(picker->topViewController()->view());
-    ASSERT_EQ(thumbs.size(), 3u);
+    ASSERT_EQ(thumbs.size(), 4u);
     for (const auto& thumb : thumbs) {
         kit::testing::tap(thumb);
     }

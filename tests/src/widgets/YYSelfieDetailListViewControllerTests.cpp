@@ -11,8 +11,6 @@
 #include "kit/ui/ProgressHUD.h"
 #include "kit/ui/ToastCenter.h"
 
-#include <zlib.h>
-
 namespace {
 
 using namespace pellak;
@@ -24,25 +22,6 @@ public:
     std::vector<long> indexes;
     void updatePublicTable(long index) override { indexes.push_back(index); }
 };
-
-// A PNG that declares far more pixels than any picture may have, and stops after its header.
-std::string hugeDeclaredPng() {
-    std::string png = "\x89PNG\r\n\x1a\n";
-    auto big32 = [](std::string& out, std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            out.push_back(static_cast<char>((v >> shift) & 0xff));
-        }
-    };
-    std::string chunk = "IHDR";
-    big32(chunk, 200000);
-    big32(chunk, 200000);
-    chunk += std::string("\x08\x06\x00\x00\x00", 5);
-    big32(png, 13);
-    png += chunk;
-    big32(png, static_cast<std::uint32_t>(
-                   crc32(0, reinterpret_cast<const Bytef*>(chunk.data()), static_cast<uInt>(chunk.size()))));
-    return png;
-}
 
 class SelfieBrowserTest : public widgettest::WidgetTest {
 protected:
@@ -247,7 +226,7 @@ TEST_F(SelfieBrowserTest, AddressesAreEscapedOnceAndMissingOnesLoadNothing) {
 TEST_F(SelfieBrowserTest, HostilePicturesEndAsFailedPagesThatHideTheBars) {
     server.route("GET", "/damaged.png", ServerReply::text("\x89PNG\r\n\x1a\n garbage", "image/png"));
     server.route("GET", "/empty.png", ServerReply::text("", "image/png"));
-    server.route("GET", "/huge.png", ServerReply::text(hugeDeclaredPng(), "image/png"));
+    server.route("GET", "/huge.png", ServerReply::text(widgettest::hugeDeclaredPng(), "image/png"));
     const std::string paths[] = {"/damaged.png", "/empty.png", "/huge.png"};
     std::vector<SelfiePhoto> photos;
     for (const auto& path : paths) {
