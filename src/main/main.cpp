@@ -4,6 +4,7 @@
 // window (options: kit/host/Host.h); without it, the app runs headless until it is told to stop
 // (SIGINT or SIGTERM).
 
+#include "account/AccountScreens.h"
 #include "app/AppSetup.h"
 #include "main/AppWebServices.h"
 #include "web/WebScreens.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     // Subsystems above the shell put their screens in place of the shell's placeholders.
     pellak::registerWebScreens();
     pellak::installWebServices();
+    pellak::registerAccountScreens();
 #if PELLAK_HOST
     return kit::host::run(argc, argv);
 #else
