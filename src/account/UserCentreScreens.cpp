@@ -1,0 +1,15 @@
+#include "account/UserCentreScreens.h"
+
+#include "account/NickNameCon.h"
+#include "kit/ui/ScreenRegistry.h"
+
+namespace pellak {
+
+void registerUserCentreScreens() {
+    auto& registry = kit::ScreenRegistry::shared();
+    registry.registerClass<NickNameCon>("NickNameCon");
+    registry.registerClass<UserTelPhoneCon>("UserTelPhoneCon");
+    registry.registerClass<UserPasswordCon>("UserPasswordCon");
+}
+
+} // namespace pellak
