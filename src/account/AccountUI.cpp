@@ -2,6 +2,7 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "app/BSNavigationController.h"
+#include "kit/foundation/SecureStore.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
@@ -23,6 +24,10 @@ std::optional<std::string> storedOptional(const char* key) {
         return std::nullopt;
     }
     return value.stringValue();
+}
+
+bool secretStored(const char* key) {
+    return !kit::SecureStore::standard().objectForKey(key).isNil();
 }
 
 std::shared_ptr<kit::TextField> addFieldRow(const std::shared_ptr<kit::View>& parent, double y,

@@ -22,6 +22,8 @@ namespace pellak::account {
 std::string storedText(const char* key);
 // The stored text, or nothing when absent.
 std::optional<std::string> storedOptional(const char* key);
+// Whether the secure store holds a secret under the key.
+bool secretStored(const char* key);
 
 // A bordered text field inside a white row view added to the parent.
 std::shared_ptr<kit::TextField> addFieldRow(const std::shared_ptr<kit::View>& parent, double y,

@@ -1,6 +1,7 @@
 #include "account/UserCentreScreens.h"
 
 #include "account/NickNameCon.h"
+#include "account/UserInfoCon.h"
 #include "kit/ui/ScreenRegistry.h"
 
 namespace pellak {
@@ -10,6 +11,7 @@ void registerUserCentreScreens() {
     registry.registerClass<NickNameCon>("NickNameCon");
     registry.registerClass<UserTelPhoneCon>("UserTelPhoneCon");
     registry.registerClass<UserPasswordCon>("UserPasswordCon");
+    registry.registerClass<UserInfoCon>("UserInfoCon");
 }
 
 } // namespace pellak
