@@ -1,5 +1,7 @@
 #include "account/AccountUI.h"
 
+#include "account/AccountHooks.h"
+
 #include "CoreLib/Color+Custom.h"
 #include "app/BSNavigationController.h"
 #include "kit/foundation/SecureStore.h"
@@ -13,6 +15,11 @@
 #include "kit/ui/TextField.h"
 
 namespace pellak::account {
+
+AccountHooks& accountHooks() {
+    static AccountHooks hooks;
+    return hooks;
+}
 
 std::string storedText(const char* key) {
     return storedOptional(key).value_or("");

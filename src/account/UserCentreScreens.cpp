@@ -1,7 +1,9 @@
 #include "account/UserCentreScreens.h"
 
 #include "account/NickNameCon.h"
+#include "account/SetNewsCon.h"
 #include "account/UserInfoCon.h"
+#include "account/UserSettingCon.h"
 #include "kit/ui/ScreenRegistry.h"
 
 namespace pellak {
@@ -12,6 +14,8 @@ void registerUserCentreScreens() {
     registry.registerClass<UserTelPhoneCon>("UserTelPhoneCon");
     registry.registerClass<UserPasswordCon>("UserPasswordCon");
     registry.registerClass<UserInfoCon>("UserInfoCon");
+    registry.registerClass<UserSettingCon>("UserSettingCon");
+    registry.registerClass<SetNewsCon>("SetNewsCon");
 }
 
 } // namespace pellak

@@ -5,6 +5,7 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "Entity/ClickIOSVO.h"
 #include "Entity/ConfigureVO.h"
+#include "account/AccountHooks.h"
 #include "account/AccountNotifications.h"
 #include "account/AccountUI.h"
 #include "app/CanBeConfigureTool.h"
@@ -152,11 +153,6 @@ void UserInfoCell::layoutSubviews() {
 }
 
 // ---- Screen --------------------------------------------------------------------------------------
-
-UserInfoCon::UploadImage& UserInfoCon::uploadImage() {
-    static UploadImage upload;
-    return upload;
-}
 
 std::shared_ptr<kit::TableView> UserInfoCon::tableview() {
     if (!tableview_) {
@@ -550,7 +546,7 @@ void UserInfoCon::uploadImageSelectImage(const kit::ImagePtr& image) {
         MyMBProgressHUD::hidden();
         HUD::showToast(self, std::string(kUploadFailed));
     };
-    auto& upload = uploadImage();
+    auto& upload = account::accountHooks().uploadImage;
     if (!upload) {
         kit::dispatch::main(failed);
         return;

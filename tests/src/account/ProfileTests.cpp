@@ -5,6 +5,7 @@
 #include "UserCentreFixture.h"
 
 #include "CoreLib/MessageAlert.h"
+#include "account/AccountHooks.h"
 #include "account/AccountNotifications.h"
 #include "account/UserInfoCon.h"
 #include "base/BSViewController.h"
@@ -34,7 +35,7 @@ protected:
     }
     void TearDown() override {
         baseHooks() = savedHooks;
-        UserInfoCon::uploadImage() = nullptr;
+        account::accountHooks() = {};
         CustomPickView::dismiss();
         ObjectStore::reset();
         UserCentreTest::TearDown();
@@ -195,7 +196,7 @@ TEST_F(ProfileTest, AvatarUploadStoresTheAddressOnlyWhenBothStepsSucceed) {
     EXPECT_EQ(stored("headImg"), before);
 
     std::size_t uploadedBytes = 0;
-    UserInfoCon::uploadImage() = [&](const kit::Data& jpeg, auto success, auto) {
+    account::accountHooks().uploadImage = [&](const kit::Data& jpeg, auto success, auto) {
         uploadedBytes = jpeg.size();
         success("http://img.example/head/new.jpg");
     };
