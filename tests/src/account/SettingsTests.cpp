@@ -17,6 +17,7 @@
 #include "kit/ui/TextField.h"
 #include "src/app/AppFixture.h"
 #include "util/PellakUitlCommon.h"
+#include "widgets/ImageView+WebCache.h"
 
 #include <gtest/gtest.h>
 
@@ -85,9 +86,13 @@ TEST_F(SettingsTest, ClearingTheCacheAsksFirst) {
     auto& loader = kit::ImageLoader::shared();
     const auto png = kit::Image::imageWithColor(kit::Color::blueColor(), {40, 40})->pngData();
     ASSERT_TRUE(loader.store("http://img.example/a.png", png));
+    auto screen = openSettings();
+    // The QR picture lands in the cache too; then the size stands still.
+    ASSERT_TRUE(kit::testing::runUntil([&] { return screen->shareImage != nullptr; }, 20));
     const auto size = loader.diskSize();
     ASSERT_GT(size, 0u);
-    auto screen = openSettings();
+    screen->tableview()->reloadData();
+    kit::testing::runUntilIdle();
     auto cell =
         std::dynamic_pointer_cast<UserSettingCell>(screen->tableview()->cellForRowAtIndexPath({0, 1}));
     ASSERT_TRUE(cell);

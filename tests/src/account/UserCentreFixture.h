@@ -15,6 +15,7 @@
 #include "net/NetworkObject.h"
 #include "net/Object+PortAPI.h"
 #include "widgets/CustomPickView.h"
+#include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,12 @@ protected:
     }
     void TearDown() override {
         kit::testing::runUntilIdle();
+        // Picture loads still running hold their views until they end.
+        if (window) {
+            for (const auto& view : kit::testing::findViews(window, [](const kit::View&) { return true; })) {
+                WebCache::cancelImageLoad(view);
+            }
+        }
         MyMBProgressHUD::reset();
         window.reset();
         kit::Application::reset();
