@@ -1,6 +1,8 @@
 #include "account/UserCentreScreens.h"
 
+#include "account/BlackNameCon.h"
 #include "account/NickNameCon.h"
+#include "account/OtherHomeCon.h"
 #include "account/SetNewsCon.h"
 #include "account/UserInfoCon.h"
 #include "account/UserSettingCon.h"
@@ -16,6 +18,8 @@ void registerUserCentreScreens() {
     registry.registerClass<UserInfoCon>("UserInfoCon");
     registry.registerClass<UserSettingCon>("UserSettingCon");
     registry.registerClass<SetNewsCon>("SetNewsCon");
+    registry.registerClass<OtherHomeCon>("OtherHomeCon");
+    registry.registerClass<BlackNameCon>("BlackNameCon");
 }
 
 } // namespace pellak
