@@ -5,6 +5,7 @@
 // (SIGINT or SIGTERM).
 
 #include "account/AccountScreens.h"
+#include "account/UserCentreScreens.h"
 #include "app/AppSetup.h"
 #include "main/AppWebServices.h"
 #include "web/WebScreens.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     pellak::setUpApplication();
     // Subsystems above the shell put their screens in place of the shell's placeholders.
     pellak::registerWebScreens();
+    pellak::registerUserCentreScreens();
     pellak::installWebServices();
     pellak::registerAccountScreens();
 #if PELLAK_HOST
