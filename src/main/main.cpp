@@ -4,6 +4,7 @@
 // window (options: kit/host/Host.h); without it, the app runs headless until it is told to stop
 // (SIGINT or SIGTERM).
 
+#include "account/WalletScreens.h"
 #include "app/AppSetup.h"
 #include "web/WebScreens.h"
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     pellak::setUpApplication();
     // Subsystems above the shell put their screens in place of the shell's placeholders.
     pellak::registerWebScreens();
+    pellak::registerWalletScreens();
 #if PELLAK_HOST
     return kit::host::run(argc, argv);
 #else
