@@ -1,6 +1,7 @@
 #include "account/WalletScreens.h"
 
 #include "account/PayMainCon.h"
+#include "account/PayPasswordScreens.h"
 #include "kit/ui/ScreenRegistry.h"
 
 namespace pellak {
@@ -8,6 +9,10 @@ namespace pellak {
 void registerWalletScreens() {
     auto& registry = kit::ScreenRegistry::shared();
     registry.registerClass<PayMainCon>("PayMainCon");
+    registry.registerClass<ManagePayCon>("ManagePayCon");
+    registry.registerClass<SetPayPasswordCon>("SetPayPasswordCon");
+    registry.registerClass<FindPayPasswordCon>("FindPayPasswordCon");
+    registry.registerClass<ModifyPayPasswordCon>("ModifyPayPasswordCon");
 }
 
 } // namespace pellak

@@ -113,6 +113,12 @@ protected:
         return out;
     }
 
+    // The latest toast asked for, shown or still waiting its turn.
+    static std::optional<std::string> latestToast() {
+        const auto pending = kit::ToastCenter::defaultCenter().pendingTexts();
+        return pending.empty() ? kit::testing::lastToast() : std::optional<std::string>(pending.back());
+    }
+
     // Waits for the server's answers to arrive.
     static bool settle(const std::function<bool()>& done) { return kit::testing::runUntil(done, 20); }
 

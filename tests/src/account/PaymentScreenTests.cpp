@@ -114,7 +114,7 @@ TEST_F(PaymentScreenTest, RefusedPaymentShowsTheServersTextAndStays) {
     pressBar(screen->paypasswordView, "完成");
     ASSERT_TRUE(settle([&] { return !MyMBProgressHUD::isShow(); }));
     kit::testing::runUntilIdle();
-    EXPECT_EQ(kit::testing::lastToast(), std::optional<std::string>("支付密码错误"));
+    EXPECT_EQ(latestToast(), std::optional<std::string>("支付密码错误"));
     EXPECT_EQ(navigation->topViewController(), screen);
 
     // A second attempt reuses the sheet, emptied.
@@ -131,7 +131,7 @@ TEST_F(PaymentScreenTest, FewerThanSixDigitsKeepTheSheetAndSendNothing) {
     pressKeys(screen->paypasswordView, "123456x");
     pressBar(screen->paypasswordView, "完成");
     kit::testing::advance(1);
-    EXPECT_EQ(kit::testing::lastToast(), std::optional<std::string>("请输入6位数字支付密码"));
+    EXPECT_EQ(latestToast(), std::optional<std::string>("请输入6位数字支付密码"));
     EXPECT_TRUE(screen->backdrop->window());
     EXPECT_FALSE(MyMBProgressHUD::isShow());
     EXPECT_TRUE(requestsTo("cbuy/order/UGF5").empty());
@@ -152,7 +152,7 @@ TEST_F(PaymentScreenTest, MissingOrderPartsShowAMessageAndHideTheIndicator) {
         EXPECT_TRUE(MyMBProgressHUD::isShow());
         kit::testing::runUntilIdle();
         EXPECT_FALSE(MyMBProgressHUD::isShow());
-        EXPECT_EQ(kit::testing::lastToast(), std::optional<std::string>("订单信息不完整"));
+        EXPECT_EQ(latestToast(), std::optional<std::string>("订单信息不完整"));
     }
     EXPECT_TRUE(requestsTo("cbuy/order/UGF5").empty());
 }
@@ -235,7 +235,7 @@ TEST_F(PaymentWebSheetTest, WithoutAnOrderTheSheetSaysSoAndSendsNothing) {
     pressBar(sheet->paypasswordView, "完成");
     kit::testing::advance(0.3);
     EXPECT_FALSE(MyMBProgressHUD::isShow());
-    EXPECT_EQ(kit::testing::lastToast(), std::optional<std::string>("订单信息不完整"));
+    EXPECT_EQ(latestToast(), std::optional<std::string>("订单信息不完整"));
     EXPECT_TRUE(requestsTo("cbuy/order/UGF5").empty());
 }
 
