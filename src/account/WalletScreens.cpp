@@ -2,6 +2,7 @@
 
 #include "account/PayMainCon.h"
 #include "account/PayPasswordScreens.h"
+#include "account/UserTimeCon.h"
 #include "kit/ui/ScreenRegistry.h"
 
 namespace pellak {
@@ -13,6 +14,8 @@ void registerWalletScreens() {
     registry.registerClass<SetPayPasswordCon>("SetPayPasswordCon");
     registry.registerClass<FindPayPasswordCon>("FindPayPasswordCon");
     registry.registerClass<ModifyPayPasswordCon>("ModifyPayPasswordCon");
+    registry.registerClass<UserTimeCon>("UserTimeCon");
+    registry.registerClass<UserTimeEditCon>("UserTimeEditCon");
 }
 
 } // namespace pellak
