@@ -7,6 +7,7 @@
 #include "Entity/SingleRemindVO.h"
 #include "account/UserTimeCon.h"
 #include "kit/foundation/DateFormatter.h"
+#include "kit/foundation/Settings.h"
 #include "kit/foundation/TimeZone.h"
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/Label.h"
@@ -232,6 +233,25 @@ TEST_F(CountdownTest, AddingChecksTheInputThenSavesWhatTheServerAccepted) {
     EXPECT_EQ(shownNames(), std::vector<std::string>{"一二三四五六七八九十"});
     EXPECT_EQ(navigation->topViewController(), list);
     EXPECT_EQ(latestToast(), std::optional<std::string>("新增成功"));
+}
+
+TEST_F(CountdownTest, UnreachableServerKeepsTheEditorAndItsText) {
+    login();
+    openList();
+    list->add();
+    kit::testing::advance(1);
+    auto edit = editor();
+    ASSERT_TRUE(edit);
+    kit::Settings::override("RouteServer", kit::Value("http://127.0.0.1:9/index.php?"));
+    edit->nameTextField->setText("考研");
+    edit->submit();
+    ASSERT_TRUE(settle([] { return latestToast().has_value(); }));
+    kit::testing::runUntilIdle();
+    // The network's own message only, not a second one of the editor's.
+    EXPECT_NE(latestToast(), std::optional<std::string>("保存失败，请重试"));
+    EXPECT_EQ(editor(), edit);
+    EXPECT_EQ(edit->nameTextField->text(), "考研");
+    EXPECT_TRUE(ConfigureServiceTool::selectAllSingleRemindWithOutFilter(ObjectStore::context()).empty());
 }
 
 TEST_F(CountdownTest, EditingWorksOnACopyUntilTheServerAccepts) {

@@ -7,6 +7,7 @@
 #include "account/KeyBoardView.h"
 #include "account/PayPasswordScreens.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/Timer.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TableView.h"
@@ -217,10 +218,14 @@ TEST_F(PayPasswordManageTest, ResetNeedsTheLoginPasswordAndTheSmsCode) {
     find->loginBtnTextFiled->setText(kStudentPassword);
     find->codeBtnClick();
     ASSERT_TRUE(settle([&] { return find->timer != nullptr; }));
-    const std::string code = loggedCode();
-    ASSERT_FALSE(code.empty());
+    ASSERT_FALSE(loggedCode().empty());
     EXPECT_EQ(find->codeBtn->currentTitle(), std::optional<std::string>("60"));
     EXPECT_TRUE(find->codeBtn->userInteractionEnabled); // until the first tick
+    // A second tap within that second asks for another code; one countdown runs.
+    auto firstTimer = find->timer;
+    find->codeBtnClick();
+    ASSERT_TRUE(settle([&] { return find->timer != firstTimer; }));
+    EXPECT_FALSE(firstTimer->isValid());
     kit::testing::advance(1);
     EXPECT_EQ(find->codeBtn->currentTitle(), std::optional<std::string>("59"));
     EXPECT_FALSE(find->codeBtn->userInteractionEnabled);
@@ -231,6 +236,7 @@ TEST_F(PayPasswordManageTest, ResetNeedsTheLoginPasswordAndTheSmsCode) {
     EXPECT_TRUE(find->codeBtn->userInteractionEnabled);
     EXPECT_FALSE(find->timer);
     EXPECT_EQ(find->times, 60);
+    const std::string code = loggedCode(); // the latest code counts
 
     find->codeTextFiled->setText("000000");
     find->doneBtnClick();

@@ -7,6 +7,7 @@
 #include "account/KeyBoardView.h"
 #include "account/PayMainCon.h"
 #include "account/PayPasswordWithBackForWebView.h"
+#include "kit/foundation/Settings.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
@@ -194,6 +195,23 @@ TEST_F(PaymentScreenTest, PaymentObjectWithoutCredentialStopsQuietly) {
     EXPECT_TRUE(kit::PaymentService::shared().orders().empty());
     screen->mainDic = kit::Dictionary{{"credential", kit::Value(std::int64_t{5})}};
     screen->pay();
+    EXPECT_TRUE(kit::PaymentService::shared().orders().empty());
+}
+
+TEST_F(PaymentScreenTest, UnreachableServerShowsTheNetworkTextAndStays) {
+    setPayPassword("135790");
+    kit::Settings::override("BuyServer", kit::Value("http://127.0.0.1:9/index.php?"));
+    auto screen = open();
+    screen->clickCashPay();
+    kit::testing::advance(0.3);
+    pressKeys(screen->paypasswordView, "135790");
+    pressBar(screen->paypasswordView, "完成");
+    ASSERT_TRUE(settle([] { return !MyMBProgressHUD::isShow(); }));
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(latestToast().value_or("").empty());
+    EXPECT_EQ(navigation->topViewController(), screen);
+    screen->clickAliPay();
+    ASSERT_TRUE(settle([] { return !MyMBProgressHUD::isShow(); }));
     EXPECT_TRUE(kit::PaymentService::shared().orders().empty());
 }
 
