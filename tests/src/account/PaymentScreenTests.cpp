@@ -7,11 +7,13 @@
 #include "account/KeyBoardView.h"
 #include "account/PayMainCon.h"
 #include "account/PayPasswordWithBackForWebView.h"
+#include "app/AppDelegate.h"
 #include "kit/foundation/Settings.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
 #include "net/PortAPI+UserCentre.h"
+#include "web/WebServices.h"
 
 namespace pellak::payment_testing {
 
@@ -184,6 +186,38 @@ TEST_F(PaymentScreenTest, OnlinePaymentGoesThroughThePaymentServiceAndItsReturnU
         EXPECT_EQ(resultPage()->url(), c.page);
         EXPECT_FALSE(MyMBProgressHUD::isShow());
     }
+}
+
+TEST_F(PaymentScreenTest, ThePayAppsReturnReachesThePaymentThroughTheAppDelegate) {
+    auto screen = open();
+    screen->clickAliPay();
+    ASSERT_TRUE(settle([] { return kit::PaymentService::shared().waitingCount() == 1; }));
+    auto delegate = std::make_shared<AppDelegate>();
+    EXPECT_TRUE(delegate->openURL(kit::Application::shared(),
+                                  *kit::PaymentService::shared().returnURL("9000"), "com.pay.app"));
+    ASSERT_TRUE(resultPage());
+    EXPECT_EQ(resultPage()->url(), "http://pages.example/order/result?id=1001");
+    EXPECT_EQ(kit::PaymentService::shared().waitingCount(), 0u);
+}
+
+TEST_F(PaymentScreenTest, WebPagesOpenThePaymentScreenWithTheirOrder) {
+    auto screen = std::dynamic_pointer_cast<PayMainCon>(WebServices::shared().makeScreen(
+        "PayMainCon", kit::Dictionary{{"totalPay", kit::Value("1.00")},
+                                      {"orderID", kit::Value("9")},
+                                      {"orderType", kit::Value("2")},
+                                      {"goToResultUrl", kit::Value("http://own.host/r")}}));
+    ASSERT_TRUE(screen);
+    navigation = showInStack(screen);
+    EXPECT_EQ(screen->totalPay, "1.00");
+    EXPECT_EQ(screen->orderID, "9");
+    EXPECT_EQ(screen->orderType, "2");
+    EXPECT_EQ(screen->goToResultUrl, "http://own.host/r");
+    EXPECT_EQ(screen->topviewContentLable->text(), std::optional<std::string>("￥1.00"));
+
+    // The page's pay-password command brings the sheet over the window.
+    WebServices::shared().showPayPassword(screen);
+    kit::testing::advance(0.3);
+    EXPECT_TRUE(kit::testing::findView<PayPasswordWithBackForWebView>(window));
 }
 
 TEST_F(PaymentScreenTest, PaymentObjectWithoutCredentialStopsQuietly) {
