@@ -35,13 +35,13 @@ std::string storedLoginPassword() {
 
 namespace {
 
-const char* const kWrongLoginPassword = "登录密码不正确";
+const char* const kPayWrongLoginPassword = "登录密码不正确";
 
 kit::Color payGreyButton() {
     return kit::Color(192.0 / 255, 199.0 / 255, 201.0 / 255);
 }
 
-std::shared_ptr<kit::View> plainRoot(kit::ViewController& screen) {
+std::shared_ptr<kit::View> payScreenRoot(kit::ViewController& screen) {
     // The content starts below the navigation bar.
     screen.edgesForExtendedLayout = kit::RectEdgeNone;
     auto root = kit::create<kit::View>(kit::Screen::main().bounds());
@@ -67,8 +67,8 @@ std::shared_ptr<kit::Button> payButton(const kit::Rect& frame, const std::string
     return button;
 }
 
-void pushLater(const std::shared_ptr<kit::ViewController>& from,
-               const std::shared_ptr<kit::ViewController>& to) {
+void pushPayStepLater(const std::shared_ptr<kit::ViewController>& from,
+                      const std::shared_ptr<kit::ViewController>& to) {
     std::weak_ptr<kit::ViewController> weak = from;
     kit::dispatch::main([weak, to] {
         if (auto self = weak.lock()) {
@@ -79,7 +79,8 @@ void pushLater(const std::shared_ptr<kit::ViewController>& from,
     });
 }
 
-std::shared_ptr<ModifyPayPasswordCon> step(long type, const std::string& digits, const std::string& code) {
+std::shared_ptr<ModifyPayPasswordCon> makePayStep(long type, const std::string& digits,
+                                                  const std::string& code) {
     auto next = kit::create<ModifyPayPasswordCon>();
     next->setType(type);
     next->setTempPassStr(digits);
@@ -87,7 +88,7 @@ std::shared_ptr<ModifyPayPasswordCon> step(long type, const std::string& digits,
     return next;
 }
 
-void endEditingEverywhere() {
+void endPayEditing() {
     if (auto key = kit::Application::shared().keyWindow()) {
         key->endEditing(true);
     }
@@ -98,7 +99,7 @@ void endEditingEverywhere() {
 // ---- ManagePayCon ------------------------------------------------------------------------------
 
 void ManagePayCon::loadView() {
-    auto root = plainRoot(*this);
+    auto root = payScreenRoot(*this);
     tableview = kit::create<kit::TableView>(root->bounds(), kit::TableViewStyle::Grouped);
     tableview->setDataSource(sharedAs<ManagePayCon>());
     tableview->setDelegate(sharedAs<ManagePayCon>());
@@ -173,7 +174,7 @@ void ManagePayCon::didSelectRowAtIndexPath(kit::TableView& table, const kit::Ind
             next = kit::create<SetPayPasswordCon>();
         } else if (title == paypassword::kModifyRow) {
             defaults.setObject(kit::Value(paypassword::kModify), paypassword::kModeKey);
-            next = step(0, "", "");
+            next = makePayStep(0, "", "");
         } else if (title == paypassword::kFindRow) {
             defaults.setObject(kit::Value(paypassword::kFind), paypassword::kModeKey);
             next = kit::create<FindPayPasswordCon>();
@@ -187,7 +188,7 @@ void ManagePayCon::didSelectRowAtIndexPath(kit::TableView& table, const kit::Ind
 // ---- SetPayPasswordCon -------------------------------------------------------------------------
 
 void SetPayPasswordCon::loadView() {
-    auto root = plainRoot(*this);
+    auto root = payScreenRoot(*this);
     const double w = root->bounds().width();
     loginTextFiled = payField(80, "请输入登录密码", true);
     root->addSubview(loginTextFiled);
@@ -214,17 +215,17 @@ void SetPayPasswordCon::viewDidLoad() {
 void SetPayPasswordCon::doneClick() {
     const std::string stored = paypassword::storedLoginPassword();
     if (!stored.empty() && loginTextFiled->text() == stored) {
-        pushLater(self(), step(1, "", ""));
+        pushPayStepLater(self(), makePayStep(1, "", ""));
         return;
     }
     // Saying nothing here would leave the user guessing why the button does nothing.
-    HUD::showToast(self(), kWrongLoginPassword);
+    HUD::showToast(self(), kPayWrongLoginPassword);
 }
 
 // ---- FindPayPasswordCon ------------------------------------------------------------------------
 
 void FindPayPasswordCon::loadView() {
-    auto root = plainRoot(*this);
+    auto root = payScreenRoot(*this);
     const double w = root->bounds().width();
     loginBtnTextFiled = payField(80, "请输入登录密码", true);
     root->addSubview(loginBtnTextFiled);
@@ -275,7 +276,7 @@ void FindPayPasswordCon::codeBtnClick() {
         return;
     }
     if (typed != paypassword::storedLoginPassword()) {
-        HUD::showToast(self(), std::string(kWrongLoginPassword));
+        HUD::showToast(self(), std::string(kPayWrongLoginPassword));
         return;
     }
     auto& defaults = kit::UserDefaults::standard();
@@ -341,7 +342,7 @@ void FindPayPasswordCon::doneBtnClick() {
         [weak, typedCode](const kit::Value&) {
             MyMBProgressHUD::hidden();
             if (auto self = weak.lock()) {
-                pushLater(self, step(1, "", typedCode));
+                pushPayStepLater(self, makePayStep(1, "", typedCode));
             }
         },
         [weak](const PortAPI::Failure& failure) {
@@ -366,7 +367,7 @@ void ModifyPayPasswordCon::didCreate() {
 }
 
 void ModifyPayPasswordCon::loadView() {
-    auto root = plainRoot(*this);
+    auto root = payScreenRoot(*this);
     const double w = root->bounds().width();
     tipsLable = kit::create<kit::Label>(kit::Rect(8, 12, w - 16, 25));
     tipsLable->setFont(kit::Font::systemFont(15));
@@ -426,7 +427,7 @@ void ModifyPayPasswordCon::updateUI() {
     PellakUitlCommon::setFlat(inputView, 5, Custom::colorWithHexString(kit::Value("#999999")), 0.8);
     boxes_->keyView = kit::create<KeyBoardView>(kit::Rect(0, 0, w, 250));
     boxes_->keyView->delegate = boxes_;
-    boxes_->fill(inputView, [] { return makePayPasswordBar(endEditingEverywhere, endEditingEverywhere); });
+    boxes_->fill(inputView, [] { return makePayPasswordBar(endPayEditing, endPayEditing); });
     view()->addSubview(inputView);
 
     nextBtn->setFrame(kit::Rect(10, inputView->frame().maxY() + 10, w - 20, 40));
@@ -460,9 +461,9 @@ void ModifyPayPasswordCon::afterDigit() {
 
 void ModifyPayPasswordCon::pushStep(long nextType, const std::string& digits) {
     // The pad goes down with this step, so no further key reaches it while the next one shows.
-    endEditingEverywhere();
+    endPayEditing();
     if (auto navigation = navigationController()) {
-        navigation->pushViewController(step(nextType, digits, code), true);
+        navigation->pushViewController(makePayStep(nextType, digits, code), true);
     }
 }
 
@@ -490,7 +491,7 @@ void ModifyPayPasswordCon::clickNext() {
 }
 
 void ModifyPayPasswordCon::clickQueDing() {
-    endEditingEverywhere();
+    endPayEditing();
     const std::string digits = boxes_->password();
     if (!PayPasswordBoxes::isSixDigits(digits)) {
         return;

@@ -32,9 +32,9 @@ namespace pellak {
 namespace {
 
 constexpr const char* kCountdownAccent = "32cbbb";
-constexpr double kTenYears = 315360000;
+constexpr double kCountdownMaxAhead = 315360000;
 
-void copyRemind(const SingleRemindVO& from, SingleRemindVO& to) {
+void copyCountdown(const SingleRemindVO& from, SingleRemindVO& to) {
     to.rid = from.rid;
     to.content = from.content;
     to.time = from.time;
@@ -46,7 +46,7 @@ void copyRemind(const SingleRemindVO& from, SingleRemindVO& to) {
 }
 
 // The server's answer to a save names the countdown's id, alone or inside the countdown.
-std::optional<std::string> savedId(const kit::Value& data) {
+std::optional<std::string> savedCountdownId(const kit::Value& data) {
     const kit::Value id = data.isDictionary() ? data["id"] : data;
     if (id.isText() || id.isNumber()) {
         const std::string text = id.stringValue();
@@ -64,7 +64,7 @@ std::shared_ptr<kit::Label> countdownLabel(const kit::Rect& frame, double size, 
     return label;
 }
 
-void endEditingInKeyWindow() {
+void endCountdownEditing() {
     if (auto key = kit::Application::shared().keyWindow()) {
         key->endEditing(true);
     }
@@ -348,12 +348,12 @@ void UserTimeEditCon::viewDidLoad() {
     const kit::DateFormatter formatter("yyyy-MM-dd");
     datePicker->setDatePickerMode(kit::DatePickerMode::Date);
     datePicker->setMinimumDate(now.addingTimeInterval(86400));
-    datePicker->setMaximumDate(now.addingTimeInterval(kTenYears));
+    datePicker->setMaximumDate(now.addingTimeInterval(kCountdownMaxAhead));
     if (RefreshTabel && userTimeObject) {
         setTitle(std::string("编辑倒计时"));
         // The screen works on a copy: the list keeps its countdown until the server accepts.
         draft_ = SingleRemindVO::create();
-        copyRemind(*userTimeObject, *draft_);
+        copyCountdown(*userTimeObject, *draft_);
         timeTextField->setText(userTimeObject->time.value_or(""));
         nameTextField->setText(userTimeObject->content.value_or(""));
         if (auto date = formatter.dateFromString(userTimeObject->time.value_or(""))) {
@@ -411,7 +411,7 @@ void UserTimeEditCon::submit() {
     if (!setValueSubmit()) {
         return;
     }
-    endEditingInKeyWindow();
+    endCountdownEditing();
     auto record = target();
     std::weak_ptr<UserTimeEditCon> weak = sharedAs<UserTimeEditCon>();
     if (RefreshTabelAdd) {
@@ -422,7 +422,7 @@ void UserTimeEditCon::submit() {
                 if (!self) {
                     return;
                 }
-                record->rid = savedId(data);
+                record->rid = savedCountdownId(data);
                 record->day = SingleRemindTimeTool::intervalSinceNow(record->time.value_or(""));
                 ConfigureServiceTool::createOrUpdateSingleRemindData(record, ObjectStore::context());
                 HUD::showToast(self, std::string("新增成功"));
@@ -448,7 +448,7 @@ void UserTimeEditCon::submit() {
             if (!self) {
                 return;
             }
-            if (auto id = savedId(data)) {
+            if (auto id = savedCountdownId(data)) {
                 record->rid = id;
             }
             record->day = SingleRemindTimeTool::intervalSinceNow(record->time.value_or(""));
@@ -458,7 +458,7 @@ void UserTimeEditCon::submit() {
                     ConfigureServiceTool::deleteSingleRemindByRid(*self->userTimeObject->rid,
                                                                   ObjectStore::context());
                 }
-                copyRemind(*record, *self->userTimeObject);
+                copyCountdown(*record, *self->userTimeObject);
             }
             ConfigureServiceTool::createOrUpdateSingleRemindData(record, ObjectStore::context());
             HUD::showToast(self, std::string("修改成功"));

@@ -16,7 +16,7 @@ bool ensureUserTimeTable(kit::sql::Database& context) {
         .ok();
 }
 
-std::string todayText() {
+std::string userTimeToday() {
     return kit::DateFormatter("yyyy-MM-dd").stringFromDate(kit::Date::now());
 }
 
@@ -55,7 +55,7 @@ bool UserTimeService::createOrUpdateUserTime(const UserTimeObject& object, kit::
 
 std::vector<UserTimeObject> UserTimeService::getUserTimeByUserId(const std::string& userId,
                                                                  kit::sql::Database& context) {
-    const std::string today = todayText();
+    const std::string today = userTimeToday();
     auto rows =
         userTimeRows(context, "SELECT * FROM UserTimeEntity WHERE userId=? AND time>=? ORDER BY time ASC",
                      {kit::Value(userId), kit::Value(today)});
@@ -69,7 +69,7 @@ std::vector<UserTimeObject> UserTimeService::getUserTimeByUserId(const std::stri
 UserTimeObject UserTimeService::getFirstUserTime(const std::string& userId, kit::sql::Database& context) {
     auto rows = userTimeRows(
         context, "SELECT * FROM UserTimeEntity WHERE userId=? AND time>=? ORDER BY time ASC LIMIT 1",
-        {kit::Value(userId), kit::Value(todayText())});
+        {kit::Value(userId), kit::Value(userTimeToday())});
     return rows.empty() ? UserTimeObject() : rows.front();
 }
 
