@@ -5,6 +5,8 @@
 // (SIGINT or SIGTERM).
 
 #include "account/AccountScreens.h"
+#include "account/UserCentreScreens.h"
+#include "account/WalletScreens.h"
 #include "app/AppSetup.h"
 #include "main/AppWebServices.h"
 #include "web/WebScreens.h"
@@ -32,8 +34,10 @@ int main(int argc, char** argv) {
     pellak::setUpApplication();
     // Subsystems above the shell put their screens in place of the shell's placeholders.
     pellak::registerWebScreens();
-    pellak::installWebServices();
     pellak::registerAccountScreens();
+    pellak::registerUserCentreScreens();
+    pellak::registerWalletScreens();
+    pellak::installWebServices();
 #if PELLAK_HOST
     return kit::host::run(argc, argv);
 #else
