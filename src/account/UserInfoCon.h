@@ -18,6 +18,11 @@
 #include <vector>
 
 namespace kit {
+class Image;
+using ImagePtr = std::shared_ptr<Image>;
+} // namespace kit
+
+namespace kit {
 class ActionSheetDelegate;
 class Button;
 class ImageView;
