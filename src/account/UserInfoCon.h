@@ -6,7 +6,6 @@
 
 #include "base/BSViewController.h"
 #include "kit/foundation/Value.h"
-#include "kit/graphics/Image.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
 #include "widgets/CustomPickView.h"
