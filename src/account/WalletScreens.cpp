@@ -2,6 +2,7 @@
 
 #include "account/PayMainCon.h"
 #include "account/PayPasswordScreens.h"
+#include "account/PayPasswordWithBackForWebView.h"
 #include "account/UserTimeCon.h"
 #include "account/UserTimeService.h"
 #include "kit/foundation/UserDefaults.h"
@@ -14,6 +15,7 @@ namespace pellak {
 void registerWalletScreens() {
     auto& registry = kit::ScreenRegistry::shared();
     registry.registerClass<PayMainCon>("PayMainCon");
+    registry.registerClass<PayPasswordWebSheetScreen>("PayPasswordWithBackForWebView");
     registry.registerClass<ManagePayCon>("ManagePayCon");
     registry.registerClass<SetPayPasswordCon>("SetPayPasswordCon");
     registry.registerClass<FindPayPasswordCon>("FindPayPasswordCon");

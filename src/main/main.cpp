@@ -6,6 +6,7 @@
 
 #include "account/WalletScreens.h"
 #include "app/AppSetup.h"
+#include "main/AppWebServices.h"
 #include "web/WebScreens.h"
 
 #if PELLAK_HOST
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     // Subsystems above the shell put their screens in place of the shell's placeholders.
     pellak::registerWebScreens();
     pellak::registerWalletScreens();
+    pellak::installWebServices();
 #if PELLAK_HOST
     return kit::host::run(argc, argv);
 #else
