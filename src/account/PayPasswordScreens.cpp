@@ -224,6 +224,13 @@ void SetPayPasswordCon::doneClick() {
 
 // ---- FindPayPasswordCon ------------------------------------------------------------------------
 
+FindPayPasswordCon::~FindPayPasswordCon() {
+    // A countdown left running would tick on for a screen that is gone.
+    if (timer) {
+        timer->invalidate();
+    }
+}
+
 void FindPayPasswordCon::loadView() {
     auto root = payScreenRoot(*this);
     const double w = root->bounds().width();

@@ -89,6 +89,7 @@ public:
     long times = kCountdown;
     std::shared_ptr<kit::Timer> timer;
 
+    ~FindPayPasswordCon() override;
     void loadView() override;
     void viewDidLoad() override;
     void codeBtnClick();

@@ -258,6 +258,21 @@ TEST_F(PayPasswordManageTest, ResetNeedsTheLoginPasswordAndTheSmsCode) {
     confirm->clickQueDing();
     ASSERT_TRUE(settle([&] { return top<ManagePayCon>() != nullptr; }));
     EXPECT_TRUE(verifies("864200"));
+
+    // Leaving while a countdown runs stops it.
+    navigation->popToViewController(list, false);
+    auto again = kit::create<FindPayPasswordCon>();
+    navigation->pushViewController(again, false);
+    kit::testing::runUntilIdle();
+    again->loginBtnTextFiled->setText(kStudentPassword);
+    again->codeBtnClick();
+    ASSERT_TRUE(settle([&] { return again->timer != nullptr; }));
+    std::weak_ptr<kit::Timer> timer = again->timer;
+    navigation->popViewController(false);
+    kit::testing::runUntilIdle();
+    again.reset();
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(timer.expired() || !timer.lock()->isValid());
 }
 
 TEST_F(PayPasswordManageTest, StepButtonFollowsTheBoxesAndBackGoesWhereItShould) {
