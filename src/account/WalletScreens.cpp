@@ -5,9 +5,8 @@
 #include "account/PayPasswordWithBackForWebView.h"
 #include "account/UserTimeCon.h"
 #include "account/UserTimeService.h"
-#include "kit/foundation/UserDefaults.h"
 #include "kit/ui/ScreenRegistry.h"
-#include "store/ConfigureServiceTool.h"
+#include "net/LoginSession.h"
 #include "store/ObjectStore.h"
 
 namespace pellak {
@@ -22,17 +21,12 @@ void registerWalletScreens() {
     registry.registerClass<ModifyPayPasswordCon>("ModifyPayPasswordCon");
     registry.registerClass<UserTimeCon>("UserTimeCon");
     registry.registerClass<UserTimeEditCon>("UserTimeEditCon");
+    LoginSession::addLogoutCleaner(clearWalletCaches);
 }
 
 void clearWalletCaches(const std::string& userId) {
-    auto& defaults = kit::UserDefaults::standard();
-    for (const char* key : kWalletDefaultsKeys) {
-        defaults.removeObjectForKey(key);
-    }
-    auto& store = ObjectStore::context();
-    ConfigureServiceTool::clearSingleRemind(store);
     if (!userId.empty()) {
-        UserTimeService::deleteAllUSerTime(userId, store);
+        UserTimeService::deleteAllUSerTime(userId, ObjectStore::context());
     }
 }
 

@@ -4,6 +4,8 @@
 // window (options: kit/host/Host.h); without it, the app runs headless until it is told to stop
 // (SIGINT or SIGTERM).
 
+#include "account/AccountScreens.h"
+#include "account/UserCentreScreens.h"
 #include "account/WalletScreens.h"
 #include "app/AppSetup.h"
 #include "main/AppWebServices.h"
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
     pellak::setUpApplication();
     // Subsystems above the shell put their screens in place of the shell's placeholders.
     pellak::registerWebScreens();
+    pellak::registerAccountScreens();
+    pellak::registerUserCentreScreens();
     pellak::registerWalletScreens();
     pellak::installWebServices();
 #if PELLAK_HOST

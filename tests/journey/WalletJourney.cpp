@@ -104,7 +104,8 @@ TEST_F(WalletJourney, SetAPayPasswordAndAddACountdownAfterLogin) {
     EXPECT_TRUE(save("01-pay-password-list"));
     auto rows = list->tableview->visibleCells();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0]->textLabel()->text(), std::optional<std::string>("设置支付密码"));
+    EXPECT_EQ(std::static_pointer_cast<UserInfoCell>(rows[0])->userInfoCell1NameLable->text(),
+              std::optional<std::string>("设置支付密码"));
     ASSERT_TRUE(kit::testing::tap(rows[0]));
     kit::testing::advance(1);
 

@@ -48,13 +48,15 @@ protected:
     std::vector<std::string> rowTitles() {
         std::vector<std::string> out;
         for (const auto& cell : list->tableview->visibleCells()) {
-            out.push_back(cell->textLabel()->text().value_or(""));
+            out.push_back(
+                std::static_pointer_cast<UserInfoCell>(cell)->userInfoCell1NameLable->text().value_or(""));
         }
         return out;
     }
     void choose(const std::string& title) {
         for (const auto& cell : list->tableview->visibleCells()) {
-            if (cell->textLabel()->text() == std::optional<std::string>(title)) {
+            if (std::static_pointer_cast<UserInfoCell>(cell)->userInfoCell1NameLable->text() ==
+                std::optional<std::string>(title)) {
                 ASSERT_TRUE(kit::testing::tap(cell));
                 kit::testing::advance(1);
                 return;
