@@ -6,6 +6,7 @@
 #include "app/ScreenNames.h"
 #include "kit/foundation/Object.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
