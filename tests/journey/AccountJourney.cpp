@@ -6,6 +6,7 @@
 #include "src/app/AppFixture.h"
 #include "support/StandIn.h"
 
+#include "account/AccountHooks.h"
 #include "account/AccountScreens.h"
 #include "account/LoginCon.h"
 #include "account/RegisterFirstCon.h"
@@ -43,6 +44,7 @@ protected:
         MyMBProgressHUD::reset();
         resetShellState();
         LoginSession::resetLogoutCleaners();
+        account::accountHooks() = {};
         kit::testing::StandInTest::TearDown();
     }
     static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
