@@ -6,7 +6,6 @@
 #include "account/UserTimeCon.h"
 #include "account/UserTimeService.h"
 #include "kit/ui/ScreenRegistry.h"
-#include "net/LoginSession.h"
 #include "store/ObjectStore.h"
 
 namespace pellak {
@@ -21,7 +20,6 @@ void registerWalletScreens() {
     registry.registerClass<ModifyPayPasswordCon>("ModifyPayPasswordCon");
     registry.registerClass<UserTimeCon>("UserTimeCon");
     registry.registerClass<UserTimeEditCon>("UserTimeEditCon");
-    LoginSession::addLogoutCleaner(clearWalletCaches);
 }
 
 void clearWalletCaches(const std::string& userId) {

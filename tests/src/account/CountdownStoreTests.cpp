@@ -5,7 +5,6 @@
 #include "account/UserTimeService.h"
 #include "account/WalletScreens.h"
 #include "kit/foundation/UserDefaults.h"
-#include "kit/ui/ScreenRegistry.h"
 #include "net/LoginSession.h"
 
 #include "kit/store/Database.h"
@@ -14,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -130,13 +128,7 @@ TEST_F(CountdownStoreTest, LogoutClearsTheLeavingUsersDates) {
     defaults.setObject(kit::Value("1"), "userIdNumber");
     defaults.setObject(kit::Value("modify"), "LYPayMangeZuoYong");
     LoginSession::resetLogoutCleaners();
-    const auto before = kit::ScreenRegistry::shared().names();
-    registerWalletScreens();
-    for (const auto& name : kit::ScreenRegistry::shared().names()) {
-        if (std::find(before.begin(), before.end(), name) == before.end()) {
-            kit::ScreenRegistry::shared().unregisterScreen(name);
-        }
-    }
+    LoginSession::addLogoutCleaner(clearWalletCaches);
     LoginSession::extiLogin();
     EXPECT_TRUE(UserTimeService::getUserTimeByUserId("1", db()).empty());
     EXPECT_EQ(UserTimeService::getUserTimeByUserId("2", db()).size(), 1u);
