@@ -1,6 +1,7 @@
 #include "account/UserCentreScreens.h"
 
 #include "account/BlackNameCon.h"
+#include "account/NewSingleCenterCon.h"
 #include "account/NickNameCon.h"
 #include "account/OtherHomeCon.h"
 #include "account/SetNewsCon.h"
@@ -20,6 +21,7 @@ void registerUserCentreScreens() {
     registry.registerClass<SetNewsCon>("SetNewsCon");
     registry.registerClass<OtherHomeCon>("OtherHomeCon");
     registry.registerClass<BlackNameCon>("BlackNameCon");
+    registry.registerClass<NewSingleCenterCon>("NewSingleCenterCon");
 }
 
 } // namespace pellak

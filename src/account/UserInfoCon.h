@@ -6,6 +6,7 @@
 
 #include "base/BSViewController.h"
 #include "kit/foundation/Value.h"
+#include "kit/graphics/Image.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
 #include "widgets/CustomPickView.h"
