@@ -7,13 +7,16 @@
 // Both sides send "Accept-Encoding: gzip, deflate" and keep their connections; the server's
 // reply is made once and sent as it stands (no compression, nothing recorded), so the server
 // costs both sides the same and little. And the decryption of a 64 KB encrypted reply.
-// Compare with repetitions interleaved:
-//   bench_http_layer --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-// What the layer pays that plain libcurl does not: two thread hand-offs per request (the main
-// loop hands the request to the network thread, which posts the end back), the reply's values
-// made on the network thread and released on the main thread (the allocator's arena lock), and
-// the layer's own work on the main thread (building the request, the queue, the blocks). On a
-// busy machine the hand-offs wait for a free core, so the layer's times spread far more.
+// Compare with repetitions interleaved, pinned to two cores:
+//   taskset -c 2,3 bench_http_layer --benchmark_repetitions=10
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+// The CPU column is the whole process's (caller, network thread and server threads): on a busy
+// machine, where waiting for a core swamps the real time of every hand-off between threads, it
+// is the steadier figure. What the layer pays that plain libcurl does not: two thread hand-offs
+// per request (the main loop hands the request to the network thread, which posts the end back
+// once), the reply's values made on the network thread and released on the main thread, and the
+// layer's own work on the main thread (building the request, the queue, the blocks). One at a
+// time, each hand-off is a wake-up on the critical path; with six connections they overlap.
 
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Object.h"
@@ -104,12 +107,12 @@ void runLayer(benchmark::State& state, int inFlight) {
 void BM_LayerOneAtATime(benchmark::State& state) {
     runLayer(state, 1);
 }
-BENCHMARK(BM_LayerOneAtATime)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayerOneAtATime)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_LayerSixConnections(benchmark::State& state) {
     runLayer(state, 0);
 }
-BENCHMARK(BM_LayerSixConnections)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LayerSixConnections)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* body) {
     static_cast<std::string*>(body)->append(data, size * count);
@@ -144,7 +147,7 @@ void BM_CurlOneAtATime(benchmark::State& state) {
     curl_easy_cleanup(easy);
     state.SetItemsProcessed(state.iterations() * kRequests);
 }
-BENCHMARK(BM_CurlOneAtATime)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurlOneAtATime)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_CurlSixConnections(benchmark::State& state) {
     const std::string url = server().rawURL("/reply");
@@ -204,7 +207,7 @@ void BM_CurlSixConnections(benchmark::State& state) {
     curl_multi_cleanup(multi);
     state.SetItemsProcessed(state.iterations() * kRequests);
 }
-BENCHMARK(BM_CurlSixConnections)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CurlSixConnections)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_DecryptReply(benchmark::State& state) {
     const std::string key = "0123456789abcdef";

@@ -66,14 +66,33 @@ struct ProgressCount {
     }
 };
 
-// What the network thread works on while the exchange runs.
+// What the main run loop gets at the end.
+struct HTTPRequestOperation::Outcome {
+    std::optional<HTTPURLResponse> response;
+    Data body;
+    Value object;
+    std::optional<Error> error;
+    // Progress no step reported (no block was set while it happened).
+    std::int64_t unreportedDownload = 0;
+    std::int64_t unreportedUpload = 0;
+    std::int64_t downloaded = 0;
+    std::int64_t downloadExpected = -1;
+    std::int64_t uploaded = 0;
+    std::int64_t uploadExpected = -1;
+};
+
+// What the network thread works on while the exchange runs, and the end it hands to the main run
+// loop. The session's blocks point at it without owning it: the completion block owns it, and
+// no other block is called after that one.
 struct HTTPRequestOperation::Transfer {
+    std::weak_ptr<HTTPRequestOperation> operation;
     std::shared_ptr<HTTPResponseSerializer> serializer;
     std::size_t limit = 0;
     std::FILE* file = nullptr;
     Data body;
     ProgressCount download;
     ProgressCount upload;
+    Outcome outcome;
 
     ~Transfer() { closeFile(); }
     void closeFile() {
@@ -101,21 +120,6 @@ struct HTTPRequestOperation::Transfer {
     }
 };
 
-// What the main run loop gets at the end.
-struct HTTPRequestOperation::Outcome {
-    std::optional<HTTPURLResponse> response;
-    Data body;
-    Value object;
-    std::optional<Error> error;
-    // Progress no step reported (no block was set while it happened).
-    std::int64_t unreportedDownload = 0;
-    std::int64_t unreportedUpload = 0;
-    std::int64_t downloaded = 0;
-    std::int64_t downloadExpected = -1;
-    std::int64_t uploaded = 0;
-    std::int64_t uploadExpected = -1;
-};
-
 namespace {
 
 // Bodies up to this size are read on the network thread as the exchange ends; larger ones on a
@@ -124,7 +128,8 @@ constexpr std::size_t kReadOnNetworkThreadLimit = 1u << 20;
 
 } // namespace
 
-HTTPRequestOperation::HTTPRequestOperation(URLRequest request) : request_(std::move(request)) {}
+HTTPRequestOperation::HTTPRequestOperation(URLRequest request)
+    : request_(std::make_shared<const URLRequest>(std::move(request))) {}
 
 HTTPRequestOperation::~HTTPRequestOperation() = default;
 
@@ -208,7 +213,7 @@ void HTTPRequestOperation::start() {
     if (outputFile_) {
         transfer->file = std::fopen(outputFile_->c_str(), "wb");
         if (transfer->file == nullptr) {
-            dispatch::main([self, url = request_.url] {
+            dispatch::main([self, url = request_->url] {
                 Outcome outcome;
                 outcome.error = makeURLError(URLError::CannotCreateFile, url);
                 self->finish(std::move(outcome));
@@ -217,23 +222,26 @@ void HTTPRequestOperation::start() {
         }
     }
 
-    std::weak_ptr<HTTPRequestOperation> weak = self;
+    transfer->operation = self;
     Session::Callbacks callbacks;
-    callbacks.didReceiveResponse = [transfer](const HTTPURLResponse& response) {
+    // The blocks other than the completion capture a plain pointer: it fits in the block itself,
+    // where an owning pointer would cost an allocation per block and request.
+    Transfer* const current = transfer.get();
+    callbacks.didReceiveResponse = [current](const HTTPURLResponse& response) {
         const std::int64_t expected = response.expectedContentLength();
-        transfer->download.expected = expected;
-        if (transfer->file == nullptr && expected > 0 &&
-            expected <= static_cast<std::int64_t>(transfer->limit)) {
-            transfer->body.reserve(static_cast<std::size_t>(expected));
+        current->download.expected = expected;
+        if (current->file == nullptr && expected > 0 &&
+            expected <= static_cast<std::int64_t>(current->limit)) {
+            current->body.reserve(static_cast<std::size_t>(expected));
         }
     };
-    callbacks.didReceiveData = [transfer, weak](const std::uint8_t* bytes, std::size_t length) -> long {
-        if (const long refusal = transfer->keep(bytes, length); refusal != 0) {
+    callbacks.didReceiveData = [current](const std::uint8_t* bytes, std::size_t length) -> long {
+        if (const long refusal = current->keep(bytes, length); refusal != 0) {
             return refusal;
         }
-        if (const auto step = transfer->download.add(static_cast<std::int64_t>(length))) {
-            dispatch::main([weak, step = *step, total = transfer->download.total,
-                            expected = transfer->download.expected] {
+        if (const auto step = current->download.add(static_cast<std::int64_t>(length))) {
+            dispatch::main([weak = current->operation, step = *step, total = current->download.total,
+                            expected = current->download.expected] {
                 auto operation = weak.lock();
                 if (operation && operation->isExecuting() && operation->downloadProgress_) {
                     operation->downloadProgress_(step, total, expected);
@@ -242,33 +250,34 @@ void HTTPRequestOperation::start() {
         }
         return 0;
     };
-    callbacks.didSendBodyData = [transfer, weak](std::int64_t sent, std::int64_t, std::int64_t expected) {
-        transfer->upload.expected = expected;
-        if (const auto step = transfer->upload.add(sent)) {
-            dispatch::main([weak, step = *step, total = transfer->upload.total, expected] {
-                auto operation = weak.lock();
-                if (operation && operation->isExecuting() && operation->uploadProgress_) {
-                    operation->uploadProgress_(step, total, expected);
-                }
-            });
+    callbacks.didSendBodyData = [current](std::int64_t sent, std::int64_t, std::int64_t expected) {
+        current->upload.expected = expected;
+        if (const auto step = current->upload.add(sent)) {
+            dispatch::main(
+                [weak = current->operation, step = *step, total = current->upload.total, expected] {
+                    auto operation = weak.lock();
+                    if (operation && operation->isExecuting() && operation->uploadProgress_) {
+                        operation->uploadProgress_(step, total, expected);
+                    }
+                });
         }
     };
-    callbacks.didComplete = [self, transfer](const std::optional<HTTPURLResponse>& response,
-                                             const std::optional<Error>& error) mutable {
+    callbacks.didComplete = [self, transfer](std::optional<HTTPURLResponse>&& response,
+                                             std::optional<Error>&& error) mutable {
         transfer->closeFile();
+        Outcome& outcome = transfer->outcome;
+        outcome.response = std::move(response);
+        outcome.error = std::move(error);
         const bool large = transfer->body.size() > kReadOnNetworkThreadLimit;
-        // The body is read where the exchange ends and the result goes to the main run loop in
-        // one task; the body moves along, it is never copied.
-        auto read = [self = std::move(self), transfer = std::move(transfer), response, error]() mutable {
-            Outcome outcome;
-            outcome.error = error;
-            if (!outcome.error && response) {
-                outcome.object =
-                    transfer->serializer
-                        ? transfer->serializer->responseObject(*response, transfer->body, outcome.error)
-                        : Value(transfer->body);
+        // The body is read where the exchange ends (a large one on a worker) and the end goes to
+        // the main run loop in one task; the body moves along, it is never copied.
+        auto read = [self = std::move(self), transfer = std::move(transfer)]() mutable {
+            Outcome& outcome = transfer->outcome;
+            if (!outcome.error && outcome.response) {
+                outcome.object = transfer->serializer ? transfer->serializer->responseObject(
+                                                            *outcome.response, transfer->body, outcome.error)
+                                                      : Value(transfer->body);
             }
-            outcome.response = std::move(response);
             outcome.body = std::move(transfer->body);
             outcome.unreportedDownload = transfer->download.unreported;
             outcome.downloaded = transfer->download.total;
@@ -276,10 +285,9 @@ void HTTPRequestOperation::start() {
             outcome.unreportedUpload = transfer->upload.unreported;
             outcome.uploaded = transfer->upload.total;
             outcome.uploadExpected = transfer->upload.expected;
-            transfer.reset();
-            auto shared = std::make_shared<Outcome>(std::move(outcome));
-            dispatch::main(
-                [self = std::move(self), shared = std::move(shared)] { self->finish(std::move(*shared)); });
+            dispatch::main([self = std::move(self), transfer = std::move(transfer)] {
+                self->finish(std::move(transfer->outcome));
+            });
             endDelivery();
         };
         if (large) {
@@ -319,7 +327,7 @@ void HTTPRequestOperation::finish(Outcome outcome) {
     }
     state_ = State::Finished;
     if (cancelled_) {
-        outcome.error = makeURLError(URLError::Cancelled, request_.url);
+        outcome.error = makeURLError(URLError::Cancelled, request_->url);
         outcome.object = Value();
     }
     response_ = std::move(outcome.response);

@@ -50,7 +50,7 @@ public:
     ~HTTPRequestOperation() override;
     static Ptr operationWithRequest(URLRequest request);
 
-    const URLRequest& request() const { return request_; }
+    const URLRequest& request() const { return *request_; }
     // Available once finished (the response also when the exchange failed after it arrived).
     const std::optional<HTTPURLResponse>& response() const { return response_; }
     const Data& responseData() const { return responseData_; }
@@ -100,7 +100,8 @@ private:
     void finish(Outcome outcome);
     void finishCancelledLater();
 
-    URLRequest request_;
+    // Shared with the session while the exchange runs, never changed.
+    std::shared_ptr<const URLRequest> request_;
     mutable std::shared_ptr<HTTPResponseSerializer> responseSerializer_;
     bool serializerSet_ = false;
     Dictionary userInfo_;

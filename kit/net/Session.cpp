@@ -3,14 +3,18 @@
 #include "kit/net/URLError.h"
 
 #include <curl/curl.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <future>
 #include <mutex>
 #include <string>
@@ -26,11 +30,12 @@ using SteadyClock = std::chrono::steady_clock;
 
 struct Transfer {
     Session::TransferId id = 0;
-    // The request as it is sent now: a redirect changes its address, and may change its method,
-    // body and header fields.
-    URLRequest request;
-    // The address the caller asked for (errors name it).
-    std::string originalURL;
+    // The request as the caller made it, shared with the caller (never copied), and, after a
+    // redirect, the request as it is sent now: a redirect changes its address, and may change its
+    // method, body and header fields.
+    std::shared_ptr<const URLRequest> original;
+    std::optional<URLRequest> redirected;
+    const URLRequest& request() const { return redirected ? *redirected : *original; }
     Session::Callbacks callbacks;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -52,6 +57,10 @@ struct Transfer {
     SteadyClock::time_point lastActivity;
     // Set when the exchange is ended on purpose (time-out, a refusal by didReceiveData).
     long endCode = 0;
+    // The scheme, host and port of the address the caller asked for: the exchange holds one of
+    // that origin's connection slots from when it was handed to the library until it ends.
+    std::string origin;
+    bool holdsSlot = false;
 };
 
 std::string_view trimLine(std::string_view line) {
@@ -154,6 +163,30 @@ Origin originOf(CURLU* url) {
     return origin;
 }
 
+// The address parsed, after a check of its characters and percent escapes; nullptr when it does
+// not parse. The caller frees it with curl_url_cleanup.
+CURLU* parsedURL(const std::string& url) {
+    if (url.empty()) {
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (!isURLCharacter(c)) {
+            return nullptr;
+        }
+        if (c == '%' && (i + 2 >= url.size() || !std::isxdigit(static_cast<unsigned char>(url[i + 1])) ||
+                         !std::isxdigit(static_cast<unsigned char>(url[i + 2])))) {
+            return nullptr;
+        }
+    }
+    CURLU* parsed = curl_url();
+    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        curl_url_cleanup(parsed);
+        return nullptr;
+    }
+    return parsed;
+}
+
 // Header fields that say nothing about the caller and may go to any server.
 bool isGeneralField(std::string_view name) {
     return HeaderFields::namesEqual(name, "User-Agent") || HeaderFields::namesEqual(name, "Accept") ||
@@ -173,19 +206,35 @@ struct Session::Impl {
     std::vector<TransferId> cancellations;
     bool cancelEverything = false;
     bool stopping = false;
+    // The network thread is in (or about to enter) its wait: a start must wake it. While it
+    // works, starts are taken on its next turn without a wake-up (a system call each).
+    bool sleeping = false;
     std::size_t active = 0; // started and not completed
     std::atomic<TransferId> nextId{1};
 
     // Network thread only.
     std::unordered_map<TransferId, std::unique_ptr<Transfer>> transfers;
+    // Per origin: the exchanges handed to the library, and those waiting for one of them to end.
+    // Only as many exchanges as can have a connection are handed over, so the library never
+    // holds a long queue (it walks it on every change) and its handles are reused.
+    struct OriginSlots {
+        long running = 0;
+        std::deque<TransferId> waiting;
+    };
+    std::unordered_map<std::string, OriginSlots> origins;
     // No transfer times out before this.
     SteadyClock::time_point nextDeadline = SteadyClock::time_point::max();
     static constexpr std::size_t kIdleHandleLimit = 16;
     std::vector<CURL*> idleHandles;
 
+    // Wakes the network thread from its wait: one write and one read, where the library's own
+    // wake-up costs a send and two reads.
+    int wakeFd = -1;
+
     Impl() {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         multi = curl_multi_init();
+        wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaximumConnectionsPerHost);
         thread = std::thread([this] { run(); });
         threadId = thread.get_id();
@@ -199,13 +248,20 @@ struct Session::Impl {
             }
             stopping = true;
         }
-        curl_multi_wakeup(multi);
+        wake();
         if (thread.joinable()) {
             thread.join();
         }
     }
 
-    void wake() { curl_multi_wakeup(multi); }
+    void wake() {
+        if (wakeFd < 0) {
+            curl_multi_wakeup(multi);
+            return;
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
+    }
 
     // ---- network thread ----------------------------------------------------------------------
 
@@ -297,8 +353,22 @@ struct Session::Impl {
             if (completed || !expired.empty()) {
                 continue;
             }
-            curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long long>(1, wait.count())),
-                            nullptr);
+            {
+                std::lock_guard lock(mutex);
+                if (!incoming.empty() || !cancellations.empty() || cancelEverything || stopping) {
+                    continue;
+                }
+                sleeping = true;
+            }
+            curl_waitfd wakeWait{wakeFd, CURL_WAIT_POLLIN, 0};
+            curl_multi_poll(multi, wakeFd < 0 ? nullptr : &wakeWait, wakeFd < 0 ? 0 : 1,
+                            static_cast<int>(std::max<long long>(1, wait.count())), nullptr);
+            if ((wakeWait.revents & CURL_WAIT_POLLIN) != 0) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const auto read = ::read(wakeFd, &count, sizeof count);
+            }
+            std::lock_guard lock(mutex);
+            sleeping = false;
         }
 
         // Shutting down: drop what is left without calling anybody back.
@@ -312,13 +382,16 @@ struct Session::Impl {
         }
         idleHandles.clear();
         curl_multi_cleanup(multi);
+        if (wakeFd >= 0) {
+            ::close(wakeFd);
+        }
         multi = nullptr;
     }
 
     static SteadyClock::time_point deadlineOf(const Transfer& transfer) {
         return transfer.lastActivity +
                std::chrono::duration_cast<SteadyClock::duration>(
-                   std::chrono::duration<double>(std::max(0.0, transfer.request.timeoutInterval)));
+                   std::chrono::duration<double>(std::max(0.0, transfer.request().timeoutInterval)));
     }
 
     // A handle back to the pool: making one afresh for every exchange costs more than the
@@ -345,11 +418,45 @@ struct Session::Impl {
         transfers.emplace(id, std::move(owned));
         nextDeadline = std::min(nextDeadline, deadlineOf(transfer));
 
-        if (const long code = unusableURLCode(transfer.request.url); code != 0) {
+        if (const long code = unusableURLCode(transfer.request().url, &transfer.origin); code != 0) {
             finish(id, code, CURLE_OK);
             return;
         }
+        OriginSlots& slots = origins[transfer.origin];
+        if (slots.running >= kMaximumConnectionsPerHost) {
+            slots.waiting.push_back(id);
+            return;
+        }
+        ++slots.running;
+        transfer.holdsSlot = true;
+        attach(transfer);
+    }
 
+    // Gives the slot of an exchange that ended to the next one waiting for its origin.
+    void releaseSlot(const std::string& origin) {
+        auto found = origins.find(origin);
+        if (found == origins.end()) {
+            return;
+        }
+        OriginSlots& slots = found->second;
+        while (!slots.waiting.empty()) {
+            const TransferId next = slots.waiting.front();
+            slots.waiting.pop_front();
+            auto waiting = transfers.find(next);
+            if (waiting != transfers.end()) {
+                waiting->second->holdsSlot = true;
+                attach(*waiting->second);
+                return;
+            }
+        }
+        if (--slots.running <= 0) {
+            origins.erase(found);
+        }
+    }
+
+    // Hands an exchange to the library on a pooled handle.
+    void attach(Transfer& transfer) {
+        const TransferId id = transfer.id;
         CURL* easy = nullptr;
         if (!idleHandles.empty()) {
             easy = idleHandles.back();
@@ -376,7 +483,6 @@ struct Session::Impl {
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::onOpenSocket);
@@ -388,22 +494,33 @@ struct Session::Impl {
         }
     }
 
-    // 0 for an address the session can send, else the error it fails with.
-    static long unusableURLCode(const std::string& url) {
-        if (isValidURL(url)) {
-            return 0;
+    // 0 for an address the session can send, else the error it fails with; the address's origin
+    // (lower-case scheme and host, and the port) goes to origin when asked for.
+    static long unusableURLCode(const std::string& url, std::string* origin = nullptr) {
+        CURLU* parsed = parsedURL(url);
+        if (parsed == nullptr) {
+            return URLError::BadURL;
         }
-        const bool wrongScheme = url.find("://") != std::string::npos && Session::isValidURLSyntax(url);
-        return wrongScheme ? URLError::UnsupportedURL : URLError::BadURL;
+        const Origin parts = originOf(parsed);
+        curl_url_cleanup(parsed);
+        if ((parts.scheme != "http" && parts.scheme != "https") || parts.host.empty()) {
+            return url.find("://") != std::string::npos ? URLError::UnsupportedURL : URLError::BadURL;
+        }
+        if (origin != nullptr) {
+            *origin = parts.scheme + "://" + parts.host + ":" + parts.port;
+        }
+        return 0;
     }
 
     // Sets the address, method, body and header fields of the request on its handle.
     static void applyRequest(Transfer& transfer) {
         CURL* easy = transfer.easy;
-        const URLRequest& request = transfer.request;
+        const URLRequest& request = transfer.request();
         curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
 
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+        // Progress is only watched for a body being sent: the library calls it on every turn.
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, request.httpBody.empty() ? 1L : 0L);
         curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
         const std::string& method = request.httpMethod;
         if (method == "GET" || method.empty()) {
@@ -449,14 +566,16 @@ struct Session::Impl {
             return URLError::HTTPTooManyRedirects;
         }
         ++transfer.redirects;
-        const std::string location = escapedLocation(transfer.headers.value("Location").value_or(""));
+        const std::string* found = transfer.headers.find("Location");
+        const std::string location = escapedLocation(found != nullptr ? *found : std::string());
+        const std::string& currentURL = transfer.request().url;
 
         CURLU* from = curl_url();
         CURLU* to = curl_url();
         std::string next;
         bool sameOrigin = false;
-        if (curl_url_set(from, CURLUPART_URL, transfer.request.url.c_str(), 0) == CURLUE_OK &&
-            curl_url_set(to, CURLUPART_URL, transfer.request.url.c_str(), 0) == CURLUE_OK &&
+        if (curl_url_set(from, CURLUPART_URL, currentURL.c_str(), 0) == CURLUE_OK &&
+            curl_url_set(to, CURLUPART_URL, currentURL.c_str(), 0) == CURLUE_OK &&
             curl_url_set(to, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
             next = urlPart(to, CURLUPART_URL);
             sameOrigin = originOf(from) == originOf(to);
@@ -467,7 +586,7 @@ struct Session::Impl {
             return code;
         }
 
-        URLRequest& request = transfer.request;
+        URLRequest request = transfer.request();
         request.url = next;
         const bool toGet = request.httpMethod != "HEAD" &&
                            (transfer.status == 303 || ((transfer.status == 301 || transfer.status == 302) &&
@@ -489,6 +608,8 @@ struct Session::Impl {
         }
 
         curl_multi_remove_handle(multi, transfer.easy);
+        // The handle is out of the multi handle: the body it pointed at may go now.
+        transfer.redirected = std::move(request);
         transfer.status = 0;
         transfer.headers.clear();
         transfer.headerComplete = false;
@@ -518,7 +639,10 @@ struct Session::Impl {
             transfer.following = false;
             const auto space = line.find(' ');
             if (space != std::string_view::npos) {
-                transfer.status = std::strtol(std::string(line.substr(space + 1, 3)).c_str(), nullptr, 10);
+                const std::string_view code = line.substr(space + 1, 3);
+                long status = 0;
+                std::from_chars(code.data(), code.data() + code.size(), status);
+                transfer.status = status;
             }
         } else if (!line.empty()) {
             const auto colon = line.find(':');
@@ -529,16 +653,13 @@ struct Session::Impl {
                 }
                 const std::string_view name = line.substr(0, colon);
                 // A repeated field keeps both values, comma-separated, as the platform does.
-                if (auto existing = transfer.headers.value(name)) {
-                    transfer.headers.set(name, *existing + ", " + std::string(value));
-                } else {
-                    transfer.headers.set(name, value);
-                }
+                transfer.headers.add(name, value);
             }
         } else {
             transfer.headerComplete = true;
-            const auto location = transfer.headers.value("Location");
-            transfer.following = isRedirectStatus(transfer.status) && location && !location->empty();
+            const std::string* location = transfer.headers.find("Location");
+            transfer.following =
+                isRedirectStatus(transfer.status) && location != nullptr && !location->empty();
         }
         return length;
     }
@@ -548,13 +669,14 @@ struct Session::Impl {
             return;
         }
         transfer.responseDelivered = true;
-        HTTPURLResponse response;
+        HTTPURLResponse& response = transfer.response.emplace();
         const char* effective = nullptr;
         curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective);
-        response.url = effective != nullptr ? effective : transfer.request.url;
+        response.url = effective != nullptr ? effective : transfer.request().url;
         response.statusCode = transfer.status;
-        response.headers = transfer.headers;
-        transfer.response = response;
+        // The final block's fields move to the response: nothing reads them here any more.
+        response.headers = std::move(transfer.headers);
+        transfer.headers.clear();
         if (transfer.callbacks.didReceiveResponse) {
             transfer.callbacks.didReceiveResponse(response);
         }
@@ -586,8 +708,9 @@ struct Session::Impl {
             transfer.uploaded = uploadNow;
             transfer.lastActivity = SteadyClock::now();
             if (transfer.callbacks.didSendBodyData) {
-                const curl_off_t expected =
-                    uploadTotal > 0 ? uploadTotal : static_cast<curl_off_t>(transfer.request.httpBody.size());
+                const curl_off_t expected = uploadTotal > 0
+                                                ? uploadTotal
+                                                : static_cast<curl_off_t>(transfer.request().httpBody.size());
                 transfer.callbacks.didSendBodyData(step, uploadNow, expected);
             }
         }
@@ -602,6 +725,10 @@ struct Session::Impl {
         }
         std::unique_ptr<Transfer> transfer = std::move(found->second);
         transfers.erase(found);
+        if (transfer->holdsSlot) {
+            transfer->holdsSlot = false;
+            releaseSlot(transfer->origin);
+        }
 
         long code = endCode != 0 ? endCode : mapCurlCode(result);
         if (endCode == 0 && result == CURLE_OUT_OF_MEMORY && !transfer->headerComplete) {
@@ -620,14 +747,14 @@ struct Session::Impl {
         }
         std::optional<Error> error;
         if (code != 0) {
-            error = makeURLError(code, transfer->originalURL);
+            error = makeURLError(code, transfer->original->url);
         }
-        const auto response = transfer->response;
+        std::optional<HTTPURLResponse> response = std::move(transfer->response);
         auto completion = std::move(transfer->callbacks.didComplete);
         release(*transfer);
         transfer.reset();
         if (completion) {
-            completion(response, error);
+            completion(std::move(response), std::move(error));
         }
         bool nowIdle = false;
         {
@@ -659,22 +786,30 @@ Session::~Session() {
 }
 
 Session::TransferId Session::start(URLRequest request, Callbacks callbacks) {
+    return start(std::make_shared<const URLRequest>(std::move(request)), std::move(callbacks));
+}
+
+Session::TransferId Session::start(std::shared_ptr<const URLRequest> request, Callbacks callbacks) {
+    if (!request) {
+        request = std::make_shared<const URLRequest>();
+    }
     auto transfer = std::make_unique<Transfer>();
     transfer->id = impl_->nextId.fetch_add(1);
-    transfer->originalURL = request.url;
-    transfer->request = std::move(request);
+    transfer->original = std::move(request);
     transfer->lastActivity = SteadyClock::now();
     transfer->callbacks = std::move(callbacks);
     const TransferId id = transfer->id;
-    bool first = false;
+    bool wake = false;
     {
         std::lock_guard lock(impl_->mutex);
         ++impl_->active;
-        first = impl_->incoming.empty();
         impl_->incoming.push_back(std::move(transfer));
+        // The network thread takes every waiting start in one go: one wake-up is enough for
+        // them, and none is needed while it works.
+        wake = impl_->sleeping;
+        impl_->sleeping = false;
     }
-    // The network thread takes every waiting start in one go: one wake-up is enough for them.
-    if (first) {
+    if (wake) {
         impl_->wake();
     }
     return id;
@@ -720,10 +855,10 @@ Session::SynchronousResult Session::sendSynchronousRequest(const URLRequest& req
         state->data.insert(state->data.end(), bytes, bytes + length);
         return 0;
     };
-    callbacks.didComplete = [state, done](const std::optional<HTTPURLResponse>& response,
-                                          const std::optional<Error>& error) {
-        state->response = response;
-        state->error = error;
+    callbacks.didComplete = [state, done](std::optional<HTTPURLResponse>&& response,
+                                          std::optional<Error>&& error) {
+        state->response = std::move(response);
+        state->error = std::move(error);
         done->set_value();
     };
     auto finished = done->get_future();
@@ -733,39 +868,24 @@ Session::SynchronousResult Session::sendSynchronousRequest(const URLRequest& req
 }
 
 bool Session::isValidURLSyntax(const std::string& url) {
-    if (url.empty()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < url.size(); ++i) {
-        const auto c = static_cast<unsigned char>(url[i]);
-        if (!isURLCharacter(c)) {
-            return false;
-        }
-        if (c == '%' && (i + 2 >= url.size() || !std::isxdigit(static_cast<unsigned char>(url[i + 1])) ||
-                         !std::isxdigit(static_cast<unsigned char>(url[i + 2])))) {
-            return false;
-        }
-    }
-    CURLU* parsed = curl_url();
-    const bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+    CURLU* parsed = parsedURL(url);
+    const bool ok = parsed != nullptr;
     curl_url_cleanup(parsed);
     return ok;
 }
 
 bool Session::isValidURL(const std::string& url) {
-    if (!isValidURLSyntax(url)) {
+    CURLU* parsed = parsedURL(url);
+    if (parsed == nullptr) {
         return false;
     }
-    CURLU* parsed = curl_url();
-    bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
     char* scheme = nullptr;
     char* host = nullptr;
-    if (ok && curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+    bool ok = false;
+    if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
         curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-        const std::string s = scheme;
+        const std::string_view s = scheme;
         ok = (s == "http" || s == "https") && host[0] != '\0';
-    } else {
-        ok = false;
     }
     curl_free(scheme);
     curl_free(host);

@@ -46,8 +46,9 @@ public:
         std::function<long(const std::uint8_t* bytes, std::size_t length)> didReceiveData;
         // Request body bytes sent: this step, in all, expected in all.
         std::function<void(std::int64_t sent, std::int64_t totalSent, std::int64_t expected)> didSendBodyData;
-        // The end: the response when one was received (also on most failures), and the error.
-        std::function<void(const std::optional<HTTPURLResponse>&, const std::optional<Error>&)> didComplete;
+        // The end: the response when one was received (also on most failures), and the error,
+        // both handed over to the block.
+        std::function<void(std::optional<HTTPURLResponse>&&, std::optional<Error>&&)> didComplete;
     };
 
     static Session& shared();
@@ -55,6 +56,9 @@ public:
     // Starts an exchange; didComplete always follows (an unusable URL completes with
     // URLError::BadURL or URLError::UnsupportedURL). Safe from any thread.
     TransferId start(URLRequest request, Callbacks callbacks);
+    // The same for a request the caller keeps: the session reads it and never copies it (a
+    // redirect works on its own copy). The request must not change until the exchange ended.
+    TransferId start(std::shared_ptr<const URLRequest> request, Callbacks callbacks);
     // Ends an exchange that has not completed yet with URLError::Cancelled. Safe from any thread.
     void cancel(TransferId id);
     // Cancels every running exchange.

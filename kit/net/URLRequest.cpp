@@ -42,22 +42,39 @@ bool HeaderFields::namesEqual(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::string> HeaderFields::value(std::string_view name) const {
-    for (const auto& [key, value] : fields_) {
-        if (namesEqual(key, name)) {
-            return value;
-        }
+    if (const std::string* found = find(name)) {
+        return *found;
     }
     return std::nullopt;
 }
 
+const std::string* HeaderFields::find(std::string_view name) const {
+    for (const auto& [key, value] : fields_) {
+        if (namesEqual(key, name)) {
+            return &value;
+        }
+    }
+    return nullptr;
+}
+
 bool HeaderFields::contains(std::string_view name) const {
-    return value(name).has_value();
+    return find(name) != nullptr;
 }
 
 void HeaderFields::set(std::string_view name, std::string_view value) {
     for (auto& field : fields_) {
         if (namesEqual(field.first, name)) {
-            field.second = std::string(value);
+            field.second.assign(value);
+            return;
+        }
+    }
+    fields_.emplace_back(std::string(name), std::string(value));
+}
+
+void HeaderFields::add(std::string_view name, std::string_view value) {
+    for (auto& field : fields_) {
+        if (namesEqual(field.first, name)) {
+            field.second.append(", ").append(value);
             return;
         }
     }
@@ -77,14 +94,14 @@ Dictionary HeaderFields::dictionary() const {
 }
 
 std::string HTTPURLResponse::mimeType() const {
-    const std::string type = headers.value("Content-Type").value_or("");
-    const std::string_view view(type);
+    const std::string* type = headers.find("Content-Type");
+    const std::string_view view = type != nullptr ? std::string_view(*type) : std::string_view();
     return lowered(trimmed(view.substr(0, view.find(';'))));
 }
 
 std::string HTTPURLResponse::textEncodingName() const {
-    const std::string type = headers.value("Content-Type").value_or("");
-    std::string_view rest(type);
+    const std::string* type = headers.find("Content-Type");
+    std::string_view rest = type != nullptr ? std::string_view(*type) : std::string_view();
     while (true) {
         const auto semicolon = rest.find(';');
         if (semicolon == std::string_view::npos) {
@@ -104,8 +121,8 @@ std::string HTTPURLResponse::textEncodingName() const {
 }
 
 std::int64_t HTTPURLResponse::expectedContentLength() const {
-    const auto length = headers.value("Content-Length");
-    if (!length) {
+    const std::string* length = headers.find("Content-Length");
+    if (length == nullptr) {
         return -1;
     }
     const std::string_view text = trimmed(*length);

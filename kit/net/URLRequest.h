@@ -26,9 +26,15 @@ public:
 
     // The value of the field of that name (any case), or nothing.
     std::optional<std::string> value(std::string_view name) const;
+    // The same without a copy: the stored value, valid until the fields change, or nullptr.
+    const std::string* find(std::string_view name) const;
     bool contains(std::string_view name) const;
     // Replaces the field of that name (keeping its place and the first spelling), or appends it.
     void set(std::string_view name, std::string_view value);
+    // A repeated field: the value goes after the one there, comma-separated; a new name is
+    // appended.
+    void add(std::string_view name, std::string_view value);
+    void reserve(std::size_t count) { fields_.reserve(count); }
     void remove(std::string_view name);
     void clear() { fields_.clear(); }
 

@@ -32,11 +32,11 @@ void failBuilding(const FailureBlock& failure) {
     }
 }
 
-std::optional<std::string> encryptionKey(const OperationPtr& operation) {
+const std::string* encryptionKey(const OperationPtr& operation) {
     if (!operation || !operation->response()) {
-        return std::nullopt;
+        return nullptr;
     }
-    return operation->response()->valueForHTTPHeaderField(ReplyDecryption::kKeyHeader);
+    return operation->response()->headers.find(ReplyDecryption::kKeyHeader);
 }
 
 void acceptPlainReplies(kit::Object& sender) {
@@ -63,7 +63,8 @@ OperationPtr send(kit::Object& sender, const std::string& url, const kit::Value&
         }
         request->headers.set("Content-Type", kFormContentType);
     }
-    auto operation = httpHandleRequest(sender, *request, tag, std::move(success), std::move(failure));
+    auto operation =
+        httpHandleRequest(sender, std::move(*request), tag, std::move(success), std::move(failure));
     acceptPlainReplies(sender);
     avaliableHttpOperationQueue(sender)->addOperation(operation);
     return operation;
@@ -91,7 +92,8 @@ OperationPtr HTTP(kit::Object& sender, const std::string& url, const kit::Value&
         failBuilding(failure);
         return nullptr;
     }
-    auto operation = httpHandleRequest(sender, *request, tag, std::move(success), std::move(failure));
+    auto operation =
+        httpHandleRequest(sender, std::move(*request), tag, std::move(success), std::move(failure));
     avaliableHttpOperationQueue(sender)->addOperation(operation);
     return operation;
 }
@@ -129,43 +131,50 @@ OperationPtr POST(kit::Object& sender, const std::string& url, const kit::Value&
                 std::move(failure));
 }
 
-OperationPtr httpHandleRequest(kit::Object& sender, const kit::net::URLRequest& request, long tag,
+OperationPtr httpHandleRequest(kit::Object& sender, kit::net::URLRequest request, long tag,
                                SuccessBlock success, FailureBlock failure) {
-    auto operation = Operation::operationWithRequest(request);
+    auto operation = Operation::operationWithRequest(std::move(request));
     operation->setResponseSerializer(avaliableHttpResponseSerializer(sender));
     operation->setUserInfo(kit::Dictionary{{kOperationTagKey, kit::Value(tag)}});
     kit::NetworkActivity::setVisible(true);
 
+    // Both completion blocks share the caller's blocks, which are moved once and never copied.
     // The pending request keeps its sender alive until the blocks have run.
-    std::shared_ptr<kit::Object> keepAlive = sender.weak_from_this().lock();
+    struct Blocks {
+        SuccessBlock success;
+        FailureBlock failure;
+        std::shared_ptr<kit::Object> keepAlive;
+    };
+    auto blocks = std::make_shared<Blocks>(
+        Blocks{std::move(success), std::move(failure), sender.weak_from_this().lock()});
     operation->setCompletionBlockWithSuccess(
-        [success, keepAlive](const OperationPtr& done, const kit::Value& object) {
+        [blocks](const OperationPtr& done, const kit::Value& object) {
             kit::NetworkActivity::setVisible(false);
             if (auto key = encryptionKey(done); key && object.isText()) {
                 const kit::Value reply = ReplyDecryption::decryptReply(*key, *object.text());
-                if (success) {
-                    success(done, reply);
+                if (blocks->success) {
+                    blocks->success(done, reply);
                 }
                 return;
             }
-            if (success) {
-                success(done, object);
+            if (blocks->success) {
+                blocks->success(done, object);
             }
         },
-        [success, failure, keepAlive](const OperationPtr& done, const kit::Error& error) {
+        [blocks](const OperationPtr& done, const kit::Error& error) {
             kit::NetworkActivity::setVisible(false);
             if (auto key = encryptionKey(done)) {
                 // The body is read where it lies: a reply is never copied to be decrypted.
                 const kit::Data& body = done->responseData();
                 const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
                 const kit::Value reply = ReplyDecryption::decryptReply(*key, text);
-                if (!reply.isNone() && success) {
-                    success(done, reply);
+                if (!reply.isNone() && blocks->success) {
+                    blocks->success(done, reply);
                     return;
                 }
             }
-            if (failure) {
-                failure(done, error);
+            if (blocks->failure) {
+                blocks->failure(done, error);
             }
         });
     return operation;

@@ -85,7 +85,7 @@ OperationPtr POST(kit::Object& sender, const std::string& url, const kit::Value&
                   BodyPartBlock bodyPart, SuccessBlock success, FailureBlock failure);
 
 // Makes the operation for a built request with its completion blocks; does not queue it.
-OperationPtr httpHandleRequest(kit::Object& sender, const kit::net::URLRequest& request, long tag,
+OperationPtr httpHandleRequest(kit::Object& sender, kit::net::URLRequest request, long tag,
                                SuccessBlock success, FailureBlock failure);
 
 std::shared_ptr<kit::net::OperationQueue> avaliableHttpOperationQueue(kit::Object& sender);

@@ -208,6 +208,51 @@ TEST_F(HostileReplyTest, RequestsWaitingForAConnectionAreTimedFromWhenTheyWereSe
     EXPECT_TRUE(std::none_of(blockers.begin(), blockers.end(), [](const Delivered& d) { return d.done(); }));
 }
 
+TEST_F(HostileReplyTest, ABusyHostHoldsUpOnlyTheRequestsWaitingForIt) {
+    server.routeRaw("/busy", RawReply{{}, RawReply::End::Stall});
+    server.routeRaw("/ok", RawReply::http(200, R"({"ok":1})"));
+    std::vector<Delivered> blockers(kit::net::Session::kMaximumConnectionsPerHost);
+    std::vector<HTTPRequestOperation::Ptr> blocking;
+    for (auto& blocker : blockers) {
+        blocking.push_back(makeOperation(get(server.rawURL("/busy")), blocker));
+        blocking.back()->start();
+    }
+    ASSERT_TRUE(kit::testing::runUntil([&] { return server.requestCount() == blockers.size(); }, 20));
+
+    std::vector<Delivered> queued(3);
+    std::vector<HTTPRequestOperation::Ptr> waiting;
+    for (auto& delivered : queued) {
+        waiting.push_back(makeOperation(get(server.rawURL("/ok")), delivered));
+        waiting.back()->start();
+    }
+    // Another host (the same server by name) is not held up by the busy one.
+    const Delivered other = send(get(server.rawURL("/ok", "localhost")));
+    ASSERT_EQ(other.successes, 1);
+    EXPECT_EQ(server.requests("/ok").size(), 1u);
+    EXPECT_TRUE(std::none_of(queued.begin(), queued.end(), [](const Delivered& d) { return d.done(); }));
+
+    // A waiting request cancelled never reaches the server; the others go out as connections
+    // come free, each exactly once.
+    waiting[0]->cancel();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return queued[0].done(); }, 20));
+    EXPECT_EQ(queued[0].error->code(), URLError::Cancelled);
+    for (const auto& operation : blocking) {
+        operation->cancel();
+    }
+    ASSERT_TRUE(kit::testing::runUntil(
+        [&] {
+            return std::all_of(queued.begin(), queued.end(), [](const Delivered& d) { return d.done(); });
+        },
+        20));
+    for (std::size_t i = 1; i < queued.size(); ++i) {
+        EXPECT_EQ(queued[i].successes, 1);
+        EXPECT_EQ(queued[i].object["ok"].intValue(), 1);
+    }
+    EXPECT_EQ(server.requests("/ok").size(), 3u);
+    EXPECT_TRUE(
+        std::all_of(blockers.begin(), blockers.end(), [](const Delivered& d) { return d.failures == 1; }));
+}
+
 TEST_F(HostileReplyTest, BodyLimitHoldsForEveryWayOfSendingTheLength) {
     constexpr std::size_t kLimit = 100000;
     const std::string atLimit = "\"" + std::string(kLimit - 2, 'x') + "\"";
