@@ -18,6 +18,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ScreenRegistry.h"
+#include "net/LoginSession.h"
 #include "net/PortAPI+UserCentre.h"
 #include "util/Common.h"
 #include "util/PellakUitlCommon.h"
@@ -473,9 +474,7 @@ void UserSettingCon::loginOut() {
         ->addButton(std::string("取消"), nullptr)
         ->addButton(std::string("确认"),
                     [weak](MessageAlert& alert) {
-                        if (auto& exti = account::accountHooks().extiLogin) {
-                            exti();
-                        }
+                        LoginSession::extiLogin();
                         alert.dismiss();
                         auto me = weak.lock();
                         if (!me) {
