@@ -5,12 +5,11 @@
 // Both sides run the token handshake once before they start and decrypt the reply with the same
 // RSA and AES routines; the stand-in costs both sides the same.
 //
-// What the client waits on: after each reply the login writes the session, about 25 user-default
-// keys, and the user defaults write every change through to their file and to its last-good copy
-// at once, each an atomic write with its own fsync of the file and the folder (about 100 fsyncs a
-// login). On a busy disk that is most of the client's time; its own CPU work is about ten times
-// plain libcurl's.
-//   bench_standin_client --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// What the client waited on: after each reply the login writes the session, about 25 user-default
+// keys, and the user defaults wrote every one through to their file and its last-good copy, each
+// an atomic write with its own fsync of the file and the folder (about 100 fsyncs a login), also
+// when the key already held the value. The defaults now skip writes that change nothing, so a
+// repeated login writes next to nothing; a first login still pays for every key it changes.
 
 #include "CoreLib/String+XTDigest.h"
 #include "kit/foundation/FileManager.h"

@@ -33,15 +33,15 @@ namespace pellak {
 
 namespace {
 
-kit::UserDefaults& loginDefaults() {
+kit::UserDefaults& loginScreenDefaults() {
     return kit::UserDefaults::standard();
 }
 
-void postNamed(const char* name) {
+void postLoginNotice(const char* name) {
     kit::NotificationCenter::defaultCenter().post(name);
 }
 
-void endEditingInKeyWindow() {
+void endLoginEditing() {
     if (auto window = kit::Application::shared().keyWindow()) {
         window->endEditing(true);
     }
@@ -144,7 +144,7 @@ void LoginCon::viewDidLoad() {
     });
     tap->cancelsTouchesInView = false;
     view()->addGestureRecognizer(tap);
-    if (auto tel = loginDefaults().objectForKey("tel"); !tel.isNil()) {
+    if (auto tel = loginScreenDefaults().objectForKey("tel"); !tel.isNil()) {
         phoneFieldView->setText(tel.description());
     }
     kit::KeyboardManager::sharedManager()->enable = false;
@@ -175,16 +175,16 @@ void LoginCon::viewDidDisappear(bool animated) {
     BSViewController::viewDidDisappear(animated);
     kit::NotificationCenter::defaultCenter().removeObserver(std::weak_ptr<const void>(sharedAs<LoginCon>()));
     kit::KeyboardManager::sharedManager()->enable = true;
-    postNamed(DefaultService::kUpdateConfigureVersionNotify);
+    postLoginNotice(DefaultService::kUpdateConfigureVersionNotify);
 }
 
 void LoginCon::showCheckImage() {
-    const bool on = loginDefaults().boolForKey(LoginSession::kAutoLogin);
+    const bool on = loginScreenDefaults().boolForKey(LoginSession::kAutoLogin);
     checkButton->setImage(kit::Image::named(on ? kCheckedImage : kUncheckedImage));
 }
 
 void LoginCon::loginButtonClick() {
-    endEditingInKeyWindow();
+    endLoginEditing();
     const std::string phone = phoneFieldView->text();
     const std::string password = passworldFieldView->text();
     if (!isPhoneNumber(phone)) {
@@ -206,11 +206,11 @@ void LoginCon::loginButtonClick() {
                 if (auto window = kit::Application::shared().keyWindow()) {
                     window->setRootViewController(makeScreen(screens::MainTabViewController));
                 }
-                postNamed(DefaultService::kUpdateConfigureVersionNotify);
+                postLoginNotice(DefaultService::kUpdateConfigureVersionNotify);
                 me->runPendingTap();
                 return;
             }
-            me->dismissViewController(true, [me] {
+            me->leave([me] {
                 if (me->TapBackBlock) {
                     me->TapBackBlock(kit::Value());
                 }
@@ -225,20 +225,35 @@ void LoginCon::loginButtonClick() {
 }
 
 void LoginCon::afterPresentedLogin() {
-    postNamed(DefaultService::kUpdateUserHeadImageNotification);
-    postNamed(kUpdateNickNameStringNotification);
+    postLoginNotice(DefaultService::kUpdateUserHeadImageNotification);
+    postLoginNotice(kUpdateNickNameStringNotification);
     recountUnread();
-    postNamed(MainTabViewController::kUpdateToolBarImageNotification);
-    postNamed(kUpdateNoticationChangeNotification);
+    postLoginNotice(MainTabViewController::kUpdateToolBarImageNotification);
+    postLoginNotice(kUpdateNoticationChangeNotification);
     runPendingTap();
 }
 
 void LoginCon::recountUnread() {
     const auto& hooks = shellHooks();
-    loginDefaults().setInteger(hooks.countUnseenSchoolMessages ? hooks.countUnseenSchoolMessages() : 0,
-                               MainTabViewController::kNoSeeSchoolMessage);
-    loginDefaults().setInteger(hooks.countUnseenMyMessages ? hooks.countUnseenMyMessages() : 0,
-                               MainTabViewController::kNoSeeMyMessage);
+    loginScreenDefaults().setInteger(hooks.countUnseenSchoolMessages ? hooks.countUnseenSchoolMessages() : 0,
+                                     MainTabViewController::kNoSeeSchoolMessage);
+    loginScreenDefaults().setInteger(hooks.countUnseenMyMessages ? hooks.countUnseenMyMessages() : 0,
+                                     MainTabViewController::kNoSeeMyMessage);
+}
+
+void LoginCon::leave(const std::function<void()>& then) {
+    for (auto screen = self(); screen; screen = screen->parentViewController()) {
+        if (screen->presentingViewController()) {
+            dismissViewController(true, then);
+            return;
+        }
+    }
+    auto navigation = navigationController();
+    if (navigation && navigation->viewControllers().size() > 1) {
+        navigation->popViewController(true, then);
+        return;
+    }
+    then();
 }
 
 void LoginCon::runPendingTap() {
@@ -257,15 +272,15 @@ void LoginCon::youKeButtonAction() {
         return;
     }
     auto me = sharedAs<LoginCon>();
-    dismissViewController(true, [me] {
+    leave([me] {
         if (!me->TapBackBlock) {
             return;
         }
         me->TapBackBlock(kit::Value());
-        postNamed(DefaultService::kUpdateUserHeadImageNotification);
+        postLoginNotice(DefaultService::kUpdateUserHeadImageNotification);
         me->recountUnread();
-        postNamed(MainTabViewController::kUpdateToolBarImageNotification);
-        postNamed(kUpdateNoticationChangeNotification);
+        postLoginNotice(MainTabViewController::kUpdateToolBarImageNotification);
+        postLoginNotice(kUpdateNoticationChangeNotification);
     });
 }
 
@@ -295,7 +310,8 @@ void LoginCon::wangButtonClick() {
 }
 
 void LoginCon::clickCheckButton() {
-    loginDefaults().setBool(!loginDefaults().boolForKey(LoginSession::kAutoLogin), LoginSession::kAutoLogin);
+    loginScreenDefaults().setBool(!loginScreenDefaults().boolForKey(LoginSession::kAutoLogin),
+                                  LoginSession::kAutoLogin);
     showCheckImage();
 }
 
@@ -307,7 +323,7 @@ bool LoginCon::textFieldShouldReturn(kit::TextField& field) {
     if (field.tag == kPhoneTag) {
         passworldFieldView->becomeFirstResponder();
     } else if (field.tag == kPasswordTag) {
-        endEditingInKeyWindow();
+        endLoginEditing();
         loginButton->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
     }
     return true;
@@ -335,7 +351,7 @@ void LoginCon::keyboardWillHide(const kit::Notification& notification) {
 }
 
 void LoginCon::keyboardDidHide() {
-    endEditingInKeyWindow();
+    endLoginEditing();
     auto root = view();
     if (root->frame().minY() != 0) {
         kit::View::animate(0.5, [root] { PellakUitlCommon::setViewYLoaction(root, 0); });

@@ -66,6 +66,9 @@ private:
     void afterPresentedLogin();
     void recountUnread();
     void runPendingTap();
+    // Leaves the presented login, then runs the block. A login pushed onto a stack that nobody
+    // presented steps back instead, so a successful login never leaves the user on this screen.
+    void leave(const std::function<void()>& then);
     std::shared_ptr<kit::Button> makeButton(const char* title, const kit::Rect& frame,
                                             void (LoginCon::*action)());
 };

@@ -26,9 +26,9 @@ namespace {
 
 constexpr double kRegisterRowHeight = 46;
 // The system's grouped-table background.
-constexpr const char* kGroupedBackground = "efeff4";
+constexpr const char* kRegisterGroupedBackground = "efeff4";
 
-std::shared_ptr<kit::TextField> registerField(const char* placeholder) {
+std::shared_ptr<kit::TextField> registerRowField(const char* placeholder) {
     auto field = kit::create<kit::TextField>();
     field->setPlaceholder(std::string(placeholder));
     field->setBackgroundColor(kit::Color::whiteColor());
@@ -41,13 +41,13 @@ std::shared_ptr<kit::TextField> registerField(const char* placeholder) {
 
 void RegisterFirstCon::buildControls() {
     auto root = view();
-    root->setBackgroundColor(Custom::colorWithHexString(kit::Value(kGroupedBackground)));
+    root->setBackgroundColor(Custom::colorWithHexString(kit::Value(kRegisterGroupedBackground)));
     std::weak_ptr<RegisterFirstCon> weak = sharedAs<RegisterFirstCon>();
 
     viewback0 = kit::create<kit::View>();
     viewback0->setBackgroundColor(kit::Color::whiteColor());
     root->addSubview(viewback0);
-    schoolTextfiled = registerField("学校");
+    schoolTextfiled = registerRowField("学校");
     schoolTextfiled->userInteractionEnabled = false;
     root->addSubview(schoolTextfiled);
     schoolbutton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect());
@@ -57,14 +57,14 @@ void RegisterFirstCon::buildControls() {
         }
     });
     root->addSubview(schoolbutton);
-    telTextField = registerField("请输入手机号");
+    telTextField = registerRowField("请输入手机号");
     telTextField->keyboardType = kit::KeyboardType::NumberPad;
     root->addSubview(telTextField);
 
     viewBack1 = kit::create<kit::View>();
     viewBack1->setBackgroundColor(kit::Color::whiteColor());
     root->addSubview(viewBack1);
-    codeTextField = registerField("请输入验证码");
+    codeTextField = registerRowField("请输入验证码");
     codeTextField->keyboardType = kit::KeyboardType::NumberPad;
     root->addSubview(codeTextField);
     codeButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect());
@@ -78,10 +78,10 @@ void RegisterFirstCon::buildControls() {
     });
     root->addSubview(codeButton);
 
-    passwordTextField = registerField("请输入6-16位密码");
+    passwordTextField = registerRowField("请输入6-16位密码");
     passwordTextField->setSecureTextEntry(true);
     root->addSubview(passwordTextField);
-    rePasswordTextField = registerField("请再次输入密码");
+    rePasswordTextField = registerRowField("请再次输入密码");
     rePasswordTextField->setSecureTextEntry(true);
     root->addSubview(rePasswordTextField);
 
@@ -230,7 +230,7 @@ void RegisterFirstCon::startTime() {
         return;
     }
     codeButton->setTitle(kit::format("%ld", static_cast<long>(times)));
-    codeButton->setBackgroundColor(Custom::colorWithHexString(kit::Value(kGroupedBackground)));
+    codeButton->setBackgroundColor(Custom::colorWithHexString(kit::Value(kRegisterGroupedBackground)));
     codeButton->setTitleColor(kit::Color::blackColor());
     codeButton->setEnabled(false);
 }

@@ -32,7 +32,7 @@ namespace pellak {
 
 namespace {
 
-std::shared_ptr<kit::Button> profileButton(const kit::Rect& frame) {
+std::shared_ptr<kit::Button> registerProfileButton(const kit::Rect& frame) {
     return kit::create<kit::Button>(kit::ButtonType::Custom, frame);
 }
 
@@ -54,7 +54,7 @@ void RegisterThreeCon::buildControls() {
         root->addSubview(button);
     };
 
-    photoButton = profileButton(kit::Rect((W - 100) / 2, 20, 100, 100));
+    photoButton = registerProfileButton(kit::Rect((W - 100) / 2, 20, 100, 100));
     photoButton->setTitle(std::string("上传头像"));
     photoButton->setTitleColor(Custom::colorWithHexString(kit::Value("#5ed2e9")));
     photoButton->setBackgroundColor(kit::Color::whiteColor());
@@ -75,7 +75,7 @@ void RegisterThreeCon::buildControls() {
     nickLabel = kit::create<kit::Label>(kit::Rect(15, y, 70, 46));
     nickLabel->setText(std::string("昵称"));
     root->addSubview(nickLabel);
-    auto nickButton = profileButton(kit::Rect(0, y, 90, 46));
+    auto nickButton = registerProfileButton(kit::Rect(0, y, 90, 46));
     bind(nickButton, &RegisterThreeCon::clickNickButton);
     nickTextField = kit::create<kit::TextField>(kit::Rect(90, y, W - 100, 46));
     nickTextField->setPlaceholder(std::string("请输入昵称"));
@@ -88,16 +88,16 @@ void RegisterThreeCon::buildControls() {
     auto sexLabel = kit::create<kit::Label>(kit::Rect(15, y, 70, 46));
     sexLabel->setText(std::string("性别"));
     root->addSubview(sexLabel);
-    maleCheckButton = profileButton(kit::Rect(90, y + 13, 20, 20));
-    femaleCheckButton = profileButton(kit::Rect(170, y + 13, 20, 20));
+    maleCheckButton = registerProfileButton(kit::Rect(90, y + 13, 20, 20));
+    femaleCheckButton = registerProfileButton(kit::Rect(170, y + 13, 20, 20));
     for (const auto& check : {maleCheckButton, femaleCheckButton}) {
         check->setBackgroundColor(Custom::colorWithHexString(kit::Value("dddddd")));
     }
     bind(maleCheckButton, &RegisterThreeCon::maleCheckClick);
     bind(femaleCheckButton, &RegisterThreeCon::frmaleCheckClick);
-    maleButton = profileButton(kit::Rect(112, y, 50, 46));
+    maleButton = registerProfileButton(kit::Rect(112, y, 50, 46));
     maleButton->setTitle(std::string("男"));
-    femaleButton = profileButton(kit::Rect(192, y, 50, 46));
+    femaleButton = registerProfileButton(kit::Rect(192, y, 50, 46));
     femaleButton->setTitle(std::string("女"));
     for (const auto& button : {maleButton, femaleButton}) {
         button->setTitleColor(kit::Color::blackColor());
@@ -116,17 +116,17 @@ void RegisterThreeCon::buildControls() {
     professionField = kit::create<kit::TextField>(kit::Rect(90, y, W - 100, 46));
     professionField->userInteractionEnabled = false;
     root->addSubview(professionField);
-    professionButton = profileButton(kit::Rect(0, y, W, 46));
+    professionButton = registerProfileButton(kit::Rect(0, y, W, 46));
     bind(professionButton, &RegisterThreeCon::clickProfessionButton);
     y += 76;
 
-    doneButton = profileButton(kit::Rect(15, y, W - 30, 44));
+    doneButton = registerProfileButton(kit::Rect(15, y, W - 30, 44));
     doneButton->setTitle(std::string("完成注册"));
     doneButton->setBackgroundColor(Custom::colorWithHexString(kit::Value("#36bbad")));
     doneButton->setTitleColor(kit::Color::whiteColor());
     bind(doneButton, &RegisterThreeCon::doneButtonAction);
     y += 54;
-    afterDone = profileButton(kit::Rect(15, y, W - 30, 30));
+    afterDone = registerProfileButton(kit::Rect(15, y, W - 30, 30));
     afterDone->setTitle(std::string("以后再说"));
     afterDone->setTitleColor(Custom::colorWithHexString(kit::Value("666666")));
     bind(afterDone, &RegisterThreeCon::afterButtonAction);

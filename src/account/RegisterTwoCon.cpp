@@ -20,7 +20,7 @@ namespace pellak {
 
 namespace {
 
-std::optional<std::string> captchaText(const kit::Value& value) {
+std::optional<std::string> captchaField(const kit::Value& value) {
     return value.isNil() ? std::nullopt : std::optional<std::string>(value.description());
 }
 
@@ -105,9 +105,9 @@ void RegisterTwoCon::askCaptcha(bool hideIndicator) {
         *me,
         [me, hideIndicator](const kit::Value& captcha) {
             me->codeButton->setEnabled(true);
-            me->codeURL = captchaText(captcha["url"]);
-            me->state = captchaText(captcha["state"]);
-            me->eventNotification = captchaText(captcha["eventNotification"]);
+            me->codeURL = captchaField(captcha["url"]);
+            me->state = captchaField(captcha["state"]);
+            me->eventNotification = captchaField(captcha["eventNotification"]);
             me->codeButton->setTitle(std::nullopt);
             WebCache::setImageWithURL(me->codeButton, me->codeURL.value_or(""), kit::ControlStateNormal,
                                       nullptr);

@@ -25,12 +25,12 @@ namespace pellak {
 
 namespace {
 
-double schoolScreenWidth() {
+double schoolPickerWidth() {
     return kit::Screen::main().bounds().width();
 }
 
 // The code points of a UTF-8 text, so that "?" stands for one character.
-std::vector<char32_t> codePoints(const std::string& text) {
+std::vector<char32_t> schoolNameCodePoints(const std::string& text) {
     std::vector<char32_t> out;
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -74,7 +74,7 @@ void SchoolSelectController::viewDidLoad() {
 }
 
 void SchoolSelectController::buildViews() {
-    const double W = schoolScreenWidth();
+    const double W = schoolPickerWidth();
     const double H = kit::Screen::main().bounds().height() - 64 - kSearchHeight;
     searchBar = kit::create<kit::SearchBar>(kit::Rect(0, 0, W, kSearchHeight));
     searchBar->searchBarStyle = kit::SearchBarStyle::Prominent;
@@ -169,7 +169,7 @@ void SchoolSelectController::changeCityScroView(const Group& representatives) {
             subview->removeFromSuperview();
         }
     }
-    const double width = std::floor(schoolScreenWidth() * kColumnShare);
+    const double width = std::floor(schoolPickerWidth() * kColumnShare);
     const double height = std::floor(width * 0.382);
     std::weak_ptr<SchoolSelectController> weak = sharedAs<SchoolSelectController>();
     double bottom = 0;
@@ -281,8 +281,8 @@ void SchoolSelectController::clickLeftButtonCon() {
 }
 
 bool SchoolSelectController::matchesWildcard(const std::string& name, const std::string& pattern) {
-    const auto text = codePoints(name);
-    const auto glob = codePoints(pattern);
+    const auto text = schoolNameCodePoints(name);
+    const auto glob = schoolNameCodePoints(pattern);
     std::size_t t = 0, g = 0, starG = std::string::npos, starT = 0;
     while (t < text.size()) {
         if (g < glob.size() && (glob[g] == U'?' || (glob[g] != U'*' && glob[g] == text[t]))) {

@@ -6,7 +6,6 @@
 
 #include "base/BSViewController.h"
 #include "kit/foundation/Value.h"
-#include "kit/graphics/Image.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
 #include "widgets/CustomPickView.h"
@@ -16,6 +15,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace kit {
+class Image;
+using ImagePtr = std::shared_ptr<Image>;
+} // namespace kit
 
 namespace kit {
 class ActionSheetDelegate;

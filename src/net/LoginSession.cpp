@@ -99,13 +99,13 @@ void storeEduAccounts(kit::UserDefaults& defaults, const kit::Value& edu) {
     }
 }
 
-std::vector<LoginSession::LogoutCleaner>& logoutCleaners() {
+std::vector<LoginSession::LogoutCleaner>& sessionLogoutCleaners() {
     static std::vector<LoginSession::LogoutCleaner> cleaners;
     return cleaners;
 }
 
 // Keys that live in the secure store rather than the user defaults.
-bool isSecretKey(const std::string& key) {
+bool isSessionSecretKey(const std::string& key) {
     return key == LoginSession::kPassword || key == LoginSession::kUserNewStudyPassword ||
            key == LoginSession::kUserOldStudyPassword || key == HttpWithSession::kCookieSession;
 }
@@ -198,12 +198,12 @@ const std::vector<std::string>& LoginSession::logoutRemovedKeys() {
 
 void LoginSession::addLogoutCleaner(LogoutCleaner cleaner) {
     if (cleaner) {
-        logoutCleaners().push_back(std::move(cleaner));
+        sessionLogoutCleaners().push_back(std::move(cleaner));
     }
 }
 
 void LoginSession::resetLogoutCleaners() {
-    logoutCleaners().clear();
+    sessionLogoutCleaners().clear();
 }
 
 void LoginSession::extiLogin() {
@@ -215,7 +215,7 @@ void LoginSession::extiLogin() {
                                    ? std::string()
                                    : defaults.objectForKey(kUserIdNumber).description();
     // A copy, so a cleaner that registers another one does not disturb the walk.
-    const auto cleaners = logoutCleaners();
+    const auto cleaners = sessionLogoutCleaners();
     for (const auto& cleaner : cleaners) {
         cleaner(userId);
     }
@@ -225,7 +225,7 @@ void LoginSession::extiLogin() {
     auto& secure = kit::SecureStore::standard();
     for (const std::string& key : logoutRemovedKeys()) {
         defaults.removeObjectForKey(key);
-        if (isSecretKey(key)) {
+        if (isSessionSecretKey(key)) {
             secure.removeObjectForKey(key);
         }
     }

@@ -21,7 +21,9 @@ bool scoreSucceeded(const kit::Value& reply) {
 void queryScore(kit::Object& sender, const char* setting, const char* path, kit::Dictionary params,
                 frame::PayloadBlock onObj, FailedBlock failed) {
     const std::string url = serverURL(setting, path);
-    params.set("userId", frame::stored("userIdNumber"));
+    if (const kit::Value user = frame::stored("userIdNumber"); !user.isNil()) {
+        params.set("userId", user);
+    }
     FailedBlock network = [failed](const Failure& failure) {
         frame::fail(failed, Failure{kit::Value(), failure.error});
     };

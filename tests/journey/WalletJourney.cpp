@@ -90,6 +90,9 @@ TEST_F(WalletJourney, SetAPayPasswordAndAddACountdownAfterLogin) {
     ASSERT_TRUE(kit::testing::runUntil([&] { return loggedIn; }, 20));
     kit::testing::keyWindow()->setRootViewController(makeScreen("MainTabViewController"));
     kit::testing::runUntilIdle();
+    // The home screen's load indicator stays up until its guide run, which no configuration
+    // announcement starts here.
+    MyMBProgressHUD::hidden();
     auto tabs = MainTabViewController::getMain();
     ASSERT_TRUE(tabs);
     stack = std::dynamic_pointer_cast<kit::NavigationController>(tabs->_tabC->selectedViewController());

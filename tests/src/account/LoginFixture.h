@@ -7,6 +7,7 @@
 #include "src/app/AppFixture.h"
 #include "support/StandIn.h"
 
+#include "account/AccountHooks.h"
 #include "account/AccountScreens.h"
 #include "app/AppScreens.h"
 #include "app/BSNavigationController.h"
@@ -66,6 +67,7 @@ protected:
         kit::Keyboard::reset();
         resetShellState();
         LoginSession::resetLogoutCleaners();
+        account::accountHooks() = {};
         kit::Application::reset();
         Base::TearDown();
     }

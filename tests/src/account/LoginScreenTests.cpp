@@ -328,3 +328,27 @@ TEST_F(LoginOnScript, OnAWideScreenTheViewStays) {
 
 } // namespace
 } // namespace pellak::testing
+
+namespace pellak::testing {
+namespace {
+
+TEST_F(LoginOnStandIn, ALoginPushedOntoAStackNobodyPresentedStepsBack) {
+    // As a page asking for a login pushes it, with its own presented flag.
+    auto page = kit::create<kit::ViewController>();
+    showInStack(page);
+    auto login = kit::create<LoginCon>();
+    login->isExti = true;
+    int backs = 0;
+    login->TapBackBlock = [&](const kit::Value&) { ++backs; };
+    page->navigationController()->pushViewController(login, false);
+    kit::testing::runUntilIdle();
+    fill(login, kStudentPhone, kStudentPassword);
+    ASSERT_TRUE(kit::testing::tap(login->loginButton));
+    ASSERT_TRUE(waitFor([&] { return LoginSession::isSignedIn() && !MyMBProgressHUD::isShow(); }));
+    kit::testing::advance(1);
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(page->navigationController()->topViewController(), page);
+}
+
+} // namespace
+} // namespace pellak::testing

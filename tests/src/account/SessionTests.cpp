@@ -5,6 +5,10 @@
 #include "Entity/NewSingleCenterConVO.h"
 #include "Entity/PrivilegeVO.h"
 #include "Entity/SingleRemindVO.h"
+#include "account/AccountHooks.h"
+#include "account/AccountScreens.h"
+#include "account/UserTimeService.h"
+#include "app/ShellHooks.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
@@ -46,6 +50,8 @@ protected:
     }
     void TearDown() override {
         LoginSession::resetLogoutCleaners();
+        account::accountHooks() = {};
+        resetShellHooks();
         ObjectStore::reset();
         Test::TearDown();
     }
@@ -177,6 +183,28 @@ TEST_F(SessionTest, AfterALoginTheAppAsksForRemoteNotificationsAgain) {
     LoginSession::registerForRemoteNotifications();
     EXPECT_TRUE(kit::Application::shared().registeredForRemoteNotifications);
     EXPECT_TRUE(kit::PushService::shared().registeredTypes().has_value());
+}
+
+TEST_F(SessionTest, EveryLogoutRoadOfTheAppEndsTheSessionAndTheWalletsCaches) {
+    registerAccountScreens();
+    for (int road = 0; road < 2; ++road) {
+        signIn();
+        defaults().setObject(kit::Value("2"), "LYPayMangeZuoYong");
+        UserTimeObject date;
+        date.userId = "42";
+        date.name = "考试";
+        date.time = "2026-01-10";
+        date.userTimeId = "1";
+        ASSERT_TRUE(UserTimeService::createOrUpdateUserTime(date, ObjectStore::context()));
+        if (road == 0) {
+            shellHooks().extiLogin();
+        } else {
+            account::accountHooks().extiLogin();
+        }
+        EXPECT_FALSE(LoginSession::isSignedIn()) << road;
+        EXPECT_TRUE(value("LYPayMangeZuoYong").isNone()) << road;
+        EXPECT_TRUE(UserTimeService::getUserTimeByUserId("42", ObjectStore::context()).empty()) << road;
+    }
 }
 
 } // namespace

@@ -296,6 +296,20 @@ TEST_F(CourseOperationsTest, RefusalsHandOnWhatEachOperationNames) {
     EXPECT_TRUE(list.empty());
 }
 
+TEST_F(CourseOperationsTest, AHugeListIsReadWhole) {
+    std::string list = R"({"error":0,"data":[)";
+    for (int i = 0; i < 20000; ++i) {
+        list += (i ? "," : "") + std::string(kCourse);
+    }
+    script("course/course/UXVlcnlDb3Vyc2U", list + "]}");
+    std::vector<std::shared_ptr<CourceVO>> courses;
+    Outcome o;
+    PortAPI::querySingleCource(*sender, o.result(courses), o.failed());
+    finish(o);
+    ASSERT_EQ(courses.size(), 20000u);
+    EXPECT_EQ(courses.back()->coursetime.size(), 2u);
+}
+
 TEST_F(CourseOperationsTest, AChangeTravelsInTheQueryAndAnAdditionInTheBody) {
     script("course/course/RWRpdA", std::string(R"({"error":0,"data":)") + kCourse + "}");
     script("course/course/QWRk", std::string(R"({"error":0,"data":)") + kCourse + "}");
