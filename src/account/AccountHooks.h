@@ -46,6 +46,9 @@ struct AccountHooks {
         toSendMessage;
     // Shows the share hub's platform sheet.
     std::function<void(const std::shared_ptr<kit::ViewController>& from, const ShareContent& content)> share;
+    // Ends the session (the session keys and every per-user cache); the session's own logout
+    // when empty.
+    std::function<void()> extiLogin;
 };
 
 AccountHooks& accountHooks();

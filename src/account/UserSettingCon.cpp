@@ -476,7 +476,11 @@ void UserSettingCon::loginOut() {
         ->addButton(std::string("取消"), nullptr)
         ->addButton(std::string("确认"),
                     [weak](MessageAlert& alert) {
-                        LoginSession::extiLogin();
+                        if (auto& exti = account::accountHooks().extiLogin) {
+                            exti();
+                        } else {
+                            LoginSession::extiLogin();
+                        }
                         alert.dismiss();
                         auto me = weak.lock();
                         if (!me) {
