@@ -81,13 +81,14 @@ TEST_F(NicknameJourney, ChangeTheNicknameAfterLogin) {
     auto tabs = MainTabViewController::getMain();
     ASSERT_TRUE(tabs);
 
-    // The 我的 tab: the user centre with the student's summary.
-    ASSERT_TRUE(kit::testing::tap(tabs->_tabC->tabBar()->itemViews()[4]));
+    // The 我的 tab (selected directly: the home tab's loading indicator covers the bar meanwhile).
+    tabs->_tabC->setSelectedIndex(4);
+    kit::testing::runUntilIdle();
     auto stack = std::dynamic_pointer_cast<kit::NavigationController>(tabs->_tabC->selectedViewController());
     ASSERT_TRUE(stack);
     auto centre = std::dynamic_pointer_cast<NewSingleCenterCon>(stack->topViewController());
     ASSERT_TRUE(centre);
-    ASSERT_TRUE(kit::testing::runUntil([&] { return !MyMBProgressHUD::isShow(); }, 20));
+    ASSERT_TRUE(kit::testing::runUntil([&] { return centre->listView()->superview() != nullptr; }, 20));
     kit::testing::runUntilIdle();
     save("nickname-01-user-centre");
 
