@@ -1,7 +1,7 @@
 #pragma once
 // What the account screens use of services that live in other subsystems or are not part of the
-// kit yet: the cloud store for pictures, the message store and the private chat, the share hub's
-// platform sheet, and logging out. The app fills them when it registers the screens; an empty
+// kit yet: the cloud store for pictures, the message store and the private chat, and the share hub's
+// platform sheet. The app fills them when it registers the screens; an empty
 // entry makes the step fail (uploads) or do nothing.
 
 #include "kit/foundation/Data.h"
@@ -46,7 +46,8 @@ struct AccountHooks {
         toSendMessage;
     // Shows the share hub's platform sheet.
     std::function<void(const std::shared_ptr<kit::ViewController>& from, const ShareContent& content)> share;
-    // Ends the session (removes the session keys and every per-user cache).
+    // Ends the session (the session keys and every per-user cache); the session's own logout
+    // when empty.
     std::function<void()> extiLogin;
 };
 

@@ -10,6 +10,7 @@
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"
 #include "util/PellakUitlCommon.h"

@@ -3,8 +3,13 @@
 // centre, shipping addresses, theme, another user's page and the blacklist) with
 // kit::ScreenRegistry under their class names, over the shell's placeholders.
 
+#include <string>
+#include <vector>
+
 namespace pellak {
 
 void registerUserCentreScreens();
+// The class names registered there.
+const std::vector<std::string>& userCentreScreenNames();
 
 } // namespace pellak

@@ -8,6 +8,7 @@
 #include "account/AccountHooks.h"
 #include "account/AccountNotifications.h"
 #include "account/AccountUI.h"
+#include "account/PickData.h"
 #include "app/CanBeConfigureTool.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -30,19 +31,6 @@
 namespace pellak {
 
 namespace {
-
-// One entry of the sex picker.
-class ProfileSexItem : public PickViewRow {
-public:
-    ProfileSexItem(std::string text, int type) : text_(std::move(text)), type(type) {}
-    std::string strContent() const override { return text_; }
-
-private:
-    std::string text_;
-
-public:
-    int type;
-};
 
 std::string sexText(long value) {
     return value == 1 ? "男" : value == 2 ? "女" : UserInfoCon::kUnknownSex;
@@ -438,8 +426,7 @@ std::shared_ptr<ClickIOSVO> UserInfoCon::createTeacherPresonageClickIOSVO() {
 
 void UserInfoCon::showSexPicker() {
     view()->endEditing(true);
-    std::vector<std::shared_ptr<PickViewRow>> items{std::make_shared<ProfileSexItem>("男", 1),
-                                                    std::make_shared<ProfileSexItem>("女", 2)};
+    std::vector<std::shared_ptr<PickViewRow>> items{PickData::create("男", 1), PickData::create("女", 2)};
     auto picker = CustomPickView::showPickViewOn(
         view(), std::move(items), std::static_pointer_cast<CustomPickViewDelegate>(sharedAs<UserInfoCon>()));
     if (picker) {
@@ -448,13 +435,13 @@ void UserInfoCon::showSexPicker() {
 }
 
 void UserInfoCon::pickViewSelected(const kit::IndexPath&, const std::shared_ptr<PickViewRow>& content) {
-    auto item = std::dynamic_pointer_cast<ProfileSexItem>(content);
+    auto item = std::dynamic_pointer_cast<PickData>(content);
     if (!item) {
         return;
     }
     std::weak_ptr<UserInfoCon> weak = sharedAs<UserInfoCon>();
     const std::string text = item->strContent();
-    const int type = item->type;
+    const long type = item->type;
     MessageAlert::alert()
         ->setTitle(std::string("提示"))
         ->setMessage(std::string("你选择的性别是[%@]，选择之后将不能修改，确定选择?"), text)

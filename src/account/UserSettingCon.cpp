@@ -18,6 +18,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ScreenRegistry.h"
+#include "net/LoginSession.h"
 #include "net/PortAPI+UserCentre.h"
 #include "util/Common.h"
 #include "util/PellakUitlCommon.h"
@@ -130,11 +131,13 @@ void UserSettingCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     setTitle(std::string("设置"));
     later([](const std::shared_ptr<UserSettingCon>& me) { me->test(); });
-    auto self = sharedAs<UserSettingCon>();
+    // The address is only worth keeping while the screen is there.
+    std::weak_ptr<UserSettingCon> weak = sharedAs<UserSettingCon>();
     PortAPI::singleCenterSettingShare(
         *this,
-        [self](const kit::Value& reply) {
-            if (!reply["recommendAddress"].isNil()) {
+        [weak](const kit::Value& reply) {
+            auto self = weak.lock();
+            if (self && !reply["recommendAddress"].isNil()) {
                 self->recommendAddress = reply["recommendAddress"].stringValue();
             }
         },
@@ -475,6 +478,8 @@ void UserSettingCon::loginOut() {
                     [weak](MessageAlert& alert) {
                         if (auto& exti = account::accountHooks().extiLogin) {
                             exti();
+                        } else {
+                            LoginSession::extiLogin();
                         }
                         alert.dismiss();
                         auto me = weak.lock();

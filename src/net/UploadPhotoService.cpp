@@ -79,7 +79,7 @@ std::optional<std::string> storedAddress(long status, const kit::Value& reply) {
     return PortAPI::serverURL(kImageServerSetting, *key.text());
 }
 
-std::string stored(const char* key) {
+std::string storedKeyText(const char* key) {
     const kit::Value value = kit::UserDefaults::standard().objectForKey(key);
     return value.isNil() ? std::string("(null)") : value.description();
 }
@@ -148,7 +148,7 @@ std::optional<kit::Data> UploadPhotoService::getDealedImageData(const std::share
 }
 
 std::string UploadPhotoService::getFileNameWithType(int type) {
-    std::string key = stored("userSchoolId") + "/" + stored("userIdNumber") + "/";
+    std::string key = storedKeyText("userSchoolId") + "/" + storedKeyText("userIdNumber") + "/";
     if (type == kHeadPicture) {
         key += "head/";
     } else if (type == kPostPicture) {

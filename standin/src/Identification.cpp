@@ -164,8 +164,23 @@ Reply userCentre(Context& context, const Request& request) {
     for (const auto& order : orders) {
         unpaid += order.value("status", "") == "unpaid" ? 1 : 0;
     }
-    return routeOk({{"wallet", user->value("wallet", json::object())},
-                    {"order", {{"all", orders.size()}, {"unpaid", unpaid}}},
+    // The centre shows the wallet's "cash" and "currency" and the order counts "pendingPay" and
+    // "pendingReceive", each panel with the address of its page.
+    json wallet = user->value("wallet", json::object());
+    wallet["cash"] = wallet.value("balance", "0.00");
+    wallet["currency"] = wallet.value("coins", "0");
+    wallet["url"] = "{page}wallet.html";
+    int unreceived = 0;
+    for (const auto& order : orders) {
+        unreceived += order.value("status", "") == "paid" ? 1 : 0;
+    }
+    return routeOk({{"wallet", wallet},
+                    {"order",
+                     {{"all", orders.size()},
+                      {"unpaid", unpaid},
+                      {"pendingPay", std::to_string(unpaid)},
+                      {"pendingReceive", std::to_string(unreceived)},
+                      {"url", "{page}orders.html"}}},
                     {"activeRank", user->value("activeRank", 0)},
                     {"modules", school.value("centreModules", json::array())}});
 }

@@ -9,6 +9,7 @@
 #include "account/SetNewsCon.h"
 #include "account/UserSettingCon.h"
 #include "kit/foundation/Date.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Image.h"
 #include "kit/services/ImageLoader.h"
 #include "kit/services/LocalNotifications.h"
@@ -166,7 +167,8 @@ TEST_F(SettingsTest, ShareBeforeTheAddressArrivesAndWithAStoredPicture) {
 TEST_F(SettingsTest, LogoutEndsTheSessionAndPresentsTheLogin) {
     signIn();
     int logouts = 0;
-    account::accountHooks().extiLogin = [&] { ++logouts; };
+    kit::NotificationCenter::defaultCenter().addObserver("LoginOutNotify", nullptr,
+                                                         [&](const kit::Notification&) { ++logouts; });
     kit::ScreenRegistry::shared().registerScreen("LoginCon",
                                                  [] { return kit::create<kit::ViewController>(); });
     auto screen = openSettings();
@@ -176,6 +178,7 @@ TEST_F(SettingsTest, LogoutEndsTheSessionAndPresentsTheLogin) {
     screen->loginOut();
     confirmAlert("确认");
     EXPECT_EQ(logouts, 1);
+    EXPECT_EQ(stored("userIdNumber"), "");
     kit::testing::advance(1);
     ASSERT_TRUE(screen->presentedViewController());
     kit::ScreenRegistry::shared().unregisterScreen("LoginCon");

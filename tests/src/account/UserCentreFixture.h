@@ -10,6 +10,7 @@
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/ToastCenter.h"
 #include "kit/ui/Window.h"
 #include "net/NetworkObject.h"
@@ -51,6 +52,9 @@ protected:
             }
         }
         MyMBProgressHUD::reset();
+        for (const auto& name : userCentreScreenNames()) {
+            kit::ScreenRegistry::shared().unregisterScreen(name);
+        }
         window.reset();
         kit::Application::reset();
         kit::testing::StandInTest::TearDown();
