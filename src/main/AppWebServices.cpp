@@ -3,6 +3,7 @@
 #include "CoreLib/LocationService.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "Entity/ConfigureVO.h"
+#include "account/AccountHooks.h"
 #include "app/AppScreens.h"
 #include "app/BSNavigationController.h"
 #include "app/JPushObject.h"
@@ -312,6 +313,24 @@ std::vector<EduEntry> AppWebServices::eduEntries() {
 
 void installWebServices() {
     WebServices::setShared(std::make_shared<AppWebServices>());
+    // The account screens share, greet and open chats through the same services as pages do.
+    auto& hooks = account::accountHooks();
+    hooks.share = [](const std::shared_ptr<kit::ViewController>& from, const account::ShareContent& content) {
+        ShareContent shared;
+        shared.text = content.text;
+        shared.title = content.wechatTitle;
+        shared.momentsTitle = content.momentsTitle;
+        shared.link = content.wechatLink;
+        shared.weiboText = content.weiboText;
+        shared.image = content.image;
+        WebServices::shared().showShareSheet(from, shared);
+    };
+    hooks.toSendMessage = [](const std::shared_ptr<kit::ViewController>& from, const std::string& peer,
+                             const std::string& picture, const std::string& name,
+                             const std::string& blackId) {
+        WebServices::shared().toSendMessage(from, peer, picture, name, blackId);
+    };
+    hooks.storeMessage = [](const kit::Dictionary& message) { WebServices::shared().storeGreeting(message); };
 }
 
 } // namespace pellak

@@ -1,5 +1,6 @@
 #include "CoreLib/LocationService.h"
 #include "WebScreenFixture.h"
+#include "account/AccountHooks.h"
 #include "kit/graphics/QR.h"
 #include "kit/services/Camera.h"
 #include "kit/services/ImageLoader.h"
@@ -95,6 +96,28 @@ TEST_F(AppWebServicesTest, ChatOpensInItsOwnStackExceptWithOneself) {
         std::dynamic_pointer_cast<kit::NavigationController>(navigation->presentedViewController());
     ASSERT_TRUE(presented);
     EXPECT_EQ(presented->viewControllers(), std::vector<kit::ViewControllerPtr>{chat});
+}
+
+TEST_F(AppWebServicesTest, AccountScreensShareAndChatThroughTheAppsServices) {
+    auto screen = open(kOwnPage);
+    account::ShareContent content;
+    content.text = "快来试试";
+    content.wechatTitle = "标题";
+    content.wechatLink = "http://x.example/app";
+    account::accountHooks().share(screen, content);
+    auto sheet = std::dynamic_pointer_cast<kit::ActivityViewController>(screen->presentedViewController());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->activityItems(),
+              (std::vector<kit::ActivityItem>{kit::ActivityItem::text("快来试试"),
+                                              kit::ActivityItem::url("http://x.example/app")}));
+    sheet->cancel();
+    kit::testing::runUntilIdle();
+
+    account::accountHooks().toSendMessage(screen, "12", "", "小红", "");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->attached("otherId").stringValue(), "12");
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
 }
 
 TEST_F(AppWebServicesTest, PayPasswordSheetCoversThePageAndKnowsItsFather) {
