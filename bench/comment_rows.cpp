@@ -6,6 +6,7 @@
 //  - BM_CommentRowsBarePangoCairo: the same rows and texts drawn straight with Pango and Cairo, the
 //    floor of what drawing them can cost.
 
+#include "Entity/CircleUserVO.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/Image.h"
@@ -29,19 +30,20 @@ namespace {
 
 using namespace kit;
 using pellak::CircleMessageCell;
-using pellak::CircleMessageComment;
+using pellak::CommentVO;
 
 constexpr std::size_t kComments = 200;
 constexpr double kFrameStep = 24;
 
-std::vector<CircleMessageComment> makeComments() {
-    std::vector<CircleMessageComment> comments;
+std::vector<std::shared_ptr<CommentVO>> makeComments() {
+    std::vector<std::shared_ptr<CommentVO>> comments;
     for (std::size_t i = 0; i < kComments; ++i) {
-        CircleMessageComment c;
+        auto record = CommentVO::create();
+        CommentVO& c = *record;
         c.header = "mem://head/" + std::to_string(i % 16);
         c.nickname = "同学" + std::to_string(i);
-        c.sexType = static_cast<int>(i % 3);
-        c.date = std::to_string(i % 59 + 1) + "分钟前";
+        c.sex = std::to_string(i % 3);
+        c.setGmtWithDate(kit::Date::now().addingTimeInterval(-60.0 * static_cast<double>(i % 59 + 1)));
         std::string text = "这个活动很有意思，下次还想参加";
         for (std::size_t k = 0; k < i % 4; ++k) {
             text += "，场地在东区体育馆，记得带学生证";
@@ -50,7 +52,7 @@ std::vector<CircleMessageComment> makeComments() {
         if (i % 3 == 0) {
             c.commentNickname = "某同学" + std::to_string(i / 3);
         }
-        comments.push_back(c);
+        comments.push_back(record);
     }
     return comments;
 }
@@ -64,13 +66,13 @@ void fillPictureCache() {
 
 class CommentList : public ViewController, public TableViewDataSource, public TableViewDelegate {
 public:
-    std::vector<CircleMessageComment> comments = makeComments();
+    std::vector<std::shared_ptr<CommentVO>> comments = makeComments();
     std::vector<double> heights;
     std::shared_ptr<TableView> table;
 
     void loadView() override {
         for (const auto& c : comments) {
-            heights.push_back(CircleMessageCell::caculateHeight(c));
+            heights.push_back(CircleMessageCell::caculateHeight(*c));
         }
         table = kit::create<TableView>(Screen::main().bounds());
         table->setDataSource(std::static_pointer_cast<TableViewDataSource>(sharedAs<CommentList>()));
@@ -89,7 +91,7 @@ public:
             cell = CircleMessageCell::getInstance();
         }
         cell->index = static_cast<std::int32_t>(path.row);
-        cell->setCellWithVO(comments[path.row], static_cast<long>(comments.size() - path.row));
+        cell->setCellWithVO(*comments[path.row], static_cast<long>(comments.size() - path.row));
         return cell;
     }
 };
@@ -165,7 +167,7 @@ void BM_CommentRowsBarePangoCairo(benchmark::State& state) {
     pango_layout_set_font_description(measure, small);
     pango_layout_set_width(measure, static_cast<int>(textWidth * PANGO_SCALE));
     for (const auto& c : comments) {
-        texts.push_back(CircleMessageCell::displayedText(c));
+        texts.push_back(CircleMessageCell::displayedText(*c));
         pango_layout_set_text(measure, texts.back().c_str(), -1);
         int w = 0, h = 0;
         pango_layout_get_pixel_size(measure, &w, &h);
@@ -199,7 +201,8 @@ void BM_CommentRowsBarePangoCairo(benchmark::State& state) {
                 cairo_paint(cr);
                 cairo_restore(cr);
                 const std::string floor = std::to_string(comments.size() - i) + "楼";
-                const std::string* lines[] = {&*comments[i].nickname, &floor, &*comments[i].date};
+                const std::string date = comments[i]->date().value_or("");
+                const std::string* lines[] = {&*comments[i]->nickname, &floor, &date};
                 const double xs[] = {60, screen.width - 95, 60};
                 const double ys[] = {10, 10, 28};
                 for (int k = 0; k < 3; ++k) {
@@ -216,7 +219,7 @@ void BM_CommentRowsBarePangoCairo(benchmark::State& state) {
                 pango_layout_set_width(body, static_cast<int>(textWidth * PANGO_SCALE));
                 pango_layout_set_text(body, texts[i].c_str(), -1);
                 PangoAttrList* attrs = pango_attr_list_new();
-                const std::size_t prefix = texts[i].size() - comments[i].text->size();
+                const std::size_t prefix = texts[i].size() - comments[i]->text->size();
                 PangoAttribute* grey = pango_attr_foreground_new(43690, 43690, 43690);
                 grey->start_index = 0;
                 grey->end_index = static_cast<guint>(prefix);

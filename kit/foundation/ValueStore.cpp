@@ -211,6 +211,10 @@ bool ValueStore::setObject(const Value& value, std::string_view key) {
     }
     std::lock_guard lock(mutex_);
     loadLocked();
+    // The file already holds this value: writing it again would only cost the disk its syncs.
+    if (!dirty_ && values_.contains(key) && encoded_[key] == *tree) {
+        return true;
+    }
     values_.set(key, stored);
     encoded_.set(key, *tree);
     writeLocked();

@@ -9,9 +9,10 @@
 //  - Every kind but objects is stored, the null marker included; setting none removes the key;
 //    a value holding an object (at any depth) is refused and the key left as it was.
 //  - Each change is written through to one JSON file at once (atomically), and then to a copy
-//    beside it ("<file>.last-good"). Entries that cannot be read back cost only themselves; a file
-//    that cannot be read at all (cut short, emptied, zero-filled) is moved aside as
-//    "<file>.damaged", the copy is read and written back in its place, and a line is logged.
+//    beside it ("<file>.last-good"); setting the value a key already holds writes nothing.
+//    Entries that cannot be read back cost only themselves; a file that cannot be read at all
+//    (cut short, emptied, zero-filled) is moved aside as "<file>.damaged", the copy is read and
+//    written back in its place, and a line is logged.
 //    Temporary files of writes that were killed are removed when the store is first read.
 //  - Registered defaults answer for keys that hold nothing; they are never written to the file.
 

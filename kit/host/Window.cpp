@@ -5,6 +5,7 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Canvas.h"
+#include "kit/host/FileChooser.h"
 #include "kit/host/Frame.h"
 #include "kit/host/Host.h"
 #include "kit/host/Input.h"
@@ -78,6 +79,8 @@ public:
         gtk_window_set_title(GTK_WINDOW(window_), title().c_str());
         gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
         g_signal_connect(window_, "close-request", G_CALLBACK(onCloseRequest), this);
+        // The album picker asks the window's file chooser.
+        installPhotoChooser(window_);
 
         area_ = gtk_drawing_area_new();
         gtk_widget_set_size_request(area_, static_cast<int>(std::lround(device_.width * options_.scale)),
@@ -88,7 +91,9 @@ public:
         GtkWidget* overlay = gtk_overlay_new();
         gtk_overlay_set_child(GTK_OVERLAY(overlay), area_);
         gtk_window_set_child(GTK_WINDOW(window_), overlay);
-        installWebEngine(overlay, {[this](Point p) { return Point{windowX(p), windowY(p)}; },
+        installWebEngine(overlay, {[this](Point p) {
+                                       return Point{windowX(p), windowY(p)};
+                                   },
                                    [this] { return pixelsPerPoint_; }});
 
         // The primary button (and a touchscreen) is the finger.

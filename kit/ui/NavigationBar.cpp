@@ -121,8 +121,26 @@ NavigationBar::NavigationBar(const Rect& frame)
     shadowView_->setBackgroundColor(Color::colorWithWhite(0, 0.3));
 }
 
+namespace {
+ImagePtr& appearanceShadow() {
+    static ImagePtr image;
+    return image;
+}
+} // namespace
+
+void NavigationBar::setAppearanceShadowImage(ImagePtr image) {
+    appearanceShadow() = std::move(image);
+}
+
+ImagePtr NavigationBar::appearanceShadowImage() {
+    return appearanceShadow();
+}
+
 void NavigationBar::didCreate() {
     View::didCreate();
+    if (appearanceShadow()) {
+        setShadowImage(appearanceShadow());
+    }
     std::weak_ptr<NavigationBar> weak = sharedAs<NavigationBar>();
     backButton_->addTarget(ControlEventTouchUpInside, [weak](Control&) {
         if (auto bar = weak.lock()) {

@@ -126,6 +126,10 @@ public:
     void setBackgroundImage(ImagePtr image);
     const ImagePtr& shadowImage() const { return shadowImage_; }
     void setShadowImage(ImagePtr image);
+    // The shadow image every bar made from now on starts with (the app-wide look); nothing, the
+    // default, keeps the thin grey line.
+    static void setAppearanceShadowImage(ImagePtr image);
+    static ImagePtr appearanceShadowImage();
     // The title's font and colour (bold 17 black by default).
     const TextAttributes& titleTextAttributes() const { return titleAttributes_; }
     void setTitleTextAttributes(const TextAttributes& attributes);

@@ -5,6 +5,7 @@
 
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Value.h"
+#include "kit/services/ImageLoader.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -21,6 +22,7 @@ constexpr double kBarButtonHeight = 44;
 constexpr double kPictureSide = 40;
 // Systems before 7 draw bar buttons without their own margin.
 constexpr double kOldSystemMargin = 10;
+constexpr const char* kLoadKey = "NavBarUserPictureLoad";
 
 bool isBeforeSeven() {
     return kit::Value(kit::Device::systemVersion()).floatValue() < 7;
@@ -50,6 +52,23 @@ void widenForOldSystems(const std::shared_ptr<kit::Button>& button, bool left) {
                                       : kit::EdgeInsets(0, 0, 0, kOldSystemMargin));
 }
 
+// Fills the button's normal image from the address through the image loader; the placeholder
+// stays when the load fails. A button thrown away meanwhile (the bar item replaced) is left alone.
+void loadUserPicture(const std::shared_ptr<kit::Button>& button, const std::string& url) {
+    std::weak_ptr<kit::Button> weakButton = button;
+    auto load = kit::ImageLoader::shared().load(url, {}, nullptr,
+                                                [weakButton](const kit::ImagePtr& image,
+                                                             const std::optional<kit::Error>&,
+                                                             kit::ImageCacheType, const std::string&) {
+                                                    if (auto shown = weakButton.lock(); shown && image) {
+                                                        shown->setImage(image, kit::ControlStateNormal);
+                                                    }
+                                                });
+    if (!load->isFinished()) {
+        button->attach(kLoadKey, kit::Value(std::static_pointer_cast<kit::Object>(load)));
+    }
+}
+
 // The button of the left image operations; borderWidth is the round picture's border.
 std::shared_ptr<kit::Button> makeLeftImageButton(const std::shared_ptr<kit::ViewController>& controller,
                                                  const kit::ImagePtr& image, const kit::ImagePtr& hImage,
@@ -63,10 +82,9 @@ std::shared_ptr<kit::Button> makeLeftImageButton(const std::shared_ptr<kit::View
     button->setContentVerticalAlignment(kit::ContentVerticalAlignment::Center);
 
     if (picture) {
-        // The round user picture. Fetching the picture at the address needs the kit's image
-        // loader, which is not wired in yet: the placeholder stands for it (as it does while a
-        // picture loads and when it fails).
+        // The round user picture: the placeholder while it loads and when it fails.
         button->setImage(kit::Image::named(kUserHeadPlaceholder));
+        loadUserPicture(button, *url);
         button->layer.cornerRadius = button->frame().size.width / 2;
         button->setClipsToBounds(true);
         button->contentMode = kit::ContentMode::ScaleAspectFill;

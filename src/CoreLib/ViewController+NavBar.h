@@ -25,8 +25,9 @@ inline constexpr const char* kLeftTitleColor = "#e2a011";
 
 // The left button: height 40; 44 wide when the image is narrower than 44 points (or absent) and
 // there is no address, else 40; content at the left. With an address (not empty) the button
-// is the round user picture, a white circle of diameter 40 showing the placeholder
-// "user_head_defalut" (the picture at the address is not fetched yet); without one the image. The highlighted
+// is the round user picture, a white circle of diameter 40 showing the picture at the address,
+// loaded through the image loader, and the placeholder "user_head_defalut" while it loads or when
+// it fails; without one the image. The highlighted
 // image in both cases. On systems before 7 the button is 10 points wider with its content 10 points from the
 // left. Called with nothing at all it puts an empty placeholder button where the back button was.
 void setLeftButtonWithImage(const std::shared_ptr<kit::ViewController>& controller,

@@ -12,6 +12,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Geometry.h"
 #include "kit/services/PushService.h"
+#include "kit/services/PaymentService.h"
 #include "kit/services/ShareHub.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ViewController.h"
@@ -211,6 +212,10 @@ bool AppDelegate::handleOpenURL(const std::string& url) {
     if (isTapActionURL(url)) {
         return handleTapActionURL(url);
     }
+    // The pay app's return reports to the completion the payment was started with.
+    if (kit::PaymentService::shared().processOrderWithPaymentResult(url, [](const kit::Dictionary&) {})) {
+        return true;
+    }
     return kit::ShareHub::shared().handleOpenURL(url);
 }
 
@@ -218,7 +223,9 @@ bool AppDelegate::openURLFromSource(const std::string& url, const std::string&) 
     if (isTapActionURL(url)) {
         return handleTapActionURL(url);
     }
-    kit::ShareHub::shared().handleOpenURL(url);
+    if (!kit::PaymentService::shared().processOrderWithPaymentResult(url, [](const kit::Dictionary&) {})) {
+        kit::ShareHub::shared().handleOpenURL(url);
+    }
     return true;
 }
 

@@ -1,22 +1,34 @@
 #include "app/AppMainController.h"
 
 #include "CoreLib/Color+Custom.h"
+#include "Entity/AdvertSeccendVO.h"
+#include "Entity/GuideTipsVO.h"
 #include "Entity/HomeImgVO.h"
+#include "Entity/MessageObject.h"
 #include "Entity/ModuleVO.h"
 #include "Entity/SingleRemindVO.h"
 #include "app/AppDelegate.h"
 #include "app/AppScreens.h"
 #include "app/BSNavigationController.h"
+#include "app/DefaultService.h"
+#include "app/IconSelecteCon.h"
+#include "app/LeftViewController.h"
 #include "app/ScreenNames.h"
 #include "app/ShellHooks.h"
+#include "app/SliderViewController.h"
+#include "app/UMObject.h"
 #include "app/VersionUpdateView.h"
+#include "app/VorelHoledView.h"
 #include "base/Gates.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/Json.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -24,14 +36,17 @@
 #include "kit/ui/PageControl.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
+#include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/Window.h"
+#include "net/PortAPI+Reminder.h"
 #include "net/PortAPI+Shell.h"
 #include "store/ConfigureServiceTool.h"
 #include "util/Common.h"
 #include "util/PellakUitlCommon.h"
 #include "util/UITapGestureRecognizerLY.h"
 #include "widgets/ImageView+WebCache.h"
+#include "widgets/MyMBProgressHUD.h"
 
 #include <algorithm>
 
@@ -55,7 +70,16 @@ double screenHeight() {
     return kit::Screen::main().bounds().height();
 }
 
+constexpr double kHomeStatusBarHeight = 20;
+constexpr double kHomeNavigationBarHeight = 44;
+constexpr double kHomeTabBarHeight = 49;
+
 } // namespace
+
+HomeHooks& homeHooks() {
+    static HomeHooks hooks;
+    return hooks;
+}
 
 // ---- Header texts ------------------------------------------------------------------------------
 
@@ -134,6 +158,30 @@ const kit::Dictionary& AppMainController::moduleDic() {
     return *moduleDic_;
 }
 
+namespace {
+std::vector<std::weak_ptr<AppMainController>>& madeScreens() {
+    static std::vector<std::weak_ptr<AppMainController>> made;
+    return made;
+}
+} // namespace
+
+void AppMainController::didCreate() {
+    BSViewController::didCreate();
+    auto& made = madeScreens();
+    std::erase_if(made, [](const auto& weak) { return weak.expired(); });
+    made.push_back(sharedAs<AppMainController>());
+}
+
+std::vector<std::shared_ptr<AppMainController>> AppMainController::screensAlive() {
+    std::vector<std::shared_ptr<AppMainController>> alive;
+    for (const auto& weak : madeScreens()) {
+        if (auto screen = weak.lock()) {
+            alive.push_back(screen);
+        }
+    }
+    return alive;
+}
+
 void AppMainController::viewDidLoad() {
     BSViewController::viewDidLoad();
     auto& center = kit::NotificationCenter::defaultCenter();
@@ -153,11 +201,6 @@ void AppMainController::viewDidLoad() {
     center.addObserver(weak, "RefeshTitle", nullptr, [weak](const kit::Notification&) {
         if (auto self = weak.lock()) {
             self->tileView()->reloadData();
-        }
-    });
-    center.addObserver(weak, "UpdateNoticationChangeNotification", nullptr, [weak](const kit::Notification&) {
-        if (auto self = weak.lock()) {
-            self->refreshNoticeBadge();
         }
     });
     isShowPoint = true;
@@ -186,23 +229,98 @@ void AppMainController::viewDidLoad() {
     schoolDayLabel->userInteractionEnabled = true;
     schoolDayLabel->addGestureRecognizer(
         kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-            auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            auto list = makeScreen("UserTimeCon");
-            list->hidesBottomBarWhenPushed = true;
-            if (auto stack = self->navigationController()) {
-                stack->pushViewController(list, true);
+            if (auto self = weak.lock()) {
+                self->userTimeButtonAction();
             }
         }));
     noticationButton = kit::Button::buttonWithType(kit::ButtonType::Custom);
     noticationButton->setFrame(kit::Rect(15, 120, width - 30, 24));
     noticationButton->setHidden(true);
+    noticationButton->setTitleColor(kit::Color::whiteColor());
+    noticationButton->titleLabel()->setFont(kit::Font::systemFont(13));
+    noticationButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto self = weak.lock()) {
+            self->notictLastButtonClick();
+        }
+    });
     view()->addSubview(noticationButton);
     view()->addSubview(tileView());
     view()->addSubview(pageCon());
     layoutGrid();
+    clearNav();
+    initSingleRemindData();
+    // Up until the guide run ends or the update dialog is put away.
+    MyMBProgressHUD::show(std::nullopt);
+}
+
+std::shared_ptr<kit::Window> AppMainController::appWindow() {
+    if (auto delegate = AppDelegate::shared(); delegate && delegate->window()) {
+        return delegate->window();
+    }
+    if (auto shown = isViewLoaded() ? view()->window() : nullptr) {
+        return shown;
+    }
+    return kit::Application::shared().keyWindow();
+}
+
+std::shared_ptr<VorelHoledView> AppMainController::vorelholeView() {
+    if (!vorelholeView_) {
+        auto window = appWindow();
+        vorelholeView_ = kit::create<VorelHoledView>(window ? window->frame() : kit::Screen::main().bounds());
+        vorelholeView_->tag = kCoachMarksTag;
+    }
+    return vorelholeView_;
+}
+
+std::map<std::string, kit::Rect> AppMainController::guideAreas() {
+    std::map<std::string, kit::Rect> areas;
+    const double top = kHeaderHeight + kHomeStatusBarHeight + kHomeNavigationBarHeight;
+    for (const auto& cell : tileView()->cells) {
+        const auto frame = cell->frame();
+        areas[cell->type] = kit::Rect(frame.x(), frame.y() + top, frame.width(), frame.height());
+    }
+    double tabHeight = kHomeTabBarHeight;
+    if (auto tabs = tabBarController(); tabs && tabs->tabBar()) {
+        tabHeight = tabs->tabBar()->frame().height();
+    }
+    const double width = screenWidth();
+    for (int i = 0; i < 5; ++i) {
+        areas[std::to_string(i + 1)] =
+            kit::Rect(i * width / 5, screenHeight() - tabHeight, width / 5, tabHeight);
+    }
+    return areas;
+}
+
+void AppMainController::getTips() {
+    auto& defaults = kit::UserDefaults::standard();
+    kit::Value lastId = defaults.objectForKey(kGuideTipsKey);
+    if (lastId.isNil()) {
+        lastId = kit::Value("1");
+    }
+    std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
+    PortAPI::guideTIps(
+        *this, lastId,
+        [weak](const std::vector<std::shared_ptr<GuideTipsVO>>& tips) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            // Remembered before anything shows, so that a tip comes at most once.
+            if (!tips.empty() && tips.back() && Common::judgeValidString(kit::Value(tips.back()->guideid))) {
+                kit::UserDefaults::standard().setObject(kit::Value(*tips.back()->guideid), kGuideTipsKey);
+            }
+            const auto areas = self->guideAreas();
+            if (!ContentVO::createContentVOByGuideVOArray(tips, areas).empty()) {
+                auto overlay = self->vorelholeView();
+                if (auto window = self->appWindow()) {
+                    window->addSubview(overlay);
+                }
+                overlay->contentArray = ContentVO::createContentVOByGuideVOArray(tips, areas);
+                overlay->addPromoteView();
+            }
+            MyMBProgressHUD::hidden();
+        },
+        [](const auto&) { MyMBProgressHUD::hidden(); });
 }
 
 void AppMainController::layoutGrid() {
@@ -233,11 +351,130 @@ void AppMainController::viewDidAppear(bool animated) {
         teaherWeekLabel->setAttributedText(*week);
     }
     setUserTimeLabel();
-    refreshNoticeBadge();
+    setNoticationValue();
+}
+
+void AppMainController::initSingleRemindData() {
+    std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
+    PortAPI::querySingleRemind(
+        *this,
+        [weak](const std::vector<std::shared_ptr<SingleRemindVO>>& list) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            self->remindArray = list;
+            if (list.empty()) {
+                return;
+            }
+            if (auto delegate = AppDelegate::shared()) {
+                auto& context = delegate->managedObjectContext();
+                ConfigureServiceTool::clearSingleRemind(context);
+                for (const auto& remind : list) {
+                    ConfigureServiceTool::createOrUpdateSingleRemindData(remind, context);
+                }
+            }
+            self->setUserTimeLabel();
+        },
+        [weak](const PortAPI::Failure& failure) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (failure.value.description() == "404") {
+                if (auto delegate = AppDelegate::shared()) {
+                    ConfigureServiceTool::clearSingleRemind(delegate->managedObjectContext());
+                }
+            }
+            self->setUserTimeLabel();
+        });
+}
+
+void AppMainController::userTimeButtonAction() {
+    auto list = makeScreen("UserTimeCon");
+    list->hidesBottomBarWhenPushed = true;
+    // Coming back, the home screen reads the stored countdowns again as it appears.
+    if (auto stack = navigationController()) {
+        stack->pushViewController(list, true);
+    }
+}
+
+void AppMainController::setNoticationValue() {
+    std::shared_ptr<MessageObject> latest;
+    const auto user = kit::UserDefaults::standard().stringForKey("userIdNumber");
+    if (auto& select = homeHooks().selectLastNotification; select && user) {
+        latest = select(*user);
+    }
+    if (latest) {
+        myMessage = latest;
+        noticationButton->setHidden(false);
+        noticationButton->setTitle(kit::format("最新通知:%@", latest->title.value_or("")));
+    } else {
+        noticationButton->setHidden(true);
+    }
+    if (!observesNotices_) {
+        observesNotices_ = true;
+        std::weak_ptr<AppMainController> weak = sharedAs<AppMainController>();
+        kit::NotificationCenter::defaultCenter().addObserver(
+            weak, "UpdateNoticationChangeNotification", nullptr, [weak](const kit::Notification& note) {
+                if (auto self = weak.lock()) {
+                    self->refreshingloadData(note.userInfo.dictionary().value_or(kit::Dictionary()));
+                }
+            });
+    }
+}
+
+void AppMainController::refreshingloadData(const kit::Dictionary& userInfo) {
+    auto received = userInfo.get("receiveMessage").objectAs<MessageObject>();
+    if (!received) {
+        refreshNoticeBadge();
+        return;
+    }
+    noticationButton->setHidden(false);
+    myMessage = received;
+    noticationButton->setTitle(kit::format("最新通知:%@", received->title.value_or("")));
+    PellakUitlCommon::playSound2(true, true);
+    if (auto tile = std::dynamic_pointer_cast<MainCell>(tileView()->viewWithTag(kNoticeTileTag))) {
+        tile->schoolNumberLable->setHidden(false);
+        tile->schoolNumberLable->setText(kit::format(
+            "%ld", static_cast<long>(kit::UserDefaults::standard().integerForKey("noSeeSchoolMessage"))));
+    }
+}
+
+void AppMainController::notictLastButtonClick() {
+    if (!isConnectNet()) {
+        return;
+    }
+    const std::string messageId = myMessage ? myMessage->messageId.value_or("") : "";
+    std::shared_ptr<MessageObject> stored;
+    if (auto& select = homeHooks().selectMessage; select && myMessage) {
+        stored = select(messageId);
+    }
+    if (stored && !stored->isSeeMessage) {
+        if (auto& update = homeHooks().updateSchoolMessages) {
+            update(2, messageId);
+        }
+        auto& defaults = kit::UserDefaults::standard();
+        defaults.setInteger(std::max<std::int64_t>(0, defaults.integerForKey("noSeeSchoolMessage") - 1),
+                            "noSeeSchoolMessage");
+        myMessage->isSeeMessage = true;
+        kit::NotificationCenter::defaultCenter().post("UpdateToolBarImageNotification");
+    }
+    auto page = makeScreen(screens::WebViewCon);
+    page->attach(screens::kWebUrlCode, kit::Value(std::int64_t{13}));
+    page->attach("noticeId", kit::Value(messageId));
+    page->attach("isUpdateMessageRead", kit::Value(false));
+    page->attach(screens::kWebIsShowNav, kit::Value(false));
+    page->hidesBottomBarWhenPushed = true;
+    if (auto stack = navigationController()) {
+        stack->pushViewController(page, true);
+    }
 }
 
 void AppMainController::setAppTitle() {
-    setTitle(Common::appName().value_or(""));
+    const std::string name = Common::appName().value_or("");
+    const std::string school = kit::Settings::shared().text(kSchoolShortNameSetting);
+    setTitle(!school.empty() && name == school ? kit::format("%@大学", name) : name);
 }
 
 void AppMainController::setUserTimeLabel() {
@@ -259,6 +496,7 @@ void AppMainController::updateCongfigureVersion() {
     getIcomImageArray();
     tileView()->reloadData();
     setBackImage();
+    getUpdateInfo();
 }
 
 void AppMainController::getUpdateInfo() {
@@ -272,10 +510,22 @@ void AppMainController::getUpdateInfo() {
             }
             const auto version = kit::UserDefaults::standard().stringForKey("appVersion").value_or("");
             auto dialog = VersionUpdateView::dialogFor(reply, version);
-            auto window = self->view()->window();
+            auto window = self->appWindow();
             if (!dialog || !window) {
+                self->getTips();
                 return;
             }
+            // A forced update keeps the app behind the dialog, but never behind the indicator:
+            // "更新" must stay within reach.
+            if (dialog->remoteVersion - dialog->localeVersion >= 10) {
+                MyMBProgressHUD::hidden();
+            }
+            dialog->CancleButtonClick = [weak] {
+                if (auto screen = weak.lock()) {
+                    screen->getTips();
+                }
+                MyMBProgressHUD::hidden();
+            };
             self->updateView = dialog;
             dialog->updateUI();
             dialog->setAlpha(0);
@@ -288,7 +538,11 @@ void AppMainController::getUpdateInfo() {
                 },
                 [dialog](bool) { dialog->setTransform(kit::AffineTransform::identity()); });
         },
-        [](const auto&) {});
+        [weak](const auto&) {
+            if (auto self = weak.lock()) {
+                self->getTips();
+            }
+        });
 }
 
 void AppMainController::getIcomImageArray() {
@@ -329,6 +583,43 @@ void AppMainController::setBackImage() {
         bannerImage->userInteractionEnabled = true;
         bannerImage->addGestureRecognizer(bannerTap_);
     }
+}
+
+void AppMainController::goWelecom() {
+    if (auto& open = baseHooks().openTypedPage) {
+        open(sharedAs<kit::ViewController>(), 3, std::string());
+    }
+}
+
+void AppMainController::goActive() {
+    if (auto& open = baseHooks().openTypedPage) {
+        open(sharedAs<kit::ViewController>(), 4, std::string());
+    }
+}
+
+std::int64_t AppMainController::delayAppMainControllerTime() {
+    auto& defaults = kit::UserDefaults::standard();
+    const auto bytes = defaults.dataForKey(DefaultService::kLoadInfoData);
+    if (!bytes || bytes->empty()) {
+        return 0;
+    }
+    const kit::Value stored = kit::json::parse(std::string(bytes->begin(), bytes->end()));
+    if (!stored.isDictionary()) {
+        return 0;
+    }
+    const auto advert = AdvertSeccendVO::createByDic(stored);
+    const auto begin = advert->beginDate();
+    const auto end = advert->endDate();
+    const auto now = kit::Date::now();
+    if (!begin || !end || now < *begin || now > *end ||
+        kit::Value(advert->schoolId).description() != defaults.objectForKey("userSchoolId").description()) {
+        return 0;
+    }
+    return kit::Value(advert->keep).integerValue() / 1000;
+}
+
+bool AppMainController::isAuthed() {
+    return kit::UserDefaults::standard().integerForKey("authed") == 1;
 }
 
 bool AppMainController::isGoToFind(const ModuleVO& module) {
@@ -447,13 +738,23 @@ void AppMainController::changeSuperPageNum(int pages) {
 // ---- Registration ------------------------------------------------------------------------------
 
 void registerHomeScreens() {
-    kit::ScreenRegistry::shared().registerClass<AppMainController>(screens::AppMainController);
+    auto& registry = kit::ScreenRegistry::shared();
+    registry.registerClass<AppMainController>(screens::AppMainController);
+    registry.registerClass<SliderViewController>("SliderViewController");
+    registry.registerClass<LeftViewController>("LeftViewController");
+    registry.registerClass<IconSelecteCon>("IconSelecteCon");
     gates::gateHooks().wrapInNavigation = [](std::shared_ptr<kit::ViewController> root) {
         return std::static_pointer_cast<kit::ViewController>(
             kit::create<BSNavigationController>(std::move(root)));
     };
     baseHooks().screenWillAppear = [](const std::shared_ptr<kit::ViewController>& screen) {
         AppDelegate::recordNowCon(screen);
+        UMObject::beginLogPageView();
+        BaiDuObject::beginLogPageView(screen->className());
+    };
+    baseHooks().screenWillDisappear = [](const std::shared_ptr<kit::ViewController>& screen) {
+        UMObject::endLogPageView();
+        BaiDuObject::endLogPageView(screen->className());
     };
     shellHooks().routeTapAction = [](const std::shared_ptr<ClickIOSVO>& action,
                                      const std::shared_ptr<kit::ViewController>& father) {

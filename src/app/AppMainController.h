@@ -9,12 +9,16 @@
 
 #include "app/CanBeConfigureTool.h"
 #include "app/KLTileView.h"
+#include "app/WelcomeView.h"
 #include "base/BSViewController.h"
 
 #include "kit/foundation/Date.h"
 #include "kit/foundation/Value.h"
 #include "kit/ui/AttributedString.h"
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,14 +29,17 @@ class Button;
 class ImageView;
 class Label;
 class PageControl;
+class Window;
 } // namespace kit
 
 namespace pellak {
 
+struct MessageObject;
 struct ModuleVO;
 struct SingleRemindVO;
 class UITapGestureRecognizerLY;
 class VersionUpdateView;
+class VorelHoledView;
 
 namespace AppMainObject {
 // "MM月dd日 周X", month and day at size 40.
@@ -47,13 +54,27 @@ struct Countdown {
 Countdown countdownText(const std::shared_ptr<SingleRemindVO>& nearest, const kit::Font& labelFont);
 } // namespace AppMainObject
 
+// What the home screen asks of the message store; empty entries: no stored notices.
+struct HomeHooks {
+    // The newest school notice of the user.
+    std::function<std::shared_ptr<MessageObject>(const std::string& userId)> selectLastNotification;
+    // A stored message by its id.
+    std::function<std::shared_ptr<MessageObject>(const std::string& messageId)> selectMessage;
+    // Marks the user's unseen messages of the head type with that id as seen.
+    std::function<void(std::int64_t headType, const std::string& messageId)> updateSchoolMessages;
+};
+HomeHooks& homeHooks();
+
 class AppMainController : public BSViewController,
                           public KLTileViewDataSource,
                           public KLTileViewDelegate,
-                          public CanBeConfigureToolDelegate {
+                          public CanBeConfigureToolDelegate,
+                          public WelcomeViewDelegate {
 public:
     static constexpr double kHeaderHeight = 150;
     static constexpr int kNoticeTileTag = 123556;
+    static constexpr int kCoachMarksTag = -1511051418;
+    static constexpr const char* kGuideTipsKey = "kGuideTipsID";
 
     std::shared_ptr<kit::ImageView> bannerImage;
     std::shared_ptr<kit::Label> timeLabel;
@@ -63,15 +84,21 @@ public:
     double lableDaojieshiContrain = 14;
 
     std::vector<std::shared_ptr<ModuleVO>> contentArray;
+    std::vector<std::shared_ptr<SingleRemindVO>> remindArray;
+    std::shared_ptr<MessageObject> myMessage;
     bool isTOfind = false;
 
     std::shared_ptr<KLTileView> tileView();
     std::shared_ptr<kit::PageControl> pageCon();
     const kit::Dictionary& moduleDic();
 
+    void didCreate() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+
+    // The home screens alive now (each has its own requests to wait for).
+    static std::vector<std::shared_ptr<AppMainController>> screensAlive();
 
     void updateCongfigureVersion();
     void getIcomImageArray();
@@ -79,8 +106,23 @@ public:
     // Asks the server for the newest version and shows the update dialog when it is newer.
     void getUpdateInfo();
     std::shared_ptr<VersionUpdateView> updateView;
+    // The guide run: the tips not shown yet, walked through on the coach-mark overlay.
+    void getTips();
+    std::shared_ptr<VorelHoledView> vorelholeView();
+    // Where the guide can point: each tile by its module code, each tab by its position "1".."5",
+    // in window coordinates.
+    std::map<std::string, kit::Rect> guideAreas();
     void setAppTitle();
     void setUserTimeLabel();
+    // The countdowns from the server, stored and shown.
+    void initSingleRemindData();
+    void userTimeButtonAction();
+    // The latest school notice on its button (each appearance).
+    void setNoticationValue();
+    // A pushed notice (with "receiveMessage") or a change of the unread count.
+    void refreshingloadData(const kit::Dictionary& userInfo);
+    void notictLastButtonClick();
+    bool keepsCoachMarks() const override { return true; }
     void tapclick(UITapGestureRecognizerLY& recognizer);
     static bool isGoToFind(const ModuleVO& module);
     // The unread count of school notices on the notice tile.
@@ -96,6 +138,17 @@ public:
     void changeSuperPageNum(int pages) override;
 
     bool privillegateCheckForCanBeConfigureTool() override { return privillegateCheck(5); }
+    // The new-student guide page (the welcome pop-up's main button) and the activities page.
+    void goWelecomClcik() override { goWelecom(); }
+    void goWelecom();
+    void goActive();
+    // The stored "authed" is 1.
+    static bool isAuthed();
+    // How long the stored splash advert stays, in whole seconds, when it is the user's school's
+    // and showing now; 0 otherwise.
+    static std::int64_t delayAppMainControllerTime();
+    // The setting naming the one school whose short name the title completes with "大学".
+    static constexpr const char* kSchoolShortNameSetting = "SchoolShortName";
 
 private:
     void storeOrder();
@@ -104,6 +157,9 @@ private:
     std::shared_ptr<kit::PageControl> pageCon_;
     std::optional<kit::Dictionary> moduleDic_;
     std::shared_ptr<UITapGestureRecognizerLY> bannerTap_;
+    std::shared_ptr<VorelHoledView> vorelholeView_;
+    bool observesNotices_ = false;
+    std::shared_ptr<kit::Window> appWindow();
 };
 
 // Registers the home screen under its class name and wires the base screen and the router to the

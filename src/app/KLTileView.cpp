@@ -4,6 +4,7 @@
 #include "CoreLib/MessageAlert.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
+#include "kit/services/ImageLoader.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/Label.h"
@@ -59,6 +60,13 @@ MainCell::MainCell(const kit::Rect& frame) : kit::View(frame) {
     });
 }
 
+MainCell::~MainCell() {
+    // An icon still on its way would otherwise outlive the tile that asked for it.
+    if (iconLoad) {
+        iconLoad->cancel();
+    }
+}
+
 void MainCell::didCreate() {
     kit::View::didCreate();
     for (const auto& part : std::vector<std::shared_ptr<kit::View>>{
@@ -86,9 +94,27 @@ void MainCell::layoutSubviews() {
 void MainCell::setCellWithImage(const std::optional<std::string>& imageURL,
                                 const std::optional<std::string>& name,
                                 const std::optional<std::string>& tileType) {
-    // The icon address is kept; tiles show no picture until the picture loader can be tied to the
-    // tile's lifetime.
     iconURL = imageURL.value_or("");
+    if (iconLoad) {
+        iconLoad->cancel();
+        iconLoad = nullptr;
+    }
+    imageButton->setImage(nullptr);
+    if (!iconURL.empty()) {
+        // A picture that fails to load leaves the tile without an icon.
+        std::weak_ptr<kit::Button> target = imageButton;
+        auto load = kit::ImageLoader::shared().load(iconURL, {}, nullptr,
+                                                    [target](const kit::ImagePtr& image,
+                                                             const std::optional<kit::Error>&,
+                                                             kit::ImageCacheType, const std::string&) {
+                                                        if (auto button = target.lock(); button && image) {
+                                                            button->setImage(image);
+                                                        }
+                                                    });
+        if (!load->isFinished()) {
+            iconLoad = load;
+        }
+    }
     titleButton->setTitle(name);
     type = tileType.value_or("");
 }

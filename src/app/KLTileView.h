@@ -14,6 +14,7 @@
 
 namespace kit {
 class Button;
+class ImageLoad;
 class Label;
 class PageControl;
 class PanGestureRecognizer;
@@ -47,6 +48,7 @@ public:
 class MainCell : public kit::View {
 public:
     explicit MainCell(const kit::Rect& frame = {});
+    ~MainCell() override;
     void didCreate() override;
     static std::shared_ptr<MainCell> getInstanceWithNib();
 
@@ -59,6 +61,8 @@ public:
     std::shared_ptr<kit::View> tapView;
     std::string type;
     std::string iconURL;
+    // The icon's load while it runs; cancelled when the tile goes or gets another icon.
+    std::shared_ptr<kit::ImageLoad> iconLoad;
     std::weak_ptr<KLTileView> delegate;
 
     int state() const { return state_; }

@@ -3,17 +3,26 @@
 #include "CoreLib/MessageAlert.h"
 #include "CoreLib/String+Formatter.h"
 #include "CoreLib/ViewController+HUD.h"
+#include "Entity/CircleUserVO.h"
+#include "Entity/CommentEntity.h"
+#include "Entity/UserInfoEntity.h"
 #include "base/Gates.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Keyboard.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/Window.h"
+#include "util/UITapGestureRecognizerMy.h"
 
 namespace pellak {
 
@@ -46,11 +55,34 @@ BaseHooks& baseHooks() {
 void BSViewController::viewDidLoad() {
     kit::ViewController::viewDidLoad();
     isShowPoint = false;
+    regitserAsObserver();
+    if (auto stack = navigationController()) {
+        configureViewsOver(stack->navigationBar()->bounds());
+    }
 }
 
 void BSViewController::viewWillAppear(bool animated) {
     kit::ViewController::viewWillAppear(animated);
     if (auto& hook = baseHooks().screenWillAppear) {
+        hook(sharedAs<kit::ViewController>());
+    }
+    // Leaving the home screen takes its coach marks away.
+    if (!keepsCoachMarks()) {
+        auto delegate = kit::Application::shared().delegate();
+        auto window = delegate ? delegate->window() : nullptr;
+        if (!window) {
+            window = kit::Application::shared().keyWindow();
+        }
+        if (auto overlay = window ? window->viewWithTag(kCoachMarksTag) : nullptr;
+            overlay && overlay != window) {
+            overlay->removeFromSuperview();
+        }
+    }
+}
+
+void BSViewController::viewWillDisappear(bool animated) {
+    kit::ViewController::viewWillDisappear(animated);
+    if (auto& hook = baseHooks().screenWillDisappear) {
         hook(sharedAs<kit::ViewController>());
     }
 }
@@ -190,6 +222,207 @@ void BSViewController::toConByMessage(std::int64_t type, const std::optional<std
     default:
         break;
     }
+}
+
+// ---- Openers of users and chats ----------------------------------------------------------------
+
+void BSViewController::openOwnPage(const std::optional<std::string>& userId, bool showNav) {
+    if (!isConnectNet()) {
+        return;
+    }
+    auto page = openByName("WebViewCon");
+    if (!page) {
+        return;
+    }
+    page->attach("otherId", kit::Value(userId));
+    page->hidesBottomBarWhenPushed = true;
+    page->attach("webUrl", kit::Value(std::int64_t{2}));
+    page->attach("isShowNav", kit::Value(showNav));
+    auto& wrap = gates::gateHooks().wrapInNavigation;
+    presentViewController(wrap ? wrap(page) : kit::create<kit::NavigationController>(page), true);
+}
+
+void BSViewController::pushOtherHome(const kit::Value& entity, std::int64_t type) {
+    auto page = openByName("OtherHomeCon");
+    if (!page) {
+        return;
+    }
+    page->attach("commentEntity", entity);
+    page->attach("type", kit::Value(type));
+    pushFrom(*this, page);
+}
+
+namespace {
+
+bool isOwnUser(const std::optional<std::string>& userId) {
+    auto own = kit::UserDefaults::standard().stringForKey("userIdNumber");
+    return own && kit::Value(userId).description() == *own;
+}
+
+std::shared_ptr<CommentEntity> userCard(const std::optional<std::string>& userId,
+                                        const std::optional<std::string>& name,
+                                        const std::optional<std::string>& picture) {
+    auto card = std::make_shared<CommentEntity>();
+    card->userId = kit::Value(userId).integerValue();
+    card->userName = name;
+    card->userPic = picture;
+    return card;
+}
+
+} // namespace
+
+void BSViewController::showOtherHome(const UITapGestureRecognizerMy& recognizer) {
+    if (isOwnUser(recognizer.userId)) {
+        openOwnPage(recognizer.userId, false);
+        return;
+    }
+    kit::Value entity;
+    auto comment = std::dynamic_pointer_cast<CommentVO>(recognizer.commentEntity);
+    if (recognizer.type == 1 && comment) {
+        auto card = std::make_shared<CommentEntity>();
+        card->commentId = kit::Value(comment->idNumber).integerValue();
+        card->userId = kit::Value(comment->userId).integerValue();
+        card->userName = comment->nickname;
+        card->showTime = comment->gmtCreate;
+        card->content = comment->text;
+        card->userPic = comment->header;
+        entity = kit::Value(std::static_pointer_cast<kit::Object>(card));
+    } else if (recognizer.commentEntity) {
+        entity = kit::Value(std::static_pointer_cast<kit::Object>(recognizer.commentEntity));
+    }
+    pushOtherHome(entity, recognizer.type);
+}
+
+void BSViewController::showOtherHomeByUserInfo(const std::shared_ptr<UserInfoEntity>& user) {
+    if (!user) {
+        return;
+    }
+    if (isOwnUser(user->userId)) {
+        openOwnPage(user->userId, true);
+        return;
+    }
+    pushOtherHome(
+        kit::Value(std::static_pointer_cast<kit::Object>(userCard(user->userId, user->name, user->headImg))),
+        1);
+}
+
+void BSViewController::showActivityUserInfo(const std::shared_ptr<UserInfoEntity>& user) {
+    // One's own page opens from this screen, as from the twin opener above.
+    showOtherHomeByUserInfo(user);
+}
+
+void BSViewController::showUserInfo(const std::shared_ptr<kit::View>& view,
+                                    const std::optional<std::string>& userId,
+                                    const std::optional<std::string>& userName,
+                                    const std::optional<std::string>& userPic) {
+    if (!view) {
+        return;
+    }
+    view->userInteractionEnabled = true;
+    std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
+    auto tap = kit::create<UITapGestureRecognizerMy>([weak](kit::GestureRecognizer& recognizer) {
+        if (auto self = weak.lock()) {
+            self->showOtherHome(static_cast<UITapGestureRecognizerMy&>(recognizer));
+        }
+    });
+    tap->userId = userId;
+    tap->type = 1;
+    tap->commentEntity = userCard(userId, userName, userPic);
+    view->addGestureRecognizer(tap);
+}
+
+void BSViewController::toSendMessage(const std::string& otherId,
+                                     const std::optional<std::string>& userImageUrl,
+                                     const std::optional<std::string>& userName,
+                                     const std::optional<std::string>&) {
+    if (isOwnUser(otherId)) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kNoSelfMessage));
+        return;
+    }
+    auto chat = openByName("ZBChatViewController");
+    if (!chat) {
+        return;
+    }
+    chat->hidesBottomBarWhenPushed = true;
+    chat->attach("otherId", kit::Value(otherId));
+    chat->attach("userName", kit::Value(userName));
+    chat->attach("imageURL", kit::Value(userImageUrl));
+    chat->attach("type", kit::Value("chat"));
+    chat->attach("isShowRigthButton", kit::Value(true));
+    chat->attach("isDisMiss", kit::Value(true));
+    std::vector<std::string> unseen;
+    if (auto& prepare = baseHooks().prepareChat) {
+        unseen = prepare(otherId, chat);
+    }
+    // The chat stands on a stack of its own, whose root it becomes.
+    auto& wrap = gates::gateHooks().wrapInNavigation;
+    std::shared_ptr<kit::ViewController> stack =
+        wrap ? wrap(chat) : kit::create<kit::NavigationController>(chat);
+    std::weak_ptr<BSViewController> weak = sharedAs<BSViewController>();
+    kit::dispatch::main([weak, stack, unseen] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->presentViewController(stack, true, [unseen] {
+            if (unseen.empty()) {
+                return;
+            }
+            if (auto& mark = baseHooks().markMessagesSeen) {
+                mark(unseen);
+            }
+            auto& center = kit::NotificationCenter::defaultCenter();
+            center.post("ReSendMessage");
+            auto& defaults = kit::UserDefaults::standard();
+            defaults.setInteger(defaults.integerForKey("noSeeMessageLocation") -
+                                    static_cast<std::int64_t>(unseen.size()),
+                                "noSeeMessageLocation");
+            center.post("UpdateTabBarView");
+        });
+    });
+}
+
+// ---- Input bar ---------------------------------------------------------------------------------
+
+void BSViewController::showCustomTextViewWithDelegate(const std::shared_ptr<kit::ViewController>& host) {
+    auto manager = kit::KeyboardManager::sharedManager();
+    manager->enable = false;
+    manager->enableAutoToolbar = false;
+    if (keybord) {
+        return;
+    }
+    keybord = CustomKeyboard::customKeyboard();
+    keybord->textViewShowView(host, 44.0F,
+                              std::static_pointer_cast<CustomKeyboardDelegate>(sharedAs<BSViewController>()));
+}
+
+void BSViewController::hiddenCustomTextView() {
+    if (keybord) {
+        keybord->hidden();
+    }
+}
+
+void BSViewController::openWithCustomText(const std::string& name) {
+    if (keybord) {
+        keybord->showWithContent(name);
+    }
+}
+
+void BSViewController::onlyShowustomTextView() {
+    if (keybord) {
+        keybord->show();
+    }
+}
+
+void BSViewController::removeCustomTextView() {
+    if (!keybord) {
+        return;
+    }
+    keybord->removeFromSubView();
+    keybord = nullptr;
+    auto manager = kit::KeyboardManager::sharedManager();
+    manager->enable = true;
+    manager->enableAutoToolbar = true;
 }
 
 void BSViewController::setDefaultPhone(const std::shared_ptr<kit::TextField>& field) {

@@ -4,7 +4,11 @@
 // window (options: kit/host/Host.h); without it, the app runs headless until it is told to stop
 // (SIGINT or SIGTERM).
 
+#include "account/AccountScreens.h"
+#include "account/UserCentreScreens.h"
+#include "account/WalletScreens.h"
 #include "app/AppSetup.h"
+#include "main/AppWebServices.h"
 #include "web/WebScreens.h"
 
 #if PELLAK_HOST
@@ -30,6 +34,10 @@ int main(int argc, char** argv) {
     pellak::setUpApplication();
     // Subsystems above the shell put their screens in place of the shell's placeholders.
     pellak::registerWebScreens();
+    pellak::registerAccountScreens();
+    pellak::registerUserCentreScreens();
+    pellak::registerWalletScreens();
+    pellak::installWebServices();
 #if PELLAK_HOST
     return kit::host::run(argc, argv);
 #else

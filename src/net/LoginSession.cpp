@@ -1,14 +1,20 @@
 #include "net/LoginSession.h"
 
 #include "CoreLib/String+Formatter.h"
+#include "Entity/NewSingleCenterConVO.h"
 #include "Entity/PrivilegeVO.h"
 #include "kit/foundation/Json.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/services/PushService.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/ToastCenter.h"
+#include "net/Object+HttpWithSession.h"
 #include "store/ConfigureServiceTool.h"
 #include "store/ObjectStore.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pellak {
@@ -93,12 +99,26 @@ void storeEduAccounts(kit::UserDefaults& defaults, const kit::Value& edu) {
     }
 }
 
+std::vector<LoginSession::LogoutCleaner>& sessionLogoutCleaners() {
+    static std::vector<LoginSession::LogoutCleaner> cleaners;
+    return cleaners;
+}
+
+// Keys that live in the secure store rather than the user defaults.
+bool isSessionSecretKey(const std::string& key) {
+    return key == LoginSession::kPassword || key == LoginSession::kUserNewStudyPassword ||
+           key == LoginSession::kUserOldStudyPassword || key == HttpWithSession::kCookieSession;
+}
+
 } // namespace
 
-void LoginSession::dealLoginAndResisterResult(const kit::Value& reply,
+bool LoginSession::dealLoginAndResisterResult(const kit::Value& reply,
                                               const std::optional<std::string>& password) {
     auto& defaults = kit::UserDefaults::standard();
     const kit::Value data = reply["data"];
+    if (!data.isDictionary() || data["userId"].isNil() || data["userId"].description().empty()) {
+        return false;
+    }
 
     putSecret(kPassword, kit::Value(password));
     defaults.setObject(described(data["userId"]), kUserIdNumber);
@@ -134,6 +154,7 @@ void LoginSession::dealLoginAndResisterResult(const kit::Value& reply,
     storePrivilege(data["privilege"]);
     storeEduAccounts(defaults, data["edu"]);
     defaults.synchronize();
+    return true;
 }
 
 void LoginSession::storeAdminKeys(const kit::Value& data) {
@@ -147,6 +168,79 @@ void LoginSession::storeAdminKeys(const kit::Value& data) {
 
 std::optional<std::string> LoginSession::password() {
     return kit::SecureStore::standard().objectForKey(kPassword).optionalText();
+}
+
+bool LoginSession::isSignedIn() {
+    const auto id = kit::UserDefaults::standard().stringForKey(kUserIdNumber);
+    return id && !id->empty();
+}
+
+const std::vector<std::string>& LoginSession::logoutRemovedKeys() {
+    static const std::vector<std::string> keys = {
+        // The account record.
+        kPassword, kUserIdNumber, "name", "nickName", kHeadImg, kUserType, "authed", "schoolId", "schoolName",
+        "organizationId", "organizationName", "professionalId", "professionalName", "userClassNumber",
+        "classGradeName", kPrivilegeDefaultsKey, kUserNewStudyNumber, kUserNewStudyPassword,
+        kUserOldStudyNumber, kUserOldStudyPassword,
+        // Written by the login and registration replies.
+        kAdmin, kUserLevel, kUserVisible,
+        // Other parts' per-session keys.
+        HttpWithSession::kCookieSession, "SetJPushTagSuccess", "TurriculumTell", "TurriculumTellTime",
+        "isCheckSchedule", "kShowImageCourse", "kQuerryCET4", "kQuerryComputer", "computerArryTime",
+        "computerArryProvience", "kDefaultTableIndex", "kCircleGroup", "kCircleIdList", "UserRole",
+        // What the next user must not see of this one: the wallet and orders summary, the app's
+        // QR picture and recommendation address fetched for this user, the pay-password flow's
+        // mode and the unread counts.
+        NewSingleCenterConVO::kDefaultsKey, "userDimensionalCode", "recommendAddress", "LYPayMangeZuoYong",
+        "noSeeSchoolMessage", "noSeeMyMessage"};
+    return keys;
+}
+
+void LoginSession::addLogoutCleaner(LogoutCleaner cleaner) {
+    if (cleaner) {
+        sessionLogoutCleaners().push_back(std::move(cleaner));
+    }
+}
+
+void LoginSession::resetLogoutCleaners() {
+    sessionLogoutCleaners().clear();
+}
+
+void LoginSession::extiLogin() {
+    auto& defaults = kit::UserDefaults::standard();
+    // Observers still read the leaving user's record.
+    kit::NotificationCenter::defaultCenter().post(kLoginOutNotify);
+
+    const std::string userId = defaults.objectForKey(kUserIdNumber).isNil()
+                                   ? std::string()
+                                   : defaults.objectForKey(kUserIdNumber).description();
+    // A copy, so a cleaner that registers another one does not disturb the walk.
+    const auto cleaners = sessionLogoutCleaners();
+    for (const auto& cleaner : cleaners) {
+        cleaner(userId);
+    }
+    ConfigureServiceTool::clearSingleRemind(ObjectStore::context());
+    NewSingleCenterConVO::resetShared();
+
+    auto& secure = kit::SecureStore::standard();
+    for (const std::string& key : logoutRemovedKeys()) {
+        defaults.removeObjectForKey(key);
+        if (isSessionSecretKey(key)) {
+            secure.removeObjectForKey(key);
+        }
+    }
+    secure.synchronize();
+    defaults.setBool(true, kAutoLogin);
+    defaults.setBool(false, kIsFirstReturn);
+    defaults.synchronize();
+
+    kit::Application::shared().registeredForRemoteNotifications = false;
+}
+
+void LoginSession::registerForRemoteNotifications() {
+    kit::Application::shared().registerForRemoteNotifications();
+    kit::PushService::shared().registerForRemoteNotificationTypes(
+        kit::PushNotificationTypeBadge | kit::PushNotificationTypeSound | kit::PushNotificationTypeAlert);
 }
 
 } // namespace pellak

@@ -8,8 +8,10 @@
 
 #include "kit/foundation/Value.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pellak {
 
@@ -32,12 +34,18 @@ public:
     static constexpr const char* kUserVisible = "userVisible";
     static constexpr const char* kNotAdmin = "NotAdmin";
     static constexpr const char* kNoEduBindingToast = "您没有绑定教务系统，请到设置中去绑定";
+    static constexpr const char* kAutoLogin = "autoLogin";
+    static constexpr const char* kIsFirstReturn = "isFirstReturn";
+    static constexpr const char* kLoginOutNotify = "LoginOutNotify";
 
     // Writes the session keys from the reply's "data" (the caller has checked the envelope): the
     // user's record, the school configuration of "mainConfig" (under the new school), the
     // privilege record and the academic-system accounts; reminds a student without a bound
     // academic-system account; then flushes the user defaults.
-    static void dealLoginAndResisterResult(const kit::Value& reply,
+    //
+    // A reply without an account record or without a user id writes nothing and answers false:
+    // storing "(null)" as the user id would count as signed in.
+    static bool dealLoginAndResisterResult(const kit::Value& reply,
                                            const std::optional<std::string>& password);
 
     // "admin" (or "NotAdmin"), "userLevel" and "userVisible" of a login or registration, flushed.
@@ -45,6 +53,29 @@ public:
 
     // The signed-in user's password, as typed at login.
     static std::optional<std::string> password();
+
+    // Whether someone is signed in: "userIdNumber" holds a non-empty text.
+    static bool isSignedIn();
+
+    // Ends the session: posts "LoginOutNotify" while the record is still there, lets every
+    // per-user cache go (the registered cleaners with the user id, the server countdowns, the
+    // user-centre summary), removes the session keys and the per-user keys (logoutRemovedKeys),
+    // sets "autoLogin" to YES and "isFirstReturn" to NO, flushes, and stops remote notifications.
+    static void extiLogin();
+
+    // The user-defaults keys logout removes (secrets among them are removed from the secure store
+    // too), in the order they go.
+    static const std::vector<std::string>& logoutRemovedKeys();
+
+    // A per-user cache kept outside the user defaults registers here to be emptied at logout; it
+    // is handed the id of the user signing out. Cleaners run in the order they were added.
+    using LogoutCleaner = std::function<void(const std::string& userId)>;
+    static void addLogoutCleaner(LogoutCleaner cleaner);
+    // Forgets the registered cleaners (tests).
+    static void resetLogoutCleaners();
+
+    // Asks for remote notifications again after a login (logout stops them).
+    static void registerForRemoteNotifications();
 };
 
 } // namespace pellak

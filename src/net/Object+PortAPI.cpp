@@ -2,6 +2,7 @@
 
 #include "CoreLib/String+Formatter.h"
 #include "CoreLib/String+XTDigest.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/URLError.h"
@@ -185,6 +186,10 @@ void fail(const FailedBlock& failed, Failure failure) {
     if (failed) {
         failed(failure);
     }
+}
+
+void failSoon(const FailedBlock& failed, kit::Value value) {
+    kit::dispatch::main([failed, value] { fail(failed, value); });
 }
 
 void showMessage(const std::optional<std::string>& text) {

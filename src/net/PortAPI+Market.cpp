@@ -5,7 +5,6 @@
 #include "Entity/MarketEntity.h"
 #include "Entity/PhotoEntity.h"
 #include "Entity/UserInfoEntity.h"
-#include "kit/foundation/Dispatch.h"
 #include "net/internal/PortAPIFrame.h"
 #include "util/PellakUitlCommon.h"
 
@@ -16,8 +15,6 @@ namespace {
 using frame::run;
 using frame::Transport;
 
-inline constexpr const char* kNoAddressText = "不支持的操作";
-
 kit::Value storedUserId() {
     return frame::stored("userIdNumber");
 }
@@ -27,7 +24,7 @@ kit::Value pageRows(long pageRowNo) {
 }
 
 void refuseWithoutAddress(const FailedBlock& failed) {
-    kit::dispatch::main([failed] { frame::fail(failed, kit::Value(kNoAddressText)); });
+    frame::failSoon(failed, kit::Value(frame::kNoAddressText));
 }
 
 // Adds the value when present.

@@ -6,15 +6,13 @@
 #include "kit/foundation/Sandbox.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/ToastCenter.h"
+#include "net/PagePackage.h"
 #include "util/Common.h"
 #include "util/PellakUitlCommon.h"
 #include "web/WebServices.h"
 
-#include <minizip/unzip.h>
-
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace pellak {
 
@@ -22,11 +20,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUnpackingSuffix = ".unpacking";
 constexpr const char* kLocationRefusedMessage = "你没有打开定位功能，请到设置中打开定位功能";
 
 void logLine(const std::string& line) {
     std::fprintf(stderr, "page package: %s\n", line.c_str());
+}
+
+bool reportInstall(bool installed) {
+    if (!installed) {
+        logLine("the archive is damaged, too large or leaves its folder; the pages in use stay");
+    }
+    return installed;
 }
 
 // The plain or picture variant of the score and timetable pages, as the school configuration
@@ -74,69 +78,6 @@ std::string fileName(long code) {
     default:
         return "";
     }
-}
-
-// An entry path that stays inside the folder: relative, no "..", no NUL, no backslash.
-bool safeEntryName(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos || name.find('\\') != std::string::npos ||
-        name[0] == '/') {
-        return false;
-    }
-    for (const auto& part : fs::path(name)) {
-        if (part == "..") {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Unpacks every entry of the archive into the (new, empty) folder; false on the first entry
-// that cannot be read or written.
-bool extractAll(unzFile zip, const fs::path& into) {
-    int status = unzGoToFirstFile(zip);
-    if (status == UNZ_END_OF_LIST_OF_FILE) {
-        return true;
-    }
-    while (status == UNZ_OK) {
-        char name[1024];
-        unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.size_filename >= sizeof name) {
-            logLine("an entry's name cannot be read");
-            return false;
-        }
-        const std::string entry(name);
-        if (!safeEntryName(entry)) {
-            logLine("the entry \"" + entry + "\" leaves the package folder");
-            return false;
-        }
-        const fs::path target = into / entry;
-        if (entry.back() == '/') {
-            if (!kit::FileManager::createDirectory(target)) {
-                return false;
-            }
-        } else {
-            if (!kit::FileManager::createDirectory(target.parent_path()) ||
-                unzOpenCurrentFile(zip) != UNZ_OK) {
-                logLine("the entry \"" + entry + "\" cannot be opened");
-                return false;
-            }
-            std::ofstream out(target, std::ios::binary | std::ios::trunc);
-            char buffer[16384];
-            int read = 0;
-            while ((read = unzReadCurrentFile(zip, buffer, sizeof buffer)) > 0) {
-                out.write(buffer, read);
-            }
-            const bool closed = unzCloseCurrentFile(zip) == UNZ_OK; // a CRC mismatch fails here
-            out.close();
-            if (read < 0 || !closed || !out) {
-                logLine("the entry \"" + entry + "\" is damaged or cut short");
-                return false;
-            }
-        }
-        status = unzGoToNextFile(zip);
-    }
-    return status == UNZ_END_OF_LIST_OF_FILE;
 }
 
 } // namespace
@@ -190,31 +131,11 @@ std::string FileTool::findHtmlFilePath(long code) {
 }
 
 bool FileTool::unzip(const kit::Data& bytes, const std::string& name) {
-    kit::FileManager::writeAtomically(getDocumentPathWith(kArchiveName), bytes);
-    return unzipWithName(name);
+    return reportInstall(PagePackage::unzip(bytes, name));
 }
 
 bool FileTool::unzipWithName(const std::string& name) {
-    const fs::path archive = getDocumentPathWith(kArchiveName);
-    const fs::path destination = getDocumentPathWith(name);
-    const fs::path unpacking = destination.string() + kUnpackingSuffix;
-    kit::FileManager::remove(unpacking);
-    bool ok = false;
-    if (unzFile zip = unzOpen64(archive.string().c_str())) {
-        ok = kit::FileManager::createDirectory(unpacking) && extractAll(zip, unpacking);
-        unzClose(zip);
-    } else {
-        logLine("the archive cannot be opened");
-    }
-    if (ok) {
-        kit::FileManager::remove(destination);
-        ok = kit::FileManager::move(unpacking, destination);
-    }
-    if (!ok) {
-        kit::FileManager::remove(unpacking);
-    }
-    kit::FileManager::remove(archive);
-    return ok;
+    return reportInstall(PagePackage::unzipWithName(name));
 }
 
 std::string FileTool::getCacheDic() {

@@ -3,9 +3,8 @@
 // the folder "html5" in the documents folder, unpacked from the archive "html5.zip"; pages are
 // found by file name at any depth, and a page code names one page.
 //
-// Unpacking never leaves half a package: the archive is unpacked beside the package into a new
-// folder, and only a complete unpacking replaces the old package. Entries whose path would leave
-// the folder (absolute paths, "..") refuse the whole archive.
+// Unpacking is the page package install's (net/PagePackage): never half a package, nothing
+// outside the folder, bounded in size.
 
 #include "kit/foundation/Data.h"
 

@@ -2,10 +2,12 @@
 
 #include "CoreLib/String+OAURLEncodingAdditions.h"
 #include "Entity/ClickIOSVO.h"
+#include "kit/foundation/SecureStore.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/NavigationController.h"
+#include "net/Object+HttpWithSession.h"
 #include "web/VornWebViewController.h"
 #include "web/WebAddress.h"
 #include "web/WebServices.h"
@@ -30,9 +32,10 @@ std::string stored(const char* key) {
     return kit::UserDefaults::standard().stringForKey(key).value_or("(null)");
 }
 
-// The session token, when one is stored (a JSON null counts as none).
+// The session token, when one is stored (a JSON null counts as none). It lives in the secure
+// store, as the session writer keeps it.
 std::optional<std::string> token() {
-    auto session = kit::UserDefaults::standard().dictionaryForKey("kCookieSession");
+    auto session = kit::SecureStore::standard().dictionaryForKey(HttpWithSession::kCookieSession);
     if (!session) {
         return std::nullopt;
     }

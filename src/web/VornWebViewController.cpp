@@ -2,6 +2,7 @@
 
 #include "CoreLib/ViewController+HUD.h"
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/Device.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/NetworkActivity.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -9,13 +10,19 @@
 #include "kit/graphics/Image.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/Toolbar.h"
+#include "kit/ui/Window.h"
+#include "kit/web/ActivityViewController.h"
 #include "net/NetworkObject.h"
 #include "util/PellakUitlCommon.h"
 #include "web/FileTool.h"
+#include "web/VornActivities.h"
 #include "web/WebAddress.h"
 #include "web/WebServices.h"
 
@@ -37,10 +44,26 @@ constexpr double kStatusStrip = 20;
 constexpr double kTabBarHeight = 49;
 
 const kit::Color kGradientStart = kit::Color(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
+const kit::Color kLoadingBarColor = kit::Color(0, 110.0 / 255, 1, 1);
+constexpr double kButtonSide = 31;
+
+bool onTablet() {
+    return kit::Device::userInterfaceIdiom() == kit::InterfaceIdiom::Pad;
+}
+
+// A browser button as the bars show it: system type, 31 points square, a touch highlight.
+std::shared_ptr<kit::Button> browserButton() {
+    auto button = kit::Button::buttonWithType(kit::ButtonType::System);
+    button->setFrame({{0, 0}, {kButtonSide, kButtonSide}});
+    button->showsTouchWhenHighlighted = true;
+    return button;
+}
 
 } // namespace
 
-VornWebViewController::VornWebViewController() = default;
+VornWebViewController::VornWebViewController() {
+    buttonSpacing = onTablet() ? 20 : 40;
+}
 VornWebViewController::~VornWebViewController() = default;
 
 std::string VornWebViewController::cleanURL(const std::string& url) {
@@ -116,10 +139,24 @@ void VornWebViewController::loadView() {
     webView_->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
     loadingBar_ = kit::create<kit::View>();
     loadingBar_->setFrame({{0, 0}, {root->bounds().size.width, kBarHeight}});
-    loadingBar_->setBackgroundColor(kit::Color(0, 110.0 / 255, 1, 1));
+    loadingBar_->setBackgroundColor(loadingBarColor());
     if (isStaus) {
         loadingBar_->setHidden(true);
     }
+    setUpNavigationButtons();
+}
+
+kit::Color VornWebViewController::loadingBarColor() {
+    if (loadingBarTintColor_) {
+        return *loadingBarTintColor_;
+    }
+    // The tint of the window the screen shows in, when it has one.
+    auto navigation = navigationController();
+    auto window = navigation && navigation->isViewLoaded() ? navigation->view()->window() : nullptr;
+    if (!window && isViewLoaded()) {
+        window = view()->window();
+    }
+    return window ? window->tintColor : kLoadingBarColor;
 }
 
 void VornWebViewController::viewDidLoad() {
@@ -141,6 +178,22 @@ void VornWebViewController::viewDidLoad() {
         setTitle(titleName);
     }
     setFirstUrl();
+    placeNavigationButtons(containerViewWithNavigationButtons());
+    std::weak_ptr<VornWebViewController> me = weak;
+    const std::pair<std::shared_ptr<kit::Button>, void (VornWebViewController::*)()> actions[] = {
+        {backButton, &VornWebViewController::backButtonTapped},
+        {forwardButton, &VornWebViewController::forwardButtonTapped},
+        {reloadStopButton, &VornWebViewController::reloadStopButtonTapped},
+        {actionButton, &VornWebViewController::actionButtonTapped}};
+    for (const auto& [button, action] : actions) {
+        if (button) {
+            button->addTarget(kit::ControlEventTouchUpInside, [me, action](kit::Control&) {
+                if (auto screen = me.lock()) {
+                    ((*screen).*action)();
+                }
+            });
+        }
+    }
     if (!isShowNav && !isShowFindNav) {
         addTempNavBar();
     }
@@ -148,17 +201,59 @@ void VornWebViewController::viewDidLoad() {
 
 void VornWebViewController::viewWillAppear(bool animated) {
     WebBridgeScreen::viewWillAppear(animated);
+    if (auto navigation = navigationController()) {
+        hideToolbarOnClose = navigation->isToolbarHidden();
+        hideNavBarOnClose = navigation->isNavigationBarHidden();
+        if (onTablet()) {
+            navigation->setNavigationBarHidden(false, animated);
+            navigation->setToolbarHidden(true, animated);
+        } else if (beingPresentedModally()) {
+            navigation->setToolbarHidden(true, false);
+        } else {
+            navigation->setToolbarHidden(true, animated);
+            navigation->setNavigationBarHidden(false, animated);
+        }
+    }
     if (!NetworkObject::isReachable()) {
         HUD::showToast(self(), std::string(NetworkObject::kNoNetworkMessage));
     } else if (!url_.empty() && !webView_->request() && !webView_->isLoading()) {
         webView_->loadRequest(url_);
     }
+    setNavigationButtonsHidden(true);
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(!isShowNav, false);
         if (isShowFindNav) {
             navigation->setNavigationBarHidden(false, false);
         }
     }
+}
+
+void VornWebViewController::viewWillDisappear(bool animated) {
+    WebBridgeScreen::viewWillDisappear(animated);
+    if (beingPresentedModally()) {
+        return;
+    }
+    if (auto navigation = navigationController()) {
+        navigation->setToolbarHidden(hideToolbarOnClose, animated);
+        navigation->setNavigationBarHidden(hideNavBarOnClose, animated);
+    }
+}
+
+bool VornWebViewController::beingPresentedModally() const {
+    if (auto navigation = navigationController()) {
+        return navigation->presentingViewController() != nullptr;
+    }
+    return presentingViewController() != nullptr;
+}
+
+bool VornWebViewController::onTopOfNavigationControllerStack() const {
+    auto navigation = navigationController();
+    if (!navigation || navigation->viewControllers().empty()) {
+        return false;
+    }
+    const auto& stack = navigation->viewControllers();
+    auto me = self();
+    return stack.front() != me;
 }
 
 void VornWebViewController::viewDidDisappear(bool animated) {
@@ -223,6 +318,7 @@ void VornWebViewController::webViewDidStartLoad(kit::WebView&) {
     progress_.loadingCount += 1;
     progress_.maxLoadCount = std::max(progress_.maxLoadCount, progress_.loadingCount);
     startLoadProgress();
+    refreshButtonsState();
     armLoadTimeout();
 }
 
@@ -243,6 +339,7 @@ void VornWebViewController::webViewDidFinishLoad(kit::WebView& view) {
     auto keep = self();
     settleLoadTimeout();
     handleLoadRequestCompletion();
+    refreshButtonsState();
     removeTempNavBar();
     setPageTitle();
     const std::string address = view.stringByEvaluatingJavaScript("document.location.href");
@@ -258,6 +355,7 @@ void VornWebViewController::webViewDidFailLoad(kit::WebView&, const kit::Error&)
         return;
     }
     handleLoadRequestCompletion();
+    refreshButtonsState();
 }
 
 void VornWebViewController::updateFloatingButtons(const std::string& address) {
@@ -353,10 +451,208 @@ void VornWebViewController::createRefrechButton() {
 }
 
 void VornWebViewController::refrechButtonClick() {
+    reloadStopButtonTapped();
+}
+
+// ---- Browser buttons ----------------------------------------------------------------------------
+
+void VornWebViewController::setUpNavigationButtons() {
+    namespace icons = VornWebViewControllerIcons;
+    const icons::ButtonThemeAttributes attributes =
+        buttonThemeAttributes_.value_or(icons::ButtonThemeAttributes{});
+    if (!backButton) {
+        backButton = browserButton();
+    }
+    backButton->setImage(icons::backButtonWithAttributes(attributes));
+    if (!forwardButton) {
+        forwardButton = browserButton();
+    }
+    forwardButton->setImage(icons::forwardButtonWithAttributes(attributes));
+    if (!reloadStopButton) {
+        reloadStopButton = browserButton();
+    }
+    reloadIcon = icons::refreshButtonWithAttributes(attributes);
+    stopIcon = icons::stopButtonWithAttributes(attributes);
+    reloadStopButton->setImage(reloadIcon);
+    if (showActionButton) {
+        if (!actionButton) {
+            actionButton = browserButton();
+        }
+        actionButton->setImage(icons::actionButtonWithAttributes(attributes));
+    }
+}
+
+std::shared_ptr<kit::View> VornWebViewController::containerViewWithNavigationButtons() {
+    const int count = showActionButton ? 4 : 3;
+    auto container = kit::create<kit::View>();
+    container->setBackgroundColor(kit::Color::clearColor());
+    container->setFrame({{0, 0}, {count * buttonWidth + (count - 1) * buttonSpacing, buttonWidth}});
+    const std::shared_ptr<kit::Button> buttons[] = {backButton, forwardButton, reloadStopButton,
+                                                    actionButton};
+    for (int k = 0; k < count; ++k) {
+        if (buttons[k]) {
+            buttons[k]->setFrame({{k * (buttonWidth + buttonSpacing), 0}, {kButtonSide, kButtonSide}});
+            container->addSubview(buttons[k]);
+        }
+    }
+    return container;
+}
+
+void VornWebViewController::placeNavigationButtons(const std::shared_ptr<kit::View>& container) {
+    auto item = kit::create<kit::BarButtonItem>(container);
+    if (onTablet()) {
+        navigationItem()->setRightBarButtonItem(item);
+    } else {
+        setToolbarItems({kit::create<kit::BarButtonItem>(kit::BarButtonSystemItem::FlexibleSpace), item,
+                         kit::create<kit::BarButtonItem>(kit::BarButtonSystemItem::FlexibleSpace)});
+    }
+}
+
+void VornWebViewController::setNavigationButtonsHidden(bool hidden) {
+    if (hidden == navigationButtonsHidden_) {
+        return;
+    }
+    navigationButtonsHidden_ = hidden;
+    if (!hidden) {
+        setUpNavigationButtons();
+        placeNavigationButtons(containerViewWithNavigationButtons());
+        return;
+    }
+    if (onTablet()) {
+        navigationItem()->setRightBarButtonItem(nullptr);
+    } else if (auto navigation = navigationController()) {
+        navigation->setToolbarItems({});
+        navigation->setToolbarHidden(true, false);
+    }
+    backButton.reset();
+    forwardButton.reset();
+    reloadIcon.reset();
+    stopIcon.reset();
+    reloadStopButton.reset();
+    actionButton.reset();
+}
+
+void VornWebViewController::buttonThemeChanged() {
+    if (!buttonThemeAttributes_) {
+        buttonThemeAttributes_.emplace();
+    }
+}
+
+void VornWebViewController::setButtonTintColor(const kit::Color& color) {
+    if (buttonTintColor_ && *buttonTintColor_ == color) {
+        return;
+    }
+    buttonTintColor_ = color;
+    buttonThemeChanged();
+    buttonThemeAttributes_->fillColor = color;
+    setUpNavigationButtons();
+}
+
+void VornWebViewController::setButtonBevelOpacity(double opacity) {
+    if (opacity == buttonBevelOpacity_) {
+        return;
+    }
+    buttonBevelOpacity_ = opacity;
+    buttonThemeChanged();
+    buttonThemeAttributes_->bevelOpacity = opacity;
+    setUpNavigationButtons();
+}
+
+void VornWebViewController::setLoadingBarTintColor(const kit::Color& color) {
+    if (loadingBarTintColor_ && *loadingBarTintColor_ == color) {
+        return;
+    }
+    loadingBarTintColor_ = color;
+    if (loadingBar_) {
+        loadingBar_->setBackgroundColor(color);
+    }
+}
+
+std::shared_ptr<kit::NavigationBar> VornWebViewController::navigationBar() const {
+    auto navigation = navigationController();
+    return navigation ? navigation->navigationBar() : nullptr;
+}
+
+std::shared_ptr<kit::Toolbar> VornWebViewController::toolbar() const {
+    auto navigation = navigationController();
+    return navigation && !onTablet() ? navigation->toolbar() : nullptr;
+}
+
+void VornWebViewController::backButtonTapped() {
+    webView_->goBack();
+    refreshButtonsState();
+}
+
+void VornWebViewController::forwardButtonTapped() {
+    webView_->goForward();
+    refreshButtonsState();
+}
+
+void VornWebViewController::reloadStopButtonTapped() {
     if (webView_->isLoading()) {
         webView_->stopLoading();
     } else {
         webView_->reload();
+    }
+    refreshButtonsState();
+}
+
+void VornWebViewController::actionButtonTapped() {
+    std::vector<kit::ActivityItem> items;
+    if (!url_.empty()) {
+        items.push_back(kit::ActivityItem::url(url_));
+    }
+    auto sheet = kit::create<kit::ActivityViewController>(
+        std::move(items), std::vector<std::shared_ptr<kit::Activity>>{kit::create<VornActivitySafari>(),
+                                                                      kit::create<VornActivityChrome>()});
+    if (!onTablet()) {
+        presentViewController(sheet, true);
+        return;
+    }
+    if (sharingPopoverController) {
+        sharingPopoverController->dismissViewController(false);
+        sharingPopoverController.reset();
+    }
+    sheet->modalPresentationStyle = kit::ModalPresentationStyle::Popover;
+    std::weak_ptr<VornWebViewController> weak = std::static_pointer_cast<VornWebViewController>(self());
+    std::weak_ptr<kit::ActivityViewController> shown = sheet;
+    sheet->completionHandler = [weak, shown](const std::string&, bool) {
+        auto me = weak.lock();
+        if (me && me->sharingPopoverController == shown.lock()) {
+            me->popoverControllerDidDismissPopover();
+        }
+    };
+    sharingPopoverController = sheet;
+    presentViewController(sheet, true);
+}
+
+void VornWebViewController::popoverControllerDidDismissPopover() {
+    sharingPopoverController.reset();
+}
+
+void VornWebViewController::copyURLToClipboard() {
+    WebServices::shared().setPasteboardString(url_);
+}
+
+void VornWebViewController::openInBrowser() {
+    const std::string address = webView_ ? webView_->request().value_or("") : "";
+    auto& application = kit::Application::shared();
+    std::optional<std::string> chrome;
+    if (application.canOpenURL("googlechrome://")) {
+        chrome = chromeAddress(address);
+    }
+    application.openURL(chrome.value_or(address));
+}
+
+void VornWebViewController::refreshButtonsState() {
+    if (!webView_) {
+        return;
+    }
+    if (backButton) {
+        backButton->setEnabled(webView_->canGoBack());
+    }
+    if (forwardButton) {
+        forwardButton->setEnabled(webView_->canGoForward());
     }
 }
 
@@ -409,6 +705,9 @@ void VornWebViewController::startLoadProgress() {
     }
     setLoadingProgress(static_cast<double>(kStartProgress));
     kit::NetworkActivity::setVisible(true);
+    if (reloadStopButton) {
+        reloadStopButton->setImage(stopIcon);
+    }
 }
 
 void VornWebViewController::incrementLoadProgress() {
@@ -422,8 +721,12 @@ void VornWebViewController::incrementLoadProgress() {
 
 void VornWebViewController::finishLoadProgress() {
     kit::NetworkActivity::setVisible(false);
+    refreshButtonsState();
     setLoadingProgress(1.0);
     setPageTitle();
+    if (reloadStopButton) {
+        reloadStopButton->setImage(reloadIcon);
+    }
 }
 
 void VornWebViewController::setLoadingProgress(double progress) {
@@ -462,6 +765,10 @@ void VornWebViewController::handleLoadRequestCompletion() {
                 "iframe.style.display = 'none';iframe.src = '") +
             kProgressCompleteURL + "';document.body.appendChild(iframe);}, false);");
         setPageTitle();
+        if (hideWebViewBoundaries) {
+            const RGBA page = webViewPageBackgroundColor();
+            view()->setBackgroundColor(kit::Color(page.red, page.green, page.blue, page.alpha));
+        }
         if (disableContextualPopupMenu) {
             webView_->stringByEvaluatingJavaScript("document.body.style.webkitTouchCallout='none';");
         }
@@ -500,10 +807,12 @@ VornWebViewController::webViewPageBackgroundColor(const std::string& computedSty
     auto intValue = [](const std::string& s) {
         return static_cast<double>(std::strtol(s.c_str(), nullptr, 10));
     };
+    // A page's own text: channels outside 0 to 255 are held to the range.
+    auto channel = [&](const std::string& s) { return std::clamp(intValue(s), 0.0, 255.0) / 255; };
     if (parts.size() < 3 || (parts.size() >= 4 && intValue(parts[3]) == 0)) {
         return {};
     }
-    RGBA colour{intValue(parts[0]) / 255, intValue(parts[1]) / 255, intValue(parts[2]) / 255, 1};
+    RGBA colour{channel(parts[0]), channel(parts[1]), channel(parts[2]), 1};
     if (parts.size() >= 4) {
         // The page reports alpha as a fraction.
         colour.alpha = std::clamp(std::strtod(parts[3].c_str(), nullptr), 0.0, 1.0);

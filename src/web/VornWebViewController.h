@@ -5,6 +5,8 @@
 // bar driven by an estimate of the load's progress, the floating "返回" and "关闭" buttons on
 // outside pages, the visit log and the floating refresh button.
 
+#include "kit/graphics/Color.h"
+#include "web/Image+VornWebViewControllerIcons.h"
 #include "web/WebBridgeScreen.h"
 
 #include <cstdint>
@@ -12,8 +14,13 @@
 #include <string>
 
 namespace kit {
+class ActivityViewController;
+class Button;
+class ImageView;
+class NavigationBar;
+class Toolbar;
 class View;
-}
+} // namespace kit
 
 namespace pellak {
 
@@ -55,6 +62,60 @@ public:
     bool hideWebViewBoundaries = false;
     bool disableContextualPopupMenu = false;
 
+    // ---- Browser buttons: back, forward, reload/stop and share in one container, on the
+    // toolbar (a tablet: the navigation bar's right item). The first appearance hides them for
+    // good and releases them; the loading bar is the part of the chrome a user sees.
+    std::shared_ptr<kit::Button> backButton;
+    std::shared_ptr<kit::Button> forwardButton;
+    std::shared_ptr<kit::Button> reloadStopButton;
+    std::shared_ptr<kit::Button> actionButton;
+    kit::ImagePtr reloadIcon;
+    kit::ImagePtr stopIcon;
+    double buttonWidth = 31;
+    double buttonSpacing = 40;
+    bool showActionButton = true;
+    // Starting a load never changes the title, whatever this says.
+    bool showUrlWhileLoading = true;
+    // The navigation controller's toolbar and bar states found when the screen was about to
+    // appear, put back when it goes.
+    bool hideToolbarOnClose = false;
+    bool hideNavBarOnClose = false;
+
+    void setUpNavigationButtons();
+    std::shared_ptr<kit::View> containerViewWithNavigationButtons();
+    bool navigationButtonsHidden() const { return navigationButtonsHidden_; }
+    void setNavigationButtonsHidden(bool hidden);
+    const std::optional<kit::Color>& buttonTintColor() const { return buttonTintColor_; }
+    void setButtonTintColor(const kit::Color& color);
+    double buttonBevelOpacity() const { return buttonBevelOpacity_; }
+    void setButtonBevelOpacity(double opacity);
+    // None until one of the two setters above makes it.
+    const std::optional<VornWebViewControllerIcons::ButtonThemeAttributes>& buttonThemeAttributes() const {
+        return buttonThemeAttributes_;
+    }
+    const std::optional<kit::Color>& loadingBarTintColor() const { return loadingBarTintColor_; }
+    void setLoadingBarTintColor(const kit::Color& color);
+    // The navigation controller's bar, or none without one.
+    std::shared_ptr<kit::NavigationBar> navigationBar() const;
+    // The navigation controller's toolbar; none on a tablet or without a navigation controller.
+    std::shared_ptr<kit::Toolbar> toolbar() const;
+    void backButtonTapped();
+    void forwardButtonTapped();
+    void reloadStopButtonTapped();
+    void actionButtonTapped();
+    // Back enabled exactly when the page can go back, forward when it can go forward.
+    void refreshButtonsState();
+    bool beingPresentedModally() const;
+
+    // ---- Sharing the page's address -----------------------------------------------------------
+    // The share sheet on a tablet, while it shows.
+    std::shared_ptr<kit::ActivityViewController> sharingPopoverController;
+    void popoverControllerDidDismissPopover();
+    void copyURLToClipboard();
+    // The shown page in Chrome when the system has it and the address is http(s), else as it is.
+    void openInBrowser();
+    bool onTopOfNavigationControllerStack() const;
+
     const LoadingProgressState& loadingProgressState() const { return progress_; }
     std::shared_ptr<kit::View> loadingBarView() const { return loadingBar_; }
 
@@ -62,6 +123,7 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
     bool webViewShouldStartLoad(kit::WebView& view, const kit::WebRequest& request,
@@ -87,8 +149,58 @@ public:
     void setLoadingProgress(double progress);
     void handleLoadRequestCompletion();
 
+    // ---- Rotation: a still picture of the page stands in while the web view re-lays itself
+    // out underneath, then zoom and scroll position are put back. The app's windows admit
+    // portrait only, so these run only when a window admits other orientations.
+    enum class InterfaceOrientation {
+        Portrait = 1,
+        PortraitUpsideDown = 2,
+        LandscapeLeft = 3,
+        LandscapeRight = 4
+    };
+    static bool isLandscape(InterfaceOrientation orientation) {
+        return orientation == InterfaceOrientation::LandscapeLeft ||
+               orientation == InterfaceOrientation::LandscapeRight;
+    }
+    // The web view as a rotation found it.
+    struct WebViewState {
+        kit::Size frameSize;
+        kit::Size contentSize;
+        kit::Point contentOffset;
+        double zoomScale = 1;
+        double minimumZoomScale = 1;
+        double maximumZoomScale = 1;
+        double topEdgeInset = 0;
+        double bottomEdgeInset = 0;
+    };
+    const WebViewState& webViewState() const { return webViewState_; }
+    // The still picture shown during a rotation; null otherwise.
+    std::shared_ptr<kit::ImageView> webViewRotationSnapshot() const { return webViewRotationSnapshot_; }
+    // No second rotation while one runs.
+    bool shouldAutorotate() const { return !webViewRotationSnapshot_; }
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const { return shouldAutorotate(); }
+    void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration);
+    // Runs inside the rotation's animation, after the views took their new size.
+    void willAnimateRotationToInterfaceOrientation(InterfaceOrientation orientation, double duration);
+    void didRotateFromInterfaceOrientation(InterfaceOrientation orientation);
+    // The view that holds the page's drawing inside the scroll view, or null.
+    std::shared_ptr<kit::View> webViewContentView() const;
+    kit::Rect rectForVisibleRegionOfWebViewAnimatingToOrientation(InterfaceOrientation orientation) const;
+    void setUpWebViewForRotationToOrientation(InterfaceOrientation orientation, double duration);
+    void animateWebViewRotationToOrientation(InterfaceOrientation orientation, double duration);
+    void restoreWebViewFromRotationFromOrientation(InterfaceOrientation orientation);
+    void animationDidStop(bool finished);
+
+    // The page probes: the viewport rule's content, the body's computed background colour.
+    static constexpr const char* kViewportScript =
+        "(function() {var metaTags = document.getElementsByTagName('meta');for (i=0; i<metaTags.length; i++) "
+        "{if (metaTags[i].name=='viewport') {return metaTags[i].getAttribute('content');}}})()";
+    static constexpr const char* kBackgroundScript =
+        "window.getComputedStyle(document.body,null).getPropertyValue('background-color');";
     // The page's viewport makes its width follow the screen (the viewport rule's text).
     static bool webViewPageWidthIsDynamic(const std::string& viewportContent);
+    // The same, asked of the shown page.
+    bool webViewPageWidthIsDynamic() const;
     // The page background colour from the computed style's text; white when it cannot be read or
     // is transparent. Components 0 to 1: red, green, blue, alpha.
     struct RGBA {
@@ -96,6 +208,8 @@ public:
         bool operator==(const RGBA&) const = default;
     };
     static RGBA webViewPageBackgroundColor(const std::string& computedStyle);
+    // The same, asked of the shown page.
+    RGBA webViewPageBackgroundColor() const;
     // The address as the Chrome browser opens it ("googlechrome" or "googlechromes" in place of
     // "http" or "https"); nothing for any other scheme.
     static std::optional<std::string> chromeAddress(const std::string& url);
@@ -110,10 +224,21 @@ private:
     void removeTempNavBar();
     void updateFloatingButtons(const std::string& address);
     void setPageTitle();
+    void placeNavigationButtons(const std::shared_ptr<kit::View>& container);
+    void buttonThemeChanged();
+    kit::Color loadingBarColor();
 
     std::string url_;
     LoadingProgressState progress_;
     std::shared_ptr<kit::View> loadingBar_;
+    bool navigationButtonsHidden_ = false;
+    std::optional<kit::Color> buttonTintColor_;
+    double buttonBevelOpacity_ = 0;
+    std::optional<VornWebViewControllerIcons::ButtonThemeAttributes> buttonThemeAttributes_;
+    std::optional<kit::Color> loadingBarTintColor_;
+    WebViewState webViewState_;
+    std::shared_ptr<kit::ImageView> webViewRotationSnapshot_;
+    InterfaceOrientation rotatingTo_ = InterfaceOrientation::Portrait;
 };
 
 } // namespace pellak

@@ -6,6 +6,7 @@
 #include "web/FileTool.h"
 #include "web/GoWebTool.h"
 #include "web/VornWebViewController.h"
+#include "web/WebTwoController.h"
 #include "web/WebViewCon.h"
 
 namespace pellak {
@@ -15,6 +16,7 @@ void registerWebScreens() {
     // Made as initWithURL makes it; the address and flags come as attached values.
     registry.registerScreen("VornWebViewController", [] { return VornWebViewController::initWithURL(""); });
     registry.registerClass<WebViewCon>("WebViewCon");
+    registry.registerClass<WebTwoController>("WebTwoController");
     // The pages the click router and the base screen open.
     clickRouterHooks().openTapTarget = [](const std::shared_ptr<kit::ViewController>& father,
                                           const std::shared_ptr<ClickIOSVO>& vo,

@@ -4,6 +4,7 @@
 #include "widgets/WidgetWindow.h"
 
 #include "CoreLib/Color+XTExtention.h"
+#include "Entity/CircleUserVO.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Text.h"
 #include "kit/graphics/Font.h"
@@ -84,7 +85,7 @@ std::shared_ptr<CircleMessageCell> CircleMessageCell::getInstance() {
     return cell;
 }
 
-std::string CircleMessageCell::displayedText(const CircleMessageComment& comment) {
+std::string CircleMessageCell::displayedText(const CommentVO& comment) {
     const std::string text = comment.text.value_or("");
     if (comment.commentNickname && Common::judgeValidString(kit::Value(*comment.commentNickname))) {
         return kit::format(kReplyPrefixFormat, *comment.commentNickname) + text;
@@ -92,7 +93,7 @@ std::string CircleMessageCell::displayedText(const CircleMessageComment& comment
     return text;
 }
 
-kit::AttributedString CircleMessageCell::displayedAttributedText(const CircleMessageComment& comment) {
+kit::AttributedString CircleMessageCell::displayedAttributedText(const CommentVO& comment) {
     const std::string whole = displayedText(comment);
     kit::AttributedString attributed(whole);
     kit::TextAttributes font;
@@ -110,18 +111,18 @@ kit::AttributedString CircleMessageCell::displayedAttributedText(const CircleMes
     return attributed;
 }
 
-float CircleMessageCell::caculateContentHeight(const CircleMessageComment& comment) {
+float CircleMessageCell::caculateContentHeight(const CommentVO& comment) {
     const double width = widgets::screenSize().width - kTextInset;
     const auto size = kit::TextMeasurer::current()->boundingSize(
         displayedText(comment), kit::Font::systemFont(12), {width, std::numeric_limits<double>::infinity()});
     return static_cast<float>(size.height);
 }
 
-float CircleMessageCell::caculateHeight(const CircleMessageComment& comment) {
+float CircleMessageCell::caculateHeight(const CommentVO& comment) {
     return caculateContentHeight(comment) + static_cast<float>(kRowExtra);
 }
 
-void CircleMessageCell::setCellWithVO(const CircleMessageComment& comment, long floor) {
+void CircleMessageCell::setCellWithVO(const CommentVO& comment, long floor) {
     if (auto head = headButton.lock()) {
         WebCache::setBackgroundImageWithURL(head, comment.header.value_or(""), kit::ControlStateNormal,
                                             nullptr);
@@ -130,15 +131,15 @@ void CircleMessageCell::setCellWithVO(const CircleMessageComment& comment, long 
     }
     if (auto name = titleLabel.lock()) {
         name->setText(comment.nickname);
-        name->setTextColor(comment.sexType == 2   ? commentColor(kFemaleColor, kit::Color::grayColor())
-                           : comment.sexType == 1 ? commentColor(kMaleColor, kit::Color::grayColor())
-                                                  : kit::Color::grayColor());
+        name->setTextColor(comment.sexType() == 2   ? commentColor(kFemaleColor, kit::Color::grayColor())
+                           : comment.sexType() == 1 ? commentColor(kMaleColor, kit::Color::grayColor())
+                                                    : kit::Color::grayColor());
     }
     if (auto floorLabel = orgLabel.lock()) {
         floorLabel->setText(kit::format(kFloorFormat, floor));
     }
     if (auto date = dateLabel.lock()) {
-        date->setText(comment.date);
+        date->setText(comment.date());
     }
     if (auto content = contentLabel.lock()) {
         content->setAttributedText(displayedAttributedText(comment));

@@ -20,15 +20,7 @@ class Label;
 
 namespace pellak {
 
-// What the row shows of a comment record.
-struct CircleMessageComment {
-    std::optional<std::string> header; // head picture address
-    std::optional<std::string> nickname;
-    std::int32_t sexType = 0;        // 2 female, 1 male, 0 unknown
-    std::optional<std::string> date; // the relative time text
-    std::optional<std::string> text;
-    std::optional<std::string> commentNickname; // the user answered, if any
-};
+struct CommentVO;
 
 class CircleMessageCellDelegate {
 public:
@@ -55,12 +47,12 @@ public:
     // Registers the layout the rows are built from (tables register it under its own name).
     static void registerLayout();
 
-    static std::string displayedText(const CircleMessageComment& comment);
-    static kit::AttributedString displayedAttributedText(const CircleMessageComment& comment);
-    static float caculateContentHeight(const CircleMessageComment& comment);
-    static float caculateHeight(const CircleMessageComment& comment);
+    static std::string displayedText(const CommentVO& comment);
+    static kit::AttributedString displayedAttributedText(const CommentVO& comment);
+    static float caculateContentHeight(const CommentVO& comment);
+    static float caculateHeight(const CommentVO& comment);
 
-    void setCellWithVO(const CircleMessageComment& comment, long floor);
+    void setCellWithVO(const CommentVO& comment, long floor);
     void clickHead();
 
     std::weak_ptr<kit::Button> headButton;

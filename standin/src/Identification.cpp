@@ -225,7 +225,10 @@ Reply setPayPassword(Context& context, const Request& request) {
         if (request.field("newPayPassword").empty()) {
             return payAnswer(false, std::string(kMissingField) + "newPayPassword");
         }
-        if (user->value("payPasswordDigest", "") != request.field("oldPayPassword")) {
+        // The app's change flow verifies the old pay password first and then sends the login
+        // password's digest as the old value; the old pay password's digest is taken too.
+        const std::string old = request.field("oldPayPassword");
+        if (user->value("payPasswordDigest", "") != old && passwordDigestOf(*user) != old) {
             return payAnswer(false, "原支付密码错误");
         }
         return store(request.field("newPayPassword"), "支付密码修改成功");

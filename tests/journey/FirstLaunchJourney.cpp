@@ -10,6 +10,7 @@
 #include "app/AppMainController.h"
 #include "app/AppScreens.h"
 #include "app/MainTabViewController.h"
+#include "app/VersionUpdateView.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Image.h"
 #include "kit/render/Renderer.h"
@@ -115,6 +116,14 @@ TEST_F(FirstLaunchJourney, GuideLoginAndEveryTab) {
     kit::testing::keyWindow()->setRootViewController(makeScreen("MainTabViewController"));
     kit::NotificationCenter::defaultCenter().post(DefaultService::kUpdateConfigureVersionNotify);
     kit::testing::runUntilIdle();
+    // The stand-in offers a newer version: the home screen's dialog is put off for later.
+    settleRequests();
+    auto update = kit::testing::findView<VersionUpdateView>(kit::testing::keyWindow());
+    ASSERT_TRUE(update);
+    ASSERT_TRUE(update->laterButton);
+    ASSERT_TRUE(kit::testing::tap(update->laterButton));
+    kit::testing::advance(1);
+    settleRequests();
 
     // The tab bar, each tab's root made and shown.
     EXPECT_EQ(rootScreenName(), "MainTabViewController");

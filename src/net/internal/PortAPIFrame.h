@@ -32,6 +32,11 @@ kit::Dictionary fields(std::vector<std::pair<const char*, kit::Value>> pairs);
 Failure badReply(const std::string& url);
 // Calls the block when present.
 void fail(const FailedBlock& failed, Failure failure);
+// Calls the block with the value on the next turn of the main run loop, for an operation that
+// sends nothing (its caller still expects the block after the call returned).
+void failSoon(const FailedBlock& failed, kit::Value value);
+// What an operation hands on when the server has no address for what was asked.
+inline constexpr const char* kNoAddressText = "不支持的操作";
 inline void fail(const FailedBlock& failed, kit::Value value) {
     fail(failed, Failure{std::move(value), std::nullopt});
 }

@@ -111,6 +111,20 @@ TEST_F(UserDefaultsTest, SettingNoneRemovesTheKey) {
     EXPECT_TRUE(defaults().objectForKey("other").isNone());
 }
 
+TEST_F(UserDefaultsTest, SettingTheValueAKeyHoldsWritesNothing) {
+    defaults().setObject(Value(Dictionary{{"a", Value(1)}}), "key");
+    const auto copy = defaults().filePath().string() + kit::ValueStore::kCopySuffix;
+    ASSERT_TRUE(kit::FileManager::exists(copy));
+    kit::FileManager::remove(copy);
+    defaults().setObject(Value(Dictionary{{"a", Value(1)}}), "key");
+    EXPECT_FALSE(kit::FileManager::exists(copy));
+    // A changed value is written through again.
+    defaults().setObject(Value(Dictionary{{"a", Value(2)}}), "key");
+    EXPECT_TRUE(kit::FileManager::exists(copy));
+    relaunch();
+    EXPECT_EQ(defaults().objectForKey("key")["a"].integerValue(), 2);
+}
+
 TEST_F(UserDefaultsTest, StoredContainersAreIndependentImmutableCopies) {
     Dictionary inner{{"n", Value(1)}};
     Dictionary outer{{"inner", Value(inner)}};

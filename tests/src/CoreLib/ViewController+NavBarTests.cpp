@@ -2,8 +2,11 @@
 #include "CoreLib/ViewController+ToolBar.h"
 
 #include "ImageResourcesFixture.h"
+#include "support/Helpers.h"
+#include "support/TestServer.h"
 
 #include "kit/foundation/Device.h"
+#include "kit/services/ImageLoader.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
@@ -25,6 +28,20 @@ protected:
         addImage("user_head_defalut.png", {40, 40}, kit::Color::grayColor());
         addImage("navLeftPoint.png", {6, 10}, kit::Color::whiteColor());
         screen = kit::create<kit::ViewController>();
+        kit::ImageLoader::resetShared();
+        ASSERT_TRUE(server.start());
+        server.route(
+            "GET", "/u.png",
+            kit::testing::ServerReply::text(kit::testing::pngBytes(kit::Color::blueColor()), "image/png"));
+        userPicture = server.url("/u.png");
+    }
+    void TearDown() override {
+        // Loads still running are held until their endings are delivered.
+        kit::testing::cancelNetworkWork();
+        kit::testing::runUntilIdle();
+        server.stop();
+        kit::ImageLoader::resetShared();
+        ImageResourcesTest::TearDown();
     }
 
     // The screen shown in a navigation controller as the key window's root.
@@ -51,6 +68,8 @@ protected:
 
     std::shared_ptr<kit::ViewController> screen;
     std::shared_ptr<kit::Window> window;
+    kit::testing::TestServer server;
+    std::string userPicture;
 };
 
 TEST_F(NavBarTest, LeftImageButtonSizes) {
@@ -65,7 +84,7 @@ TEST_F(NavBarTest, LeftImageButtonSizes) {
         {nullptr, std::nullopt, "8.0", {0, 0, 44, 40}, "nothing at all"},
         {picture(24), std::nullopt, "8.0", {0, 0, 44, 40}, "narrow back image"},
         {picture(60), std::nullopt, "8.0", {0, 0, 40, 40}, "wide image"},
-        {picture(24), std::string("http://h.example/u.jpg"), "8.0", {0, 0, 40, 40}, "round picture"},
+        {picture(24), userPicture, "8.0", {0, 0, 40, 40}, "round picture"},
         {picture(24), std::string(), "8.0", {0, 0, 44, 40}, "empty address"},
         {picture(24), std::nullopt, "6.1", {0, 0, 54, 40}, "before system 7"},
     };
@@ -112,8 +131,7 @@ TEST_F(NavBarTest, BackButtonShowsItsImagesAndRunsTheActionWhileTheScreenLives) 
 
 TEST_F(NavBarTest, AnAddressShowsTheRoundUserPicture) {
     auto highlighted = picture(10);
-    NavBar::setLeftButtonWithImage(screen, picture(24), highlighted, std::string("http://h.example/u.jpg"),
-                                   nullptr);
+    NavBar::setLeftButtonWithImage(screen, picture(24), highlighted, userPicture, nullptr);
     auto button = leftButton();
     ASSERT_TRUE(button);
     EXPECT_EQ(button->imageForState(kit::ControlStateNormal), kit::Image::named("user_head_defalut"));
@@ -129,10 +147,52 @@ TEST_F(NavBarTest, AnAddressShowsTheRoundUserPicture) {
     EXPECT_DOUBLE_EQ(button->layer.borderWidth, 0);
 }
 
+TEST_F(NavBarTest, TheRoundPictureArrivesThroughTheLoaderAndAFailureKeepsThePlaceholder) {
+    server.route("GET", "/broken.png", kit::testing::ServerReply::text("not a picture", "image/png"));
+    const auto placeholder = kit::Image::named("user_head_defalut");
+    struct Case {
+        std::string url;
+        bool arrives;
+        const char* name;
+    };
+    const Case cases[] = {
+        {userPicture, true, "a picture"},
+        {server.url("/broken.png"), false, "bytes that do not decode"},
+        {server.url("/missing.png"), false, "not found"},
+    };
+    for (const auto& c : cases) {
+        const auto before = server.requestCount();
+        NavBar::setLeftButtonWithImage(screen, nullptr, nullptr, c.url, nullptr);
+        auto button = leftButton();
+        ASSERT_TRUE(button) << c.name;
+        EXPECT_EQ(button->imageForState(kit::ControlStateNormal), placeholder) << c.name;
+        ASSERT_TRUE(kit::testing::runUntil([&] { return server.requestCount() > before; })) << c.name;
+        if (c.arrives) {
+            ASSERT_TRUE(kit::testing::runUntil([&] {
+                return button->imageForState(kit::ControlStateNormal) != placeholder;
+            })) << c.name;
+            EXPECT_EQ(button->imageForState(kit::ControlStateNormal)->colorAt(0, 0), kit::Color::blueColor());
+        } else {
+            // A second load of the address ends after the button's (asked for first).
+            bool ended = false;
+            kit::ImageLoader::shared().load(c.url, {}, nullptr,
+                                            [&](const kit::ImagePtr&, const std::optional<kit::Error>&,
+                                                kit::ImageCacheType, const std::string&) { ended = true; });
+            ASSERT_TRUE(kit::testing::runUntil([&] { return ended; })) << c.name;
+            kit::testing::runUntilIdle();
+            EXPECT_EQ(button->imageForState(kit::ControlStateNormal), placeholder) << c.name;
+        }
+    }
+
+    // Cached now: a second button shows the picture at once.
+    NavBar::setLeftButtonWithImage(screen, nullptr, nullptr, userPicture, nullptr);
+    ASSERT_TRUE(leftButton()->imageForState(kit::ControlStateNormal));
+    EXPECT_EQ(leftButton()->imageForState(kit::ControlStateNormal)->colorAt(0, 0), kit::Color::blueColor());
+}
+
 TEST_F(NavBarTest, TheNewLeftButtonStandsAfterTheMarker) {
     showInNavigation();
-    NavBar::newSetLeftButtonWithImage(screen, nullptr, nullptr, std::string("http://h.example/u.jpg"),
-                                      nullptr);
+    NavBar::newSetLeftButtonWithImage(screen, nullptr, nullptr, userPicture, nullptr);
     const auto& items = screen->navigationItem()->leftBarButtonItems();
     ASSERT_EQ(items.size(), 2u);
     auto marker = std::dynamic_pointer_cast<kit::ImageView>(items[0]->customView());

@@ -6,6 +6,7 @@
 #include "src/net/PortAPIFixture.h"
 
 #include "app/AppDelegate.h"
+#include "app/AppMainController.h"
 #include "app/AppSetup.h"
 #include "app/DefaultService.h"
 #include "app/ShellHooks.h"
@@ -18,14 +19,21 @@
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Window.h"
 #include "store/ObjectStore.h"
+#include "widgets/MyMBProgressHUD.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pellak::testing {
 
 inline void resetShellState() {
+    // The home screen's progress indicator is process-wide; it would hold the last test's window.
+    MyMBProgressHUD::hidden();
+    MyMBProgressHUD::reset();
     DefaultService::distroyInstance();
     resetShellHooks();
     kit::PushService::reset();
@@ -35,12 +43,36 @@ inline void resetShellState() {
     ObjectStore::reset();
 }
 
-// Waits until the start-up service's requests have all been answered (an exchange cut off
-// half-way would keep the service alive past the test).
-inline void settleRequests() {
-    auto queue = HTTP::httpOperationQueue(*DefaultService::shareInstance());
-    EXPECT_TRUE(kit::testing::runUntil([&] { return !queue || queue->operationCount() == 0; }, 20));
+// Waits until the requests of the home screens alive have been answered (screens made by tests
+// that have no start-up service).
+inline void waitForHomeRequests() {
+    for (const auto& home : AppMainController::screensAlive()) {
+        auto queue = HTTP::httpOperationQueue(*home);
+        EXPECT_TRUE(kit::testing::runUntil([&] { return !queue || queue->operationCount() == 0; }, 20));
+    }
     kit::testing::runUntilIdle();
+}
+
+// Waits until the start-up service's and the home screens' requests have all been answered (an
+// exchange cut off half-way would keep its sender alive past the test).
+inline void settleRequests() {
+    std::vector<std::shared_ptr<kit::net::OperationQueue>> queues{
+        HTTP::httpOperationQueue(*DefaultService::shareInstance())};
+    for (const auto& home : AppMainController::screensAlive()) {
+        queues.push_back(HTTP::httpOperationQueue(*home));
+    }
+    auto idle = [&] {
+        return std::all_of(queues.begin(), queues.end(),
+                           [](const auto& queue) { return !queue || queue->operationCount() == 0; });
+    };
+    // An answer may start the next request (the version check leads to the guide tips).
+    for (int round = 0; round < 4; ++round) {
+        EXPECT_TRUE(kit::testing::runUntil(idle, 20));
+        kit::testing::runUntilIdle();
+        if (idle()) {
+            break;
+        }
+    }
 }
 
 // The class name of the screen at the root of the key window, looking into a navigation stack's

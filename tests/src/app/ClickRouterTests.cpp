@@ -1,6 +1,8 @@
 // The click router: the event table row by row, the module rules in their order, and the kinds
 // of tap action.
 
+#include "src/app/AppFixture.h"
+
 #include "app/AppScreens.h"
 #include "app/BSNavigationController.h"
 #include "app/CanBeConfigureTool.h"
@@ -45,6 +47,8 @@ protected:
         };
     }
     void TearDown() override {
+        // The router may have opened the home screen, which asks for its countdowns as it loads.
+        testing::waitForHomeRequests();
         clickRouterHooks() = {};
         baseHooks() = {};
         kit::testing::UITest::TearDown();

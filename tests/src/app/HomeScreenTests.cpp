@@ -1,20 +1,30 @@
 // The home screen: its header texts, its tiles and their badges and taps, and the tile grid's
 // layout, drag and drop (the last slot included) and removal.
 
+#include "src/app/AppFixture.h"
+
 #include "app/AppMainController.h"
 #include "app/AppScreens.h"
 #include "app/BSNavigationController.h"
 #include "app/KLTileView.h"
+#include "kit/foundation/Settings.h"
+#include "util/Common.h"
 
 #include "Entity/ModuleVO.h"
 #include "Entity/SingleRemindVO.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
+#include "kit/net/HTTPRequestOperation.h"
+#include "kit/services/ImageLoader.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/PageControl.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/Window.h"
+#include "support/Helpers.h"
+#include "support/TestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -245,18 +255,73 @@ TEST_F(TileGridTest, RemovalTellsTheTypeAndClosesTheGap) {
     EXPECT_EQ(source->deleted.size(), 1u);
 }
 
+// ---- Tile icons ----------------------------------------------------------------------------------
+
+class TileIconTest : public kit::testing::ServerTest {
+protected:
+    static bool drained() {
+        return kit::net::HTTPRequestOperation::waitForPendingDeliveries(10) && kit::testing::runUntilIdle();
+    }
+    std::shared_ptr<MainCell> tile(const std::string& path) {
+        auto cell = MainCell::getInstanceWithNib();
+        cell->setCellWithImage(server.url(path), "模块", "202");
+        return cell;
+    }
+};
+
+TEST_F(TileIconTest, TheIconShowsWhenItArrivesAndAFailedOneLeavesNone) {
+    server.route(
+        "GET", "/icon.png",
+        kit::testing::ServerReply::text(kit::testing::pngBytes(kit::Color::blueColor()), "image/png"));
+    server.route("GET", "/broken.png", kit::testing::ServerReply::text("not a picture", "image/png"));
+    auto good = tile("/icon.png");
+    auto missing = tile("/missing.png");
+    auto broken = tile("/broken.png");
+    ASSERT_TRUE(drained());
+    EXPECT_TRUE(good->imageButton->imageForState(kit::ControlStateNormal));
+    EXPECT_FALSE(missing->imageButton->imageForState(kit::ControlStateNormal));
+    EXPECT_FALSE(broken->imageButton->imageForState(kit::ControlStateNormal));
+    // A cached icon shows at once on a new tile.
+    auto again = tile("/icon.png");
+    EXPECT_TRUE(again->imageButton->imageForState(kit::ControlStateNormal));
+}
+
+TEST_F(TileIconTest, ALoadStillRunningEndsWithItsTileOrItsNextIcon) {
+    // The server never finishes these replies: only a cancel ends the exchanges.
+    server.routeRaw("/slow.png",
+                    kit::testing::RawReply::bytes("HTTP/1.1 200 OK\r\n", kit::testing::RawReply::End::Stall));
+    auto cell = MainCell::getInstanceWithNib();
+    cell->setCellWithImage(server.rawURL("/slow.png"), "模块", "202");
+    auto first = cell->iconLoad;
+    ASSERT_TRUE(first);
+    cell->setCellWithImage(server.rawURL("/slow.png?2"), "模块", "202");
+    EXPECT_TRUE(first->isCancelled());
+    auto second = cell->iconLoad;
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->isCancelled());
+    cell.reset();
+    EXPECT_TRUE(second->isCancelled());
+    EXPECT_TRUE(drained());
+}
+
 // ---- The home screen ---------------------------------------------------------------------------
 
-class HomeScreenTest : public kit::testing::UITest {
+// The home screen asks its server for the countdowns as it loads: the app fixture's loopback
+// server answers (and the fixture waits for the answer).
+class HomeScreenTest : public testing::AppTest {
 protected:
     void SetUp() override {
-        kit::testing::UITest::SetUp();
-        registerHomeScreens();
-        registerAppScreens();
+        testing::AppTest::SetUp();
+        window = kit::create<kit::Window>(kit::Screen::main().bounds());
+        window->makeKeyAndVisible();
         home = kit::create<AppMainController>();
         stack = kit::create<BSNavigationController>(home);
-        show(stack);
+        window->setRootViewController(stack);
+        kit::testing::runUntilIdle();
+        // As when the guide run has ended: the indicator shown at load is down.
+        MyMBProgressHUD::hidden();
     }
+    std::shared_ptr<kit::Window> window;
     static std::shared_ptr<ModuleVO> module(const std::string& code, const std::string& event,
                                             const std::string& isnew = "0") {
         auto vo = std::make_shared<ModuleVO>();
@@ -267,7 +332,6 @@ protected:
         vo->clickIos = ClickIOSVO::createByType("in", event, "");
         return vo;
     }
-    static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
     std::shared_ptr<AppMainController> home;
     std::shared_ptr<BSNavigationController> stack;
 };
@@ -328,6 +392,58 @@ TEST_F(HomeScreenTest, MovesAndDeletesStoreTheCodesInTheirNewOrder) {
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->count(), 2u);
     EXPECT_EQ(home->contentArray.size(), 2u);
+}
+
+TEST_F(HomeScreenTest, EveryAppearanceIsCountedAsAPageView) {
+    EXPECT_EQ(kit::Analytics::analytics().log(), std::vector<std::string>{"begin PageOne"});
+    EXPECT_EQ(kit::Analytics::statistics().log(), std::vector<std::string>{"begin AppMainController"});
+    stack->pushViewController(kit::create<BSViewController>(), false);
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(kit::Analytics::statistics().log(),
+              (std::vector<std::string>{"begin AppMainController", "end AppMainController",
+                                        "begin BSViewController"}));
+    EXPECT_EQ(kit::Analytics::analytics().log().size(), 3u);
+}
+
+TEST_F(HomeScreenTest, SplashTimeOfTheStoredAdvert) {
+    defaults().setObject(kit::Value("10"), "userSchoolId");
+    struct Case {
+        const char* what;
+        std::optional<std::string> stored;
+        std::int64_t seconds;
+    };
+    auto advert = [](const char* school, const char* begin, const char* end) {
+        return std::string(R"({"id":"1","schoolId":")") + school + R"(","beginTime":")" + begin +
+               R"(","endTime":")" + end + R"(","keep":"3500"})";
+    };
+    const std::vector<Case> cases = {
+        {"showing now", advert("10", "2025-12-01 00:00:00", "2025-12-31 00:00:00"), 3},
+        {"another school", advert("11", "2025-12-01 00:00:00", "2025-12-31 00:00:00"), 0},
+        {"over", advert("10", "2025-11-01 00:00:00", "2025-11-30 00:00:00"), 0},
+        {"no period", advert("10", "", ""), 0},
+        {"not an object", std::string("[1,2]"), 0},
+        {"cut off", std::string(R"({"id":"1","schoolId":"10)"), 0},
+        {"nothing", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        if (c.stored) {
+            defaults().setObject(kit::Value(kit::data::fromString(*c.stored)), DefaultService::kLoadInfoData);
+        } else {
+            defaults().removeObjectForKey(DefaultService::kLoadInfoData);
+        }
+        EXPECT_EQ(AppMainController::delayAppMainControllerTime(), c.seconds) << c.what;
+    }
+}
+
+TEST_F(HomeScreenTest, TheTitleNamesTheOneConfiguredSchool) {
+    const std::string name = Common::appName().value_or("");
+    ASSERT_FALSE(name.empty());
+    home->setAppTitle();
+    EXPECT_EQ(home->title(), name);
+    kit::Settings::override(AppMainController::kSchoolShortNameSetting, kit::Value(name));
+    home->setAppTitle();
+    EXPECT_EQ(home->title(), name + "大学");
+    kit::Settings::override(AppMainController::kSchoolShortNameSetting, kit::Value());
 }
 
 TEST_F(HomeScreenTest, NoConfigurationShowsNoTiles) {

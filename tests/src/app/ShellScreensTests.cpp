@@ -257,9 +257,12 @@ TEST_F(ShellScreensTest, SwipeBackRule) {
         auto root = makeScreen(c.root);
         auto stack = kit::create<BSNavigationController>(root);
         show(stack);
+        // The home screen's indicator stays up until its guide run; it is not what is tested here.
+        MyMBProgressHUD::hidden();
         if (c.pushed) {
             stack->pushViewController(makeScreen(c.pushed), false);
             kit::testing::runUntilIdle();
+            MyMBProgressHUD::hidden();
         }
         const std::size_t before = stack->viewControllers().size();
         ASSERT_TRUE(kit::testing::swipe(stack->view(), kit::testing::SwipeDirection::Right));
@@ -269,7 +272,8 @@ TEST_F(ShellScreensTest, SwipeBackRule) {
 }
 
 TEST_F(ShellScreensTest, EveryPushedScreenGetsTheBackButtonAndAFlatBar) {
-    auto stack = kit::create<BSNavigationController>(makeScreen("AppMainController"));
+    // (The home screen puts an empty button of its own on the left; any other root has none.)
+    auto stack = kit::create<BSNavigationController>(makeScreen("MessageMainController"));
     show(stack);
     EXPECT_FALSE(stack->navigationBar()->isTranslucent());
     ASSERT_TRUE(stack->navigationBar()->shadowImage());
@@ -310,6 +314,9 @@ TEST_F(ShellScreensTest, EveryNamedScreenOpensAndUnbuiltOnesSayWhatWillBeThere) 
     // A real screen registered later takes the name's place.
     kit::ScreenRegistry::shared().registerClass<kit::ViewController>("LoginCon");
     EXPECT_FALSE(std::dynamic_pointer_cast<PlaceholderScreen>(makeScreen("LoginCon")));
+    // The registry is process-wide: later tests get the placeholder back.
+    kit::ScreenRegistry::shared().unregisterScreen("LoginCon");
+    registerAppScreens();
 }
 
 } // namespace

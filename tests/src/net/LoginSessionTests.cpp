@@ -26,7 +26,12 @@ protected:
         ObjectStore::reset();
         Test::TearDown();
     }
-    static void write(const std::string& data, std::optional<std::string> password = "pw") {
+    // A record without a user id is refused as a whole, so the records here name one unless they
+    // bring their own.
+    static void write(std::string data, std::optional<std::string> password = "pw") {
+        if (data.size() > 1 && data.front() == '{' && data.find("\"userId\"") == std::string::npos) {
+            data.insert(1, data.size() > 2 ? R"("userId":5,)" : R"("userId":5)");
+        }
         LoginSession::dealLoginAndResisterResult(kit::json::parse(R"({"error":0,"data":)" + data + "}"),
                                                  password);
     }
@@ -38,7 +43,6 @@ TEST_F(LoginSessionTest, MissingFieldsFollowTheirKeysRules) {
     kit::UserDefaults::standard().setObject(kit::Value("stale"), "name");
     kit::UserDefaults::standard().setObject(kit::Value(kit::Array{"2"}), "system");
     write(R"({"schoolId":12,"system":"","sex":null})");
-    EXPECT_EQ(value("userIdNumber").textOr(), "(null)");
     EXPECT_EQ(value("authed").textOr(), "(null)");
     EXPECT_EQ(value("organizationId").textOr(), "(null)");
     EXPECT_EQ(value("TeachWeek").textOr(), "(null)");

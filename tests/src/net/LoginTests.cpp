@@ -5,6 +5,7 @@
 #include "CoreLib/String+XTDigest.h"
 #include "Entity/PrivilegeVO.h"
 #include "PortAPIFixture.h"
+#include "kit/foundation/Json.h"
 #include "net/LoginSession.h"
 #include "net/NetworkObject.h"
 #include "store/ConfigureServiceTool.h"

@@ -3,20 +3,28 @@
 // wrong password is refused with the server's text and stores nothing.
 
 #include "Entity/BlackUserEntity.h"
+#include "Entity/CategoryEntity.h"
+#include "Entity/ClassMatesVO.h"
+#include "Entity/CourceVO.h"
 #include "Entity/GuideTipsVO.h"
 #include "Entity/ModuleVO.h"
 #include "Entity/NewSingleCenterConVO.h"
 #include "Entity/SchoolSelectVO.h"
+#include "Entity/ScoreVO.h"
 #include "Entity/SingleRemindVO.h"
+#include "Entity/VideoEntity.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/UserDefaults.h"
 #include "net/LoginSession.h"
 #include "net/NetworkObject.h"
 #include "net/Object+PortAPI.h"
 #include "net/PortAPI+Account.h"
+#include "net/PortAPI+Course.h"
+#include "net/PortAPI+InterestClass.h"
 #include "net/PortAPI+Misc.h"
 #include "net/PortAPI+PagePackage.h"
 #include "net/PortAPI+Reminder.h"
+#include "net/PortAPI+Score.h"
 #include "net/PortAPI+Shell.h"
 #include "net/PortAPI+UserCentre.h"
 #include "store/ObjectStore.h"
@@ -133,6 +141,51 @@ TEST_F(StandInMeetingTest, TheSeededStudentLogsInAndEveryServedOperationSucceeds
          [](auto& s, auto& r) {
              PortAPI::getUserInfoWithUserId(
                  s, "1", [&r] { ++r.successes; }, r.failed());
+         }},
+        {"courses",
+         [](auto& s, auto& r) {
+             PortAPI::querySingleCource(s, r.template any<std::vector<std::shared_ptr<CourceVO>>>(),
+                                        r.failed());
+         }},
+        {"classmates",
+         [](auto& s, auto& r) {
+             PortAPI::getClassmatesList(
+                 s, kit::UserDefaults::standard().objectForKey("userClassNumber").description(),
+                 r.template any<std::vector<std::shared_ptr<ClassMatesVO>>>(), r.failed());
+         }},
+        {"period times",
+         [](auto& s, auto& r) {
+             PortAPI::restTime(s, r.template any<std::vector<std::shared_ptr<RestTime>>>(), r.failed());
+         }},
+        {"CET texts",
+         [](auto& s, auto& r) {
+             PortAPI::getQueryCetInfo(s, r.template any<std::shared_ptr<ExamDateVO>>(), r.failed());
+         }},
+        {"CET captcha",
+         [](auto& s, auto& r) {
+             PortAPI::getQueryCetCode(
+                 s, [&r](const std::string&, const std::string&) { ++r.successes; }, r.failed());
+         }},
+        {"NCRE dates",
+         [](auto& s, auto& r) {
+             PortAPI::getQueryNcreDate(s, r.template any<std::vector<std::shared_ptr<ExamDateVO>>>(),
+                                       r.failed());
+         }},
+        {"NCRE levels",
+         [](auto& s, auto& r) {
+             PortAPI::getQueryNcreSubject(s, r.template any<std::vector<std::shared_ptr<SubjectVO>>>(),
+                                          r.failed());
+         }},
+        {"interest classes",
+         [](auto& s, auto& r) {
+             PortAPI::queryInterestClass(s, 0, 10, std::nullopt, std::nullopt, std::nullopt, 1, 3,
+                                         r.template any<std::vector<std::shared_ptr<VideoEntity>>>(),
+                                         r.failed());
+         }},
+        {"interest categories",
+         [](auto& s, auto& r) {
+             PortAPI::queryCategoryInterestClass(
+                 s, 0, 10, r.template any<std::vector<std::shared_ptr<CategoryEntity>>>(), r.failed());
          }},
     };
     for (const auto& [name, call] : calls) {

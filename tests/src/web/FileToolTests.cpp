@@ -159,6 +159,8 @@ TEST_F(FileToolTest, BadArchivesLeaveTheInstalledPackage) {
         {"leaves the folder", zipOf({{"ok.html", "x"}, {"../escape.html", "x"}}, scratch)},
         {"absolute", zipOf({{"/tmp/escape.html", "x"}}, scratch)},
         {"backslash", zipOf({{"..\\escape.html", "x"}}, scratch)},
+        {"drive letter", zipOf({{"C:escape.html", "x"}}, scratch)},
+        {"name longer than any path", zipOf({{std::string(5000, 'n'), "x"}}, scratch)},
     };
     for (const auto& [what, bytes] : bad) {
         SCOPED_TRACE(what);

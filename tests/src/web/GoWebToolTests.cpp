@@ -1,4 +1,5 @@
 #include "Entity/ClickIOSVO.h"
+#include "kit/foundation/SecureStore.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/testing/Fixture.h"
@@ -21,7 +22,8 @@ protected:
         d.setObject(kit::Value("7"), "userIdNumber");
         d.setObject(kit::Value("10"), "userSchoolId");
         d.setObject(kit::Value("1.4.1"), "appVersion");
-        d.setObject(kit::Value(kit::Dictionary{{"token", kit::Value("tk")}}), "kCookieSession");
+        kit::SecureStore::standard().setObject(kit::Value(kit::Dictionary{{"token", kit::Value("tk")}}),
+                                               "kCookieSession");
     }
     void TearDown() override {
         kit::Settings::reset();
@@ -80,7 +82,7 @@ TEST_F(GoWebToolTest, TypedPages) {
 
 TEST_F(GoWebToolTest, MissingSessionValuesReadAsNull) {
     kit::UserDefaults::standard().removeObjectForKey("userIdNumber");
-    kit::UserDefaults::standard().removeObjectForKey("kCookieSession");
+    kit::SecureStore::standard().removeObjectForKey("kCookieSession");
     EXPECT_EQ(GoWebTool::typedPage(4, "").url,
               "http://pages.own.example:83/activity/"
               "activity.html?userId=(null)&schoolId=10&verify=(null)&from=IOS&version=1.4.1");
@@ -134,9 +136,11 @@ TEST_F(GoWebToolTest, TapTargets) {
         d.setObject(kit::Value(c.version), "appVersion");
         d.setObject(kit::Value(c.admin), "admin");
         if (c.token) {
-            d.setObject(kit::Value(kit::Dictionary{{"token", kit::Value("tk")}}), "kCookieSession");
+            kit::SecureStore::standard().setObject(kit::Value(kit::Dictionary{{"token", kit::Value("tk")}}),
+                                                   "kCookieSession");
         } else {
-            d.setObject(kit::Value(kit::Dictionary{{"token", kit::Value::null()}}), "kCookieSession");
+            kit::SecureStore::standard().setObject(kit::Value(kit::Dictionary{{"token", kit::Value::null()}}),
+                                                   "kCookieSession");
         }
         ClickIOSVO action;
         action.data = c.data;

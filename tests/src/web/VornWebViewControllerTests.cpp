@@ -18,22 +18,6 @@ namespace {
 
 class VornWebViewControllerTest : public WebScreenTest {
 protected:
-    std::shared_ptr<VornWebViewController> open(const std::string& url, bool staus = false) {
-        kit::HeadlessWebEngine::setPage(url, {});
-        auto screen = VornWebViewController::initWithURL(url);
-        screen->isStaus = staus;
-        show(screen);
-        return screen;
-    }
-    kit::HeadlessWebEngine& engine(const std::shared_ptr<VornWebViewController>& screen) {
-        return *kit::HeadlessWebEngine::of(*screen->webView());
-    }
-    // The page sends the command; the toasts it shows have their turn (one at a time).
-    void send(const std::shared_ptr<VornWebViewController>& screen, const std::string& command) {
-        engine(screen).pageNavigates(command);
-        kit::testing::runUntilIdle();
-        kit::testing::advance(2);
-    }
     void posts(const char* name) {
         observers.push_back(kit::NotificationCenter::defaultCenter().addObserver(
             name, nullptr, [this](const kit::Notification& n) { posted.push_back(n.name); }));
@@ -337,6 +321,9 @@ TEST_F(VornWebViewControllerTest, PageProbes) {
     EXPECT_EQ(VornWebViewController::webViewPageBackgroundColor("rgb(255, 0, 0)"), (RGBA{1, 0, 0, 1}));
     EXPECT_EQ(VornWebViewController::webViewPageBackgroundColor("transparent"), RGBA{});
     EXPECT_EQ(VornWebViewController::webViewPageBackgroundColor("rgb(1,2)"), RGBA{});
+    EXPECT_EQ(VornWebViewController::webViewPageBackgroundColor("rgb(99999, -5, 255)"), (RGBA{1, 0, 1, 1}));
+    EXPECT_EQ(VornWebViewController::webViewPageBackgroundColor(std::string("rgb(255,\0 0, 0)", 15)),
+              (RGBA{1, 0, 0, 1}));
     EXPECT_EQ(VornWebViewController::chromeAddress("https://a.example/x?y#z"),
               "googlechromes://a.example/x?y#z");
     EXPECT_EQ(VornWebViewController::chromeAddress("http://a.example/"), "googlechrome://a.example/");

@@ -10,6 +10,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
 #include "kit/web/HeadlessWebEngine.h"
+#include "web/VornWebViewController.h"
 #include "web/WebServices.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,23 @@ protected:
         navigation->pushViewController(screen, false);
         kit::testing::runUntilIdle();
         kit::testing::advance(1);
+    }
+    // A server page screen on a plain page at the address, shown.
+    std::shared_ptr<pellak::VornWebViewController> open(const std::string& url, bool staus = false) {
+        kit::HeadlessWebEngine::setPage(url, {});
+        auto screen = pellak::VornWebViewController::initWithURL(url);
+        screen->isStaus = staus;
+        show(screen);
+        return screen;
+    }
+    static kit::HeadlessWebEngine& engine(const std::shared_ptr<pellak::WebBridgeScreen>& screen) {
+        return *kit::HeadlessWebEngine::of(*screen->webView());
+    }
+    // The page sends the command; the toasts it shows have their turn (one at a time).
+    static void send(const std::shared_ptr<pellak::WebBridgeScreen>& screen, const std::string& command) {
+        engine(screen).pageNavigates(command);
+        kit::testing::runUntilIdle();
+        kit::testing::advance(2);
     }
 
     std::shared_ptr<RecordingServices> services;

@@ -2,6 +2,7 @@
 #include "support/TestServer.h"
 #include "widgets/PWMainView.h"
 
+#include "kit/foundation/Json.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ToastCenter.h"
 

@@ -1,0 +1,221 @@
+// Logins against the stand-in servers, started in-process on loopback ports: 1,000 of them
+// through the whole client (fields, the token transport, the encrypted reply, the envelope, the
+// session written to user defaults and the store), beside the same 1,000 requests made with plain
+// libcurl and read with nlohmann-json, so the client's own cost shows as the ratio of the two.
+// Both sides run the token handshake once before they start and decrypt the reply with the same
+// RSA and AES routines; the stand-in costs both sides the same.
+//
+// What the client waited on: after each reply the login writes the session, about 25 user-default
+// keys, and the user defaults wrote every one through to their file and its last-good copy, each
+// an atomic write with its own fsync of the file and the folder (about 100 fsyncs a login), also
+// when the key already held the value. The defaults now skip writes that change nothing, so a
+// repeated login writes next to nothing; a first login still pays for every key it changes.
+
+#include "CoreLib/String+XTDigest.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/Object.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Sandbox.h"
+#include "kit/foundation/Settings.h"
+#include "kit/foundation/UserDefaults.h"
+#include "net/DES3Util.h"
+#include "net/Object+PortAPI.h"
+#include "net/RSAUtil.h"
+#include "net/ReplyDecryption.h"
+#include "standin/src/StandIn.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// PELLAK_BENCH_LOGINS makes fewer (the smoke run).
+const int kLogins =
+    std::getenv("PELLAK_BENCH_LOGINS") ? std::max(1, std::atoi(std::getenv("PELLAK_BENCH_LOGINS"))) : 1000;
+constexpr const char* kAccount = "13800000001";
+constexpr const char* kPassword = "xuesheng123";
+
+// The stand-in and a sandbox of its own, made once for the whole run.
+struct World {
+    std::filesystem::path home;
+    standin::StandIn standIn;
+    std::string route; // the route API server's base address
+
+    World() {
+        home =
+            std::filesystem::temp_directory_path() / ("pellak-bench-standin-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(home);
+        std::filesystem::create_directories(home);
+        kit::Sandbox::setHome(home);
+        standin::StandIn::Options options;
+        options.stateFolder = home / "standin";
+        std::string error;
+        if (!standIn.start(options, &error)) {
+            std::fprintf(stderr, "stand-in: %s\n", error.c_str());
+            std::abort();
+        }
+        for (const auto& [key, value] : standIn.settings()) {
+            kit::Settings::override(key, kit::Value(value));
+        }
+        route = standIn.settings().at(pellak::PortAPI::kRouteServerSetting);
+        kit::UserDefaults::standard().setObject(kit::Value("10"), "userSchoolId");
+        kit::UserDefaults::standard().setObject(kit::Value("1.4.1"), "appVersion");
+    }
+    ~World() {
+        standIn.stop();
+        std::filesystem::remove_all(home);
+    }
+};
+
+World& world() {
+    static World* made = new World();
+    return *made;
+}
+
+class Sender : public kit::Object {};
+
+void BM_ClientLogin(benchmark::State& state) {
+    world();
+    auto sender = kit::create<Sender>();
+    for (auto _ : state) {
+        int done = 0;
+        int failed = 0;
+        std::function<void()> next;
+        auto success = [&] {
+            ++done;
+            if (done < kLogins) {
+                next();
+            }
+        };
+        auto failure = [&](const pellak::PortAPI::Failure&) {
+            ++done;
+            ++failed;
+            if (done < kLogins) {
+                next();
+            }
+        };
+        next = [&] {
+            pellak::PortAPI::login(*sender, std::string(kAccount), std::string(kPassword), success, failure);
+        };
+        next();
+        kit::RunLoop::main().runUntil([&] { return done == kLogins; }, 600);
+        if (failed > 0 || done != kLogins) {
+            state.SkipWithError("logins failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kLogins);
+}
+BENCHMARK(BM_ClientLogin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Plain libcurl: the body and the "sk" header of one exchange.
+struct Exchange {
+    std::string body;
+    std::string sk;
+};
+
+std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* exchange) {
+    static_cast<Exchange*>(exchange)->body.append(data, size * count);
+    return size * count;
+}
+
+std::size_t collectHeader(char* data, std::size_t size, std::size_t count, void* exchange) {
+    std::string line(data, size * count);
+    if (line.size() > 3 &&
+        (line.rfind("sk:", 0) == 0 || line.rfind("Sk:", 0) == 0 || line.rfind("SK:", 0) == 0)) {
+        std::string value = line.substr(3);
+        value.erase(0, value.find_first_not_of(' '));
+        value.erase(value.find_last_not_of("\r\n ") + 1);
+        static_cast<Exchange*>(exchange)->sk = value;
+    }
+    return size * count;
+}
+
+std::string escaped(CURL* easy, const std::string& text) {
+    char* out = curl_easy_escape(easy, text.c_str(), static_cast<int>(text.size()));
+    std::string result(out);
+    curl_free(out);
+    return result;
+}
+
+// One request; the reply read as JSON, decrypted first when it came with "sk".
+nlohmann::json perform(CURL* easy, const std::string& url, const std::string* body,
+                       const std::string& publicKey) {
+    Exchange exchange;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &exchange);
+    if (body) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body->c_str());
+    } else {
+        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    }
+    if (curl_easy_perform(easy) != CURLE_OK) {
+        return nlohmann::json();
+    }
+    std::string text = exchange.body;
+    if (!exchange.sk.empty()) {
+        const auto parsed = nlohmann::json::parse(text, nullptr, false);
+        const auto keyText = pellak::RSAUtil::decryptString(exchange.sk, publicKey);
+        const auto plain =
+            keyText && parsed.is_string()
+                ? pellak::DES3Util::AES128Decrypt(parsed.get<std::string>(), *keyText, *keyText)
+                : std::nullopt;
+        if (!plain) {
+            return nlohmann::json();
+        }
+        text = *plain;
+        while (!text.empty() && static_cast<unsigned char>(text.back()) < 0x20) {
+            text.pop_back();
+        }
+    }
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
+void BM_CurlLogin(benchmark::State& state) {
+    World& w = world();
+    const std::string publicKey = pellak::ReplyDecryption::publicKeyText().value_or("");
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collectBody);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &collectHeader);
+    curl_easy_setopt(easy, CURLOPT_NOPROXY, "127.0.0.1");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // The handshake: the server names the caller's address, the caller answers with its digest.
+    const auto ip = perform(easy, w.route + "r=user/identification/getcookie", nullptr, publicKey);
+    const std::string address = ip.is_object() && ip["data"].is_object() ? ip["data"].value("ip", "") : "";
+    const std::string un = pellak::XTDigest::md5Digest(pellak::XTDigest::md5Digest(address));
+    const auto issued =
+        perform(easy, w.route + "r=user/identification/getcookie&un=" + un, nullptr, publicKey);
+    const std::string token =
+        issued.is_object() && issued["data"].is_object() ? issued["data"].value("token", "") : "";
+    curl_slist* headers = curl_slist_append(nullptr, ("token: " + token).c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    const std::string body =
+        "account=" + escaped(easy, kAccount) + "&client=" + escaped(easy, "ios:bench-1") + "&from=ios" +
+        "&password=" + pellak::XTDigest::md5Digest(kPassword) + "&schoolId=10&version=1.4.1";
+    const std::string url = w.route + "r=user/identification/login";
+    for (auto _ : state) {
+        for (int i = 0; i < kLogins; ++i) {
+            const auto reply = perform(easy, url, &body, publicKey);
+            if (!reply.is_object() || reply.value("error", -1) != 0 || !reply["data"].is_object()) {
+                state.SkipWithError("login failed");
+                break;
+            }
+            benchmark::DoNotOptimize(reply["data"].value("userId", nlohmann::json()).dump());
+        }
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+    state.SetItemsProcessed(state.iterations() * kLogins);
+}
+BENCHMARK(BM_CurlLogin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,123 @@
+#include "kit/web/ActivityViewController.h"
+
+#include "kit/ui/Button.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/View.h"
+
+#include <algorithm>
+
+namespace kit {
+
+namespace {
+
+constexpr double kRowHeight = 57;
+constexpr double kMargin = 8;
+constexpr const char* kCancelTitle = "Cancel";
+
+} // namespace
+
+void Activity::activityDidFinish(bool completed) {
+    // The sheet's hook runs once; an activity that reports twice is heard once.
+    auto finished = std::move(finished_);
+    finished_ = nullptr;
+    if (finished) {
+        finished(completed);
+    }
+}
+
+ActivityViewController::ActivityViewController(std::vector<ActivityItem> items,
+                                               std::vector<std::shared_ptr<Activity>> applicationActivities)
+    : items_(std::move(items)), activities_(std::move(applicationActivities)) {
+    activities_.erase(std::remove(activities_.begin(), activities_.end(), nullptr), activities_.end());
+}
+
+std::vector<std::shared_ptr<Activity>> ActivityViewController::availableActivities() const {
+    std::vector<std::shared_ptr<Activity>> offered;
+    for (const auto& activity : activities_) {
+        if (activity->canPerformWithActivityItems(items_)) {
+            offered.push_back(activity);
+        }
+    }
+    return offered;
+}
+
+void ActivityViewController::chooseActivity(const std::shared_ptr<Activity>& activity) {
+    if (running_ || finished_ || !activity) {
+        return;
+    }
+    const auto offered = availableActivities();
+    if (std::find(offered.begin(), offered.end(), activity) == offered.end()) {
+        return;
+    }
+    running_ = activity;
+    std::weak_ptr<ActivityViewController> weak = sharedAs<ActivityViewController>();
+    const std::string type = activity->activityType();
+    activity->finished_ = [weak, type](bool completed) {
+        if (auto sheet = weak.lock()) {
+            sheet->finish(type, completed);
+        }
+    };
+    activity->prepareWithActivityItems(items_);
+    activity->performActivity();
+}
+
+void ActivityViewController::cancel() {
+    if (!running_) {
+        finish("", false);
+    }
+}
+
+void ActivityViewController::finish(const std::string& type, bool completed) {
+    if (finished_) {
+        return;
+    }
+    finished_ = true;
+    running_.reset();
+    auto completion = completionHandler;
+    auto report = [completion, type, completed] {
+        if (completion) {
+            completion(type, completed);
+        }
+    };
+    if (presentingViewController()) {
+        dismissViewController(true, report);
+    } else {
+        report();
+    }
+}
+
+void ActivityViewController::loadView() {
+    auto root = kit::create<View>();
+    root->setBackgroundColor(Color(0, 0, 0, 0.4));
+    setView(root);
+    std::weak_ptr<ActivityViewController> weak = sharedAs<ActivityViewController>();
+    const auto offered = availableActivities();
+    double y = kMargin;
+    auto addRow = [&](const std::optional<std::string>& title, const ImagePtr& image,
+                      std::function<void(ActivityViewController&)> action) {
+        auto button = Button::buttonWithType(ButtonType::System);
+        button->setFrame(
+            {{kMargin, y}, {Screen::main().bounds().size.width - 2 * kMargin, kRowHeight - kMargin}});
+        button->setBackgroundColor(Color::whiteColor());
+        button->setTitle(title);
+        button->setImage(image);
+        button->addTarget(ControlEventTouchUpInside, [weak, action](Control&) {
+            if (auto sheet = weak.lock()) {
+                action(*sheet);
+            }
+        });
+        root->addSubview(button);
+        y += kRowHeight;
+    };
+    for (const auto& activity : offered) {
+        std::weak_ptr<Activity> chosen = activity;
+        addRow(activity->activityTitle(), activity->activityImage(), [chosen](ActivityViewController& sheet) {
+            if (auto a = chosen.lock()) {
+                sheet.chooseActivity(a);
+            }
+        });
+    }
+    addRow(std::string(kCancelTitle), nullptr, [](ActivityViewController& sheet) { sheet.cancel(); });
+}
+
+} // namespace kit

@@ -1,0 +1,51 @@
+#include "account/KeyBoardView.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "kit/graphics/Font.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "util/Common.h"
+
+namespace pellak {
+
+void KeyBoardView::didCreate() {
+    static const char* const titles[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "", "0", kDeleteTitle};
+    const double w = frame().width() / 3;
+    const double h = frame().height() / 4;
+    const kit::Color grey = Custom::colorWithHexString(kit::Value("#666666"));
+    std::weak_ptr<KeyBoardView> weak = sharedAs<KeyBoardView>();
+    for (int i = 0; i < 12; ++i) {
+        auto key = kit::create<kit::Button>(kit::Rect(i % 3 * w, i / 3 * h, w, h));
+        const std::string title = titles[i];
+        key->setTitle(title);
+        key->setTitleColor(grey);
+        key->titleLabel()->setFont(kit::Font::systemFont(25));
+        key->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+        key->layer.borderWidth = 0.5;
+        key->layer.borderColor = grey;
+        key->layer.cornerRadius = 0;
+        if (Common::judgeValidString(kit::Value(title))) {
+            key->addTarget(kit::ControlEventTouchUpInside, [weak, title](kit::Control&) {
+                if (auto self = weak.lock()) {
+                    self->keyPressed(title);
+                }
+            });
+        }
+        addSubview(key);
+        keys_.push_back(key);
+    }
+}
+
+void KeyBoardView::keyPressed(const std::string& title) {
+    auto target = delegate.lock();
+    if (!target) {
+        return;
+    }
+    if (title == kDeleteTitle) {
+        target->deleteBtnChar(title);
+    } else {
+        target->changeBtnChar(title);
+    }
+}
+
+} // namespace pellak

@@ -1,0 +1,49 @@
+#pragma once
+// PayPasswordWithBackForWebView: the pay password asked for in place over a web page: a dimmed
+// full-screen backdrop holding the pay-password sheet. With six digits it pays its order in cash
+// and pushes the order's result page on the opening web screen's navigation stack. The page
+// command that opens it carries no order, so the opener sets the order values it has; without an
+// order the payment is refused with a message and nothing is sent.
+
+#include "account/PayPassword.h"
+#include "kit/ui/View.h"
+
+#include <memory>
+#include <string>
+
+namespace kit {
+class ViewController;
+}
+
+namespace pellak {
+
+class PayPasswordWithBackForWebView : public kit::View, public PayPasswordDelegate {
+public:
+    using kit::View::View;
+    void didCreate() override;
+
+    std::string totalPay;
+    std::string orderID;
+    std::string goToResultUrl;
+    std::string orderType;
+    std::shared_ptr<PayPassword> paypasswordView;
+    // The web screen that opened the sheet (kept while the sheet lives).
+    std::shared_ptr<kit::ViewController> fatherCon;
+
+    void setTotalPay(const std::string& value) { totalPay = value; }
+    void setOrderID(const std::string& value) { orderID = value; }
+    void setOrderType(const std::string& value) { orderType = value; }
+    void setGoToResultUrl(const std::string& value) { goToResultUrl = value; }
+
+    void clickCancleDelegate() override;
+    void clickDoneDelegate() override;
+    void goToResultPage();
+    void goToResultPageSpecial();
+
+    // The opener's part: a new sheet one screen height above, over the window, sliding down; the
+    // first box takes the focus when it is in place. Answers the sheet.
+    static std::shared_ptr<PayPasswordWithBackForWebView>
+    alipyPayPassword(const std::shared_ptr<kit::ViewController>& father);
+};
+
+} // namespace pellak

@@ -1,0 +1,124 @@
+#include "account/PaySheetSupport.h"
+
+#include "CoreLib/ViewController+HUD.h"
+#include "account/PayPassword.h"
+#include "app/AppDelegate.h"
+#include "app/ScreenNames.h"
+#include "kit/foundation/Object.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/ScreenRegistry.h"
+#include "kit/ui/ToastCenter.h"
+#include "kit/ui/Window.h"
+#include "net/PortAPI+Payment.h"
+#include "widgets/MyMBProgressHUD.h"
+
+namespace pellak::paysheet {
+
+namespace {
+
+// The object the sheets' server calls are sent on behalf of when no screen is at hand.
+kit::Object& paySender() {
+    static std::shared_ptr<kit::Object> object = kit::create<kit::Object>();
+    return *object;
+}
+
+} // namespace
+
+std::shared_ptr<PayPassword> makeSheet(const std::weak_ptr<PayPasswordDelegate>& delegate) {
+    const auto size = kit::Screen::main().bounds().size;
+    auto sheet = kit::create<PayPassword>(
+        kit::Rect(0.1 * size.width, 0.15 * size.height, 0.8 * size.width, 0.3 * size.height));
+    sheet->title->setText(std::string(kHeading));
+    sheet->tips->setText(std::string(kTip));
+    sheet->delegate = delegate;
+    sheet->selfAddInputView();
+    sheet->layer.cornerRadius = 5;
+    sheet->setClipsToBounds(true);
+    return sheet;
+}
+
+std::shared_ptr<kit::Window> window() {
+    if (auto delegate = AppDelegate::shared()) {
+        if (auto w = delegate->window()) {
+            return w;
+        }
+    }
+    return kit::Application::shared().keyWindow();
+}
+
+void slideIn(const std::shared_ptr<kit::View>& view, const std::function<void()>& done) {
+    const auto bounds = kit::Screen::main().bounds();
+    kit::View::animate(
+        kSlideDuration, [view, bounds] { view->setFrame(bounds); },
+        [done](bool) {
+            if (done) {
+                done();
+            }
+        });
+}
+
+void slideOut(const std::shared_ptr<kit::View>& view, const std::function<void()>& done) {
+    const auto bounds = kit::Screen::main().bounds();
+    kit::View::animate(
+        kSlideDuration,
+        [view, bounds] { view->setFrame(kit::Rect(0, -bounds.height(), bounds.width(), bounds.height())); },
+        [view, done](bool) {
+            view->removeFromSuperview();
+            if (auto key = kit::Application::shared().keyWindow()) {
+                key->endEditing(true);
+            }
+            // The boxes may still hold the focus after their window went.
+            view->endEditing(true);
+            if (done) {
+                done();
+            }
+        });
+}
+
+void toast(const std::shared_ptr<kit::ViewController>& screen, const std::string& text) {
+    if (screen) {
+        HUD::showToast(screen, text);
+    } else {
+        kit::ToastCenter::defaultCenter().addToast(text);
+    }
+}
+
+void pushResultPage(const std::shared_ptr<kit::ViewController>& screen, const std::string& url) {
+    auto navigation = screen ? screen->navigationController() : nullptr;
+    auto page = kit::ScreenRegistry::shared().make(screens::VornWebViewController);
+    if (!navigation || !page) {
+        return;
+    }
+    page->attach(screens::kWebURLString, kit::Value(url));
+    page->attach(screens::kWebIsStaus, kit::Value(true));
+    page->attach(screens::kWebIsShowMyTitle, kit::Value(false));
+    page->attach(screens::kWebIsShowNav, kit::Value(false));
+    page->hidesBottomBarWhenPushed = true;
+    navigation->pushViewController(page, true);
+}
+
+void payCash(const std::shared_ptr<kit::ViewController>& screen, const Order& order,
+             const std::string& digits, const std::function<void(const kit::Value&)>& paid) {
+    MyMBProgressHUD::show(std::nullopt);
+    std::weak_ptr<kit::ViewController> weak = screen;
+    kit::Object& sender = screen ? static_cast<kit::Object&>(*screen) : paySender();
+    PortAPI::getPayCerOrderId(
+        sender, kit::Value(order.orderID), kit::Value(order.totalPay), kit::Value(kCashChannel),
+        kit::Value(order.orderType), digits,
+        [weak, url = order.goToResultUrl, paid](const kit::Value& payment) {
+            if (paid) {
+                paid(payment);
+            }
+            pushResultPage(weak.lock(), url);
+            MyMBProgressHUD::hidden();
+        },
+        [weak](const PortAPI::Failure& failure) {
+            toast(weak.lock(), failure.text());
+            MyMBProgressHUD::hidden();
+        });
+}
+
+} // namespace pellak::paysheet

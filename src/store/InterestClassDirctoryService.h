@@ -1,0 +1,27 @@
+#pragma once
+// How far the viewer got in each interest-class video, one row per video of the object store's
+// "InterestClassDirctory" table, looked up by the video's id. Rows are made the first time a
+// video is listed and never removed. Main thread only.
+
+namespace kit::sql {
+class Database;
+}
+
+namespace pellak {
+
+struct VideoEntity;
+
+class InterestClassDirctoryService {
+public:
+    InterestClassDirctoryService() = delete;
+
+    // Copies the stored progress into the record. A video without a row gets zero progress and a
+    // new row; one with several rows is left as it is.
+    static void selectInterestClassDirctoryById(VideoEntity& video, kit::sql::Database& context);
+    // Inserts a row for the video with zero progress (it never updates one).
+    static void createOrUpdateInterestClassDirctory(const VideoEntity& video, kit::sql::Database& context);
+    // Writes the record's progress into its row when there is exactly one.
+    static void updateInterestClassDirctoryById(const VideoEntity& video, kit::sql::Database& context);
+};
+
+} // namespace pellak

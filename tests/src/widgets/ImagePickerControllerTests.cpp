@@ -1,0 +1,329 @@
+#include "WidgetTestSupport.h"
+#include "widgets/ImagePickerController.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Canvas.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/ToastCenter.h"
+
+#include <fstream>
+
+namespace {
+
+using namespace pellak;
+
+// Hears both styled pickers.
+class StyledPickRecorder : public ImagePickerControllerDelegate,
+                           public YYCommonImagePickerControllerDelegate {
+public:
+    std::vector<kit::Dictionary> picked;
+    int cancels = 0;
+    void imagePickerController(ImagePickerController&, const kit::Dictionary& info) override {
+        picked.push_back(info);
+    }
+    void imagePickerControllerDidCancel(ImagePickerController&) override { ++cancels; }
+    void imagePickerController(YYCommonImagePickerController&, const kit::Dictionary& info) override {
+        picked.push_back(info);
+    }
+    void imagePickerControllerDidCancel(YYCommonImagePickerController&) override { ++cancels; }
+};
+
+class ImagePickerTest : public widgettest::WidgetTest {
+protected:
+    void SetUp() override {
+        WidgetTest::SetUp();
+        kit::NavigationBar::setAppearanceShadowImage(nullptr);
+        kit::UserDefaults::standard().setObject(kit::Value("#32cbbb"), "navDefaultColor");
+        screen = kit::create<kit::ViewController>();
+        show(screen);
+        recorder = std::make_shared<StyledPickRecorder>();
+    }
+    void TearDown() override {
+        kit::NavigationBar::setAppearanceShadowImage(nullptr);
+        WidgetTest::TearDown();
+    }
+
+    // Both styled pickers, told to report to the recorder (or to nobody).
+    std::vector<std::shared_ptr<StyledImagePicker>> pickers(ImagePickerSourceType source, bool withDelegate,
+                                                            bool editing = false) {
+        auto first = kit::create<ImagePickerController>();
+        auto second = kit::create<YYCommonImagePickerController>();
+        if (withDelegate) {
+            first->imagePickerDelegate = recorder;
+            second->imagePickerDelegate = recorder;
+        }
+        std::vector<std::shared_ptr<StyledImagePicker>> both{first, second};
+        for (const auto& picker : both) {
+            picker->sourceType = source;
+            picker->allowsEditing = editing;
+        }
+        return both;
+    }
+    void present(const std::shared_ptr<StyledImagePicker>& picker) {
+        screen->presentViewController(picker, true);
+        kit::testing::advance(1);
+    }
+    void dismiss() {
+        if (screen->presentedViewController()) {
+            screen->dismissViewController(false);
+        }
+        kit::testing::advance(1);
+    }
+    static void saveAll(const std::string& album, std::initializer_list<kit::ImagePtr> images) {
+        for (const auto& image : images) {
+            kit::PhotoLibrary::saveImage(image, album, nullptr);
+        }
+        kit::testing::runUntilIdle();
+    }
+    static std::shared_ptr<kit::Button> leftItemButton(const kit::ViewControllerPtr& page) {
+        auto item = page->navigationItem()->leftBarButtonItem();
+        return item ? std::dynamic_pointer_cast<kit::Button>(item->customView()) : nullptr;
+    }
+
+    std::shared_ptr<kit::ViewController> screen;
+    std::shared_ptr<StyledPickRecorder> recorder;
+};
+
+TEST_F(ImagePickerTest, TheLibraryPickerShowsAlbumsThenAnAlbumWithTheAppsBars) {
+    saveAll("相册", {kit::Image::imageWithColor(kit::Color::redColor(), {8, 8}),
+                     kit::Image::imageWithColor(kit::Color::greenColor(), {8, 8})});
+    // An empty album is not offered.
+    kit::FileManager::createDirectory(kit::PhotoLibrary::root() / "空");
+    bool first = true;
+    for (const auto& picker : pickers(ImagePickerSourceType::PhotoLibrary, true)) {
+        present(picker);
+        ASSERT_EQ(picker->viewControllers().size(), 1u);
+        auto albums = picker->viewControllers().front();
+        EXPECT_EQ(albums->title(), std::optional<std::string>("照片"));
+        EXPECT_EQ(picker->navigationBar()->barTintColor(), Custom::colorWithHexString(kit::Value("#32cbbb")));
+        EXPECT_EQ(picker->navigationBar()->titleTextAttributes().foregroundColor, kit::Color::whiteColor());
+        EXPECT_EQ(albums->navigationItem()->rightBarButtonItem(), picker->cancelItem);
+        EXPECT_FALSE(albums->navigationItem()->leftBarButtonItem());
+        auto cancel = picker->cancelButton();
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(cancel->frame().size, kit::Size(50, 22));
+
+        EXPECT_EQ(cancel->titleForState(kit::ControlStateNormal), std::optional<std::string>("取消"));
+        EXPECT_DOUBLE_EQ(cancel->layer.borderWidth, 0.5);
+        EXPECT_DOUBLE_EQ(cancel->layer.cornerRadius, 3);
+        EXPECT_FALSE(kit::testing::findButton(albums->view(), "空 (0)"));
+        // Without a chooser of the device's own, only albums.
+        EXPECT_FALSE(kit::testing::findButton(albums->view(), "从文件选择"));
+        // A library picker keeps the status bar, with light content.
+        EXPECT_FALSE(picker->prefersStatusBarHidden());
+        EXPECT_EQ(picker->preferredStatusBarStyle(), kit::StatusBarStyle::LightContent);
+
+        ASSERT_TRUE(kit::testing::tap(kit::testing::findButton(albums->view(), "相册 (2)")));
+        kit::testing::advance(1);
+        ASSERT_EQ(picker->viewControllers().size(), 2u);
+        auto album = picker->viewControllers().back();
+        EXPECT_EQ(album->title(), std::optional<std::string>("相册"));
+        EXPECT_EQ(album->navigationItem()->rightBarButtonItem(), picker->cancelItem);
+        EXPECT_EQ(album->navigationItem()->leftBarButtonItem(), picker->backItem);
+        if (first) {
+            widgettest::writeGallery("ImagePickerController", window());
+            first = false;
+        }
+
+        // The arrow goes back to the album list.
+        ASSERT_TRUE(kit::testing::tap(leftItemButton(album)));
+        kit::testing::advance(1);
+        EXPECT_EQ(picker->viewControllers().size(), 1u);
+        dismiss();
+    }
+}
+
+TEST_F(ImagePickerTest, AChosenPictureGoesToTheDelegateWithItsCentreSquareWhenEditing) {
+    // Wider than high: red on the left third, green in the middle, blue on the right.
+    kit::Canvas canvas({9, 3}, 1);
+    const kit::Color colors[] = {kit::Color::redColor(), kit::Color::greenColor(), kit::Color::blueColor()};
+    for (int i = 0; i < 3; ++i) {
+        canvas.setFillColor(colors[i]);
+        canvas.fillRect({3.0 * i, 0, 3, 3});
+    }
+    saveAll("相册", {canvas.makeImage()});
+    for (bool editing : {true, false}) {
+        for (const auto& picker : pickers(ImagePickerSourceType::PhotoLibrary, true, editing)) {
+            recorder->picked.clear();
+            present(picker);
+            picker->showAlbum("相册");
+            kit::testing::advance(1);
+            auto thumbs = kit::testing::findViews<kit::Button>(picker->topViewController()->view());
+            ASSERT_EQ(thumbs.size(), 1u);
+            ASSERT_TRUE(kit::testing::tap(thumbs.front()));
+            ASSERT_EQ(recorder->picked.size(), 1u) << editing;
+            const auto& info = recorder->picked.front();
+            auto original = info.get(PlatformImagePicker::kOriginalImage).objectAs<kit::Image>();
+            ASSERT_TRUE(original);
+            EXPECT_EQ(original->size(), kit::Size(9, 3));
+            auto edited = info.get(PlatformImagePicker::kEditedImage).objectAs<kit::Image>();
+            if (editing) {
+                ASSERT_TRUE(edited);
+                EXPECT_EQ(edited->size(), kit::Size(3, 3));
+                EXPECT_EQ(edited->colorAt(1, 1), kit::Color::greenColor());
+            } else {
+                EXPECT_FALSE(edited);
+            }
+            // The caller closes the picker, not the picker itself.
+            EXPECT_EQ(screen->presentedViewController(), picker);
+            dismiss();
+        }
+    }
+}
+
+TEST_F(ImagePickerTest, DamagedAndHugeFilesInAnAlbumChooseNothing) {
+    saveAll("相册", {kit::Image::imageWithColor(kit::Color::redColor(), {4, 4})});
+    const auto folder = kit::PhotoLibrary::root() / "相册";
+    std::ofstream(folder / "IMG_000002.png", std::ios::binary) << "\x89PNG\r\n\x1a\n not really";
+    std::ofstream(folder / "IMG_000003.png", std::ios::binary); // zero bytes
+    std::ofstream(folder / "IMG_000004.png", std::ios::binary) << widgettest::hugeDeclaredPng();
+    auto picker = pickers(ImagePickerSourceType::PhotoLibrary, true).front();
+    present(picker);
+    EXPECT_TRUE(kit::testing::findButton(picker->topViewController()->view(), "相册 (4)"));
+    picker->showAlbum("相册");
+    kit::testing::advance(1);
+    auto thumbs = kit::testing::findViews<kit::Button>(picker->topViewController()->view());
+    ASSERT_EQ(thumbs.size(), 4u);
+    for (const auto& thumb : thumbs) {
+        kit::testing::tap(thumb);
+    }
+    EXPECT_EQ(recorder->picked.size(), 1u);
+    // Names that are not albums open nothing.
+    for (const std::string bad : {"", "..", "a/b"}) {
+        picker->showAlbum(bad);
+        kit::testing::advance(1);
+        EXPECT_EQ(picker->viewControllers().size(), 2u) << bad;
+    }
+}
+
+TEST_F(ImagePickerTest, WhereTheDeviceHasAChooserItAnswersForOnePicture) {
+    saveAll("相册", {kit::Image::imageWithColor(kit::Color::redColor(), {4, 4})});
+    const auto good = home() / "blue.png";
+    kit::FileManager::writeAtomically(good,
+                                      kit::Image::imageWithColor(kit::Color::blueColor(), {6, 6})->pngData());
+    const auto damaged = home() / "damaged.png";
+    std::ofstream(damaged, std::ios::binary) << "\x89PNG\r\n\x1a\n cut";
+    std::optional<std::vector<std::filesystem::path>> answer;
+    std::vector<int> asked;
+    kit::PhotoPicker::setChooser([&](const kit::PhotoPickRequest& request, kit::PhotoPicker::Answer reply) {
+        asked.push_back(request.maximumCount);
+        reply(answer);
+    });
+    auto picker = pickers(ImagePickerSourceType::PhotoLibrary, true).back();
+    present(picker);
+    auto albums = picker->topViewController();
+    auto files = kit::testing::findButton(albums->view(), "从文件选择");
+    ASSERT_TRUE(files);
+    // After the albums.
+    EXPECT_GT(files->frame().y(), kit::testing::findButton(albums->view(), "相册 (1)")->frame().y());
+
+    struct Case {
+        std::optional<std::vector<std::filesystem::path>> answer;
+        std::size_t picked;
+        const char* name;
+    };
+    const Case cases[] = {
+        {std::nullopt, 0, "cancelled"},
+        {std::vector<std::filesystem::path>{}, 0, "nothing chosen"},
+        {std::vector<std::filesystem::path>{damaged}, 0, "a damaged file"},
+        {std::vector<std::filesystem::path>{home() / "gone.png"}, 0, "a file that is gone"},
+        {std::vector<std::filesystem::path>{good, damaged}, 1, "a picture"},
+    };
+    for (const auto& c : cases) {
+        answer = c.answer;
+        ASSERT_TRUE(kit::testing::tap(files)) << c.name;
+        kit::testing::runUntilIdle();
+        EXPECT_EQ(recorder->picked.size(), c.picked) << c.name;
+        EXPECT_EQ(screen->presentedViewController(), picker) << c.name;
+    }
+    EXPECT_EQ(asked, std::vector<int>(5, 1));
+    ASSERT_FALSE(recorder->picked.empty());
+    auto chosen = recorder->picked.back().get(PlatformImagePicker::kOriginalImage).objectAs<kit::Image>();
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->colorAt(0, 0), kit::Color::blueColor());
+}
+
+TEST_F(ImagePickerTest, CancelGoesToADelegateThatAnswersAndOtherwiseThePickerStays) {
+    for (bool withDelegate : {true, false}) {
+        for (const auto& picker : pickers(ImagePickerSourceType::PhotoLibrary, withDelegate)) {
+            recorder->cancels = 0;
+            present(picker);
+            ASSERT_TRUE(kit::testing::tap(picker->cancelButton()));
+            kit::testing::advance(1);
+            EXPECT_EQ(recorder->cancels, withDelegate ? 1 : 0);
+            EXPECT_EQ(screen->presentedViewController(), picker) << withDelegate;
+            dismiss();
+        }
+    }
+}
+
+TEST_F(ImagePickerTest, TheCameraHidesTheStatusBarAndItsOwnCancelClosesThePicker) {
+    kit::Camera::shared().setSource([] {
+        return kit::Image::imageWithColor(kit::Color::blueColor(), {6, 4});
+    });
+    for (const auto& picker : pickers(ImagePickerSourceType::Camera, true)) {
+        recorder->picked.clear();
+        recorder->cancels = 0;
+        present(picker);
+        EXPECT_TRUE(picker->prefersStatusBarHidden());
+        EXPECT_TRUE(kit::Application::shared().statusBarHidden);
+        EXPECT_EQ(picker->edgesForExtendedLayout, kit::RectEdgeNone);
+        auto camera = picker->topViewController();
+        ASSERT_TRUE(camera);
+        EXPECT_EQ(camera->navigationItem()->rightBarButtonItem(), picker->cancelItem);
+        ASSERT_TRUE(kit::testing::tap(kit::testing::findButton(camera->view(), "拍照")));
+        ASSERT_EQ(recorder->picked.size(), 1u);
+        EXPECT_TRUE(recorder->picked.front().get(PlatformImagePicker::kOriginalImage).objectAs<kit::Image>());
+
+        // The camera's own cancel is not the bar's: nobody is told, the picker closes.
+        ASSERT_TRUE(kit::testing::tap(kit::testing::findButton(camera->view(), "取消")));
+        kit::testing::advance(1);
+        EXPECT_EQ(recorder->cancels, 0);
+        EXPECT_FALSE(screen->presentedViewController());
+        dismiss();
+    }
+}
+
+TEST_F(ImagePickerTest, APickerKeptForLaterStartsOverOnANewSourceAndSaysWhenThereIsNoCamera) {
+    kit::ToastCenter::resetDefaultCenter();
+    auto picker = pickers(ImagePickerSourceType::PhotoLibrary, true).front();
+    present(picker);
+    auto albums = picker->topViewController();
+    EXPECT_EQ(albums->title(), std::optional<std::string>("照片"));
+    dismiss();
+
+    // The same source again: the same pages.
+    present(picker);
+    EXPECT_EQ(picker->topViewController(), albums);
+    dismiss();
+
+    // No camera source installed: the camera page says so.
+    picker->sourceType = ImagePickerSourceType::Camera;
+    present(picker);
+    ASSERT_EQ(picker->viewControllers().size(), 1u);
+    auto camera = picker->topViewController();
+    EXPECT_NE(camera, albums);
+    EXPECT_TRUE(kit::testing::findButton(camera->view(), "拍照"));
+    EXPECT_EQ(camera->navigationItem()->rightBarButtonItem(), picker->cancelItem);
+    EXPECT_EQ(kit::testing::lastToast(), std::optional<std::string>("该设备没有相机"));
+    kit::testing::tap(kit::testing::findButton(camera->view(), "拍照"));
+    EXPECT_TRUE(recorder->picked.empty());
+    kit::ToastCenter::resetDefaultCenter();
+}
+
+TEST_F(ImagePickerTest, AfterAStyledPickerLoadsNewBarsHaveNoHairline) {
+    auto before = kit::create<kit::NavigationBar>();
+    EXPECT_FALSE(before->shadowImage());
+    auto picker = pickers(ImagePickerSourceType::PhotoLibrary, false).front();
+    picker->view();
+    auto after = kit::create<kit::NavigationBar>();
+    ASSERT_TRUE(after->shadowImage());
+    EXPECT_EQ(after->shadowImage()->colorAt(0, 0).alpha(), 0);
+}
+
+} // namespace
