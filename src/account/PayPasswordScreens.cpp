@@ -130,11 +130,12 @@ void ManagePayCon::viewDidLoad() {
 }
 
 void ManagePayCon::test() {
-    std::vector<Row> section;
-    if (havePayPassword) {
-        section = {{paypassword::kModifyRow, ""}, {paypassword::kFindRow, ""}};
-    } else {
-        section = {{paypassword::kSetRow, ""}};
+    std::vector<UserInfoVo> section;
+    const std::vector<const char*> titles =
+        havePayPassword ? std::vector<const char*>{paypassword::kModifyRow, paypassword::kFindRow}
+                        : std::vector<const char*>{paypassword::kSetRow};
+    for (const char* title : titles) {
+        section.push_back(UserInfoVo::createUserinfoBy(std::string(title), std::string(), kit::Value()));
     }
     array.push_back(section);
     tableview->reloadData();
@@ -146,14 +147,11 @@ std::size_t ManagePayCon::numberOfRowsInSection(kit::TableView&, std::size_t sec
 
 std::shared_ptr<kit::TableViewCell> ManagePayCon::cellForRowAtIndexPath(kit::TableView& table,
                                                                         const kit::IndexPath& path) {
-    auto cell = table.dequeueReusableCellWithIdentifier("UserInfoCell1");
-    if (!cell) {
-        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Value1, "UserInfoCell1");
-    }
+    // The profile's plain row.
+    auto cell = UserInfoCell::cellOfForm(table, 1);
     const auto& row = array[path.section][path.row];
-    cell->textLabel()->setText(row.title);
-    cell->detailTextLabel()->setText(row.content);
-    cell->setAccessoryType(kit::TableViewCellAccessoryType::DisclosureIndicator);
+    cell->userInfoCell1NameLable->setText(row.title);
+    cell->userInfoCell1ContentLable->setText(row.content);
     return cell;
 }
 
@@ -223,6 +221,13 @@ void SetPayPasswordCon::doneClick() {
 }
 
 // ---- FindPayPasswordCon ------------------------------------------------------------------------
+
+FindPayPasswordCon::~FindPayPasswordCon() {
+    // A countdown left running would tick on for a screen that is gone.
+    if (timer) {
+        timer->invalidate();
+    }
+}
 
 void FindPayPasswordCon::loadView() {
     auto root = payScreenRoot(*this);

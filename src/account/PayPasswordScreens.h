@@ -12,6 +12,7 @@
 // password used is the signed-in user's stored one.
 
 #include "account/PayPasswordBoxes.h"
+#include "account/UserInfoCon.h"
 #include "base/BSViewController.h"
 #include "kit/ui/TableView.h"
 
@@ -45,15 +46,9 @@ std::string storedLoginPassword();
 
 class ManagePayCon : public BSViewController, public kit::TableViewDataSource, public kit::TableViewDelegate {
 public:
-    // One row of the list: title and content.
-    struct Row {
-        std::string title;
-        std::string content;
-    };
-
     bool havePayPassword = false;
     std::shared_ptr<kit::TableView> tableview;
-    std::vector<std::vector<Row>> array;
+    std::vector<std::vector<UserInfoVo>> array;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -89,6 +84,7 @@ public:
     long times = kCountdown;
     std::shared_ptr<kit::Timer> timer;
 
+    ~FindPayPasswordCon() override;
     void loadView() override;
     void viewDidLoad() override;
     void codeBtnClick();

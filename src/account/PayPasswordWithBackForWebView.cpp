@@ -15,16 +15,20 @@ void PayPasswordWithBackForWebView::didCreate() {
 }
 
 std::shared_ptr<PayPasswordWithBackForWebView>
-PayPasswordWithBackForWebView::alipyPayPassword(const std::shared_ptr<kit::ViewController>& father) {
+PayPasswordWithBackForWebView::alipyPayPassword(const std::shared_ptr<kit::ViewController>& father,
+                                                const std::shared_ptr<kit::View>& container) {
     const auto bounds = kit::Screen::main().bounds();
     auto sheet = kit::create<PayPasswordWithBackForWebView>(
         kit::Rect(0, -bounds.height(), bounds.width(), bounds.height()));
     sheet->fatherCon = father;
-    auto window = paysheet::window();
-    if (!window) {
+    std::shared_ptr<kit::View> host = container;
+    if (!host) {
+        host = paysheet::window();
+    }
+    if (!host) {
         return sheet;
     }
-    window->addSubview(sheet);
+    host->addSubview(sheet);
     std::weak_ptr<PayPassword> inner = sheet->paypasswordView;
     paysheet::slideIn(sheet, [inner] {
         if (auto s = inner.lock(); s && s->firstFiled) {
@@ -35,7 +39,7 @@ PayPasswordWithBackForWebView::alipyPayPassword(const std::shared_ptr<kit::ViewC
 }
 
 void PayPasswordWithBackForWebView::clickCancleDelegate() {
-    paysheet::slideOut(sharedAs<PayPasswordWithBackForWebView>());
+    paysheet::slideOut(sharedAs<PayPasswordWithBackForWebView>(), closed);
 }
 
 void PayPasswordWithBackForWebView::clickDoneDelegate() {
@@ -45,9 +49,15 @@ void PayPasswordWithBackForWebView::clickDoneDelegate() {
         paysheet::toast(fatherCon, paysheet::kFewerThanSix);
         return;
     }
-    auto self = sharedAs<PayPasswordWithBackForWebView>();
-    paysheet::slideOut(self);
-    paysheet::payCash(fatherCon, {totalPay, orderID, orderType, goToResultUrl}, digits);
+    // The payment starts once the sheet has gone, so its result page opens on the page itself.
+    paysheet::slideOut(sharedAs<PayPasswordWithBackForWebView>(),
+                       [closed = closed, father = fatherCon,
+                        order = paysheet::Order{totalPay, orderID, orderType, goToResultUrl}, digits] {
+                           if (closed) {
+                               closed();
+                           }
+                           paysheet::payCash(father, order, digits);
+                       });
 }
 
 void PayPasswordWithBackForWebView::goToResultPage() {
@@ -56,6 +66,28 @@ void PayPasswordWithBackForWebView::goToResultPage() {
 
 void PayPasswordWithBackForWebView::goToResultPageSpecial() {
     paysheet::pushResultPage(fatherCon, goToResultUrl + "&payState=paying");
+}
+
+void PayPasswordWebSheetScreen::loadView() {
+    auto root = kit::create<kit::View>(kit::Screen::main().bounds());
+    root->setBackgroundColor(kit::Color::clearColor());
+    setView(root);
+}
+
+void PayPasswordWebSheetScreen::viewDidAppear(bool animated) {
+    kit::ViewController::viewDidAppear(animated);
+    if (sheet) {
+        return;
+    }
+    auto father = attached("fatherCon").objectAs<kit::ViewController>();
+    sheet = PayPasswordWithBackForWebView::alipyPayPassword(father, view());
+    std::weak_ptr<PayPasswordWebSheetScreen> weak = sharedAs<PayPasswordWebSheetScreen>();
+    sheet->closed = [weak] {
+        if (auto self = weak.lock()) {
+            self->sheet.reset();
+            self->dismissViewController(false);
+        }
+    };
 }
 
 } // namespace pellak

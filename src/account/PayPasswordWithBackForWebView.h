@@ -7,13 +7,12 @@
 
 #include "account/PayPassword.h"
 #include "kit/ui/View.h"
+#include "kit/ui/ViewController.h"
+
+#include <functional>
 
 #include <memory>
 #include <string>
-
-namespace kit {
-class ViewController;
-}
 
 namespace pellak {
 
@@ -29,6 +28,8 @@ public:
     std::shared_ptr<PayPassword> paypasswordView;
     // The web screen that opened the sheet (kept while the sheet lives).
     std::shared_ptr<kit::ViewController> fatherCon;
+    // Runs once the sheet has slid away (cancelled or done).
+    std::function<void()> closed;
 
     void setTotalPay(const std::string& value) { totalPay = value; }
     void setOrderID(const std::string& value) { orderID = value; }
@@ -40,10 +41,24 @@ public:
     void goToResultPage();
     void goToResultPageSpecial();
 
-    // The opener's part: a new sheet one screen height above, over the window, sliding down; the
-    // first box takes the focus when it is in place. Answers the sheet.
+    // The opener's part: a new sheet one screen height above, in the container (the window when
+    // none is given), sliding down; the first box takes the focus when it is in place. Answers
+    // the sheet.
     static std::shared_ptr<PayPasswordWithBackForWebView>
-    alipyPayPassword(const std::shared_ptr<kit::ViewController>& father);
+    alipyPayPassword(const std::shared_ptr<kit::ViewController>& father,
+                     const std::shared_ptr<kit::View>& container = nullptr);
+};
+
+// The screen the web pages open by the class name "PayPasswordWithBackForWebView", presented over
+// the page with the page's screen attached as "fatherCon": a clear screen that shows the sheet
+// when it appears and goes away with it.
+class PayPasswordWebSheetScreen : public kit::ViewController {
+public:
+    std::string className() const override { return "PayPasswordWithBackForWebView"; }
+    void loadView() override;
+    void viewDidAppear(bool animated) override;
+    // The sheet while it shows.
+    std::shared_ptr<PayPasswordWithBackForWebView> sheet;
 };
 
 } // namespace pellak

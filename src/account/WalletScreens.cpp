@@ -2,11 +2,10 @@
 
 #include "account/PayMainCon.h"
 #include "account/PayPasswordScreens.h"
+#include "account/PayPasswordWithBackForWebView.h"
 #include "account/UserTimeCon.h"
 #include "account/UserTimeService.h"
-#include "kit/foundation/UserDefaults.h"
 #include "kit/ui/ScreenRegistry.h"
-#include "store/ConfigureServiceTool.h"
 #include "store/ObjectStore.h"
 
 namespace pellak {
@@ -14,6 +13,7 @@ namespace pellak {
 void registerWalletScreens() {
     auto& registry = kit::ScreenRegistry::shared();
     registry.registerClass<PayMainCon>("PayMainCon");
+    registry.registerClass<PayPasswordWebSheetScreen>("PayPasswordWithBackForWebView");
     registry.registerClass<ManagePayCon>("ManagePayCon");
     registry.registerClass<SetPayPasswordCon>("SetPayPasswordCon");
     registry.registerClass<FindPayPasswordCon>("FindPayPasswordCon");
@@ -23,14 +23,8 @@ void registerWalletScreens() {
 }
 
 void clearWalletCaches(const std::string& userId) {
-    auto& defaults = kit::UserDefaults::standard();
-    for (const char* key : kWalletDefaultsKeys) {
-        defaults.removeObjectForKey(key);
-    }
-    auto& store = ObjectStore::context();
-    ConfigureServiceTool::clearSingleRemind(store);
     if (!userId.empty()) {
-        UserTimeService::deleteAllUSerTime(userId, store);
+        UserTimeService::deleteAllUSerTime(userId, ObjectStore::context());
     }
 }
 

@@ -8,12 +8,8 @@ namespace pellak {
 
 void registerWalletScreens();
 
-// The user-defaults keys of the wallet's per-user state: the pay-password flow's mode and the
-// cached user-centre reply (wallet and orders).
-inline constexpr const char* kWalletDefaultsKeys[] = {"LYPayMangeZuoYong", "userSingleCenterConVOByDic"};
-
-// What logout clears of the signed-in user's wallet and countdowns: the keys above, the server's
-// countdowns kept in the store and the user's local countdown dates.
+// What logout clears of the wallet's part beyond the session's own keys and the server's
+// countdowns (which the session clears): the user's local countdown dates.
 void clearWalletCaches(const std::string& userId);
 
 } // namespace pellak

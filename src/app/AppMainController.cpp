@@ -520,6 +520,10 @@ void AppMainController::getUpdateInfo() {
             if (dialog->remoteVersion - dialog->localeVersion >= 10) {
                 MyMBProgressHUD::hidden();
             }
+            // A reload while the dialog is still up replaces it rather than stacking another.
+            if (self->updateView && self->updateView->superview()) {
+                self->updateView->removeFromSuperview();
+            }
             dialog->CancleButtonClick = [weak] {
                 if (auto screen = weak.lock()) {
                     screen->getTips();

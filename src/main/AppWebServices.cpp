@@ -1,13 +1,28 @@
 #include "main/AppWebServices.h"
 
+#include "CoreLib/LocationService.h"
 #include "CoreLib/ViewController+HUD.h"
+#include "Entity/ConfigureVO.h"
 #include "app/AppScreens.h"
 #include "app/BSNavigationController.h"
+#include "app/JPushObject.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/QR.h"
+#include "kit/services/Camera.h"
+#include "kit/services/PhotoLibrary.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ScreenRegistry.h"
+#include "kit/ui/ToastCenter.h"
+#include "kit/ui/Window.h"
+#include "kit/web/ActivityViewController.h"
+#include "store/ConfigureServiceTool.h"
+#include "web/WebBridgeScreen.h"
+#include "widgets/CheekPicDetailVC.h"
+#include "widgets/ImagePickerController.h"
+#include "widgets/PhotoChooseTool.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pellak {
@@ -22,6 +37,66 @@ bool presentable(const char* className) {
     std::fprintf(stderr, "web: %s is not available in this build\n", className);
     return false;
 }
+
+// Hears the styled picker and answers the web screen once. The picker keeps it alive.
+class PickAnswer : public kit::Object, public YYCommonImagePickerControllerDelegate {
+public:
+    std::function<void(std::shared_ptr<kit::Image>)> done;
+
+    void imagePickerController(YYCommonImagePickerController& picker, const kit::Dictionary& info) override {
+        auto image = info.get(PlatformImagePicker::kEditedImage).objectAs<kit::Image>();
+        if (!image) {
+            image = info.get(PlatformImagePicker::kOriginalImage).objectAs<kit::Image>();
+        }
+        if (image) {
+            finish(picker, image);
+        }
+    }
+    void imagePickerControllerDidCancel(YYCommonImagePickerController& picker) override {
+        finish(picker, nullptr);
+    }
+
+private:
+    void finish(YYCommonImagePickerController& picker, const std::shared_ptr<kit::Image>& image) {
+        auto answer = std::move(done);
+        done = nullptr;
+        picker.dismissViewController(true);
+        if (answer) {
+            answer(image);
+        }
+    }
+};
+
+// One share platform of the sheet. No platform app runs on this machine: the hub takes the
+// content and the share counts as done.
+class PlatformShare : public kit::Activity {
+public:
+    PlatformShare(std::string type, std::string title) : type_(std::move(type)), title_(std::move(title)) {}
+    std::string activityType() const override { return type_; }
+    std::string activityTitle() const override { return title_; }
+    kit::ImagePtr activityImage() const override { return nullptr; }
+    bool canPerformWithActivityItems(const std::vector<kit::ActivityItem>& items) const override {
+        return !items.empty();
+    }
+    void performActivity() override { activityDidFinish(true); }
+
+private:
+    std::string type_;
+    std::string title_;
+};
+
+// The share hub's platform identifiers, in sheet order, with their titles.
+const std::vector<std::pair<std::string, std::string>>& sharePlatforms() {
+    static const std::vector<std::pair<std::string, std::string>> platforms{{"sina", "新浪微博"},
+                                                                            {"qzone", "QQ空间"},
+                                                                            {"qq", "QQ"},
+                                                                            {"wechatSession", "微信好友"},
+                                                                            {"wechatTimeline", "微信朋友圈"}};
+    return platforms;
+}
+
+// The hub's success code for a finished share.
+constexpr int kShareSucceeded = 200;
 
 } // namespace
 
@@ -77,6 +152,162 @@ void AppWebServices::showPayPassword(const Screen& father) {
 
 void AppWebServices::openURL(const std::string& url) {
     kit::Application::shared().openURL(url);
+}
+
+void AppWebServices::pickPicture(const Screen& screen, bool camera, bool editing,
+                                 std::function<void(std::shared_ptr<kit::Image>)> done) {
+    if (!screen) {
+        return;
+    }
+    auto picker = kit::create<YYCommonImagePickerController>();
+    picker->sourceType = camera ? ImagePickerSourceType::Camera : ImagePickerSourceType::PhotoLibrary;
+    picker->allowsEditing = editing;
+    auto answer = kit::create<PickAnswer>();
+    answer->done = std::move(done);
+    picker->imagePickerDelegate = answer;
+    picker->attach("pickAnswer", kit::Value(answer));
+    screen->presentViewController(picker, true);
+}
+
+const std::vector<std::string>& AppWebServices::sharePlatformTitles() {
+    static const std::vector<std::string> titles = [] {
+        std::vector<std::string> list;
+        for (const auto& platform : sharePlatforms()) {
+            list.push_back(platform.second);
+        }
+        return list;
+    }();
+    return titles;
+}
+
+void AppWebServices::showShareSheet(const Screen& screen, const ShareContent& content) {
+    if (!screen) {
+        return;
+    }
+    std::vector<kit::ActivityItem> items;
+    if (!content.text.empty()) {
+        items.push_back(kit::ActivityItem::text(content.text));
+    }
+    if (!content.link.empty()) {
+        items.push_back(kit::ActivityItem::url(content.link));
+    }
+    if (items.empty() && !content.title.empty()) {
+        items.push_back(kit::ActivityItem::text(content.title));
+    }
+    std::vector<std::shared_ptr<kit::Activity>> activities;
+    for (const auto& [type, title] : sharePlatforms()) {
+        activities.push_back(kit::create<PlatformShare>(type, title));
+    }
+    auto sheet = kit::create<kit::ActivityViewController>(std::move(items), std::move(activities));
+    std::weak_ptr<kit::ViewController> weak = screen;
+    sheet->completionHandler = [weak](const std::string&, bool completed) {
+        auto page = std::dynamic_pointer_cast<WebBridgeScreen>(weak.lock());
+        if (page && completed) {
+            page->shareFinished(kShareSucceeded);
+        }
+    };
+    screen->presentViewController(sheet, true);
+}
+
+void AppWebServices::scanCode(const Screen& screen, std::function<void(std::optional<std::string>)> done) {
+    if (!screen) {
+        return;
+    }
+    if (!kit::Camera::shared().isAvailable()) {
+        kit::ToastCenter::defaultCenter().addToast(std::string(PhotoChooseTool::kNoCameraMessage));
+        if (done) {
+            done(std::nullopt);
+        }
+        return;
+    }
+    auto reader = kit::create<CameraPickerController>();
+    std::weak_ptr<CameraPickerController> weakReader = reader;
+    auto answer = std::make_shared<std::function<void(std::optional<std::string>)>>(std::move(done));
+    auto finish = [weakReader, answer](std::optional<std::string> code) {
+        auto callback = std::move(*answer);
+        *answer = nullptr;
+        if (auto shown = weakReader.lock()) {
+            shown->dismissViewController(true);
+        }
+        if (callback) {
+            callback(std::move(code));
+        }
+    };
+    // A shot without a code leaves the reader open for another.
+    reader->didFinish = [finish](const kit::ImagePtr& image) {
+        auto codes = image ? kit::qr::read(*image) : std::vector<std::string>{};
+        if (!codes.empty()) {
+            finish(codes.front());
+        }
+    };
+    reader->didCancel = [finish] { finish(std::nullopt); };
+    screen->presentViewController(reader, true);
+}
+
+bool AppWebServices::saveToPhotos(const std::shared_ptr<kit::Image>& image) {
+    if (!image) {
+        return false;
+    }
+    // The album writes at once and reports on a later turn; the page's answer is wanted now, so
+    // the new file is read back instead.
+    const std::string album = kit::PhotoLibrary::kSavedPhotosAlbum;
+    const auto before = kit::PhotoLibrary::assets(album);
+    kit::PhotoLibrary::saveToSavedPhotos(image, nullptr);
+    const auto after = kit::PhotoLibrary::assets(album);
+    return after.size() > before.size() && kit::PhotoLibrary::imageForAsset(after.back()) != nullptr;
+}
+
+void AppWebServices::showPictures(const Screen& screen, const std::vector<std::string>& urls, int index) {
+    auto window = kit::Application::shared().keyWindow();
+    if (!screen || urls.empty() || !window) {
+        return;
+    }
+    std::vector<std::shared_ptr<PictureRecord>> records;
+    for (const auto& url : urls) {
+        records.push_back(kit::create<PictureRecord>(url));
+    }
+    const long last = static_cast<long>(records.size()) - 1;
+    const long start = std::clamp<long>(index, 0, last);
+    std::weak_ptr<kit::ViewController> weak = screen;
+    auto viewer = kit::create<CheekPicDetailVC>(std::make_shared<PictureImageSource>(std::move(records)),
+                                                start, [weak] {
+                                                    if (auto page = weak.lock()) {
+                                                        page->attach(kViewerKey, kit::Value());
+                                                    }
+                                                });
+    screen->attach(kViewerKey, kit::Value(viewer));
+    window->addSubview(viewer->view());
+}
+
+void AppWebServices::setJPushTag() {
+    JPushObject::setJPushTag();
+}
+
+bool AppWebServices::updateLocation() {
+    // The kit reports no authorisation state, so access counts as granted.
+    LocationService::sharedInstance()->updateLocation();
+    return true;
+}
+
+std::vector<EduEntry> AppWebServices::eduEntries() {
+    std::vector<EduEntry> entries;
+    const kit::Value stored = GetConfigureInfoTool::getConfigureByType(2);
+    const auto list = stored.array();
+    if (!list) {
+        return entries;
+    }
+    for (const kit::Value& item : *list) {
+        auto edu = std::dynamic_pointer_cast<EduVO>(item.object());
+        if (!edu) {
+            continue;
+        }
+        EduEntry entry;
+        entry.identity = edu->identity.value_or("");
+        entry.info = edu->info != nullptr;
+        entry.scoreType = edu->score ? edu->score->type.value_or("") : "";
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 void installWebServices() {

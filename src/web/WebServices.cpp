@@ -1,7 +1,6 @@
 #include "web/WebServices.h"
 
 #include "Entity/ClickIOSVO.h"
-#include "account/PayPasswordWithBackForWebView.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/services/ImageLoader.h"
 #include "kit/ui/ScreenRegistry.h"
@@ -118,19 +117,8 @@ void WebServices::downloadPicture(const std::string& url,
                                     });
 }
 
-WebServices::Screen WebServices::makeScreen(const std::string& className, const kit::Dictionary& fields) {
-    auto screen = kit::ScreenRegistry::shared().make(className);
-    // The screen reads what it is handed from its attached values when its view loads.
-    if (screen) {
-        for (const auto& [key, value] : fields) {
-            screen->attach(key, value);
-        }
-    }
-    return screen;
-}
-
-void WebServices::showPayPassword(const Screen& father) {
-    PayPasswordWithBackForWebView::alipyPayPassword(father);
+WebServices::Screen WebServices::makeScreen(const std::string& className, const kit::Dictionary&) {
+    return kit::ScreenRegistry::shared().make(className);
 }
 
 void WebServices::dispatchTap(const Screen&, const std::shared_ptr<ClickIOSVO>&) {

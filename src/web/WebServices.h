@@ -110,7 +110,7 @@ public:
     virtual int schoolNoticeState(const std::string& /*messageId*/) { return -1; }
     virtual void markSchoolNoticeSeen(const std::string& /*messageId*/) {}
     // Shows the pay-password sheet over the window for the screen.
-    virtual void showPayPassword(const Screen& father);
+    virtual void showPayPassword(const Screen& /*father*/) {}
     // Blacklist operations of the API client.
     virtual void addBlack(const std::string& otherId,
                           std::function<void(const std::string& recordId)> success, Failed failure);

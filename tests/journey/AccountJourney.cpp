@@ -12,6 +12,7 @@
 #include "account/RegisterFirstCon.h"
 #include "account/RegisterThreeCon.h"
 #include "app/BSNavigationController.h"
+#include "app/VersionUpdateView.h"
 #include "kit/graphics/Image.h"
 #include "kit/render/Renderer.h"
 #include "kit/ui/Button.h"
@@ -120,6 +121,13 @@ TEST_F(AccountJourney, RegisterLogOutAndLogInAgain) {
     EXPECT_TRUE(save("04-registered-tab-bar"));
     kit::testing::advance(60); // the code countdown ends; its timer lets the first step go
     settleRequests();
+    // The home screen offers the stand-in's newer version over the window: put off for later.
+    if (auto update = kit::testing::findView<VersionUpdateView>(delegate->window());
+        update && update->laterButton) {
+        ASSERT_TRUE(kit::testing::tap(update->laterButton));
+        kit::testing::advance(1);
+        settleRequests();
+    }
 
     // Logging out, as the settings screen does, and back to the login screen.
     ASSERT_TRUE(shellHooks().extiLogin);

@@ -12,7 +12,8 @@
 #include "account/UserTimeCon.h"
 #include "account/WalletScreens.h"
 #include "app/AppScreens.h"
-#include "app/MainTabViewController.h"
+#include "app/BSNavigationController.h"
+#include "base/BSViewController.h"
 #include "kit/render/Renderer.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -88,12 +89,10 @@ TEST_F(WalletJourney, SetAPayPasswordAndAddACountdownAfterLogin) {
         *sender, std::string("13800000001"), std::string("xuesheng123"), [&] { loggedIn = true; },
         [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
     ASSERT_TRUE(kit::testing::runUntil([&] { return loggedIn; }, 20));
-    kit::testing::keyWindow()->setRootViewController(makeScreen("MainTabViewController"));
+    // The user's own stack, as the profile opens these screens from the 我的 tab.
+    stack = kit::create<BSNavigationController>(kit::create<BSViewController>());
+    kit::testing::keyWindow()->setRootViewController(stack);
     kit::testing::runUntilIdle();
-    auto tabs = MainTabViewController::getMain();
-    ASSERT_TRUE(tabs);
-    stack = std::dynamic_pointer_cast<kit::NavigationController>(tabs->_tabC->selectedViewController());
-    ASSERT_TRUE(stack);
 
     // The pay-password list offers setting one.
     stack->pushViewController(makeScreen("ManagePayCon"), false);
@@ -104,7 +103,8 @@ TEST_F(WalletJourney, SetAPayPasswordAndAddACountdownAfterLogin) {
     EXPECT_TRUE(save("01-pay-password-list"));
     auto rows = list->tableview->visibleCells();
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0]->textLabel()->text(), std::optional<std::string>("设置支付密码"));
+    EXPECT_EQ(std::static_pointer_cast<UserInfoCell>(rows[0])->userInfoCell1NameLable->text(),
+              std::optional<std::string>("设置支付密码"));
     ASSERT_TRUE(kit::testing::tap(rows[0]));
     kit::testing::advance(1);
 

@@ -2,11 +2,10 @@
 // updates and deletes by user, the school-opening row, hostile texts, and a store file that is
 // damaged.
 
-#include "Entity/SingleRemindVO.h"
 #include "account/UserTimeService.h"
 #include "account/WalletScreens.h"
 #include "kit/foundation/UserDefaults.h"
-#include "store/ConfigureServiceTool.h"
+#include "net/LoginSession.h"
 
 #include "kit/store/Database.h"
 #include "kit/testing/Fixture.h"
@@ -122,24 +121,20 @@ TEST_F(CountdownStoreTest, DamagedStoreReadsAsEmptyAndRefusesWrites) {
     }
 }
 
-TEST_F(CountdownStoreTest, LogoutClearsTheUsersWalletAndCountdowns) {
-    auto& defaults = kit::UserDefaults::standard();
-    defaults.setObject(kit::Value("modify"), "LYPayMangeZuoYong");
-    defaults.setObject(kit::Value("{}"), "userSingleCenterConVOByDic");
-    defaults.setObject(kit::Value("13800000001"), "tel");
-    auto remind = SingleRemindVO::create();
-    remind->rid = "1";
-    remind->time = "2026-01-01";
-    ConfigureServiceTool::createOrUpdateSingleRemindData(remind, db());
+TEST_F(CountdownStoreTest, LogoutClearsTheLeavingUsersDates) {
     ASSERT_TRUE(UserTimeService::createOrUpdateUserTime(dated("1", "x", "期末", "2026-01-10"), db()));
     ASSERT_TRUE(UserTimeService::createOrUpdateUserTime(dated("2", "y", "开学", "2026-02-20"), db()));
-
-    clearWalletCaches("1");
-    EXPECT_FALSE(defaults.stringForKey("LYPayMangeZuoYong"));
-    EXPECT_FALSE(defaults.stringForKey("userSingleCenterConVOByDic"));
-    EXPECT_EQ(defaults.stringForKey("tel"), "13800000001"); // not the wallet's to clear
-    EXPECT_TRUE(ConfigureServiceTool::selectAllSingleRemindWithOutFilter(db()).empty());
+    auto& defaults = kit::UserDefaults::standard();
+    defaults.setObject(kit::Value("1"), "userIdNumber");
+    defaults.setObject(kit::Value("modify"), "LYPayMangeZuoYong");
+    LoginSession::resetLogoutCleaners();
+    LoginSession::addLogoutCleaner(clearWalletCaches);
+    LoginSession::extiLogin();
     EXPECT_TRUE(UserTimeService::getUserTimeByUserId("1", db()).empty());
+    EXPECT_EQ(UserTimeService::getUserTimeByUserId("2", db()).size(), 1u);
+    EXPECT_FALSE(defaults.stringForKey("LYPayMangeZuoYong"));
+    LoginSession::resetLogoutCleaners();
+    clearWalletCaches(""); // nobody signed in: nothing to clear
     EXPECT_EQ(UserTimeService::getUserTimeByUserId("2", db()).size(), 1u);
 }
 

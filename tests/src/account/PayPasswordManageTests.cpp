@@ -48,13 +48,15 @@ protected:
     std::vector<std::string> rowTitles() {
         std::vector<std::string> out;
         for (const auto& cell : list->tableview->visibleCells()) {
-            out.push_back(cell->textLabel()->text().value_or(""));
+            out.push_back(
+                std::static_pointer_cast<UserInfoCell>(cell)->userInfoCell1NameLable->text().value_or(""));
         }
         return out;
     }
     void choose(const std::string& title) {
         for (const auto& cell : list->tableview->visibleCells()) {
-            if (cell->textLabel()->text() == std::optional<std::string>(title)) {
+            if (std::static_pointer_cast<UserInfoCell>(cell)->userInfoCell1NameLable->text() ==
+                std::optional<std::string>(title)) {
                 ASSERT_TRUE(kit::testing::tap(cell));
                 kit::testing::advance(1);
                 return;
@@ -258,6 +260,21 @@ TEST_F(PayPasswordManageTest, ResetNeedsTheLoginPasswordAndTheSmsCode) {
     confirm->clickQueDing();
     ASSERT_TRUE(settle([&] { return top<ManagePayCon>() != nullptr; }));
     EXPECT_TRUE(verifies("864200"));
+
+    // Leaving while a countdown runs stops it.
+    navigation->popToViewController(list, false);
+    auto again = kit::create<FindPayPasswordCon>();
+    navigation->pushViewController(again, false);
+    kit::testing::runUntilIdle();
+    again->loginBtnTextFiled->setText(kStudentPassword);
+    again->codeBtnClick();
+    ASSERT_TRUE(settle([&] { return again->timer != nullptr; }));
+    std::weak_ptr<kit::Timer> timer = again->timer;
+    navigation->popViewController(false);
+    kit::testing::runUntilIdle();
+    again.reset();
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(timer.expired() || !timer.lock()->isValid());
 }
 
 TEST_F(PayPasswordManageTest, StepButtonFollowsTheBoxesAndBackGoesWhereItShould) {

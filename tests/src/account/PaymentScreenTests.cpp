@@ -12,6 +12,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
+#include "main/AppWebServices.h"
 #include "net/PortAPI+UserCentre.h"
 #include "web/WebServices.h"
 
@@ -200,7 +201,8 @@ TEST_F(PaymentScreenTest, ThePayAppsReturnReachesThePaymentThroughTheAppDelegate
     EXPECT_EQ(kit::PaymentService::shared().waitingCount(), 0u);
 }
 
-TEST_F(PaymentScreenTest, WebPagesOpenThePaymentScreenWithTheirOrder) {
+TEST_F(PaymentScreenTest, WebPagesOpenThePaymentScreenAndTheSheetByName) {
+    installWebServices();
     auto screen = std::dynamic_pointer_cast<PayMainCon>(WebServices::shared().makeScreen(
         "PayMainCon", kit::Dictionary{{"totalPay", kit::Value("1.00")},
                                       {"orderID", kit::Value("9")},
@@ -214,10 +216,45 @@ TEST_F(PaymentScreenTest, WebPagesOpenThePaymentScreenWithTheirOrder) {
     EXPECT_EQ(screen->goToResultUrl, "http://own.host/r");
     EXPECT_EQ(screen->topviewContentLable->text(), std::optional<std::string>("￥1.00"));
 
-    // The page's pay-password command brings the sheet over the window.
+    // The page's pay-password command: the sheet over the page, gone with its screen on cancel.
     WebServices::shared().showPayPassword(screen);
+    kit::testing::advance(1);
+    auto host = std::dynamic_pointer_cast<PayPasswordWebSheetScreen>(screen->presentedViewController());
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(host->sheet);
+    EXPECT_EQ(host->sheet->fatherCon, screen);
+    EXPECT_EQ(host->sheet->frame().y(), 0);
+    EXPECT_TRUE(host->sheet->paypasswordView->firstFiled->isFirstResponder());
+    pressBar(host->sheet->paypasswordView, "取消");
+    kit::testing::advance(1);
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_FALSE(host->sheet);
+    WebServices::setShared(nullptr);
+}
+
+TEST_F(PaymentScreenTest, SheetOverAPageWithAnOrderPaysAfterItHasGone) {
+    setPayPassword("135790");
+    auto screen = open();
+    auto host = std::dynamic_pointer_cast<PayPasswordWebSheetScreen>(
+        kit::ScreenRegistry::shared().make("PayPasswordWithBackForWebView"));
+    ASSERT_TRUE(host);
+    host->attach("fatherCon", kit::Value(std::static_pointer_cast<kit::Object>(screen)));
+    host->modalPresentationStyle = kit::ModalPresentationStyle::OverFullScreen;
+    screen->presentViewController(host, false);
+    kit::testing::advance(1);
+    ASSERT_TRUE(host->sheet);
+    auto sheet = host->sheet;
+    sheet->setTotalPay("29.90");
+    sheet->setOrderID("1001");
+    sheet->setOrderType("goods");
+    sheet->setGoToResultUrl("http://pages.example/r");
+    pressKeys(sheet->paypasswordView, "135790");
+    pressBar(sheet->paypasswordView, "完成");
+    EXPECT_TRUE(requestsTo("cbuy/order/UGF5").empty()); // not while the sheet slides away
     kit::testing::advance(0.3);
-    EXPECT_TRUE(kit::testing::findView<PayPasswordWithBackForWebView>(window));
+    ASSERT_TRUE(settle([&] { return resultPage() != nullptr; }));
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_EQ(resultPage()->url(), "http://pages.example/r");
 }
 
 TEST_F(PaymentScreenTest, PaymentObjectWithoutCredentialStopsQuietly) {
@@ -302,6 +339,7 @@ TEST_F(PaymentWebSheetTest, WithAnOrderItPaysAndPushesTheResultOnThePage) {
     kit::testing::advance(0.3);
     pressKeys(sheet->paypasswordView, "135790");
     pressBar(sheet->paypasswordView, "完成");
+    kit::testing::advance(0.3);
     ASSERT_TRUE(settle([&] { return resultPage() != nullptr; }));
     EXPECT_EQ(resultPage()->url(), "http://pages.example/r");
     EXPECT_FALSE(MyMBProgressHUD::isShow());

@@ -159,6 +159,15 @@ TEST_F(HomeFlowsTest, VersionCheckDecidesBetweenTheDialogAndTheGuide) {
     }
 }
 
+TEST_F(HomeFlowsTest, AnotherReloadReplacesTheDialogOnScreen) {
+    script(kTips, R"({"error":0,"data":[]})");
+    script(kVersion, versionReply("2.1.5"));
+    open();
+    reload();
+    reload();
+    EXPECT_EQ(kit::testing::findViews<VersionUpdateView>(window).size(), 1u);
+}
+
 TEST_F(HomeFlowsTest, AFailedVersionCheckGoesStraightToTheGuide) {
     script(kVersion, kit::testing::ServerReply::text("down", "text/plain", 500));
     script(kTips, R"({"error":1,"message":"无"})");

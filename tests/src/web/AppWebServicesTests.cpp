@@ -1,8 +1,22 @@
+#include "CoreLib/LocationService.h"
 #include "WebScreenFixture.h"
+#include "kit/graphics/QR.h"
+#include "kit/services/Camera.h"
+#include "kit/services/ImageLoader.h"
+#include "kit/services/Location.h"
+#include "kit/services/PhotoLibrary.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/ScreenRegistry.h"
+#include "kit/ui/ToastCenter.h"
+#include "kit/web/ActivityViewController.h"
 #include "main/AppWebServices.h"
+#include "store/ConfigureServiceTool.h"
+#include "store/ObjectStore.h"
+#include "support/Helpers.h"
 #include "web/VornWebViewController.h"
+#include "widgets/CheekPicDetailVC.h"
+#include "widgets/ImagePickerController.h"
+#include "widgets/PhotoChooseTool.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +124,231 @@ TEST_F(AppWebServicesTest, UnbuiltScreensOpenAsPlaceholdersAndAddressesGoToTheSy
     EXPECT_EQ(screen->attached("a").stringValue(), "b");
     WebServices::shared().openURL("http://elsewhere.example/");
     EXPECT_EQ(kit::Application::shared().openedURLs().back(), "http://elsewhere.example/");
+}
+
+// ---- Device services ----------------------------------------------------------------------------
+
+// The app's services with the share report recorded instead of sent.
+class ReportingServices : public AppWebServices {
+public:
+    std::vector<std::string> reports;
+    void html5ShangBaoModule(const std::string& module, const std::string& id, Done success,
+                             Failed) override {
+        reports.push_back(module + " " + id);
+        success();
+    }
+};
+
+class AppDeviceServicesTest : public WebScreenTest {
+protected:
+    void SetUp() override {
+        WebScreenTest::SetUp();
+        app = std::make_shared<ReportingServices>();
+        WebServices::setShared(app);
+        kit::ToastCenter::resetDefaultCenter();
+    }
+    void TearDown() override {
+        kit::Camera::reset();
+        WebScreenTest::TearDown();
+    }
+    static kit::ImagePtr picture(const kit::Color& color, kit::Size size = {6, 4}) {
+        return kit::Image::imageWithColor(color, size);
+    }
+    std::shared_ptr<ReportingServices> app;
+};
+
+TEST_F(AppDeviceServicesTest, ThePickerIsPresentedAndAnswersItsPickOnceOrNoneOnCancel) {
+    auto screen = open(kOwnPage);
+    struct Case {
+        bool camera;
+        bool editing;
+        bool cancel;
+        const char* name;
+    };
+    const Case cases[] = {
+        {false, false, false, "library pick"},
+        {false, true, false, "library pick, edited"},
+        {true, false, false, "camera shot"},
+        {false, false, true, "cancelled"},
+    };
+    kit::Camera::shared().setSource([] { return picture(kit::Color::blueColor()); });
+    for (const auto& c : cases) {
+        std::vector<std::shared_ptr<kit::Image>> answers;
+        app->pickPicture(screen, c.camera, c.editing,
+                         [&](std::shared_ptr<kit::Image> image) { answers.push_back(image); });
+        kit::testing::runUntilIdle();
+        auto picker =
+            std::dynamic_pointer_cast<YYCommonImagePickerController>(screen->presentedViewController());
+        ASSERT_TRUE(picker) << c.name;
+        EXPECT_EQ(picker->sourceType,
+                  c.camera ? ImagePickerSourceType::Camera : ImagePickerSourceType::PhotoLibrary)
+            << c.name;
+        EXPECT_EQ(picker->allowsEditing, c.editing) << c.name;
+        if (c.cancel) {
+            picker->cancelButtonClick();
+        } else {
+            picker->finishPicking(picture(kit::Color::redColor()));
+        }
+        kit::testing::runUntilIdle();
+        kit::testing::advance(1);
+        ASSERT_EQ(answers.size(), 1u) << c.name;
+        EXPECT_EQ(answers[0] == nullptr, c.cancel) << c.name;
+        if (answers[0]) {
+            // Editing hands the centre square.
+            const auto size = answers[0]->size();
+            EXPECT_EQ(size.width == size.height, c.editing) << c.name;
+        }
+        EXPECT_FALSE(screen->presentedViewController()) << c.name;
+        // A second report from a closed picker reaches nobody.
+        picker->finishPicking(picture(kit::Color::redColor()));
+        kit::testing::runUntilIdle();
+        EXPECT_EQ(answers.size(), 1u) << c.name;
+    }
+}
+
+TEST_F(AppDeviceServicesTest, ThePageShareSheetListsThePlatformsAndReportsOnlyACompletedShare) {
+    auto screen = open(kOwnPage);
+    // title--desc--http://x.example/p?a=1&module=act&id=12
+    const std::string command =
+        "ios://shareIOS/dGl0bGUtLWRlc2MtLWh0dHA6Ly94LmV4YW1wbGUvcD9hPTEmbW9kdWxlPWFjdCZpZD0xMg==";
+    send(screen, command);
+    auto sheet = std::dynamic_pointer_cast<kit::ActivityViewController>(screen->presentedViewController());
+    ASSERT_TRUE(sheet);
+    std::vector<std::string> titles;
+    for (const auto& activity : sheet->availableActivities()) {
+        titles.push_back(activity->activityTitle());
+    }
+    EXPECT_EQ(titles, AppWebServices::sharePlatformTitles());
+    EXPECT_EQ(titles.size(), 5u);
+    EXPECT_EQ(
+        sheet->activityItems(),
+        (std::vector<kit::ActivityItem>{kit::ActivityItem::text("desc"),
+                                        kit::ActivityItem::url("http://x.example/p?a=1&module=act&id=12")}));
+
+    sheet->cancel();
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
+    EXPECT_TRUE(app->reports.empty());
+
+    send(screen, command);
+    sheet = std::dynamic_pointer_cast<kit::ActivityViewController>(screen->presentedViewController());
+    ASSERT_TRUE(sheet);
+    sheet->chooseActivity(sheet->availableActivities().back());
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
+    EXPECT_EQ(app->reports, std::vector<std::string>{"act 12"});
+    EXPECT_FALSE(screen->presentedViewController());
+}
+
+TEST_F(AppDeviceServicesTest, TheCodeReaderAnswersTheFirstCodeKeepsReadingWithoutOneAndCancelsToNone) {
+    auto screen = open(kOwnPage);
+    std::vector<std::optional<std::string>> answers;
+    auto record = [&](std::optional<std::string> code) { answers.push_back(std::move(code)); };
+
+    // No camera: the device says so and nothing is read.
+    app->scanCode(screen, record);
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(screen->presentedViewController());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0]);
+    EXPECT_EQ(kit::testing::lastToast(), PhotoChooseTool::kNoCameraMessage);
+
+    kit::ImagePtr frame = picture(kit::Color::whiteColor(), {40, 40});
+    kit::Camera::shared().setSource([&frame] { return frame; });
+    app->scanCode(screen, record);
+    kit::testing::runUntilIdle();
+    auto reader = std::dynamic_pointer_cast<CameraPickerController>(screen->presentedViewController());
+    ASSERT_TRUE(reader);
+    reader->takePicture(); // a blank frame holds no code
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(answers.size(), 1u);
+    EXPECT_EQ(screen->presentedViewController(), reader);
+
+    const std::string code = R"({"activityId":"3","qrcodeId":"9"})";
+    frame = kit::qr::generate(code, 4);
+    ASSERT_TRUE(frame);
+    reader->takePicture();
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1], code);
+    EXPECT_FALSE(screen->presentedViewController());
+
+    app->scanCode(screen, record);
+    kit::testing::runUntilIdle();
+    reader = std::dynamic_pointer_cast<CameraPickerController>(screen->presentedViewController());
+    ASSERT_TRUE(reader);
+    reader->cancel();
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_FALSE(answers[2]);
+    EXPECT_FALSE(screen->presentedViewController());
+}
+
+TEST_F(AppDeviceServicesTest, PicturesGoIntoTheAlbumAndNoPictureIsRefused) {
+    const auto before = kit::PhotoLibrary::assets(kit::PhotoLibrary::kSavedPhotosAlbum).size();
+    EXPECT_TRUE(app->saveToPhotos(picture(kit::Color::greenColor())));
+    EXPECT_FALSE(app->saveToPhotos(nullptr));
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(kit::PhotoLibrary::assets(kit::PhotoLibrary::kSavedPhotosAlbum).size(), before + 1);
+}
+
+TEST_F(AppDeviceServicesTest, PicturesShowOverTheWindowFromTheIndexClampedIntoTheList) {
+    auto screen = open(kOwnPage);
+    std::vector<std::string> urls;
+    for (int i = 0; i < 3; ++i) {
+        urls.push_back("mem://page-picture/" + std::to_string(i));
+        kit::ImageLoader::shared().store(urls.back(),
+                                         kit::testing::bytes(kit::testing::pngBytes(kit::Color::redColor())));
+    }
+    struct Case {
+        int index;
+        long shown;
+    };
+    for (const Case c : {Case{1, 1}, Case{7, 2}, Case{-4, 0}}) {
+        app->showPictures(screen, urls, c.index);
+        kit::testing::runUntilIdle();
+        auto viewer = screen->attached(AppWebServices::kViewerKey).objectAs<CheekPicDetailVC>();
+        ASSERT_TRUE(viewer) << c.index;
+        EXPECT_EQ(viewer->currentImageIndex(), c.shown) << c.index;
+        EXPECT_EQ(viewer->imageSource()->numberOfImages(), 3u);
+        EXPECT_EQ(viewer->view()->superview(), window) << c.index;
+        viewer->handTap(); // closes it
+        kit::testing::runUntilIdle();
+        kit::testing::advance(1);
+        EXPECT_FALSE(screen->attached(AppWebServices::kViewerKey).object()) << c.index;
+        EXPECT_FALSE(viewer->view()->superview()) << c.index;
+    }
+    app->showPictures(screen, {}, 0);
+    EXPECT_FALSE(screen->attached(AppWebServices::kViewerKey).object());
+}
+
+TEST_F(AppDeviceServicesTest,
+       TheLocationServiceStartsAndTheSchoolRecordsEntriesComeFromTheStoredConfiguration) {
+    auto provider = std::make_shared<kit::ManualLocationProvider>();
+    kit::LocationProvider::install(provider);
+    LocationService::distroyInstance();
+    EXPECT_TRUE(app->updateLocation());
+    EXPECT_EQ(provider->startCount(), 1u);
+    LocationService::distroyInstance();
+    kit::LocationProvider::install(nullptr);
+
+    ObjectStore::reset();
+    EXPECT_TRUE(app->eduEntries().empty());
+    const char* config =
+        R"({"edu":[{"identity":"2","info":{"url":"u"},"score":{"type":"1"}},{"identity":"1"},"not an entry"]})";
+    ConfigureServiceTool::createOrUpdateConfigureData(kit::Value(std::string(config)),
+                                                      ObjectStore::context());
+    const auto entries = app->eduEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].identity, "2");
+    EXPECT_TRUE(entries[0].info);
+    EXPECT_EQ(entries[0].scoreType, "1");
+    EXPECT_EQ(entries[1].identity, "1");
+    EXPECT_FALSE(entries[1].info);
+    EXPECT_EQ(entries[1].scoreType, "");
+    ObjectStore::reset();
 }
 
 } // namespace
