@@ -51,7 +51,12 @@ endfunction()
 # costs far more than a test, so the programs run their tests in one process each. The default
 # output names every test as it starts, so with --output-on-failure a failed assertion, a crash
 # or a hang still shows which test it was; the summary at the end lists the failed ones.
+#
+# Test programs' own sources compile at -O0 in the test configuration (still under both
+# sanitizers): a test batch is mostly gtest's expanded assertions, whose optimisation costs a
+# fifth of the batch and saves nothing at run time; the code under test keeps -Og.
 function(test_program target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Test>:-O0>)
     add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
     set_tests_properties(${target} PROPERTIES ENVIRONMENT "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR}")
 endfunction()
