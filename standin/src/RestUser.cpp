@@ -259,7 +259,9 @@ Reply updateUserHead(Context& context, const Request& request) {
 
 Reply recommendAddress(Context& context, const Request& request) {
     const json school = schoolOf(context, request.field("schoolId")).value_or(json::object());
-    return restOk({{"recommendAddress", school.value("recommendAddress", "{page}download.html")},
+    // Two readers check this reply: the share row by "error" 0, the start-up by "result" 1.
+    return restOk({{"error", 0},
+                   {"recommendAddress", school.value("recommendAddress", "{page}download.html")},
                    {"version", context.state.object("appVersion").value("version", "")}});
 }
 

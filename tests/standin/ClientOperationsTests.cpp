@@ -10,7 +10,9 @@
 #include "kit/foundation/UserDefaults.h"
 #include "net/NetworkObject.h"
 #include "net/Object+PortAPI.h"
+#include "net/PortAPI+Account.h"
 #include "net/PortAPI+Shell.h"
+#include "net/PortAPI+UserCentre.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,28 @@ TEST_F(ClientOperationsTest, LoginOfEachKindOfSeedUserWritesTheSessionOrTheRefus
     }
     EXPECT_EQ(withoutToken, 1);
     EXPECT_EQ(handshakes, 1);
+}
+
+TEST_F(ClientOperationsTest, BothReadersOfTheRecommendationAddressGetIt) {
+    int calls = 0;
+    pellak::PortAPI::getRecommendAddressAndVersion(
+        *caller, std::string("10"), [&] { ++calls; }, [&](const pellak::PortAPI::Failure&) { ++calls; });
+    waitFor(calls);
+    const auto stored = kit::UserDefaults::standard().stringForKey("recommendAddress");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_NE(stored->find("download.html"), std::string::npos);
+
+    calls = 0;
+    kit::Value shared;
+    pellak::PortAPI::singleCenterSettingShare(
+        *caller,
+        [&](const kit::Value& reply) {
+            ++calls;
+            shared = reply;
+        },
+        [&](const pellak::PortAPI::Failure&) { ++calls; });
+    waitFor(calls);
+    EXPECT_EQ(shared["recommendAddress"].textOr(), *stored);
 }
 
 TEST_F(ClientOperationsTest, ListsComeFromTheSeed) {
