@@ -3,8 +3,7 @@
 // and head picture), landing signed in on the tab bar; then logging out and logging in again with
 // the new account. Every screen passed is saved as a PNG under the build folder.
 
-#include "src/app/AppFixture.h"
-#include "support/StandIn.h"
+#include "JourneyFixture.h"
 
 #include "account/AccountHooks.h"
 #include "account/AccountScreens.h"
@@ -30,14 +29,10 @@
 namespace pellak::testing {
 namespace {
 
-class AccountJourney : public kit::testing::StandInTest {
+class AccountJourney : public JourneyTest {
 protected:
     void SetUp() override {
-        kit::testing::StandInTest::SetUp();
-        NetworkObject::reset();
-        resetShellState();
-        kit::PushService::shared().autoAnswer = false;
-        delegate = setUpApplication();
+        JourneyTest::SetUp();
         registerAccountScreens();
     }
     void TearDown() override {
@@ -46,29 +41,14 @@ protected:
         resetShellState();
         LoginSession::resetLogoutCleaners();
         account::accountHooks() = {};
-        kit::testing::StandInTest::TearDown();
+        JourneyTest::TearDown();
     }
-    static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
 
-    bool save(const std::string& step) {
-        kit::testing::runUntilIdle();
-        auto picture = kit::render::snapshotScreen(1);
-        if (!picture) {
-            return false;
-        }
-        const std::filesystem::path folder = PELLAK_JOURNEY_OUT;
-        std::filesystem::create_directories(folder);
-        const auto png = picture->pngData();
-        std::ofstream(folder / ("account-" + step + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        return png.size() > 1000;
-    }
+    bool save(const std::string& step) { return saveScreen("account-" + step); }
     template <class T> std::shared_ptr<T> top() {
         return std::dynamic_pointer_cast<T>(kit::testing::topViewController());
     }
     static bool wait(const std::function<bool()>& done) { return kit::testing::runUntil(done, 20); }
-
-    std::shared_ptr<AppDelegate> delegate;
 };
 
 TEST_F(AccountJourney, RegisterLogOutAndLogInAgain) {

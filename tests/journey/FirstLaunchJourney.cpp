@@ -4,8 +4,7 @@
 // build folder, for people to look at; the checks are on the view tree and on the requests the server
 // received.
 
-#include "src/app/AppFixture.h"
-#include "support/StandIn.h"
+#include "JourneyFixture.h"
 
 #include "app/AppMainController.h"
 #include "app/AppScreens.h"
@@ -39,43 +38,13 @@ std::vector<std::string> linesOf(const std::vector<std::string>& log, const std:
     return out;
 }
 
-class FirstLaunchJourney : public kit::testing::StandInTest {
+class FirstLaunchJourney : public JourneyTest {
 protected:
-    void SetUp() override {
-        kit::testing::StandInTest::SetUp();
-        NetworkObject::reset();
-        resetShellState();
-        kit::PushService::shared().autoAnswer = false;
-        delegate = setUpApplication();
-    }
-    void TearDown() override {
-        settleRequests();
-        resetShellState();
-        kit::testing::StandInTest::TearDown();
-    }
     void launch() {
         kit::Application::shared().launch();
         kit::testing::runUntilIdle();
     }
-    static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
-
-    // Saves what the screen shows now as <step>.png and answers whether it has something drawn.
-    bool save(const std::string& step) {
-        kit::testing::runUntilIdle();
-        auto picture = kit::render::snapshotScreen(1);
-        if (!picture) {
-            return false;
-        }
-        const std::filesystem::path folder = PELLAK_JOURNEY_OUT;
-        std::filesystem::create_directories(folder);
-        const auto png = picture->pngData();
-        std::ofstream(folder / (step + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        return png.size() > 1000;
-    }
-
-    std::shared_ptr<AppDelegate> delegate;
-    std::shared_ptr<kit::Object> sender = kit::create<kit::Object>();
+    bool save(const std::string& step) { return saveScreen(step); }
 };
 
 TEST_F(FirstLaunchJourney, GuideLoginAndEveryTab) {

@@ -3,8 +3,7 @@
 // event code, or the page of the local page package. Every screen passed is saved as a PNG under
 // the build folder.
 
-#include "src/app/AppFixture.h"
-#include "support/StandIn.h"
+#include "JourneyFixture.h"
 
 #include "Entity/ModuleVO.h"
 #include "app/AppMainController.h"
@@ -58,19 +57,7 @@ protected:
         EXPECT_TRUE(kit::testing::runUntil([&] { return !queue || queue->operationCount() == 0; }, 20));
         kit::testing::runUntilIdle();
     }
-    bool save(const std::string& step) {
-        kit::testing::runUntilIdle();
-        auto picture = kit::render::snapshotScreen(1);
-        if (!picture) {
-            return false;
-        }
-        const std::filesystem::path folder = PELLAK_JOURNEY_OUT;
-        std::filesystem::create_directories(folder);
-        const auto png = picture->pngData();
-        std::ofstream(folder / (step + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        return png.size() > 1000;
-    }
+    bool save(const std::string& step) { return saveScreen(step); }
     // The screen a tap on the module is to open, as the router's table names it.
     static std::string expectedScreen(const ModuleVO& module) {
         const auto& action = *module.clickIos;

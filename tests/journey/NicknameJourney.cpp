@@ -1,8 +1,7 @@
 // After a login with a seeded student against the stand-in: the 我的 tab, the profile from its
 // avatar, and a nickname change through the editor, seen in the profile and kept by the server.
 
-#include "src/app/AppFixture.h"
-#include "support/StandIn.h"
+#include "JourneyFixture.h"
 
 #include "Entity/OtherUserEntity.h"
 #include "account/NewSingleCenterCon.h"
@@ -29,14 +28,10 @@
 namespace pellak::testing {
 namespace {
 
-class NicknameJourney : public kit::testing::StandInTest {
+class NicknameJourney : public JourneyTest {
 protected:
     void SetUp() override {
-        kit::testing::StandInTest::SetUp();
-        NetworkObject::reset();
-        resetShellState();
-        kit::PushService::shared().autoAnswer = false;
-        delegate = setUpApplication();
+        JourneyTest::SetUp();
         registerUserCentreScreens();
     }
     void TearDown() override {
@@ -50,22 +45,10 @@ protected:
         }
         window.reset();
         kit::Application::reset();
-        resetShellState();
-        kit::testing::StandInTest::TearDown();
+        JourneyTest::TearDown();
     }
-    void save(const std::string& step) {
-        kit::testing::runUntilIdle();
-        if (auto picture = kit::render::snapshotScreen(1)) {
-            const std::filesystem::path folder = PELLAK_JOURNEY_OUT;
-            std::filesystem::create_directories(folder);
-            const auto png = picture->pngData();
-            std::ofstream(folder / (step + ".png"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        }
-    }
-    std::shared_ptr<AppDelegate> delegate;
+    void save(const std::string& step) { saveScreen(step); }
     std::shared_ptr<kit::Window> window;
-    std::shared_ptr<kit::Object> sender = kit::create<kit::Object>();
 };
 
 TEST_F(NicknameJourney, ChangeTheNicknameAfterLogin) {

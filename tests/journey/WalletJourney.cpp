@@ -3,8 +3,7 @@
 // digits pressed on the app's pad, the name typed. Screens passed are saved as PNGs under the build
 // folder; the checks are on the screens and on what the stand-in keeps.
 
-#include "src/app/AppFixture.h"
-#include "support/StandIn.h"
+#include "JourneyFixture.h"
 
 #include "Entity/SingleRemindVO.h"
 #include "account/KeyBoardView.h"
@@ -33,36 +32,19 @@
 namespace pellak::testing {
 namespace {
 
-class WalletJourney : public kit::testing::StandInTest {
+class WalletJourney : public JourneyTest {
 protected:
     void SetUp() override {
-        kit::testing::StandInTest::SetUp();
-        NetworkObject::reset();
-        resetShellState();
-        kit::PushService::shared().autoAnswer = false;
-        delegate = setUpApplication();
+        JourneyTest::SetUp();
         registerWalletScreens();
     }
     void TearDown() override {
         settleRequests();
         MyMBProgressHUD::hidden();
         MyMBProgressHUD::reset();
-        resetShellState();
-        kit::testing::StandInTest::TearDown();
+        JourneyTest::TearDown();
     }
-    bool save(const std::string& step) {
-        kit::testing::runUntilIdle();
-        auto picture = kit::render::snapshotScreen(1);
-        if (!picture) {
-            return false;
-        }
-        const std::filesystem::path folder = PELLAK_JOURNEY_OUT;
-        std::filesystem::create_directories(folder);
-        const auto png = picture->pngData();
-        std::ofstream(folder / ("wallet-" + step + ".png"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        return png.size() > 1000;
-    }
+    bool save(const std::string& step) { return saveScreen("wallet-" + step); }
     static void pressDigits(const std::shared_ptr<ModifyPayPasswordCon>& step, const std::string& digits) {
         ASSERT_TRUE(kit::testing::tap(step->array().front()));
         for (char c : digits) {
@@ -76,9 +58,7 @@ protected:
     }
     std::shared_ptr<kit::ViewController> top() const { return stack->topViewController(); }
 
-    std::shared_ptr<AppDelegate> delegate;
     std::shared_ptr<kit::NavigationController> stack;
-    std::shared_ptr<kit::Object> sender = kit::create<kit::Object>();
 };
 
 TEST_F(WalletJourney, SetAPayPasswordAndAddACountdownAfterLogin) {

@@ -1,0 +1,55 @@
+#pragma once
+// What every journey shares: the stand-in servers, the shell set up as at launch, and the screens
+// passed saved as PNGs under the build folder for people to look at.
+
+#include "src/app/AppFixture.h"
+#include "support/StandIn.h"
+
+#include "kit/graphics/Image.h"
+#include "kit/render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace pellak::testing {
+
+// Saves what the screen shows now as <name>.png and answers whether it has something drawn.
+inline bool saveScreen(const std::string& name) {
+    kit::testing::runUntilIdle();
+    auto picture = kit::render::snapshotScreen(1);
+    if (!picture) {
+        return false;
+    }
+    const std::filesystem::path folder = PELLAK_JOURNEY_OUT;
+    std::filesystem::create_directories(folder);
+    const auto png = picture->pngData();
+    std::ofstream(folder / (name + ".png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    return png.size() > 1000;
+}
+
+class JourneyTest : public kit::testing::StandInTest {
+protected:
+    void SetUp() override {
+        kit::testing::StandInTest::SetUp();
+        NetworkObject::reset();
+        resetShellState();
+        kit::PushService::shared().autoAnswer = false;
+        delegate = setUpApplication();
+    }
+    void TearDown() override {
+        settleRequests();
+        resetShellState();
+        kit::testing::StandInTest::TearDown();
+    }
+    static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }
+
+    std::shared_ptr<AppDelegate> delegate;
+    std::shared_ptr<kit::Object> sender = kit::create<kit::Object>();
+};
+
+} // namespace pellak::testing
