@@ -5,6 +5,7 @@
 #include "CoreLib/ViewController+NavBar.h"
 #include "Entity/BlackUserEntity.h"
 #include "account/AccountUI.h"
+#include "account/BackArrow.h"
 #include "account/OtherHomeCon.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/graphics/Font.h"
@@ -69,12 +70,7 @@ void BlackNameCon::viewDidLoad() {
         if (!me) {
             return;
         }
-        NavBar::setLeftButtonWithImage(me, kit::Image::named("common_navbar_back_nor"), nullptr, std::nullopt,
-                                       [weak] {
-                                           if (auto screen = weak.lock()) {
-                                               screen->leftButtonClick();
-                                           }
-                                       });
+        account::setBackArrow(me);
         const auto screenBounds = kit::Screen::main().bounds();
         me->table = kit::create<kit::TableView>(
             kit::Rect(0, 0, screenBounds.width(), screenBounds.height() - 64), kit::TableViewStyle::Plain);

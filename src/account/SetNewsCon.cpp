@@ -1,6 +1,7 @@
 #include "account/SetNewsCon.h"
 
 #include "CoreLib/ViewController+NavBar.h"
+#include "account/BackArrow.h"
 #include "app/DefaultService.h"
 #include "kit/foundation/Date.h"
 #include "kit/foundation/Dispatch.h"
@@ -86,12 +87,7 @@ void SetNewsCon::viewDidLoad() {
         if (!me) {
             return;
         }
-        NavBar::setLeftButtonWithImage(me, kit::Image::named("common_navbar_back_nor"), nullptr, std::nullopt,
-                                       [weak] {
-                                           if (auto screen = weak.lock()) {
-                                               screen->leftButtonClick();
-                                           }
-                                       });
+        account::setBackArrow(me);
         me->view()->addSubview(me->tableView());
     });
 }

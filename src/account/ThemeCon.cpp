@@ -3,6 +3,7 @@
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+NavBar.h"
 #include "account/AccountNotifications.h"
+#include "account/BackArrow.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
@@ -30,14 +31,7 @@ void ThemeCell::didCreate() {
 void ThemeCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     setTitle(std::string("主题选择"));
-    std::weak_ptr<ThemeCon> weak = sharedAs<ThemeCon>();
-    NavBar::setLeftButtonWithImage(sharedAs<kit::ViewController>(),
-                                   kit::Image::named("common_navbar_back_nor"), nullptr, std::nullopt,
-                                   [weak] {
-                                       if (auto me = weak.lock()) {
-                                           me->leftButtonClick();
-                                       }
-                                   });
+    account::setBackArrow(sharedAs<ThemeCon>());
     datas = {{"#000000", "幽静黑"},
              {"#5ed2e9", "跳跳蓝"},
              {"#ff686d", "胭脂红"},
