@@ -13,6 +13,7 @@
 #include "kit/host/Script.h"
 #include "kit/host/WebKitView.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Pasteboard.h"
 #include "kit/ui/Screen.h"
 
 #include <cairo.h>
@@ -81,6 +82,12 @@ public:
         g_signal_connect(window_, "close-request", G_CALLBACK(onCloseRequest), this);
         // The album picker asks the window's file chooser.
         installPhotoChooser(window_);
+        // Texts the app copies reach the desktop's clipboard too.
+        kit::Pasteboard::general().setSystemWriter([](const std::string& text) {
+            if (GdkDisplay* display = gdk_display_get_default()) {
+                gdk_clipboard_set_text(gdk_display_get_clipboard(display), text.c_str());
+            }
+        });
 
         area_ = gtk_drawing_area_new();
         gtk_widget_set_size_request(area_, static_cast<int>(std::lround(device_.width * options_.scale)),

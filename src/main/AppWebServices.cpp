@@ -13,6 +13,7 @@
 #include "kit/services/Camera.h"
 #include "kit/services/PhotoLibrary.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Pasteboard.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/ToastCenter.h"
 #include "kit/ui/Window.h"
@@ -179,6 +180,10 @@ const std::vector<std::string>& AppWebServices::sharePlatformTitles() {
         return list;
     }();
     return titles;
+}
+
+void AppWebServices::setPasteboardString(const std::string& text) {
+    kit::Pasteboard::general().setString(text);
 }
 
 void AppWebServices::showShareSheet(const Screen& screen, const ShareContent& content) {

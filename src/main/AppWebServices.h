@@ -25,6 +25,7 @@ public:
     // The pay-password sheet over the screen; it receives the screen as "fatherCon".
     void showPayPassword(const Screen& father) override;
     void openURL(const std::string& url) override;
+    void setPasteboardString(const std::string& text) override;
 
     // The app's styled picker (camera or library) presented from the screen; the edited picture
     // when editing is allowed, else the chosen one. The picker's cancel answers none.

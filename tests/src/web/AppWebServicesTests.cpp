@@ -7,6 +7,7 @@
 #include "kit/services/Location.h"
 #include "kit/services/PhotoLibrary.h"
 #include "kit/testing/UI.h"
+#include "kit/ui/Pasteboard.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/ToastCenter.h"
 #include "kit/web/ActivityViewController.h"
@@ -118,6 +119,17 @@ TEST_F(AppWebServicesTest, AccountScreensShareAndChatThroughTheAppsServices) {
     EXPECT_EQ(made[0]->attached("otherId").stringValue(), "12");
     kit::testing::runUntilIdle();
     kit::testing::advance(1);
+}
+
+TEST_F(AppWebServicesTest, APageCopiesNameAndNumberToThePasteboard) {
+    kit::Pasteboard::general().reset();
+    std::vector<std::string> written;
+    kit::Pasteboard::general().setSystemWriter([&](const std::string& text) { written.push_back(text); });
+    auto screen = open(kOwnPage);
+    send(screen, "ios://copyTelAndName/%E5%B0%8F%E7%BA%A2/13800000001");
+    EXPECT_EQ(kit::Pasteboard::general().string(), "小红 13800000001");
+    EXPECT_EQ(written, std::vector<std::string>{"小红 13800000001"});
+    kit::Pasteboard::general().reset();
 }
 
 TEST_F(AppWebServicesTest, PayPasswordSheetCoversThePageAndKnowsItsFather) {
