@@ -7,6 +7,7 @@
 
 #include "account/UserCentreScreens.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/net/OperationQueue.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
@@ -14,6 +15,7 @@
 #include "kit/ui/ToastCenter.h"
 #include "kit/ui/Window.h"
 #include "net/NetworkObject.h"
+#include "net/Object+HTTP.h"
 #include "net/Object+PortAPI.h"
 #include "widgets/CustomPickView.h"
 #include "widgets/ImageView+WebCache.h"
@@ -45,6 +47,15 @@ protected:
     }
     void TearDown() override {
         kit::testing::runUntilIdle();
+        // A request still on its way keeps the screen that sent it alive past the test.
+        for (const auto& weak : pushed) {
+            if (auto screen = weak.lock()) {
+                auto queue = HTTP::httpOperationQueue(*screen);
+                EXPECT_TRUE(
+                    kit::testing::runUntil([&] { return !queue || queue->operationCount() == 0; }, 20));
+            }
+        }
+        kit::testing::runUntilIdle();
         // Picture loads still running hold their views until they end.
         if (window) {
             for (const auto& view : kit::testing::findViews(window, [](const kit::View&) { return true; })) {
@@ -75,6 +86,7 @@ protected:
 
     // Pushes the screen and lets its load and the next turn run.
     template <class T> std::shared_ptr<T> push(std::shared_ptr<T> screen) {
+        pushed.push_back(screen);
         navigation->pushViewController(screen, false);
         kit::testing::runUntilIdle();
         kit::testing::advance(1);
@@ -116,6 +128,8 @@ protected:
     std::shared_ptr<kit::ViewController> root;
     std::shared_ptr<kit::NavigationController> navigation;
     std::shared_ptr<kit::Window> window;
+    // Every screen pushed, so that tear-down can wait for its requests.
+    std::vector<std::weak_ptr<kit::ViewController>> pushed;
 };
 
 } // namespace pellak::testing
