@@ -97,40 +97,32 @@ void CheekPicDetailVC::clickShowTool() {
 
 void CheekPicDetailVC::showToolView() {
     refreshToolView();
-    auto self = sharedAs<CheekPicDetailVC>();
-    const double h = widgets::screenSize().height;
-    kit::View::animate(
-        kToolDuration,
-        [self, h] {
-            if (self->toolButton) {
-                self->toolButton->setAlpha(0);
-            }
-            self->toolView->setAlpha(1);
-            auto frame = self->toolView->frame();
-            frame.origin.y = h - 44;
-            self->toolView->setFrame(frame);
-        },
-        [self](bool) { self->bOpen = true; });
+    slideToolView(true);
 }
 
 void CheekPicDetailVC::hiddenToolView() {
     if (!toolView) {
         return;
     }
+    slideToolView(false);
+}
+
+// Slides the tool bar in over the bottom edge (the tool button fading out) or back out below it.
+void CheekPicDetailVC::slideToolView(bool open) {
     auto self = sharedAs<CheekPicDetailVC>();
     const double h = widgets::screenSize().height;
     kit::View::animate(
         kToolDuration,
-        [self, h] {
+        [self, h, open] {
             if (self->toolButton) {
-                self->toolButton->setAlpha(1);
+                self->toolButton->setAlpha(open ? 0 : 1);
             }
-            self->toolView->setAlpha(0);
+            self->toolView->setAlpha(open ? 1 : 0);
             auto frame = self->toolView->frame();
-            frame.origin.y = h;
+            frame.origin.y = open ? h - 44 : h;
             self->toolView->setFrame(frame);
         },
-        [self](bool) { self->bOpen = false; });
+        [self, open](bool) { self->bOpen = open; });
 }
 
 void CheekPicDetailVC::clcikDeteButton() {

@@ -63,6 +63,8 @@ public:
     void didReceiveMemoryWarning() override;
 
 private:
+    void slideToolView(bool open);
+
     bool deleting_ = false;
 };
 
