@@ -53,8 +53,8 @@ endfunction()
 # or a hang still shows which test it was; the summary at the end lists the failed ones.
 #
 # Test programs' own sources compile at -O0 in the test configuration (still under both
-# sanitizers): a test batch is mostly gtest's expanded assertions, whose optimisation costs a
-# fifth of the batch and saves nothing at run time; the code under test keeps -Og.
+# sanitizers) whatever the libraries use: a test batch is mostly gtest's expanded assertions,
+# whose optimisation costs a fifth of the batch and saves nothing at run time.
 function(test_program target)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Test>:-O0>)
     add_test(NAME ${target} COMMAND ${target} --gtest_color=no)

@@ -56,8 +56,8 @@ public:
     void reloadSingCenterView();
     void reloadWalletViewOrOrderView();
     void updateSingleCenter();
-    void updateUserHeadImage();
-    void updateNickNameString();
+    void updateUserHeadImage() override;
+    void updateNickNameString() override;
     void BingEduSuccess();
     void spectialHeadViewForTesmondMAX();
 

@@ -123,7 +123,7 @@ public:
     void judgePassword();
     void clickNext();
     void clickQueDing();
-    void bsBackAction();
+    void bsBackAction() override;
 
     bool respondsToAction(const std::string& action) const override;
     void performAction(const std::string& action, const std::shared_ptr<kit::Object>& sender) override;

@@ -91,7 +91,7 @@ public:
 
     void dealRegisterRequest();
     void gotoMainPage(const std::optional<std::string>& phone, const std::optional<std::string>& password);
-    void bsBackAction();
+    void bsBackAction() override;
     bool respondsToAction(const std::string& action) const override;
     void performAction(const std::string& action, const std::shared_ptr<kit::Object>& sender) override;
 

@@ -97,9 +97,9 @@ public:
     void selectCameraImag();
     void selectPhotoImag();
     void uploadImageSelectImage(const kit::ImagePtr& image);
-    void updateUserHeadImage();
-    void updateNickNameString();
-    void updateTelPhoneString();
+    void updateUserHeadImage() override;
+    void updateNickNameString() override;
+    void updateTelPhoneString() override;
     void BingEduSuccess();
 
     static bool judgeHaveEdu();

@@ -90,7 +90,7 @@ public:
     void share();
     void getQRCodeImageUrl();
     void loginOut();
-    void bsBackAction();
+    void bsBackAction() override;
     static std::shared_ptr<ClickIOSVO> createAboutUsClickIOSVO();
     static std::shared_ptr<ClickIOSVO> createYongHuXieYiClickIOSVO();
 

@@ -187,7 +187,7 @@ void VornWebViewController::viewDidLoad() {
         {actionButton, &VornWebViewController::actionButtonTapped}};
     for (const auto& [button, action] : actions) {
         if (button) {
-            button->addTarget(kit::ControlEventTouchUpInside, [me, action](kit::Control&) {
+            button->addTarget(kit::ControlEventTouchUpInside, [me, action = action](kit::Control&) {
                 if (auto screen = me.lock()) {
                     ((*screen).*action)();
                 }

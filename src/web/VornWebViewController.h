@@ -177,7 +177,7 @@ public:
     // The still picture shown during a rotation; null otherwise.
     std::shared_ptr<kit::ImageView> webViewRotationSnapshot() const { return webViewRotationSnapshot_; }
     // No second rotation while one runs.
-    bool shouldAutorotate() const { return !webViewRotationSnapshot_; }
+    bool shouldAutorotate() const override { return !webViewRotationSnapshot_; }
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation) const { return shouldAutorotate(); }
     void willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration);
     // Runs inside the rotation's animation, after the views took their new size.

@@ -8,6 +8,7 @@
 #include "account/AccountNotifications.h"
 #include "account/NewSingleCenterCon.h"
 #include "account/NewSingleCenterViews.h"
+#include "account/UserSettingCon.h"
 #include "app/CanBeConfigureTool.h"
 #include "base/BSViewController.h"
 #include "kit/foundation/Json.h"
@@ -229,6 +230,11 @@ TEST_F(UserCentreScreenTest, TapsOpenTheirTargets) {
     screen->goSetting();
     kit::testing::advance(1);
     EXPECT_EQ(navigation->topViewController()->className(), "UserSettingCon");
+    // The settings screen loads its share picture on its own; a load still running when the
+    // program ends would hold the screen past it.
+    auto settings = std::dynamic_pointer_cast<UserSettingCon>(navigation->topViewController());
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(kit::testing::runUntil([&] { return settings->shareImage != nullptr; }, 20));
     navigation->popViewController(false);
     screen->goUserInfoCon();
     kit::testing::advance(1);
