@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using kit::SecureStore;
 using kit::Value;
-using Status = SecureStore::Backend::Status;
+using KeyringStatus = SecureStore::Backend::Status;
 using namespace std::string_literals;
 
 struct FakeKeyring {
@@ -40,12 +40,12 @@ public:
     Loaded load() override {
         ++keyring_->loads;
         if (!keyring_->reachable) {
-            return {Status::Unavailable, {}};
+            return {KeyringStatus::Unavailable, {}};
         }
         if (!keyring_->item) {
-            return {Status::NothingStored, {}};
+            return {KeyringStatus::NothingStored, {}};
         }
-        return {Status::Found, *keyring_->item};
+        return {KeyringStatus::Found, *keyring_->item};
     }
     bool save(const std::string& text) override {
         ++keyring_->saves;
