@@ -1,7 +1,8 @@
 // The keyring backend against a real keyring daemon. run-in-keyring.sh runs this program with the
 // session bus pointing nowhere ("nobus") and inside a private session bus with an unlocked
-// keyring daemon of its own ("daemon"), saying which in PELLAK_KEYRING_TEST; each test runs in
-// the setting it is about and skips in the other.
+// keyring daemon of its own ("daemon"), or one where nothing answers for the keyring ("silent"),
+// saying which in PELLAK_KEYRING_TEST; each test runs in the setting it is about and skips in the
+// others.
 
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Sandbox.h"
@@ -152,6 +153,49 @@ TEST_F(SecretServiceStoreTest, ALockedKeyringIsOutOfReachAndNeverPrompts) {
     EXPECT_TRUE(fs::exists(secureFile()));
     SecureStore::resetStandard();
     EXPECT_EQ(SecureStore::standard().stringForKey("pin"), "4");
+}
+
+// Drops every call the connection receives: a service that never answers.
+GDBusMessage* swallowCalls(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer) {
+    if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_METHOD_CALL) {
+        g_object_unref(message);
+        return nullptr;
+    }
+    return message;
+}
+
+TEST_F(SecretServiceStoreTest, AServiceThatNeverAnswersIsOutOfReachAfterTheTimeOut) {
+    REQUIRE_SETTING("silent");
+    GError* error = nullptr;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    ASSERT_TRUE(address) << error->message;
+    GDBusConnection* silent = g_dbus_connection_new_for_address_sync(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    g_free(address);
+    ASSERT_TRUE(silent) << error->message;
+    g_dbus_connection_add_filter(silent, swallowCalls, nullptr, nullptr);
+    constexpr guint32 kDoNotQueue = 4;
+    GVariant* reply = g_dbus_connection_call_sync(
+        silent, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", "org.freedesktop.secrets", kDoNotQueue), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    ASSERT_TRUE(reply) << error->message;
+    guint32 owned = 0;
+    g_variant_get(reply, "(u)", &owned);
+    g_variant_unref(reply);
+    ASSERT_EQ(owned, 1u) << "the test owns the service's name";
+
+    const auto started = std::chrono::steady_clock::now();
+    SecretServiceStore keyring(kSchema, 0.5);
+    EXPECT_EQ(keyring.load().status, Status::Unavailable);
+    EXPECT_FALSE(keyring.save("{}"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+
+    g_dbus_connection_close_sync(silent, nullptr, nullptr);
+    g_object_unref(silent);
 }
 
 TEST_F(SecretServiceStoreTest, NoBusMeansOutOfReach) {
