@@ -72,6 +72,9 @@ struct Watch {
     // that one is never handed to this one.
     uint32_t generation;
     unsigned events;
+    // Empty once unwatched: the descriptor stays in the epoll set until it is watched again (one
+    // change instead of a removal and an addition, for sockets that are watched per exchange),
+    // closed (the kernel drops it), or reported ready (then it is removed).
     std::shared_ptr<RunLoop::DescriptorHandler> handler;
 };
 
@@ -116,7 +119,10 @@ struct RunLoop::State {
     // Guarded by mutex.
     std::unordered_map<int, Watch> watches;
     uint32_t nextGeneration = 1;
+    // Watches with a handler.
     std::atomic<std::size_t> watchCount{0};
+    // Loop thread only.
+    bool descriptorsFresh = false;
 
     State() {
         epollFd = ::epoll_create1(EPOLL_CLOEXEC);
@@ -348,7 +354,9 @@ bool RunLoop::runUntilIdle() {
     KIT_DCHECK_MAIN_THREAD();
     std::size_t ran = 0;
     do {
-        if (state_->watchCount.load(std::memory_order_relaxed) > 0) {
+        if (state_->descriptorsFresh) {
+            state_->descriptorsFresh = false;
+        } else if (state_->watchCount.load(std::memory_order_relaxed) > 0) {
             dispatchDescriptors(0);
         }
         ran += runTurn(kIdleTaskLimit - ran);
@@ -408,17 +416,8 @@ bool RunLoop::watch(int descriptor, unsigned events, DescriptorHandler handler) 
     epoll_event event{};
     event.events = epollEvents(events);
     auto found = state.watches.find(descriptor);
-    if (found != state.watches.end()) {
-        event.data.u64 = (uint64_t{found->second.generation} << 32) | static_cast<uint32_t>(descriptor);
-        int result = ::epoll_ctl(state.epollFd, EPOLL_CTL_MOD, descriptor, &event);
-        if (result != 0 && errno == ENOENT) {
-            // The descriptor was closed while watched, and its number is in use again.
-            result = ::epoll_ctl(state.epollFd, EPOLL_CTL_ADD, descriptor, &event);
-        }
-        if (result != 0) {
-            return false;
-        }
-        found->second.events = events;
+    if (found != state.watches.end() && found->second.handler && found->second.events == events) {
+        // Only the handler changes.
         replaced = std::exchange(found->second.handler, std::move(shared));
         return true;
     }
@@ -427,11 +426,33 @@ bool RunLoop::watch(int descriptor, unsigned events, DescriptorHandler handler) 
         generation = state.nextGeneration++;
     }
     event.data.u64 = (uint64_t{generation} << 32) | static_cast<uint32_t>(descriptor);
-    if (::epoll_ctl(state.epollFd, EPOLL_CTL_ADD, descriptor, &event) != 0) {
+    int result = -1;
+    if (found != state.watches.end()) {
+        result = ::epoll_ctl(state.epollFd, EPOLL_CTL_MOD, descriptor, &event);
+        if (result != 0 && errno == ENOENT) {
+            // The descriptor was closed meanwhile, and its number is in use again.
+            result = ::epoll_ctl(state.epollFd, EPOLL_CTL_ADD, descriptor, &event);
+        }
+    } else {
+        result = ::epoll_ctl(state.epollFd, EPOLL_CTL_ADD, descriptor, &event);
+    }
+    if (result != 0) {
+        if (found != state.watches.end()) {
+            replaced = std::move(found->second.handler);
+            state.watches.erase(found);
+        }
         return false;
     }
-    state.watches.emplace(descriptor, Watch{generation, events, std::move(shared)});
-    state.watchCount.store(state.watches.size(), std::memory_order_relaxed);
+    if (found == state.watches.end()) {
+        found = state.watches.emplace(descriptor, Watch{}).first;
+    }
+    const bool wasActive = static_cast<bool>(found->second.handler);
+    found->second.generation = generation;
+    found->second.events = events;
+    replaced = std::exchange(found->second.handler, std::move(shared));
+    if (!wasActive) {
+        state.watchCount.fetch_add(1, std::memory_order_relaxed);
+    }
     return true;
 }
 
@@ -440,13 +461,12 @@ void RunLoop::unwatch(int descriptor) {
     std::shared_ptr<DescriptorHandler> removed; // destroyed after the lock is released
     std::lock_guard lock(state.mutex);
     auto found = state.watches.find(descriptor);
-    if (found == state.watches.end()) {
+    if (found == state.watches.end() || !found->second.handler) {
         return;
     }
-    ::epoll_ctl(state.epollFd, EPOLL_CTL_DEL, descriptor, nullptr);
     removed = std::move(found->second.handler);
-    state.watches.erase(found);
-    state.watchCount.store(state.watches.size(), std::memory_order_relaxed);
+    found->second.handler = nullptr;
+    state.watchCount.fetch_sub(1, std::memory_order_relaxed);
 }
 
 int RunLoop::readinessDescriptor() const {
@@ -458,6 +478,8 @@ bool RunLoop::dispatchDescriptors(int timeoutMilliseconds) {
     constexpr int kBatch = 32;
     epoll_event ready[kBatch];
     const int count = ::epoll_wait(state.epollFd, ready, kBatch, timeoutMilliseconds);
+    // Awake: what the handlers post needs no wake-up.
+    state.sleeping.store(false);
     bool ran = false;
     for (int i = 0; i < count; ++i) {
         const uint64_t tag = ready[i].data.u64;
@@ -474,6 +496,13 @@ bool RunLoop::dispatchDescriptors(int timeoutMilliseconds) {
             std::lock_guard lock(state.mutex);
             auto found = state.watches.find(descriptor);
             if (found == state.watches.end() || found->second.generation != generation) {
+                continue;
+            }
+            if (!found->second.handler) {
+                // Unwatched and still open: it leaves the set now, or it would be reported again
+                // on every turn.
+                ::epoll_ctl(state.epollFd, EPOLL_CTL_DEL, descriptor, nullptr);
+                state.watches.erase(found);
                 continue;
             }
             handler = found->second.handler;
@@ -525,7 +554,8 @@ void RunLoop::sleep(uint64_t seen, int timeoutMilliseconds) {
         state.sleeping.store(true);
     }
     dispatchDescriptors(timeoutMilliseconds);
-    state.sleeping.store(false);
+    // The descriptors were just looked at: the drain that follows need not look again first.
+    state.descriptorsFresh = true;
 }
 
 namespace {

@@ -923,7 +923,10 @@ struct Session::Impl {
         self->libraryDeadline = milliseconds < 0
                                     ? SteadyClock::time_point::max()
                                     : SteadyClock::now() + std::chrono::milliseconds(milliseconds);
-        self->armTimer();
+        // Inside the engine's own work the timer is set once that work is done.
+        if (!self->busy) {
+            self->armTimer();
+        }
         return 0;
     }
 
@@ -954,6 +957,14 @@ struct Session::Impl {
     void settle() {
         busy = true;
         engine.settle();
+        // What the library wants done at once (an exchange that took a freed connection) is done
+        // now rather than after a round through the timer; a few rounds at most, then the timer.
+        for (int round = 0; round < 4 && SteadyClock::now() >= libraryDeadline; ++round) {
+            libraryDeadline = SteadyClock::time_point::max();
+            int running = 0;
+            curl_multi_socket_action(engine.multi, CURL_SOCKET_TIMEOUT, 0, &running);
+            engine.settle();
+        }
         busy = false;
         if (!engine.failing.empty()) {
             signal();
@@ -961,17 +972,16 @@ struct Session::Impl {
         armTimer();
     }
 
-    // One timer for the library's next time-out and the earliest idle time-out.
+    // One timer for the library's next time-out and the earliest idle time-out. It is only ever
+    // brought forward: a timer that fires early costs a look, where moving it on every change
+    // would cost a system call per exchange.
     void armTimer() {
         const auto due = std::min(libraryDeadline, engine.nextDeadline);
-        if (due == armedFor) {
+        if (due >= armedFor) {
             return;
         }
         armedFor = due;
-        itimerspec spec{};
-        if (due != SteadyClock::time_point::max()) {
-            spec = expiryAt(due);
-        }
+        const itimerspec spec = expiryAt(due);
         ::timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
     }
 };
