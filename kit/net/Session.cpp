@@ -17,9 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +42,9 @@ struct Transfer {
     Session::Callbacks callbacks;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
+    // The address parsed once, handed to the library as it stands (it parses a text address
+    // again otherwise); none after a redirect, whose address goes as text.
+    CURLU* parsed = nullptr;
 
     // The header block being received (each redirect or interim response starts a new one).
     long status = 0;
@@ -373,6 +378,8 @@ struct Engine {
             curl_slist_free_all(transfer.headerList);
             transfer.headerList = nullptr;
         }
+        curl_url_cleanup(transfer.parsed);
+        transfer.parsed = nullptr;
     }
 
     void begin(std::unique_ptr<Transfer> owned) {
@@ -381,7 +388,8 @@ struct Engine {
         transfers.emplace(id, std::move(owned));
         nextDeadline = std::min(nextDeadline, deadlineOf(transfer));
 
-        if (const long code = unusableURLCode(transfer.request().url, &transfer.origin); code != 0) {
+        if (const long code = unusableURLCode(transfer.request().url, &transfer.origin, &transfer.parsed);
+            code != 0) {
             fail(id, code);
             return;
         }
@@ -459,28 +467,69 @@ struct Engine {
     }
 
     // 0 for an address the session can send, else the error it fails with; the address's origin
-    // (lower-case scheme and host, and the port) goes to origin when asked for.
-    static long unusableURLCode(const std::string& url, std::string* origin = nullptr) {
-        CURLU* parsed = parsedURL(url);
-        if (parsed == nullptr) {
+    // (lower-case scheme and host, and the port) goes to origin and the parsed address to parsed
+    // (the caller frees it) when asked for.
+    long unusableURLCode(const std::string& url, std::string* origin = nullptr, CURLU** parsed = nullptr) {
+        CURLU* address = parsedURL(url);
+        if (address == nullptr) {
             return URLError::BadURL;
         }
-        const Origin parts = originOf(parsed);
-        curl_url_cleanup(parsed);
-        if ((parts.scheme != "http" && parts.scheme != "https") || parts.host.empty()) {
-            return url.find("://") != std::string::npos ? URLError::UnsupportedURL : URLError::BadURL;
+        // The origin depends only on the text up to the end of the authority: worked out once
+        // per such prefix (each part read from the parsed address is an allocation).
+        const std::string_view prefix = authorityPrefix(url);
+        auto cached = prefix.empty() ? originCache.end() : originCache.find(prefix);
+        if (cached == originCache.end()) {
+            const Origin parts = originOf(address);
+            if ((parts.scheme != "http" && parts.scheme != "https") || parts.host.empty()) {
+                curl_url_cleanup(address);
+                return url.find("://") != std::string::npos ? URLError::UnsupportedURL : URLError::BadURL;
+            }
+            if (originCache.size() >= kOriginCacheLimit) {
+                originCache.clear();
+            }
+            std::string made = parts.scheme + "://" + parts.host + ":" + parts.port;
+            cached =
+                prefix.empty() ? originCache.end() : originCache.emplace(std::string(prefix), made).first;
+            if (origin != nullptr) {
+                *origin = std::move(made);
+            }
+        } else if (origin != nullptr) {
+            *origin = cached->second;
         }
-        if (origin != nullptr) {
-            *origin = parts.scheme + "://" + parts.host + ":" + parts.port;
+        if (parsed != nullptr) {
+            *parsed = address;
+        } else {
+            curl_url_cleanup(address);
         }
         return 0;
     }
+
+    // "scheme://authority" of an address, or nothing when it has no "://".
+    static std::string_view authorityPrefix(std::string_view url) {
+        const auto separator = url.find("://");
+        if (separator == std::string_view::npos) {
+            return {};
+        }
+        return url.substr(0, url.find_first_of("/?#", separator + 3));
+    }
+
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    static constexpr std::size_t kOriginCacheLimit = 64;
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> originCache;
 
     // Sets the address, method, body and header fields of the request on its handle.
     static void applyRequest(Transfer& transfer) {
         CURL* easy = transfer.easy;
         const URLRequest& request = transfer.request();
-        curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+        if (transfer.parsed != nullptr) {
+            curl_easy_setopt(easy, CURLOPT_CURLU, transfer.parsed);
+        } else {
+            curl_easy_setopt(easy, CURLOPT_CURLU, nullptr);
+            curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+        }
 
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
         // Progress is only watched for a body being sent: the library calls it on every turn.
@@ -572,8 +621,11 @@ struct Engine {
         }
 
         curl_multi_remove_handle(multi, transfer.easy);
-        // The handle is out of the multi handle: the body it pointed at may go now.
+        // The handle is out of the multi handle: the body and address it pointed at may go now.
         transfer.redirected = std::move(request);
+        curl_easy_setopt(transfer.easy, CURLOPT_CURLU, nullptr);
+        curl_url_cleanup(transfer.parsed);
+        transfer.parsed = nullptr;
         transfer.status = 0;
         transfer.headers.clear();
         transfer.headerComplete = false;
