@@ -81,10 +81,25 @@ void ValueStore::loadLocked() const {
     values_ = Dictionary();
     encoded_ = Dictionary();
     location_ = locate_();
-    const fs::path& file = location_.file;
-    if (file.has_parent_path()) {
-        removeAbandonedTemporaries(file);
+    if (location_.file.has_parent_path()) {
+        removeAbandonedTemporaries(location_.file);
     }
+    auto root = readEntries();
+    if (!root) {
+        return;
+    }
+    for (const auto& [key, tree] : *root) {
+        Value value = tagged::decode(tree, /*mutableContainers=*/false);
+        if (value.isNone()) {
+            continue; // a damaged entry costs that entry, not the whole store
+        }
+        values_.set(key, value);
+        encoded_.set(key, tree);
+    }
+}
+
+std::optional<Dictionary> ValueStore::readEntries() const {
+    const fs::path& file = location_.file;
     std::optional<std::string> text;
     auto root = readStoreFile(file, text);
     if (!root) {
@@ -108,17 +123,7 @@ void ValueStore::loadLocked() const {
             std::fprintf(stderr, "kit::ValueStore: no good copy of %s; starting empty\n", file.c_str());
         }
     }
-    if (!root) {
-        return;
-    }
-    for (const auto& [key, tree] : *root) {
-        Value value = tagged::decode(tree, /*mutableContainers=*/false);
-        if (value.isNone()) {
-            continue; // a damaged entry costs that entry, not the whole store
-        }
-        values_.set(key, value);
-        encoded_.set(key, tree);
-    }
+    return root;
 }
 
 bool ValueStore::writeLocked() const {
@@ -126,6 +131,12 @@ bool ValueStore::writeLocked() const {
     if (!text) {
         return false;
     }
+    bool ok = writeEntries(encoded_, *text);
+    dirty_ = !ok;
+    return ok;
+}
+
+bool ValueStore::writeEntries(const Dictionary&, const std::string& text) const {
     const fs::path& file = location_.file;
     std::error_code ec;
     if (file.has_parent_path()) {
@@ -137,14 +148,19 @@ bool ValueStore::writeLocked() const {
             }
         }
     }
-    bool ok = FileManager::writeAtomically(file, *text, location_.filePermissions);
-    dirty_ = !ok;
+    bool ok = FileManager::writeAtomically(file, text, location_.filePermissions);
     if (ok) {
         // The copy read when the file is found damaged; a failure here leaves the older copy.
-        FileManager::writeAtomically(withSuffix(file, kCopySuffix), *text, location_.filePermissions);
+        FileManager::writeAtomically(withSuffix(file, kCopySuffix), text, location_.filePermissions);
     }
     return ok;
 }
+
+bool ValueStore::entriesStored() const {
+    return FileManager::exists(location_.file);
+}
+
+void ValueStore::keyRemoved(std::string_view) const {}
 
 Value ValueStore::objectForKey(std::string_view key) const {
     std::lock_guard lock(mutex_);
@@ -224,6 +240,7 @@ bool ValueStore::setObject(const Value& value, std::string_view key) {
 void ValueStore::removeObjectForKey(std::string_view key) {
     std::lock_guard lock(mutex_);
     loadLocked();
+    keyRemoved(key);
     if (!values_.contains(key)) {
         return;
     }
@@ -254,7 +271,7 @@ Dictionary ValueStore::dictionaryRepresentation() const {
 bool ValueStore::synchronize() {
     std::lock_guard lock(mutex_);
     loadLocked();
-    if (!dirty_ && FileManager::exists(location_.file)) {
+    if (!dirty_ && entriesStored()) {
         return true;
     }
     if (!dirty_ && values_.empty()) {

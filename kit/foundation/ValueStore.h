@@ -82,6 +82,19 @@ protected:
     // Forgets everything in memory; the next use reads the file at the then current location.
     void reset();
 
+    // Where the entries are kept: by default the file at the location, with its copy and the
+    // damaged-file handling described above. A store kept elsewhere overrides these and calls
+    // them to use the file. They run with the store locked, the location already computed.
+    //  - readEntries: every stored key with its tagged JSON tree, or nothing when none is stored.
+    //  - writeEntries: keeps the entries (given also as their JSON text); false when it failed.
+    //  - entriesStored: whether what writeEntries last kept is still there (synchronize's check).
+    //  - keyRemoved: a key is being removed, also when it holds nothing.
+    virtual std::optional<Dictionary> readEntries() const;
+    virtual bool writeEntries(const Dictionary& entries, const std::string& text) const;
+    virtual bool entriesStored() const;
+    virtual void keyRemoved(std::string_view key) const;
+    const Location& location() const { return location_; }
+
 private:
     void loadLocked() const;
     bool writeLocked() const;

@@ -11,6 +11,7 @@
 #include "kit/host/Input.h"
 #include "kit/host/RunLoopSource.h"
 #include "kit/host/Script.h"
+#include "kit/host/SecretServiceStore.h"
 #include "kit/host/WebKitView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Pasteboard.h"
@@ -584,6 +585,12 @@ int run(int argc, char** argv, Options defaults) {
             program.c_str(), g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "",
             g_getenv("WAYLAND_DISPLAY") ? g_getenv("WAYLAND_DISPLAY") : "");
         return ExitNoDisplay;
+    }
+
+    // The desktop's keyring keeps the secrets from the app's first read on; a scripted run (a
+    // test's) keeps them in its sandbox's file.
+    if (options.script.empty()) {
+        installSecretServiceStore();
     }
 
     // The app lays out for the phone's screen before it launches.
