@@ -378,6 +378,35 @@ TEST_F(HTTPRequestOperationTest, QueueHoldsOperationsUntilTheyFinishAndCancelsTh
     EXPECT_EQ(queue->operationCount(), 0u);
 }
 
+TEST_F(HTTPRequestOperationTest, AQueueKeepsTheOrderAddedWhateverOrderOperationsFinishIn) {
+    server.route("GET", "/slow", ServerReply::json("{}").withDelay(5));
+    auto queue = kit::create<kit::net::OperationQueue>();
+    std::vector<Outcome> outcomes(8);
+    std::vector<std::shared_ptr<HTTPRequestOperation>> operations;
+    for (auto& outcome : outcomes) {
+        operations.push_back(makeOperation("/slow", outcome));
+        queue->addOperation(operations.back());
+    }
+    // Most of them end, out of order: more than half the queue goes at once.
+    for (int i : {6, 1, 7, 4, 5}) {
+        operations[static_cast<std::size_t>(i)]->cancel();
+    }
+    ASSERT_TRUE(kit::testing::runUntil([&] { return queue->operationCount() == 3; }));
+    EXPECT_EQ(queue->operations(), (std::vector<std::shared_ptr<HTTPRequestOperation>>{
+                                       operations[0], operations[2], operations[3]}));
+    queue->addOperation(operations[2]); // already there
+    Outcome later;
+    auto added = makeOperation("/slow", later);
+    queue->addOperation(added);
+    operations[2]->cancel();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return queue->operationCount() == 3; }));
+    EXPECT_EQ(queue->operations(),
+              (std::vector<std::shared_ptr<HTTPRequestOperation>>{operations[0], operations[3], added}));
+    queue->cancelAllOperations();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return queue->operationCount() == 0; }));
+    EXPECT_TRUE(queue->operations().empty());
+}
+
 TEST_F(HTTPRequestOperationTest, ManyConcurrentRequestsAllComplete) {
     server.route("GET", "/n", [](const ServerRequest& request) {
         return ServerReply::json("{\"i\":" + request.param("i") + "}");
