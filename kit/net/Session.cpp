@@ -804,14 +804,14 @@ struct Engine {
 itimerspec expiryAt(SteadyClock::time_point when) {
     const auto since = when.time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(seconds.count());
-    spec.it_value.tv_nsec =
+    itimerspec expiry{};
+    expiry.it_value.tv_sec = static_cast<time_t>(seconds.count());
+    expiry.it_value.tv_nsec =
         static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());
-    if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec <= 0) {
-        spec.it_value.tv_nsec = 1;
+    if (expiry.it_value.tv_sec <= 0 && expiry.it_value.tv_nsec <= 0) {
+        expiry.it_value.tv_nsec = 1;
     }
-    return spec;
+    return expiry;
 }
 
 } // namespace
@@ -1033,8 +1033,8 @@ struct Session::Impl {
             return;
         }
         armedFor = due;
-        const itimerspec spec = expiryAt(due);
-        ::timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &spec, nullptr);
+        const itimerspec expiry = expiryAt(due);
+        ::timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &expiry, nullptr);
     }
 };
 

@@ -305,7 +305,7 @@ TEST_F(HostileReplyTest, BodyLimitHoldsForEveryWayOfSendingTheLength) {
 
 TEST_F(HostileReplyTest, DownloadProgressSetLateStillAddsUpToTheTotal) {
     const std::string body = "[" + std::string(300000, ' ') + "]";
-    // Five pieces 50 ms apart: the first ones arrive with nobody watching, then a block is set.
+    // Five chunks 50 ms apart: the first ones arrive with nobody watching, then a block is set.
     server.routeRaw("/progress", RawReply::drip(RawReply::http(200, body).text(), 65536, 0.05));
     Delivered delivered;
     auto operation = makeOperation(get(server.rawURL("/progress")), delivered);
