@@ -362,12 +362,16 @@ struct Engine {
                    std::chrono::duration<double>(std::max(0.0, transfer.request().timeoutInterval)));
     }
 
-    // A handle back to the pool: making one afresh for every exchange costs more than the
-    // exchange itself on a fast network.
+    // A handle back to the pool: making one afresh (or resetting it) for every exchange costs
+    // more than the exchange itself on a fast network.
     void release(Transfer& transfer) {
         if (transfer.easy != nullptr) {
             if (idleHandles.size() < kIdleHandleLimit) {
-                curl_easy_reset(transfer.easy);
+                // The handle keeps its settings (the next exchange sets its own request on it);
+                // only what pointed at this exchange's memory goes.
+                curl_easy_setopt(transfer.easy, CURLOPT_PRIVATE, nullptr);
+                curl_easy_setopt(transfer.easy, CURLOPT_CURLU, nullptr);
+                curl_easy_setopt(transfer.easy, CURLOPT_HTTPHEADER, nullptr);
                 idleHandles.push_back(transfer.easy);
             } else {
                 curl_easy_cleanup(transfer.easy);
@@ -434,29 +438,30 @@ struct Engine {
             idleHandles.pop_back();
         } else {
             easy = curl_easy_init();
-        }
-        if (easy == nullptr) {
-            fail(id, URLError::Unknown);
-            return;
+            if (easy == nullptr) {
+                fail(id, URLError::Unknown);
+                return;
+            }
+            // What every exchange shares, set once per handle.
+            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+            // Redirects are followed here, not by the library, so that what is sent to another
+            // server can be chosen.
+            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+            curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+            curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+            curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+            curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::onHeader);
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::onWrite);
+            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Engine::onProgress);
+            curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Engine::onOpenSocket);
         }
         transfer.easy = easy;
 
         curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer.id);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        // Redirects are followed here, not by the library, so that what is sent to another
-        // server can be chosen.
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::onWrite);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Engine::onProgress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Engine::onOpenSocket);
         curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
         applyRequest(transfer);
 

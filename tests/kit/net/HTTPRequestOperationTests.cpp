@@ -493,6 +493,33 @@ protected:
     }
 };
 
+TEST_F(SessionOnTheLoopTest, ReusedConnectionsSendEachRequestAsItWasMade) {
+    for (const char* method : {"GET", "POST", "PUT", "HEAD"}) {
+        server.route(method, "/m", ServerReply::text("reply"));
+    }
+    struct Case {
+        const char* method;
+        std::string body;
+    };
+    // One after another on the same connection and transfer handle, each method after each.
+    const std::vector<Case> cases = {{"POST", "a=1"}, {"GET", ""}, {"PUT", "b=2"}, {"HEAD", ""},
+                                     {"POST", ""},    {"GET", ""}, {"HEAD", ""},   {"POST", "c=3"}};
+    for (const auto& c : cases) {
+        URLRequest made = request("/m");
+        made.httpMethod = c.method;
+        made.httpBody.assign(c.body.begin(), c.body.end());
+        auto ended = std::make_shared<Ended>();
+        kit::net::Session::shared().start(made, recordInto(ended));
+        ASSERT_TRUE(kit::testing::runUntil([&] { return ended->count == 1; })) << c.method;
+        EXPECT_FALSE(ended->error) << c.method;
+        EXPECT_EQ(ended->status, 200) << c.method;
+        const auto received = server.lastRequest();
+        ASSERT_TRUE(received);
+        EXPECT_EQ(received->method, c.method);
+        EXPECT_EQ(received->body, c.body) << c.method;
+    }
+}
+
 TEST_F(SessionOnTheLoopTest, StartsAndCancelsFromOtherThreadsEndOnTheLoop) {
     server.route("GET", "/quick", ServerReply::text("ok"));
     server.route("GET", "/slow", ServerReply::text("late").withDelay(5));
