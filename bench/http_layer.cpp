@@ -10,13 +10,12 @@
 // Compare with repetitions interleaved, pinned to two cores:
 //   taskset -c 2,3 bench_http_layer --benchmark_repetitions=10
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
-// The CPU column is the whole process's (caller, network thread and server threads): on a busy
-// machine, where waiting for a core swamps the real time of every hand-off between threads, it
-// is the steadier figure. What the layer pays that plain libcurl does not: two thread hand-offs
-// per request (the main loop hands the request to the network thread, which posts the end back
-// once), the reply's values made on the network thread and released on the main thread, and the
-// layer's own work on the main thread (building the request, the queue, the blocks). One at a
-// time, each hand-off is a wake-up on the critical path; with six connections they overlap.
+// The CPU column is the whole process's (caller and server threads): on a busy machine, where
+// waiting for a core swamps the real time, it is the steadier figure. Both sides run their
+// requests on one thread: the layer's engine is driven by the main run loop, as the caller's
+// libcurl handle is driven by the caller. What the layer pays that plain libcurl does not is its
+// own work on that thread: building the request (address check, header fields), the operation
+// and its queue, the run loop's descriptor handling, one posted task per reply and the blocks.
 
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Object.h"

@@ -3,9 +3,15 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/MainThread.h"
 
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <exception>
@@ -61,11 +67,36 @@ std::thread::id initialLoopThread() {
     return kLoadingThread != std::thread::id() ? kLoadingThread : std::this_thread::get_id();
 }
 
+struct Watch {
+    // Told apart from an earlier watch of the same descriptor number: a readiness reported for
+    // that one is never handed to this one.
+    uint32_t generation;
+    unsigned events;
+    // Empty once unwatched: the descriptor stays in the epoll set until it is watched again (one
+    // change instead of a removal and an addition, for sockets that are watched per exchange),
+    // closed (the kernel drops it), or reported ready (then it is removed).
+    std::shared_ptr<RunLoop::DescriptorHandler> handler;
+};
+
+uint32_t epollEvents(unsigned events) {
+    return ((events & RunLoop::kReadable) != 0 ? EPOLLIN : 0u) |
+           ((events & RunLoop::kWritable) != 0 ? EPOLLOUT : 0u);
+}
+
+unsigned loopEvents(uint32_t events) {
+    return ((events & EPOLLIN) != 0 ? RunLoop::kReadable : 0u) |
+           ((events & EPOLLOUT) != 0 ? RunLoop::kWritable : 0u) |
+           ((events & (EPOLLERR | EPOLLHUP)) != 0 ? RunLoop::kFailed : 0u);
+}
+
+// The tag of the loop's own wake-up descriptor in the epoll set; watches carry a generation of
+// at least 1 in their upper half.
+constexpr uint64_t kWakeTag = 0;
+
 } // namespace
 
 struct RunLoop::State {
     mutable std::mutex mutex;
-    std::condition_variable wake;
     std::deque<Task> posted;
     std::map<Key, Scheduled> scheduled;
     std::unordered_map<TaskId, Key> keys;
@@ -79,6 +110,32 @@ struct RunLoop::State {
     uint64_t changes = 0;
     std::atomic<std::thread::id> thread{initialLoopThread()};
     std::atomic<RunLoop::WakeHandler> wakeHandler{nullptr};
+
+    // The loop sleeps in epoll_wait on the watched descriptors and wakeFd; a post wakes it
+    // through wakeFd, and only while it sleeps (one system call per sleep, not per post).
+    int epollFd = -1;
+    int wakeFd = -1;
+    std::atomic<bool> sleeping{false};
+    // Guarded by mutex.
+    std::unordered_map<int, Watch> watches;
+    uint32_t nextGeneration = 1;
+    // Watches with a handler.
+    std::atomic<std::size_t> watchCount{0};
+    // Loop thread only.
+    bool descriptorsFresh = false;
+
+    State() {
+        epollFd = ::epoll_create1(EPOLL_CLOEXEC);
+        wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = kWakeTag;
+        ::epoll_ctl(epollFd, EPOLL_CTL_ADD, wakeFd, &event);
+    }
+    ~State() {
+        ::close(wakeFd);
+        ::close(epollFd);
+    }
 
     // Call with the mutex held.
     TaskId schedule(double when, Task task) {
@@ -99,7 +156,10 @@ void RunLoop::setWakeHandler(WakeHandler handler) {
 }
 
 void RunLoop::wakeWaiters() {
-    state_->wake.notify_all();
+    if (state_->sleeping.exchange(false)) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(state_->wakeFd, &one, sizeof one);
+    }
     if (WakeHandler handler = state_->wakeHandler.load()) {
         handler();
     }
@@ -294,6 +354,11 @@ bool RunLoop::runUntilIdle() {
     KIT_DCHECK_MAIN_THREAD();
     std::size_t ran = 0;
     do {
+        if (state_->descriptorsFresh) {
+            state_->descriptorsFresh = false;
+        } else if (state_->watchCount.load(std::memory_order_relaxed) > 0) {
+            dispatchDescriptors(0);
+        }
         ran += runTurn(kIdleTaskLimit - ran);
         if (ran >= kIdleTaskLimit) {
             std::fprintf(stderr,
@@ -338,6 +403,161 @@ void RunLoop::advance(double seconds) {
     runUntilIdle();
 }
 
+// ---- descriptors ----------------------------------------------------------------------------
+
+bool RunLoop::watch(int descriptor, unsigned events, DescriptorHandler handler) {
+    if (descriptor < 0 || !handler) {
+        return false;
+    }
+    State& state = *state_;
+    auto shared = std::make_shared<DescriptorHandler>(std::move(handler));
+    std::shared_ptr<DescriptorHandler> replaced; // destroyed after the lock is released
+    std::lock_guard lock(state.mutex);
+    epoll_event event{};
+    event.events = epollEvents(events);
+    auto found = state.watches.find(descriptor);
+    if (found != state.watches.end() && found->second.handler && found->second.events == events) {
+        // Only the handler changes.
+        replaced = std::exchange(found->second.handler, std::move(shared));
+        return true;
+    }
+    uint32_t generation = state.nextGeneration++;
+    if (generation == 0) {
+        generation = state.nextGeneration++;
+    }
+    event.data.u64 = (uint64_t{generation} << 32) | static_cast<uint32_t>(descriptor);
+    int result = -1;
+    if (found != state.watches.end()) {
+        result = ::epoll_ctl(state.epollFd, EPOLL_CTL_MOD, descriptor, &event);
+        if (result != 0 && errno == ENOENT) {
+            // The descriptor was closed meanwhile, and its number is in use again.
+            result = ::epoll_ctl(state.epollFd, EPOLL_CTL_ADD, descriptor, &event);
+        }
+    } else {
+        result = ::epoll_ctl(state.epollFd, EPOLL_CTL_ADD, descriptor, &event);
+    }
+    if (result != 0) {
+        if (found != state.watches.end()) {
+            replaced = std::move(found->second.handler);
+            state.watches.erase(found);
+        }
+        return false;
+    }
+    if (found == state.watches.end()) {
+        found = state.watches.emplace(descriptor, Watch{}).first;
+    }
+    const bool wasActive = static_cast<bool>(found->second.handler);
+    found->second.generation = generation;
+    found->second.events = events;
+    replaced = std::exchange(found->second.handler, std::move(shared));
+    if (!wasActive) {
+        state.watchCount.fetch_add(1, std::memory_order_relaxed);
+    }
+    return true;
+}
+
+void RunLoop::unwatch(int descriptor) {
+    State& state = *state_;
+    std::shared_ptr<DescriptorHandler> removed; // destroyed after the lock is released
+    std::lock_guard lock(state.mutex);
+    auto found = state.watches.find(descriptor);
+    if (found == state.watches.end() || !found->second.handler) {
+        return;
+    }
+    removed = std::move(found->second.handler);
+    found->second.handler = nullptr;
+    state.watchCount.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int RunLoop::readinessDescriptor() const {
+    return state_->epollFd;
+}
+
+bool RunLoop::dispatchDescriptors(int timeoutMilliseconds) {
+    State& state = *state_;
+    constexpr int kBatch = 32;
+    epoll_event ready[kBatch];
+    const int count = ::epoll_wait(state.epollFd, ready, kBatch, timeoutMilliseconds);
+    // Awake: what the handlers post needs no wake-up.
+    state.sleeping.store(false);
+    bool ran = false;
+    for (int i = 0; i < count; ++i) {
+        const uint64_t tag = ready[i].data.u64;
+        if (tag == kWakeTag) {
+            uint64_t value = 0;
+            [[maybe_unused]] const auto read = ::read(state.wakeFd, &value, sizeof value);
+            continue;
+        }
+        const int descriptor = static_cast<int>(static_cast<uint32_t>(tag));
+        const auto generation = static_cast<uint32_t>(tag >> 32);
+        std::shared_ptr<DescriptorHandler> handler;
+        {
+            // A handler that ran before this one may have dropped or replaced this watch.
+            std::lock_guard lock(state.mutex);
+            auto found = state.watches.find(descriptor);
+            if (found == state.watches.end() || found->second.generation != generation) {
+                continue;
+            }
+            if (!found->second.handler) {
+                // Unwatched and still open: it leaves the set now, or it would be reported again
+                // on every turn.
+                ::epoll_ctl(state.epollFd, EPOLL_CTL_DEL, descriptor, nullptr);
+                state.watches.erase(found);
+                continue;
+            }
+            handler = found->second.handler;
+        }
+        const unsigned events = loopEvents(ready[i].events);
+        runGuarded([&] { (*handler)(events); }, "a descriptor handler");
+        ran = true;
+    }
+    return ran;
+}
+
+bool RunLoop::serviceDescriptors(double realTimeoutSeconds) {
+    KIT_DCHECK_MAIN_THREAD();
+    const double milliseconds = std::ceil(std::clamp(realTimeoutSeconds, 0.0, 3600.0) * 1000);
+    return dispatchDescriptors(static_cast<int>(milliseconds));
+}
+
+bool RunLoop::serviceDescriptorsUntil(const std::function<bool()>& predicate, double realTimeoutSeconds) {
+    KIT_DCHECK_MAIN_THREAD();
+    using namespace std::chrono;
+    if (!predicate) {
+        return false;
+    }
+    const auto deadline = steady_clock::now() + duration_cast<steady_clock::duration>(duration<double>(
+                                                    realTimeoutSeconds > 0 ? realTimeoutSeconds : 0));
+    for (;;) {
+        if (predicate()) {
+            return true;
+        }
+        const auto now = steady_clock::now();
+        if (now >= deadline) {
+            return false;
+        }
+        // Short slices: the predicate may wait for work on other threads that wakes nothing here.
+        const auto slice =
+            std::min(duration_cast<milliseconds>(deadline - now) + milliseconds(1), milliseconds(5));
+        dispatchDescriptors(static_cast<int>(slice.count()));
+    }
+}
+
+void RunLoop::sleep(uint64_t seen, int timeoutMilliseconds) {
+    State& state = *state_;
+    {
+        std::lock_guard lock(state.mutex);
+        if (state.stopRequested || state.changes != seen) {
+            return;
+        }
+        // From here a post, schedule or stop writes wakeFd.
+        state.sleeping.store(true);
+    }
+    dispatchDescriptors(timeoutMilliseconds);
+    // The descriptors were just looked at: the drain that follows need not look again first.
+    state.descriptorsFresh = true;
+}
+
 namespace {
 
 // How long to sleep until the earliest scheduled task is due on a clock that runs by itself; a
@@ -350,6 +570,20 @@ std::optional<std::chrono::steady_clock::duration> sleepUntilDue(std::optional<D
     seconds = seconds < 0 ? 0 : (seconds > 3600 ? 3600 : seconds);
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(seconds));
+}
+
+} // namespace
+
+namespace {
+
+int millisecondsUntil(std::chrono::steady_clock::time_point when) {
+    using namespace std::chrono;
+    const auto left = when - steady_clock::now();
+    if (left <= steady_clock::duration::zero()) {
+        return 0;
+    }
+    // Rounded up: waking before the time only costs another look.
+    return static_cast<int>(std::min<long long>(ceil<milliseconds>(left).count(), 3600 * 1000));
 }
 
 } // namespace
@@ -381,11 +615,10 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, double realTimeou
         // Look again at least every few milliseconds: the predicate may watch state that another
         // thread changes without posting anything.
         auto wakeAt = std::min(deadline, steady_clock::now() + milliseconds(5));
-        if (auto sleep = sleepUntilDue(nextFireDate())) {
-            wakeAt = std::min(wakeAt, steady_clock::now() + *sleep);
+        if (auto due = sleepUntilDue(nextFireDate())) {
+            wakeAt = std::min(wakeAt, steady_clock::now() + *due);
         }
-        std::unique_lock lock(state_->mutex);
-        state_->wake.wait_until(lock, wakeAt, [&] { return state_->changes != seen; });
+        sleep(seen, millisecondsUntil(wakeAt));
     }
 }
 
@@ -409,15 +642,9 @@ void RunLoop::run() {
             }
             seen = state_->changes;
         }
-        // Anything posted or scheduled after `seen` was read wakes the wait below at once.
-        auto sleep = sleepUntilDue(nextFireDate());
-        std::unique_lock lock(state_->mutex);
-        auto ready = [&] { return state_->stopRequested || state_->changes != seen; };
-        if (sleep) {
-            state_->wake.wait_for(lock, *sleep, ready);
-        } else {
-            state_->wake.wait(lock, ready);
-        }
+        // Anything posted or scheduled after `seen` was read wakes the sleep at once.
+        auto due = sleepUntilDue(nextFireDate());
+        sleep(seen, due ? millisecondsUntil(std::chrono::steady_clock::now() + *due) : -1);
     }
 }
 

@@ -5,7 +5,9 @@
 // - scheduled tasks (timers, delayed tasks): run once the loop's clock (kit::Clock) reaches their
 //   time, in time order, first scheduled first among equal times;
 // - end-of-turn observers: run at the end of every turn, after the turn's tasks (the view layer
-//   lays out there).
+//   lays out there);
+// - watched descriptors (sockets, timer descriptors): their handlers run on the loop thread when
+//   they are ready, before the turn's tasks; the loop sleeps on them along with its own work.
 //
 // The app runs it forever (run(), until stop()). A test drives it by hand on the manual clock:
 // runUntilIdle() drains what is due now, advance(dt) moves the clock forward step by step so every
@@ -63,22 +65,48 @@ public:
     using WakeHandler = void (*)();
     void setWakeHandler(WakeHandler handler);
 
+    // Readiness of a watched descriptor, as asked for and as reported to its handler.
+    static constexpr unsigned kReadable = 1;
+    static constexpr unsigned kWritable = 2;
+    // Reported only: the descriptor failed or the other end hung up.
+    static constexpr unsigned kFailed = 4;
+    using DescriptorHandler = std::function<void(unsigned events)>;
+    // Runs the handler on the loop thread whenever the descriptor is ready for the events (level
+    // triggered: again on every turn until the ready data is taken); a second call for the same
+    // descriptor replaces its events and handler. Answers false when the descriptor cannot be
+    // watched. Watches outlive resetMain(). Safe from any thread.
+    bool watch(int descriptor, unsigned events, DescriptorHandler handler);
+    // Stops watching; call it before the descriptor is closed. Safe from any thread.
+    void unwatch(int descriptor);
+    // One descriptor that is readable whenever a watched one is ready or the loop was woken, for
+    // a loop driven from another event loop.
+    int readinessDescriptor() const;
+    // Runs the handlers of ready descriptors, waiting up to realTimeoutSeconds for one to become
+    // ready; no task runs. Answers whether a handler ran.
+    bool serviceDescriptors(double realTimeoutSeconds);
+    // Runs only descriptor handlers (no tasks) until the predicate holds or realTimeoutSeconds of
+    // real time have passed; answers the predicate's last value. For waiting on the loop thread
+    // for work its descriptors drive (network exchanges) without running anything else.
+    bool serviceDescriptorsUntil(const std::function<bool()>& predicate, double realTimeoutSeconds);
+
     ObserverId addEndOfTurnObserver(std::function<void()> observer);
     void removeEndOfTurnObserver(ObserverId id);
 
-    // Runs turns until nothing is due now: posted tasks (including those posted meanwhile),
-    // scheduled tasks whose time has come, and the end-of-turn observers after each turn (at least
-    // once). Returns false, and says so on stderr, when it stopped at kIdleTaskLimit tasks.
+    // Runs turns until nothing is due now: the handlers of ready descriptors, posted tasks
+    // (including those posted meanwhile), scheduled tasks whose time has come, and the end-of-turn
+    // observers after each turn (at least once). Returns false, and says so on stderr, when it stopped at
+    // kIdleTaskLimit tasks.
     bool runUntilIdle();
     // Moves the manual clock forward by the given seconds, stopping at each scheduled task's time
     // on the way to run what is due there (tasks scheduled meanwhile included), then drains at the
     // end time. Without a manual clock installed it only drains what is due now.
     void advance(double seconds);
-    // Drains, then waits for posted work until the predicate holds or realTimeoutSeconds of real
-    // time have passed; answers the predicate's last value. For work done on other threads.
+    // Drains, then waits for posted work and ready descriptors until the predicate holds or
+    // realTimeoutSeconds of real time have passed; answers the predicate's last value. For work
+    // done on other threads or over the network.
     bool runUntil(const std::function<bool()>& predicate, double realTimeoutSeconds);
 
-    // Runs the loop until stop(), sleeping while nothing is due.
+    // Runs the loop until stop(), sleeping while nothing is due and no descriptor is ready.
     void run();
     // Makes run() return after the current task. Safe from any thread.
     void stop();
@@ -97,6 +125,10 @@ private:
 
     std::size_t runTurn(std::size_t budget);
     void wakeWaiters();
+    // Waits up to timeoutMilliseconds (-1: no limit) for ready descriptors, runs their handlers.
+    bool dispatchDescriptors(int timeoutMilliseconds);
+    // Sleeps until something changed since `seen`, a descriptor is ready, or the time is up.
+    void sleep(std::uint64_t seen, int timeoutMilliseconds);
 };
 
 } // namespace kit

@@ -2,7 +2,11 @@
 // The main run loop driven from GLib's default main context (the one GTK runs): while it lives,
 // a source of that context runs the loop's turns when work is due and sleeps until the loop's
 // next timer otherwise, and work posted from any thread wakes the context. The source runs below
-// GTK's input and drawing, so an app that keeps posting work cannot freeze the window.
+// GTK's input and drawing, so an app that keeps posting work cannot freeze the window; work
+// that waited for a turn longer than a tenth of a second gets one ahead of drawing, so a window
+// that redraws slower than its frame rate cannot starve the loop either. The loop's watched
+// descriptors (network sockets) are serviced by a second source at the default priority, so
+// exchanges go on while the window is busy.
 
 #include <functional>
 
@@ -20,6 +24,7 @@ public:
 
 private:
     _GSource* source_;
+    _GSource* descriptors_;
 };
 
 } // namespace kit::host

@@ -101,8 +101,12 @@ public:
         return true;
     }
 
-    // The sandbox's items (at most one unless something else wrote one), or nothing on an error.
-    std::optional<Items> search(SecretSearchFlags flags) {
+    // The sandbox's items (at most one unless something else wrote one), or nothing when no service
+    // answers or the search fails (logged).
+    std::optional<Items> connectAndSearch(SecretSearchFlags flags) {
+        if (!service_ && !connect()) {
+            return std::nullopt;
+        }
         GError* error = nullptr;
         GList* found = secret_service_search_sync(service_.get(), &schema_, attributes_.get(), flags,
                                                   cancellable(), &error);
@@ -160,12 +164,9 @@ SecretServiceStore::SecretServiceStore(std::string schemaName, double timeoutSec
 
 SecureStore::Backend::Loaded SecretServiceStore::load() {
     Conversation keyring(schemaName_, timeout_);
-    if (!keyring.connect()) {
-        return {Status::Unavailable, {}};
-    }
     // Unlocked items come with their secrets; a locked one is out of reach, never prompted for.
-    auto items =
-        keyring.search(static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS));
+    auto items = keyring.connectAndSearch(
+        static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS));
     if (!items) {
         return {Status::Unavailable, {}};
     }
@@ -196,10 +197,7 @@ SecureStore::Backend::Loaded SecretServiceStore::load() {
 
 bool SecretServiceStore::save(const std::string& text) {
     Conversation keyring(schemaName_, timeout_);
-    if (!keyring.connect()) {
-        return false;
-    }
-    auto items = keyring.search(SECRET_SEARCH_ALL);
+    auto items = keyring.connectAndSearch(SECRET_SEARCH_ALL);
     if (!items) {
         return false;
     }
@@ -231,10 +229,7 @@ bool SecretServiceStore::save(const std::string& text) {
 
 bool SecretServiceStore::remove() {
     Conversation keyring(schemaName_, timeout_);
-    if (!keyring.connect()) {
-        return false;
-    }
-    auto items = keyring.search(SECRET_SEARCH_ALL);
+    auto items = keyring.connectAndSearch(SECRET_SEARCH_ALL);
     if (!items) {
         return false;
     }

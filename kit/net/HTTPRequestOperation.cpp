@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Data.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/net/ResponseSerializer.h"
 #include "kit/net/Session.h"
 #include "kit/net/URLError.h"
@@ -44,7 +45,7 @@ void endDelivery() {
 
 } // namespace
 
-// Progress of one direction, counted on the network thread. Steps are posted to the main run
+// Progress of one direction, counted by the session's engine. Steps are posted to the main run
 // loop only while a block is set; bytes that went by without one are handed to the next step,
 // or to the finish, so that a block set late still sees the whole total.
 struct ProgressCount {
@@ -81,7 +82,7 @@ struct HTTPRequestOperation::Outcome {
     std::int64_t uploadExpected = -1;
 };
 
-// What the network thread works on while the exchange runs, and the end it hands to the main run
+// What the session's engine works on while the exchange runs, and the end it hands to the main run
 // loop. The session's blocks point at it without owning it: the completion block owns it, and
 // no other block is called after that one.
 struct HTTPRequestOperation::Transfer {
@@ -122,7 +123,7 @@ struct HTTPRequestOperation::Transfer {
 
 namespace {
 
-// Bodies up to this size are read on the network thread as the exchange ends; larger ones on a
+// Bodies up to this size are read by the session's engine as the exchange ends; larger ones on a
 // worker, so that other exchanges do not wait for them.
 constexpr std::size_t kReadOnNetworkThreadLimit = 1u << 20;
 
@@ -188,6 +189,15 @@ void HTTPRequestOperation::setMaximumResponseLength(std::size_t bytes) {
 }
 
 bool HTTPRequestOperation::waitForPendingDeliveries(double realTimeoutSeconds) {
+    if (RunLoop::main().isLoopThread()) {
+        // The exchanges move only while the loop looks at their sockets; no task runs meanwhile.
+        return RunLoop::main().serviceDescriptorsUntil(
+            [] {
+                std::lock_guard lock(pendingMutex);
+                return pending == 0;
+            },
+            realTimeoutSeconds);
+    }
     std::unique_lock lock(pendingMutex);
     return pendingChanged.wait_for(lock, std::chrono::duration<double>(realTimeoutSeconds),
                                    [] { return pending == 0; });

@@ -9,7 +9,7 @@
 //    response and reads the body where the exchange ended (a worker for a body over 1 MiB); then,
 //    in one task on the main run loop, the operation is finished and exactly one block runs:
 //    success (operation, reply object) or failure (operation, error). Blocks are released after
-//    they ran. The body is moved from the network thread to responseData(), never copied.
+//    they ran. The body is moved from the session's buffer to responseData(), never copied.
 //  - cancel() ends a running exchange; the failure block then receives URLError::Cancelled
 //    (also when an operation cancelled before it started is started by its queue).
 //  - Upload and download progress (bytes this step, bytes in all, bytes expected in all; -1

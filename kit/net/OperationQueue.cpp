@@ -2,15 +2,20 @@
 
 #include "kit/net/HTTPRequestOperation.h"
 
-#include <algorithm>
-
 namespace kit::net {
 
+const std::vector<std::shared_ptr<HTTPRequestOperation>>& OperationQueue::operations() const {
+    if (operations_.size() != index_.size()) {
+        compact();
+    }
+    return operations_;
+}
+
 void OperationQueue::addOperation(const std::shared_ptr<HTTPRequestOperation>& operation) {
-    if (!operation || operation->isFinished() ||
-        std::find(operations_.begin(), operations_.end(), operation) != operations_.end()) {
+    if (!operation || operation->isFinished() || index_.contains(operation.get())) {
         return;
     }
+    index_.emplace(operation.get(), operations_.size());
     operations_.push_back(operation);
     std::weak_ptr<OperationQueue> weak = std::dynamic_pointer_cast<OperationQueue>(weak_from_this().lock());
     const HTTPRequestOperation* key = operation.get();
@@ -30,7 +35,30 @@ void OperationQueue::cancelAllOperations() {
 }
 
 void OperationQueue::remove(const HTTPRequestOperation* operation) {
-    std::erase_if(operations_, [operation](const auto& held) { return held.get() == operation; });
+    auto found = index_.find(operation);
+    if (found == index_.end()) {
+        return;
+    }
+    // Released after the bookkeeping: the operation's end may drop the last owner of this queue.
+    std::shared_ptr<HTTPRequestOperation> removed = std::move(operations_[found->second]);
+    index_.erase(found);
+    if ((operations_.size() - index_.size()) * 2 > operations_.size()) {
+        compact();
+    }
+}
+
+void OperationQueue::compact() const {
+    std::size_t kept = 0;
+    for (auto& slot : operations_) {
+        if (slot) {
+            index_[slot.get()] = kept;
+            if (&operations_[kept] != &slot) {
+                operations_[kept] = std::move(slot);
+            }
+            ++kept;
+        }
+    }
+    operations_.resize(kept);
 }
 
 } // namespace kit::net

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kit::net {
@@ -19,15 +20,20 @@ public:
     // Adds and starts the operation (an operation already in a queue or finished is ignored).
     void addOperation(const std::shared_ptr<HTTPRequestOperation>& operation);
     // The operations added and not yet finished, in the order added.
-    const std::vector<std::shared_ptr<HTTPRequestOperation>>& operations() const { return operations_; }
-    std::size_t operationCount() const { return operations_.size(); }
+    const std::vector<std::shared_ptr<HTTPRequestOperation>>& operations() const;
+    std::size_t operationCount() const { return index_.size(); }
     void cancelAllOperations();
 
     std::string className() const override { return "OperationQueue"; }
 
 private:
     void remove(const HTTPRequestOperation* operation);
-    std::vector<std::shared_ptr<HTTPRequestOperation>> operations_;
+    void compact() const;
+    // In the order added; a finished operation leaves an empty slot until the slots are
+    // compacted (when half are empty, or when the list is read), so that neither adding nor
+    // finishing walks a long queue.
+    mutable std::vector<std::shared_ptr<HTTPRequestOperation>> operations_;
+    mutable std::unordered_map<const HTTPRequestOperation*, std::size_t> index_;
 };
 
 } // namespace kit::net

@@ -1,10 +1,12 @@
 #include "kit/net/Session.h"
 
+#include "kit/foundation/RunLoop.h"
 #include "kit/net/URLError.h"
 
 #include <curl/curl.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,10 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <future>
+#include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -39,6 +42,9 @@ struct Transfer {
     Session::Callbacks callbacks;
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
+    // The address parsed once, handed to the library as it stands (it parses a text address
+    // again otherwise); none after a redirect, whose address goes as text.
+    CURLU* parsed = nullptr;
 
     // The header block being received (each redirect or interim response starts a new one).
     long status = 0;
@@ -193,26 +199,14 @@ bool isGeneralField(std::string_view name) {
            HeaderFields::namesEqual(name, "Accept-Language");
 }
 
-} // namespace
+// One libcurl multi handle and the exchanges on it. Whoever owns it drives it on one thread: the
+// session's own engine on the main run loop, a synchronous request's on the calling thread.
+struct Engine {
+    using TransferId = Session::TransferId;
+    static constexpr int kMaximumRedirects = Session::kMaximumRedirects;
+    static constexpr long kMaximumConnectionsPerHost = Session::kMaximumConnectionsPerHost;
 
-struct Session::Impl {
     CURLM* multi = nullptr;
-    std::thread thread;
-    std::thread::id threadId;
-
-    mutable std::mutex mutex;
-    mutable std::condition_variable idle;
-    std::vector<std::unique_ptr<Transfer>> incoming;
-    std::vector<TransferId> cancellations;
-    bool cancelEverything = false;
-    bool stopping = false;
-    // The network thread is in (or about to enter) its wait: a start must wake it. While it
-    // works, starts are taken on its next turn without a wake-up (a system call each).
-    bool sleeping = false;
-    std::size_t active = 0; // started and not completed
-    std::atomic<TransferId> nextId{1};
-
-    // Network thread only.
     std::unordered_map<TransferId, std::unique_ptr<Transfer>> transfers;
     // Per origin: the exchanges handed to the library, and those waiting for one of them to end.
     // Only as many exchanges as can have a connection are handed over, so the library never
@@ -226,154 +220,35 @@ struct Session::Impl {
     SteadyClock::time_point nextDeadline = SteadyClock::time_point::max();
     static constexpr std::size_t kIdleHandleLimit = 16;
     std::vector<CURL*> idleHandles;
+    // Exchanges that ended before they reached the library (an unusable address): they complete
+    // on the owner's next round, never inside the call that started them.
+    std::vector<std::pair<TransferId, long>> failing;
+    // Called after each completion.
+    std::function<void()> ended;
+    // While set, completions wait in `deferred` for the owner's next round instead of being
+    // called (the engine is working inside a caller's start()).
+    bool deferCompletions = false;
+    std::vector<std::function<void()>> deferred;
 
-    // Wakes the network thread from its wait: one write and one read, where the library's own
-    // wake-up costs a send and two reads.
-    int wakeFd = -1;
-
-    Impl() {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
+    Engine() {
         multi = curl_multi_init();
-        wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, kMaximumConnectionsPerHost);
-        thread = std::thread([this] { run(); });
-        threadId = thread.get_id();
     }
-
-    void shutdown() {
-        {
-            std::lock_guard lock(mutex);
-            if (stopping) {
-                return;
-            }
-            stopping = true;
-        }
-        wake();
-        if (thread.joinable()) {
-            thread.join();
-        }
+    ~Engine() {
+        dropAll();
+        curl_multi_cleanup(multi);
     }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 
-    void wake() {
-        if (wakeFd < 0) {
-            curl_multi_wakeup(multi);
-            return;
-        }
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof one);
-    }
+    void fail(TransferId id, long code) { failing.emplace_back(id, code); }
 
-    // ---- network thread ----------------------------------------------------------------------
-
-    void run() {
-        while (true) {
-            std::vector<std::unique_ptr<Transfer>> starting;
-            std::vector<TransferId> cancelling;
-            bool cancelAllNow = false;
-            {
-                std::lock_guard lock(mutex);
-                if (stopping) {
-                    break;
-                }
-                starting.swap(incoming);
-                cancelling.swap(cancellations);
-                cancelAllNow = cancelEverything;
-                cancelEverything = false;
-            }
-            for (auto& transfer : starting) {
-                begin(std::move(transfer));
-            }
-            if (cancelAllNow) {
-                std::vector<TransferId> all;
-                for (const auto& [id, transfer] : transfers) {
-                    all.push_back(id);
-                }
-                cancelling.insert(cancelling.end(), all.begin(), all.end());
-            }
-            for (TransferId id : cancelling) {
-                auto found = transfers.find(id);
-                if (found != transfers.end()) {
-                    finish(id, URLError::Cancelled, CURLE_OK);
-                }
-            }
-
-            int running = 0;
-            curl_multi_perform(multi, &running);
-            int queued = 0;
-            bool completed = false;
-            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-                if (message->msg != CURLMSG_DONE) {
-                    continue;
-                }
-                TransferId* idPointer = nullptr;
-                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &idPointer);
-                if (idPointer == nullptr) {
-                    continue;
-                }
-                const TransferId id = *idPointer;
-                auto found = transfers.find(id);
-                if (found == transfers.end()) {
-                    continue;
-                }
-                Transfer& transfer = *found->second;
-                const CURLcode result = message->data.result;
-                completed = true;
-                if (transfer.following && transfer.endCode == 0 &&
-                    (result == CURLE_OK || result == CURLE_WRITE_ERROR)) {
-                    if (const long code = follow(transfer); code != 0) {
-                        finish(id, code, CURLE_OK);
-                    }
-                    continue;
-                }
-                finish(id, transfer.endCode, result);
-            }
-            const auto now = SteadyClock::now();
-            std::vector<TransferId> expired;
-            // Activity only moves deadlines later, so the earliest one found by the last look is
-            // a bound: nothing can expire before it.
-            if (now >= nextDeadline) {
-                nextDeadline = SteadyClock::time_point::max();
-                for (const auto& [id, transfer] : transfers) {
-                    const auto deadline = deadlineOf(*transfer);
-                    if (deadline <= now) {
-                        expired.push_back(id);
-                    } else {
-                        nextDeadline = std::min(nextDeadline, deadline);
-                    }
-                }
-            }
-            for (TransferId id : expired) {
-                finish(id, URLError::TimedOut, CURLE_OK);
-            }
-            auto wait = std::chrono::milliseconds(1000);
-            if (nextDeadline != SteadyClock::time_point::max()) {
-                wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(nextDeadline - now));
-            }
-            // A finished exchange frees a connection that a waiting one can take at once.
-            if (completed || !expired.empty()) {
-                continue;
-            }
-            {
-                std::lock_guard lock(mutex);
-                if (!incoming.empty() || !cancellations.empty() || cancelEverything || stopping) {
-                    continue;
-                }
-                sleeping = true;
-            }
-            curl_waitfd wakeWait{wakeFd, CURL_WAIT_POLLIN, 0};
-            curl_multi_poll(multi, wakeFd < 0 ? nullptr : &wakeWait, wakeFd < 0 ? 0 : 1,
-                            static_cast<int>(std::max<long long>(1, wait.count())), nullptr);
-            if ((wakeWait.revents & CURL_WAIT_POLLIN) != 0) {
-                std::uint64_t count = 0;
-                [[maybe_unused]] const auto read = ::read(wakeFd, &count, sizeof count);
-            }
-            std::lock_guard lock(mutex);
-            sleeping = false;
-        }
-
-        // Shutting down: drop what is left without calling anybody back.
+    // Drops every exchange without calling anybody back (the process is going away).
+    void dropAll() {
         for (auto& [id, transfer] : transfers) {
-            curl_multi_remove_handle(multi, transfer->easy);
+            if (transfer->easy != nullptr) {
+                curl_multi_remove_handle(multi, transfer->easy);
+            }
             release(*transfer);
         }
         transfers.clear();
@@ -381,11 +256,104 @@ struct Session::Impl {
             curl_easy_cleanup(easy);
         }
         idleHandles.clear();
-        curl_multi_cleanup(multi);
-        if (wakeFd >= 0) {
-            ::close(wakeFd);
+    }
+
+    // Completes what the library finished and what failed before reaching it, follows
+    // redirects, and ends exchanges that were idle too long. Answers whether anything completed.
+    bool settle() {
+        bool completed = !deferred.empty();
+        runDeferred();
+        completed = collectFinished() || completed;
+        completed = settleRest() || completed;
+        return completed;
+    }
+
+    // Completes (or follows) what the library finished.
+    bool collectFinished() {
+        bool completed = false;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) {
+                continue;
+            }
+            TransferId* idPointer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &idPointer);
+            if (idPointer == nullptr) {
+                continue;
+            }
+            const TransferId id = *idPointer;
+            auto found = transfers.find(id);
+            if (found == transfers.end()) {
+                continue;
+            }
+            Transfer& transfer = *found->second;
+            const CURLcode result = message->data.result;
+            completed = true;
+            if (transfer.following && transfer.endCode == 0 &&
+                (result == CURLE_OK || result == CURLE_WRITE_ERROR)) {
+                if (const long code = follow(transfer); code != 0) {
+                    finish(id, code, CURLE_OK);
+                }
+                continue;
+            }
+            finish(id, transfer.endCode, result);
         }
-        multi = nullptr;
+        return completed;
+    }
+
+    // Completes what failed before reaching the library and what was idle too long.
+    bool settleRest() {
+        bool completed = false;
+        while (!failing.empty()) {
+            std::vector<std::pair<TransferId, long>> now;
+            now.swap(failing);
+            for (const auto& [id, code] : now) {
+                finish(id, code, CURLE_OK);
+                completed = true;
+            }
+        }
+        const auto now = SteadyClock::now();
+        // Activity only moves deadlines later, so the earliest one found by the last look is a
+        // bound: nothing can expire before it.
+        if (now >= nextDeadline) {
+            nextDeadline = SteadyClock::time_point::max();
+            std::vector<TransferId> expired;
+            for (const auto& [id, transfer] : transfers) {
+                const auto deadline = deadlineOf(*transfer);
+                if (deadline <= now) {
+                    expired.push_back(id);
+                } else {
+                    nextDeadline = std::min(nextDeadline, deadline);
+                }
+            }
+            for (TransferId id : expired) {
+                finish(id, URLError::TimedOut, CURLE_OK);
+                completed = true;
+            }
+        }
+        return completed;
+    }
+
+    void cancel(TransferId id) {
+        if (transfers.contains(id)) {
+            finish(id, URLError::Cancelled, CURLE_OK);
+        }
+    }
+
+    void cancelAll() { cancelStartedBefore(std::numeric_limits<TransferId>::max()); }
+
+    void cancelStartedBefore(TransferId below) {
+        std::vector<TransferId> ending;
+        for (const auto& [id, transfer] : transfers) {
+            if (id < below) {
+                ending.push_back(id);
+            }
+        }
+        // In the order they were started.
+        std::sort(ending.begin(), ending.end());
+        for (TransferId id : ending) {
+            cancel(id);
+        }
     }
 
     static SteadyClock::time_point deadlineOf(const Transfer& transfer) {
@@ -394,12 +362,16 @@ struct Session::Impl {
                    std::chrono::duration<double>(std::max(0.0, transfer.request().timeoutInterval)));
     }
 
-    // A handle back to the pool: making one afresh for every exchange costs more than the
-    // exchange itself on a fast network.
+    // A handle back to the pool: making one afresh (or resetting it) for every exchange costs
+    // more than the exchange itself on a fast network.
     void release(Transfer& transfer) {
         if (transfer.easy != nullptr) {
             if (idleHandles.size() < kIdleHandleLimit) {
-                curl_easy_reset(transfer.easy);
+                // The handle keeps its settings (the next exchange sets its own request on it);
+                // only what pointed at this exchange's memory goes.
+                curl_easy_setopt(transfer.easy, CURLOPT_PRIVATE, nullptr);
+                curl_easy_setopt(transfer.easy, CURLOPT_CURLU, nullptr);
+                curl_easy_setopt(transfer.easy, CURLOPT_HTTPHEADER, nullptr);
                 idleHandles.push_back(transfer.easy);
             } else {
                 curl_easy_cleanup(transfer.easy);
@@ -410,6 +382,8 @@ struct Session::Impl {
             curl_slist_free_all(transfer.headerList);
             transfer.headerList = nullptr;
         }
+        curl_url_cleanup(transfer.parsed);
+        transfer.parsed = nullptr;
     }
 
     void begin(std::unique_ptr<Transfer> owned) {
@@ -418,8 +392,9 @@ struct Session::Impl {
         transfers.emplace(id, std::move(owned));
         nextDeadline = std::min(nextDeadline, deadlineOf(transfer));
 
-        if (const long code = unusableURLCode(transfer.request().url, &transfer.origin); code != 0) {
-            finish(id, code, CURLE_OK);
+        if (const long code = unusableURLCode(transfer.request().url, &transfer.origin, &transfer.parsed);
+            code != 0) {
+            fail(id, code);
             return;
         }
         OriginSlots& slots = origins[transfer.origin];
@@ -463,60 +438,103 @@ struct Session::Impl {
             idleHandles.pop_back();
         } else {
             easy = curl_easy_init();
-        }
-        if (easy == nullptr) {
-            finish(id, URLError::Unknown, CURLE_OK);
-            return;
+            if (easy == nullptr) {
+                fail(id, URLError::Unknown);
+                return;
+            }
+            // What every exchange shares, set once per handle.
+            curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+            // Redirects are followed here, not by the library, so that what is sent to another
+            // server can be chosen.
+            curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+            curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+            curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
+            curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+            curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::onHeader);
+            curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::onWrite);
+            curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Engine::onProgress);
+            curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Engine::onOpenSocket);
         }
         transfer.easy = easy;
 
         curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer.id);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        // Redirects are followed here, not by the library, so that what is sent to another
-        // server can be chosen.
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::onWrite);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Impl::onProgress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Impl::onOpenSocket);
         curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
         applyRequest(transfer);
 
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-            finish(id, URLError::Unknown, CURLE_OK);
+            curl_easy_setopt(easy, CURLOPT_PRIVATE, nullptr);
+            fail(id, URLError::Unknown);
         }
     }
 
     // 0 for an address the session can send, else the error it fails with; the address's origin
-    // (lower-case scheme and host, and the port) goes to origin when asked for.
-    static long unusableURLCode(const std::string& url, std::string* origin = nullptr) {
-        CURLU* parsed = parsedURL(url);
-        if (parsed == nullptr) {
+    // (lower-case scheme and host, and the port) goes to origin and the parsed address to parsed
+    // (the caller frees it) when asked for.
+    long unusableURLCode(const std::string& url, std::string* origin = nullptr, CURLU** parsed = nullptr) {
+        CURLU* address = parsedURL(url);
+        if (address == nullptr) {
             return URLError::BadURL;
         }
-        const Origin parts = originOf(parsed);
-        curl_url_cleanup(parsed);
-        if ((parts.scheme != "http" && parts.scheme != "https") || parts.host.empty()) {
-            return url.find("://") != std::string::npos ? URLError::UnsupportedURL : URLError::BadURL;
+        // The origin depends only on the text up to the end of the authority: worked out once
+        // per such prefix (each part read from the parsed address is an allocation).
+        const std::string_view prefix = authorityPrefix(url);
+        auto cached = prefix.empty() ? originCache.end() : originCache.find(prefix);
+        if (cached == originCache.end()) {
+            const Origin parts = originOf(address);
+            if ((parts.scheme != "http" && parts.scheme != "https") || parts.host.empty()) {
+                curl_url_cleanup(address);
+                return url.find("://") != std::string::npos ? URLError::UnsupportedURL : URLError::BadURL;
+            }
+            if (originCache.size() >= kOriginCacheLimit) {
+                originCache.clear();
+            }
+            std::string made = parts.scheme + "://" + parts.host + ":" + parts.port;
+            cached =
+                prefix.empty() ? originCache.end() : originCache.emplace(std::string(prefix), made).first;
+            if (origin != nullptr) {
+                *origin = std::move(made);
+            }
+        } else if (origin != nullptr) {
+            *origin = cached->second;
         }
-        if (origin != nullptr) {
-            *origin = parts.scheme + "://" + parts.host + ":" + parts.port;
+        if (parsed != nullptr) {
+            *parsed = address;
+        } else {
+            curl_url_cleanup(address);
         }
         return 0;
     }
+
+    // "scheme://authority" of an address, or nothing when it has no "://".
+    static std::string_view authorityPrefix(std::string_view url) {
+        const auto separator = url.find("://");
+        if (separator == std::string_view::npos) {
+            return {};
+        }
+        return url.substr(0, url.find_first_of("/?#", separator + 3));
+    }
+
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    static constexpr std::size_t kOriginCacheLimit = 64;
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> originCache;
 
     // Sets the address, method, body and header fields of the request on its handle.
     static void applyRequest(Transfer& transfer) {
         CURL* easy = transfer.easy;
         const URLRequest& request = transfer.request();
-        curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+        if (transfer.parsed != nullptr) {
+            curl_easy_setopt(easy, CURLOPT_CURLU, transfer.parsed);
+        } else {
+            curl_easy_setopt(easy, CURLOPT_CURLU, nullptr);
+            curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+        }
 
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
         // Progress is only watched for a body being sent: the library calls it on every turn.
@@ -608,8 +626,11 @@ struct Session::Impl {
         }
 
         curl_multi_remove_handle(multi, transfer.easy);
-        // The handle is out of the multi handle: the body it pointed at may go now.
+        // The handle is out of the multi handle: the body and address it pointed at may go now.
         transfer.redirected = std::move(request);
+        curl_easy_setopt(transfer.easy, CURLOPT_CURLU, nullptr);
+        curl_url_cleanup(transfer.parsed);
+        transfer.parsed = nullptr;
         transfer.status = 0;
         transfer.headers.clear();
         transfer.headerComplete = false;
@@ -717,7 +738,7 @@ struct Session::Impl {
         return 0;
     }
 
-    // Completes a transfer: removes it, then calls didComplete (outside any lock).
+    // Completes a transfer: removes it, then calls didComplete.
     void finish(TransferId id, long endCode, CURLcode result) {
         auto found = transfers.find(id);
         if (found == transfers.end()) {
@@ -753,9 +774,115 @@ struct Session::Impl {
         auto completion = std::move(transfer->callbacks.didComplete);
         release(*transfer);
         transfer.reset();
+        if (deferCompletions) {
+            deferred.push_back([this, completion = std::move(completion), response = std::move(response),
+                                error = std::move(error)]() mutable {
+                if (completion) {
+                    completion(std::move(response), std::move(error));
+                }
+                if (ended) {
+                    ended();
+                }
+            });
+            return;
+        }
         if (completion) {
             completion(std::move(response), std::move(error));
         }
+        if (ended) {
+            ended();
+        }
+    }
+
+    void runDeferred() {
+        while (!deferred.empty()) {
+            std::vector<std::function<void()>> now;
+            now.swap(deferred);
+            for (auto& completion : now) {
+                completion();
+            }
+        }
+    }
+};
+
+// The monotonic clock's time as a timerfd expiry; never all zero (that would disarm it).
+itimerspec expiryAt(SteadyClock::time_point when) {
+    const auto since = when.time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    itimerspec expiry{};
+    expiry.it_value.tv_sec = static_cast<time_t>(seconds.count());
+    expiry.it_value.tv_nsec =
+        static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());
+    if (expiry.it_value.tv_sec <= 0 && expiry.it_value.tv_nsec <= 0) {
+        expiry.it_value.tv_nsec = 1;
+    }
+    return expiry;
+}
+
+} // namespace
+
+// The session's engine runs on the main run loop: the loop watches the library's sockets, one
+// timer descriptor (the library's time-outs and the exchanges' idle time-outs) and one event
+// descriptor through which other threads hand over their starts and cancellations. A start on
+// the loop thread goes to the library at once, so an exchange costs no hand-off between threads.
+struct Session::Impl {
+    Engine engine; // loop thread only
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable idle;
+    std::vector<std::unique_ptr<Transfer>> incoming;
+    std::vector<TransferId> cancellations;
+    // cancelAll ends every exchange started before it: those with an id below this.
+    TransferId cancelBelow = 0;
+    // requestFd was written and not read yet: one write covers any number of hand-overs.
+    bool signalled = false;
+    bool stopping = false;
+    std::size_t active = 0; // started and not completed, synchronous requests included
+    std::atomic<TransferId> nextId{1};
+    // Synchronous requests running on their callers' threads, for cancelAll.
+    struct PrivateRun {
+        CURLM* multi;
+        std::atomic<bool> cancelled{false};
+    };
+    std::vector<PrivateRun*> privateRuns;
+
+    int requestFd = -1;
+    int timerFd = -1;
+    // Loop thread only.
+    SteadyClock::time_point libraryDeadline = SteadyClock::time_point::max();
+    SteadyClock::time_point armedFor = SteadyClock::time_point::max();
+    // Inside the engine (the library's calls, a completion): starts wait for the next round.
+    bool busy = false;
+
+    Impl() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        requestFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+        engine.ended = [this] { ended(); };
+        curl_multi_setopt(engine.multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocketChange);
+        curl_multi_setopt(engine.multi, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(engine.multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimerChange);
+        curl_multi_setopt(engine.multi, CURLMOPT_TIMERDATA, this);
+        RunLoop& loop = RunLoop::main();
+        loop.watch(requestFd, RunLoop::kReadable, [this](unsigned) { takeRequests(); });
+        loop.watch(timerFd, RunLoop::kReadable, [this](unsigned) { onTimer(); });
+    }
+
+    void shutdown() {
+        {
+            std::lock_guard lock(mutex);
+            if (stopping) {
+                return;
+            }
+            stopping = true;
+        }
+        // Nothing is called back: the process is going away.
+        engine.dropAll();
+        RunLoop::main().unwatch(requestFd);
+        RunLoop::main().unwatch(timerFd);
+    }
+
+    void ended() {
         bool nowIdle = false;
         {
             std::lock_guard lock(mutex);
@@ -767,6 +894,152 @@ struct Session::Impl {
         if (nowIdle) {
             idle.notify_all();
         }
+    }
+
+    // Wakes the loop to take what other threads handed over (or what waits for the next round).
+    void signal() {
+        {
+            std::lock_guard lock(mutex);
+            if (signalled) {
+                return;
+            }
+            signalled = true;
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(requestFd, &one, sizeof one);
+    }
+
+    // ---- loop thread ---------------------------------------------------------------------------
+
+    // A start on the loop thread: the request goes out at once, as a network thread would send
+    // it, instead of on the loop's next round; whatever ends meanwhile completes on that round,
+    // never inside start().
+    void begin(std::unique_ptr<Transfer> transfer) {
+        busy = true;
+        engine.deferCompletions = true;
+        engine.begin(std::move(transfer));
+        if (SteadyClock::now() >= libraryDeadline) {
+            libraryDeadline = SteadyClock::time_point::max();
+            int running = 0;
+            curl_multi_socket_action(engine.multi, CURL_SOCKET_TIMEOUT, 0, &running);
+            // Finished exchanges wait in the library's messages: collect them, not calling back.
+            engine.collectFinished();
+        }
+        engine.deferCompletions = false;
+        busy = false;
+        if (!engine.failing.empty() || !engine.deferred.empty()) {
+            signal();
+        }
+        armTimer();
+    }
+
+    void takeRequests() {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const auto read = ::read(requestFd, &count, sizeof count);
+        std::vector<std::unique_ptr<Transfer>> starting;
+        std::vector<TransferId> cancelling;
+        TransferId below = 0;
+        {
+            std::lock_guard lock(mutex);
+            signalled = false;
+            if (stopping) {
+                return;
+            }
+            starting.swap(incoming);
+            cancelling.swap(cancellations);
+            std::swap(below, cancelBelow);
+        }
+        busy = true;
+        for (auto& transfer : starting) {
+            engine.begin(std::move(transfer));
+        }
+        if (below != 0) {
+            engine.cancelStartedBefore(below);
+        }
+        for (TransferId id : cancelling) {
+            engine.cancel(id);
+        }
+        settle();
+    }
+
+    static int onSocketChange(CURL*, curl_socket_t socket, int what, void* data, void*) {
+        auto* self = static_cast<Impl*>(data);
+        RunLoop& loop = RunLoop::main();
+        if (what == CURL_POLL_REMOVE) {
+            loop.unwatch(socket);
+            return 0;
+        }
+        const unsigned events = (what == CURL_POLL_IN || what == CURL_POLL_INOUT ? RunLoop::kReadable : 0u) |
+                                (what == CURL_POLL_OUT || what == CURL_POLL_INOUT ? RunLoop::kWritable : 0u);
+        loop.watch(socket, events, [self, socket](unsigned ready) { self->onSocket(socket, ready); });
+        return 0;
+    }
+
+    static int onTimerChange(CURLM*, long milliseconds, void* data) {
+        auto* self = static_cast<Impl*>(data);
+        self->libraryDeadline = milliseconds < 0
+                                    ? SteadyClock::time_point::max()
+                                    : SteadyClock::now() + std::chrono::milliseconds(milliseconds);
+        // Inside the engine's own work the timer is set once that work is done.
+        if (!self->busy) {
+            self->armTimer();
+        }
+        return 0;
+    }
+
+    void onSocket(curl_socket_t socket, unsigned ready) {
+        const int flags = ((ready & RunLoop::kReadable) != 0 ? CURL_CSELECT_IN : 0) |
+                          ((ready & RunLoop::kWritable) != 0 ? CURL_CSELECT_OUT : 0) |
+                          ((ready & RunLoop::kFailed) != 0 ? CURL_CSELECT_ERR : 0);
+        int running = 0;
+        busy = true;
+        curl_multi_socket_action(engine.multi, socket, flags, &running);
+        settle();
+    }
+
+    void onTimer() {
+        std::uint64_t expirations = 0;
+        [[maybe_unused]] const auto read = ::read(timerFd, &expirations, sizeof expirations);
+        armedFor = SteadyClock::time_point::max();
+        busy = true;
+        if (SteadyClock::now() >= libraryDeadline) {
+            // Cleared first: the library sets its next time-out while it works.
+            libraryDeadline = SteadyClock::time_point::max();
+            int running = 0;
+            curl_multi_socket_action(engine.multi, CURL_SOCKET_TIMEOUT, 0, &running);
+        }
+        settle();
+    }
+
+    void settle() {
+        busy = true;
+        engine.settle();
+        // What the library wants done at once (an exchange that took a freed connection) is done
+        // now rather than after a round through the timer; a few rounds at most, then the timer.
+        for (int round = 0; round < 4 && SteadyClock::now() >= libraryDeadline; ++round) {
+            libraryDeadline = SteadyClock::time_point::max();
+            int running = 0;
+            curl_multi_socket_action(engine.multi, CURL_SOCKET_TIMEOUT, 0, &running);
+            engine.settle();
+        }
+        busy = false;
+        if (!engine.failing.empty()) {
+            signal();
+        }
+        armTimer();
+    }
+
+    // One timer for the library's next time-out and the earliest idle time-out. It is only ever
+    // brought forward: a timer that fires early costs a look, where moving it on every change
+    // would cost a system call per exchange.
+    void armTimer() {
+        const auto due = std::min(libraryDeadline, engine.nextDeadline);
+        if (due >= armedFor) {
+            return;
+        }
+        armedFor = due;
+        const itimerspec expiry = expiryAt(due);
+        ::timerfd_settime(timerFd, TFD_TIMER_ABSTIME, &expiry, nullptr);
     }
 };
 
@@ -799,18 +1072,17 @@ Session::TransferId Session::start(std::shared_ptr<const URLRequest> request, Ca
     transfer->lastActivity = SteadyClock::now();
     transfer->callbacks = std::move(callbacks);
     const TransferId id = transfer->id;
-    bool wake = false;
     {
         std::lock_guard lock(impl_->mutex);
         ++impl_->active;
-        impl_->incoming.push_back(std::move(transfer));
-        // The network thread takes every waiting start in one go: one wake-up is enough for
-        // them, and none is needed while it works.
-        wake = impl_->sleeping;
-        impl_->sleeping = false;
+        if (!(RunLoop::main().isLoopThread() && !impl_->busy)) {
+            impl_->incoming.push_back(std::move(transfer));
+        }
     }
-    if (wake) {
-        impl_->wake();
+    if (transfer) {
+        impl_->begin(std::move(transfer));
+    } else {
+        impl_->signal();
     }
     return id;
 }
@@ -820,15 +1092,19 @@ void Session::cancel(TransferId id) {
         std::lock_guard lock(impl_->mutex);
         impl_->cancellations.push_back(id);
     }
-    impl_->wake();
+    impl_->signal();
 }
 
 void Session::cancelAll() {
     {
         std::lock_guard lock(impl_->mutex);
-        impl_->cancelEverything = true;
+        impl_->cancelBelow = impl_->nextId.load();
+        for (auto* run : impl_->privateRuns) {
+            run->cancelled.store(true);
+            curl_multi_wakeup(run->multi);
+        }
     }
-    impl_->wake();
+    impl_->signal();
 }
 
 std::size_t Session::activeTransferCount() const {
@@ -837,33 +1113,66 @@ std::size_t Session::activeTransferCount() const {
 }
 
 bool Session::waitUntilIdle(double realTimeoutSeconds) const {
+    if (RunLoop::main().isLoopThread()) {
+        // The exchanges move only while the loop looks at their sockets.
+        return RunLoop::main().serviceDescriptorsUntil([this] { return activeTransferCount() == 0; },
+                                                       realTimeoutSeconds);
+    }
     std::unique_lock lock(impl_->mutex);
     return impl_->idle.wait_for(lock, std::chrono::duration<double>(realTimeoutSeconds),
                                 [this] { return impl_->active == 0; });
 }
 
 Session::SynchronousResult Session::sendSynchronousRequest(const URLRequest& request) {
-    if (std::this_thread::get_id() == impl_->threadId) {
-        SynchronousResult result;
-        result.error = makeURLError(URLError::Unknown, request.url);
-        return result;
-    }
+    // A private engine on the calling thread: the request needs neither the main run loop (its
+    // thread may be the one waiting here) nor another thread.
     auto state = std::make_shared<SynchronousResult>();
-    auto done = std::make_shared<std::promise<void>>();
-    Callbacks callbacks;
-    callbacks.didReceiveData = [state](const std::uint8_t* bytes, std::size_t length) -> long {
+    bool done = false;
+    Engine engine;
+    Impl::PrivateRun run{engine.multi};
+    {
+        std::lock_guard lock(impl_->mutex);
+        ++impl_->active;
+        impl_->privateRuns.push_back(&run);
+    }
+    engine.ended = [this] { impl_->ended(); };
+    auto transfer = std::make_unique<Transfer>();
+    transfer->id = impl_->nextId.fetch_add(1);
+    transfer->original = std::make_shared<const URLRequest>(request);
+    transfer->lastActivity = SteadyClock::now();
+    transfer->callbacks.didReceiveData = [state](const std::uint8_t* bytes, std::size_t length) -> long {
         state->data.insert(state->data.end(), bytes, bytes + length);
         return 0;
     };
-    callbacks.didComplete = [state, done](std::optional<HTTPURLResponse>&& response,
-                                          std::optional<Error>&& error) {
+    transfer->callbacks.didComplete = [state, &done](std::optional<HTTPURLResponse>&& response,
+                                                     std::optional<Error>&& error) {
         state->response = std::move(response);
         state->error = std::move(error);
-        done->set_value();
+        done = true;
     };
-    auto finished = done->get_future();
-    start(request, std::move(callbacks));
-    finished.wait();
+    engine.begin(std::move(transfer));
+    while (!done) {
+        if (run.cancelled.load()) {
+            engine.cancelAll();
+            break;
+        }
+        int running = 0;
+        curl_multi_perform(engine.multi, &running);
+        if (engine.settle() || done) {
+            continue;
+        }
+        auto wait = std::chrono::milliseconds(1000);
+        if (engine.nextDeadline != SteadyClock::time_point::max()) {
+            wait = std::min(
+                wait, std::chrono::ceil<std::chrono::milliseconds>(engine.nextDeadline - SteadyClock::now()));
+        }
+        curl_multi_poll(engine.multi, nullptr, 0, static_cast<int>(std::max<long long>(1, wait.count())),
+                        nullptr);
+    }
+    {
+        std::lock_guard lock(impl_->mutex);
+        std::erase(impl_->privateRuns, &run);
+    }
     return std::move(*state);
 }
 

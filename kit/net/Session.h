@@ -1,10 +1,15 @@
 #pragma once
-// kit::net::Session: the process's one HTTP engine. One libcurl multi handle is driven by one
-// network thread (started on first use); any number of exchanges run on it at once, at most
-// kMaximumConnectionsPerHost connections to one host, connections reused.
+// kit::net::Session: the process's one HTTP engine. One libcurl multi handle is driven by the
+// main run loop, which watches its sockets and its timer: an exchange started on the loop thread
+// goes to the library at once and ends there, without a hand-off between threads; starts and
+// cancellations from other threads are handed to the loop. Any number of exchanges run at once,
+// at most kMaximumConnectionsPerHost connections to one host, connections reused. Exchanges move
+// while the main run loop runs (run(), runUntil(), runUntilIdle(), the desktop host's loop) or
+// while its thread waits in waitUntilIdle().
 //
-// Callbacks of start() run on the network thread and must be quick; the kit's request operations
-// hand everything on to the main run loop. Each exchange ends with exactly one didComplete.
+// Callbacks of start() run on the main run loop's thread, inside the engine: they must be quick
+// and must not wait for the network; the kit's request operations hand everything on to a task
+// of the loop. Each exchange ends with exactly one didComplete, never inside start() itself.
 //
 // Behaviour the app relies on:
 //  - only http and https, for the request and for redirects; at most kMaximumRedirects
@@ -59,16 +64,19 @@ public:
     // The same for a request the caller keeps: the session reads it and never copies it (a
     // redirect works on its own copy). The request must not change until the exchange ended.
     TransferId start(std::shared_ptr<const URLRequest> request, Callbacks callbacks);
-    // Ends an exchange that has not completed yet with URLError::Cancelled. Safe from any thread.
+    // Ends an exchange that has not completed yet with URLError::Cancelled, on the loop's next
+    // round. Safe from any thread.
     void cancel(TransferId id);
-    // Cancels every running exchange.
+    // Cancels every exchange started before the call. Safe from any thread.
     void cancelAll();
     // Exchanges started and not yet completed.
     std::size_t activeTransferCount() const;
-    // Waits (real time) until no exchange is running; false on time-out.
+    // Waits (real time) until no exchange is running; false on time-out. On the loop thread it
+    // drives the exchanges meanwhile (no task of the loop runs).
     bool waitUntilIdle(double realTimeoutSeconds) const;
 
-    // One exchange, waited for on the calling thread (never call it from a Session callback).
+    // One exchange, run and waited for on the calling thread over a connection of its own; any
+    // thread, the loop thread too (the loop then waits with it). cancelAll() ends it too.
     struct SynchronousResult {
         std::optional<HTTPURLResponse> response;
         Data data;

@@ -108,8 +108,9 @@ void DefaultService::storeSplashPicture(const std::optional<std::string>& bytes)
 
 namespace splash {
 
-// Fetches the picture off the main thread, at most kSplashPictureMaxBytes and kSplashPictureTimeout
-// seconds without progress; the result is stored on the main thread.
+// Fetches the picture in the background (the session's exchanges never hold up the loop), at most
+// kSplashPictureMaxBytes and kSplashPictureTimeout seconds without progress; the result is stored
+// on the main thread.
 void fetchPicture(const std::string& url) {
     struct Load {
         std::mutex mutex;

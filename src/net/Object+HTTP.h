@@ -6,7 +6,8 @@
 // "application/json"), made on its first request and attached to it.
 //
 // Sending builds the request, shows the network activity indicator and queues the operation;
-// the reply is parsed on the client's threads and the blocks run on the main run loop:
+// the reply is parsed as the exchange ends (a large one on a worker) and the blocks run on the main
+// run loop:
 //  - success: the parsed reply; when the response carries "sk" and the body was a bare JSON
 //    string, the string decrypted (ReplyDecryption), possibly none;
 //  - failure: when the response carries "sk" and its raw text decrypts to JSON, the success

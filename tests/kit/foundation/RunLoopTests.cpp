@@ -2,8 +2,12 @@
 #include "kit/testing/Fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -251,6 +255,150 @@ TEST_F(RunLoopTest, ALoopDrivenFromElsewhereIsWokenAndToldWhatIsDue) {
     loop.post([] {});
     EXPECT_EQ(gWakeCalls, 4);
     kit::testing::runUntilIdle();
+}
+
+// An event descriptor to watch: readable once signalled, until drained.
+struct Signal {
+    int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ~Signal() {
+        RunLoop::main().unwatch(fd);
+        ::close(fd);
+    }
+    void raise() const {
+        const std::uint64_t one = 1;
+        EXPECT_EQ(::write(fd, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+    }
+    void drain() const {
+        std::uint64_t value = 0;
+        [[maybe_unused]] const auto read = ::read(fd, &value, sizeof value);
+    }
+};
+
+TEST_F(RunLoopTest, AWatchedDescriptorsHandlerRunsWhileItIsReadyAndNotAfterUnwatch) {
+    Signal signal;
+    int calls = 0;
+    unsigned seen = 0;
+    ASSERT_TRUE(loop.watch(signal.fd, RunLoop::kReadable, [&](unsigned events) {
+        ++calls;
+        seen = events;
+    }));
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(calls, 0);
+
+    signal.raise();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(seen, RunLoop::kReadable);
+    // Level triggered: still ready, so the next drain reports it again.
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(calls, 2);
+
+    // A second watch replaces the handler.
+    int replaced = 0;
+    ASSERT_TRUE(loop.watch(signal.fd, RunLoop::kReadable, [&](unsigned) {
+        ++replaced;
+        signal.drain();
+    }));
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(replaced, 1);
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(replaced, 1);
+
+    loop.unwatch(signal.fd);
+    signal.raise();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(replaced, 1);
+    loop.unwatch(signal.fd); // twice is harmless
+}
+
+TEST_F(RunLoopTest, DescriptorsThatCannotBeWatchedAreRefused) {
+    EXPECT_FALSE(loop.watch(-1, RunLoop::kReadable, [](unsigned) {}));
+    Signal signal;
+    EXPECT_FALSE(loop.watch(signal.fd, RunLoop::kReadable, nullptr));
+    // A plain file is never "ready": it cannot be watched.
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(loop.watch(::fileno(file), RunLoop::kReadable, [](unsigned) {}));
+    loop.unwatch(::fileno(file));
+    std::fclose(file);
+    loop.unwatch(-1);
+}
+
+TEST_F(RunLoopTest, AHandlerThatDropsAnotherReadyWatchKeepsItsHandlerFromRunning) {
+    Signal first;
+    Signal second;
+    std::vector<int> ran;
+    // Whichever runs first drops the other: only one of them runs although both are ready.
+    ASSERT_TRUE(loop.watch(first.fd, RunLoop::kReadable, [&](unsigned) {
+        ran.push_back(1);
+        first.drain();
+        loop.unwatch(second.fd);
+    }));
+    ASSERT_TRUE(loop.watch(second.fd, RunLoop::kReadable, [&](unsigned) {
+        ran.push_back(2);
+        second.drain();
+        loop.unwatch(first.fd);
+    }));
+    first.raise();
+    second.raise();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(ran.size(), 1u);
+}
+
+TEST_F(RunLoopTest, RunUntilAndRunWakeForADescriptorReadiedOnAnotherThread) {
+    Signal signal;
+    int calls = 0;
+    ASSERT_TRUE(loop.watch(signal.fd, RunLoop::kReadable, [&](unsigned) {
+        ++calls;
+        signal.drain();
+    }));
+    std::thread worker([&] { signal.raise(); });
+    EXPECT_TRUE(kit::testing::runUntil([&] { return calls == 1; }, 10));
+    worker.join();
+
+    // run() sleeps on the descriptor too: a handler can stop it.
+    ASSERT_TRUE(loop.watch(signal.fd, RunLoop::kReadable, [&](unsigned) {
+        ++calls;
+        signal.drain();
+        loop.stop();
+    }));
+    std::thread again([&] { signal.raise(); });
+    loop.run();
+    again.join();
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(RunLoopTest, ServicingDescriptorsRunsNoTasks) {
+    Signal signal;
+    int calls = 0;
+    bool posted = false;
+    ASSERT_TRUE(loop.watch(signal.fd, RunLoop::kReadable, [&](unsigned) {
+        ++calls;
+        signal.drain();
+    }));
+    loop.post([&] { posted = true; });
+    std::thread worker([&] { signal.raise(); });
+    EXPECT_TRUE(loop.serviceDescriptorsUntil([&] { return calls == 1; }, 10));
+    worker.join();
+    EXPECT_FALSE(posted);
+    EXPECT_FALSE(loop.serviceDescriptorsUntil([] { return false; }, 0.01));
+    EXPECT_FALSE(loop.serviceDescriptors(0));
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(posted);
+}
+
+TEST_F(RunLoopTest, WatchesOutliveAReset) {
+    Signal signal;
+    int calls = 0;
+    ASSERT_TRUE(loop.watch(signal.fd, RunLoop::kReadable, [&](unsigned) {
+        ++calls;
+        signal.drain();
+    }));
+    RunLoop::resetMain();
+    signal.raise();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(calls, 1);
 }
 
 } // namespace

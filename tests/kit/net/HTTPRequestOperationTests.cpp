@@ -4,6 +4,7 @@
 #include "OperationOutcome.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Sandbox.h"
 #include "kit/net/HTTPRequestOperation.h"
 #include "kit/net/OperationQueue.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -376,6 +378,35 @@ TEST_F(HTTPRequestOperationTest, QueueHoldsOperationsUntilTheyFinishAndCancelsTh
     EXPECT_EQ(queue->operationCount(), 0u);
 }
 
+TEST_F(HTTPRequestOperationTest, AQueueKeepsTheOrderAddedWhateverOrderOperationsFinishIn) {
+    server.route("GET", "/slow", ServerReply::json("{}").withDelay(5));
+    auto queue = kit::create<kit::net::OperationQueue>();
+    std::vector<Outcome> outcomes(8);
+    std::vector<std::shared_ptr<HTTPRequestOperation>> operations;
+    for (auto& outcome : outcomes) {
+        operations.push_back(makeOperation("/slow", outcome));
+        queue->addOperation(operations.back());
+    }
+    // Most of them end, out of order: more than half the queue goes at once.
+    for (int i : {6, 1, 7, 4, 5}) {
+        operations[static_cast<std::size_t>(i)]->cancel();
+    }
+    ASSERT_TRUE(kit::testing::runUntil([&] { return queue->operationCount() == 3; }));
+    EXPECT_EQ(queue->operations(), (std::vector<std::shared_ptr<HTTPRequestOperation>>{
+                                       operations[0], operations[2], operations[3]}));
+    queue->addOperation(operations[2]); // already there
+    Outcome later;
+    auto added = makeOperation("/slow", later);
+    queue->addOperation(added);
+    operations[2]->cancel();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return queue->operationCount() == 3; }));
+    EXPECT_EQ(queue->operations(),
+              (std::vector<std::shared_ptr<HTTPRequestOperation>>{operations[0], operations[3], added}));
+    queue->cancelAllOperations();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return queue->operationCount() == 0; }));
+    EXPECT_TRUE(queue->operations().empty());
+}
+
 TEST_F(HTTPRequestOperationTest, ManyConcurrentRequestsAllComplete) {
     server.route("GET", "/n", [](const ServerRequest& request) {
         return ServerReply::json("{\"i\":" + request.param("i") + "}");
@@ -430,6 +461,133 @@ TEST(HTTPRequestOperationOwnershipTest, OperationWithoutOwnerDoesNotStart) {
     operation.cancel();
     EXPECT_TRUE(operation.isReady());
     EXPECT_TRUE(operation.isCancelled());
+}
+
+// The session's engine runs on the main run loop: what other threads start or cancel is handed
+// to it, and waits on the loop thread drive the exchanges.
+class SessionOnTheLoopTest : public kit::testing::ServerTest {
+protected:
+    struct Ended {
+        std::atomic<int> count{0};
+        std::atomic<bool> onLoop{false};
+        std::optional<kit::Error> error;
+        std::optional<long> status;
+    };
+    kit::net::Session::Callbacks recordInto(const std::shared_ptr<Ended>& ended) {
+        kit::net::Session::Callbacks callbacks;
+        callbacks.didComplete = [ended](std::optional<kit::net::HTTPURLResponse>&& response,
+                                        std::optional<kit::Error>&& error) {
+            ended->onLoop = kit::RunLoop::main().isLoopThread();
+            ended->error = std::move(error);
+            if (response) {
+                ended->status = response->statusCode;
+            }
+            ++ended->count;
+        };
+        return callbacks;
+    }
+    URLRequest request(const std::string& path) {
+        URLRequest made;
+        made.url = server.url(path);
+        return made;
+    }
+};
+
+TEST_F(SessionOnTheLoopTest, ReusedConnectionsSendEachRequestAsItWasMade) {
+    for (const char* method : {"GET", "POST", "PUT", "HEAD"}) {
+        server.route(method, "/m", ServerReply::text("reply"));
+    }
+    struct Case {
+        const char* method;
+        std::string body;
+    };
+    // One after another on the same connection and transfer handle, each method after each.
+    const std::vector<Case> cases = {{"POST", "a=1"}, {"GET", ""}, {"PUT", "b=2"}, {"HEAD", ""},
+                                     {"POST", ""},    {"GET", ""}, {"HEAD", ""},   {"POST", "c=3"}};
+    for (const auto& c : cases) {
+        URLRequest made = request("/m");
+        made.httpMethod = c.method;
+        made.httpBody.assign(c.body.begin(), c.body.end());
+        auto ended = std::make_shared<Ended>();
+        kit::net::Session::shared().start(made, recordInto(ended));
+        ASSERT_TRUE(kit::testing::runUntil([&] { return ended->count == 1; })) << c.method;
+        EXPECT_FALSE(ended->error) << c.method;
+        EXPECT_EQ(ended->status, 200) << c.method;
+        const auto received = server.lastRequest();
+        ASSERT_TRUE(received);
+        EXPECT_EQ(received->method, c.method);
+        EXPECT_EQ(received->body, c.body) << c.method;
+    }
+}
+
+TEST_F(SessionOnTheLoopTest, StartsAndCancelsFromOtherThreadsEndOnTheLoop) {
+    server.route("GET", "/quick", ServerReply::text("ok"));
+    server.route("GET", "/slow", ServerReply::text("late").withDelay(5));
+    auto quick = std::make_shared<Ended>();
+    auto slow = std::make_shared<Ended>();
+    kit::net::Session::TransferId slowId = 0;
+    std::thread([&] {
+        kit::net::Session::shared().start(request("/quick"), recordInto(quick));
+        slowId = kit::net::Session::shared().start(request("/slow"), recordInto(slow));
+    }).join();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return quick->count == 1 && server.requestCount() == 2; }));
+    EXPECT_TRUE(quick->onLoop);
+    EXPECT_EQ(quick->status, 200);
+
+    std::thread([&] { kit::net::Session::shared().cancel(slowId); }).join();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return slow->count == 1; }));
+    EXPECT_TRUE(slow->onLoop);
+    ASSERT_TRUE(slow->error);
+    EXPECT_EQ(slow->error->code(), URLError::Cancelled);
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(quick->count + slow->count, 2);
+}
+
+TEST_F(SessionOnTheLoopTest, AnUnusableAddressEndsAfterStartReturnsNotInsideIt) {
+    auto ended = std::make_shared<Ended>();
+    URLRequest other = request("/x");
+    other.url.replace(0, 4, "ftp");
+    kit::net::Session::shared().start(other, recordInto(ended));
+    URLRequest bad;
+    bad.url = "not an address";
+    kit::net::Session::shared().start(bad, recordInto(ended));
+    EXPECT_EQ(ended->count, 0);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return ended->count == 2; }));
+    EXPECT_EQ(ended->error->code(), URLError::BadURL);
+}
+
+TEST_F(SessionOnTheLoopTest, WaitsOnTheLoopThreadDriveTheExchangesWithoutRunningTasks) {
+    server.route("GET", "/a", ServerReply::text("a"));
+    auto ended = std::make_shared<Ended>();
+    bool taskRan = false;
+    kit::net::Session::shared().start(request("/a"), recordInto(ended));
+    kit::RunLoop::main().post([&] { taskRan = true; });
+    ASSERT_TRUE(kit::net::Session::shared().waitUntilIdle(10));
+    EXPECT_EQ(ended->count, 1);
+    EXPECT_EQ(ended->status, 200);
+    EXPECT_FALSE(taskRan);
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(taskRan);
+}
+
+TEST_F(SessionOnTheLoopTest, ASynchronousRequestOnTheLoopThreadNeedsNoTurnOfTheLoop) {
+    server.route("GET", "/sync", ServerReply::text("payload", "application/octet-stream"));
+    const auto result = kit::net::Session::shared().sendSynchronousRequest(request("/sync"));
+    ASSERT_FALSE(result.error);
+    EXPECT_EQ(std::string(result.data.begin(), result.data.end()), "payload");
+    EXPECT_EQ(kit::net::Session::shared().activeTransferCount(), 0u);
+}
+
+TEST_F(SessionOnTheLoopTest, CancelAllEndsASynchronousRequestWaitingOnAnotherThread) {
+    server.route("GET", "/slow", ServerReply::text("late").withDelay(5));
+    std::optional<kit::Error> error;
+    std::thread worker(
+        [&] { error = kit::net::Session::shared().sendSynchronousRequest(request("/slow")).error; });
+    ASSERT_TRUE(kit::testing::runUntil([&] { return server.requestCount() == 1; }));
+    kit::net::Session::shared().cancelAll();
+    worker.join();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), URLError::Cancelled);
 }
 
 } // namespace

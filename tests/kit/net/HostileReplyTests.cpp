@@ -305,12 +305,14 @@ TEST_F(HostileReplyTest, BodyLimitHoldsForEveryWayOfSendingTheLength) {
 
 TEST_F(HostileReplyTest, DownloadProgressSetLateStillAddsUpToTheTotal) {
     const std::string body = "[" + std::string(300000, ' ') + "]";
-    server.routeRaw("/progress", RawReply::drip(RawReply::http(200, body).text(), 65536, 0));
+    // Five chunks 50 ms apart: the first ones arrive with nobody watching, then a block is set.
+    server.routeRaw("/progress", RawReply::drip(RawReply::http(200, body).text(), 65536, 0.05));
     Delivered delivered;
     auto operation = makeOperation(get(server.rawURL("/progress")), delivered);
     operation->start();
-    // Let the reply arrive with nobody watching, then watch.
     ASSERT_TRUE(kit::testing::runUntil([&] { return server.requestCount() == 1; }));
+    kit::testing::runUntil([&] { return delivered.done(); }, 0.08);
+    ASSERT_FALSE(delivered.done());
     std::int64_t sum = 0, total = 0;
     operation->setDownloadProgressBlock([&](std::int64_t bytes, std::int64_t all, std::int64_t) {
         sum += bytes;
