@@ -60,8 +60,9 @@ TEST_F(BindStep, TheCaptchaPictureAndItsRenewal) {
     EXPECT_EQ(step->eventNotification, "e1");
     EXPECT_FALSE(step->codeButton->currentTitle());
 
-    // A failing renewal offers another try.
-    script(kCaptcha, ServerReply::json("{}", 500));
+    // A failing renewal offers another try. The reply waits a little, so that the tap's own turn
+    // cannot already have ended the renewal before the button's waiting state is looked at.
+    script(kCaptcha, ServerReply::json("{}", 500).withDelay(0.5));
     ASSERT_TRUE(kit::testing::tap(step->codeButton));
     EXPECT_FALSE(step->codeButton->isEnabled());
     EXPECT_EQ(step->codeButton->currentTitle(), "获取验证码中...");
