@@ -1,5 +1,7 @@
 #include "kit/graphics/internal/PangoSupport.h"
 
+#include "kit/foundation/AddressSanitizer.h"
+
 namespace kit::pangosupport {
 
 namespace {
@@ -73,14 +75,6 @@ PangoLayout* newLineLayout(PangoContext* context, std::string_view text, const F
 
 } // namespace kit::pangosupport
 
-// GCC names AddressSanitizer builds with a macro, clang through __has_feature.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELLAK_ASAN 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define PELLAK_ASAN 1
-#endif
 #if defined(PELLAK_ASAN)
 // Fontconfig links its patterns' element arrays by offsets from the pattern rather than by
 // pointers, so the leak checker takes the fonts Pango keeps cached for reuse for lost memory.

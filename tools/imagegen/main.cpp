@@ -9,6 +9,7 @@
 #include "Painter.h"
 #include "Sheets.h"
 #include "Table.h"
+#include "kit/foundation/AddressSanitizer.h"
 
 #include <cairo.h>
 
@@ -143,14 +144,6 @@ int sheets(const std::string& tablePath, const fs::path& folder) {
 
 } // namespace
 
-// GCC names AddressSanitizer builds with a macro, clang through __has_feature.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define PELLAK_ASAN 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define PELLAK_ASAN 1
-#endif
 #if defined(PELLAK_ASAN)
 // The fonts Pango keeps cached are reported as suppressed leaks at exit; the build log does not
 // need that list.
