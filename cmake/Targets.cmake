@@ -2,18 +2,40 @@
 # build; file-local names (anonymous namespaces) must therefore be unique within a target, and
 # tests share their small helpers through tests/support/Helpers.h.
 #
-# kit_library(<folder> LIBS ...): a static library kit_<folder> from every .cpp in kit/<folder>/.
+# kit_library(<folder> LIBS ...): a library kit_<folder> from every .cpp in kit/<folder>/, static,
+# shared in the test build (PELLAK_LIBRARY_TYPE).
 # A folder with no sources yet becomes an interface library, so dependants link either way.
 set(KIT_LIBRARIES "" CACHE INTERNAL "")
+# The kit's libraries share one precompiled header (PELLAK_PCH): the standard headers and the
+# foundation's most included ones, which every kit folder stands on.
+set(KIT_PCH_HEADERS
+    <algorithm> <cmath> <cstdio> <functional> <map> <memory> <mutex> <optional> <string>
+    <unordered_map> <vector>
+    ${CMAKE_SOURCE_DIR}/kit/foundation/Dispatch.h
+    ${CMAKE_SOURCE_DIR}/kit/foundation/Format.h
+    ${CMAKE_SOURCE_DIR}/kit/foundation/Json.h
+    ${CMAKE_SOURCE_DIR}/kit/foundation/NotificationCenter.h
+    ${CMAKE_SOURCE_DIR}/kit/foundation/Text.h
+    ${CMAKE_SOURCE_DIR}/kit/foundation/UserDefaults.h)
 function(kit_library folder)
     cmake_parse_arguments(ARG "NOLINK" "" "LIBS" ${ARGN})
     set(target kit_${folder})
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/kit/${folder}/*.cpp)
     if(srcs)
-        add_library(${target} STATIC ${srcs})
+        add_library(${target} ${PELLAK_LIBRARY_TYPE} ${srcs})
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
         target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
         target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+        # The desktop host compiles with GTK's machine flags, which the shared header lacks.
+        if(PELLAK_PCH AND NOT folder STREQUAL "host")
+            # No per-library export macro, so that one header fits every library.
+            set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
+            if(folder STREQUAL "foundation")
+                target_precompile_headers(${target} PRIVATE ${KIT_PCH_HEADERS})
+            else()
+                target_precompile_headers(${target} REUSE_FROM kit_foundation)
+            endif()
+        endif()
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -57,6 +79,12 @@ endfunction()
 # whose optimisation costs a fifth of the batch and saves nothing at run time.
 function(test_program target)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Test>:-O0>)
+    # Programs on the test fixtures share their precompiled header (tests/CMakeLists.txt); the
+    # desktop host's tests compile with GTK's machine flags, which the header was not built with.
+    get_target_property(libs ${target} LINK_LIBRARIES)
+    if(PELLAK_PCH AND "test_support" IN_LIST libs AND NOT "kit_host" IN_LIST libs)
+        target_precompile_headers(${target} REUSE_FROM test_support)
+    endif()
     add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
     set_tests_properties(${target} PROPERTIES ENVIRONMENT "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR}")
 endfunction()
