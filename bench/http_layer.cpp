@@ -29,6 +29,7 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -66,10 +67,36 @@ kit::testing::TestServer& server() {
 
 class Sender : public kit::Object {};
 
+// CPU seconds of the calling thread: what the requests cost the thread that makes them, apart
+// from the server's threads.
+double threadCPUSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Reports the calling thread's CPU time per iteration, in milliseconds, as the "caller_ms" counter.
+class CallerCPU {
+public:
+    explicit CallerCPU(benchmark::State& state) : state_(state), start_(threadCPUSeconds()) {}
+    ~CallerCPU() {
+        const double iterations =
+            static_cast<double>(std::max<benchmark::IterationCount>(1, state_.iterations()));
+        state_.counters["caller_ms"] = (threadCPUSeconds() - start_) * 1000.0 / iterations;
+    }
+    CallerCPU(const CallerCPU&) = delete;
+    CallerCPU& operator=(const CallerCPU&) = delete;
+
+private:
+    benchmark::State& state_;
+    double start_;
+};
+
 // Sends `count` requests through the layer, `inFlight` at a time at most (0: all at once).
 void runLayer(benchmark::State& state, int inFlight) {
     const std::string url = server().rawURL("/reply");
     auto sender = kit::create<Sender>();
+    CallerCPU caller(state);
     for (auto _ : state) {
         int sent = 0;
         int done = 0;
@@ -133,6 +160,7 @@ void BM_CurlOneAtATime(benchmark::State& state) {
     const std::string url = server().rawURL("/reply");
     std::string body;
     CURL* easy = makeEasy(url, body);
+    CallerCPU caller(state);
     for (auto _ : state) {
         for (int i = 0; i < kRequests; ++i) {
             body.clear();
@@ -158,6 +186,7 @@ void BM_CurlSixConnections(benchmark::State& state) {
         handles[i] = makeEasy(url, bodies[i]);
         curl_easy_setopt(handles[i], CURLOPT_PRIVATE, reinterpret_cast<void*>(i));
     }
+    CallerCPU caller(state);
     for (auto _ : state) {
         int sent = 0;
         int done = 0;

@@ -96,6 +96,22 @@ struct HTTPRequestOperation::Transfer {
     Outcome outcome;
 
     ~Transfer() { closeFile(); }
+
+    // Reads the body into the outcome (the serializer's object, or its error) and moves the body
+    // and the progress counts along.
+    void read() {
+        if (!outcome.error && outcome.response) {
+            outcome.object =
+                serializer ? serializer->responseObject(*outcome.response, body, outcome.error) : Value(body);
+        }
+        outcome.body = std::move(body);
+        outcome.unreportedDownload = download.unreported;
+        outcome.downloaded = download.total;
+        outcome.downloadExpected = download.expected;
+        outcome.unreportedUpload = upload.unreported;
+        outcome.uploaded = upload.total;
+        outcome.uploadExpected = upload.expected;
+    }
     void closeFile() {
         if (file != nullptr) {
             std::fclose(file);
@@ -123,9 +139,9 @@ struct HTTPRequestOperation::Transfer {
 
 namespace {
 
-// Bodies up to this size are read by the session's engine as the exchange ends; larger ones on a
-// worker, so that other exchanges do not wait for them.
-constexpr std::size_t kReadOnNetworkThreadLimit = 1u << 20;
+// Bodies up to this size are read on the main run loop, in the task that finishes the operation;
+// larger ones on a worker, so that the loop does not wait for them.
+constexpr std::size_t kReadOnLoopLimit = 1u << 20;
 
 } // namespace
 
@@ -278,33 +294,26 @@ void HTTPRequestOperation::start() {
         Outcome& outcome = transfer->outcome;
         outcome.response = std::move(response);
         outcome.error = std::move(error);
-        const bool large = transfer->body.size() > kReadOnNetworkThreadLimit;
-        // The body is read where the exchange ends (a large one on a worker) and the end goes to
-        // the main run loop in one task; the body moves along, it is never copied.
-        auto read = [self = std::move(self), transfer = std::move(transfer)]() mutable {
-            Outcome& outcome = transfer->outcome;
-            if (!outcome.error && outcome.response) {
-                outcome.object = transfer->serializer ? transfer->serializer->responseObject(
-                                                            *outcome.response, transfer->body, outcome.error)
-                                                      : Value(transfer->body);
-            }
-            outcome.body = std::move(transfer->body);
-            outcome.unreportedDownload = transfer->download.unreported;
-            outcome.downloaded = transfer->download.total;
-            outcome.downloadExpected = transfer->download.expected;
-            outcome.unreportedUpload = transfer->upload.unreported;
-            outcome.uploaded = transfer->upload.total;
-            outcome.uploadExpected = transfer->upload.expected;
-            dispatch::main([self = std::move(self), transfer = std::move(transfer)] {
-                self->finish(std::move(transfer->outcome));
+        if (transfer->body.size() > kReadOnLoopLimit) {
+            // A large body is read on a worker, so that other exchanges do not wait for it; the
+            // end then goes to the main run loop in one task.
+            dispatch::global([self = std::move(self), transfer = std::move(transfer)]() mutable {
+                transfer->read();
+                dispatch::main([self = std::move(self), transfer = std::move(transfer)] {
+                    self->finish(std::move(transfer->outcome));
+                });
+                endDelivery();
             });
-            endDelivery();
-        };
-        if (large) {
-            dispatch::global(std::move(read));
-        } else {
-            read();
+            return;
         }
+        // A small body is read in the task that finishes the operation: the engine goes on with
+        // the other exchanges (and sends what waited for this connection) first, and the reply is
+        // read, handed to the blocks and released while it is fresh in the cache.
+        dispatch::main([self = std::move(self), transfer = std::move(transfer)] {
+            transfer->read();
+            self->finish(std::move(transfer->outcome));
+        });
+        endDelivery();
     };
     beginDelivery();
     transferId_ = Session::shared().start(request_, std::move(callbacks));

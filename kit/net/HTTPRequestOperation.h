@@ -5,9 +5,9 @@
 //  - The body is kept in memory (at most maximumResponseLength() bytes: a larger body ends the
 //    exchange with URLError::DataLengthExceedsMaximum) or, with setOutputFile, streamed into a
 //    file that replaces any earlier one.
-//  - At the end the response serializer (an HTTPResponseSerializer unless set) checks the
-//    response and reads the body where the exchange ended (a worker for a body over 1 MiB); then,
-//    in one task on the main run loop, the operation is finished and exactly one block runs:
+//  - At the end, in one task on the main run loop, the response serializer (an
+//    HTTPResponseSerializer unless set) checks the response and reads the body (a body over 1 MiB
+//    is read on a worker before that task), the operation is finished and exactly one block runs:
 //    success (operation, reply object) or failure (operation, error). Blocks are released after
 //    they ran. The body is moved from the session's buffer to responseData(), never copied.
 //  - cancel() ends a running exchange; the failure block then receives URLError::Cancelled
