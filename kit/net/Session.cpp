@@ -159,7 +159,7 @@ std::string urlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
     return out;
 }
 
-Origin originOf(CURLU* url) {
+Origin originParts(CURLU* url) {
     Origin origin{urlPart(url, CURLUPART_SCHEME), urlPart(url, CURLUPART_HOST),
                   urlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT)};
     for (auto* text : {&origin.scheme, &origin.host}) {
@@ -192,6 +192,89 @@ CURLU* parsedURL(const std::string& url) {
     }
     return parsed;
 }
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// "scheme://authority" of an address, or nothing when it has no "://" or an empty authority (the
+// library then finds the host further on: "http:///x" is host x).
+std::string_view authorityPrefix(std::string_view url) {
+    const auto separator = url.find("://");
+    if (separator == std::string_view::npos) {
+        return {};
+    }
+    const auto end = url.find_first_of("/?#", separator + 3);
+    if (end == separator + 3) {
+        return {};
+    }
+    return url.substr(0, end);
+}
+
+// Per thread: the origins of the scheme-and-authority texts seen lately (each part read from a
+// parsed address is an allocation, and an app talks to few servers), and the address the thread
+// checked last, parsed, for the request that is usually made of it next.
+struct AddressCache {
+    static constexpr std::size_t kOriginLimit = 64;
+    // "" for an authority the session does not send to (not http or https, or no host).
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> origins;
+    std::string checkedText;
+    CURLU* checked = nullptr;
+
+    AddressCache() = default;
+    AddressCache(const AddressCache&) = delete;
+    AddressCache& operator=(const AddressCache&) = delete;
+    ~AddressCache() { curl_url_cleanup(checked); }
+
+    static AddressCache& current() {
+        thread_local AddressCache cache;
+        return cache;
+    }
+
+    // The address parsed (see parsedURL): the one checked last when it is the same text.
+    CURLU* take(const std::string& url) {
+        if (checked != nullptr && checkedText == url) {
+            CURLU* taken = checked;
+            checked = nullptr;
+            return taken;
+        }
+        return parsedURL(url);
+    }
+
+    void keep(const std::string& url, CURLU* parsed) {
+        curl_url_cleanup(checked);
+        checked = parsed;
+        checkedText.assign(url);
+    }
+
+    // The origin of a parsed address ("scheme://host:port", scheme and host lower-case), or ""
+    // when the session does not send to it.
+    const std::string& originOf(const std::string& url, CURLU* parsed) {
+        const std::string_view prefix = authorityPrefix(url);
+        if (!prefix.empty()) {
+            if (auto found = origins.find(prefix); found != origins.end()) {
+                return found->second;
+            }
+        }
+        const Origin parts = originParts(parsed);
+        std::string made;
+        if ((parts.scheme == "http" || parts.scheme == "https") && !parts.host.empty()) {
+            made = parts.scheme + "://" + parts.host + ":" + parts.port;
+        }
+        if (prefix.empty()) {
+            uncached = std::move(made);
+            return uncached;
+        }
+        if (origins.size() >= kOriginLimit) {
+            origins.clear();
+        }
+        return origins.emplace(std::string(prefix), std::move(made)).first->second;
+    }
+
+private:
+    std::string uncached;
+};
 
 // Header fields that say nothing about the caller and may go to any server.
 bool isGeneralField(std::string_view name) {
@@ -474,32 +557,20 @@ struct Engine {
     // 0 for an address the session can send, else the error it fails with; the address's origin
     // (lower-case scheme and host, and the port) goes to origin and the parsed address to parsed
     // (the caller frees it) when asked for.
-    long unusableURLCode(const std::string& url, std::string* origin = nullptr, CURLU** parsed = nullptr) {
-        CURLU* address = parsedURL(url);
+    static long unusableURLCode(const std::string& url, std::string* origin = nullptr,
+                                CURLU** parsed = nullptr) {
+        AddressCache& cache = AddressCache::current();
+        CURLU* address = cache.take(url);
         if (address == nullptr) {
             return URLError::BadURL;
         }
-        // The origin depends only on the text up to the end of the authority: worked out once
-        // per such prefix (each part read from the parsed address is an allocation).
-        const std::string_view prefix = authorityPrefix(url);
-        auto cached = prefix.empty() ? originCache.end() : originCache.find(prefix);
-        if (cached == originCache.end()) {
-            const Origin parts = originOf(address);
-            if ((parts.scheme != "http" && parts.scheme != "https") || parts.host.empty()) {
-                curl_url_cleanup(address);
-                return url.find("://") != std::string::npos ? URLError::UnsupportedURL : URLError::BadURL;
-            }
-            if (originCache.size() >= kOriginCacheLimit) {
-                originCache.clear();
-            }
-            std::string made = parts.scheme + "://" + parts.host + ":" + parts.port;
-            cached =
-                prefix.empty() ? originCache.end() : originCache.emplace(std::string(prefix), made).first;
-            if (origin != nullptr) {
-                *origin = std::move(made);
-            }
-        } else if (origin != nullptr) {
-            *origin = cached->second;
+        const std::string& made = cache.originOf(url, address);
+        if (made.empty()) {
+            curl_url_cleanup(address);
+            return url.find("://") != std::string::npos ? URLError::UnsupportedURL : URLError::BadURL;
+        }
+        if (origin != nullptr) {
+            *origin = made;
         }
         if (parsed != nullptr) {
             *parsed = address;
@@ -508,22 +579,6 @@ struct Engine {
         }
         return 0;
     }
-
-    // "scheme://authority" of an address, or nothing when it has no "://".
-    static std::string_view authorityPrefix(std::string_view url) {
-        const auto separator = url.find("://");
-        if (separator == std::string_view::npos) {
-            return {};
-        }
-        return url.substr(0, url.find_first_of("/?#", separator + 3));
-    }
-
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    static constexpr std::size_t kOriginCacheLimit = 64;
-    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> originCache;
 
     // Sets the address, method, body and header fields of the request on its handle.
     static void applyRequest(Transfer& transfer) {
@@ -596,7 +651,7 @@ struct Engine {
             curl_url_set(to, CURLUPART_URL, currentURL.c_str(), 0) == CURLUE_OK &&
             curl_url_set(to, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
             next = urlPart(to, CURLUPART_URL);
-            sameOrigin = originOf(from) == originOf(to);
+            sameOrigin = originParts(from) == originParts(to);
         }
         curl_url_cleanup(from);
         curl_url_cleanup(to);
@@ -1184,22 +1239,18 @@ bool Session::isValidURLSyntax(const std::string& url) {
 }
 
 bool Session::isValidURL(const std::string& url) {
+    AddressCache& cache = AddressCache::current();
     CURLU* parsed = parsedURL(url);
     if (parsed == nullptr) {
         return false;
     }
-    char* scheme = nullptr;
-    char* host = nullptr;
-    bool ok = false;
-    if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-        const std::string_view s = scheme;
-        ok = (s == "http" || s == "https") && host[0] != '\0';
+    if (cache.originOf(url, parsed).empty()) {
+        curl_url_cleanup(parsed);
+        return false;
     }
-    curl_free(scheme);
-    curl_free(host);
-    curl_url_cleanup(parsed);
-    return ok;
+    // Kept for the request that is usually made of the address next: it is not parsed again.
+    cache.keep(url, parsed);
+    return true;
 }
 
 } // namespace kit::net

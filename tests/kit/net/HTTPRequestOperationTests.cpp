@@ -520,6 +520,35 @@ TEST_F(SessionOnTheLoopTest, ReusedConnectionsSendEachRequestAsItWasMade) {
     }
 }
 
+// The address checked last is kept parsed for the request made of it: a request for any other
+// address, or for one checked before another, still goes where its own text says.
+TEST_F(SessionOnTheLoopTest, EachRequestGoesToItsOwnAddressWhateverWasCheckedLast) {
+    for (const char* path : {"/a", "/b"}) {
+        server.route("GET", path, ServerReply::text(path));
+    }
+    struct Case {
+        std::vector<std::string> checked;
+        std::string sent;
+    };
+    const std::vector<Case> cases = {
+        {{"/a"}, "/a"},     {{"/a"}, "/b"},     {{"/a", "/b"}, "/a"},
+        {{"/b"}, "/b?x=1"}, {{"/b?x=1"}, "/b"}, {{}, "/a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        for (const auto& path : c.checked) {
+            ASSERT_TRUE(kit::net::Session::isValidURL(server.url(path)));
+        }
+        auto ended = std::make_shared<Ended>();
+        kit::net::Session::shared().start(request(c.sent), recordInto(ended));
+        ASSERT_TRUE(kit::testing::runUntil([&] { return ended->count == 1; }));
+        EXPECT_EQ(ended->status, 200);
+        const auto received = server.lastRequest();
+        ASSERT_TRUE(received);
+        EXPECT_EQ(received->path + (received->query.empty() ? "" : "?" + received->query), c.sent);
+    }
+}
+
 TEST_F(SessionOnTheLoopTest, StartsAndCancelsFromOtherThreadsEndOnTheLoop) {
     server.route("GET", "/quick", ServerReply::text("ok"));
     server.route("GET", "/slow", ServerReply::text("late").withDelay(5));
