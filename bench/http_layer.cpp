@@ -92,37 +92,52 @@ private:
     double start_;
 };
 
-// Sends `count` requests through the layer, `inFlight` at a time at most (0: all at once).
+// Sends kRequests requests through the layer, `inFlight` at a time at most (0: all at once). The
+// blocks capture one pointer, as small blocks do, so that copying them per request costs the
+// harness nothing the reference does not pay.
 void runLayer(benchmark::State& state, int inFlight) {
-    const std::string url = server().rawURL("/reply");
-    auto sender = kit::create<Sender>();
-    CallerCPU caller(state);
-    for (auto _ : state) {
+    struct Run {
+        std::string url;
+        std::shared_ptr<Sender> sender;
+        int inFlight = 0;
         int sent = 0;
         int done = 0;
         int failed = 0;
-        std::function<void()> sendNext;
-        pellak::HTTP::SuccessBlock success = [&](const pellak::HTTP::OperationPtr&, const kit::Value& reply) {
-            benchmark::DoNotOptimize(reply.count());
+        pellak::HTTP::SuccessBlock success;
+        pellak::HTTP::FailureBlock failure;
+
+        void sendNext() { pellak::HTTP::GET(*sender, url, kit::Value(), sent++, success, failure); }
+        void ended() {
             ++done;
             if (inFlight > 0 && sent < kRequests) {
                 sendNext();
             }
-        };
-        pellak::HTTP::FailureBlock failure = [&](const pellak::HTTP::OperationPtr&, const kit::Error&) {
-            ++done;
-            ++failed;
-            if (inFlight > 0 && sent < kRequests) {
-                sendNext();
-            }
-        };
-        sendNext = [&] { pellak::HTTP::GET(*sender, url, kit::Value(), sent++, success, failure); };
+        }
+    };
+    Run run;
+    run.url = server().rawURL("/reply");
+    run.sender = kit::create<Sender>();
+    run.inFlight = inFlight;
+    Run* const current = &run;
+    run.success = [current](const pellak::HTTP::OperationPtr&, const kit::Value& reply) {
+        benchmark::DoNotOptimize(reply.count());
+        current->ended();
+    };
+    run.failure = [current](const pellak::HTTP::OperationPtr&, const kit::Error&) {
+        ++current->failed;
+        current->ended();
+    };
+    CallerCPU caller(state);
+    for (auto _ : state) {
+        run.sent = 0;
+        run.done = 0;
+        run.failed = 0;
         const int first = inFlight > 0 ? inFlight : kRequests;
         for (int i = 0; i < first; ++i) {
-            sendNext();
+            run.sendNext();
         }
-        kit::RunLoop::main().runUntil([&] { return done == kRequests; }, 60);
-        if (failed > 0 || done != kRequests) {
+        kit::RunLoop::main().runUntil([&] { return run.done == kRequests; }, 60);
+        if (run.failed > 0 || run.done != kRequests) {
             state.SkipWithError("requests failed");
             break;
         }

@@ -31,6 +31,37 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// The header lines handed to the library for a set of header fields. The exchanges whose fields
+// are the same (those one serializer makes usually are) share them: making them is an allocation
+// or two per field.
+struct HeaderLines {
+    HeaderFields fields;
+    curl_slist* list = nullptr;
+
+    explicit HeaderLines(const HeaderFields& from) : fields(from) {
+        // No "Expect: 100-continue" round trip: the body goes out at once.
+        list = curl_slist_append(list, "Expect:");
+        std::string line;
+        for (const auto& [name, value] : fields) {
+            if (name.find_first_of("\r\n:") != std::string::npos ||
+                value.find_first_of("\r\n") != std::string::npos) {
+                continue; // a field that would break the header block is never sent
+            }
+            line.assign(name);
+            if (value.empty()) {
+                line += ';';
+            } else {
+                line += ": ";
+                line += value;
+            }
+            list = curl_slist_append(list, line.c_str());
+        }
+    }
+    HeaderLines(const HeaderLines&) = delete;
+    HeaderLines& operator=(const HeaderLines&) = delete;
+    ~HeaderLines() { curl_slist_free_all(list); }
+};
+
 struct Transfer {
     Session::TransferId id = 0;
     // The request as the caller made it, shared with the caller (never copied), and, after a
@@ -41,7 +72,7 @@ struct Transfer {
     const URLRequest& request() const { return redirected ? *redirected : *original; }
     Session::Callbacks callbacks;
     CURL* easy = nullptr;
-    curl_slist* headerList = nullptr;
+    std::shared_ptr<const HeaderLines> headerLines;
     // The address parsed once, handed to the library as it stands (it parses a text address
     // again otherwise); none after a redirect, whose address goes as text.
     CURLU* parsed = nullptr;
@@ -461,10 +492,7 @@ struct Engine {
             }
             transfer.easy = nullptr;
         }
-        if (transfer.headerList != nullptr) {
-            curl_slist_free_all(transfer.headerList);
-            transfer.headerList = nullptr;
-        }
+        transfer.headerLines.reset();
         curl_url_cleanup(transfer.parsed);
         transfer.parsed = nullptr;
     }
@@ -580,8 +608,11 @@ struct Engine {
         return 0;
     }
 
+    // The header lines made last, for the next exchange with the same fields.
+    std::shared_ptr<const HeaderLines> lastHeaderLines;
+
     // Sets the address, method, body and header fields of the request on its handle.
-    static void applyRequest(Transfer& transfer) {
+    void applyRequest(Transfer& transfer) {
         CURL* easy = transfer.easy;
         const URLRequest& request = transfer.request();
         if (transfer.parsed != nullptr) {
@@ -612,21 +643,11 @@ struct Engine {
             }
         }
 
-        if (transfer.headerList != nullptr) {
-            curl_slist_free_all(transfer.headerList);
-            transfer.headerList = nullptr;
+        if (!lastHeaderLines || lastHeaderLines->fields.fields() != request.headers.fields()) {
+            lastHeaderLines = std::make_shared<const HeaderLines>(request.headers);
         }
-        // No "Expect: 100-continue" round trip: the body goes out at once.
-        transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
-        for (const auto& [name, value] : request.headers) {
-            if (name.find_first_of("\r\n:") != std::string::npos ||
-                value.find_first_of("\r\n") != std::string::npos) {
-                continue; // a field that would break the header block is never sent
-            }
-            const std::string line = value.empty() ? name + ";" : name + ": " + value;
-            transfer.headerList = curl_slist_append(transfer.headerList, line.c_str());
-        }
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+        transfer.headerLines = lastHeaderLines;
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerLines->list);
     }
 
     // Sends the request again to the address of the redirect just received; 0 when it is on its

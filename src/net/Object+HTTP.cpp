@@ -17,7 +17,24 @@ namespace {
 
 constexpr const char* kFormContentType = "application/x-www-form-urlencoded; charset=utf-8";
 
-template <class T> std::shared_ptr<T> attachedAs(const kit::Object& sender, const char* key) {
+// The keys as texts, made once: looking an attachment up takes a text, and these are too long to
+// be made without an allocation.
+const std::string& queueKey() {
+    static const std::string key = kHttpOperationQueueKey;
+    return key;
+}
+
+const std::string& requestSerializerKey() {
+    static const std::string key = kHttpRequestSerializerKey;
+    return key;
+}
+
+const std::string& responseSerializerKey() {
+    static const std::string key = kHttpResponseSerializerKey;
+    return key;
+}
+
+template <class T> std::shared_ptr<T> attachedAs(const kit::Object& sender, const std::string& key) {
     return sender.attached(key).objectAs<T>();
 }
 
@@ -40,8 +57,8 @@ const std::string* encryptionKey(const OperationPtr& operation) {
 }
 
 void acceptPlainReplies(kit::Object& sender) {
-    avaliableHttpResponseSerializer(sender)->setAcceptableContentTypes(
-        std::set<std::string>{"text/plain", "application/json", "text/html"});
+    static const std::set<std::string> types{"text/plain", "application/json", "text/html"};
+    avaliableHttpResponseSerializer(sender)->setAcceptableContentTypes(types);
 }
 
 OperationPtr send(kit::Object& sender, const std::string& url, const kit::Value& params,
@@ -215,29 +232,29 @@ std::shared_ptr<kit::net::JSONResponseSerializer> avaliableHttpResponseSerialize
 }
 
 std::shared_ptr<kit::net::OperationQueue> httpOperationQueue(const kit::Object& sender) {
-    return attachedAs<kit::net::OperationQueue>(sender, kHttpOperationQueueKey);
+    return attachedAs<kit::net::OperationQueue>(sender, queueKey());
 }
 
 void setHttpOperationQueue(kit::Object& sender, const std::shared_ptr<kit::net::OperationQueue>& queue) {
-    sender.attach(kHttpOperationQueueKey, kit::Value(queue));
+    sender.attach(queueKey(), kit::Value(queue));
 }
 
 std::shared_ptr<kit::net::HTTPRequestSerializer> httpRequestSerializer(const kit::Object& sender) {
-    return attachedAs<kit::net::HTTPRequestSerializer>(sender, kHttpRequestSerializerKey);
+    return attachedAs<kit::net::HTTPRequestSerializer>(sender, requestSerializerKey());
 }
 
 void setHttpRequestSerializer(kit::Object& sender,
                               const std::shared_ptr<kit::net::HTTPRequestSerializer>& serializer) {
-    sender.attach(kHttpRequestSerializerKey, kit::Value(serializer));
+    sender.attach(requestSerializerKey(), kit::Value(serializer));
 }
 
 std::shared_ptr<kit::net::JSONResponseSerializer> httpResponseSerializer(const kit::Object& sender) {
-    return attachedAs<kit::net::JSONResponseSerializer>(sender, kHttpResponseSerializerKey);
+    return attachedAs<kit::net::JSONResponseSerializer>(sender, responseSerializerKey());
 }
 
 void setHttpResponseSerializer(kit::Object& sender,
                                const std::shared_ptr<kit::net::JSONResponseSerializer>& serializer) {
-    sender.attach(kHttpResponseSerializerKey, kit::Value(serializer));
+    sender.attach(responseSerializerKey(), kit::Value(serializer));
 }
 
 void cancelHttpRequest(kit::Object& sender, long tag) {
