@@ -251,6 +251,7 @@ struct AddressCache {
     // "" for an authority the session does not send to (not http or https, or no host).
     std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> origins;
     std::string checkedText;
+    std::string checkedOrigin;
     CURLU* checked = nullptr;
 
     AddressCache() = default;
@@ -263,20 +264,26 @@ struct AddressCache {
         return cache;
     }
 
-    // The address parsed (see parsedURL): the one checked last when it is the same text.
-    CURLU* take(const std::string& url) {
+    // The address parsed (see parsedURL) and its origin (see originOf): the one checked last
+    // when it is the same text.
+    CURLU* take(const std::string& url, const std::string*& origin) {
         if (checked != nullptr && checkedText == url) {
             CURLU* taken = checked;
             checked = nullptr;
+            origin = &checkedOrigin;
             return taken;
         }
-        return parsedURL(url);
+        CURLU* parsed = parsedURL(url);
+        origin = parsed != nullptr ? &originOf(url, parsed) : nullptr;
+        return parsed;
     }
 
-    void keep(const std::string& url, CURLU* parsed) {
+    // Keeps a checked address that can be sent, with its origin.
+    void keep(const std::string& url, CURLU* parsed, const std::string& origin) {
         curl_url_cleanup(checked);
         checked = parsed;
         checkedText.assign(url);
+        checkedOrigin.assign(origin);
     }
 
     // The origin of a parsed address ("scheme://host:port", scheme and host lower-case), or ""
@@ -588,11 +595,12 @@ struct Engine {
     static long unusableURLCode(const std::string& url, std::string* origin = nullptr,
                                 CURLU** parsed = nullptr) {
         AddressCache& cache = AddressCache::current();
-        CURLU* address = cache.take(url);
+        const std::string* found = nullptr;
+        CURLU* address = cache.take(url, found);
         if (address == nullptr) {
             return URLError::BadURL;
         }
-        const std::string& made = cache.originOf(url, address);
+        const std::string& made = *found;
         if (made.empty()) {
             curl_url_cleanup(address);
             return url.find("://") != std::string::npos ? URLError::UnsupportedURL : URLError::BadURL;
@@ -1265,12 +1273,13 @@ bool Session::isValidURL(const std::string& url) {
     if (parsed == nullptr) {
         return false;
     }
-    if (cache.originOf(url, parsed).empty()) {
+    const std::string& origin = cache.originOf(url, parsed);
+    if (origin.empty()) {
         curl_url_cleanup(parsed);
         return false;
     }
     // Kept for the request that is usually made of the address next: it is not parsed again.
-    cache.keep(url, parsed);
+    cache.keep(url, parsed, origin);
     return true;
 }
 
