@@ -29,8 +29,8 @@
 #include <curl/curl.h>
 
 #include <array>
-#include <ctime>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -67,29 +67,40 @@ kit::testing::TestServer& server() {
 
 class Sender : public kit::Object {};
 
-// CPU seconds of the calling thread: what the requests cost the thread that makes them, apart
-// from the server's threads.
-double threadCPUSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+// CPU seconds of the calling thread, in all and in the kernel: what the requests cost the thread
+// that makes them, apart from the server's threads.
+struct ThreadCPU {
+    double total = 0;
+    double system = 0;
 
-// Reports the calling thread's CPU time per iteration, in milliseconds, as the "caller_ms" counter.
+    static ThreadCPU now() {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        const auto seconds = [](const timeval& time) {
+            return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+        };
+        return {seconds(usage.ru_utime) + seconds(usage.ru_stime), seconds(usage.ru_stime)};
+    }
+};
+
+// Reports the calling thread's CPU time per iteration, in milliseconds: "caller_ms" in all,
+// "caller_sys_ms" of it in the kernel.
 class CallerCPU {
 public:
-    explicit CallerCPU(benchmark::State& state) : state_(state), start_(threadCPUSeconds()) {}
+    explicit CallerCPU(benchmark::State& state) : state_(state), start_(ThreadCPU::now()) {}
     ~CallerCPU() {
         const double iterations =
             static_cast<double>(std::max<benchmark::IterationCount>(1, state_.iterations()));
-        state_.counters["caller_ms"] = (threadCPUSeconds() - start_) * 1000.0 / iterations;
+        const ThreadCPU end = ThreadCPU::now();
+        state_.counters["caller_ms"] = (end.total - start_.total) * 1000.0 / iterations;
+        state_.counters["caller_sys_ms"] = (end.system - start_.system) * 1000.0 / iterations;
     }
     CallerCPU(const CallerCPU&) = delete;
     CallerCPU& operator=(const CallerCPU&) = delete;
 
 private:
     benchmark::State& state_;
-    double start_;
+    ThreadCPU start_;
 };
 
 // Sends kRequests requests through the layer, `inFlight` at a time at most (0: all at once). The
