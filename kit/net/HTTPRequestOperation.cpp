@@ -357,7 +357,7 @@ void HTTPRequestOperation::finish(Outcome outcome) {
 
     auto self = owning(*this);
     if (auto handler = std::move(finishHandler_)) {
-        handler();
+        handler(*this);
     }
     auto success = std::move(success_);
     auto failure = std::move(failure_);

@@ -77,8 +77,10 @@ public:
     bool isFinished() const { return state_ == State::Finished; }
     bool isCancelled() const { return cancelled_; }
 
-    // Runs on the main thread once the operation finished, before its blocks (queues use it).
-    void setFinishHandler(std::function<void()> handler) { finishHandler_ = std::move(handler); }
+    // Runs on the main thread once the operation finished, before its blocks (queues use it); it
+    // gets the operation.
+    using FinishHandler = std::function<void(const HTTPRequestOperation&)>;
+    void setFinishHandler(FinishHandler handler) { finishHandler_ = std::move(handler); }
 
     // The largest body kept in memory (64 MiB unless set). Safe from any thread.
     static constexpr std::size_t kDefaultMaximumResponseLength = 64u * 1024u * 1024u;
@@ -109,7 +111,7 @@ private:
     FailureBlock failure_;
     ProgressBlock uploadProgress_;
     ProgressBlock downloadProgress_;
-    std::function<void()> finishHandler_;
+    FinishHandler finishHandler_;
     std::optional<std::filesystem::path> outputFile_;
 
     State state_ = State::Ready;

@@ -56,10 +56,14 @@ const std::string* encryptionKey(const OperationPtr& operation) {
     return operation->response()->headers.find(ReplyDecryption::kKeyHeader);
 }
 
-void acceptPlainReplies(kit::Object& sender) {
+void acceptPlainReplies(kit::net::JSONResponseSerializer& serializer) {
     static const std::set<std::string> types{"text/plain", "application/json", "text/html"};
-    avaliableHttpResponseSerializer(sender)->setAcceptableContentTypes(types);
+    serializer.setAcceptableContentTypes(types);
 }
+
+OperationPtr handleRequest(kit::Object& sender, std::shared_ptr<kit::net::JSONResponseSerializer> serializer,
+                           kit::net::URLRequest request, long tag, SuccessBlock success,
+                           FailureBlock failure);
 
 OperationPtr send(kit::Object& sender, const std::string& url, const kit::Value& params,
                   const std::optional<kit::Value>& cookie, const std::string& method, long tag,
@@ -80,9 +84,10 @@ OperationPtr send(kit::Object& sender, const std::string& url, const kit::Value&
         }
         request->headers.set("Content-Type", kFormContentType);
     }
+    auto serializer = avaliableHttpResponseSerializer(sender);
     auto operation =
-        httpHandleRequest(sender, std::move(*request), tag, std::move(success), std::move(failure));
-    acceptPlainReplies(sender);
+        handleRequest(sender, serializer, std::move(*request), tag, std::move(success), std::move(failure));
+    acceptPlainReplies(*serializer);
     avaliableHttpOperationQueue(sender)->addOperation(operation);
     return operation;
 }
@@ -150,8 +155,17 @@ OperationPtr POST(kit::Object& sender, const std::string& url, const kit::Value&
 
 OperationPtr httpHandleRequest(kit::Object& sender, kit::net::URLRequest request, long tag,
                                SuccessBlock success, FailureBlock failure) {
+    return handleRequest(sender, avaliableHttpResponseSerializer(sender), std::move(request), tag,
+                         std::move(success), std::move(failure));
+}
+
+namespace {
+
+OperationPtr handleRequest(kit::Object& sender, std::shared_ptr<kit::net::JSONResponseSerializer> serializer,
+                           kit::net::URLRequest request, long tag, SuccessBlock success,
+                           FailureBlock failure) {
     auto operation = Operation::operationWithRequest(std::move(request));
-    operation->setResponseSerializer(avaliableHttpResponseSerializer(sender));
+    operation->setResponseSerializer(std::move(serializer));
     operation->setUserInfo(kit::Dictionary{{kOperationTagKey, kit::Value(tag)}});
     kit::NetworkActivity::setVisible(true);
 
@@ -196,6 +210,8 @@ OperationPtr httpHandleRequest(kit::Object& sender, kit::net::URLRequest request
         });
     return operation;
 }
+
+} // namespace
 
 std::shared_ptr<kit::net::OperationQueue> avaliableHttpOperationQueue(kit::Object& sender) {
     auto queue = httpOperationQueue(sender);
