@@ -108,6 +108,27 @@ std::string_view trimLine(std::string_view line) {
     return line;
 }
 
+// The time of the engine's current round. The loop hands the engine its work in rounds (a ready
+// socket, the timer, starts) that take microseconds; what happens in one (bytes moved, time-outs
+// set and checked) is timed by one reading of the clock taken as it began rather than by one
+// reading per step: a reading costs as much as the work on a header line. Outside a round (a
+// synchronous request's engine) each step reads the clock.
+class Round {
+public:
+    Round() : outer_(current) { current = SteadyClock::now(); }
+    ~Round() { current = outer_; }
+    Round(const Round&) = delete;
+    Round& operator=(const Round&) = delete;
+
+    static SteadyClock::time_point now() { return current ? *current : SteadyClock::now(); }
+
+private:
+    std::optional<SteadyClock::time_point> outer_;
+    static thread_local std::optional<SteadyClock::time_point> current;
+};
+
+thread_local std::optional<SteadyClock::time_point> Round::current;
+
 long mapCurlCode(CURLcode code) {
     switch (code) {
     case CURLE_OK:
@@ -433,7 +454,7 @@ struct Engine {
                 completed = true;
             }
         }
-        const auto now = SteadyClock::now();
+        const auto now = Round::now();
         // Activity only moves deadlines later, so the earliest one found by the last look is a
         // bound: nothing can expire before it.
         if (now >= nextDeadline) {
@@ -720,7 +741,7 @@ struct Engine {
         transfer.headerComplete = false;
         transfer.following = false;
         transfer.uploaded = 0;
-        transfer.lastActivity = SteadyClock::now();
+        transfer.lastActivity = Round::now();
         applyRequest(transfer);
         if (curl_multi_add_handle(multi, transfer.easy) != CURLM_OK) {
             return URLError::Unknown;
@@ -735,10 +756,12 @@ struct Engine {
     static size_t onHeader(char* buffer, size_t size, size_t count, void* data) {
         auto& transfer = *static_cast<Transfer*>(data);
         const size_t length = size * count;
-        transfer.lastActivity = SteadyClock::now();
+        transfer.lastActivity = Round::now();
         const std::string_view line = trimLine(std::string_view(buffer, length));
         if (line.starts_with("HTTP/")) {
             transfer.headers.clear();
+            // Room for a usual header block at once, rather than growing field by field.
+            transfer.headers.reserve(8);
             transfer.status = 0;
             transfer.headerComplete = false;
             transfer.following = false;
@@ -790,7 +813,7 @@ struct Engine {
     static size_t onWrite(char* buffer, size_t size, size_t count, void* data) {
         auto& transfer = *static_cast<Transfer*>(data);
         const size_t length = size * count;
-        transfer.lastActivity = SteadyClock::now();
+        transfer.lastActivity = Round::now();
         if (transfer.following) {
             return CURL_WRITEFUNC_ERROR; // the redirect's body is of no use: go on at once
         }
@@ -811,7 +834,7 @@ struct Engine {
         if (uploadNow > transfer.uploaded) {
             const curl_off_t step = uploadNow - transfer.uploaded;
             transfer.uploaded = uploadNow;
-            transfer.lastActivity = SteadyClock::now();
+            transfer.lastActivity = Round::now();
             if (transfer.callbacks.didSendBodyData) {
                 const curl_off_t expected = uploadTotal > 0
                                                 ? uploadTotal
@@ -999,10 +1022,11 @@ struct Session::Impl {
     // it, instead of on the loop's next round; whatever ends meanwhile completes on that round,
     // never inside start().
     void begin(std::unique_ptr<Transfer> transfer) {
+        const Round round;
         busy = true;
         engine.deferCompletions = true;
         engine.begin(std::move(transfer));
-        if (SteadyClock::now() >= libraryDeadline) {
+        if (Round::now() >= libraryDeadline) {
             libraryDeadline = SteadyClock::time_point::max();
             int running = 0;
             curl_multi_socket_action(engine.multi, CURL_SOCKET_TIMEOUT, 0, &running);
@@ -1018,6 +1042,7 @@ struct Session::Impl {
     }
 
     void takeRequests() {
+        const Round round;
         std::uint64_t count = 0;
         [[maybe_unused]] const auto read = ::read(requestFd, &count, sizeof count);
         std::vector<std::unique_ptr<Transfer>> starting;
@@ -1061,9 +1086,8 @@ struct Session::Impl {
 
     static int onTimerChange(CURLM*, long milliseconds, void* data) {
         auto* self = static_cast<Impl*>(data);
-        self->libraryDeadline = milliseconds < 0
-                                    ? SteadyClock::time_point::max()
-                                    : SteadyClock::now() + std::chrono::milliseconds(milliseconds);
+        self->libraryDeadline = milliseconds < 0 ? SteadyClock::time_point::max()
+                                                 : Round::now() + std::chrono::milliseconds(milliseconds);
         // Inside the engine's own work the timer is set once that work is done.
         if (!self->busy) {
             self->armTimer();
@@ -1076,6 +1100,7 @@ struct Session::Impl {
                           ((ready & RunLoop::kWritable) != 0 ? CURL_CSELECT_OUT : 0) |
                           ((ready & RunLoop::kFailed) != 0 ? CURL_CSELECT_ERR : 0);
         int running = 0;
+        const Round round;
         busy = true;
         curl_multi_socket_action(engine.multi, socket, flags, &running);
         settle();
@@ -1085,8 +1110,9 @@ struct Session::Impl {
         std::uint64_t expirations = 0;
         [[maybe_unused]] const auto read = ::read(timerFd, &expirations, sizeof expirations);
         armedFor = SteadyClock::time_point::max();
+        const Round round;
         busy = true;
-        if (SteadyClock::now() >= libraryDeadline) {
+        if (Round::now() >= libraryDeadline) {
             // Cleared first: the library sets its next time-out while it works.
             libraryDeadline = SteadyClock::time_point::max();
             int running = 0;
@@ -1100,7 +1126,7 @@ struct Session::Impl {
         engine.settle();
         // What the library wants done at once (an exchange that took a freed connection) is done
         // now rather than after a round through the timer; a few rounds at most, then the timer.
-        for (int round = 0; round < 4 && SteadyClock::now() >= libraryDeadline; ++round) {
+        for (int turn = 0; turn < 4 && Round::now() >= libraryDeadline; ++turn) {
             libraryDeadline = SteadyClock::time_point::max();
             int running = 0;
             curl_multi_socket_action(engine.multi, CURL_SOCKET_TIMEOUT, 0, &running);
