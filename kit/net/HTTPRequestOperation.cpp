@@ -288,8 +288,16 @@ void HTTPRequestOperation::start() {
                 });
         }
     };
-    callbacks.didComplete = [self, transfer](std::optional<HTTPURLResponse>&& response,
-                                             std::optional<Error>&& error) mutable {
+    // The completion holds only the operation, which holds its transfer until it finishes: one
+    // owning pointer fits in the block itself, and in the task it posts, where two would cost an
+    // allocation each per request.
+    callbacks.didComplete = [self](std::optional<HTTPURLResponse>&& response,
+                                   std::optional<Error>&& error) mutable {
+        std::shared_ptr<Transfer> transfer = self->transfer_;
+        if (!transfer) {
+            endDelivery();
+            return;
+        }
         transfer->closeFile();
         Outcome& outcome = transfer->outcome;
         outcome.response = std::move(response);
@@ -306,12 +314,14 @@ void HTTPRequestOperation::start() {
             });
             return;
         }
+        transfer.reset();
         // A small body is read in the task that finishes the operation: the engine goes on with
         // the other exchanges (and sends what waited for this connection) first, and the reply is
         // read, handed to the blocks and released while it is fresh in the cache.
-        dispatch::main([self = std::move(self), transfer = std::move(transfer)] {
-            transfer->read();
-            self->finish(std::move(transfer->outcome));
+        dispatch::main([self = std::move(self)] {
+            Transfer& ending = *self->transfer_;
+            ending.read();
+            self->finish(std::move(ending.outcome));
         });
         endDelivery();
     };
