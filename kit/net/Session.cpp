@@ -95,8 +95,9 @@ struct Transfer {
     // Set when the exchange is ended on purpose (time-out, a refusal by didReceiveData).
     long endCode = 0;
     // The scheme, host and port of the address the caller asked for: the exchange holds one of
-    // that origin's connection slots from when it was handed to the library until it ends.
-    std::string origin;
+    // that origin's connection slots from when it was handed to the library until it ends. It
+    // points at the engine's entry for the origin, which stays while the origin has exchanges.
+    const std::string* origin = nullptr;
     bool holdsSlot = false;
 };
 
@@ -531,12 +532,14 @@ struct Engine {
         transfers.emplace(id, std::move(owned));
         nextDeadline = std::min(nextDeadline, deadlineOf(transfer));
 
-        if (const long code = unusableURLCode(transfer.request().url, &transfer.origin, &transfer.parsed);
-            code != 0) {
+        const std::string* origin = nullptr;
+        if (const long code = unusableURLCode(transfer.request().url, &origin, &transfer.parsed); code != 0) {
             fail(id, code);
             return;
         }
-        OriginSlots& slots = origins[transfer.origin];
+        const auto entry = origins.try_emplace(*origin).first;
+        transfer.origin = &entry->first;
+        OriginSlots& slots = entry->second;
         if (slots.running >= kMaximumConnectionsPerHost) {
             slots.waiting.push_back(id);
             return;
@@ -611,9 +614,9 @@ struct Engine {
     }
 
     // 0 for an address the session can send, else the error it fails with; the address's origin
-    // (lower-case scheme and host, and the port) goes to origin and the parsed address to parsed
-    // (the caller frees it) when asked for.
-    static long unusableURLCode(const std::string& url, std::string* origin = nullptr,
+    // (lower-case scheme and host, and the port; valid until the next address is looked at) goes
+    // to origin and the parsed address to parsed (the caller frees it) when asked for.
+    static long unusableURLCode(const std::string& url, const std::string** origin = nullptr,
                                 CURLU** parsed = nullptr) {
         AddressCache& cache = AddressCache::current();
         const std::string* found = nullptr;
@@ -627,7 +630,7 @@ struct Engine {
             return url.find("://") != std::string::npos ? URLError::UnsupportedURL : URLError::BadURL;
         }
         if (origin != nullptr) {
-            *origin = made;
+            *origin = &made;
         }
         if (parsed != nullptr) {
             *parsed = address;
@@ -855,7 +858,7 @@ struct Engine {
         transfers.erase(found);
         if (transfer->holdsSlot) {
             transfer->holdsSlot = false;
-            releaseSlot(transfer->origin);
+            releaseSlot(*transfer->origin);
         }
 
         long code = endCode != 0 ? endCode : mapCurlCode(result);
