@@ -11,7 +11,9 @@
 //   taskset -c 2,3 bench_http_layer --benchmark_repetitions=10
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 // The CPU column is the whole process's (caller and server threads): on a busy machine, where
-// waiting for a core swamps the real time, it is the steadier figure. Both sides run their
+// waiting for a core swamps the real time, it is the steadier figure. "caller_ms" is the calling
+// thread's CPU time per iteration ("caller_sys_ms" of it in the kernel): with six connections
+// that thread is busy all the time, so it is what the real time is made of. Both sides run their
 // requests on one thread: the layer's engine is driven by the main run loop, as the caller's
 // libcurl handle is driven by the caller. What the layer pays that plain libcurl does not is its
 // own work on that thread: building the request (address check, header fields), the operation
