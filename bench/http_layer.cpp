@@ -11,7 +11,9 @@
 //   taskset -c 2,3 bench_http_layer --benchmark_repetitions=10
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 // The CPU column is the whole process's (caller and server threads): on a busy machine, where
-// waiting for a core swamps the real time, it is the steadier figure. Both sides run their
+// waiting for a core swamps the real time, it is the steadier figure. "caller_ms" is the calling
+// thread's CPU time per iteration ("caller_sys_ms" of it in the kernel): with six connections
+// that thread is busy all the time, so it is what the real time is made of. Both sides run their
 // requests on one thread: the layer's engine is driven by the main run loop, as the caller's
 // libcurl handle is driven by the caller. What the layer pays that plain libcurl does not is its
 // own work on that thread: building the request (address check, header fields), the operation
@@ -30,6 +32,7 @@
 
 #include <array>
 #include <string>
+#include <sys/resource.h>
 
 namespace {
 
@@ -66,36 +69,88 @@ kit::testing::TestServer& server() {
 
 class Sender : public kit::Object {};
 
-// Sends `count` requests through the layer, `inFlight` at a time at most (0: all at once).
+// CPU seconds of the calling thread, in all and in the kernel: what the requests cost the thread
+// that makes them, apart from the server's threads.
+struct ThreadCPU {
+    double total = 0;
+    double system = 0;
+
+    static ThreadCPU now() {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        const auto seconds = [](const timeval& time) {
+            return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
+        };
+        return {seconds(usage.ru_utime) + seconds(usage.ru_stime), seconds(usage.ru_stime)};
+    }
+};
+
+// Reports the calling thread's CPU time per iteration, in milliseconds: "caller_ms" in all,
+// "caller_sys_ms" of it in the kernel.
+class CallerCPU {
+public:
+    explicit CallerCPU(benchmark::State& state) : state_(state), start_(ThreadCPU::now()) {}
+    ~CallerCPU() {
+        const double iterations =
+            static_cast<double>(std::max<benchmark::IterationCount>(1, state_.iterations()));
+        const ThreadCPU end = ThreadCPU::now();
+        state_.counters["caller_ms"] = (end.total - start_.total) * 1000.0 / iterations;
+        state_.counters["caller_sys_ms"] = (end.system - start_.system) * 1000.0 / iterations;
+    }
+    CallerCPU(const CallerCPU&) = delete;
+    CallerCPU& operator=(const CallerCPU&) = delete;
+
+private:
+    benchmark::State& state_;
+    ThreadCPU start_;
+};
+
+// Sends kRequests requests through the layer, `inFlight` at a time at most (0: all at once). The
+// blocks capture one pointer, as small blocks do, so that copying them per request costs the
+// harness nothing the reference does not pay.
 void runLayer(benchmark::State& state, int inFlight) {
-    const std::string url = server().rawURL("/reply");
-    auto sender = kit::create<Sender>();
-    for (auto _ : state) {
+    struct Run {
+        std::string url;
+        std::shared_ptr<Sender> sender;
+        int inFlight = 0;
         int sent = 0;
         int done = 0;
         int failed = 0;
-        std::function<void()> sendNext;
-        pellak::HTTP::SuccessBlock success = [&](const pellak::HTTP::OperationPtr&, const kit::Value& reply) {
-            benchmark::DoNotOptimize(reply.count());
+        pellak::HTTP::SuccessBlock success;
+        pellak::HTTP::FailureBlock failure;
+
+        void sendNext() { pellak::HTTP::GET(*sender, url, kit::Value(), sent++, success, failure); }
+        void ended() {
             ++done;
             if (inFlight > 0 && sent < kRequests) {
                 sendNext();
             }
-        };
-        pellak::HTTP::FailureBlock failure = [&](const pellak::HTTP::OperationPtr&, const kit::Error&) {
-            ++done;
-            ++failed;
-            if (inFlight > 0 && sent < kRequests) {
-                sendNext();
-            }
-        };
-        sendNext = [&] { pellak::HTTP::GET(*sender, url, kit::Value(), sent++, success, failure); };
+        }
+    };
+    Run run;
+    run.url = server().rawURL("/reply");
+    run.sender = kit::create<Sender>();
+    run.inFlight = inFlight;
+    Run* const current = &run;
+    run.success = [current](const pellak::HTTP::OperationPtr&, const kit::Value& reply) {
+        benchmark::DoNotOptimize(reply.count());
+        current->ended();
+    };
+    run.failure = [current](const pellak::HTTP::OperationPtr&, const kit::Error&) {
+        ++current->failed;
+        current->ended();
+    };
+    CallerCPU caller(state);
+    for (auto _ : state) {
+        run.sent = 0;
+        run.done = 0;
+        run.failed = 0;
         const int first = inFlight > 0 ? inFlight : kRequests;
         for (int i = 0; i < first; ++i) {
-            sendNext();
+            run.sendNext();
         }
-        kit::RunLoop::main().runUntil([&] { return done == kRequests; }, 60);
-        if (failed > 0 || done != kRequests) {
+        kit::RunLoop::main().runUntil([&] { return run.done == kRequests; }, 60);
+        if (run.failed > 0 || run.done != kRequests) {
             state.SkipWithError("requests failed");
             break;
         }
@@ -133,6 +188,7 @@ void BM_CurlOneAtATime(benchmark::State& state) {
     const std::string url = server().rawURL("/reply");
     std::string body;
     CURL* easy = makeEasy(url, body);
+    CallerCPU caller(state);
     for (auto _ : state) {
         for (int i = 0; i < kRequests; ++i) {
             body.clear();
@@ -158,6 +214,7 @@ void BM_CurlSixConnections(benchmark::State& state) {
         handles[i] = makeEasy(url, bodies[i]);
         curl_easy_setopt(handles[i], CURLOPT_PRIVATE, reinterpret_cast<void*>(i));
     }
+    CallerCPU caller(state);
     for (auto _ : state) {
         int sent = 0;
         int done = 0;

@@ -96,6 +96,22 @@ struct HTTPRequestOperation::Transfer {
     Outcome outcome;
 
     ~Transfer() { closeFile(); }
+
+    // Reads the body into the outcome (the serializer's object, or its error) and moves the body
+    // and the progress counts along.
+    void read() {
+        if (!outcome.error && outcome.response) {
+            outcome.object =
+                serializer ? serializer->responseObject(*outcome.response, body, outcome.error) : Value(body);
+        }
+        outcome.body = std::move(body);
+        outcome.unreportedDownload = download.unreported;
+        outcome.downloaded = download.total;
+        outcome.downloadExpected = download.expected;
+        outcome.unreportedUpload = upload.unreported;
+        outcome.uploaded = upload.total;
+        outcome.uploadExpected = upload.expected;
+    }
     void closeFile() {
         if (file != nullptr) {
             std::fclose(file);
@@ -123,9 +139,9 @@ struct HTTPRequestOperation::Transfer {
 
 namespace {
 
-// Bodies up to this size are read by the session's engine as the exchange ends; larger ones on a
-// worker, so that other exchanges do not wait for them.
-constexpr std::size_t kReadOnNetworkThreadLimit = 1u << 20;
+// Bodies up to this size are read on the main run loop, in the task that finishes the operation;
+// larger ones on a worker, so that the loop does not wait for them.
+constexpr std::size_t kReadOnLoopLimit = 1u << 20;
 
 } // namespace
 
@@ -272,39 +288,42 @@ void HTTPRequestOperation::start() {
                 });
         }
     };
-    callbacks.didComplete = [self, transfer](std::optional<HTTPURLResponse>&& response,
-                                             std::optional<Error>&& error) mutable {
+    // The completion holds only the operation, which holds its transfer until it finishes: one
+    // owning pointer fits in the block itself, and in the task it posts, where two would cost an
+    // allocation each per request.
+    callbacks.didComplete = [self](std::optional<HTTPURLResponse>&& response,
+                                   std::optional<Error>&& error) mutable {
+        std::shared_ptr<Transfer> transfer = self->transfer_;
+        if (!transfer) {
+            endDelivery();
+            return;
+        }
         transfer->closeFile();
         Outcome& outcome = transfer->outcome;
         outcome.response = std::move(response);
         outcome.error = std::move(error);
-        const bool large = transfer->body.size() > kReadOnNetworkThreadLimit;
-        // The body is read where the exchange ends (a large one on a worker) and the end goes to
-        // the main run loop in one task; the body moves along, it is never copied.
-        auto read = [self = std::move(self), transfer = std::move(transfer)]() mutable {
-            Outcome& outcome = transfer->outcome;
-            if (!outcome.error && outcome.response) {
-                outcome.object = transfer->serializer ? transfer->serializer->responseObject(
-                                                            *outcome.response, transfer->body, outcome.error)
-                                                      : Value(transfer->body);
-            }
-            outcome.body = std::move(transfer->body);
-            outcome.unreportedDownload = transfer->download.unreported;
-            outcome.downloaded = transfer->download.total;
-            outcome.downloadExpected = transfer->download.expected;
-            outcome.unreportedUpload = transfer->upload.unreported;
-            outcome.uploaded = transfer->upload.total;
-            outcome.uploadExpected = transfer->upload.expected;
-            dispatch::main([self = std::move(self), transfer = std::move(transfer)] {
-                self->finish(std::move(transfer->outcome));
+        if (transfer->body.size() > kReadOnLoopLimit) {
+            // A large body is read on a worker, so that other exchanges do not wait for it; the
+            // end then goes to the main run loop in one task.
+            dispatch::global([self = std::move(self), transfer = std::move(transfer)]() mutable {
+                transfer->read();
+                dispatch::main([self = std::move(self), transfer = std::move(transfer)] {
+                    self->finish(std::move(transfer->outcome));
+                });
+                endDelivery();
             });
-            endDelivery();
-        };
-        if (large) {
-            dispatch::global(std::move(read));
-        } else {
-            read();
+            return;
         }
+        transfer.reset();
+        // A small body is read in the task that finishes the operation: the engine goes on with
+        // the other exchanges (and sends what waited for this connection) first, and the reply is
+        // read, handed to the blocks and released while it is fresh in the cache.
+        dispatch::main([self = std::move(self)] {
+            Transfer& ending = *self->transfer_;
+            ending.read();
+            self->finish(std::move(ending.outcome));
+        });
+        endDelivery();
     };
     beginDelivery();
     transferId_ = Session::shared().start(request_, std::move(callbacks));
@@ -348,7 +367,7 @@ void HTTPRequestOperation::finish(Outcome outcome) {
 
     auto self = owning(*this);
     if (auto handler = std::move(finishHandler_)) {
-        handler();
+        handler(*this);
     }
     auto success = std::move(success_);
     auto failure = std::move(failure_);

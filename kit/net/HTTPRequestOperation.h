@@ -5,9 +5,9 @@
 //  - The body is kept in memory (at most maximumResponseLength() bytes: a larger body ends the
 //    exchange with URLError::DataLengthExceedsMaximum) or, with setOutputFile, streamed into a
 //    file that replaces any earlier one.
-//  - At the end the response serializer (an HTTPResponseSerializer unless set) checks the
-//    response and reads the body where the exchange ended (a worker for a body over 1 MiB); then,
-//    in one task on the main run loop, the operation is finished and exactly one block runs:
+//  - At the end, in one task on the main run loop, the response serializer (an
+//    HTTPResponseSerializer unless set) checks the response and reads the body (a body over 1 MiB
+//    is read on a worker before that task), the operation is finished and exactly one block runs:
 //    success (operation, reply object) or failure (operation, error). Blocks are released after
 //    they ran. The body is moved from the session's buffer to responseData(), never copied.
 //  - cancel() ends a running exchange; the failure block then receives URLError::Cancelled
@@ -77,8 +77,10 @@ public:
     bool isFinished() const { return state_ == State::Finished; }
     bool isCancelled() const { return cancelled_; }
 
-    // Runs on the main thread once the operation finished, before its blocks (queues use it).
-    void setFinishHandler(std::function<void()> handler) { finishHandler_ = std::move(handler); }
+    // Runs on the main thread once the operation finished, before its blocks (queues use it); it
+    // gets the operation.
+    using FinishHandler = std::function<void(const HTTPRequestOperation&)>;
+    void setFinishHandler(FinishHandler handler) { finishHandler_ = std::move(handler); }
 
     // The largest body kept in memory (64 MiB unless set). Safe from any thread.
     static constexpr std::size_t kDefaultMaximumResponseLength = 64u * 1024u * 1024u;
@@ -109,7 +111,7 @@ private:
     FailureBlock failure_;
     ProgressBlock uploadProgress_;
     ProgressBlock downloadProgress_;
-    std::function<void()> finishHandler_;
+    FinishHandler finishHandler_;
     std::optional<std::filesystem::path> outputFile_;
 
     State state_ = State::Ready;

@@ -17,11 +17,14 @@ void OperationQueue::addOperation(const std::shared_ptr<HTTPRequestOperation>& o
     }
     index_.emplace(operation.get(), operations_.size());
     operations_.push_back(operation);
-    std::weak_ptr<OperationQueue> weak = std::dynamic_pointer_cast<OperationQueue>(weak_from_this().lock());
-    const HTTPRequestOperation* key = operation.get();
-    operation->setFinishHandler([weak, key] {
+    // The block holds only the queue's weak pointer: it fits in the block itself, where more would
+    // cost an allocation per request.
+    if (self_.expired()) {
+        self_ = std::dynamic_pointer_cast<OperationQueue>(weak_from_this().lock());
+    }
+    operation->setFinishHandler([weak = self_](const HTTPRequestOperation& finished) {
         if (auto queue = weak.lock()) {
-            queue->remove(key);
+            queue->remove(&finished);
         }
     });
     operation->start();

@@ -34,6 +34,8 @@ private:
     // finishing walks a long queue.
     mutable std::vector<std::shared_ptr<HTTPRequestOperation>> operations_;
     mutable std::unordered_map<const HTTPRequestOperation*, std::size_t> index_;
+    // This queue, for the operations' finish handlers (found once: finding it is a cast).
+    std::weak_ptr<OperationQueue> self_;
 };
 
 } // namespace kit::net

@@ -221,11 +221,8 @@ std::optional<URLRequest> HTTPRequestSerializer::requestWithMethod(std::string_v
     request.httpMethod = std::string(method);
     request.timeoutInterval = timeoutInterval_;
     request.allowsCellularAccess = allowsCellularAccess_;
-    for (const auto& [name, value] : headers_) {
-        if (!request.headers.contains(name)) {
-            request.headers.set(name, value);
-        }
-    }
+    // The serializer's fields hold each name once, as a new request's fields must.
+    request.headers = headers_;
     if (parameters.isNone()) {
         return request;
     }

@@ -100,6 +100,13 @@ void HTTPResponseSerializer::setAcceptableContentTypes(std::optional<std::set<st
     contentTypes_ = std::move(types);
 }
 
+void HTTPResponseSerializer::setAcceptableContentTypes(const std::set<std::string>& types) {
+    std::lock_guard lock(mutex_);
+    if (!contentTypes_ || *contentTypes_ != types) {
+        contentTypes_ = types;
+    }
+}
+
 bool HTTPResponseSerializer::validateResponse(const HTTPURLResponse& response, const Data& data,
                                               std::optional<Error>& error) const {
     const std::string mime = response.mimeType();

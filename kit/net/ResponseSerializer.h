@@ -32,6 +32,8 @@ public:
     // Nothing: any content type is accepted.
     std::optional<std::set<std::string>> acceptableContentTypes() const;
     void setAcceptableContentTypes(std::optional<std::set<std::string>> types);
+    // The same for a set of types; setting the types already set copies nothing.
+    void setAcceptableContentTypes(const std::set<std::string>& types);
 
     // False, with the error when one is due, when the response is not acceptable. An empty body
     // of an unaccepted content type is not an error.

@@ -31,6 +31,37 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// The header lines handed to the library for a set of header fields. The exchanges whose fields
+// are the same (those one serializer makes usually are) share them: making them is an allocation
+// or two per field.
+struct HeaderLines {
+    HeaderFields fields;
+    curl_slist* list = nullptr;
+
+    explicit HeaderLines(const HeaderFields& from) : fields(from) {
+        // No "Expect: 100-continue" round trip: the body goes out at once.
+        list = curl_slist_append(list, "Expect:");
+        std::string line;
+        for (const auto& [name, value] : fields) {
+            if (name.find_first_of("\r\n:") != std::string::npos ||
+                value.find_first_of("\r\n") != std::string::npos) {
+                continue; // a field that would break the header block is never sent
+            }
+            line.assign(name);
+            if (value.empty()) {
+                line += ';';
+            } else {
+                line += ": ";
+                line += value;
+            }
+            list = curl_slist_append(list, line.c_str());
+        }
+    }
+    HeaderLines(const HeaderLines&) = delete;
+    HeaderLines& operator=(const HeaderLines&) = delete;
+    ~HeaderLines() { curl_slist_free_all(list); }
+};
+
 struct Transfer {
     Session::TransferId id = 0;
     // The request as the caller made it, shared with the caller (never copied), and, after a
@@ -41,7 +72,7 @@ struct Transfer {
     const URLRequest& request() const { return redirected ? *redirected : *original; }
     Session::Callbacks callbacks;
     CURL* easy = nullptr;
-    curl_slist* headerList = nullptr;
+    std::shared_ptr<const HeaderLines> headerLines;
     // The address parsed once, handed to the library as it stands (it parses a text address
     // again otherwise); none after a redirect, whose address goes as text.
     CURLU* parsed = nullptr;
@@ -64,8 +95,9 @@ struct Transfer {
     // Set when the exchange is ended on purpose (time-out, a refusal by didReceiveData).
     long endCode = 0;
     // The scheme, host and port of the address the caller asked for: the exchange holds one of
-    // that origin's connection slots from when it was handed to the library until it ends.
-    std::string origin;
+    // that origin's connection slots from when it was handed to the library until it ends. It
+    // points at the engine's entry for the origin, which stays while the origin has exchanges.
+    const std::string* origin = nullptr;
     bool holdsSlot = false;
 };
 
@@ -76,6 +108,27 @@ std::string_view trimLine(std::string_view line) {
     }
     return line;
 }
+
+// The time of the engine's current round. The loop hands the engine its work in rounds (a ready
+// socket, the timer, starts) that take microseconds; what happens in one (bytes moved, time-outs
+// set and checked) is timed by one reading of the clock taken as it began rather than by one
+// reading per step: a reading costs as much as the work on a header line. Outside a round (a
+// synchronous request's engine) each step reads the clock.
+class Round {
+public:
+    Round() : outer_(current) { current = SteadyClock::now(); }
+    ~Round() { current = outer_; }
+    Round(const Round&) = delete;
+    Round& operator=(const Round&) = delete;
+
+    static SteadyClock::time_point now() { return current ? *current : SteadyClock::now(); }
+
+private:
+    std::optional<SteadyClock::time_point> outer_;
+    static thread_local std::optional<SteadyClock::time_point> current;
+};
+
+thread_local std::optional<SteadyClock::time_point> Round::current;
 
 long mapCurlCode(CURLcode code) {
     switch (code) {
@@ -159,7 +212,7 @@ std::string urlPart(CURLU* url, CURLUPart part, unsigned flags = 0) {
     return out;
 }
 
-Origin originOf(CURLU* url) {
+Origin originParts(CURLU* url) {
     Origin origin{urlPart(url, CURLUPART_SCHEME), urlPart(url, CURLUPART_HOST),
                   urlPart(url, CURLUPART_PORT, CURLU_DEFAULT_PORT)};
     for (auto* text : {&origin.scheme, &origin.host}) {
@@ -192,6 +245,96 @@ CURLU* parsedURL(const std::string& url) {
     }
     return parsed;
 }
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// "scheme://authority" of an address, or nothing when it has no "://" or an empty authority (the
+// library then finds the host further on: "http:///x" is host x).
+std::string_view authorityPrefix(std::string_view url) {
+    const auto separator = url.find("://");
+    if (separator == std::string_view::npos) {
+        return {};
+    }
+    const auto end = url.find_first_of("/?#", separator + 3);
+    if (end == separator + 3) {
+        return {};
+    }
+    return url.substr(0, end);
+}
+
+// Per thread: the origins of the scheme-and-authority texts seen lately (each part read from a
+// parsed address is an allocation, and an app talks to few servers), and the address the thread
+// checked last, parsed, for the request that is usually made of it next.
+struct AddressCache {
+    static constexpr std::size_t kOriginLimit = 64;
+    // "" for an authority the session does not send to (not http or https, or no host).
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> origins;
+    std::string checkedText;
+    std::string checkedOrigin;
+    CURLU* checked = nullptr;
+
+    AddressCache() = default;
+    AddressCache(const AddressCache&) = delete;
+    AddressCache& operator=(const AddressCache&) = delete;
+    ~AddressCache() { curl_url_cleanup(checked); }
+
+    static AddressCache& current() {
+        thread_local AddressCache cache;
+        return cache;
+    }
+
+    // The address parsed (see parsedURL) and its origin (see originOf): the one checked last
+    // when it is the same text.
+    CURLU* take(const std::string& url, const std::string*& origin) {
+        if (checked != nullptr && checkedText == url) {
+            CURLU* taken = checked;
+            checked = nullptr;
+            origin = &checkedOrigin;
+            return taken;
+        }
+        CURLU* parsed = parsedURL(url);
+        origin = parsed != nullptr ? &originOf(url, parsed) : nullptr;
+        return parsed;
+    }
+
+    // Keeps a checked address that can be sent, with its origin.
+    void keep(const std::string& url, CURLU* parsed, const std::string& origin) {
+        curl_url_cleanup(checked);
+        checked = parsed;
+        checkedText.assign(url);
+        checkedOrigin.assign(origin);
+    }
+
+    // The origin of a parsed address ("scheme://host:port", scheme and host lower-case), or ""
+    // when the session does not send to it.
+    const std::string& originOf(const std::string& url, CURLU* parsed) {
+        const std::string_view prefix = authorityPrefix(url);
+        if (!prefix.empty()) {
+            if (auto found = origins.find(prefix); found != origins.end()) {
+                return found->second;
+            }
+        }
+        const Origin parts = originParts(parsed);
+        std::string made;
+        if ((parts.scheme == "http" || parts.scheme == "https") && !parts.host.empty()) {
+            made = parts.scheme + "://" + parts.host + ":" + parts.port;
+        }
+        if (prefix.empty()) {
+            uncached = std::move(made);
+            return uncached;
+        }
+        if (origins.size() >= kOriginLimit) {
+            origins.clear();
+        }
+        return origins.emplace(std::string(prefix), std::move(made)).first->second;
+    }
+
+private:
+    std::string uncached;
+};
 
 // Header fields that say nothing about the caller and may go to any server.
 bool isGeneralField(std::string_view name) {
@@ -312,7 +455,7 @@ struct Engine {
                 completed = true;
             }
         }
-        const auto now = SteadyClock::now();
+        const auto now = Round::now();
         // Activity only moves deadlines later, so the earliest one found by the last look is a
         // bound: nothing can expire before it.
         if (now >= nextDeadline) {
@@ -378,10 +521,7 @@ struct Engine {
             }
             transfer.easy = nullptr;
         }
-        if (transfer.headerList != nullptr) {
-            curl_slist_free_all(transfer.headerList);
-            transfer.headerList = nullptr;
-        }
+        transfer.headerLines.reset();
         curl_url_cleanup(transfer.parsed);
         transfer.parsed = nullptr;
     }
@@ -392,12 +532,14 @@ struct Engine {
         transfers.emplace(id, std::move(owned));
         nextDeadline = std::min(nextDeadline, deadlineOf(transfer));
 
-        if (const long code = unusableURLCode(transfer.request().url, &transfer.origin, &transfer.parsed);
-            code != 0) {
+        const std::string* origin = nullptr;
+        if (const long code = unusableURLCode(transfer.request().url, &origin, &transfer.parsed); code != 0) {
             fail(id, code);
             return;
         }
-        OriginSlots& slots = origins[transfer.origin];
+        const auto entry = origins.try_emplace(*origin).first;
+        transfer.origin = &entry->first;
+        OriginSlots& slots = entry->second;
         if (slots.running >= kMaximumConnectionsPerHost) {
             slots.waiting.push_back(id);
             return;
@@ -472,34 +614,23 @@ struct Engine {
     }
 
     // 0 for an address the session can send, else the error it fails with; the address's origin
-    // (lower-case scheme and host, and the port) goes to origin and the parsed address to parsed
-    // (the caller frees it) when asked for.
-    long unusableURLCode(const std::string& url, std::string* origin = nullptr, CURLU** parsed = nullptr) {
-        CURLU* address = parsedURL(url);
+    // (lower-case scheme and host, and the port; valid until the next address is looked at) goes
+    // to origin and the parsed address to parsed (the caller frees it) when asked for.
+    static long unusableURLCode(const std::string& url, const std::string** origin = nullptr,
+                                CURLU** parsed = nullptr) {
+        AddressCache& cache = AddressCache::current();
+        const std::string* found = nullptr;
+        CURLU* address = cache.take(url, found);
         if (address == nullptr) {
             return URLError::BadURL;
         }
-        // The origin depends only on the text up to the end of the authority: worked out once
-        // per such prefix (each part read from the parsed address is an allocation).
-        const std::string_view prefix = authorityPrefix(url);
-        auto cached = prefix.empty() ? originCache.end() : originCache.find(prefix);
-        if (cached == originCache.end()) {
-            const Origin parts = originOf(address);
-            if ((parts.scheme != "http" && parts.scheme != "https") || parts.host.empty()) {
-                curl_url_cleanup(address);
-                return url.find("://") != std::string::npos ? URLError::UnsupportedURL : URLError::BadURL;
-            }
-            if (originCache.size() >= kOriginCacheLimit) {
-                originCache.clear();
-            }
-            std::string made = parts.scheme + "://" + parts.host + ":" + parts.port;
-            cached =
-                prefix.empty() ? originCache.end() : originCache.emplace(std::string(prefix), made).first;
-            if (origin != nullptr) {
-                *origin = std::move(made);
-            }
-        } else if (origin != nullptr) {
-            *origin = cached->second;
+        const std::string& made = *found;
+        if (made.empty()) {
+            curl_url_cleanup(address);
+            return url.find("://") != std::string::npos ? URLError::UnsupportedURL : URLError::BadURL;
+        }
+        if (origin != nullptr) {
+            *origin = &made;
         }
         if (parsed != nullptr) {
             *parsed = address;
@@ -509,24 +640,11 @@ struct Engine {
         return 0;
     }
 
-    // "scheme://authority" of an address, or nothing when it has no "://".
-    static std::string_view authorityPrefix(std::string_view url) {
-        const auto separator = url.find("://");
-        if (separator == std::string_view::npos) {
-            return {};
-        }
-        return url.substr(0, url.find_first_of("/?#", separator + 3));
-    }
-
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    static constexpr std::size_t kOriginCacheLimit = 64;
-    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> originCache;
+    // The header lines made last, for the next exchange with the same fields.
+    std::shared_ptr<const HeaderLines> lastHeaderLines;
 
     // Sets the address, method, body and header fields of the request on its handle.
-    static void applyRequest(Transfer& transfer) {
+    void applyRequest(Transfer& transfer) {
         CURL* easy = transfer.easy;
         const URLRequest& request = transfer.request();
         if (transfer.parsed != nullptr) {
@@ -557,21 +675,11 @@ struct Engine {
             }
         }
 
-        if (transfer.headerList != nullptr) {
-            curl_slist_free_all(transfer.headerList);
-            transfer.headerList = nullptr;
+        if (!lastHeaderLines || lastHeaderLines->fields.fields() != request.headers.fields()) {
+            lastHeaderLines = std::make_shared<const HeaderLines>(request.headers);
         }
-        // No "Expect: 100-continue" round trip: the body goes out at once.
-        transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
-        for (const auto& [name, value] : request.headers) {
-            if (name.find_first_of("\r\n:") != std::string::npos ||
-                value.find_first_of("\r\n") != std::string::npos) {
-                continue; // a field that would break the header block is never sent
-            }
-            const std::string line = value.empty() ? name + ";" : name + ": " + value;
-            transfer.headerList = curl_slist_append(transfer.headerList, line.c_str());
-        }
-        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
+        transfer.headerLines = lastHeaderLines;
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerLines->list);
     }
 
     // Sends the request again to the address of the redirect just received; 0 when it is on its
@@ -596,7 +704,7 @@ struct Engine {
             curl_url_set(to, CURLUPART_URL, currentURL.c_str(), 0) == CURLUE_OK &&
             curl_url_set(to, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
             next = urlPart(to, CURLUPART_URL);
-            sameOrigin = originOf(from) == originOf(to);
+            sameOrigin = originParts(from) == originParts(to);
         }
         curl_url_cleanup(from);
         curl_url_cleanup(to);
@@ -636,7 +744,7 @@ struct Engine {
         transfer.headerComplete = false;
         transfer.following = false;
         transfer.uploaded = 0;
-        transfer.lastActivity = SteadyClock::now();
+        transfer.lastActivity = Round::now();
         applyRequest(transfer);
         if (curl_multi_add_handle(multi, transfer.easy) != CURLM_OK) {
             return URLError::Unknown;
@@ -651,10 +759,12 @@ struct Engine {
     static size_t onHeader(char* buffer, size_t size, size_t count, void* data) {
         auto& transfer = *static_cast<Transfer*>(data);
         const size_t length = size * count;
-        transfer.lastActivity = SteadyClock::now();
+        transfer.lastActivity = Round::now();
         const std::string_view line = trimLine(std::string_view(buffer, length));
         if (line.starts_with("HTTP/")) {
             transfer.headers.clear();
+            // Room for a usual header block at once, rather than growing field by field.
+            transfer.headers.reserve(8);
             transfer.status = 0;
             transfer.headerComplete = false;
             transfer.following = false;
@@ -706,7 +816,7 @@ struct Engine {
     static size_t onWrite(char* buffer, size_t size, size_t count, void* data) {
         auto& transfer = *static_cast<Transfer*>(data);
         const size_t length = size * count;
-        transfer.lastActivity = SteadyClock::now();
+        transfer.lastActivity = Round::now();
         if (transfer.following) {
             return CURL_WRITEFUNC_ERROR; // the redirect's body is of no use: go on at once
         }
@@ -727,7 +837,7 @@ struct Engine {
         if (uploadNow > transfer.uploaded) {
             const curl_off_t step = uploadNow - transfer.uploaded;
             transfer.uploaded = uploadNow;
-            transfer.lastActivity = SteadyClock::now();
+            transfer.lastActivity = Round::now();
             if (transfer.callbacks.didSendBodyData) {
                 const curl_off_t expected = uploadTotal > 0
                                                 ? uploadTotal
@@ -748,7 +858,7 @@ struct Engine {
         transfers.erase(found);
         if (transfer->holdsSlot) {
             transfer->holdsSlot = false;
-            releaseSlot(transfer->origin);
+            releaseSlot(*transfer->origin);
         }
 
         long code = endCode != 0 ? endCode : mapCurlCode(result);
@@ -915,10 +1025,11 @@ struct Session::Impl {
     // it, instead of on the loop's next round; whatever ends meanwhile completes on that round,
     // never inside start().
     void begin(std::unique_ptr<Transfer> transfer) {
+        const Round round;
         busy = true;
         engine.deferCompletions = true;
         engine.begin(std::move(transfer));
-        if (SteadyClock::now() >= libraryDeadline) {
+        if (Round::now() >= libraryDeadline) {
             libraryDeadline = SteadyClock::time_point::max();
             int running = 0;
             curl_multi_socket_action(engine.multi, CURL_SOCKET_TIMEOUT, 0, &running);
@@ -934,6 +1045,7 @@ struct Session::Impl {
     }
 
     void takeRequests() {
+        const Round round;
         std::uint64_t count = 0;
         [[maybe_unused]] const auto read = ::read(requestFd, &count, sizeof count);
         std::vector<std::unique_ptr<Transfer>> starting;
@@ -977,9 +1089,8 @@ struct Session::Impl {
 
     static int onTimerChange(CURLM*, long milliseconds, void* data) {
         auto* self = static_cast<Impl*>(data);
-        self->libraryDeadline = milliseconds < 0
-                                    ? SteadyClock::time_point::max()
-                                    : SteadyClock::now() + std::chrono::milliseconds(milliseconds);
+        self->libraryDeadline = milliseconds < 0 ? SteadyClock::time_point::max()
+                                                 : Round::now() + std::chrono::milliseconds(milliseconds);
         // Inside the engine's own work the timer is set once that work is done.
         if (!self->busy) {
             self->armTimer();
@@ -992,6 +1103,7 @@ struct Session::Impl {
                           ((ready & RunLoop::kWritable) != 0 ? CURL_CSELECT_OUT : 0) |
                           ((ready & RunLoop::kFailed) != 0 ? CURL_CSELECT_ERR : 0);
         int running = 0;
+        const Round round;
         busy = true;
         curl_multi_socket_action(engine.multi, socket, flags, &running);
         settle();
@@ -1001,8 +1113,9 @@ struct Session::Impl {
         std::uint64_t expirations = 0;
         [[maybe_unused]] const auto read = ::read(timerFd, &expirations, sizeof expirations);
         armedFor = SteadyClock::time_point::max();
+        const Round round;
         busy = true;
-        if (SteadyClock::now() >= libraryDeadline) {
+        if (Round::now() >= libraryDeadline) {
             // Cleared first: the library sets its next time-out while it works.
             libraryDeadline = SteadyClock::time_point::max();
             int running = 0;
@@ -1016,7 +1129,7 @@ struct Session::Impl {
         engine.settle();
         // What the library wants done at once (an exchange that took a freed connection) is done
         // now rather than after a round through the timer; a few rounds at most, then the timer.
-        for (int round = 0; round < 4 && SteadyClock::now() >= libraryDeadline; ++round) {
+        for (int turn = 0; turn < 4 && Round::now() >= libraryDeadline; ++turn) {
             libraryDeadline = SteadyClock::time_point::max();
             int running = 0;
             curl_multi_socket_action(engine.multi, CURL_SOCKET_TIMEOUT, 0, &running);
@@ -1184,22 +1297,19 @@ bool Session::isValidURLSyntax(const std::string& url) {
 }
 
 bool Session::isValidURL(const std::string& url) {
+    AddressCache& cache = AddressCache::current();
     CURLU* parsed = parsedURL(url);
     if (parsed == nullptr) {
         return false;
     }
-    char* scheme = nullptr;
-    char* host = nullptr;
-    bool ok = false;
-    if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-        const std::string_view s = scheme;
-        ok = (s == "http" || s == "https") && host[0] != '\0';
+    const std::string& origin = cache.originOf(url, parsed);
+    if (origin.empty()) {
+        curl_url_cleanup(parsed);
+        return false;
     }
-    curl_free(scheme);
-    curl_free(host);
-    curl_url_cleanup(parsed);
-    return ok;
+    // Kept for the request that is usually made of the address next: it is not parsed again.
+    cache.keep(url, parsed, origin);
+    return true;
 }
 
 } // namespace kit::net

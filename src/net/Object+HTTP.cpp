@@ -17,7 +17,24 @@ namespace {
 
 constexpr const char* kFormContentType = "application/x-www-form-urlencoded; charset=utf-8";
 
-template <class T> std::shared_ptr<T> attachedAs(const kit::Object& sender, const char* key) {
+// The keys as texts, made once: looking an attachment up takes a text, and these are too long to
+// be made without an allocation.
+const std::string& queueKey() {
+    static const std::string key = kHttpOperationQueueKey;
+    return key;
+}
+
+const std::string& requestSerializerKey() {
+    static const std::string key = kHttpRequestSerializerKey;
+    return key;
+}
+
+const std::string& responseSerializerKey() {
+    static const std::string key = kHttpResponseSerializerKey;
+    return key;
+}
+
+template <class T> std::shared_ptr<T> attachedAs(const kit::Object& sender, const std::string& key) {
     return sender.attached(key).objectAs<T>();
 }
 
@@ -39,10 +56,14 @@ const std::string* encryptionKey(const OperationPtr& operation) {
     return operation->response()->headers.find(ReplyDecryption::kKeyHeader);
 }
 
-void acceptPlainReplies(kit::Object& sender) {
-    avaliableHttpResponseSerializer(sender)->setAcceptableContentTypes(
-        std::set<std::string>{"text/plain", "application/json", "text/html"});
+void acceptPlainReplies(kit::net::JSONResponseSerializer& serializer) {
+    static const std::set<std::string> types{"text/plain", "application/json", "text/html"};
+    serializer.setAcceptableContentTypes(types);
 }
+
+OperationPtr handleRequest(kit::Object& sender, std::shared_ptr<kit::net::JSONResponseSerializer> serializer,
+                           kit::net::URLRequest request, long tag, SuccessBlock success,
+                           FailureBlock failure);
 
 OperationPtr send(kit::Object& sender, const std::string& url, const kit::Value& params,
                   const std::optional<kit::Value>& cookie, const std::string& method, long tag,
@@ -63,9 +84,10 @@ OperationPtr send(kit::Object& sender, const std::string& url, const kit::Value&
         }
         request->headers.set("Content-Type", kFormContentType);
     }
+    auto serializer = avaliableHttpResponseSerializer(sender);
     auto operation =
-        httpHandleRequest(sender, std::move(*request), tag, std::move(success), std::move(failure));
-    acceptPlainReplies(sender);
+        handleRequest(sender, serializer, std::move(*request), tag, std::move(success), std::move(failure));
+    acceptPlainReplies(*serializer);
     avaliableHttpOperationQueue(sender)->addOperation(operation);
     return operation;
 }
@@ -133,8 +155,17 @@ OperationPtr POST(kit::Object& sender, const std::string& url, const kit::Value&
 
 OperationPtr httpHandleRequest(kit::Object& sender, kit::net::URLRequest request, long tag,
                                SuccessBlock success, FailureBlock failure) {
+    return handleRequest(sender, avaliableHttpResponseSerializer(sender), std::move(request), tag,
+                         std::move(success), std::move(failure));
+}
+
+namespace {
+
+OperationPtr handleRequest(kit::Object& sender, std::shared_ptr<kit::net::JSONResponseSerializer> serializer,
+                           kit::net::URLRequest request, long tag, SuccessBlock success,
+                           FailureBlock failure) {
     auto operation = Operation::operationWithRequest(std::move(request));
-    operation->setResponseSerializer(avaliableHttpResponseSerializer(sender));
+    operation->setResponseSerializer(std::move(serializer));
     operation->setUserInfo(kit::Dictionary{{kOperationTagKey, kit::Value(tag)}});
     kit::NetworkActivity::setVisible(true);
 
@@ -180,6 +211,8 @@ OperationPtr httpHandleRequest(kit::Object& sender, kit::net::URLRequest request
     return operation;
 }
 
+} // namespace
+
 std::shared_ptr<kit::net::OperationQueue> avaliableHttpOperationQueue(kit::Object& sender) {
     auto queue = httpOperationQueue(sender);
     if (!queue) {
@@ -215,29 +248,29 @@ std::shared_ptr<kit::net::JSONResponseSerializer> avaliableHttpResponseSerialize
 }
 
 std::shared_ptr<kit::net::OperationQueue> httpOperationQueue(const kit::Object& sender) {
-    return attachedAs<kit::net::OperationQueue>(sender, kHttpOperationQueueKey);
+    return attachedAs<kit::net::OperationQueue>(sender, queueKey());
 }
 
 void setHttpOperationQueue(kit::Object& sender, const std::shared_ptr<kit::net::OperationQueue>& queue) {
-    sender.attach(kHttpOperationQueueKey, kit::Value(queue));
+    sender.attach(queueKey(), kit::Value(queue));
 }
 
 std::shared_ptr<kit::net::HTTPRequestSerializer> httpRequestSerializer(const kit::Object& sender) {
-    return attachedAs<kit::net::HTTPRequestSerializer>(sender, kHttpRequestSerializerKey);
+    return attachedAs<kit::net::HTTPRequestSerializer>(sender, requestSerializerKey());
 }
 
 void setHttpRequestSerializer(kit::Object& sender,
                               const std::shared_ptr<kit::net::HTTPRequestSerializer>& serializer) {
-    sender.attach(kHttpRequestSerializerKey, kit::Value(serializer));
+    sender.attach(requestSerializerKey(), kit::Value(serializer));
 }
 
 std::shared_ptr<kit::net::JSONResponseSerializer> httpResponseSerializer(const kit::Object& sender) {
-    return attachedAs<kit::net::JSONResponseSerializer>(sender, kHttpResponseSerializerKey);
+    return attachedAs<kit::net::JSONResponseSerializer>(sender, responseSerializerKey());
 }
 
 void setHttpResponseSerializer(kit::Object& sender,
                                const std::shared_ptr<kit::net::JSONResponseSerializer>& serializer) {
-    sender.attach(kHttpResponseSerializerKey, kit::Value(serializer));
+    sender.attach(responseSerializerKey(), kit::Value(serializer));
 }
 
 void cancelHttpRequest(kit::Object& sender, long tag) {

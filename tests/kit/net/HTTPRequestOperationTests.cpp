@@ -520,6 +520,74 @@ TEST_F(SessionOnTheLoopTest, ReusedConnectionsSendEachRequestAsItWasMade) {
     }
 }
 
+// Requests with the same header fields share the lines made of them: each request still sends its
+// own fields, and only those, whatever was sent before it.
+TEST_F(SessionOnTheLoopTest, EachRequestSendsItsOwnHeaderFields) {
+    server.route("GET", "/h", ServerReply::text("ok"));
+    using Fields = std::vector<std::pair<std::string, std::string>>;
+    const std::vector<Fields> cases = {
+        {{"X-A", "1"}, {"X-B", "2"}},
+        {{"X-A", "1"}, {"X-B", "2"}},
+        {{"X-A", "1"}},
+        {},
+        {{"X-A", "1"}, {"X-B", "3"}},
+        {{"X-A", "1"}, {"X-B", "2"}},
+        {{"X-B", "2"}, {"X-A", "1"}},
+    };
+    const auto sent = [](const kit::testing::ServerRequest& received, const std::string& name) {
+        std::optional<std::string> value;
+        for (const auto& [field, text] : received.headers) {
+            if (kit::net::HeaderFields::namesEqual(field, name)) {
+                value = text;
+            }
+        }
+        return value;
+    };
+    for (const auto& fields : cases) {
+        URLRequest made = request("/h");
+        for (const auto& [name, value] : fields) {
+            made.headers.set(name, value);
+        }
+        auto ended = std::make_shared<Ended>();
+        kit::net::Session::shared().start(made, recordInto(ended));
+        ASSERT_TRUE(kit::testing::runUntil([&] { return ended->count == 1; }));
+        const auto received = server.lastRequest();
+        ASSERT_TRUE(received);
+        for (const char* name : {"X-A", "X-B"}) {
+            EXPECT_EQ(sent(*received, name), made.headers.value(name)) << name;
+        }
+    }
+}
+
+// The address checked last is kept parsed for the request made of it: a request for any other
+// address, or for one checked before another, still goes where its own text says.
+TEST_F(SessionOnTheLoopTest, EachRequestGoesToItsOwnAddressWhateverWasCheckedLast) {
+    for (const char* path : {"/a", "/b"}) {
+        server.route("GET", path, ServerReply::text(path));
+    }
+    struct Case {
+        std::vector<std::string> checked;
+        std::string sent;
+    };
+    const std::vector<Case> cases = {
+        {{"/a"}, "/a"},     {{"/a"}, "/b"},     {{"/a", "/b"}, "/a"},
+        {{"/b"}, "/b?x=1"}, {{"/b?x=1"}, "/b"}, {{}, "/a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        for (const auto& path : c.checked) {
+            ASSERT_TRUE(kit::net::Session::isValidURL(server.url(path)));
+        }
+        auto ended = std::make_shared<Ended>();
+        kit::net::Session::shared().start(request(c.sent), recordInto(ended));
+        ASSERT_TRUE(kit::testing::runUntil([&] { return ended->count == 1; }));
+        EXPECT_EQ(ended->status, 200);
+        const auto received = server.lastRequest();
+        ASSERT_TRUE(received);
+        EXPECT_EQ(received->path + (received->query.empty() ? "" : "?" + received->query), c.sent);
+    }
+}
+
 TEST_F(SessionOnTheLoopTest, StartsAndCancelsFromOtherThreadsEndOnTheLoop) {
     server.route("GET", "/quick", ServerReply::text("ok"));
     server.route("GET", "/slow", ServerReply::text("late").withDelay(5));

@@ -6,6 +6,7 @@
 #include "kit/foundation/Json.h"
 #include "kit/net/HTTPRequestOperation.h"
 #include "kit/net/RequestSerializer.h"
+#include "kit/net/Session.h"
 #include "kit/net/URLError.h"
 #include "support/TestServer.h"
 
@@ -131,6 +132,42 @@ TEST(RequestSerializerTest, URLsThatCannotBeSentGiveNoRequest) {
     for (const auto& url : good) {
         SCOPED_TRACE(url);
         EXPECT_TRUE(serializer->requestWithMethod("GET", url, Value()));
+    }
+}
+
+// Addresses at the edges of what can be sent, each checked twice and between others that share
+// its scheme and authority: a check answers the same whatever was checked before it.
+TEST(RequestSerializerTest, EdgeAddressesAreJudgedTheSameEveryTime) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"http://127.0.0.1/", true},
+        {"HTTP://Example.invalid/x", true},
+        {"HtTpS://a.B", true},
+        {"http://user:pw@127.0.0.1:8080/p?q#f", true},
+        {"http://[::1]:80/", true},
+        {"http:///x", true},
+        {"http:///", false},
+        {"http://", false},
+        {"http://@/", false},
+        {"http://:80/", false},
+        {"http:/x", true},
+        {"ftp://127.0.0.1/x", false},
+        {"FTP://127.0.0.1/x", false},
+        {"mailto:a@b.c", false},
+        {"127.0.0.1/x", false},
+        {"//127.0.0.1/x", false},
+        {"http://127.0.0.1:99999/", false},
+        {"http://127.0.0.1/%41", true},
+        {"http://127.0.0.1/%g1", false},
+        {"http://127.0.0.1/a%", false},
+        {std::string("http://127.0.0.1/a\0b", 20), false},
+        {"http://127.0.0.1/\x7f", false},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [url, valid] : cases) {
+            SCOPED_TRACE(url);
+            EXPECT_EQ(kit::net::Session::isValidURL(url), valid);
+            EXPECT_EQ(kit::net::Session::isValidURL(url), valid);
+        }
     }
 }
 
