@@ -19,6 +19,7 @@
 // own work on that thread: building the request (address check, header fields), the operation
 // and its queue, the run loop's descriptor handling, one posted task per reply and the blocks.
 
+#include "bench/RunSize.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Object.h"
 #include "kit/foundation/RunLoop.h"
@@ -38,7 +39,7 @@ namespace {
 
 using kit::testing::RawReply;
 
-constexpr int kRequests = 1000;
+const int kRequests = pellak::bench::runSize("PELLAK_BENCH_REQUESTS", 1000);
 constexpr long kConnections = 6;
 constexpr const char* kAcceptEncoding = "gzip, deflate";
 

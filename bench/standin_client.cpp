@@ -12,6 +12,7 @@
 // repeated login writes next to nothing; a first login still pays for every key it changes.
 
 #include "CoreLib/String+XTDigest.h"
+#include "bench/RunSize.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Object.h"
 #include "kit/foundation/RunLoop.h"
@@ -35,9 +36,7 @@
 
 namespace {
 
-// PELLAK_BENCH_LOGINS makes fewer (the smoke run).
-const int kLogins =
-    std::getenv("PELLAK_BENCH_LOGINS") ? std::max(1, std::atoi(std::getenv("PELLAK_BENCH_LOGINS"))) : 1000;
+const int kLogins = pellak::bench::runSize("PELLAK_BENCH_LOGINS", 1000);
 constexpr const char* kAccount = "13800000001";
 constexpr const char* kPassword = "xuesheng123";
 
