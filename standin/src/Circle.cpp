@@ -10,6 +10,7 @@
 
 namespace standin {
 
+namespace circle {
 namespace {
 
 using namespace envelope;
@@ -17,10 +18,6 @@ using namespace envelope;
 // Ids of the circle batch asked for at once, at most.
 constexpr std::size_t kMaxBatch = 50;
 constexpr std::int64_t kMaxCount = 100;
-
-std::int64_t idIn(const json& row, const char* key) {
-    return idOf(row.value(key, json())).value_or(-1);
-}
 
 std::int64_t fieldId(const Request& request, const char* name) {
     return idOf(request.field(name)).value_or(-1);
@@ -387,23 +384,24 @@ Reply thumbs(Context& context, const Request& request) {
 }
 
 } // namespace
+} // namespace circle
 
 void addCircleRoutes(RouteTable& routes) {
-    routes["circle/main/groups"] = {groups, true};
-    routes["circle/main/listsort"] = {listSort, true};
-    routes["circle/main/circlesinfo"] = {circlesInfo, true};
-    routes["circle/main/info"] = {info, true};
-    routes["circle/main/thumbclick"] = {thumbClick, true};
-    routes["circle/main/collect"] = {collect, true};
-    routes["circle/main/delete"] = {deletePost, true};
-    routes["circle/main/getcomments"] = {getComments, true};
-    routes["circle/main/comment"] = {sendComment, true};
-    routes["circle/main/filter"] = {filter, true};
-    routes["circle/main/add"] = {addPost, true};
-    routes["circle/main/mine"] = {mine, true};
-    routes["circle/main/mycommentcircles"] = {myCommented, true};
-    routes["circle/main/mycollectcircles"] = {myCollected, true};
-    routes["circle/main/getthumbs"] = {thumbs, true};
+    routes["circle/main/groups"] = {circle::groups, true};
+    routes["circle/main/listsort"] = {circle::listSort, true};
+    routes["circle/main/circlesinfo"] = {circle::circlesInfo, true};
+    routes["circle/main/info"] = {circle::info, true};
+    routes["circle/main/thumbclick"] = {circle::thumbClick, true};
+    routes["circle/main/collect"] = {circle::collect, true};
+    routes["circle/main/delete"] = {circle::deletePost, true};
+    routes["circle/main/getcomments"] = {circle::getComments, true};
+    routes["circle/main/comment"] = {circle::sendComment, true};
+    routes["circle/main/filter"] = {circle::filter, true};
+    routes["circle/main/add"] = {circle::addPost, true};
+    routes["circle/main/mine"] = {circle::mine, true};
+    routes["circle/main/mycommentcircles"] = {circle::myCommented, true};
+    routes["circle/main/mycollectcircles"] = {circle::myCollected, true};
+    routes["circle/main/getthumbs"] = {circle::thumbs, true};
 }
 
 } // namespace standin

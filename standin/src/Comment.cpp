@@ -11,6 +11,7 @@
 
 namespace standin {
 
+namespace comment {
 namespace {
 
 using namespace envelope;
@@ -116,10 +117,11 @@ Reply addComment(Context& context, const Request& request) {
 }
 
 } // namespace
+} // namespace comment
 
 void addCommentRoutes(RouteTable& routes) {
-    routes["comment/getcomments"] = {getComments, true};
-    routes["comment/comment"] = {addComment, true};
+    routes["comment/getcomments"] = {comment::getComments, true};
+    routes["comment/comment"] = {comment::addComment, true};
 }
 
 } // namespace standin

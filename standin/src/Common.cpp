@@ -143,6 +143,10 @@ std::string passwordDigestOf(const json& user) {
     return crypto::md5Hex(user.value("password", ""));
 }
 
+std::int64_t idIn(const json& row, const char* key) {
+    return idOf(row.value(key, json())).value_or(-1);
+}
+
 std::string idText(const json& row) {
     const json& id = row.contains("id") ? row["id"] : json();
     return id.is_string() ? id.get<std::string>() : id.dump();

@@ -38,6 +38,9 @@ std::optional<json> schoolOf(Context& context, const std::string& schoolId);
 // readable in the seed; registered users only ever sent the digest).
 std::string passwordDigestOf(const json& user);
 
+// The id a row holds under a key; -1 when it is missing or not a whole number.
+std::int64_t idIn(const json& row, const char* key);
+
 // The id of a row as text.
 std::string idText(const json& row);
 

@@ -18,10 +18,6 @@ using namespace envelope;
 
 constexpr std::size_t kMaxSlots = 20;
 
-std::int64_t idIn(const json& row, const char* key) {
-    return idOf(row.value(key, json())).value_or(-1);
-}
-
 std::vector<json> coursesOf(Context& context, std::int64_t user) {
     return context.state.where("courses", [&](const json& row) { return idIn(row, "userId") == user; });
 }

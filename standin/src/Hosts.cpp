@@ -13,9 +13,6 @@
 #include "standin/src/Families.h"
 #include "standin/src/State.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace standin {
 
 namespace fs = std::filesystem;
@@ -24,13 +21,6 @@ namespace {
 
 // Uploaded objects larger than this are refused.
 constexpr std::size_t kMaxObject = 10 * 1024 * 1024;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::string contentTypeOf(const std::string& name) {
     const auto dot = name.rfind('.');

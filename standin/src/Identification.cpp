@@ -13,7 +13,7 @@ namespace {
 
 using namespace envelope;
 
-Reply missing(const std::string& name) {
+Reply routeMissing(const std::string& name) {
     return routeFail(1, kMissingField + name);
 }
 
@@ -84,7 +84,7 @@ Reply getCookie(Context& context, const Request& request) {
 
 Reply login(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"account", "password"}); !name.empty()) {
-        return missing(name);
+        return routeMissing(name);
     }
     auto user = userByAccount(context, request.field("account"));
     if (!user) {
@@ -98,7 +98,7 @@ Reply login(Context& context, const Request& request) {
 
 Reply regist(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"schoolId", "account", "password"}); !name.empty()) {
-        return missing(name);
+        return routeMissing(name);
     }
     const std::string account = request.field("account");
     if (userByAccount(context, account)) {
@@ -144,7 +144,7 @@ Reply uploadToken(Context& context, const Request&) {
 
 Reply visit(Context& context, const Request& request) {
     if (request.field("url").empty()) {
-        return missing("url");
+        return routeMissing("url");
     }
     context.state.insert(
         "visits", {{"userId", request.field("userId")}, {"url", request.field("url")}, {"time", nowText()}});

@@ -7,6 +7,7 @@
 
 namespace standin {
 
+namespace reminder {
 namespace {
 
 using namespace envelope;
@@ -120,12 +121,13 @@ Reply remove(Context& context, const Request& request) {
 }
 
 } // namespace
+} // namespace reminder
 
 void addReminderRoutes(RouteTable& routes) {
-    routes["course/remind/TGlzdA"] = {list, true};
-    routes["course/remind/YWRk"] = {add, true};
-    routes["course/remind/ZWRpdA"] = {edit, true};
-    routes["course/remind/ZGVsZXRl"] = {remove, true};
+    routes["course/remind/TGlzdA"] = {reminder::list, true};
+    routes["course/remind/YWRk"] = {reminder::add, true};
+    routes["course/remind/ZWRpdA"] = {reminder::edit, true};
+    routes["course/remind/ZGVsZXRl"] = {reminder::remove, true};
 }
 
 } // namespace standin

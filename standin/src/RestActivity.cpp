@@ -10,6 +10,7 @@
 
 namespace standin {
 
+namespace activity {
 namespace {
 
 using namespace envelope;
@@ -205,25 +206,26 @@ Reply upload(Context& context, const Request& request) {
 }
 
 } // namespace
+} // namespace activity
 
 void addRestActivityPaths(RouteTable& routes) {
-    routes["rest/activity/queryActivity"] = {queryAll};
-    routes["rest/activity/queryNewActivity"] = {queryAll};
-    routes["rest/activity/queryMyPublish"] = {queryMine};
-    routes["rest/activity/queryMyActivityCollect"] = {queryCollected};
-    routes["rest/activity/queryMyActivity"] = {queryJoined};
-    routes["rest/activity/initActivityData"] = {initData};
-    routes["rest/activity/queryByActivityId"] = {byId};
-    routes["rest/activity/add"] = {add};
-    routes["rest/activity/update"] = {update};
-    routes["rest/activity/addMyCollect"] = {collect};
-    routes["rest/activity/deleteCollect"] = {uncollect};
-    routes["rest/activity/addMyActivity"] = {join};
-    routes["rest/activity/deleteJoinActivity"] = {leave};
-    routes["rest/activity/queryPartUser"] = {participants};
-    routes["rest/activity/queryComment"] = {queryComment};
-    routes["rest/activity/addActivityComment"] = {addComment};
-    routes["rest/activity/upload"] = {upload};
+    routes["rest/activity/queryActivity"] = {activity::queryAll};
+    routes["rest/activity/queryNewActivity"] = {activity::queryAll};
+    routes["rest/activity/queryMyPublish"] = {activity::queryMine};
+    routes["rest/activity/queryMyActivityCollect"] = {activity::queryCollected};
+    routes["rest/activity/queryMyActivity"] = {activity::queryJoined};
+    routes["rest/activity/initActivityData"] = {activity::initData};
+    routes["rest/activity/queryByActivityId"] = {activity::byId};
+    routes["rest/activity/add"] = {activity::add};
+    routes["rest/activity/update"] = {activity::update};
+    routes["rest/activity/addMyCollect"] = {activity::collect};
+    routes["rest/activity/deleteCollect"] = {activity::uncollect};
+    routes["rest/activity/addMyActivity"] = {activity::join};
+    routes["rest/activity/deleteJoinActivity"] = {activity::leave};
+    routes["rest/activity/queryPartUser"] = {activity::participants};
+    routes["rest/activity/queryComment"] = {activity::queryComment};
+    routes["rest/activity/addActivityComment"] = {activity::addComment};
+    routes["rest/activity/upload"] = {activity::upload};
 }
 
 } // namespace standin

@@ -9,6 +9,7 @@
 
 namespace standin {
 
+namespace lostfound {
 namespace {
 
 using namespace envelope;
@@ -185,21 +186,22 @@ Reply upload(Context& context, const Request& request) {
 }
 
 } // namespace
+} // namespace lostfound
 
 void addRestLostFoundPaths(RouteTable& routes) {
-    routes["rest/lostFound/queryLostFound"] = {queryAll};
-    routes["rest/lostFound/queryNewLostFound"] = {queryAll};
-    routes["rest/lostFound/queryLostFoundByAuthorId"] = {queryMine};
-    routes["rest/lostFound/queryCollect"] = {queryCollected};
-    routes["rest/lostFound/queryDetail"] = {queryDetail};
-    routes["rest/lostFound/back"] = {back};
-    routes["rest/lostFound/save"] = {publish};
-    routes["rest/lostFound/update"] = {edit};
-    routes["rest/lostFound/addCollect"] = {collect};
-    routes["rest/lostFound/deleteCollect"] = {uncollect};
-    routes["rest/lostFound/queryComment"] = {queryComment};
-    routes["rest/lostFound/addComment"] = {addComment};
-    routes["rest/lostFound/uploadLostImg"] = {upload};
+    routes["rest/lostFound/queryLostFound"] = {lostfound::queryAll};
+    routes["rest/lostFound/queryNewLostFound"] = {lostfound::queryAll};
+    routes["rest/lostFound/queryLostFoundByAuthorId"] = {lostfound::queryMine};
+    routes["rest/lostFound/queryCollect"] = {lostfound::queryCollected};
+    routes["rest/lostFound/queryDetail"] = {lostfound::queryDetail};
+    routes["rest/lostFound/back"] = {lostfound::back};
+    routes["rest/lostFound/save"] = {lostfound::publish};
+    routes["rest/lostFound/update"] = {lostfound::edit};
+    routes["rest/lostFound/addCollect"] = {lostfound::collect};
+    routes["rest/lostFound/deleteCollect"] = {lostfound::uncollect};
+    routes["rest/lostFound/queryComment"] = {lostfound::queryComment};
+    routes["rest/lostFound/addComment"] = {lostfound::addComment};
+    routes["rest/lostFound/uploadLostImg"] = {lostfound::upload};
 }
 
 } // namespace standin

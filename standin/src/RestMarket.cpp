@@ -11,6 +11,7 @@
 
 namespace standin {
 
+namespace market {
 namespace {
 
 using namespace envelope;
@@ -224,22 +225,23 @@ Reply upload(Context& context, const Request& request) {
 }
 
 } // namespace
+} // namespace market
 
 void addRestMarketPaths(RouteTable& routes) {
-    routes["rest/schoolMarket/queryCommodity"] = {queryAll};
-    routes["rest/schoolMarket/queryNewCommodity"] = {queryAll};
-    routes["rest/schoolMarket/queryMyPublishCommodity"] = {queryMine};
-    routes["rest/schoolMarket/queryCollect"] = {queryCollected};
-    routes["rest/schoolMarket/queryDetail"] = {queryDetail};
-    routes["rest/schoolMarket/updateCommodityStatus"] = {updateStatus};
-    routes["rest/schoolMarket/init"] = {init};
-    routes["rest/schoolMarket/save"] = {publish};
-    routes["rest/schoolMarket/update"] = {edit};
-    routes["rest/schoolMarket/addCollect"] = {collect};
-    routes["rest/schoolMarket/deleteCollect"] = {uncollect};
-    routes["rest/schoolMarket/upload"] = {upload};
-    routes["rest/schoolMarket/queryComment"] = {queryComment};
-    routes["rest/schoolMarket/addComment"] = {addComment};
+    routes["rest/schoolMarket/queryCommodity"] = {market::queryAll};
+    routes["rest/schoolMarket/queryNewCommodity"] = {market::queryAll};
+    routes["rest/schoolMarket/queryMyPublishCommodity"] = {market::queryMine};
+    routes["rest/schoolMarket/queryCollect"] = {market::queryCollected};
+    routes["rest/schoolMarket/queryDetail"] = {market::queryDetail};
+    routes["rest/schoolMarket/updateCommodityStatus"] = {market::updateStatus};
+    routes["rest/schoolMarket/init"] = {market::init};
+    routes["rest/schoolMarket/save"] = {market::publish};
+    routes["rest/schoolMarket/update"] = {market::edit};
+    routes["rest/schoolMarket/addCollect"] = {market::collect};
+    routes["rest/schoolMarket/deleteCollect"] = {market::uncollect};
+    routes["rest/schoolMarket/upload"] = {market::upload};
+    routes["rest/schoolMarket/queryComment"] = {market::queryComment};
+    routes["rest/schoolMarket/addComment"] = {market::addComment};
 }
 
 } // namespace standin

@@ -17,7 +17,7 @@ namespace {
 
 using namespace envelope;
 
-Reply missing(const std::string& name) {
+Reply restMissing(const std::string& name) {
     return restFail(kMissingField + name);
 }
 
@@ -36,7 +36,7 @@ std::optional<json> blackRow(Context& context, const std::string& userId, const 
 
 Reply isBlackUser(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"userId", "userBlackId"}); !name.empty()) {
-        return missing(name);
+        return restMissing(name);
     }
     auto row = blackRow(context, request.field("userId"), request.field("userBlackId"));
     return restOk({{"id", row ? (*row)["id"] : json(0)}});
@@ -44,7 +44,7 @@ Reply isBlackUser(Context& context, const Request& request) {
 
 Reply addBlack(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"userId", "blackUserId"}); !name.empty()) {
-        return missing(name);
+        return restMissing(name);
     }
     if (!userOf(context, request)) {
         return restFail(kUnknownUser);
@@ -67,7 +67,7 @@ Reply addBlack(Context& context, const Request& request) {
 Reply deleteBlack(Context& context, const Request& request) {
     auto id = idOf(request.field("id"));
     if (!id) {
-        return missing("id");
+        return restMissing("id");
     }
     auto row = context.state.get("blackUsers", *id);
     if (!row) {
@@ -135,7 +135,7 @@ bool isPhoneNumber(const std::string& text) {
 
 Reply sendSmsCode(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"tel", "smsType"}); !name.empty()) {
-        return missing(name);
+        return restMissing(name);
     }
     const std::string tel = request.field("tel");
     const std::string type = request.field("smsType");
@@ -163,7 +163,7 @@ Reply sendSmsCode(Context& context, const Request& request) {
 
 Reply validSmsCode(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"tel", "smsCode"}); !name.empty()) {
-        return missing(name);
+        return restMissing(name);
     }
     auto rows = context.state.where(
         "smsCodes", [&](const json& row) { return row.value("tel", "") == request.field("tel"); });
@@ -190,7 +190,7 @@ Reply updateUser(Context& context, const Request& request,
 Reply updateNickName(Context& context, const Request& request) {
     const std::string nickname = request.field("nickName");
     if (nickname.empty()) {
-        return missing("nickName");
+        return restMissing("nickName");
     }
     if (nickname.size() > 60) {
         return restFail("昵称过长");
@@ -203,7 +203,7 @@ Reply updateNickName(Context& context, const Request& request) {
 
 Reply updateTel(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"newTel", "smsValidCode", "password"}); !name.empty()) {
-        return missing(name);
+        return restMissing(name);
     }
     const std::string tel = request.field("newTel");
     return updateUser(context, request, [&](json& user) -> std::optional<std::string> {
@@ -228,7 +228,7 @@ Reply updateTel(Context& context, const Request& request) {
 Reply updatePassword(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"oldPassword", "newPassword", "confirmNewPassword"});
         !name.empty()) {
-        return missing(name);
+        return restMissing(name);
     }
     return updateUser(context, request, [&](json& user) -> std::optional<std::string> {
         if (passwordDigestOf(user) != request.field("oldPassword")) {

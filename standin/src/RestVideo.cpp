@@ -9,6 +9,7 @@
 
 namespace standin {
 
+namespace video {
 namespace {
 
 using namespace envelope;
@@ -114,19 +115,20 @@ Reply addComment(Context& context, const Request& request) {
 }
 
 } // namespace
+} // namespace video
 
 void addRestVideoPaths(RouteTable& routes) {
-    routes["rest/video/queryInterestingClass"] = {courses};
-    routes["rest/video/queryNewInterestingClass"] = {courses};
-    routes["rest/video/getCollects"] = {collected};
-    routes["rest/video/queryCategory"] = {categories};
-    routes["rest/video/queryVideo"] = {currentVideo};
-    routes["rest/video/getDirctory"] = {directory};
-    routes["rest/video/updateBroswerCount"] = {countView};
-    routes["rest/video/addCollect"] = {collect};
-    routes["rest/video/deleteCollect"] = {uncollect};
-    routes["rest/video/queryComment"] = {queryComment};
-    routes["rest/video/addComment"] = {addComment};
+    routes["rest/video/queryInterestingClass"] = {video::courses};
+    routes["rest/video/queryNewInterestingClass"] = {video::courses};
+    routes["rest/video/getCollects"] = {video::collected};
+    routes["rest/video/queryCategory"] = {video::categories};
+    routes["rest/video/queryVideo"] = {video::currentVideo};
+    routes["rest/video/getDirctory"] = {video::directory};
+    routes["rest/video/updateBroswerCount"] = {video::countView};
+    routes["rest/video/addCollect"] = {video::collect};
+    routes["rest/video/deleteCollect"] = {video::uncollect};
+    routes["rest/video/queryComment"] = {video::queryComment};
+    routes["rest/video/addComment"] = {video::addComment};
 }
 
 } // namespace standin

@@ -22,13 +22,6 @@ namespace {
 
 constexpr const char* kStateFile = "standin.sqlite";
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
     if (from.empty()) {
         return;
@@ -39,6 +32,13 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 }
 
 } // namespace
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 std::optional<std::int64_t> idOf(const std::string& text) {
     std::int64_t value = 0;
