@@ -7,7 +7,8 @@
 # A folder with no sources yet becomes an interface library, so dependants link either way.
 set(KIT_LIBRARIES "" CACHE INTERNAL "")
 # The kit's libraries share one precompiled header (PELLAK_PCH): the standard headers and the
-# foundation's most included ones, which every kit folder stands on.
+# foundation's most included ones, which every kit folder stands on. The system's and the test
+# programs' add the drawing and screen headers most of them use.
 set(KIT_PCH_HEADERS
     <algorithm> <cmath> <cstdio> <functional> <map> <memory> <mutex> <optional> <string>
     <unordered_map> <vector>
@@ -17,6 +18,22 @@ set(KIT_PCH_HEADERS
     ${CMAKE_SOURCE_DIR}/kit/foundation/NotificationCenter.h
     ${CMAKE_SOURCE_DIR}/kit/foundation/Text.h
     ${CMAKE_SOURCE_DIR}/kit/foundation/UserDefaults.h)
+set(KIT_SCREEN_PCH_HEADERS ${KIT_PCH_HEADERS})
+foreach(header graphics/Font.h graphics/Image.h ui/Application.h ui/Button.h ui/ImageView.h ui/Label.h
+        ui/NavigationController.h ui/Screen.h ui/Window.h)
+    list(APPEND KIT_SCREEN_PCH_HEADERS ${CMAKE_SOURCE_DIR}/kit/${header})
+endforeach()
+# pellak_precompile(<target> <header>...): the target compiles against a precompiled header of
+# these. CMake dates the header it generates by the newest header listed, so a list changed to
+# older headers would leave the compiled one as it was: the file holding the list is a
+# dependency too.
+function(pellak_precompile target)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    get_target_property(dir ${target} BINARY_DIR)
+    set_property(SOURCE ${dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.cxx APPEND PROPERTY
+        OBJECT_DEPENDS ${CMAKE_CURRENT_LIST_FILE} ${CMAKE_SOURCE_DIR}/cmake/Targets.cmake)
+endfunction()
+
 function(kit_library folder)
     cmake_parse_arguments(ARG "NOLINK" "" "LIBS" ${ARGN})
     set(target kit_${folder})
@@ -31,7 +48,7 @@ function(kit_library folder)
             # No per-library export macro, so that one header fits every library.
             set_target_properties(${target} PROPERTIES DEFINE_SYMBOL "")
             if(folder STREQUAL "foundation")
-                target_precompile_headers(${target} PRIVATE ${KIT_PCH_HEADERS})
+                pellak_precompile(${target} ${KIT_PCH_HEADERS})
             else()
                 target_precompile_headers(${target} REUSE_FROM kit_foundation)
             endif()
