@@ -74,6 +74,10 @@ TEST_F(FirstLaunchJourney, GuideLoginAndEveryTab) {
     EXPECT_TRUE(save("03-login"));
     EXPECT_TRUE(linesOf(standInLog(), "user/identification/login").empty());
 
+    // The launch's requests are answered first: the session cookie among them, without which the
+    // login is refused once and sent again.
+    settleRequests();
+
     // The login with a seeded student, as the login screen sends it and what it does on success.
     bool loggedIn = false;
     PortAPI::login(
