@@ -6,6 +6,7 @@
 // (the bytes). It answers {"key", "hash"}; an unknown token gets 401 and {"error"}. The image
 // host serves every stored object at "/<key>" and the seed's pictures at "/seed/<name>".
 
+#include "kit/foundation/FileManager.h"
 #include "standin/src/Addresses.h"
 #include "standin/src/Common.h"
 #include "standin/src/Crypto.h"
@@ -102,7 +103,7 @@ Reply fileUnder(const fs::path& folder, const std::string& relative) {
     if (!fs::is_regular_file(path, ec) || fs::is_symlink(path, ec)) {
         return notFound();
     }
-    return Reply::file(readFile(path), contentTypeOf(relative));
+    return Reply::file(kit::FileManager::readText(path).value_or(std::string()), contentTypeOf(relative));
 }
 
 } // namespace
@@ -113,7 +114,8 @@ Reply servePage(Context&, const Request& request, const HostFolders& folders) {
         if (!fs::is_regular_file(folders.archive, ec)) {
             return notFound();
         }
-        return Reply::file(readFile(folders.archive), "application/zip");
+        return Reply::file(kit::FileManager::readText(folders.archive).value_or(std::string()),
+                           "application/zip");
     }
     std::string relative = request.path.substr(request.path.empty() ? 0 : 1);
     if (relative.empty() || relative.back() == '/') {
@@ -141,7 +143,8 @@ Reply serveImage(Context& context, const Request& request, const HostFolders& fo
     if (!fs::is_regular_file(path, ec)) {
         return notFound();
     }
-    return Reply::file(readFile(path), object->value("contentType", "image/jpeg"));
+    return Reply::file(kit::FileManager::readText(path).value_or(std::string()),
+                       object->value("contentType", "image/jpeg"));
 }
 
 Reply serveUpload(Context& context, const Request& request) {

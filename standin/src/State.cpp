@@ -1,11 +1,10 @@
 #include "standin/src/State.h"
 
+#include "kit/foundation/FileManager.h"
 #include "kit/store/Database.h"
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace standin {
 
@@ -32,13 +31,6 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
 }
 
 } // namespace
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::optional<std::int64_t> idOf(const std::string& text) {
     std::int64_t value = 0;
@@ -109,7 +101,7 @@ bool State::loadSeed(const fs::path& seedFolder, std::string* error) {
     std::sort(files.begin(), files.end());
     kit::sql::Transaction transaction(impl_->db);
     for (const auto& path : files) {
-        json document = json::parse(readFile(path), nullptr, false);
+        json document = json::parse(kit::FileManager::readText(path).value_or(std::string()), nullptr, false);
         if (!document.is_object()) {
             if (error) {
                 *error = "seed file is not a JSON object: " + path.string();

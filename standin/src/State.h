@@ -72,7 +72,4 @@ std::optional<std::int64_t> idOf(const nlohmann::json& value);
 // A text field of a request turned into an id; nothing when it is not a whole number.
 std::optional<std::int64_t> idOf(const std::string& text);
 
-// The whole content of a file; empty when it cannot be read.
-std::string readFile(const std::filesystem::path& path);
-
 } // namespace standin
