@@ -73,6 +73,10 @@ public:
         gtk_widget_set_halign(widget_, GTK_ALIGN_START);
         gtk_widget_set_valign(widget_, GTK_ALIGN_START);
         gtk_widget_set_visible(widget_, FALSE);
+        // Pages of the app's folder reach no other file or site through scripts.
+        WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget_));
+        webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+        webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
         g_signal_connect(widget_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
         g_signal_connect(widget_, "load-changed", G_CALLBACK(onLoadChanged), this);
         g_signal_connect(widget_, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -216,12 +220,18 @@ private:
         }
     }
 
+    // The engine's own error page (English, with no way back into the app) is never shown: the
+    // page before stays, and the app tells the failure in its own words. A load cancelled by the
+    // next one, or by the app, is no failure.
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError* error, gpointer data) {
         auto* self = static_cast<WebKitEngine*>(data);
         self->failed_ = true;
+        if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+            return TRUE;
+        }
         self->client_.engineDidFailLoad(Error::withDescription("WebKitErrorDomain", error ? error->code : 0,
                                                                error ? error->message : ""));
-        return FALSE;
+        return TRUE;
     }
 
     static void onTitle(GObject*, GParamSpec*, gpointer data) {

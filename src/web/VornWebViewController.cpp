@@ -356,6 +356,9 @@ void VornWebViewController::webViewDidFailLoad(kit::WebView&, const kit::Error&)
     }
     handleLoadRequestCompletion();
     refreshButtonsState();
+    // The app's own message, not the engine's: the page shown before (or the bar's back button
+    // on a first page) stays the way back.
+    HUD::showToast(self(), std::string("加载出错，请重试"));
 }
 
 void VornWebViewController::updateFloatingButtons(const std::string& address) {
@@ -408,7 +411,14 @@ void VornWebViewController::updateFloatingButtons(const std::string& address) {
 
 void VornWebViewController::leftButtonClick() {
     if (isStaus) {
-        closeWebCon();
+        // Back goes through the pages first, then out: leaving at once would lose the page the
+        // person came from inside the screen.
+        if (webView_->canGoBack()) {
+            webView_->goBack();
+            setTitle(webView_->stringByEvaluatingJavaScript("callBack();"));
+        } else {
+            closeWebCon();
+        }
         return;
     }
     if (!webView_->canGoBack()) {

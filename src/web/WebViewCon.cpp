@@ -67,10 +67,16 @@ void WebViewCon::viewDidLoad() {
     webView_->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
     getQRCodeImageUrl();
     urlFirst_ = firstPageAddress();
-    webView_->loadRequest(OAURLEncodingAdditions::encodeUTF8(urlFirst_));
     if (!isShowNav) {
         addTempNavBar();
     }
+    if (FileTool::isNoPage(urlFirst_)) {
+        // The package lacks the page: nothing is loaded (an address without a file would name
+        // the root folder), the load failure is told and the bar keeps the way back.
+        localToast("加载出错，请重试");
+        return;
+    }
+    webView_->loadRequest(OAURLEncodingAdditions::encodeUTF8(urlFirst_));
 }
 
 void WebViewCon::viewWillAppear(bool animated) {

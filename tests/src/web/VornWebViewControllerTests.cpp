@@ -331,16 +331,46 @@ TEST_F(VornWebViewControllerTest, PageProbes) {
     EXPECT_FALSE(VornWebViewController::chromeAddress("https//a.example/"));
 }
 
-TEST_F(VornWebViewControllerTest, BackButtonClosesScreensOpenedWithTheStrip) {
-    kit::HeadlessWebEngine::setPage(kOwnPage, {});
+// The back button of a screen with the strip goes back through the pages first, then out.
+TEST_F(VornWebViewControllerTest, BackButtonStepsBackThroughThePagesThenCloses) {
+    kit::ScriptedPage second;
+    second.scripts["callBack();"] = "第一页";
+    kit::HeadlessWebEngine::setPage(kOwnPage, second);
     kit::HeadlessWebEngine::setPage("http://pages.own.example:83/2.html", {});
     auto screen = open(kOwnPage, true);
-    screen->webView()->loadRequest("http://pages.own.example:83/2.html");
+    engine(screen).pageNavigates("http://pages.own.example:83/2.html");
     kit::testing::runUntilIdle();
     ASSERT_TRUE(screen->webView()->canGoBack());
     screen->leftButtonClick();
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
+    EXPECT_EQ(navigation->topViewController(), screen);
+    EXPECT_EQ(screen->webView()->request(), kOwnPage);
+    screen->leftButtonClick();
     kit::testing::advance(1);
     EXPECT_EQ(navigation->topViewController(), root);
+}
+
+// A page that cannot load says so in the app's words; the page before stays, and a first page
+// keeps the temporary bar with its back button.
+TEST_F(VornWebViewControllerTest, AFailedLoadShowsTheAppsMessageAndKeepsAWayBack) {
+    kit::ScriptedPage failing;
+    failing.fails = true;
+    kit::HeadlessWebEngine::setPage("http://pages.own.example:83/gone.html", failing);
+    auto first = VornWebViewController::initWithURL("http://pages.own.example:83/gone.html");
+    show(first);
+    kit::testing::advance(2);
+    EXPECT_EQ(kit::testing::lastToast(), "加载出错，请重试");
+    EXPECT_TRUE(first->view()->viewWithTag(VornWebViewController::kTempNavBarTag));
+
+    auto screen = open(kOwnPage, true);
+    engine(screen).pageNavigates("http://pages.own.example:83/gone.html");
+    kit::testing::runUntilIdle();
+    kit::testing::advance(2);
+    EXPECT_EQ(kit::testing::lastToast(), "加载出错，请重试");
+    screen->leftButtonClick();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(screen->webView()->request(), kOwnPage);
 }
 
 TEST_F(VornWebViewControllerTest, GobackWithNumberIgnoresNothingToGo) {
