@@ -36,6 +36,8 @@ public:
         const std::string folder = pellak::FileTool::getDocumentPathWith("html5") + "/pages";
         std::filesystem::create_directories(folder);
         kit::FileManager::writeAtomically(folder + "/about.html", kPage);
+        // As the app: web views show the package's files and no other.
+        pellak::FileTool::limitWebViewsToPackage();
         kit::UserDefaults::standard().removeObjectForKey("tel");
 
         window_ = kit::create<kit::Window>(kit::Screen::main().bounds());
