@@ -82,6 +82,19 @@ void setFolder(std::function<std::string()> folder) {
     installedFolder() = std::move(folder);
 }
 
+std::optional<std::string> folder() {
+    std::function<std::string()> named;
+    {
+        std::lock_guard lock(folderMutex());
+        named = installedFolder();
+    }
+    std::string path = named ? named() : std::string();
+    if (path.empty()) {
+        return std::nullopt;
+    }
+    return path;
+}
+
 bool isFileAddress(const std::string& url) {
     return startsWithNoCase(url, "file:");
 }
@@ -91,17 +104,12 @@ std::optional<std::string> allowedFile(const std::string& url) {
     if (!path) {
         return std::nullopt;
     }
-    std::function<std::string()> folder;
-    {
-        std::lock_guard lock(folderMutex());
-        folder = installedFolder();
-    }
-    const std::string named = folder ? folder() : std::string();
-    if (named.empty()) {
+    const auto named = folder();
+    if (!named) {
         return std::nullopt;
     }
     std::error_code ec;
-    const fs::path root = fs::canonical(named, ec);
+    const fs::path root = fs::canonical(*named, ec);
     if (ec || !fs::is_directory(root, ec)) {
         return std::nullopt;
     }

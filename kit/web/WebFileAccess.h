@@ -18,6 +18,9 @@ namespace kit::WebFileAccess {
 // sandbox); an empty function names none.
 void setFolder(std::function<std::string()> folder);
 
+// The folder as named now, or nothing when none is.
+std::optional<std::string> folder();
+
 // True when the address has the "file" scheme (any letter case).
 bool isFileAddress(const std::string& url);
 

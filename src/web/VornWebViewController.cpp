@@ -115,6 +115,14 @@ void VornWebViewController::applyAttachedFields() {
             *flag = v.boolValue();
         }
     }
+    // The score and binding pages are local pages shown here: a screen named by their code alone
+    // shows the package's page (a package without it shows nothing, as any missing page).
+    if (url_.empty() && (webUrl == 10 || webUrl == 14)) {
+        const std::string page = FileTool::findHtmlFilePath(webUrl);
+        if (!FileTool::isNoPage(page)) {
+            url_ = page;
+        }
+    }
 }
 
 void VornWebViewController::loadView() {

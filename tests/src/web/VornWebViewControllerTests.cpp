@@ -1,10 +1,12 @@
 #include "CoreLib/Base64Codec.h"
 #include "WebScreenFixture.h"
+#include "kit/foundation/FileManager.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "net/NetworkObject.h"
+#include "web/FileTool.h"
 #include "web/VornWebViewController.h"
 #include "web/WebScreens.h"
 #include "web/WebViewCon.h"
@@ -450,6 +452,36 @@ TEST_F(VornWebViewControllerTest, ScreensMadeByNameTakeTheirAttachedFields) {
     local->loadViewIfNeeded();
     EXPECT_EQ(local->webUrl, 13);
     EXPECT_EQ(local->noticeId, "42");
+}
+
+// The binding alert names the binding page by its code alone: the screen shows the package's
+// page, and nothing (with its bar's way back) when the package lacks it.
+TEST_F(VornWebViewControllerTest, ABindingScreenByCodeShowsThePackagesPage) {
+    const std::string folder = FileTool::getDocumentPathWith(FileTool::kPackageFolder);
+    std::filesystem::create_directories(folder);
+    kit::FileManager::writeAtomically(folder + "/BindEdu.html", "<title>绑定教务账号</title>");
+    registerWebScreens();
+    for (bool present : {true, false}) {
+        SCOPED_TRACE(present);
+        if (!present) {
+            std::filesystem::remove_all(folder);
+        }
+        auto screen = std::dynamic_pointer_cast<VornWebViewController>(
+            kit::ScreenRegistry::shared().make("VornWebViewController"));
+        ASSERT_TRUE(screen);
+        screen->attach("webUrl", kit::Value(14));
+        screen->attach("isShowNav", kit::Value(false));
+        show(screen);
+        if (present) {
+            EXPECT_EQ(screen->webView()->request(), "file://" + folder + "/BindEdu.html");
+            EXPECT_EQ(screen->title(), "绑定教务账号");
+        } else {
+            EXPECT_FALSE(screen->webView()->request());
+            EXPECT_TRUE(screen->view()->viewWithTag(VornWebViewController::kTempNavBarTag));
+        }
+        navigation->popToRootViewController(false);
+        kit::testing::runUntilIdle();
+    }
 }
 
 } // namespace
