@@ -38,9 +38,10 @@ struct HostState {
     bool fileFilterSettled = false;
 };
 
+// Never destroyed: web views may still go at exit after static objects have.
 HostState& state() {
-    static HostState s;
-    return s;
+    static HostState* s = new HostState;
+    return *s;
 }
 
 void addFileFilter(WebKitWebView* web) {
