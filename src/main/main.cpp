@@ -7,6 +7,7 @@
 #include "account/AccountScreens.h"
 #include "account/UserCentreScreens.h"
 #include "account/WalletScreens.h"
+#include "activitymanage/ActivityScreens.h"
 #include "app/AppSetup.h"
 #include "main/AppWebServices.h"
 #include "web/WebScreens.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     pellak::registerAccountScreens();
     pellak::registerUserCentreScreens();
     pellak::registerWalletScreens();
+    pellak::registerActivityScreens();
     pellak::installWebServices();
 #if PELLAK_HOST
     return kit::host::run(argc, argv);
