@@ -748,6 +748,10 @@ void registerParticipantListScreens() {
         {"InUseExceptionManager", ManagerList::ExceptionManager},
         {"AdminSignManager", ManagerList::AdminSignManager},
         {"NewMoreController", ManagerList::ClubCheck},
+        // The same lists on the search header and with a search bar.
+        {"AdminSignUpManager", ManagerList::SignUpManager},
+        {"AdminExceptionController", ManagerList::ExceptionManager},
+        {"ActivityCheckManagerViewController", ManagerList::CheckManager},
     };
     for (const auto& entry : screens) {
         const ManagerList kind = entry.second;
