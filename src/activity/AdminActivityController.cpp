@@ -587,7 +587,12 @@ void AdminActivityController::viewWillAppear(bool animated) {
 
 void AdminActivityController::chooseTab(SponsorTab tab) {
     activityType = tab;
-    makeList();
+    if (!list_) {
+        makeList();
+    }
+    // One engine for every tab: a reply for the tab left behind is dropped by its guard.
+    list_->mutableSpec() = organiserListSpec(stored("userSchoolId"), activityType);
+    list_->clearFilter();
     tableView->resetNoMoreData();
     list_->loadFirst(true);
 }
@@ -628,13 +633,11 @@ void AdminActivityController::timeMenuChose(long index) {
             ->presentViewController(picker, false);
         return;
     }
-    makeList();
     list_->setFilter(kit::Dictionary{{"hold", kit::Value(static_cast<int>(index))}});
     list_->loadFirst(true);
 }
 
 void AdminActivityController::choseDate(const std::string& start, const std::string& end) {
-    makeList();
     list_->setFilter(kit::Dictionary{
         {"hold", kit::Value(-1)}, {"start_time", kit::Value(start)}, {"end_time", kit::Value(end)}});
     list_->loadFirst(true);

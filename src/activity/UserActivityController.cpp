@@ -229,16 +229,15 @@ void UserActivityController::makeList() {
         auto me = weak.lock();
         return me && me->isConnectNet(false);
     };
-    const ParticipantTab tab = activityType;
-    list_->decorate = [weak, tab](kit::Dictionary& params, bool first) {
+    list_->decorate = [weak](kit::Dictionary& params, bool first) {
         auto me = weak.lock();
-        if (me && !first && tab == ParticipantTab::Hot && me->userRecommend_ == 0) {
+        if (me && !first && me->activityType == ParticipantTab::Hot && me->userRecommend_ == 0) {
             params.set("lastActivityId", kit::Value(1));
         }
     };
-    list_->replyApplied = [weak, tab](const kit::Value&, bool first) {
+    list_->replyApplied = [weak](const kit::Value&, bool first) {
         auto me = weak.lock();
-        if (me && first && tab == ParticipantTab::Hot) {
+        if (me && first && me->activityType == ParticipantTab::Hot) {
             const auto& rows = me->list_->rows();
             me->userRecommend_ = rows.empty() ? 0 : rows.back()["recommend"].integerValue();
         }
@@ -331,9 +330,12 @@ void UserActivityController::chooseTab(ParticipantTab tab) {
         kit::View::animate(
             0.25, [indicator, frame] { indicator->setFrame(kit::Rect(frame.midX() - 20, 60, 40, 2)); });
     }
-    makeList();
+    if (!list_) {
+        makeList();
+    }
+    // One engine for the three tabs: a reply for the tab left behind is dropped by its guard.
+    list_->mutableSpec() = participantListSpec(stored("userSchoolId"), stored("userIdNumber"), activityType);
     tableView->resetNoMoreData();
-    tableView->reloadData();
     list_->loadFirst(true);
 }
 

@@ -661,6 +661,10 @@ void ParticipantListScreen::sendChange(const std::vector<std::string>& ids, bool
     if (auto school = kit::UserDefaults::standard().stringForKey("userSchoolId")) {
         params.set("schoolId", kit::Value(*school));
     }
+    const bool cancelling = kind_ == ManagerList::SignManager || kind_ == ManagerList::AdminSignManager;
+    if (auto version = kit::UserDefaults::standard().stringForKey("appVersion"); version && cancelling) {
+        params.set("version", kit::Value(*version));
+    }
     PagedList::Change change{many ? ManagerRoutes::kOperateMany : ManagerRoutes::kOperate, params, batch, {}};
     if (kind_ == ManagerList::ExceptionManager) {
         std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,7 +119,8 @@ TEST_F(ActivityScreens, OrganiserListPagesToItsEndAndGuardsOthersActivities) {
     ASSERT_TRUE(waitFor([&] { return screen->list()->atEnd(); }));
     settle();
     EXPECT_EQ(screen->list()->rows().size(), 15U);
-    EXPECT_NE(std::find(toasts().begin(), toasts().end(), "到头啦~"), toasts().end());
+    const auto shown = toasts();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "到头啦~"), shown.end());
 
     // Someone else's activity: the hint, no hub.
     kit::Value foreign;
@@ -169,6 +171,7 @@ TEST_F(ActivityScreens, HubCountsOpenTheReviewWithItsStarAndAPassReachesTheServe
     const std::string first = review->list()->idOf(review->list()->rows().front());
 
     // Pass the first at once; the list comes back without them.
+    review->tableView->layoutIfNeeded();
     auto cells = kit::testing::findViews<ActivityManagersBaseViewCell>(review->tableView);
     ASSERT_FALSE(cells.empty());
     std::shared_ptr<ActivityManagersBaseViewCell> firstCell;
@@ -181,9 +184,12 @@ TEST_F(ActivityScreens, HubCountsOpenTheReviewWithItsStarAndAPassReachesTheServe
     ASSERT_TRUE(kit::testing::tap(firstCell->rightButton));
     settle();
     EXPECT_EQ(logCount("T3BlcmF0ZQ"), 1U);
-    for (const auto& row : review->list()->rows()) {
-        EXPECT_NE(review->list()->idOf(row), first);
-    }
+    EXPECT_TRUE(waitFor([&] {
+        kit::testing::runUntilIdle();
+        const auto& rows = review->list()->rows();
+        return std::none_of(rows.begin(), rows.end(),
+                            [&](const kit::Value& row) { return review->list()->idOf(row) == first; });
+    }));
 
     // Edit mode: nothing ticked asks to tick first; select all leaves out the refused.
     review->editButtonClicked();
