@@ -78,7 +78,7 @@ void PagedList::loadFirst(bool wait) {
 }
 
 void PagedList::loadMore() {
-    if (!loaded_ || atEnd_ || !isOnline()) {
+    if (!loaded_ || waitingFirst_ || atEnd_ || !isOnline()) {
         call(view.endLoading);
         return;
     }
@@ -120,6 +120,9 @@ void PagedList::sendList(kit::Dictionary params, bool first, bool isSearch, bool
     }
     auto handle = std::make_shared<Handle>();
     listHandle_ = handle;
+    if (first) {
+        waitingFirst_ = true;
+    }
     auto self = sharedAs<PagedList>();
     const std::string url = urlOf(isSearch ? spec_.searchRoute : spec_.route);
     send(
@@ -132,7 +135,9 @@ void PagedList::sendList(kit::Dictionary params, bool first, bool isSearch, bool
             self->applyList(reply, first, isSearch);
         },
         [self, handle] {
-            (void)handle;
+            if (self->listHandle_ == handle) {
+                self->waitingFirst_ = false;
+            }
             self->hideAndEnd();
         });
 }
@@ -151,6 +156,9 @@ std::vector<kit::Value> PagedList::rowsIn(const kit::Value& reply, bool isSearch
 }
 
 void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
+    if (first) {
+        waitingFirst_ = false;
+    }
     if (!reply.isDictionary() || reply["error"].integerValue() != 0 || !reply["error"]) {
         hideAndEnd();
         return;

@@ -129,7 +129,8 @@ public:
     std::vector<kit::Value>& mutableRows() { return rows_; }
     std::string idOf(const kit::Value& row) const;
     bool atEnd() const { return atEnd_; }
-    bool loaded() const { return loaded_; }
+    // Whether the latest first page (or search) is in.
+    bool loaded() const { return loaded_ && !waitingFirst_; }
     std::int64_t nextPage() const { return nextPage_; }
     // The keyword of the search on display; absent for the full list.
     const std::optional<std::string>& keyword() const { return keyword_; }
@@ -189,6 +190,8 @@ private:
     std::size_t firstPageSize_ = 0;
     bool atEnd_ = false;
     bool loaded_ = false;
+    // A first page (or search) is on its way: a next page waits for it.
+    bool waitingFirst_ = false;
     HandlePtr listHandle_;
     HandlePtr changeHandle_;
 };
