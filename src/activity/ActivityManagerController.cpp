@@ -22,17 +22,17 @@ namespace pellak {
 
 namespace {
 
-constexpr const char* kCountsRoute = "r=activity/ActManage/Hq5rmSw";
-constexpr const char* kCellId = "ActMagCell";
-constexpr int kTitleTag = 7101;
-constexpr int kCircleTag = 7102;
-constexpr int kNoteTag = 7103;
+constexpr const char* kHubCountsRoute = "r=activity/ActManage/Hq5rmSw";
+constexpr const char* kHubCellId = "ActMagCell";
+constexpr int kHubTitleTag = 7101;
+constexpr int kHubCircleTag = 7102;
+constexpr int kHubNoteTag = 7103;
 
-kit::Color hex(const char* text) {
+kit::Color hubHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
 }
 
-const char* nameOf(ActivityManagerController::Row row) {
+const char* hubNameOf(ActivityManagerController::Row row) {
     using Row = ActivityManagerController::Row;
     switch (row) {
     case Row::Review:
@@ -48,7 +48,7 @@ const char* nameOf(ActivityManagerController::Row row) {
 }
 
 // A count as the server sent it: text, or a number's text; missing is not "0".
-std::string countText(const kit::Value& value) {
+std::string hubCountText(const kit::Value& value) {
     if (value.isText() || value.isNumber()) {
         return value.stringValue();
     }
@@ -89,7 +89,7 @@ std::string ActivityManagerController::countFor(Row row) const {
 
 void ActivityManagerController::viewDidLoad() {
     BSViewController::viewDidLoad();
-    view()->setBackgroundColor(hex("#E7E7E7"));
+    view()->setBackgroundColor(hubHex("#E7E7E7"));
     if (rowsFor(activitymethodtype).empty()) {
         showBackInfo();
         return;
@@ -99,7 +99,7 @@ void ActivityManagerController::viewDidLoad() {
     header->setText(std::string("报名审核 → 入选人管理 → 签到人管理"));
     header->setTextAlignment(kit::TextAlignment::Center);
     header->setFont(kit::Font::systemFont(13));
-    header->setTextColor(hex("#999999"));
+    header->setTextColor(hubHex("#999999"));
     header->setBackgroundColor(kit::Color::whiteColor());
     view()->addSubview(header);
     scanButton = kit::create<kit::Button>(
@@ -108,7 +108,7 @@ void ActivityManagerController::viewDidLoad() {
         scanButton->setFrame(kit::Rect((bounds.width() - 300) / 2, bounds.height() - 90, 300, 41));
     }
     scanButton->setTitle(std::string("开始扫码签到"));
-    scanButton->setTitleColor(hex("#FFFFFF"));
+    scanButton->setTitleColor(hubHex("#FFFFFF"));
     scanButton->setBackgroundColor(kit::Color::colorWithRed(48 / 255.0, 203 / 255.0, 185 / 255.0));
     std::weak_ptr<ActivityManagerController> weak = sharedAs<ActivityManagerController>();
     scanButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
@@ -159,16 +159,16 @@ void ActivityManagerController::loadActivityManagerData() {
     kit::Dictionary params{{"activityId", kit::Value(activity_id)}};
     auto self = sharedAs<ActivityManagerController>();
     WebTools::webTools_GetRequest(
-        HttpWithSession::routeServer() + kCountsRoute, kit::Value(params.mutableCopy()),
+        HttpWithSession::routeServer() + kHubCountsRoute, kit::Value(params.mutableCopy()),
         [self](const kit::Value& reply) {
             MyMBProgressHUD::hidden();
             if (!reply.isDictionary() || !reply["error"] || reply["error"].integerValue() != 0) {
                 return;
             }
             const kit::Value data = reply["data"];
-            self->entersum = countText(data["entersum"]);
-            self->capsum = countText(data["capsum"]);
-            self->signsum = countText(data["signsum"]);
+            self->entersum = hubCountText(data["entersum"]);
+            self->capsum = hubCountText(data["capsum"]);
+            self->signsum = hubCountText(data["signsum"]);
             self->loaded = true;
             self->initTableView();
         },
@@ -183,7 +183,7 @@ void ActivityManagerController::initTableView() {
     const bool small = bounds.width() < 375;
     tableView = kit::create<kit::TableView>(kit::Rect(0, 60, bounds.width(), small ? 206 : 229),
                                             kit::TableViewStyle::Plain);
-    tableView->setBackgroundColor(hex("#E7E7E7"));
+    tableView->setBackgroundColor(hubHex("#E7E7E7"));
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     tableView->scrollEnabled = false;
     auto self = sharedAs<ActivityManagerController>();
@@ -224,12 +224,12 @@ std::optional<double> ActivityManagerController::heightForHeaderInSection(kit::T
 std::shared_ptr<kit::View> ActivityManagerController::viewForHeaderInSection(kit::TableView& table,
                                                                              std::size_t section) {
     auto strip = kit::create<kit::View>(kit::Rect(0, 0, table.bounds().width(), 19));
-    strip->setBackgroundColor(hex("E7E7E7"));
+    strip->setBackgroundColor(hubHex("E7E7E7"));
     if (section == 1 && activitymethodtype != 6) {
         auto note = kit::create<kit::Label>(kit::Rect(10, 0, table.bounds().width() - 10, 19));
         note->setText(std::string("报名审核通过之后，系统会自动发送签到二维码给入选者"));
         note->setFont(kit::Font::systemFont(12));
-        note->setTextColor(hex("#B4B4B4"));
+        note->setTextColor(hubHex("#B4B4B4"));
         strip->addSubview(note);
     }
     return strip;
@@ -237,24 +237,24 @@ std::shared_ptr<kit::View> ActivityManagerController::viewForHeaderInSection(kit
 
 std::shared_ptr<kit::TableViewCell>
 ActivityManagerController::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
-    auto cell = table.dequeueReusableCellWithIdentifier(kCellId);
+    auto cell = table.dequeueReusableCellWithIdentifier(kHubCellId);
     if (!cell) {
-        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, kCellId);
+        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, kHubCellId);
         cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
         auto title = kit::create<kit::Label>(kit::Rect(15, 12, 90, 20));
-        title->tag = kTitleTag;
+        title->tag = kHubTitleTag;
         title->setFont(kit::Font::systemFont(14));
         cell->contentView()->addSubview(title);
         auto note = kit::create<kit::Label>(kit::Rect(100, 12, 230, 20));
-        note->tag = kNoteTag;
+        note->tag = kHubNoteTag;
         note->setFont(kit::Font::systemFont(12));
-        note->setTextColor(hex("#8C8C8C"));
+        note->setTextColor(hubHex("#8C8C8C"));
         cell->contentView()->addSubview(note);
         auto circle = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 2, 13, 13));
-        circle->tag = kCircleTag;
+        circle->tag = kHubCircleTag;
         circle->layer.cornerRadius = 6.5;
         circle->setClipsToBounds(true);
-        circle->setBackgroundColor(hex("#FD5056"));
+        circle->setBackgroundColor(hubHex("#FD5056"));
         circle->setTitleColor(kit::Color::whiteColor());
         circle->titleLabel()->setFont(kit::Font::systemFont(10));
         circle->userInteractionEnabled = false;
@@ -262,17 +262,17 @@ ActivityManagerController::cellForRowAtIndexPath(kit::TableView& table, const ki
     }
     const auto rows = rowsFor(activitymethodtype);
     const Row row = path.section < rows.size() ? rows[path.section] : Row::Review;
-    auto title = std::dynamic_pointer_cast<kit::Label>(cell->contentView()->viewWithTag(kTitleTag));
-    auto note = std::dynamic_pointer_cast<kit::Label>(cell->contentView()->viewWithTag(kNoteTag));
-    auto circle = std::dynamic_pointer_cast<kit::Button>(cell->contentView()->viewWithTag(kCircleTag));
-    title->setText(std::string(nameOf(row)));
-    title->setTextColor(row == Row::Exception ? hex("#FD5056") : hex("#333333"));
+    auto title = std::dynamic_pointer_cast<kit::Label>(cell->contentView()->viewWithTag(kHubTitleTag));
+    auto note = std::dynamic_pointer_cast<kit::Label>(cell->contentView()->viewWithTag(kHubNoteTag));
+    auto circle = std::dynamic_pointer_cast<kit::Button>(cell->contentView()->viewWithTag(kHubCircleTag));
+    title->setText(std::string(hubNameOf(row)));
+    title->setTextColor(row == Row::Exception ? hubHex("#FD5056") : hubHex("#333333"));
     note->setHidden(row != Row::Exception);
     note->setText(std::string("(针对活动结束后未能正常签到的学生)"));
     const std::string count = countFor(row);
     circle->setHidden(count == "0");
     circle->setTitle(count);
-    const double width = XTSize::sizeWithFontByHeight(nameOf(row), kit::Font::systemFont(14), 30).width;
+    const double width = XTSize::sizeWithFontByHeight(hubNameOf(row), kit::Font::systemFont(14), 30).width;
     circle->setFrame(
         kit::Rect(15 + width + 10, 2, std::max(13.0, 8.0 * static_cast<double>(count.size())), 13));
     return cell;

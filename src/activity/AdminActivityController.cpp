@@ -33,16 +33,16 @@ namespace pellak {
 
 namespace {
 
-kit::Color hex(const char* text) {
+kit::Color adminHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
 }
 
-std::string stored(const char* key) {
+std::string adminStored(const char* key) {
     return kit::UserDefaults::standard().stringForKey(key).value_or("");
 }
 
 // One query value, escaped on its own.
-std::string queryValue(const std::string& text) {
+std::string adminQueryValue(const std::string& text) {
     static const char* digits = "0123456789ABCDEF";
     std::string out;
     for (const unsigned char c : text) {
@@ -57,15 +57,15 @@ std::string queryValue(const std::string& text) {
     return out;
 }
 
-std::shared_ptr<kit::Label> makeLabel(double size, const char* color) {
+std::shared_ptr<kit::Label> adminMakeLabel(double size, const char* color) {
     auto label = kit::create<kit::Label>();
     label->setFont(kit::Font::systemFont(size));
-    label->setTextColor(hex(color));
+    label->setTextColor(adminHex(color));
     return label;
 }
 
-kit::Color barGradient(const kit::Rect& frame) {
-    return GradualColorLayerTool::BgImageFromColors({hex("#32cbbb"), hex("#42de8e")}, frame);
+kit::Color adminBarGradient(const kit::Rect& frame) {
+    return GradualColorLayerTool::BgImageFromColors({adminHex("#32cbbb"), adminHex("#42de8e")}, frame);
 }
 
 } // namespace
@@ -73,15 +73,15 @@ kit::Color barGradient(const kit::Rect& frame) {
 std::string activityPageAddress(const std::string& activityId) {
     const std::string base = kit::Settings::shared().text("WebServer");
     std::string address = base + "/activity/activedetail.html?" +
-                          "userId=" + queryValue(stored("userIdNumber")) +
-                          "&schoolId=" + queryValue(stored("userSchoolId"));
+                          "userId=" + adminQueryValue(adminStored("userIdNumber")) +
+                          "&schoolId=" + adminQueryValue(adminStored("userSchoolId"));
     // The session token goes to the operator's own pages only.
     const kit::Value session = HttpWithSession::cookieSession();
     if (WebAddress::isOperatorAddress(base) && session["token"].isText()) {
-        address += "&verify=" + queryValue(*session["token"].text());
+        address += "&verify=" + adminQueryValue(*session["token"].text());
     }
-    return address + "&activityId=" + queryValue(activityId) +
-           "&from=IOS&version=" + queryValue(stored("appVersion"));
+    return address + "&activityId=" + adminQueryValue(activityId) +
+           "&from=IOS&version=" + adminQueryValue(adminStored("appVersion"));
 }
 
 void openActivityPage(const std::shared_ptr<kit::ViewController>& from, const std::string& activityId) {
@@ -101,7 +101,7 @@ AdminActivityCell::AdminActivityCell() : kit::TableViewCell(kit::TableViewCellSt
 void AdminActivityCell::didCreate() {
     kit::TableViewCell::didCreate();
     selectionStyle = kit::TableViewCellSelectionStyle::None;
-    setBackgroundColor(hex("#E7E7E7"));
+    setBackgroundColor(adminHex("#E7E7E7"));
     auto card = contentView();
     leftImage = kit::create<kit::ImageView>();
     leftImage->setClipsToBounds(true);
@@ -109,27 +109,27 @@ void AdminActivityCell::didCreate() {
     leftCornerImage = kit::create<kit::ImageView>();
     leftCornerImage->setImage(kit::Image::named("ic_recommend"));
     card->addSubview(leftCornerImage);
-    describeLabel = makeLabel(15, "#333333");
+    describeLabel = adminMakeLabel(15, "#333333");
     card->addSubview(describeLabel);
     for (const char* colour : {"#6DF2EF", "#FD9379", "#F7C645", "#49D5A2", "#49D5A2"}) {
-        auto tag = makeLabel(10, "#FFFFFF");
-        tag->setBackgroundColor(hex(colour));
+        auto tag = adminMakeLabel(10, "#FFFFFF");
+        tag->setBackgroundColor(adminHex(colour));
         tag->setTextAlignment(kit::TextAlignment::Center);
         tag->layer.cornerRadius = 4;
         tag->setClipsToBounds(true);
         card->addSubview(tag);
         tags.push_back(tag);
     }
-    activityTime = makeLabel(12, "#999999");
-    activityAddrLabel = makeLabel(12, "#999999");
-    activityWatchNumLabel = makeLabel(12, "#999999");
-    activityCommentLabel = makeLabel(12, "#999999");
+    activityTime = adminMakeLabel(12, "#999999");
+    activityAddrLabel = adminMakeLabel(12, "#999999");
+    activityWatchNumLabel = adminMakeLabel(12, "#999999");
+    activityCommentLabel = adminMakeLabel(12, "#999999");
     for (const auto& label : {activityTime, activityAddrLabel, activityWatchNumLabel, activityCommentLabel}) {
         card->addSubview(label);
     }
     bottomBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
     bottomBtn->setTitle(std::string("活动管理"));
-    bottomBtn->setTitleColor(hex("#32CB97"));
+    bottomBtn->setTitleColor(adminHex("#32CB97"));
     bottomBtn->titleLabel()->setFont(kit::Font::systemFont(14));
     bottomBtn->setBackgroundColor(kit::Color::whiteColor());
     card->addSubview(bottomBtn);
@@ -138,7 +138,7 @@ void AdminActivityCell::didCreate() {
     scanButton->layer.cornerRadius = 4;
     scanButton->setClipsToBounds(true);
     card->addSubview(scanButton);
-    activityTimeleftLabel = makeLabel(10, "#999999");
+    activityTimeleftLabel = adminMakeLabel(10, "#999999");
     activityTimeleftLabel->setTextAlignment(kit::TextAlignment::Center);
     card->addSubview(activityTimeleftLabel);
     std::weak_ptr<AdminActivityCell> weak = sharedAs<AdminActivityCell>();
@@ -211,9 +211,9 @@ void AdminActivityCell::setModel(const kit::Value& record) {
     const auto begun = zt["isbegin"].integerValue();
     const std::string sum = text(zt["sum"]);
     scanButton->setEnabled(true);
-    scanButton->setBackgroundColor(hex("#F7C645"));
-    scanButton->setTitleColor(hex("FFFFFF"));
-    scanButton->setTitleColor(hex("FFFFFF"), kit::ControlStateDisabled);
+    scanButton->setBackgroundColor(adminHex("#F7C645"));
+    scanButton->setTitleColor(adminHex("FFFFFF"));
+    scanButton->setTitleColor(adminHex("FFFFFF"), kit::ControlStateDisabled);
     if (type == 1) {
         scanType = 1;
         scanButton->setTitle(std::string("扫一扫"));
@@ -237,7 +237,7 @@ void AdminActivityCell::setModel(const kit::Value& record) {
         scanButton->setEnabled(false);
         scanButton->setTitle(std::string("活动结束"), kit::ControlStateDisabled);
         scanButton->setTitleColor(kit::Color::blackColor(), kit::ControlStateDisabled);
-        scanButton->setBackgroundColor(hex("#DFDFDF"));
+        scanButton->setBackgroundColor(adminHex("#DFDFDF"));
         activityTimeleftLabel->setHidden(true);
     }
     setNeedsLayout();
@@ -254,7 +254,7 @@ void AdminNaviBar::didCreate() {
             button->setTitle(std::string(title));
         }
         button->titleLabel()->setFont(kit::Font::systemFont(15));
-        button->setTitleColor(hex("4c8772"));
+        button->setTitleColor(adminHex("4c8772"));
         button->addTarget(kit::ControlEventTouchUpInside, [weak, index](kit::Control&) {
             if (auto me = weak.lock()) {
                 me->select(index);
@@ -313,7 +313,7 @@ void AdminNaviBar::select(long index) {
         return;
     }
     for (const auto& tab : {allButton, schoolActivity, communityActBtn, zindleActBtn}) {
-        tab->setTitleColor(tab == tapped ? kit::Color::whiteColor() : hex("4c8772"));
+        tab->setTitleColor(tab == tapped ? kit::Color::whiteColor() : adminHex("4c8772"));
     }
     const auto frame = tapped->frame();
     auto indicator = adminIndicator;
@@ -346,7 +346,7 @@ void AdminActivityHintController::viewDidLoad() {
     confirmButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(80, 82, 155, 36));
     confirmButton->setTitle(std::string("确定"));
     confirmButton->setTitleColor(kit::Color::whiteColor());
-    confirmButton->setBackgroundColor(hex("#F8445B"));
+    confirmButton->setBackgroundColor(adminHex("#F8445B"));
     confirmButton->layer.cornerRadius = 4;
     panel->addSubview(confirmButton);
     std::weak_ptr<AdminActivityHintController> weak = sharedAs<AdminActivityHintController>();
@@ -396,15 +396,15 @@ void AdminActivityPickDateController::viewDidLoad() {
     }
     auto cancel = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(20, 190, 130, 36));
     cancel->setTitle(std::string("取消"));
-    cancel->setTitleColor(hex("#32CB97"));
+    cancel->setTitleColor(adminHex("#32CB97"));
     cancel->layer.borderWidth = 1;
-    cancel->layer.borderColor = hex("#32CB97");
+    cancel->layer.borderColor = adminHex("#32CB97");
     cancel->layer.cornerRadius = 2;
     panel->addSubview(cancel);
     auto ok = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(165, 190, 130, 36));
     ok->setTitle(std::string("确定"));
-    ok->setTitleColor(hex("#FFFFFF"));
-    ok->setBackgroundColor(hex("#32CB97"));
+    ok->setTitleColor(adminHex("#FFFFFF"));
+    ok->setBackgroundColor(adminHex("#32CB97"));
     ok->layer.cornerRadius = 2;
     panel->addSubview(ok);
     std::weak_ptr<AdminActivityPickDateController> weak = self;
@@ -464,7 +464,7 @@ void AdminActivityPickDateController::confirm() {
 // ---- The list ----------------------------------------------------------------------------------
 
 void AdminActivityController::makeList() {
-    list_ = kit::create<PagedList>(organiserListSpec(stored("userSchoolId"), activityType));
+    list_ = kit::create<PagedList>(organiserListSpec(adminStored("userSchoolId"), activityType));
     std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
     auto& view = list_->view;
     view.reload = [weak] {
@@ -518,11 +518,11 @@ void AdminActivityController::makeList() {
 void AdminActivityController::viewDidLoad() {
     BSViewController::viewDidLoad();
     hidesBottomBarWhenPushed = true;
-    view()->setBackgroundColor(hex("#E7E7E7"));
+    view()->setBackgroundColor(adminHex("#E7E7E7"));
     const auto bounds = kit::Screen::main().bounds();
     tableView = kit::create<kit::RefreshTableView>(kit::Rect(0, 64, bounds.width(), bounds.height() - 64),
                                                    kit::TableViewStyle::Plain);
-    tableView->setBackgroundColor(hex("#E7E7E7"));
+    tableView->setBackgroundColor(adminHex("#E7E7E7"));
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     auto self = sharedAs<AdminActivityController>();
     tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
@@ -531,7 +531,7 @@ void AdminActivityController::viewDidLoad() {
     view()->addSubview(tableView);
     naviBar = kit::create<AdminNaviBar>();
     naviBar->setFrame(kit::Rect(0, 0, bounds.width(), 64));
-    naviBar->setBackgroundColor(barGradient(naviBar->bounds()));
+    naviBar->setBackgroundColor(adminBarGradient(naviBar->bounds()));
     std::weak_ptr<AdminActivityController> weak = self;
     naviBar->barButtonClicked = [weak](long index) {
         auto me = weak.lock();
@@ -591,7 +591,7 @@ void AdminActivityController::chooseTab(SponsorTab tab) {
         makeList();
     }
     // One engine for every tab: a reply for the tab left behind is dropped by its guard.
-    list_->mutableSpec() = organiserListSpec(stored("userSchoolId"), activityType);
+    list_->mutableSpec() = organiserListSpec(adminStored("userSchoolId"), activityType);
     list_->clearFilter();
     tableView->resetNoMoreData();
     list_->loadFirst(true);
@@ -722,7 +722,7 @@ void AdminActivityController::showHint(const std::string& message) {
 }
 
 void AdminActivityController::CellButtonClick(const kit::Value& record) {
-    if (record["user_id"].stringValue() != stored("userIdNumber")) {
+    if (record["user_id"].stringValue() != adminStored("userIdNumber")) {
         showHint(kNotOwn);
         return;
     }

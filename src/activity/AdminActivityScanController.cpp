@@ -22,10 +22,10 @@ namespace pellak {
 namespace {
 
 // A sign-in code is a small JSON object; anything longer is not one.
-constexpr std::size_t kLongestCode = 4096;
+constexpr std::size_t kScanLongestCode = 4096;
 
-// The code's field as it may be sent: text, or a whole number; nothing for anything else.
-std::optional<kit::Value> codeField(const kit::Value& code, const char* key) {
+// The code's scanField as it may be sent: text, or a whole number; nothing for anything else.
+std::optional<kit::Value> scanCodeField(const kit::Value& code, const char* key) {
     const kit::Value value = code[key];
     if (value.isText() && !value.text()->empty()) {
         return value;
@@ -143,10 +143,10 @@ void AdminActivityScanController::didReadCode(const std::string& text) {
     }
     MyMBProgressHUD::show(std::string("请等待"));
     stopScanning();
-    const kit::Value code = text.size() <= kLongestCode ? kit::json::parse(text) : kit::Value();
-    const auto qrcodeId = codeField(code, "qrcodeId");
-    const auto userId = codeField(code, "userId");
-    const auto activityId = codeField(code, "activityId");
+    const kit::Value code = text.size() <= kScanLongestCode ? kit::json::parse(text) : kit::Value();
+    const auto qrcodeId = scanCodeField(code, "qrcodeId");
+    const auto userId = scanCodeField(code, "userId");
+    const auto activityId = scanCodeField(code, "activityId");
     const auto school = kit::UserDefaults::standard().stringForKey("userSchoolId");
     const auto self = kit::UserDefaults::standard().stringForKey("userIdNumber");
     // A code of another activity is refused here: the organiser scans for this one.

@@ -24,15 +24,15 @@ namespace pellak {
 
 namespace {
 
-kit::Color hex(const char* text) {
+kit::Color userHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
 }
 
-std::string stored(const char* key) {
+std::string userStored(const char* key) {
     return kit::UserDefaults::standard().stringForKey(key).value_or("");
 }
 
-const char* identifierFor(ParticipantTab tab) {
+const char* userIdentifierFor(ParticipantTab tab) {
     switch (tab) {
     case ParticipantTab::Hot:
         return "userHotActivityCells";
@@ -44,15 +44,15 @@ const char* identifierFor(ParticipantTab tab) {
     return "userHotActivityCells";
 }
 
-struct StateLook {
+struct UserStateLook {
     const char* title;
     const char* background;
     const char* titleColour;
     bool border;
 };
 
-const StateLook& lookOf(int funcType) {
-    static const StateLook looks[] = {
+const UserStateLook& userLookOf(int funcType) {
+    static const UserStateLook looks[] = {
         {"审核中", "#F7C645", "#FFFFFF", false},    {"查看二维码", "#F7C645", "#FFFFFF", false},
         {"已完成签到", "#FFFFFF", "#F7C645", true}, {"未通过", "#DFDFDF", "#000000", false},
         {"我已投票", "#FFFFFF", "#F7C645", true},   {"活动结束", "#DFDFDF", "#000000", false},
@@ -90,7 +90,7 @@ UserActivityCell::UserActivityCell(ParticipantTab tab, const std::string& reuseI
 void UserActivityCell::didCreate() {
     kit::TableViewCell::didCreate();
     selectionStyle = kit::TableViewCellSelectionStyle::None;
-    setBackgroundColor(hex("#E7E7E7"));
+    setBackgroundColor(userHex("#E7E7E7"));
     contentView()->setBackgroundColor(kit::Color::whiteColor());
     leftImage = kit::create<kit::ImageView>();
     leftImage->setClipsToBounds(true);
@@ -106,7 +106,7 @@ void UserActivityCell::didCreate() {
         tag->setFont(kit::Font::systemFont(10));
         tag->setTextColor(kit::Color::whiteColor());
         tag->setTextAlignment(kit::TextAlignment::Center);
-        tag->setBackgroundColor(hex(colour));
+        tag->setBackgroundColor(userHex(colour));
         tag->layer.cornerRadius = 4;
         tag->setClipsToBounds(true);
         contentView()->addSubview(tag);
@@ -116,7 +116,7 @@ void UserActivityCell::didCreate() {
     activityAddrLabel = kit::create<kit::Label>();
     for (const auto& label : {activityTime, activityAddrLabel}) {
         label->setFont(kit::Font::systemFont(12));
-        label->setTextColor(hex("#999999"));
+        label->setTextColor(userHex("#999999"));
         contentView()->addSubview(label);
     }
     button = kit::create<kit::Button>(kit::ButtonType::Custom);
@@ -126,10 +126,10 @@ void UserActivityCell::didCreate() {
     button->setHidden(tab_ == ParticipantTab::Hot);
     if (tab_ == ParticipantTab::Collected) {
         button->setTitle(std::string("取消收藏"));
-        button->setTitleColor(hex("#FD5056"));
+        button->setTitleColor(userHex("#FD5056"));
         button->setBackgroundColor(kit::Color::whiteColor());
         button->layer.borderWidth = 1;
-        button->layer.borderColor = hex("#FD5056");
+        button->layer.borderColor = userHex("#FD5056");
     }
     contentView()->addSubview(button);
     std::weak_ptr<UserActivityCell> weak = sharedAs<UserActivityCell>();
@@ -177,12 +177,12 @@ void UserActivityCell::setUserModel(const kit::Value& record) {
     activityAddrLabel->setText(place.empty() && body["place"].isText() ? std::string("无") : place);
     cornerImage->setHidden(tab_ != ParticipantTab::Hot || record["recommend"].integerValue() == 0);
     if (tab_ == ParticipantTab::Mine) {
-        const auto& look = lookOf(funcType);
+        const auto& look = userLookOf(funcType);
         button->setTitle(std::string(look.title));
-        button->setBackgroundColor(hex(look.background));
-        button->setTitleColor(hex(look.titleColour));
+        button->setBackgroundColor(userHex(look.background));
+        button->setTitleColor(userHex(look.titleColour));
         button->layer.borderWidth = look.border ? 1 : 0;
-        button->layer.borderColor = hex("#F7C645");
+        button->layer.borderColor = userHex("#F7C645");
     }
     setNeedsLayout();
 }
@@ -191,7 +191,7 @@ void UserActivityCell::setUserModel(const kit::Value& record) {
 
 void UserActivityController::makeList() {
     list_ = kit::create<PagedList>(
-        participantListSpec(stored("userSchoolId"), stored("userIdNumber"), activityType));
+        participantListSpec(userStored("userSchoolId"), userStored("userIdNumber"), activityType));
     std::weak_ptr<UserActivityController> weak = sharedAs<UserActivityController>();
     auto& view = list_->view;
     view.reload = [weak] {
@@ -248,7 +248,7 @@ void UserActivityController::buildBar() {
     const double width = kit::Screen::main().bounds().width();
     auto bar = kit::create<kit::View>(kit::Rect(0, 0, width, 64));
     bar->setBackgroundColor(
-        GradualColorLayerTool::BgImageFromColors({hex("#32cbbb"), hex("#42de8e")}, bar->bounds()));
+        GradualColorLayerTool::BgImageFromColors({userHex("#32cbbb"), userHex("#42de8e")}, bar->bounds()));
     std::weak_ptr<UserActivityController> weak = sharedAs<UserActivityController>();
     auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 20, 44, 44));
     back->setImage(kit::Image::named(kBackImage));
@@ -265,7 +265,7 @@ void UserActivityController::buildBar() {
             kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(44 + tabWidth * i, 20, tabWidth, 40));
         tab->setTitle(std::string(titles[i]));
         tab->titleLabel()->setFont(kit::Font::systemFont(15));
-        tab->setTitleColor(i == 0 ? kit::Color::whiteColor() : hex("4c8772"));
+        tab->setTitleColor(i == 0 ? kit::Color::whiteColor() : userHex("4c8772"));
         tab->addTarget(kit::ControlEventTouchUpInside, [weak, i](kit::Control&) {
             if (auto me = weak.lock()) {
                 me->chooseTab(static_cast<ParticipantTab>(i));
@@ -283,11 +283,11 @@ void UserActivityController::buildBar() {
 void UserActivityController::viewDidLoad() {
     BSViewController::viewDidLoad();
     hidesBottomBarWhenPushed = true;
-    view()->setBackgroundColor(hex("#E7E7E7"));
+    view()->setBackgroundColor(userHex("#E7E7E7"));
     const auto bounds = kit::Screen::main().bounds();
     tableView = kit::create<kit::RefreshTableView>(kit::Rect(0, 64, bounds.width(), bounds.height() - 64),
                                                    kit::TableViewStyle::Plain);
-    tableView->setBackgroundColor(hex("#E7E7E7"));
+    tableView->setBackgroundColor(userHex("#E7E7E7"));
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     auto self = sharedAs<UserActivityController>();
     tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
@@ -322,7 +322,7 @@ void UserActivityController::chooseTab(ParticipantTab tab) {
     activityType = tab;
     for (std::size_t i = 0; i < tabButtons.size(); ++i) {
         tabButtons[i]->setTitleColor(static_cast<int>(i) == static_cast<int>(tab) ? kit::Color::whiteColor()
-                                                                                  : hex("4c8772"));
+                                                                                  : userHex("4c8772"));
     }
     if (userIndicator && static_cast<std::size_t>(tab) < tabButtons.size()) {
         const auto frame = tabButtons[static_cast<std::size_t>(tab)]->frame();
@@ -334,7 +334,8 @@ void UserActivityController::chooseTab(ParticipantTab tab) {
         makeList();
     }
     // One engine for the three tabs: a reply for the tab left behind is dropped by its guard.
-    list_->mutableSpec() = participantListSpec(stored("userSchoolId"), stored("userIdNumber"), activityType);
+    list_->mutableSpec() =
+        participantListSpec(userStored("userSchoolId"), userStored("userIdNumber"), activityType);
     tableView->resetNoMoreData();
     list_->loadFirst(true);
 }
@@ -353,7 +354,7 @@ UserActivityController::cellForRowAtIndexPath(kit::TableView& table, const kit::
     if (!list_ || path.row >= list_->rows().size()) {
         return nullptr;
     }
-    const std::string identifier = identifierFor(activityType);
+    const std::string identifier = userIdentifierFor(activityType);
     auto cell =
         std::dynamic_pointer_cast<UserActivityCell>(table.dequeueReusableCellWithIdentifier(identifier));
     if (!cell) {
@@ -423,8 +424,8 @@ void UserActivityController::stateButtonTapped(const kit::Value& record, int fun
         }
         auto code = kit::create<UserActivityScanController>();
         code->setTitle(std::string("扫一扫"));
-        code->schoolId = stored("userSchoolId");
-        code->userId = stored("userIdNumber");
+        code->schoolId = userStored("userSchoolId");
+        code->userId = userStored("userIdNumber");
         code->activityId = record["activityId"].stringValue();
         code->activityTitle = record["activityInfo"]["title"].stringValue();
         code->setupQueryCodeView();
@@ -443,9 +444,9 @@ void UserActivityController::stateButtonTapped(const kit::Value& record, int fun
 
 void UserActivityController::removeCollected(const kit::Value& record) {
     const std::string activityId = record["activityId"].stringValue();
-    kit::Dictionary params{{"schoolId", kit::Value(stored("userSchoolId"))},
+    kit::Dictionary params{{"schoolId", kit::Value(userStored("userSchoolId"))},
                            {"activityId", kit::Value(activityId)},
-                           {"userId", kit::Value(stored("userIdNumber"))}};
+                           {"userId", kit::Value(userStored("userIdNumber"))}};
     std::weak_ptr<UserActivityController> weak = sharedAs<UserActivityController>();
     list_->change(PagedList::Change{ActivityRoutes::kRemoveCollected, params, false,
                                     [weak, activityId](const kit::Value&) {
@@ -468,7 +469,7 @@ void UserActivityController::removeCollected(const kit::Value& record) {
 
 void UserActivityScanController::viewDidLoad() {
     BSViewController::viewDidLoad();
-    view()->setBackgroundColor(hex("#E7E7E7"));
+    view()->setBackgroundColor(userHex("#E7E7E7"));
     const auto bounds = view()->bounds();
     auto card = kit::create<kit::View>(kit::Rect(30, 40, bounds.width() - 60, bounds.width() + 10));
     card->setBackgroundColor(kit::Color::whiteColor());

@@ -14,22 +14,22 @@ namespace pellak {
 
 namespace {
 
-constexpr const char* kHeadPlaceholder = "user_head_defalut@2x.png";
-constexpr const char* kTickImage = "gouxuan_2x_";
+constexpr const char* kCellHeadPlaceholder = "user_head_defalut@2x.png";
+constexpr const char* kCellTickImage = "gouxuan_2x_";
 
-kit::Color hex(const char* text) {
+kit::Color cellHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
 }
 
-std::shared_ptr<kit::Label> label(double size, const char* color) {
+std::shared_ptr<kit::Label> cellLabel(double size, const char* color) {
     auto made = kit::create<kit::Label>(kit::Rect());
     made->setFont(kit::Font::systemFont(size));
-    made->setTextColor(hex(color));
+    made->setTextColor(cellHex(color));
     return made;
 }
 
 // A row's text by key; numbers as their text, anything else empty.
-std::string field(const kit::Value& row, const char* key) {
+std::string cellField(const kit::Value& row, const char* key) {
     return row[key].stringValue();
 }
 
@@ -45,20 +45,20 @@ public:
         head->setClipsToBounds(true);
         head->userInteractionEnabled = true;
         addSubview(head);
-        nickname = label(15, "#333333");
+        nickname = cellLabel(15, "#333333");
         addSubview(nickname);
-        name = label(13, "#666666");
+        name = cellLabel(13, "#666666");
         addSubview(name);
-        verified = label(10, "#FFFFFF");
+        verified = cellLabel(10, "#FFFFFF");
         verified->setText(std::string("已认证"));
         verified->setTextAlignment(kit::TextAlignment::Center);
         verified->setBackgroundColor(kit::Color::colorWithRed(48 / 255.0, 203 / 255.0, 185 / 255.0));
         verified->layer.cornerRadius = 2;
         verified->setClipsToBounds(true);
         addSubview(verified);
-        major = label(12, "#999999");
+        major = cellLabel(12, "#999999");
         addSubview(major);
-        applied = label(12, "#999999");
+        applied = cellLabel(12, "#999999");
         addSubview(applied);
     }
     void layoutSubviews() override {
@@ -71,13 +71,13 @@ public:
         applied->setFrame(kit::Rect(80, 68, width - 95, 15));
     }
     void fill(const kit::Value& row) {
-        nickname->setText(field(row, "nickname"));
-        const std::string realName = field(row, "name");
+        nickname->setText(cellField(row, "nickname"));
+        const std::string realName = cellField(row, "name");
         name->setText(realName);
         verified->setHidden(realName.empty());
-        major->setText(field(row, "professionalName"));
-        applied->setText("申请时间:" + field(row, "gmtCreate"));
-        const auto placeholder = kit::Image::named(kHeadPlaceholder);
+        major->setText(cellField(row, "professionalName"));
+        applied->setText("申请时间:" + cellField(row, "gmtCreate"));
+        const auto placeholder = kit::Image::named(kCellHeadPlaceholder);
         const kit::Value header = row["header"];
         if (header.isText() && !header.text()->empty()) {
             WebCache::setImageWithURL(head, *header.text(), placeholder);
@@ -96,22 +96,22 @@ public:
 
 namespace {
 
-std::shared_ptr<kit::Button> actionButton() {
+std::shared_ptr<kit::Button> cellActionButton() {
     auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
     button->titleLabel()->setFont(kit::Font::systemFont(12));
     button->setBackgroundColor(kit::Color::whiteColor());
     return button;
 }
 
-void styleButton(const std::shared_ptr<kit::Button>& button, const char* title, const char* color,
-                 const char* icon) {
+void cellStyleButton(const std::shared_ptr<kit::Button>& button, const char* title, const char* color,
+                     const char* icon) {
     button->setTitle(std::string(title));
-    button->setTitleColor(hex(color));
+    button->setTitleColor(cellHex(color));
     button->setImage(kit::Image::named(icon));
     button->setImageEdgeInsets(kit::EdgeInsets(0, 0, 0, 8));
 }
 
-void onHeadTap(const std::shared_ptr<ParticipantInfoView>& info, const std::function<void()>& tapped) {
+void cellOnHeadTap(const std::shared_ptr<ParticipantInfoView>& info, const std::function<void()>& tapped) {
     info->head->addGestureRecognizer(
         kit::create<kit::TapGestureRecognizer>([tapped](kit::GestureRecognizer&) { tapped(); }));
 }
@@ -124,15 +124,15 @@ ActivityManagersBaseViewCell::ActivityManagersBaseViewCell(const std::string& re
 void ActivityManagersBaseViewCell::didCreate() {
     kit::TableViewCell::didCreate();
     selectionStyle = kit::TableViewCellSelectionStyle::None;
-    setBackgroundColor(hex("#E7E7E7"));
+    setBackgroundColor(cellHex("#E7E7E7"));
     info = kit::create<ParticipantInfoView>();
     info->setBackgroundColor(kit::Color::whiteColor());
     contentView()->addSubview(info);
-    leftButton = actionButton();
-    rightButton = actionButton();
-    bigButton = actionButton();
+    leftButton = cellActionButton();
+    rightButton = cellActionButton();
+    bigButton = cellActionButton();
     spaceView = kit::create<kit::View>();
-    spaceView->setBackgroundColor(hex("#F2F2F2"));
+    spaceView->setBackgroundColor(cellHex("#F2F2F2"));
     for (const auto& view :
          {std::static_pointer_cast<kit::View>(leftButton), std::static_pointer_cast<kit::View>(rightButton),
           std::static_pointer_cast<kit::View>(bigButton), spaceView}) {
@@ -149,7 +149,7 @@ void ActivityManagersBaseViewCell::didCreate() {
     leftButton->addTarget(kit::ControlEventTouchUpInside, report(&ParticipantRowActions::left));
     rightButton->addTarget(kit::ControlEventTouchUpInside, report(&ParticipantRowActions::right));
     bigButton->addTarget(kit::ControlEventTouchUpInside, report(&ParticipantRowActions::big));
-    onHeadTap(info, [weak] {
+    cellOnHeadTap(info, [weak] {
         if (auto me = weak.lock(); me && me->actions.head) {
             me->actions.head(me->dic);
         }
@@ -167,7 +167,7 @@ void ActivityManagersBaseViewCell::layoutSubviews() {
 }
 
 void ActivityManagersBaseViewCell::configButtons() {
-    const bool refused = managerType == 0 && field(dic, "selected") == "2";
+    const bool refused = managerType == 0 && cellField(dic, "selected") == "2";
     const bool single = managerType == 2 || refused;
     leftButton->setHidden(single);
     rightButton->setHidden(single);
@@ -176,20 +176,20 @@ void ActivityManagersBaseViewCell::configButtons() {
     bigButton->setEnabled(!refused);
     switch (managerType) {
     case 0:
-        styleButton(leftButton, "拒绝", "#FD5056", "jujue_2x_.png");
-        styleButton(rightButton, "通过", "#32CB97", "tongguo_2x_.png");
-        styleButton(bigButton, "已拒绝", "#999999", "yiju_2x_.png");
+        cellStyleButton(leftButton, "拒绝", "#FD5056", "jujue_2x_.png");
+        cellStyleButton(rightButton, "通过", "#32CB97", "tongguo_2x_.png");
+        cellStyleButton(bigButton, "已拒绝", "#999999", "yiju_2x_.png");
         break;
     case 2:
-        styleButton(bigButton, "发送消息", "#32CB97", "xiaoxi_2x_.png");
+        cellStyleButton(bigButton, "发送消息", "#32CB97", "xiaoxi_2x_.png");
         break;
     case 3:
-        styleButton(leftButton, "发送消息", "#32CB97", "xiaoxi_2x_.png");
-        styleButton(rightButton, "异常审核", "#FD5056", "yichang_2x_");
+        cellStyleButton(leftButton, "发送消息", "#32CB97", "xiaoxi_2x_.png");
+        cellStyleButton(rightButton, "异常审核", "#FD5056", "yichang_2x_");
         break;
     default:
-        styleButton(leftButton, "取消资格", "#FD5056", "quxiao_2x_.png");
-        styleButton(rightButton, "发送消息", "#32CB97", "xiaoxi_2x_.png");
+        cellStyleButton(leftButton, "取消资格", "#FD5056", "quxiao_2x_.png");
+        cellStyleButton(rightButton, "发送消息", "#32CB97", "xiaoxi_2x_.png");
         break;
     }
     info->fill(dic);
@@ -202,14 +202,14 @@ ActivityManagersBaseViewEditCell::ActivityManagersBaseViewEditCell(const std::st
 void ActivityManagersBaseViewEditCell::didCreate() {
     kit::TableViewCell::didCreate();
     selectionStyle = kit::TableViewCellSelectionStyle::None;
-    setBackgroundColor(hex("#E7E7E7"));
+    setBackgroundColor(cellHex("#E7E7E7"));
     info = kit::create<ParticipantInfoView>();
     info->setBackgroundColor(kit::Color::whiteColor());
     contentView()->addSubview(info);
     selectedButton = kit::create<kit::Button>(kit::ButtonType::Custom);
     selectedButton->setBackgroundColor(kit::Color::whiteColor());
     selectedButton->layer.borderWidth = 1;
-    selectedButton->layer.borderColor = hex("#8C8C8C");
+    selectedButton->layer.borderColor = cellHex("#8C8C8C");
     contentView()->addSubview(selectedButton);
     std::weak_ptr<ActivityManagersBaseViewEditCell> weak = sharedAs<ActivityManagersBaseViewEditCell>();
     selectedButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
@@ -223,7 +223,7 @@ void ActivityManagersBaseViewEditCell::didCreate() {
             me->actions.tick(me->dic, me->isClicked);
         }
     });
-    onHeadTap(info, [weak] {
+    cellOnHeadTap(info, [weak] {
         if (auto me = weak.lock(); me && me->actions.head) {
             me->actions.head(me->dic);
         }
@@ -246,7 +246,7 @@ void ActivityManagersBaseViewEditCell::setDic(const kit::Value& row, bool ticked
 }
 
 void ActivityManagersBaseViewEditCell::showTick() {
-    selectedButton->setImage(isClicked ? kit::Image::named(kTickImage) : nullptr);
+    selectedButton->setImage(isClicked ? kit::Image::named(kCellTickImage) : nullptr);
 }
 
 } // namespace pellak

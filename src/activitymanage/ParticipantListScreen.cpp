@@ -26,38 +26,38 @@ namespace pellak {
 
 namespace {
 
-constexpr const char* kCellId = "ASMCellReuseID";
-constexpr const char* kEditCellId = "ASMEditCellReuseID";
-constexpr double kSearchHeight = 44;
-constexpr double kBottomHeight = 42;
+constexpr const char* kListCellId = "ASMCellReuseID";
+constexpr const char* kListEditCellId = "ASMEditCellReuseID";
+constexpr double kListSearchHeight = 44;
+constexpr double kListBottomHeight = 42;
 
-kit::Color hex(const char* text) {
+kit::Color listHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
 }
 
-std::string stored(const char* key) {
+std::string listStored(const char* key) {
     return kit::UserDefaults::standard().stringForKey(key).value_or("");
 }
 
-std::shared_ptr<kit::Button> barTextButton(const char* title) {
+std::shared_ptr<kit::Button> listBarTextButton(const char* title) {
     auto button = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(20, 0, 70, 30));
     button->setTitle(std::string(title));
-    button->setTitleColor(hex("#FFFFFF"));
+    button->setTitleColor(listHex("#FFFFFF"));
     button->titleLabel()->setFont(kit::Font::systemFont(16));
     return button;
 }
 
-std::shared_ptr<kit::Button> bottomButton(const char* title, const char* color, const char* icon) {
+std::shared_ptr<kit::Button> listBottomButton(const char* title, const char* color, const char* icon) {
     auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
     button->setTitle(std::string(title));
-    button->setTitleColor(hex(color));
+    button->setTitleColor(listHex(color));
     button->titleLabel()->setFont(kit::Font::systemFont(12));
     button->setImage(kit::Image::named(icon));
     button->setImageEdgeInsets(kit::EdgeInsets(0, 0, 0, 8));
     return button;
 }
 
-const char* iconFor(const std::string& title) {
+const char* listIconFor(const std::string& title) {
     if (title == "拒绝") {
         return "jujue_2x_.png";
     }
@@ -73,7 +73,7 @@ const char* iconFor(const std::string& title) {
     return "xiaoxi_2x_.png";
 }
 
-const char* colourFor(const std::string& title) {
+const char* listColourFor(const std::string& title) {
     return title == "拒绝" || title == "取消资格" || title == "异常审核" ? "#FD5056" : "#32CB97";
 }
 
@@ -127,7 +127,7 @@ void ParticipantListScreen::viewDidLoad() {
     if (!title() || title()->empty()) {
         setTitle(std::string(values.title));
     }
-    view()->setBackgroundColor(hex(values.tableBackground));
+    view()->setBackgroundColor(listHex(values.tableBackground));
     list_ = kit::create<PagedList>(managerListSpec(kind_, activity_id));
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     auto& view = list_->view;
@@ -197,12 +197,12 @@ void ParticipantListScreen::initNaviBarItem() {
             }
         };
     };
-    editButton_ = barTextButton("编辑");
+    editButton_ = listBarTextButton("编辑");
     editButton_->addTarget(kit::ControlEventTouchUpInside, bind(&ParticipantListScreen::editButtonClicked));
-    selectAllButton_ = barTextButton("全选");
+    selectAllButton_ = listBarTextButton("全选");
     selectAllButton_->addTarget(kit::ControlEventTouchUpInside,
                                 bind(&ParticipantListScreen::selectAllButtonClicked));
-    cancelSelectAllButton_ = barTextButton("取消全选");
+    cancelSelectAllButton_ = listBarTextButton("取消全选");
     cancelSelectAllButton_->addTarget(kit::ControlEventTouchUpInside,
                                       bind(&ParticipantListScreen::cancelSelectAllButtonClicked));
     editType = 1;
@@ -211,8 +211,8 @@ void ParticipantListScreen::initNaviBarItem() {
 
 void ParticipantListScreen::initSearchView() {
     const double width = view()->bounds().width();
-    searchView = kit::create<kit::View>(kit::Rect(0, 0, width, kSearchHeight));
-    searchView->setBackgroundColor(hex("#CFCFCF"));
+    searchView = kit::create<kit::View>(kit::Rect(0, 0, width, kListSearchHeight));
+    searchView->setBackgroundColor(listHex("#CFCFCF"));
     auto box = kit::create<kit::View>(kit::Rect(10, 7, width - 80, 30));
     box->setBackgroundColor(kit::Color::whiteColor());
     box->layer.cornerRadius = 5;
@@ -227,7 +227,7 @@ void ParticipantListScreen::initSearchView() {
     searchButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 64, 7, 56, 30));
     searchButton->setTitle(std::string("搜索"));
     searchButton->setTitleColor(kit::Color::whiteColor());
-    searchButton->setBackgroundColor(hex("#32CBBB"));
+    searchButton->setBackgroundColor(listHex("#32CBBB"));
     searchButton->titleLabel()->setFont(kit::Font::systemFont(14));
     searchButton->layer.cornerRadius = 5;
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
@@ -243,9 +243,9 @@ void ParticipantListScreen::initSearchView() {
 void ParticipantListScreen::initTableView() {
     const auto bounds = view()->bounds();
     tableView = kit::create<kit::RefreshTableView>(
-        kit::Rect(0, kSearchHeight, bounds.width(), bounds.height() - kSearchHeight),
+        kit::Rect(0, kListSearchHeight, bounds.width(), bounds.height() - kListSearchHeight),
         kit::TableViewStyle::Plain);
-    tableView->setBackgroundColor(hex(managerListValues(kind_).tableBackground));
+    tableView->setBackgroundColor(listHex(managerListValues(kind_).tableBackground));
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     auto self = sharedAs<ParticipantListScreen>();
     tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
@@ -257,13 +257,13 @@ void ParticipantListScreen::initTableView() {
 void ParticipantListScreen::initBottomView() {
     const auto bounds = view()->bounds();
     const auto& values = managerListValues(kind_);
-    bottomView =
-        kit::create<kit::View>(kit::Rect(0, bounds.height() - kBottomHeight, bounds.width(), kBottomHeight));
-    bottomView->setBackgroundColor(hex("#FFFFFF"));
+    bottomView = kit::create<kit::View>(
+        kit::Rect(0, bounds.height() - kListBottomHeight, bounds.width(), kListBottomHeight));
+    bottomView->setBackgroundColor(listHex("#FFFFFF"));
     const std::string left = values.bottomLeft;
     const std::string right = values.bottomRight;
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    bottomLeft = bottomButton(values.bottomLeft, colourFor(left), iconFor(left));
+    bottomLeft = listBottomButton(values.bottomLeft, listColourFor(left), listIconFor(left));
     bottomLeft->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         if (auto me = weak.lock()) {
             me->bottomLeftClicked();
@@ -271,11 +271,11 @@ void ParticipantListScreen::initBottomView() {
     });
     bottomView->addSubview(bottomLeft);
     if (right.empty()) {
-        bottomLeft->setFrame(kit::Rect(0, 0, bounds.width(), kBottomHeight));
+        bottomLeft->setFrame(kit::Rect(0, 0, bounds.width(), kListBottomHeight));
     } else {
-        bottomLeft->setFrame(kit::Rect(0, 0, bounds.width() / 2, kBottomHeight));
-        bottomRight = bottomButton(values.bottomRight, colourFor(right), iconFor(right));
-        bottomRight->setFrame(kit::Rect(bounds.width() / 2, 0, bounds.width() / 2, kBottomHeight));
+        bottomLeft->setFrame(kit::Rect(0, 0, bounds.width() / 2, kListBottomHeight));
+        bottomRight = listBottomButton(values.bottomRight, listColourFor(right), listIconFor(right));
+        bottomRight->setFrame(kit::Rect(bounds.width() / 2, 0, bounds.width() / 2, kListBottomHeight));
         bottomRight->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
             if (auto me = weak.lock()) {
                 me->bottomRightClicked();
@@ -283,7 +283,7 @@ void ParticipantListScreen::initBottomView() {
         });
         bottomView->addSubview(bottomRight);
         auto line = kit::create<kit::View>(kit::Rect(bounds.width() / 2, 10, 1, 22));
-        line->setBackgroundColor(hex("#F2F2F2"));
+        line->setBackgroundColor(listHex("#F2F2F2"));
         bottomView->addSubview(line);
     }
     bottomView->setHidden(true);
@@ -327,9 +327,9 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
     };
     if (inEditMode()) {
         auto cell = std::dynamic_pointer_cast<ActivityManagersBaseViewEditCell>(
-            table.dequeueReusableCellWithIdentifier(kEditCellId));
+            table.dequeueReusableCellWithIdentifier(kListEditCellId));
         if (!cell) {
-            cell = kit::create<ActivityManagersBaseViewEditCell>(kEditCellId);
+            cell = kit::create<ActivityManagersBaseViewEditCell>(kListEditCellId);
         }
         actions.tick = [weak](const kit::Value& tapped, bool ticked) {
             if (auto me = weak.lock()) {
@@ -341,9 +341,9 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<ActivityManagersBaseViewCell>(
-        table.dequeueReusableCellWithIdentifier(kCellId));
+        table.dequeueReusableCellWithIdentifier(kListCellId));
     if (!cell) {
-        cell = kit::create<ActivityManagersBaseViewCell>(kCellId);
+        cell = kit::create<ActivityManagersBaseViewCell>(kListCellId);
     }
     actions.left = [weak](const kit::Value& tapped) {
         if (auto me = weak.lock()) {
@@ -443,7 +443,7 @@ void ParticipantListScreen::showEditItems() {
         }
     });
     auto line = kit::create<kit::View>(kit::Rect(0, 0, 1, 30));
-    line->setBackgroundColor(hex("#F2F2F2"));
+    line->setBackgroundColor(listHex("#F2F2F2"));
     auto cross = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 30));
     cross->setImage(kit::Image::named("ic_campus_cancel_2x_"));
     cross->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
@@ -472,8 +472,8 @@ void ParticipantListScreen::editButtonClicked() {
     list_->clearSelection();
     showEditItems();
     bottomView->setHidden(false);
-    tableView->setFrame(kit::Rect(0, kSearchHeight, view()->bounds().width(),
-                                  view()->bounds().height() - kSearchHeight - kBottomHeight));
+    tableView->setFrame(kit::Rect(0, kListSearchHeight, view()->bounds().width(),
+                                  view()->bounds().height() - kListSearchHeight - kListBottomHeight));
     tableView->reloadData();
     hideSendMsgViewIfNeeded();
 }
@@ -497,8 +497,8 @@ void ParticipantListScreen::cancelButtonClicked() {
     list_->clearSelection();
     showNormalItems();
     bottomView->setHidden(true);
-    tableView->setFrame(
-        kit::Rect(0, kSearchHeight, view()->bounds().width(), view()->bounds().height() - kSearchHeight));
+    tableView->setFrame(kit::Rect(0, kListSearchHeight, view()->bounds().width(),
+                                  view()->bounds().height() - kListSearchHeight));
     tableView->reloadData();
     hideSendMsgViewIfNeeded();
 }
@@ -509,7 +509,7 @@ void ParticipantListScreen::confirm(const std::string& title, const std::string&
                                     std::function<void()> action) {
     auto alert = kit::AlertController::alertController(title, message, kit::AlertControllerStyle::Alert);
     kit::TextAttributes grey;
-    grey.foregroundColor = hex("#999999");
+    grey.foregroundColor = listHex("#999999");
     grey.font = kit::Font::systemFont(12);
     alert->setAttributedMessage(kit::AttributedString(message, grey));
     alert->addAction(kit::AlertAction::actionWithTitle(std::string("取消"), kit::AlertActionStyle::Cancel));
@@ -519,8 +519,8 @@ void ParticipantListScreen::confirm(const std::string& title, const std::string&
 }
 
 namespace {
-constexpr const char* kNoticeNote = "(在您确定以后，我们会以消息形式通知对方)";
-constexpr const char* kCreditNote = "(针对无法通过正常的扫码签到进行加分、加次数的人，进行的手动操作.)";
+constexpr const char* kListNoticeNote = "(在您确定以后，我们会以消息形式通知对方)";
+constexpr const char* kListCreditNote = "(针对无法通过正常的扫码签到进行加分、加次数的人，进行的手动操作.)";
 } // namespace
 
 void ParticipantListScreen::rowLeft(const kit::Value& row) {
@@ -528,14 +528,14 @@ void ParticipantListScreen::rowLeft(const kit::Value& row) {
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     switch (managerListValues(kind_).rowType) {
     case 0:
-        confirm("确定要拒绝该学生？", kNoticeNote, [weak, id] {
+        confirm("确定要拒绝该学生？", kListNoticeNote, [weak, id] {
             if (auto me = weak.lock()) {
                 me->sendChange({id}, false, ParticipantState::kRefused, std::nullopt, false);
             }
         });
         break;
     case 1:
-        confirm("确定要取消该学生的资格？", kNoticeNote, [weak, id] {
+        confirm("确定要取消该学生的资格？", kListNoticeNote, [weak, id] {
             if (auto me = weak.lock()) {
                 me->sendChange(
                     {id}, false, ParticipantState::kCancelled,
@@ -562,7 +562,7 @@ void ParticipantListScreen::rowRight(const kit::Value& row) {
         openMessageBox(1, id);
         break;
     case 3:
-        confirm("异常审核", std::string("确定给该学生记1次志愿者积累？") + kCreditNote, [weak, id] {
+        confirm("异常审核", std::string("确定给该学生记1次志愿者积累？") + kListCreditNote, [weak, id] {
             if (auto me = weak.lock()) {
                 me->sendChange({id}, false, ParticipantState::kSignedIn, ParticipantState::kSignedIn, true);
             }
@@ -590,14 +590,14 @@ void ParticipantListScreen::bottomLeftClicked() {
     const std::string count = std::to_string(ids.size());
     switch (values.rowType) {
     case 0:
-        confirm("你确定要拒绝这" + count + "名学生?", kNoticeNote, [weak, ids] {
+        confirm("你确定要拒绝这" + count + "名学生?", kListNoticeNote, [weak, ids] {
             if (auto me = weak.lock()) {
                 me->sendChange(ids, true, ParticipantState::kRefused, std::nullopt, false);
             }
         });
         break;
     case 1:
-        confirm("你确定要取消这" + count + "名学生的资格?", kNoticeNote, [weak, ids] {
+        confirm("你确定要取消这" + count + "名学生的资格?", kListNoticeNote, [weak, ids] {
             if (auto me = weak.lock()) {
                 me->sendChange(
                     ids, true, ParticipantState::kCancelled,
@@ -627,7 +627,7 @@ void ParticipantListScreen::bottomRightClicked() {
         openMessageBox(2, {});
         break;
     case 3:
-        confirm("异常审核", std::string("确定给这些学生记1次志愿者积累？") + kCreditNote, [weak, ids] {
+        confirm("异常审核", std::string("确定给这些学生记1次志愿者积累？") + kListCreditNote, [weak, ids] {
             if (auto me = weak.lock()) {
                 me->sendChange(ids, true, ParticipantState::kSignedIn, ParticipantState::kSignedIn, true);
             }
@@ -651,7 +651,7 @@ void ParticipantListScreen::sendChange(const std::vector<std::string>& ids, bool
     params.set(many ? "userIds" : "userId", kit::Value(joined));
     params.set("selected", kit::Value(state));
     // The organiser acting is the signed-in user.
-    params.set("selfId", kit::Value(stored("userIdNumber")));
+    params.set("selfId", kit::Value(listStored("userIdNumber")));
     if (push) {
         params.set("push", kit::Value(*push));
     }
@@ -720,10 +720,10 @@ void ParticipantListScreen::sendMessage(const std::string& text, const std::stri
         return;
     }
     kit::Dictionary params;
-    params.set("schoolId", kit::Value(stored("userSchoolId")));
+    params.set("schoolId", kit::Value(listStored("userSchoolId")));
     params.set("activityId", kit::Value(activity_id));
     params.set("userId", kit::Value(userIds));
-    params.set("selfId", kit::Value(stored("userIdNumber")));
+    params.set("selfId", kit::Value(listStored("userIdNumber")));
     params.set("push", kit::Value(text));
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     list_->send(

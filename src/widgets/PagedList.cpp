@@ -9,7 +9,7 @@ namespace pellak {
 
 namespace {
 
-kit::Value at(const kit::Value& reply, const std::vector<std::string>& path) {
+kit::Value pagedAt(const kit::Value& reply, const std::vector<std::string>& path) {
     kit::Value value = reply;
     for (const auto& key : path) {
         value = value[key];
@@ -17,7 +17,7 @@ kit::Value at(const kit::Value& reply, const std::vector<std::string>& path) {
     return value;
 }
 
-PagedListSend defaultSend() {
+PagedListSend pagedDefaultSend() {
     return [](const std::string& url, const kit::Value& params, PagedListSuccess success,
               PagedListFailure failure) {
         WebTools::webTools_GetRequest(
@@ -35,7 +35,7 @@ PagedListSend defaultSend() {
     };
 }
 
-template <class F, class... Args> void call(const F& function, Args&&... args) {
+template <class F, class... Args> void pagedCall(const F& function, Args&&... args) {
     if (function) {
         function(std::forward<Args>(args)...);
     }
@@ -43,7 +43,7 @@ template <class F, class... Args> void call(const F& function, Args&&... args) {
 
 } // namespace
 
-PagedList::PagedList(PagedListSpec spec) : send(defaultSend()), spec_(std::move(spec)) {
+PagedList::PagedList(PagedListSpec spec) : send(pagedDefaultSend()), spec_(std::move(spec)) {
     nextPage_ = spec_.firstPage;
 }
 
@@ -60,13 +60,13 @@ std::string PagedList::idOf(const kit::Value& row) const {
 }
 
 void PagedList::hideAndEnd() {
-    call(view.hideWait);
-    call(view.endLoading);
+    pagedCall(view.hideWait);
+    pagedCall(view.endLoading);
 }
 
 void PagedList::loadFirst(bool wait) {
     if (!isOnline()) {
-        call(view.endLoading);
+        pagedCall(view.endLoading);
         return;
     }
     kit::Dictionary params = spec_.fixedParams.mutableCopy();
@@ -79,7 +79,7 @@ void PagedList::loadFirst(bool wait) {
 
 void PagedList::loadMore() {
     if (!loaded_ || waitingFirst_ || atEnd_ || !isOnline()) {
-        call(view.endLoading);
+        pagedCall(view.endLoading);
         return;
     }
     const bool isSearch = keyword_.has_value();
@@ -116,7 +116,7 @@ void PagedList::sendList(kit::Dictionary params, bool first, bool isSearch, bool
         decorate(params, first);
     }
     if (wait) {
-        call(view.showWait, isSearch ? spec_.searchWaitText : spec_.waitText);
+        pagedCall(view.showWait, isSearch ? spec_.searchWaitText : spec_.waitText);
     }
     auto handle = std::make_shared<Handle>();
     listHandle_ = handle;
@@ -145,7 +145,7 @@ void PagedList::sendList(kit::Dictionary params, bool first, bool isSearch, bool
 std::vector<kit::Value> PagedList::rowsIn(const kit::Value& reply, bool isSearch) const {
     std::vector<kit::Value> rows;
     const auto& path = isSearch && !spec_.searchRowsPath.empty() ? spec_.searchRowsPath : spec_.rowsPath;
-    if (auto array = at(reply, path).array()) {
+    if (auto array = pagedAt(reply, path).array()) {
         for (const auto& row : *array) {
             if (row.isDictionary()) {
                 rows.push_back(row);
@@ -165,7 +165,7 @@ void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
     }
     auto rows = rowsIn(reply, isSearch);
     const std::size_t count = rows.size();
-    const kit::Value bound = at(reply, spec_.boundPath);
+    const kit::Value bound = pagedAt(reply, spec_.boundPath);
     bool end = count == 0;
     if (first) {
         rows_ = std::move(rows);
@@ -201,15 +201,15 @@ void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
         }
     }
     pruneSelection();
-    call(replyApplied, reply, first);
-    call(view.hideWait);
-    call(view.endLoading);
+    pagedCall(replyApplied, reply, first);
+    pagedCall(view.hideWait);
+    pagedCall(view.endLoading);
     markEnd(end, !first);
-    call(view.reload);
+    pagedCall(view.reload);
     if (first) {
-        call(view.showEmpty, rows_.empty());
+        pagedCall(view.showEmpty, rows_.empty());
         if (!rows_.empty()) {
-            call(view.scrollToTop);
+            pagedCall(view.scrollToTop);
         }
     }
 }
@@ -217,18 +217,18 @@ void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
 void PagedList::markEnd(bool end, bool announce) {
     const bool was = atEnd_;
     atEnd_ = end;
-    call(view.setAtEnd, end);
+    pagedCall(view.setAtEnd, end);
     if (end && !was && announce && spec_.endToast) {
-        call(view.toast, *spec_.endToast);
+        pagedCall(view.toast, *spec_.endToast);
     }
 }
 
 void PagedList::change(Change change) {
     if (!isOnline()) {
-        call(view.toast, spec_.offlineText);
+        pagedCall(view.toast, spec_.offlineText);
         return;
     }
-    call(view.showWait, spec_.waitText);
+    pagedCall(view.showWait, spec_.waitText);
     auto handle = std::make_shared<Handle>();
     changeHandle_ = handle;
     // The change is current while no list request or other change went out after it.
@@ -250,10 +250,10 @@ void PagedList::change(Change change) {
                 self->loadFirst(false);
                 return;
             }
-            call(self->view.hideWait);
+            pagedCall(self->view.hideWait);
             if (!reply.isDictionary() || !reply["error"] || reply["error"].integerValue() != 0) {
                 if (self->spec_.changeRefusedText) {
-                    call(self->view.toast, *self->spec_.changeRefusedText);
+                    pagedCall(self->view.toast, *self->spec_.changeRefusedText);
                 }
                 return;
             }
@@ -263,15 +263,15 @@ void PagedList::change(Change change) {
             if (shared->applied) {
                 shared->applied(reply);
             } else {
-                call(self->view.toast, self->spec_.changeDoneText);
+                pagedCall(self->view.toast, self->spec_.changeDoneText);
                 self->loadFirst(false);
             }
         },
         [self, handle] {
-            call(self->view.hideWait);
-            call(self->view.endLoading);
+            pagedCall(self->view.hideWait);
+            pagedCall(self->view.endLoading);
             if (self->changeHandle_ == handle) {
-                call(self->view.toast, self->spec_.changeFailedText);
+                pagedCall(self->view.toast, self->spec_.changeFailedText);
             }
         });
 }

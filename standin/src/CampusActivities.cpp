@@ -48,7 +48,7 @@ std::optional<int> monthIndex(const std::string& text) {
     return static_cast<int>(*year * 12 + *month - 1);
 }
 
-std::int64_t fieldId(const json& row, const char* key) {
+std::int64_t campusFieldId(const json& row, const char* key) {
     return idOf(row.value(key, json())).value_or(-1);
 }
 
@@ -104,7 +104,7 @@ std::optional<json> activityOf(Context& context, const std::string& id) {
 std::vector<json> participantsOf(Context& context, std::int64_t activity,
                                  const std::function<bool(const json&)>& keep = nullptr) {
     return context.state.where("campusParticipants", [&](const json& row) {
-        return fieldId(row, "activityId") == activity && (!keep || keep(row));
+        return campusFieldId(row, "activityId") == activity && (!keep || keep(row));
     });
 }
 
@@ -282,8 +282,8 @@ Reply participantList(Context& context, const Request& request) {
         }
         const auto id = activity.value("id", std::int64_t{0});
         if (attend) {
-            auto mine = participantsOf(context, id,
-                                       [&](const json& row) { return fieldId(row, "userId") == *attend; });
+            auto mine = participantsOf(
+                context, id, [&](const json& row) { return campusFieldId(row, "userId") == *attend; });
             if (mine.empty()) {
                 continue;
             }
@@ -292,8 +292,8 @@ Reply participantList(Context& context, const Request& request) {
             const bool collected = context.state
                                        .first("campusCollects",
                                               [&](const json& row) {
-                                                  return fieldId(row, "userId") == *collector &&
-                                                         fieldId(row, "activityId") == id;
+                                                  return campusFieldId(row, "userId") == *collector &&
+                                                         campusFieldId(row, "activityId") == id;
                                               })
                                        .has_value();
             if (collected) {
@@ -327,7 +327,7 @@ Reply removeCollected(Context& context, const Request& request) {
     }
     const auto activity = idOf(request.field("activityId")).value_or(-1);
     const int removed = context.state.removeWhere("campusCollects", [&](const json& row) {
-        return fieldId(row, "userId") == *user && fieldId(row, "activityId") == activity;
+        return campusFieldId(row, "userId") == *user && campusFieldId(row, "activityId") == activity;
     });
     if (removed == 0) {
         return routeFail(2, "没有收藏该活动");
@@ -344,8 +344,8 @@ Reply lookCode(Context& context, const Request& request) {
         return routeFail(403, kNotYours);
     }
     const auto activity = idOf(request.field("aid")).value_or(-1);
-    auto rows =
-        participantsOf(context, activity, [&](const json& row) { return fieldId(row, "userId") == *user; });
+    auto rows = participantsOf(context, activity,
+                               [&](const json& row) { return campusFieldId(row, "userId") == *user; });
     if (rows.empty() || rows.front().value("selected", 0) != 1) {
         return routeFail(2, "暂无签到二维码");
     }
@@ -358,8 +358,8 @@ Reply lookCode(Context& context, const Request& request) {
 json personRow(const json& row) {
     json header = row.value("header", json());
     return {{"id", std::to_string(row.value("id", std::int64_t{0}))},
-            {"activityId", std::to_string(fieldId(row, "activityId"))},
-            {"userId", std::to_string(fieldId(row, "userId"))},
+            {"activityId", std::to_string(campusFieldId(row, "activityId"))},
+            {"userId", std::to_string(campusFieldId(row, "userId"))},
             {"name", row.value("name", "")},
             {"nickname", row.value("nickname", "")},
             {"year", row.value("year", "")},
@@ -455,7 +455,7 @@ std::optional<json> organisedActivity(Context& context, const Request& request, 
         return std::nullopt;
     }
     const auto acting = actingUserId(context, request);
-    if (!acting || *acting != fieldId(*activity, "userId")) {
+    if (!acting || *acting != campusFieldId(*activity, "userId")) {
         refusal = routeFail(403, kNotOrganiser);
         return std::nullopt;
     }
@@ -494,8 +494,9 @@ Reply operate(Context& context, const Request& request, const char* idsField) {
     }
     const auto ids = idsIn(request.field(idsField));
     int changed = 0;
-    for (auto row : participantsOf(context, activity->value("id", std::int64_t{0}),
-                                   [&](const json& row) { return ids.contains(fieldId(row, "userId")); })) {
+    for (auto row : participantsOf(context, activity->value("id", std::int64_t{0}), [&](const json& row) {
+             return ids.contains(campusFieldId(row, "userId"));
+         })) {
         row["selected"] = state;
         if (state == 4) {
             row["unusual"] = intField(request, "unusual", 0);
@@ -554,7 +555,7 @@ Reply organiserSignIn(Context& context, const Request& request) {
     }
     const auto user = idOf(request.field("userId")).value_or(-1);
     auto rows = participantsOf(context, activity->value("id", std::int64_t{0}),
-                               [&](const json& row) { return fieldId(row, "userId") == user; });
+                               [&](const json& row) { return campusFieldId(row, "userId") == user; });
     if (rows.empty() || rows.front().value("qrcodeId", "") != request.field("qrcodeId")) {
         return routeOk({{"status", 0}, {"msg", "二维码已失效"}});
     }
@@ -585,8 +586,8 @@ Reply serveSignCode(Context& context, const std::string& key) {
         return Reply::file("", "text/plain", 404);
     }
     const json text = {{"qrcodeId", code},
-                       {"userId", std::to_string(fieldId(*row, "userId"))},
-                       {"activityId", std::to_string(fieldId(*row, "activityId"))}};
+                       {"userId", std::to_string(campusFieldId(*row, "userId"))},
+                       {"activityId", std::to_string(campusFieldId(*row, "activityId"))}};
     auto image = kit::qr::generateWithSide(text.dump(), 400);
     if (!image) {
         return Reply::file("", "text/plain", 404);
