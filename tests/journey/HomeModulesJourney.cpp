@@ -6,6 +6,7 @@
 #include "JourneyFixture.h"
 
 #include "Entity/ModuleVO.h"
+#include "activitymanage/ActivityScreens.h"
 #include "app/AppMainController.h"
 #include "app/AppScreens.h"
 #include "app/CanBeConfigureTool.h"
@@ -39,6 +40,7 @@ protected:
         kit::PushService::shared().autoAnswer = false;
         delegate = setUpApplication();
         registerWebScreens();
+        registerActivityScreens();
     }
     void TearDown() override {
         settle();
@@ -61,6 +63,10 @@ protected:
     // The screen a tap on the module is to open, as the router's table names it.
     static std::string expectedScreen(const ModuleVO& module) {
         const auto& action = *module.clickIos;
+        // The activities module opens the participant's lists for a student.
+        if (action.newdata == std::optional<std::string>("201")) {
+            return "UserActivityController";
+        }
         if (action.type == "in") {
             for (const auto& row : clickEventRows()) {
                 if (action.data == row.code) {
