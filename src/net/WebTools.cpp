@@ -86,8 +86,17 @@ void WebTools::webTools_UserTempGetRequest(const std::string& url, const kit::Va
 
 void WebTools::webTools_GetRequestWithDecodeURL(const std::string& url, const kit::Value& params,
                                                 WrapperSuccess success, WrapperFailure failure) {
-    HTTP::GET(senderOf(kWebToolsWrapper), url, params, 0, forward(std::move(success)),
-              forward(std::move(failure)));
+    auto header = sessionHeaderFor(url);
+    if (!header) {
+        HTTP::GET(senderOf(kWebToolsWrapper), url, params, 0, forward(std::move(success)),
+                  forward(std::move(failure)));
+        return;
+    }
+    if (params.dictionary() && params.dictionary()->isMutable()) {
+        PortPramaTool::addParamToDictionary(params);
+    }
+    HTTP::HTTP(senderOf(kWebToolsWrapper), url, params, *header, "GET", 0, forward(std::move(success)),
+               forward(std::move(failure)));
 }
 
 } // namespace pellak
