@@ -65,6 +65,9 @@ void WebViewCon::viewDidLoad() {
     }
     makeWebView(view()->bounds());
     webView_->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
+    // A page not loaded (or missing) shows a white page, as the platform's web view does.
+    view()->setBackgroundColor(kit::Color::whiteColor());
+    webView_->setBackgroundColor(kit::Color::whiteColor());
     getQRCodeImageUrl();
     urlFirst_ = firstPageAddress();
     if (!isShowNav) {
