@@ -24,11 +24,11 @@ namespace kit::json {
 inline constexpr int kMaxDepth = 512;
 
 // The most values (elements, entries, and the containers themselves) a text of this many bytes
-// may build. A value takes about 40 bytes in memory, 2 bytes in the text at the least ("0,"), so a
-// text of bare numbers would cost twenty times its length; replies name their fields and carry
-// more than 16 bytes a value, which keeps any text within about three times its length.
+// may build. A value takes about 40 bytes in memory and 2 bytes in the text at the least ("0,"),
+// so a text of bare numbers would cost twenty times its length; with one value for every 8 bytes
+// it costs at most five. Replies name their fields and carry about 13 bytes a value or more.
 constexpr std::size_t maximumValues(std::size_t textLength) {
-    return 65536 + textLength / 16;
+    return 65536 + textLength / 8;
 }
 
 Value parse(std::string_view text);
