@@ -65,11 +65,13 @@ public:
 private:
     void poll(int count) {
         auto tel = kit::UserDefaults::standard().stringForKey("tel");
-        if (tel) {
+        // A busy machine may leave a script unanswered within the app's bound: ask again later.
+        const std::string pictures = tel ? screen_->webView()->stringByEvaluatingJavaScript(
+                                               "document.getElementById('in').naturalWidth + '/' + "
+                                               "document.getElementById('out').naturalWidth")
+                                         : std::string();
+        if (tel && (!pictures.empty() || count >= kPolls)) {
             const std::string title = screen_->webView()->stringByEvaluatingJavaScript("document.title");
-            const std::string pictures = screen_->webView()->stringByEvaluatingJavaScript(
-                "document.getElementById('in').naturalWidth + '/' + "
-                "document.getElementById('out').naturalWidth");
             std::printf("bridge: engine=%s tel=%s title=%s pictures=%s\n",
                         kit::host::webEngineAvailable() ? "webkit" : "headless", tel->c_str(), title.c_str(),
                         pictures.c_str());
