@@ -40,6 +40,32 @@ std::optional<json> userOf(Context& context, const Request& request) {
     return userById(context, *id);
 }
 
+std::optional<json> tokenUser(Context& context, const Request& request) {
+    auto token = request.header("token");
+    if (!token || token->empty()) {
+        return std::nullopt;
+    }
+    auto row = context.state.first("tokens", [&](const json& r) { return r.value("token", "") == *token; });
+    if (!row) {
+        return std::nullopt;
+    }
+    auto id = idOf(row->value("userId", json()));
+    return id ? userById(context, *id) : std::nullopt;
+}
+
+void bindToken(Context& context, const Request& request, const json& user) {
+    auto token = request.header("token");
+    if (!token || token->empty()) {
+        return;
+    }
+    auto row = context.state.first("tokens", [&](const json& r) { return r.value("token", "") == *token; });
+    auto id = idOf(row ? row->value("id", json()) : json());
+    if (row && id) {
+        (*row)["userId"] = user.value("id", json());
+        context.state.update("tokens", *id, *row);
+    }
+}
+
 json userCard(const json& user) {
     return {{"userId", user.value("id", json())},
             {"nickname", user.value("nickname", "")},

@@ -17,6 +17,12 @@ std::optional<json> userById(Context& context, std::int64_t id);
 // The author card shown beside posts and comments.
 json userCard(const json& user);
 
+// The user a login made with the request's session token ("token" header) speaks for; nothing
+// for a missing token or one no login was made with.
+std::optional<json> tokenUser(Context& context, const Request& request);
+// Ties the request's session token to the user it logged in (a later login moves it).
+void bindToken(Context& context, const Request& request, const json& user);
+
 // The server's "now" as "yyyy-MM-dd HH:mm:ss" (China time) and as a date "yyyy-MM-dd".
 std::string nowText();
 std::string todayText();

@@ -15,6 +15,7 @@ void addCommentRoutes(RouteTable& routes);        // comment (activities, goods,
 void addCourseRoutes(RouteTable& routes);         // course/course, course/assess
 void addReminderRoutes(RouteTable& routes);       // course/remind
 void addConfigRoutes(RouteTable& routes);         // config, main, share, activity/signin
+void addMessageRoutes(RouteTable& routes);        // message/main, comment/commentmessages
 // Buy server ("index.php?r=cbuy/...").
 void addBuyRoutes(RouteTable& routes);
 // REST server ("/pellak/rest/...").
@@ -24,6 +25,7 @@ void addRestLostFoundPaths(RouteTable& routes);
 void addRestActivityPaths(RouteTable& routes);
 void addRestVideoPaths(RouteTable& routes);
 void addRestDiscoverPaths(RouteTable& routes); // discover, school, score options
+void addRestMessagePaths(RouteTable& routes);  // userMessage
 // REST records address and the alternate records host (school records, the academic system).
 void addRecordsPaths(RouteTable& routes);
 void addAlternateRecordsPaths(RouteTable& routes);

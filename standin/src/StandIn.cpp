@@ -348,11 +348,13 @@ bool StandIn::start(const Options& options, std::string* error) {
     addIdentificationRoutes(d.routeTable);
     addCircleRoutes(d.routeTable);
     addCommentRoutes(d.routeTable);
+    addMessageRoutes(d.routeTable);
     addCourseRoutes(d.routeTable);
     addReminderRoutes(d.routeTable);
     addConfigRoutes(d.routeTable);
     addBuyRoutes(d.buyTable);
     addRestUserPaths(d.restTable);
+    addRestMessagePaths(d.restTable);
     addRestMarketPaths(d.restTable);
     addRestLostFoundPaths(d.restTable);
     addRestActivityPaths(d.restTable);
