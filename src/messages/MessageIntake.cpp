@@ -6,9 +6,11 @@
 #include "Entity/MessageShow.h"
 #include "app/AppDelegate.h"
 #include "app/ShellHooks.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/store/Database.h"
 #include "kit/ui/ViewController.h"
 #include "messages/MessageService.h"
 #include "net/PortAPI+Message.h"
@@ -76,8 +78,10 @@ std::optional<std::string> chatPeerOnDisplay(const std::shared_ptr<kit::ViewCont
 }
 
 void playSound(const char* setting) {
-    const bool on = defaults().boolForKey(setting);
-    PellakUitlCommon::playSound2(on, on);
+    // Off means neither sound nor vibration: nothing to start.
+    if (defaults().boolForKey(setting)) {
+        PellakUitlCommon::playSound2(true, true);
+    }
 }
 
 void sendReceipt(const MessageObject& message) {
@@ -112,8 +116,13 @@ void countSchoolNotice(const std::shared_ptr<kit::ViewController>& screen, bool 
 void takePushed(const std::shared_ptr<MessageObject>& message) {
     auto& service = *MessageService::sharedInstance();
     auto& context = ObjectStore::context();
-    service.updateLastMessage(message->otherId.value_or(""), context);
-    service.createOrUpdateMessage(message, context);
+    {
+        // One write of the store per message.
+        kit::sql::Transaction transaction(context);
+        service.updateLastMessage(message->otherId.value_or(""), context);
+        service.createOrUpdateMessage(message, context);
+        transaction.commit();
+    }
     const auto screen = screenOnDisplay();
     const std::string screenClass = classOf(screen);
     const std::int64_t kind = message->headType;
@@ -171,10 +180,25 @@ std::int64_t unseenSchool() {
     return MessageService::sharedInstance()->getNotSendMessage(2, ObjectStore::context());
 }
 
-void recountUnread() {
+void recountUnreadNow() {
     defaults().setInteger(unseenMine(), kUnreadMine);
     defaults().setInteger(unseenSchool(), kUnreadSchool);
     post(kUpdateToolBar);
+}
+
+void recountUnread() {
+    // A burst of messages recounts once, on the next turn of the loop, instead of once each (every
+    // changed counter is a write of the settings file).
+    static std::weak_ptr<int> pending;
+    if (pending.lock()) {
+        return;
+    }
+    auto token = std::make_shared<int>(0);
+    pending = token;
+    kit::dispatch::main([token] {
+        pending.reset();
+        recountUnreadNow();
+    });
 }
 
 std::string judgeIsSystemOrNotice(const MessageObject& message) {

@@ -49,8 +49,10 @@ void getUserMessage(const std::string& userId);
 void mergeUserMessages(const kit::Value& reply);
 
 // The one unread rule: the user's unseen rows of the centre's kinds (1, 3 to 8, 101), and of
-// school notices (2), read from the store into the two counters, then the badge notification.
+// school notices (2), read from the store into the two counters, then the badge notification;
+// on the next turn of the main loop (a burst recounts once), or now.
 void recountUnread();
+void recountUnreadNow();
 std::int64_t unseenMine();
 std::int64_t unseenSchool();
 

@@ -177,7 +177,7 @@ void MessageMainController::viewDidAppear(bool animated) {
     BSViewController::viewDidAppear(animated);
     MessageService::sharedInstance()->resetSysMessage(MessageService::owner(), ObjectStore::context());
     loadRows();
-    MessageIntake::recountUnread();
+    MessageIntake::recountUnreadNow();
 }
 
 void MessageMainController::loadRows() {
@@ -303,7 +303,7 @@ void MessageMainController::didSelectRowAtIndexPath(kit::TableView&, const kit::
         row->notSeeIDList.clear();
         row->notSeemessageObjectList.clear();
         row->notSeeMessageCount = 0;
-        MessageIntake::recountUnread();
+        MessageIntake::recountUnreadNow();
         tableView->reloadData();
     }
 }
@@ -328,7 +328,7 @@ void MessageMainController::commitEditingStyle(kit::TableView&, kit::TableViewCe
     if (peer == MessageService::kFeedbackId) {
         kit::UserDefaults::standard().setBool(false, "isFirstReturn");
     }
-    MessageIntake::recountUnread();
+    MessageIntake::recountUnreadNow();
     loadRows();
 }
 

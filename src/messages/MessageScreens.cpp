@@ -50,7 +50,7 @@ void registerMessageScreens() {
     };
     home.updateSchoolMessages = [](std::int64_t headType, const std::string& messageId) {
         service().updateSchoolMessages(headType, messageId, ObjectStore::context());
-        MessageIntake::recountUnread();
+        MessageIntake::recountUnreadNow();
     };
 
     auto& base = baseHooks();

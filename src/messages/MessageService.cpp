@@ -11,6 +11,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <tuple>
 
 namespace pellak {
@@ -26,6 +27,11 @@ constexpr const char* kColumns =
     "messageDate, userId, userName, otherId, isSendSuccess, typeId";
 
 void ensureTable(Database& context) {
+    // Made once per open store file.
+    static std::set<std::pair<const void*, std::string>> made;
+    if (!made.insert({&context, context.path().string()}).second) {
+        return;
+    }
     // Rows are keyed by their owner first: every query names the owner.
     context.exec(
         "CREATE TABLE IF NOT EXISTS MessageEntity("

@@ -89,7 +89,8 @@ void ZBChatCell::didCreate() {
 void ZBChatCell::prepareForReuse() {
     kit::TableViewCell::prepareForReuse();
     // A reused cell keeps nothing of the row it showed before.
-    for (const auto& view : contentView()->subviews()) {
+    const auto shown = contentView()->subviews();
+    for (const auto& view : shown) {
         if (view != timeButton) {
             view->removeFromSuperview();
         }

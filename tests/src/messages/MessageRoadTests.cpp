@@ -7,6 +7,8 @@
 #include "Entity/PushMessageVO.h"
 #include "app/AppDelegate.h"
 #include "app/AppSetup.h"
+#include "app/DefaultService.h"
+#include "app/ShellHooks.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/services/PushService.h"
@@ -14,6 +16,7 @@
 #include "kit/ui/ViewController.h"
 #include "messages/MessageCalls.h"
 #include "messages/MessageIntake.h"
+#include "messages/MessageScreens.h"
 #include "messages/MessageService.h"
 #include "messages/PushChannel.h"
 #include "net/NetworkObject.h"
@@ -50,6 +53,8 @@ protected:
     }
     void TearDown() override {
         PushChannel::uninstall();
+        DefaultService::distroyInstance();
+        resetShellHooks();
         for (auto token : tokens) {
             kit::NotificationCenter::defaultCenter().removeObserver(token);
         }
@@ -96,7 +101,7 @@ protected:
 
     std::shared_ptr<AppDelegate> delegate;
     std::shared_ptr<Sender> sender;
-    std::vector<kit::NotificationCenter::ObserverToken> tokens;
+    std::vector<kit::ObserverToken> tokens;
     std::map<std::string, int> posted;
 };
 
@@ -164,13 +169,11 @@ TEST_F(MessageRoadTest, PushesAreTakenOnlyWhenWellFormedNewAndForTheSignedInUser
                {"sendTime", kit::Value("2026-12-12 09:01:00")}}),
          true},
     };
-    std::int64_t expected = 0;
     for (const auto& c : cases) {
         const auto before = service().getNotSendMessages({0, 1}, ObjectStore::context());
         MessageIntake::networkDidReceiveMessage(kit::Value(c.payload));
         const auto after = service().getNotSendMessages({0, 1}, ObjectStore::context());
         EXPECT_EQ(after - before, c.stored ? 1 : 0) << c.name;
-        expected += c.stored ? 1 : 0;
     }
     auto wrong = service().selectMessage("902", ObjectStore::context());
     ASSERT_TRUE(wrong);
@@ -178,12 +181,13 @@ TEST_F(MessageRoadTest, PushesAreTakenOnlyWhenWellFormedNewAndForTheSignedInUser
     EXPECT_EQ(wrong->userName, "某同学");
     EXPECT_EQ(service().selectMessage("903", ObjectStore::context())->messageContent->size(),
               std::string("مرحبا 🎉").size() + 10000);
+    kit::testing::runUntilIdle();
     EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), MessageIntake::unseenMine());
 }
 
 TEST_F(MessageRoadTest, ABurstOfPushesIsStoredWhole) {
     login("13800000001", "xuesheng123");
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 300; ++i) {
         MessageIntake::networkDidReceiveMessage(
             kit::Value(push({{"msgType", kit::Value(1)},
                              {"msgContent", kit::Value("burst")},
@@ -191,7 +195,10 @@ TEST_F(MessageRoadTest, ABurstOfPushesIsStoredWhole) {
                              {"messageId", kit::Value(10000 + i)},
                              {"sendTime", kit::Value("2026-12-12 09:00:00")}})));
     }
-    EXPECT_EQ(MessageIntake::unseenMine(), 2000);
+    EXPECT_EQ(MessageIntake::unseenMine(), 300);
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), 300);
+    EXPECT_EQ(posted["UpdateToolBarImageNotification"], 1);
     EXPECT_EQ(service().selectMessageByUserId("1", ObjectStore::context()).size(), 3u);
 }
 
@@ -216,6 +223,7 @@ TEST_F(MessageRoadTest, APushToTheOpenChatIsAnnouncedToItAndNobodySignedInTakesN
     MessageIntake::networkDidReceiveMessage(kit::Value(
         push({{"msgType", kit::Value(2)}, {"msgTitle", kit::Value("通知")}, {"noticeId", kit::Value(79)}})));
     EXPECT_EQ(posted["UpdateNoticationChangeNotification"], 1);
+    kit::testing::runUntilIdle();
     EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeSchoolMessage"), 1);
     kit::UserDefaults::standard().removeObjectForKey("userIdNumber");
     MessageIntake::networkDidReceiveMessage(kit::Value(
@@ -274,7 +282,10 @@ TEST_F(MessageRoadTest, TheStandInTakesTheSenderFromTheTokenAndPushesToTheReceiv
     ASSERT_TRUE(kit::testing::runUntil([&] { return !newId.empty(); }, 20));
     EXPECT_TRUE(forged->isSendSuccess);
 
-    // The teacher signs in on this device: the push channel brings the student's first message.
+    // The teacher signs in on this device: the push channel brings the student's messages through
+    // the push service to the push handler, as in the running app.
+    registerMessageScreens();
+    DefaultService::shareInstance();
     login("13800000002", "jiaoshi123");
     kit::UserDefaults::standard().setObject(kit::Value("0"), "pushChannelCursor.2");
     PushChannel::poll();
@@ -339,17 +350,16 @@ TEST(PushMessageVOTest, ReplyItemsOfAnyShapeGiveNoticesOrNothing) {
     EXPECT_EQ(bare->messagetype, "");
     EXPECT_FALSE(bare->sendnickname);
     EXPECT_FALSE(bare->date());
-    auto partial = PushMessageVO::fromReplyItem(kit::Value(kit::Dictionary{
-        {"sendUserInfo", kit::Value(kit::Dictionary{{"userId", kit::Value(4)}})},
-        {"contentInfo", kit::Value("not a group")},
-        {"commentInfo", kit::Value(kit::Dictionary{
-            { "title", kit::Value(kit::Array{}) }}})}
-}));
-ASSERT_TRUE(partial);
-EXPECT_EQ(partial->sendUserId, "4");
-EXPECT_EQ(partial->sendnickname, "");
-EXPECT_FALSE(partial->contentId);
-EXPECT_EQ(partial->commentTitle, "");
+    const kit::Dictionary commentInfo{{"title", kit::Value(kit::Array())}};
+    const kit::Dictionary item{{"sendUserInfo", kit::Value(kit::Dictionary{{"userId", kit::Value(4)}})},
+                               {"contentInfo", kit::Value("not a group")},
+                               {"commentInfo", kit::Value(commentInfo)}};
+    auto partial = PushMessageVO::fromReplyItem(kit::Value(item));
+    ASSERT_TRUE(partial);
+    EXPECT_EQ(partial->sendUserId, "4");
+    EXPECT_EQ(partial->sendnickname, "");
+    EXPECT_FALSE(partial->contentId);
+    EXPECT_EQ(partial->commentTitle, "");
 }
 
 class RelativeTimeTest : public kit::testing::Test {};

@@ -33,7 +33,7 @@ namespace {
 
 using kit::testing::allTexts;
 
-class Sender : public kit::Object {};
+class ScreenSender : public kit::Object {};
 
 class MessageScreensTest : public kit::testing::StandInTest {
 protected:
@@ -61,7 +61,7 @@ protected:
     }
     void login() {
         bool done = false;
-        auto sender = kit::create<Sender>();
+        auto sender = kit::create<ScreenSender>();
         PortAPI::login(
             *sender, "13800000001", "xuesheng123", [&done] { done = true; },
             [&done](const PortAPI::Failure&) { done = true; });
