@@ -26,8 +26,7 @@ kit::UserDefaults& defaults() {
 }
 
 kit::Object& sender() {
-    static auto object = std::make_shared<kit::Object>();
-    return *object;
+    return requestSender();
 }
 
 // A scalar as text; containers, none and null read as nothing.
@@ -170,6 +169,11 @@ void takePushed(const std::shared_ptr<MessageObject>& message) {
 }
 
 } // namespace
+
+kit::Object& requestSender() {
+    static auto object = std::make_shared<kit::Object>();
+    return *object;
+}
 
 std::int64_t unseenMine() {
     return MessageService::sharedInstance()->getNotSendMessages({1, 3, 4, 5, 6, 7, 8, 101},

@@ -17,8 +17,9 @@
 #include <string>
 
 namespace kit {
+class Object;
 struct Notification;
-}
+} // namespace kit
 
 namespace pellak {
 
@@ -47,6 +48,9 @@ void networkDidReceiveMessage(const kit::Value& userInfo);
 void getUserMessage(const std::string& userId);
 // The pull's merge of one reply.
 void mergeUserMessages(const kit::Value& reply);
+
+// The object whose request queue carries the intake's requests (the pull and the receipts).
+kit::Object& requestSender();
 
 // The one unread rule: the user's unseen rows of the centre's kinds (1, 3 to 8, 101), and of
 // school notices (2), read from the store into the two counters, then the badge notification;

@@ -29,6 +29,10 @@ std::string cursorKey(const std::string& user) {
 
 } // namespace
 
+kit::Object& requestSender() {
+    return *channel().sender;
+}
+
 void install() {
     // A new assembly (a new run loop) starts the channel afresh.
     uninstall();

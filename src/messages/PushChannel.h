@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace kit {
+class Object;
+}
+
 namespace pellak::PushChannel {
 
 inline constexpr double kInterval = 2.0;
@@ -18,5 +22,7 @@ void install();
 void uninstall();
 // One poll now (the timer's work).
 void poll();
+// The object whose request queue carries the polls.
+kit::Object& requestSender();
 
 } // namespace pellak::PushChannel

@@ -457,6 +457,16 @@ void ZBChatViewController::viewDidLoad() {
                                    note.userInfo[kit::KeyboardAnimationDurationUserInfoKey].doubleValue());
                            }
                        });
+    if (isDisMiss) {
+        // Presented on a stack of its own, the chat is that stack's root: its back arrow closes it.
+        NavBar::setLeftButtonWithImage(sharedAs<kit::ViewController>(),
+                                       kit::Image::named("common_navbar_back_nor"),
+                                       kit::Image::named("common_navbar_back_hl"), std::nullopt, [weak] {
+                                           if (auto self = weak.lock()) {
+                                               self->bsBackAction();
+                                           }
+                                       });
+    }
     if (kit::Value(peerId()).integerValue() == 100) {
         chatView->hiddenTextView();
     } else if (isShowRigthButton && kit::Value(peerId()).integerValue() != 0) {

@@ -51,6 +51,34 @@ bool isBlacked(Context& context, std::int64_t owner, std::int64_t other) {
         .has_value();
 }
 
+// Stores a chat message and queues its push for the receiver; answers its id.
+std::int64_t storeAndPush(Context& context, const json& author, const json& target,
+                          const std::string& content, const std::string& now) {
+    const std::int64_t authorId = idValue(author, "id");
+    const std::int64_t targetId = idValue(target, "id");
+    const std::int64_t id = context.state.insert("messages", {{"headType", 1},
+                                                              {"fromUserId", authorId},
+                                                              {"toUserId", targetId},
+                                                              {"title", ""},
+                                                              {"content", content},
+                                                              {"gmtCreate", now}});
+    // The receiver's app gets it at once over the push channel, and by a pull otherwise.
+    json extras = {{"msgType", 1},
+                   {"msgContent", content},
+                   {"msgTitle", ""},
+                   {"fromUserId", std::to_string(authorId)},
+                   {"fromUserName", senderName(author)},
+                   {"fromUserHeadPic", author.value("header", "")},
+                   {"sendTime", now},
+                   {"sendDate", now.substr(0, 10)},
+                   {"messageId", std::to_string(id)},
+                   {"targetUserId", std::to_string(targetId)},
+                   {"id", 0}};
+    context.state.insert("pushes", {{"toUserId", targetId}, {"payload", {{"extras", extras}}}});
+    context.log("push to user " + std::to_string(targetId) + ": message " + std::to_string(id));
+    return id;
+}
+
 Reply sendUserMessage(Context& context, const Request& request) {
     Reply refusal;
     auto author = actingUser(context, request, &refusal, true);
@@ -80,26 +108,7 @@ Reply sendUserMessage(Context& context, const Request& request) {
         return restFail("对方已把你加入黑名单，无法发送");
     }
     const std::string now = nowText();
-    const std::int64_t id = context.state.insert("messages", {{"headType", 1},
-                                                              {"fromUserId", authorId},
-                                                              {"toUserId", *targetId},
-                                                              {"title", ""},
-                                                              {"content", content},
-                                                              {"gmtCreate", now}});
-    // The receiver's app gets it at once over the push channel, and by a pull otherwise.
-    json extras = {{"msgType", 1},
-                   {"msgContent", content},
-                   {"msgTitle", ""},
-                   {"fromUserId", std::to_string(authorId)},
-                   {"fromUserName", senderName(*author)},
-                   {"fromUserHeadPic", author->value("header", "")},
-                   {"sendTime", now},
-                   {"sendDate", now.substr(0, 10)},
-                   {"messageId", std::to_string(id)},
-                   {"targetUserId", std::to_string(*targetId)},
-                   {"id", 0}};
-    context.state.insert("pushes", {{"toUserId", *targetId}, {"payload", {{"extras", extras}}}});
-    context.log("push to user " + std::to_string(*targetId) + ": message " + std::to_string(id));
+    const std::int64_t id = storeAndPush(context, *author, *target, content, now);
     return restOk({{"id", id}, {"createTime", now}});
 }
 
@@ -246,6 +255,17 @@ Reply commentMessages(Context& context, const Request& request) {
 }
 
 } // namespace
+
+std::int64_t sendAs(Context& context, std::int64_t fromUserId, std::int64_t toUserId,
+                    const std::string& content) {
+    auto author = userById(context, fromUserId);
+    auto target = userById(context, toUserId);
+    if (!author || !target) {
+        return 0;
+    }
+    return storeAndPush(context, *author, *target, content, nowText());
+}
+
 } // namespace message
 
 void addMessageRoutes(RouteTable& routes) {

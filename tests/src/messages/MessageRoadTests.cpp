@@ -11,6 +11,7 @@
 #include "app/ShellHooks.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/net/OperationQueue.h"
 #include "kit/services/PushService.h"
 #include "kit/ui/ToastCenter.h"
 #include "kit/ui/ViewController.h"
@@ -20,6 +21,7 @@
 #include "messages/MessageService.h"
 #include "messages/PushChannel.h"
 #include "net/NetworkObject.h"
+#include "net/Object+HTTP.h"
 #include "net/Object+PortAPI.h"
 #include "net/PortAPI+Message.h"
 #include "store/ObjectStore.h"
@@ -51,7 +53,26 @@ protected:
                 name, nullptr, [this, name](const kit::Notification&) { ++posted[name]; }));
         }
     }
+    // Waits until the requests of these objects (and of the intake) have all been answered.
+    void settleSenders(std::vector<std::shared_ptr<kit::Object>> objects) {
+        auto idle = [&] {
+            if (auto queue = HTTP::httpOperationQueue(MessageIntake::requestSender());
+                queue && queue->operationCount() > 0) {
+                return false;
+            }
+            for (const auto& object : objects) {
+                if (auto queue = object ? HTTP::httpOperationQueue(*object) : nullptr;
+                    queue && queue->operationCount() > 0) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        EXPECT_TRUE(kit::testing::runUntil(idle, 20));
+        kit::testing::runUntilIdle();
+    }
     void TearDown() override {
+        settleSenders({sender});
         PushChannel::uninstall();
         DefaultService::distroyInstance();
         resetShellHooks();

@@ -8,6 +8,7 @@
 #include "app/AppSetup.h"
 #include "app/BSNavigationController.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/net/OperationQueue.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
@@ -20,6 +21,7 @@
 #include "messages/SystemNotifyController.h"
 #include "messages/ZBChatViewController.h"
 #include "net/NetworkObject.h"
+#include "net/Object+HTTP.h"
 #include "net/Object+PortAPI.h"
 #include "store/ObjectStore.h"
 #include "support/StandIn.h"
@@ -48,7 +50,27 @@ protected:
         window = kit::create<kit::Window>(kit::Screen::main().bounds());
         window->makeKeyAndVisible();
     }
+    // Waits until the requests of these objects (and of the intake) have all been answered.
+    void settleSenders(std::vector<std::shared_ptr<kit::Object>> objects) {
+        auto idle = [&] {
+            if (auto queue = HTTP::httpOperationQueue(MessageIntake::requestSender());
+                queue && queue->operationCount() > 0) {
+                return false;
+            }
+            for (const auto& object : objects) {
+                if (auto queue = object ? HTTP::httpOperationQueue(*object) : nullptr;
+                    queue && queue->operationCount() > 0) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        EXPECT_TRUE(kit::testing::runUntil(idle, 20));
+        kit::testing::runUntilIdle();
+    }
     void TearDown() override {
+        settleSenders(busy);
+        busy.clear();
         window->setRootViewController(nullptr);
         window.reset();
         delegate.reset();
@@ -62,6 +84,7 @@ protected:
     void login() {
         bool done = false;
         auto sender = kit::create<ScreenSender>();
+        busy.push_back(sender);
         PortAPI::login(
             *sender, "13800000001", "xuesheng123", [&done] { done = true; },
             [&done](const PortAPI::Failure&) { done = true; });
@@ -90,6 +113,8 @@ protected:
     }
     std::shared_ptr<AppDelegate> delegate;
     std::shared_ptr<kit::Window> window;
+    // Objects whose requests may still be on their way when a test ends.
+    std::vector<std::shared_ptr<kit::Object>> busy;
 };
 
 TEST_F(MessageScreensTest, TheCentreListsNoticesFirstWithBadgesAndDeletesOnlyTheRowsClass) {
@@ -148,6 +173,8 @@ TEST_F(MessageScreensTest, AFailedSendShowsTheResendControlAndTheResendSendsIt) 
     chat->attach("otherId", kit::Value("2"));
     chat->attach("userName", kit::Value("王老师"));
     show(chat);
+    busy.push_back(chat);
+    busy.push_back(chat->chatView);
     // Not signed in with the server: the send is refused.
     ASSERT_TRUE(kit::testing::typeText(chat->chatView->textView, "在吗"));
     kit::testing::tap(chat->chatView->showMoreButton);
