@@ -3,6 +3,7 @@
 #include "account/AccountScreens.h"
 #include "account/UserCentreScreens.h"
 #include "account/WalletScreens.h"
+#include "activitymanage/ActivityScreens.h"
 #include "app/AppSetup.h"
 #include "main/AppWebServices.h"
 #include "messages/MessageScreens.h"
@@ -12,8 +13,11 @@ namespace pellak {
 
 const std::vector<Registration>& registrations() {
     static const std::vector<Registration> list = {
-        {"web pages", registerWebScreens},          {"account", registerAccountScreens},
-        {"user centre", registerUserCentreScreens}, {"wallet", registerWalletScreens},
+        {"web pages", registerWebScreens},
+        {"account", registerAccountScreens},
+        {"user centre", registerUserCentreScreens},
+        {"wallet", registerWalletScreens},
+        {"activities and organiser tools", registerActivityScreens},
         {"messages", registerMessageScreens},
     };
     return list;

@@ -14,14 +14,17 @@ namespace standin {
 // The seeded or registered user named by the request's "userId" field (the common parameter).
 std::optional<json> userOf(Context& context, const Request& request);
 std::optional<json> userById(Context& context, std::int64_t id);
+// The user who acts: the one who logged in with the session token of the request's "token"
+// header. Nothing for a request without a token, or with one no login went with.
+std::optional<std::int64_t> actingUserId(Context& context, const Request& request);
+// Ties the request's session token to the user who just logged in with it.
+void bindSessionToken(Context& context, const Request& request, const json& user);
 // The author card shown beside posts and comments.
 json userCard(const json& user);
 
 // The user a login made with the request's session token ("token" header) speaks for; nothing
 // for a missing token or one no login was made with.
 std::optional<json> tokenUser(Context& context, const Request& request);
-// Ties the request's session token to the user it logged in (a later login moves it).
-void bindToken(Context& context, const Request& request, const json& user);
 
 // The server's "now" as "yyyy-MM-dd HH:mm:ss" (China time) and as a date "yyyy-MM-dd".
 std::string nowText();
