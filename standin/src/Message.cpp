@@ -93,6 +93,17 @@ Reply sendUserMessage(Context& context, const Request& request) {
         return restFail(kNotYou);
     }
     auto targetId = idOf(request.field("targetUserId"));
+    if (targetId == 0) {
+        // The feedback chat: kept for the operator, nobody is pushed.
+        const std::string now = nowText();
+        const std::int64_t id = context.state.insert("messages", {{"headType", 1},
+                                                                  {"fromUserId", authorId},
+                                                                  {"toUserId", 0},
+                                                                  {"content", request.field("content")},
+                                                                  {"gmtCreate", now},
+                                                                  {"delivered", true}});
+        return restOk({{"id", id}, {"createTime", now}});
+    }
     auto target = targetId ? userById(context, *targetId) : std::nullopt;
     if (!target) {
         return restFail(kUnknownUser);
