@@ -91,6 +91,8 @@ void CommentNoticeCell::didCreate() {
     itemLabel->setFont(kit::Font::systemFont(13));
     itemLabel->setTextColor(Custom::colorWithHexString(kit::Value("666666")));
     itemLabel->setBackgroundColor(Custom::colorWithHexString(kit::Value("f2f2f2")));
+    // A reminder of the commented item, cut to its line on purpose.
+    itemLabel->truncationIntended = true;
     huifuButton1 = kit::Button::buttonWithType(kit::ButtonType::Custom);
     huifuButton1->setTitle(std::string("回复"), kit::ControlStateNormal);
     huifuButton1->setTitleColor(kit::Color::whiteColor(), kit::ControlStateNormal);

@@ -84,6 +84,8 @@ void MessageMainCell::didCreate() {
     headImage = kit::create<kit::ImageView>(kit::Rect(10, 13, 45, 45));
     headTextLabe = label(16, Custom::colorWithHexString(kit::Value("333333")));
     contentLabel = label(13, Custom::colorWithHexString(kit::Value("999999")));
+    // A preview of the newest message: cut to its line on purpose.
+    contentLabel->truncationIntended = true;
     dateTimeLabel = label(12, Custom::colorWithHexString(kit::Value("999999")));
     dateTimeLabel->setTextAlignment(kit::TextAlignment::Right);
     numberLabel = badge();

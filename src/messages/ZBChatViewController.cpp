@@ -382,6 +382,8 @@ void ZBChatViewController::viewDidLoad() {
     takeOpenerFields();
     attach("otherId", kit::Value(peerId()));
     kit::KeyboardManager::sharedManager()->enable = false;
+    // The panel's grey shows where the keyboard rises.
+    view()->setBackgroundColor(kit::Color(230 / 255.0, 230 / 255.0, 230 / 255.0, 1));
     chatArray.clear();
     const auto screen = screenSize();
     chatView =
