@@ -1,5 +1,7 @@
 #include "board/BoardScreens.h"
 
+#include "board/FindLostDetailCon.h"
+#include "board/FindLostLists.h"
 #include "board/MarketDetailCon.h"
 #include "board/MarketLists.h"
 #include "kit/ui/ScreenRegistry.h"
@@ -11,6 +13,9 @@ void registerBoardScreens() {
     registry.registerClass<MarketMainCon>("MarketMainCon");
     registry.registerClass<MarketDetailCon>("MarketDetailCon");
     registry.registerClass<MarketMyCon>("MarketMyCon");
+    registry.registerClass<FindLostMainCon>("FindLostMainCon");
+    registry.registerClass<FindLostDetailCon>("FindLostDetailCon");
+    registry.registerClass<FindLostMyCon>("FindLostMyCon");
 }
 
 } // namespace pellak

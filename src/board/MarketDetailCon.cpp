@@ -757,6 +757,18 @@ void MarketDetailCon::showMaxImage(long index) {
     window->addSubview(viewer->view());
 }
 
+bool MarketDetailCon::respondsToAction(const std::string& action) const {
+    return action == BSNavigationController::kBackAction || BSViewController::respondsToAction(action);
+}
+
+void MarketDetailCon::performAction(const std::string& action, const std::shared_ptr<kit::Object>& sender) {
+    if (action == BSNavigationController::kBackAction) {
+        bsBackAction();
+        return;
+    }
+    BSViewController::performAction(action, sender);
+}
+
 void MarketDetailCon::bsBackAction() {
     leftButtonClick();
 }

@@ -55,6 +55,9 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void bsBackAction() override;
+    // The navigation bar's back arrow leaves through leftButtonClick, callbacks included.
+    bool respondsToAction(const std::string& action) const override;
+    void performAction(const std::string& action, const std::shared_ptr<kit::Object>& sender) override;
 
     void initData();
     void initFoundLostDetail();
