@@ -15,6 +15,7 @@
 #include "kit/ui/Gestures.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/Window.h"
 #include "net/Object+PortAPI.h"

@@ -2,6 +2,7 @@
 
 #include "board/FindLostDetailCon.h"
 #include "board/FindLostLists.h"
+#include "board/FindMainController.h"
 #include "board/MarketDetailCon.h"
 #include "board/MarketLists.h"
 #include "kit/ui/ScreenRegistry.h"
@@ -16,6 +17,7 @@ void registerBoardScreens() {
     registry.registerClass<FindLostMainCon>("FindLostMainCon");
     registry.registerClass<FindLostDetailCon>("FindLostDetailCon");
     registry.registerClass<FindLostMyCon>("FindLostMyCon");
+    registry.registerClass<FindMainController>("FindMainController");
 }
 
 } // namespace pellak

@@ -126,7 +126,7 @@ TEST_F(RouteFamiliesTest, EveryFamilyAnswersWithItsEnvelope) {
          1,
          ""},
         {"discover", Family::Rest, "rest/discover/getMainPage", with({{"type", "1"}}), "result", 1,
-         "marketList"},
+         "schoolMarketDTOList"},
         {"NCRE levels", Family::Rest, "rest/score/queryNcreSubject", student, "code", 0, "obj"},
         {"CET information", Family::Rest, "rest/score/queryCetInfo", student, "code", 0, ""},
         {"CET captcha", Family::Records, "rest/score/queryCetCode", student, "code", 0, ""},
