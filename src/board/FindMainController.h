@@ -4,6 +4,7 @@
 // opening its board, item or page. The last page is kept and shown at once on the next opening.
 
 #include "base/BSViewController.h"
+#include "kit/ui/TableView.h"
 
 #include <memory>
 #include <optional>
