@@ -39,11 +39,14 @@ std::string rectText(const Rect& r) {
     return number(r.x()) + "," + number(r.y()) + " " + number(r.width()) + "x" + number(r.height());
 }
 
-// The class name of the screen whose view holds view (itself included), or "".
+// The class name of the screen whose view holds view (itself included), or "": for a view of a
+// navigation stack's own (its bar), the screen on top of the stack.
 std::string screenOf(const View* view) {
     for (int depth = 0; view && depth < kDeepest; ++depth) {
         if (auto controller = view->viewController()) {
-            return controller->className();
+            auto stack = std::dynamic_pointer_cast<NavigationController>(controller);
+            auto top = stack ? stack->topViewController() : nullptr;
+            return top ? top->className() : controller->className();
         }
         auto parent = view->superview();
         view = parent.get();
