@@ -24,9 +24,6 @@ using K = PendingEntry::Kind;
 
 // clang-format off
 const std::array kPending = {
-    // 7: activities.
-    PendingEntry{K::Screen, "UserActivityController", 7, "活动"},
-    PendingEntry{K::Screen, "AdminActivityController", 7, "活动管理"},
     // 9: organisations.
     PendingEntry{K::Screen, "SchoolOrgController", 9, "社团组织"},
     // 11: timetable and school records.
