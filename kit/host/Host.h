@@ -16,7 +16,8 @@
 //
 // Command line (over the defaults given in Options):
 //   --device NAME    the phone screen: 320x480, 320x568, 375x667 (default) or 414x736
-//   --scale N        window pixels per point, 0.5 to 4 (default 2)
+//   --scale N        window pixels per point, 0.5 to 4 (default 2, or the largest that lets the
+//                    window fit the display's work area when 2 does not)
 //   --script FILE    scripted input (kit/host/Script.h), for tests; the exit code says whether
 //                    every step ran
 //   --help           the usage
@@ -26,6 +27,7 @@
 #include "kit/foundation/Value.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,8 @@ const DeviceScreen* findDeviceScreen(const std::string& name);
 
 struct Options {
     std::string device = "375x667";
-    // Window pixels per point.
-    double scale = 2;
+    // Window pixels per point; empty: chosen to fit the display (fittingScale).
+    std::optional<double> scale;
     // Scripted input, or empty.
     std::filesystem::path script;
     // Handed to Application::launch.
@@ -60,6 +62,12 @@ struct Arguments {
     bool help = false;
     std::string error;
 };
+// The window's scale when none is given: the default 2 where the window fits the display's work
+// area (in pixels, room left for the window's title bar), else the largest tenth that fits, never
+// below 0.5. An unknown area (zero or not a number) keeps 2.
+inline constexpr double kDefaultScale = 2;
+double fittingScale(const DeviceScreen& device, double areaWidth, double areaHeight);
+
 Arguments parseArguments(int argc, const char* const* argv, Options defaults = {});
 std::string usage(const std::string& program);
 

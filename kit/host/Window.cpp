@@ -20,6 +20,9 @@
 #include <cairo.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -91,8 +94,8 @@ public:
         });
 
         area_ = gtk_drawing_area_new();
-        gtk_widget_set_size_request(area_, static_cast<int>(std::lround(device_.width * options_.scale)),
-                                    static_cast<int>(std::lround(device_.height * options_.scale)));
+        gtk_widget_set_size_request(area_, static_cast<int>(std::lround(device_.width * scale())),
+                                    static_cast<int>(std::lround(device_.height * scale())));
         gtk_widget_set_focusable(area_, TRUE);
         gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), onDraw, this, nullptr);
         // Browser widgets lie over the drawing area, each over its web view's frame.
@@ -163,6 +166,8 @@ public:
     }
 
 private:
+    double scale() const { return options_.scale.value_or(kDefaultScale); }
+
     // ---- Drawing -------------------------------------------------------------------------------
 
     void queueDraw() {
@@ -173,7 +178,7 @@ private:
     // Where the phone's screen sits in the drawing area: window pixels per point and the offset.
     void placeScreen(int width, int height) {
         double fit = std::min(width / device_.width, height / device_.height);
-        pixelsPerPoint_ = fit > 0 && std::isfinite(fit) ? fit : options_.scale;
+        pixelsPerPoint_ = fit > 0 && std::isfinite(fit) ? fit : scale();
         originX_ = std::floor((width - device_.width * pixelsPerPoint_) / 2);
         originY_ = std::floor((height - device_.height * pixelsPerPoint_) / 2);
     }
@@ -548,6 +553,28 @@ private:
     int exitCode_ = ExitNormal;
 };
 
+// The scale that lets the window fit the work area of the display's first monitor (on X11 without
+// the panels; elsewhere the whole monitor).
+double displayScale(const DeviceScreen& device) {
+    GdkDisplay* display = gdk_display_get_default();
+    GListModel* monitors = display ? gdk_display_get_monitors(display) : nullptr;
+    auto* monitor = monitors ? static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0)) : nullptr;
+    if (!monitor) {
+        return kDefaultScale;
+    }
+    GdkRectangle area{};
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display)) {
+        gdk_x11_monitor_get_workarea(monitor, &area);
+    } else
+#endif
+    {
+        gdk_monitor_get_geometry(monitor, &area);
+    }
+    g_object_unref(monitor);
+    return fittingScale(device, area.width, area.height);
+}
+
 } // namespace
 
 int run(int argc, char** argv, Options defaults) {
@@ -562,7 +589,7 @@ int run(int argc, char** argv, Options defaults) {
         std::printf("%s", usage(program).c_str());
         return ExitNormal;
     }
-    const Options& options = arguments.options;
+    Options& options = arguments.options;
     std::vector<Step> steps;
     if (!options.script.empty()) {
         Script script = readScript(options.script);
@@ -585,6 +612,10 @@ int run(int argc, char** argv, Options defaults) {
             program.c_str(), g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "",
             g_getenv("WAYLAND_DISPLAY") ? g_getenv("WAYLAND_DISPLAY") : "");
         return ExitNoDisplay;
+    }
+
+    if (!options.scale) {
+        options.scale = displayScale(*device);
     }
 
     // The desktop's keyring keeps the secrets from the app's first read on; a scripted run (a
