@@ -10,6 +10,10 @@
 //    work (from any thread) and for the next timer, and the window draws again after each turn
 //    that ran work, after input, and every frame while something moves.
 //
+// In a session without a bus (a bare X server, a container, Broadway) the host asks for no keyring
+// (the secrets stay in the sandbox's file) and no accessibility bus, and GLib's notices about the
+// missing desktop services stay out of the terminal; real warnings and errors still show.
+//
 // The app's main sets up the bundle, the sandbox, the settings and the application's delegate,
 // then calls run(), which launches the application once a display is open and returns the exit
 // code when the window closes.

@@ -31,6 +31,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace kit::host {
@@ -553,6 +555,38 @@ private:
     int exitCode_ = ExitNormal;
 };
 
+// Whether a session bus can be reached without starting one: its address is set, or the user's
+// runtime folder holds its socket.
+bool hasSessionBus() {
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) {
+        return true;
+    }
+    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    return runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
+}
+
+// GLib's log without the notices about desktop services a session without a bus does not have;
+// everything else (criticals, errors, other warnings) as GLib writes it.
+GLogWriterOutput quietWriter(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+    if (!(level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL))) {
+        for (gsize i = 0; i < count; ++i) {
+            if (std::string_view(fields[i].key) != "MESSAGE" || fields[i].length != -1 || !fields[i].value) {
+                continue;
+            }
+            const std::string_view message(static_cast<const char*>(fields[i].value));
+            for (std::string_view notice :
+                 {"session bus", "accessibility bus", "dbus-launch", "GSettings backend"}) {
+                if (message.find(notice) != std::string_view::npos) {
+                    return G_LOG_WRITER_HANDLED;
+                }
+            }
+        }
+    }
+    return g_log_writer_default(level, fields, count, data);
+}
+
 // The scale that lets the window fit the work area of the display's first monitor (on X11 without
 // the panels; elsewhere the whole monitor).
 double displayScale(const DeviceScreen& device) {
@@ -603,6 +637,14 @@ int run(int argc, char** argv, Options defaults) {
     const DeviceScreen* device = findDeviceScreen(options.device);
 
     g_set_prgname(program.c_str());
+    // Without a session bus (a bare X server, a container, a browser's display) the desktop's
+    // services are simply not there: no keyring, no accessibility bus, no settings portal. That is
+    // no error, so GTK is not asked for them and its notices about them stay out of the terminal.
+    const bool sessionBus = hasSessionBus();
+    if (!sessionBus) {
+        g_setenv("GTK_A11Y", "none", FALSE);
+        g_log_set_writer_func(quietWriter, nullptr, nullptr);
+    }
     if (!gtk_init_check()) {
         std::fprintf(
             stderr,
@@ -620,7 +662,7 @@ int run(int argc, char** argv, Options defaults) {
 
     // The desktop's keyring keeps the secrets from the app's first read on; a scripted run (a
     // test's) keeps them in its sandbox's file.
-    if (options.script.empty()) {
+    if (options.script.empty() && sessionBus) {
         installSecretServiceStore();
     }
 

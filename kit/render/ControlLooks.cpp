@@ -657,7 +657,9 @@ void drawDatePicker(Pass& pass, View& view, const Presentation& p) {
     case DatePickerMode::Date:
         wheels.push_back({year, 1, 9999, [&](long long v) { return std::to_string(v) + suffix("年"); }});
         wheels.push_back({month, 1, 12, [&](long long v) { return std::to_string(v) + suffix("月"); }});
-        wheels.push_back({day, 1, 31, [&](long long v) { return std::to_string(v) + suffix("日"); }});
+        // The day wheel goes round the days of the shown month.
+        wheels.push_back({day, 1, std::max(1, picker.calendar().rangeOfDaysInMonth(picker.date()).count),
+                          [&](long long v) { return std::to_string(v) + suffix("日"); }});
         break;
     case DatePickerMode::DateAndTime:
         wheels.push_back({day, 1, 31, [&, month](long long v) {

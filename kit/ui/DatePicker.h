@@ -9,7 +9,7 @@
 //
 // The wheels, left to right, equally wide: year, month, day (Date); day, hour, minute
 // (DateAndTime); hour, minute (Time); hours, minutes (CountDownTimer). Touches spin them
-// (kit/ui/internal/WheelSpin.h): a drag turns the wheel under the finger, a tap on a row above or
+// (kit/ui/WheelSpin.h): a drag turns the wheel under the finger, a tap on a row above or
 // below the middle turns it to that row. Months, days of the month, hours and minutes go round;
 // years and the days of DateAndTime go on. What a spin ends on is picked as pickDate does (a
 // count-down duration alike), with ValueChanged when it changed.
@@ -18,7 +18,7 @@
 #include "kit/foundation/Date.h"
 #include "kit/foundation/TimeZone.h"
 #include "kit/ui/Control.h"
-#include "kit/ui/internal/WheelSpin.h"
+#include "kit/ui/WheelSpin.h"
 
 #include <optional>
 #include <string>

@@ -7,12 +7,12 @@
 // host or a test drives it) selects and tells didSelectRow. Selections are clamped to the rows a
 // component has (a component with no rows has selection -1).
 //
-// Touches spin the wheels (kit/ui/internal/WheelSpin.h): a drag turns the component under the
+// Touches spin the wheels (kit/ui/WheelSpin.h): a drag turns the component under the
 // finger a row per row height and picks where it stops; a tap on a row above or below the middle
 // picks that row. Either tells didSelectRow only when the selection changed.
 
 #include "kit/ui/View.h"
-#include "kit/ui/internal/WheelSpin.h"
+#include "kit/ui/WheelSpin.h"
 
 #include <memory>
 #include <optional>

@@ -2,7 +2,9 @@
 
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/TextMeasurer.h"
 #include "kit/host/Frame.h"
+#include "kit/render/Renderer.h"
 
 #include "kit/testing/UI.h"
 #include "kit/ui/AlertView.h"
@@ -191,6 +193,47 @@ TEST_F(HostInputTest, TypedTextGoesIntoTheEditingFieldThroughItsDelegate) {
     EXPECT_FALSE(input.insertText("a"));
     EXPECT_FALSE(input.pressKey(Key::Backspace));
     EXPECT_EQ(field->text(), "你好");
+}
+
+TEST_F(HostInputTest, TypingPastTheEndOfAFieldScrollsItsTextToTheCaret) {
+    struct Case {
+        double caret, text, visible, scrolled;
+    };
+    const std::vector<Case> cases = {
+        {50, 80, 100, 0},     // fits
+        {300, 300, 100, 202}, // the caret at the end: at the right edge
+        {0, 300, 100, 0},     // at the start: no scroll
+        {150, 300, 100, 52},  // in the middle: just enough
+        {NAN, 300, 100, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(TextField::caretScrollOffset(c.caret, c.text, c.visible), c.scrolled) << c.caret;
+    }
+
+    // Drawn: two long texts that differ only at their end look different while editing (the end is
+    // in sight), and the caret stands inside the field. Measured as drawn.
+    TextMeasurer::install(nullptr);
+    auto field = kit::create<TextField>(Rect(10, 10, 120, 30));
+    window()->addSubview(field);
+    click({50, 25});
+    ASSERT_TRUE(field->isEditing());
+    const std::string start(40, 'm');
+    ASSERT_TRUE(input.insertText(start + "AB"));
+    auto first = render::snapshot(std::static_pointer_cast<View>(field), 2);
+    EXPECT_TRUE(input.pressKey(Key::Backspace));
+    ASSERT_TRUE(input.insertText("W"));
+    auto second = render::snapshot(std::static_pointer_cast<View>(field), 2);
+    ASSERT_TRUE(first && second);
+    int differ = 0, caret = 0;
+    for (int y = 0; y < first->pixelHeight(); ++y) {
+        for (int x = 0; x < first->pixelWidth(); ++x) {
+            const Color a = first->colorAt(x, y), b = second->colorAt(x, y);
+            differ += std::abs(a.alpha() - b.alpha()) + std::abs(a.red() - b.red()) > 0.3 ? 1 : 0;
+            caret += x > first->pixelWidth() * 3 / 4 && a.blue() > 0.8 && a.red() < 0.3 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(differ, 20);
+    EXPECT_GT(caret, 20);
 }
 
 TEST_F(HostInputTest, ReturnBreaksTheLineInATextView) {
