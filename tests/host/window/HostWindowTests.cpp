@@ -229,7 +229,8 @@ protected:
     Finished demo(const std::vector<std::string>& args, const std::string& display) {
         std::vector<std::string> all = {PELLAK_HOST_DEMO};
         all.insert(all.end(), args.begin(), args.end());
-        return runProgram(all, demoEnvironment(display), 60);
+        // A bound for a hung program only: on a loaded machine a run takes a minute and more.
+        return runProgram(all, demoEnvironment(display), 300);
     }
 
     std::filesystem::path script(const std::string& text) {
@@ -363,7 +364,7 @@ TEST_F(HostWindowTest, TheAppOpensOnItsFirstScreenAndAClickReachesIt) {
     auto steps =
         script("screenshot " + before.string() + "\ntap 187 333\nscreenshot " + after.string() + "\n");
     Finished run =
-        runProgram({PELLAK_APP, "--script", steps.string()}, demoEnvironment(server_->display()), 90);
+        runProgram({PELLAK_APP, "--script", steps.string()}, demoEnvironment(server_->display()), 300);
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("host: first frame drawn"), std::string::npos) << run.out;
@@ -390,7 +391,7 @@ TEST_F(HostWindowTest, APageInTheBrowserEngineSendsABridgeCommandToItsHandler) {
     env.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
     env.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
     env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-    Finished run = runProgram({PELLAK_WEB_BRIDGE_DEMO}, env, 60);
+    Finished run = runProgram({PELLAK_WEB_BRIDGE_DEMO}, env, 300);
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("bridge: engine=webkit tel=13912345678 title=关于\n"), std::string::npos)
