@@ -3,6 +3,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Responder.h"
@@ -26,8 +27,33 @@ void touch(TouchPhase phase, Point point) {
     Application::shared().sendTouch(phase, point);
 }
 
+// Whether the view shows: in a window, and neither it nor a superview hidden or transparent.
+bool shows(const View& view) {
+    if (!view.window()) {
+        return false;
+    }
+    for (const View* v = &view; v; v = v->superview().get()) {
+        if (v->isHidden() || v->alpha() < 0.01) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The last added child screen whose view shows, or nothing.
+std::shared_ptr<ViewController> shownChild(const ViewController& container) {
+    const auto& children = container.childViewControllers();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto view = (*it)->viewIfLoaded();
+        if (view && shows(*view)) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
 // The navigation controller whose bar shows on top of the key window: through presented screens,
-// the selected tab and the top of each stack.
+// the selected tab, the shown child of other containers and the top of each stack.
 std::shared_ptr<NavigationController> visibleNavigationController() {
     auto window = Application::shared().keyWindow();
     std::shared_ptr<ViewController> controller = window ? window->rootViewController() : nullptr;
@@ -47,20 +73,41 @@ std::shared_ptr<NavigationController> visibleNavigationController() {
             controller = tabs->selectedViewController();
             continue;
         }
-        break;
+        // Any other container (a screen holding the tab bar, a side menu): its child on top.
+        controller = shownChild(*controller);
     }
     return navigation;
+}
+
+// Typed text for an input's own view: a pad that takes keys gets it one character at a time;
+// other views (pickers) take no text.
+bool typeIntoInputView(const std::shared_ptr<View>& inputView, const std::string& text) {
+    auto keys = std::dynamic_pointer_cast<KeyInput>(inputView);
+    if (!keys) {
+        return false;
+    }
+    bool all = true;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xF0) {
+            length = 4;
+        } else if (lead >= 0xE0) {
+            length = 3;
+        } else if (lead >= 0xC0) {
+            length = 2;
+        }
+        all = keys->insertKeyText(text.substr(i, length)) && all;
+        i += length;
+    }
+    return all;
 }
 
 // The point on screen at the centre of a view.
 Point screenCentre(const View& view) {
     Rect b = view.bounds();
-    Point p = view.convertPointTo({b.midX(), b.midY()}, nullptr);
-    if (auto window = view.window()) {
-        Rect f = window->frame();
-        p = {p.x + f.x(), p.y + f.y()};
-    }
-    return p;
+    // Views convert to the screen through their window's frame.
+    return view.convertPointTo({b.midX(), b.midY()}, nullptr);
 }
 
 // Whether a touch at the point would start in the view or one of its subviews.
@@ -161,10 +208,19 @@ bool Input::insertText(const std::string& text) {
         return false;
     }
     auto responder = Responder::currentFirstResponder();
-    if (auto field = std::dynamic_pointer_cast<TextField>(responder); field && field->isEditing()) {
+    auto field = std::dynamic_pointer_cast<TextField>(responder);
+    auto view = std::dynamic_pointer_cast<TextView>(responder);
+    // An input with a view of its own (a pad, a picker) takes no keyboard: keys reach the pad.
+    if (field && field->isEditing() && field->inputView()) {
+        return typeIntoInputView(field->inputView(), text);
+    }
+    if (view && view->isEditing() && view->inputView()) {
+        return typeIntoInputView(view->inputView(), text);
+    }
+    if (field && field->isEditing()) {
         return field->insertText(text);
     }
-    if (auto view = std::dynamic_pointer_cast<TextView>(responder); view && view->isEditing()) {
+    if (view && view->isEditing()) {
         return view->insertText(text);
     }
     return false;
@@ -180,8 +236,13 @@ bool Input::pressKey(Key key) {
     if (textView && !textView->isEditing()) {
         textView.reset();
     }
+    std::shared_ptr<View> ownView = field ? field->inputView() : textView ? textView->inputView() : nullptr;
     switch (key) {
     case Key::Backspace:
+        if (ownView) {
+            auto keys = std::dynamic_pointer_cast<KeyInput>(ownView);
+            return keys && keys->deleteKeyBackward();
+        }
         return field ? field->deleteBackward() : (textView && textView->deleteBackward());
     case Key::Return:
         return field ? field->pressReturn() : (textView && textView->insertText("\n"));
@@ -232,11 +293,7 @@ std::optional<Rect> Input::editingInputFrame() const {
     if (!input) {
         return std::nullopt;
     }
-    Rect frame = input->convertRectTo(input->bounds(), nullptr);
-    if (auto window = input->window()) {
-        frame = frame.offsetBy(window->frame().x(), window->frame().y());
-    }
-    return frame;
+    return input->convertRectTo(input->bounds(), nullptr);
 }
 
 } // namespace kit::host

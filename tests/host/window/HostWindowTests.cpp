@@ -135,7 +135,7 @@ Finished runProgram(std::vector<std::string> args, std::vector<std::string> env,
 // A virtual X server on a display it picks itself; it says which once it listens.
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
+    explicit VirtualDisplay(const std::string& screen = "1024x1536x24") {
         int ready[2];
         if (pipe2(ready, O_CLOEXEC) != 0) {
             return;
@@ -145,8 +145,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {PELLAK_XVFB, "-displayfd",   "3",         "-screen",
-                                         "0",         "1024x1536x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {PELLAK_XVFB, "-displayfd", "3",         "-screen",
+                                         "0",         screen,       "-nolisten", "tcp"};
         auto argv = pointers(args);
         int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -229,7 +229,8 @@ protected:
     Finished demo(const std::vector<std::string>& args, const std::string& display) {
         std::vector<std::string> all = {PELLAK_HOST_DEMO};
         all.insert(all.end(), args.begin(), args.end());
-        return runProgram(all, demoEnvironment(display), 60);
+        // A bound for a hung program only: on a loaded machine a run takes a minute and more.
+        return runProgram(all, demoEnvironment(display), 300);
     }
 
     std::filesystem::path script(const std::string& text) {
@@ -282,7 +283,7 @@ TEST_F(HostWindowTest, ClicksTypingWheelAndKeysReachTheAppAndTheWindowShowsThem)
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("host: first frame drawn"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("demo: taps=1 field=Hello 你好 stack=1 scrolled=120\n"), std::string::npos)
+    EXPECT_NE(run.out.find("demo: taps=1 field=Hello 你好 stack=1 scrolled=120 date=\n"), std::string::npos)
         << run.out;
 
     auto first = kit::Image::fromFile(before), second = kit::Image::fromFile(after);
@@ -309,6 +310,40 @@ TEST_F(HostWindowTest, ClicksTypingWheelAndKeysReachTheAppAndTheWindowShowsThem)
     EXPECT_GT(count(second, fieldText, dark), 300);
 }
 
+TEST_F(HostWindowTest, ADateFieldsPickerIsDrawnWhereTheKeyboardIsAndTheMouseTurnsIt) {
+    auto shown = home() / "picker.png";
+    // The second screen's date field; its picker (216 points) and bar (44) stand at the bottom.
+    const double pickerMiddle = 667 - 216 + 108;
+    auto steps = script("tap 275 130\n"
+                        "tap 187 138\n"
+                        "screenshot " +
+                        shown.string() +
+                        "\n"
+                        "tap 187 " +
+                        std::to_string(pickerMiddle + 32) + // a row under the middle of the month wheel
+                        "\n"
+                        "scroll 312 " +
+                        std::to_string(pickerMiddle) + " 0 80\n" + // the day wheel, two turns down
+                        "tap 335 429\n"                            // the bar's "Done"
+                        "quit\n");
+    Finished run = demo({"--script", steps.string()}, server_->display());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(" date=2026-04-04\n"), std::string::npos) << run.out;
+
+    auto picture = kit::Image::fromFile(shown);
+    ASSERT_TRUE(picture);
+    const kit::Color backdrop(0.82, 0.84, 0.86);
+    const kit::Rect wheels{0, 667 - 216, 375, 216};
+    EXPECT_GT(count(picture, wheels, [&](auto c) { return near(c, backdrop); }), 375 * 216 * 2);
+    // The three wheels: the middle row in dark ink, the rows under it in grey.
+    EXPECT_GT(count(picture, {0, pickerMiddle - 16, 375, 32}, dark), 300);
+    EXPECT_EQ(count(picture, {0, pickerMiddle + 16, 375, 64}, dark), 0);
+    EXPECT_GT(count(picture, {0, pickerMiddle + 16, 375, 64}, [](auto c) { return c.red() < 0.72; }), 300);
+    // The bar and its button over it.
+    EXPECT_GT(count(picture, {0, 667 - 260, 300, 44}, [](auto c) { return c.red() > 0.95; }), 300 * 44 * 3);
+}
+
 #ifdef PELLAK_APP
 // Colours of a grid of samples, as packed 8-bit channels.
 std::set<std::uint32_t> sampledColours(const kit::ImagePtr& image) {
@@ -329,7 +364,7 @@ TEST_F(HostWindowTest, TheAppOpensOnItsFirstScreenAndAClickReachesIt) {
     auto steps =
         script("screenshot " + before.string() + "\ntap 187 333\nscreenshot " + after.string() + "\n");
     Finished run =
-        runProgram({PELLAK_APP, "--script", steps.string()}, demoEnvironment(server_->display()), 90);
+        runProgram({PELLAK_APP, "--script", steps.string()}, demoEnvironment(server_->display()), 300);
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("host: first frame drawn"), std::string::npos) << run.out;
@@ -356,7 +391,7 @@ TEST_F(HostWindowTest, APageInTheBrowserEngineSendsABridgeCommandToItsHandler) {
     env.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
     env.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
     env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-    Finished run = runProgram({PELLAK_WEB_BRIDGE_DEMO}, env, 60);
+    Finished run = runProgram({PELLAK_WEB_BRIDGE_DEMO}, env, 300);
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("bridge: engine=webkit tel=13912345678 title=关于\n"), std::string::npos)
@@ -374,6 +409,19 @@ TEST_F(HostWindowTest, ASmallerScreenAtAnotherScaleGetsAWindowOfItsSize) {
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->pixelWidth(), 320);
     EXPECT_EQ(picture->pixelHeight(), 480);
+}
+
+TEST_F(HostWindowTest, WithoutAScaleTheWindowFitsASmallerDisplay) {
+    VirtualDisplay small("1280x1024x24");
+    ASSERT_FALSE(small.display().empty());
+    auto shot = home() / "fitted.png";
+    Finished run = demo({"--script", script("screenshot " + shot.string()).string()}, small.display());
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    auto picture = kit::Image::fromFile(shot);
+    ASSERT_TRUE(picture);
+    // 1.4 pixels a point: the largest tenth that leaves room for a title bar in 1024 pixels.
+    EXPECT_EQ(picture->pixelHeight(), 934);
+    EXPECT_EQ(picture->pixelWidth(), 525);
 }
 
 TEST_F(HostWindowTest, ProblemsEndTheProgramWithAMessageAndAnExitCode) {
