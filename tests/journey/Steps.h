@@ -16,8 +16,8 @@
 
 namespace pellak::testing {
 
-// A real-time bound that only a hang reaches, also on a machine with every core busy.
-inline constexpr double kHangSeconds = 120;
+// A real-time bound that only a hang reaches (the fixture stretches it for a busy machine).
+inline constexpr double kHangSeconds = 20;
 
 // Runs the app until no request is in flight and nothing is due on the run loop, then moves the
 // clock on by `seconds` (transitions, toasts, timers of the screen) and does it again, until
