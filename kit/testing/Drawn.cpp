@@ -344,7 +344,7 @@ bool backIsDrawn() {
     if (!bar) {
         return false;
     }
-    auto back = backControl(*bar);
+    auto back = backControl(*bar, true);
     return back && reaches(screenCenter(back), back);
 }
 
@@ -391,7 +391,7 @@ bool tapBack() {
         ADD_FAILURE() << "tapBack: no navigation bar is drawn.\nOn screen: " << describeScreen();
         return false;
     }
-    auto back = backControl(*bar);
+    auto back = backControl(*bar, true);
     if (!back) {
         ADD_FAILURE() << "tapBack: the navigation bar on top shows no back control (title "
                       << topTitle().value_or("") << ").\nOn screen: " << describeScreen();

@@ -54,8 +54,9 @@ std::optional<std::string> topTitle();
 // Whether a picture of the bundle (Image::named) is drawn by an image view or as a button's
 // image or background where a finger reaches it.
 bool isPictureDrawn(const std::string& name);
-// Whether a navigation bar drawn on top shows a back control (its back button, else a control
-// among the left items of a pushed screen) that a finger can reach.
+// Whether the navigation bar drawn on top shows a back control that a finger can reach: its back
+// button, else the first control among the left items of a pushed screen (not a root screen's
+// own left item).
 bool backIsDrawn();
 
 // ---- Touches -----------------------------------------------------------------------------------

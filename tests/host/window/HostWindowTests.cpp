@@ -67,8 +67,10 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     return out;
 }
 
-// Runs a program to its end, or kills it once the bound has passed.
+// Runs a program to its end, or kills it once the bound has passed. The bound only stops a hang:
+// it is stretched as every test's hang guard is, for a machine whose every core is busy.
 Finished runProgram(std::vector<std::string> args, std::vector<std::string> env, double boundSeconds) {
+    boundSeconds *= kit::testing::kHangGuardStretch;
     Finished result;
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -158,7 +160,8 @@ public:
         }
         // The display number and a line break, once the server accepts clients.
         std::string number;
-        auto deadline = Clock::now() + std::chrono::seconds(20);
+        auto deadline =
+            Clock::now() + std::chrono::seconds(static_cast<int>(20 * kit::testing::kHangGuardStretch));
         pollfd fd{ready[0], POLLIN, 0};
         while (number.find('\n') == std::string::npos) {
             auto left =
