@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -235,9 +236,21 @@ protected:
         return runProgram(all, demoEnvironment(display), 60);
     }
 
-    std::filesystem::path script(const std::string& text) {
+    // The script's file. Each step first waits for the app to settle up to a bound that only stops
+    // a hang (the window's own bound between steps is 10 s, which a busy machine can take), unless
+    // the text is to stay as written.
+    std::filesystem::path script(const std::string& text, bool asWritten = false) {
         auto path = home() / "script.txt";
-        std::ofstream(path) << text;
+        std::string out;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (!asWritten && !line.empty() && line[0] != '#' && line.rfind("wait-idle", 0) != 0) {
+                out += "wait-idle " + std::to_string(static_cast<int>(20 * kit::testing::kHangGuardStretch)) +
+                       "\n";
+            }
+            out += line + "\n";
+        }
+        std::ofstream(path) << out;
         return path;
     }
 
@@ -390,7 +403,7 @@ TEST_F(HostWindowTest, ProblemsEndTheProgramWithAMessageAndAnExitCode) {
     Finished bad = demo({"--scale", "100"}, server_->display());
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("--scale takes"), std::string::npos) << bad.err;
-    Finished badScript = demo({"--script", script("tap 1\n").string()}, server_->display());
+    Finished badScript = demo({"--script", script("tap 1\n", true).string()}, server_->display());
     EXPECT_EQ(badScript.exitCode, 2);
     EXPECT_NE(badScript.err.find("line 1: tap takes 2 numbers"), std::string::npos) << badScript.err;
 
