@@ -3,6 +3,7 @@
 #include "account/AccountScreens.h"
 #include "account/UserCentreScreens.h"
 #include "account/WalletScreens.h"
+#include "activitymanage/ActivityScreens.h"
 #include "app/AppSetup.h"
 #include "main/AppWebServices.h"
 #include "web/WebScreens.h"
@@ -15,6 +16,7 @@ const std::vector<Registration>& registrations() {
         {"account", registerAccountScreens},
         {"user centre", registerUserCentreScreens},
         {"wallet", registerWalletScreens},
+        {"activities and organiser tools", registerActivityScreens},
     };
     return list;
 }
