@@ -78,6 +78,8 @@ TEST_F(SettingsTest, GapsBetweenSectionsAreGrey) {
     signIn();
     openSettings();
     EXPECT_EQ(lookProblemsIn("UserSettingCon"), std::vector<std::string>());
+    push(kit::create<SetNewsCon>());
+    EXPECT_EQ(lookProblemsIn("SetNewsCon"), std::vector<std::string>());
 }
 
 TEST_F(SettingsTest, CacheSizeUsesOneUnitBase) {
