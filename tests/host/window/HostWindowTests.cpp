@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,10 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     return out;
 }
 
-// Runs a program to its end, or kills it once the bound has passed.
+// Runs a program to its end, or kills it once the bound has passed. The bound only stops a hang:
+// it is stretched as every test's hang guard is, for a machine whose every core is busy.
 Finished runProgram(std::vector<std::string> args, std::vector<std::string> env, double boundSeconds) {
+    boundSeconds *= kit::testing::kHangGuardStretch;
     Finished result;
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -158,7 +161,8 @@ public:
         }
         // The display number and a line break, once the server accepts clients.
         std::string number;
-        auto deadline = Clock::now() + std::chrono::seconds(20);
+        auto deadline =
+            Clock::now() + std::chrono::seconds(static_cast<int>(20 * kit::testing::kHangGuardStretch));
         pollfd fd{ready[0], POLLIN, 0};
         while (number.find('\n') == std::string::npos) {
             auto left =
@@ -233,9 +237,21 @@ protected:
         return runProgram(all, demoEnvironment(display), 300);
     }
 
-    std::filesystem::path script(const std::string& text) {
+    // The script's file. Each step first waits for the app to settle up to a bound that only stops
+    // a hang (the window's own bound between steps is 10 s, which a busy machine can take), unless
+    // the text is to stay as written.
+    std::filesystem::path script(const std::string& text, bool asWritten = false) {
         auto path = home() / "script.txt";
-        std::ofstream(path) << text;
+        std::string out;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (!asWritten && !line.empty() && line[0] != '#' && line.rfind("wait-idle", 0) != 0) {
+                out += "wait-idle " + std::to_string(static_cast<int>(20 * kit::testing::kHangGuardStretch)) +
+                       "\n";
+            }
+            out += line + "\n";
+        }
+        std::ofstream(path) << out;
         return path;
     }
 
@@ -435,7 +451,7 @@ TEST_F(HostWindowTest, ProblemsEndTheProgramWithAMessageAndAnExitCode) {
     Finished bad = demo({"--scale", "100"}, server_->display());
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("--scale takes"), std::string::npos) << bad.err;
-    Finished badScript = demo({"--script", script("tap 1\n").string()}, server_->display());
+    Finished badScript = demo({"--script", script("tap 1\n", true).string()}, server_->display());
     EXPECT_EQ(badScript.exitCode, 2);
     EXPECT_NE(badScript.err.find("line 1: tap takes 2 numbers"), std::string::npos) << badScript.err;
 
