@@ -203,7 +203,7 @@ protected:
             SCOPED_TRACE(tab);
             ASSERT_TRUE(kit::testing::tapTab(tab));
             settle();
-            if (tab == "校园圈" || tab == "消息") {
+            if (tab == "校园圈") {
                 EXPECT_TRUE(notAvailableDrawn()) << kit::testing::describeScreen();
             } else if (tab == "我的") {
                 EXPECT_TRUE(kit::testing::isDrawn("钱包")) << kit::testing::describeScreen();
