@@ -30,6 +30,7 @@ const std::vector<std::string>& pageScreenNames() {
 
 void registerWebScreens() {
     auto& registry = kit::ScreenRegistry::shared();
+    FileTool::limitWebViewsToPackage();
     // Made as initWithURL makes it; the address and flags come as attached values.
     registry.registerScreen("VornWebViewController", [] { return VornWebViewController::initWithURL(""); });
     registry.registerClass<WebViewCon>("WebViewCon");

@@ -410,7 +410,9 @@ TEST_F(HostWindowTest, APageInTheBrowserEngineSendsABridgeCommandToItsHandler) {
     Finished run = runProgram({PELLAK_WEB_BRIDGE_DEMO}, env, 300);
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("bridge: engine=webkit tel=13912345678 title=关于\n"), std::string::npos)
+    // The picture from outside the page package was not loaded.
+    EXPECT_NE(run.out.find("bridge: engine=webkit tel=13912345678 title=关于 pictures=4/0\n"),
+              std::string::npos)
         << run.out << run.err;
 }
 #endif
