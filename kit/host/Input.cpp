@@ -7,6 +7,7 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Responder.h"
+#include "kit/ui/ShownScreen.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
@@ -25,58 +26,6 @@ bool finite(Point p) {
 
 void touch(TouchPhase phase, Point point) {
     Application::shared().sendTouch(phase, point);
-}
-
-// Whether the view shows: in a window, and neither it nor a superview hidden or transparent.
-bool shows(const View& view) {
-    if (!view.window()) {
-        return false;
-    }
-    for (const View* v = &view; v; v = v->superview().get()) {
-        if (v->isHidden() || v->alpha() < 0.01) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The last added child screen whose view shows, or nothing.
-std::shared_ptr<ViewController> shownChild(const ViewController& container) {
-    const auto& children = container.childViewControllers();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        auto view = (*it)->viewIfLoaded();
-        if (view && shows(*view)) {
-            return *it;
-        }
-    }
-    return nullptr;
-}
-
-// The navigation controller whose bar shows on top of the key window: through presented screens,
-// the selected tab, the shown child of other containers and the top of each stack.
-std::shared_ptr<NavigationController> visibleNavigationController() {
-    auto window = Application::shared().keyWindow();
-    std::shared_ptr<ViewController> controller = window ? window->rootViewController() : nullptr;
-    std::shared_ptr<NavigationController> navigation;
-    for (int depth = 0; controller && depth < 64; ++depth) {
-        if (auto presented = controller->presentedViewController()) {
-            controller = presented;
-            navigation.reset(); // a presented screen covers the bars below it
-            continue;
-        }
-        if (auto stack = std::dynamic_pointer_cast<NavigationController>(controller)) {
-            navigation = stack;
-            controller = stack->topViewController();
-            continue;
-        }
-        if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller)) {
-            controller = tabs->selectedViewController();
-            continue;
-        }
-        // Any other container (a screen holding the tab bar, a side menu): its child on top.
-        controller = shownChild(*controller);
-    }
-    return navigation;
 }
 
 // Typed text for an input's own view: a pad that takes keys gets it one character at a time;
@@ -250,10 +199,14 @@ bool Input::pressKey(Key key) {
         if (pointerDown_ || wheelDown_) {
             return false;
         }
-        auto navigation = visibleNavigationController();
-        if (!navigation || navigation->viewControllers().size() < 2 || navigation->isNavigationBarHidden() ||
-            navigation->isTransitioning()) {
+        const auto shown = shownScreen();
+        const auto& navigation = shown.navigation;
+        if (navigation && navigation->isTransitioning()) {
             return false;
+        }
+        if (!navigation || navigation->viewControllers().size() < 2 || navigation->isNavigationBarHidden()) {
+            // No bar shows the way back: a screen drawing its own inside its content takes the key.
+            return shown.screen && shown.screen->goBackByKey();
         }
         const auto& bar = navigation->navigationBar();
         std::shared_ptr<View> back;

@@ -11,10 +11,12 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/SegmentedControl.h"
+#include "kit/ui/ShownScreen.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TextEditing.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
+#include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -634,6 +636,10 @@ bool press(Key key, int times) {
             if (back && reaches(screenCenter(back), back)) {
                 touchDrawn(screenCenter(back));
                 did = true;
+            } else if (!back) {
+                // As the desktop window: a screen drawing its way back inside its content.
+                auto shown = shownScreen().screen;
+                did = (shown && shown->goBackByKey()) || did;
             }
             break;
         }

@@ -48,22 +48,6 @@ const std::array kPending = {
     PendingEntry{K::Screen, "FindLostMainCon", 13, "失物招领"},
     PendingEntry{K::Screen, "FindLostDetailCon", 13, "失物招领"},
     PendingEntry{K::Screen, "FindLostMyCon", 13, "我的发布"},
-    // 14: messages and chat.
-    PendingEntry{K::Screen, "MessageMainController", 14, "消息"},
-    PendingEntry{K::Screen, "ZBChatViewController", 14, "小纸条"},
-    PendingEntry{K::Service, "storeGreeting", 14, ""},
-    PendingEntry{K::Service, "unseenSchoolNoticeIds", 14, ""},
-    PendingEntry{K::Service, "schoolNoticeState", 14, ""},
-    PendingEntry{K::Service, "markSchoolNoticeSeen", 14, ""},
-    PendingEntry{K::Hook, "baseHooks.prepareChat", 14, ""},
-    PendingEntry{K::Hook, "baseHooks.markMessagesSeen", 14, ""},
-    PendingEntry{K::Hook, "homeHooks.selectLastNotification", 14, ""},
-    PendingEntry{K::Hook, "homeHooks.selectMessage", 14, ""},
-    PendingEntry{K::Hook, "homeHooks.updateSchoolMessages", 14, ""},
-    PendingEntry{K::Hook, "shellHooks.countUnseenSchoolMessages", 14, ""},
-    PendingEntry{K::Hook, "shellHooks.countUnseenMyMessages", 14, ""},
-    PendingEntry{K::Hook, "shellHooks.getUserMessage", 14, ""},
-    PendingEntry{K::Hook, "shellHooks.networkDidReceiveMessage", 14, ""},
 };
 // clang-format on
 

@@ -18,6 +18,7 @@ inline const std::vector<std::string_view> kKnownLookProblems = {
     // Not a fault: a local page opened with its navigation bar hidden draws its own bar and back
     // button inside the page, which the browser engine shows and the renderer does not see.
     "pushed screen WebViewCon without its bar, title, back arrow",
+    "pushed screen VornWebViewController without its bar, title, back arrow",
 };
 
 inline bool knownLookProblem(const std::string& description) {

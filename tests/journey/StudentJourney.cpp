@@ -210,7 +210,8 @@ void StudentJourney::settings() {
     EXPECT_EQ(topTitle(), "黑名单");
     ASSERT_TRUE(goBack());
     ASSERT_TRUE(tapOn("反馈问题"));
-    EXPECT_TRUE(notAvailableDrawn()) << describeScreen();
+    // The feedback chat opens with the service's greeting.
+    EXPECT_TRUE(kit::testing::isDrawnPart("遇到任何问题")) << describeScreen();
     pass("settings-feedback");
     if (backArrowDrawn()) {
         ASSERT_TRUE(goBack());

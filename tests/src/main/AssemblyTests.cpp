@@ -322,7 +322,7 @@ TEST_F(AssemblyTest, AScreenNotBuiltYetShowsItsTitleWhyAndTheWayBack) {
     EXPECT_EQ(stack->topViewController(), home);
 }
 
-TEST_F(AssemblyTest, TheFeedbackRowSaysTheChatIsNotAvailableYet) {
+TEST_F(AssemblyTest, TheFeedbackRowOpensTheChatThatClosesItself) {
     logIn();
     auto settings = makeScreen("UserSettingCon");
     show(settings);
@@ -338,8 +338,8 @@ TEST_F(AssemblyTest, TheFeedbackRowSaysTheChatIsNotAvailableYet) {
         settings->navigationController()->presentedViewController());
     ASSERT_TRUE(presented);
     auto chat = presented->topViewController();
-    ASSERT_TRUE(std::dynamic_pointer_cast<PlaceholderScreen>(chat));
-    EXPECT_TRUE(kit::testing::findLabel(chat->view(), PlaceholderScreen::kNotAvailableText));
+    ASSERT_TRUE(chat);
+    EXPECT_FALSE(std::dynamic_pointer_cast<PlaceholderScreen>(chat));
     // Presented on its own, it closes itself.
     auto items = chat->navigationItem()->leftBarButtonItems();
     ASSERT_EQ(items.size(), 1u);
