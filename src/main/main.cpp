@@ -9,6 +9,7 @@
 #include "account/WalletScreens.h"
 #include "app/AppSetup.h"
 #include "main/AppWebServices.h"
+#include "timetable/TimetableScreens.h"
 #include "web/WebScreens.h"
 
 #if PELLAK_HOST
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     pellak::registerAccountScreens();
     pellak::registerUserCentreScreens();
     pellak::registerWalletScreens();
+    pellak::registerTimetableScreens();
     pellak::installWebServices();
 #if PELLAK_HOST
     return kit::host::run(argc, argv);
