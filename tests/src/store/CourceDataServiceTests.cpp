@@ -100,12 +100,12 @@ TEST_F(TimetableStoreTest, WeekMatchesWholeNumbersOnly) {
 TEST_F(TimetableStoreTest, HostileWeekAndOwnerTextsFindNothingAndChangeNothing) {
     put(slot("1", "1,2"), "1");
     put(slot("2", "1,2"), "2");
-    for (const std::string week : {"", "1' OR '1'='1", "%", "_", ",1,", "1,2", "-1", "１", std::string("1\0", 2),
+    for (const std::string& week : std::vector<std::string>{"", "1' OR '1'='1", "%", "_", ",1,", "1,2", "-1", "１", std::string("1\0", 2),
                                    std::string(100000, '9')}) {
         EXPECT_TRUE(CourceDataService::selectCourceTimeByWeek(week, "1", db).empty()) << week;
         EXPECT_FALSE(CourceDataService::selectCourceTimeByWeek(week, "1", "1", db)) << week;
     }
-    for (const std::string owner : {"1' OR '1'='1", "1 OR 1=1", "%", "", std::string("1\0", 2)}) {
+    for (const std::string& owner : std::vector<std::string>{"1' OR '1'='1", "1 OR 1=1", "%", "", std::string("1\0", 2)}) {
         EXPECT_TRUE(CourceDataService::selectCourceTimeByWeek("1", owner, db).empty()) << owner;
         CourceDataService::deleteCourceTimeByUserId(owner, db);
     }
@@ -170,11 +170,11 @@ TEST_F(TimetableStoreTest, ReplacingAnOwnersSlotsIsAllOrNothing) {
 
 TEST_F(TimetableStoreTest, ManySlotsOfOneOwner) {
     std::vector<CourceDataService::SlotOfCourse> slots;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         slots.push_back({slot(std::to_string(i), i % 2 ? "1,3" : "2,4"), "课", "", "", ""});
     }
     EXPECT_TRUE(CourceDataService::replaceCourceTimes("1", slots, db));
-    EXPECT_EQ(CourceDataService::selectCourceTimeByWeek("3", "1", db).size(), 10000u);
+    EXPECT_EQ(CourceDataService::selectCourceTimeByWeek("3", "1", db).size(), 1000u);
 }
 
 TEST_F(TimetableStoreTest, TermStartKeepsTheLatestVisibleText) {

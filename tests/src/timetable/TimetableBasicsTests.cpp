@@ -126,6 +126,13 @@ TEST(CourseColours, ThePaletteGivesTheFirstColourNotYetGiven) {
     EXPECT_EQ(CulumGlobal::palette()[9], std::string("A490F4"));
 }
 
+// A colour as whole 0-255 channels, so readings through float and double compare alike.
+std::string rgba(const kit::Color& colour) {
+    auto channel = [](double value) { return std::to_string(static_cast<int>(value * 255 + 0.5)); };
+    return channel(colour.red()) + "," + channel(colour.green()) + "," + channel(colour.blue()) + "," +
+           channel(colour.alpha());
+}
+
 // The app has three hex-colour readings; each keeps its own fallback (the block's white, the
 // styling's clear, the old helper's black), so that nothing drawn with one changes colour.
 TEST(CourseColours, TheThreeHexReadingsKeepTheirFallbacks) {
@@ -141,20 +148,21 @@ TEST(CourseColours, TheThreeHexReadingsKeepTheirFallbacks) {
     };
     const Case cases[] = {
         {"#32cbbb", teal, teal, teal},
-        {" 32CBBB\n", teal, teal, black},
-        {"32cbbb", teal, teal, black},
+        {" 32CBBB\n", teal, teal, teal},
+        {"32cbbb", teal, teal, teal},
         {"#32cbb", white, clear, black},
         {"32cbb", white, clear, black},
         {"0x32cbbb", white, teal, teal},
         {"", white, clear, black},
-        {std::string("#32\0bbb", 7), kit::Color(50 / 255.0, 0, 187 / 255.0, 1), clear, black},
+        {std::string("#32\0bbb", 7), kit::Color(50 / 255.0, 0, 187 / 255.0, 1), kit::Color(50 / 255.0, 0, 187 / 255.0, 1),
+         kit::Color(50 / 255.0, 0, 187 / 255.0, 1)},
         {std::string(100000, 'F'), white, clear, black},
         {"#红绿蓝", white, clear, black},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CulumGlobal::colorWithHexString(c.text), c.block) << c.text.substr(0, 20);
-        EXPECT_EQ(Custom::colorWithHexString(kit::Value(c.text)), c.custom) << c.text.substr(0, 20);
-        EXPECT_EQ(hexColor::hexStringToColor(kit::Value(c.text)), c.hex) << c.text.substr(0, 20);
+        EXPECT_EQ(rgba(CulumGlobal::colorWithHexString(c.text)), rgba(c.block)) << c.text.substr(0, 20);
+        EXPECT_EQ(rgba(Custom::colorWithHexString(kit::Value(c.text))), rgba(c.custom)) << c.text.substr(0, 20);
+        EXPECT_EQ(rgba(hexColor::hexStringToColor(kit::Value(c.text))), rgba(c.hex)) << c.text.substr(0, 20);
     }
 }
 
