@@ -9,8 +9,8 @@ namespace pellak {
 
 namespace {
 
-constexpr const char* kCourseColumns =
-    "ctid, usercourseid, classrome, weeks, day, begin, \"end\", coursename, teacherName, teacherid, userid, remarks";
+constexpr const char* kCourseColumns = "ctid, usercourseid, classrome, weeks, day, begin, \"end\", "
+                                       "coursename, teacherName, teacherid, userid, remarks";
 
 void ensureCourseTables(kit::sql::Database& context) {
     // Created on first use, like every table of the object store; the statements are kept by the
@@ -22,9 +22,10 @@ void ensureCourseTables(kit::sql::Database& context) {
     context.run("CREATE INDEX IF NOT EXISTS CourseTimeEntityOwner ON CourseTimeEntity(userid, ctid)");
 }
 
-// A slot the server has not stored yet carries no id, or "-1".
+// A slot the server has not stored yet carries no id, "-1" (the editor's new slot) or "0" (the
+// academic system's).
 bool slotHasServerId(const std::string& ctid) {
-    return !ctid.empty() && ctid != "-1";
+    return !ctid.empty() && ctid != "-1" && ctid != "0";
 }
 
 // The week or weekday as the stored lists write it: a plain decimal number without leading
@@ -55,8 +56,9 @@ std::shared_ptr<CourseTime> readCourseSlot(const kit::sql::Statement& row) {
     return slot;
 }
 
-std::vector<std::shared_ptr<CourseTime>> readCourseSlots(kit::sql::Database& context, const std::string& where,
-                                                   const std::vector<kit::Value>& values) {
+std::vector<std::shared_ptr<CourseTime>> readCourseSlots(kit::sql::Database& context,
+                                                         const std::string& where,
+                                                         const std::vector<kit::Value>& values) {
     ensureCourseTables(context);
     std::vector<std::shared_ptr<CourseTime>> slots;
     auto query = context.prepare(std::string("SELECT ") + kCourseColumns + " FROM CourseTimeEntity " + where);
@@ -69,27 +71,30 @@ std::vector<std::shared_ptr<CourseTime>> readCourseSlots(kit::sql::Database& con
     return slots;
 }
 
-bool courseRowExists(kit::sql::Database& context, const std::string& where, const std::vector<kit::Value>& values) {
+bool courseRowExists(kit::sql::Database& context, const std::string& where,
+                     const std::vector<kit::Value>& values) {
     ensureCourseTables(context);
     auto query = context.prepare("SELECT 1 FROM CourseTimeEntity " + where + " LIMIT 1");
     return query && query.bindAll(values) && query.step() == kit::sql::Step::Row;
 }
 
 bool upsertCourseSlot(const CourseTime& slot, const std::string& courseName, const std::string& teacherName,
-            const std::string& teacherid, const std::string& userid, const std::string& remarks,
-            kit::sql::Database& context) {
-    const std::vector<kit::Value> values = {
-        kit::Value(slot.ctid),        kit::Value(slot.usercourseid), kit::Value(slot.classrome),
-        kit::Value("," + slot.weeks + ","), kit::Value(slot.day),   kit::Value(slot.begin),
-        kit::Value(slot.end),         kit::Value(courseName),        kit::Value(teacherName),
-        kit::Value(teacherid),        kit::Value(userid),            kit::Value(remarks)};
+                      const std::string& teacherid, const std::string& userid, const std::string& remarks,
+                      kit::sql::Database& context) {
+    const std::vector<kit::Value> values = {kit::Value(slot.ctid),      kit::Value(slot.usercourseid),
+                                            kit::Value(slot.classrome), kit::Value("," + slot.weeks + ","),
+                                            kit::Value(slot.day),       kit::Value(slot.begin),
+                                            kit::Value(slot.end),       kit::Value(courseName),
+                                            kit::Value(teacherName),    kit::Value(teacherid),
+                                            kit::Value(userid),         kit::Value(remarks)};
     if (slotHasServerId(slot.ctid)) {
         // The first row of the key takes the values; further rows of the same key stay.
         auto values2 = values;
         values2.push_back(kit::Value(slot.ctid));
         values2.push_back(kit::Value(userid));
         auto update = context.prepare(
-            "UPDATE CourseTimeEntity SET ctid = ?, usercourseid = ?, classrome = ?, weeks = ?, day = ?, begin = ?,"
+            "UPDATE CourseTimeEntity SET ctid = ?, usercourseid = ?, classrome = ?, weeks = ?, day = ?, "
+            "begin = ?,"
             " \"end\" = ?, coursename = ?, teacherName = ?, teacherid = ?, userid = ?, remarks = ?"
             " WHERE rowid = (SELECT rowid FROM CourseTimeEntity WHERE ctid = ? AND userid = ? ORDER BY rowid"
             " LIMIT 1)");
@@ -150,12 +155,13 @@ bool CourceDataService::replaceCourceTimes(const std::string& userid, const std:
                                            kit::sql::Database& context) {
     ensureCourseTables(context);
     kit::sql::Transaction transaction(context);
-    if (!transaction.status() || !context.run("DELETE FROM CourseTimeEntity WHERE userid = ?", {kit::Value(userid)})) {
+    if (!transaction.status() ||
+        !context.run("DELETE FROM CourseTimeEntity WHERE userid = ?", {kit::Value(userid)})) {
         return false;
     }
     for (const auto& entry : slots) {
-        if (entry.slot && !upsertCourseSlot(*entry.slot, entry.courseName, entry.teacherName, entry.teacherid, userid,
-                                  entry.remarks, context)) {
+        if (entry.slot && !upsertCourseSlot(*entry.slot, entry.courseName, entry.teacherName, entry.teacherid,
+                                            userid, entry.remarks, context)) {
             return false;
         }
     }
@@ -186,16 +192,16 @@ void CourceDataService::deleteCourceTime(const std::string& ctid, kit::sql::Data
 
 // ---- Time slots, reading -------------------------------------------------------------------------
 
-std::vector<std::shared_ptr<CourseTime>> CourceDataService::selectCourceTimeByWeek(const std::string& week,
-                                                                                   const std::string& userid,
-                                                                                   kit::sql::Database& context) {
+std::vector<std::shared_ptr<CourseTime>>
+CourceDataService::selectCourceTimeByWeek(const std::string& week, const std::string& userid,
+                                          kit::sql::Database& context) {
     const auto number = weekNumberText(week);
     if (!number) {
         return {};
     }
     // The stored list is wrapped in commas, so ",N," matches exactly the listed week N.
     return readCourseSlots(context, "WHERE userid = ? AND instr(weeks, ?) > 0 ORDER BY rowid",
-                     {kit::Value(userid), kit::Value("," + *number + ",")});
+                           {kit::Value(userid), kit::Value("," + *number + ",")});
 }
 
 bool CourceDataService::selectCourceTimeByWeek(const std::string& week, const std::string& userid,
@@ -205,18 +211,18 @@ bool CourceDataService::selectCourceTimeByWeek(const std::string& week, const st
         return false;
     }
     return courseRowExists(context, "WHERE userid = ? AND instr(weeks, ?) > 0 AND day = ?",
-                  {kit::Value(userid), kit::Value("," + *number + ","), kit::Value(weekNum)});
+                           {kit::Value(userid), kit::Value("," + *number + ","), kit::Value(weekNum)});
 }
 
-std::vector<std::shared_ptr<CourseTime>> CourceDataService::selectCourceTimeByID(const std::string& courseId,
-                                                                                 const std::string& userid,
-                                                                                 kit::sql::Database& context) {
+std::vector<std::shared_ptr<CourseTime>>
+CourceDataService::selectCourceTimeByID(const std::string& courseId, const std::string& userid,
+                                        kit::sql::Database& context) {
     return readCourseSlots(context, "WHERE usercourseid = ? AND userid = ? ORDER BY day, rowid",
-                     {kit::Value(courseId), kit::Value(userid)});
+                           {kit::Value(courseId), kit::Value(userid)});
 }
 
-std::vector<std::shared_ptr<CourseTime>> CourceDataService::selectCourceTimeByID(const std::string& courseId,
-                                                                                 kit::sql::Database& context) {
+std::vector<std::shared_ptr<CourseTime>>
+CourceDataService::selectCourceTimeByID(const std::string& courseId, kit::sql::Database& context) {
     return readCourseSlots(context, "WHERE usercourseid = ? ORDER BY day, rowid", {kit::Value(courseId)});
 }
 
@@ -224,8 +230,8 @@ bool CourceDataService::selectIsCourceTimeByUserId(const std::string& userid, ki
     return courseRowExists(context, "WHERE userid = ?", {kit::Value(userid)});
 }
 
-std::vector<std::shared_ptr<CourseTime>> CourceDataService::selectCourseWithUserID(const std::string& userid,
-                                                                                   kit::sql::Database& context) {
+std::vector<std::shared_ptr<CourseTime>>
+CourceDataService::selectCourseWithUserID(const std::string& userid, kit::sql::Database& context) {
     return readCourseSlots(context, "WHERE userid = ? ORDER BY rowid", {kit::Value(userid)});
 }
 

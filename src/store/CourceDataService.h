@@ -6,8 +6,8 @@
 // Every value reaches SQLite as a bound parameter: owner ids and week numbers come from replies
 // (a classmate's id), so none of them is ever written into the statement. A slot is keyed by its
 // id and owner; a slot without an id (the server has not stored it yet) gets a local key of its
-// own, so that two of them never overwrite each other. Failures read as empty: a failed read gives
-// no rows, NO or "", a failed write leaves the store as it was. Nothing is reported.
+// own, so that two of them never overwrite each other ("", "-1" and "0" are no id). Failures read as empty: a
+// failed read gives no rows, NO or "", a failed write leaves the store as it was. Nothing is reported.
 
 #include <memory>
 #include <string>
@@ -56,9 +56,8 @@ public:
     // ---- Time slots, reading ---------------------------------------------------------------------
 
     // The owner's slots of one teaching week (a week that is not a plain number finds nothing).
-    static std::vector<std::shared_ptr<CourseTime>> selectCourceTimeByWeek(const std::string& week,
-                                                                           const std::string& userid,
-                                                                           kit::sql::Database& context);
+    static std::vector<std::shared_ptr<CourseTime>>
+    selectCourceTimeByWeek(const std::string& week, const std::string& userid, kit::sql::Database& context);
     // Whether the owner has a slot in that week on that weekday ("1" to "7").
     static bool selectCourceTimeByWeek(const std::string& week, const std::string& userid,
                                        const std::string& weekNum, kit::sql::Database& context);
@@ -71,7 +70,8 @@ public:
     static bool selectIsCourceTimeByUserId(const std::string& userid, kit::sql::Database& context);
     static std::vector<std::shared_ptr<CourseTime>> selectCourseWithUserID(const std::string& userid,
                                                                            kit::sql::Database& context);
-    static bool selectIsCource(const std::string& ctid, const std::string& userid, kit::sql::Database& context);
+    static bool selectIsCource(const std::string& ctid, const std::string& userid,
+                               kit::sql::Database& context);
     static std::vector<std::shared_ptr<CourseTime>> selectCourceTimeAll(kit::sql::Database& context);
 
     // ---- Term start ------------------------------------------------------------------------------

@@ -58,9 +58,10 @@ void InterestClassDirctoryService::selectInterestClassDirctoryById(VideoEntity& 
 void InterestClassDirctoryService::createOrUpdateInterestClassDirctory(const VideoEntity& video,
                                                                        kit::sql::Database& context) {
     ensureDirctoryTable(context);
-    logSaveFailure(context.run("INSERT INTO InterestClassDirctory(subcategoryId, videoId, playtime, alltime, "
-                           "isPlayFinish) VALUES(?, ?, 0.0, 0.0, 0)",
-                           {kit::Value(videoKey(video.subcategoryId)), kit::Value(videoKey(video.videoId))}));
+    logSaveFailure(
+        context.run("INSERT INTO InterestClassDirctory(subcategoryId, videoId, playtime, alltime, "
+                    "isPlayFinish) VALUES(?, ?, 0.0, 0.0, 0)",
+                    {kit::Value(videoKey(video.subcategoryId)), kit::Value(videoKey(video.videoId))}));
 }
 
 void InterestClassDirctoryService::updateInterestClassDirctoryById(const VideoEntity& video,
@@ -69,10 +70,11 @@ void InterestClassDirctoryService::updateInterestClassDirctoryById(const VideoEn
     if (dirctoryRowsOf(video, context) != 1) {
         return;
     }
-    logSaveFailure(context.run("UPDATE InterestClassDirctory SET playtime = ?, alltime = ?, isPlayFinish = ? "
-                           "WHERE videoId = ?",
-                           {kit::Value(video.playTime), kit::Value(video.alltime),
-                            kit::Value(video.isPlayFinish ? 1 : 0), kit::Value(videoKey(video.videoId))}));
+    logSaveFailure(
+        context.run("UPDATE InterestClassDirctory SET playtime = ?, alltime = ?, isPlayFinish = ? "
+                    "WHERE videoId = ?",
+                    {kit::Value(video.playTime), kit::Value(video.alltime),
+                     kit::Value(video.isPlayFinish ? 1 : 0), kit::Value(videoKey(video.videoId))}));
 }
 
 } // namespace pellak

@@ -20,8 +20,8 @@ void ScheduleService::createOrUpdateSchedule(const ScheduleObject& lesson, kit::
         "INSERT INTO ScheduleEntity(userId, weekNum, startDate, endDate, dayOfWeek, start, \"end\", courseId,"
         " courseName) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {kit::Value(lesson.userId), kit::Value(lesson.weekNum), kit::Value(lesson.startDate),
-         kit::Value(lesson.endDate), kit::Value(lesson.dayOfWeek), kit::Value(lesson.start), kit::Value(lesson.end),
-         kit::Value(lesson.courseId), kit::Value(lesson.courseName)});
+         kit::Value(lesson.endDate), kit::Value(lesson.dayOfWeek), kit::Value(lesson.start),
+         kit::Value(lesson.end), kit::Value(lesson.courseId), kit::Value(lesson.courseName)});
     if (!status) {
         XTLog::debugLog("Whoops, couldn't save: " + status.message);
     }
@@ -30,8 +30,9 @@ void ScheduleService::createOrUpdateSchedule(const ScheduleObject& lesson, kit::
 bool ScheduleService::getScheduleByTime(const std::string& weekNum, const std::string& userId,
                                         const std::string& dayOfWeek, kit::sql::Database& context) {
     ensureScheduleTable(context);
-    auto query = context.prepare("SELECT 1 FROM ScheduleEntity WHERE weekNum = ? AND userId = ? AND dayOfWeek = ?"
-                                 " LIMIT 1");
+    auto query =
+        context.prepare("SELECT 1 FROM ScheduleEntity WHERE weekNum = ? AND userId = ? AND dayOfWeek = ?"
+                        " LIMIT 1");
     return query && query.bindAll({kit::Value(weekNum), kit::Value(userId), kit::Value(dayOfWeek)}) &&
            query.step() == kit::sql::Step::Row;
 }

@@ -2,10 +2,10 @@
 
 #include "CoreLib/ChineseString.h"
 #include "CoreLib/Color+Custom.h"
-#include "base/Gates.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "Entity/ClassMatesVO.h"
 #include "Entity/CourceVO.h"
+#include "base/Gates.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
@@ -36,7 +36,8 @@ bool ClassMatesAddressListController::storeTimetable(const std::string& owner,
             continue;
         }
         for (const auto& slot : course->coursetime) {
-            slots.push_back({slot, course->coursename, course->teacherName, course->teacherid, course->remarks});
+            slots.push_back(
+                {slot, course->coursename, course->teacherName, course->teacherid, course->remarks});
         }
     }
     return CourceDataService::replaceCourceTimes(owner, slots, ObjectStore::context());
@@ -81,7 +82,8 @@ void ClassMatesAddressListController::initData() {
         });
 }
 
-void ClassMatesAddressListController::showClassmates(const std::vector<std::shared_ptr<ClassMatesVO>>& mates) {
+void ClassMatesAddressListController::showClassmates(
+    const std::vector<std::shared_ptr<ClassMatesVO>>& mates) {
     std::vector<std::pair<std::string, Row>> keyed; // sort key, row
     for (const auto& mate : mates) {
         if (!mate || !mate->name || !mate->userid) {
@@ -92,9 +94,11 @@ void ClassMatesAddressListController::showClassmates(const std::vector<std::shar
         const std::string key = sorted.empty() ? std::string() : sorted.front().pinYin;
         // A name empty after cleaning still has its row, under "#".
         const std::string letter = key.empty() ? "#" : key.substr(0, 1);
-        keyed.push_back({key.empty() ? "#" : key, Row{cleaned.empty() ? *mate->name : cleaned, letter, mate}});
+        keyed.push_back(
+            {key.empty() ? "#" : key, Row{cleaned.empty() ? *mate->name : cleaned, letter, mate}});
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     indexArray.clear();
     LetterResultArr.clear();
     for (auto& [key, row] : keyed) {
@@ -112,8 +116,8 @@ std::size_t ClassMatesAddressListController::numberOfRowsInSection(kit::TableVie
     return section < LetterResultArr.size() ? LetterResultArr[section].size() : 0;
 }
 
-std::shared_ptr<kit::TableViewCell> ClassMatesAddressListController::cellForRowAtIndexPath(kit::TableView& table,
-                                                                                         const kit::IndexPath& path) {
+std::shared_ptr<kit::TableViewCell>
+ClassMatesAddressListController::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
     auto cell = table.dequeueReusableCellWithIdentifier("Cell");
     if (!cell) {
         cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "Cell");
@@ -127,7 +131,7 @@ std::shared_ptr<kit::TableViewCell> ClassMatesAddressListController::cellForRowA
 }
 
 std::shared_ptr<kit::View> ClassMatesAddressListController::viewForHeaderInSection(kit::TableView&,
-                                                                                  std::size_t section) {
+                                                                                   std::size_t section) {
     const double w = kit::Screen::main().bounds().width();
     auto label = kit::create<kit::Label>(kit::Rect(0, 0, w, 30));
     label->setBackgroundColor(Custom::colorWithHexString(kit::Value("f7f7f7")));
@@ -153,7 +157,8 @@ void ClassMatesAddressListController::didSelectRowAtIndexPath(kit::TableView&, c
     createCourse(row.mate, row.name);
 }
 
-void ClassMatesAddressListController::createCourse(const std::shared_ptr<ClassMatesVO>& mate, const std::string&) {
+void ClassMatesAddressListController::createCourse(const std::shared_ptr<ClassMatesVO>& mate,
+                                                   const std::string&) {
     const std::string mateId = mate->userid.value_or("");
     MyMBProgressHUD::show(std::string(kWait));
     std::weak_ptr<ClassMatesAddressListController> weak = sharedAs<ClassMatesAddressListController>();
@@ -161,7 +166,8 @@ void ClassMatesAddressListController::createCourse(const std::shared_ptr<ClassMa
         *this, mateId,
         [weak, mateId](const std::shared_ptr<ClassMatesCouserListVO>& timetable) {
             // Fetched first, filed after: a failed fetch keeps the copy the user had.
-            storeTimetable(mateId, timetable ? timetable->courseArray : std::vector<std::shared_ptr<CourceVO>>{});
+            storeTimetable(mateId,
+                           timetable ? timetable->courseArray : std::vector<std::shared_ptr<CourceVO>>{});
             MyMBProgressHUD::hidden();
             auto self = weak.lock();
             auto navigation = self ? self->navigationController() : nullptr;
@@ -190,8 +196,8 @@ void ClassMatesAddressListController::bsBackAction() {
     BSViewController::bsBackAction();
 }
 
-void ClassMatesAddressListController::importClassmate(const std::shared_ptr<CulumScheduleViewController>& grid,
-                                                      const std::string& mateId) {
+void ClassMatesAddressListController::importClassmate(
+    const std::shared_ptr<CulumScheduleViewController>& grid, const std::string& mateId) {
     if (!PrivillgateTool::judgeAuthenWithEduCourse(EduCourseLeadingTool::courseAuthed(), grid)) {
         return;
     }
@@ -219,7 +225,8 @@ void ClassMatesAddressListController::importClassmate(const std::shared_ptr<Culu
                     const auto stack = navigation->viewControllers();
                     HUD::showToast(grid, std::string("导入成功"));
                     std::shared_ptr<CulumScheduleViewController> own =
-                        stack.size() > 2 ? std::dynamic_pointer_cast<CulumScheduleViewController>(stack[1]) : nullptr;
+                        stack.size() > 2 ? std::dynamic_pointer_cast<CulumScheduleViewController>(stack[1])
+                                         : nullptr;
                     if (own) {
                         own->isClassMates = false;
                         kit::NotificationCenter::defaultCenter().post(kUpdateCoureceMainNotify);

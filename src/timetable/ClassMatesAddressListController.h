@@ -45,14 +45,19 @@ public:
 
     // The grid's import bar: the server copies the classmate's timetable over the user's; the
     // user's own rows are replaced only once the copy has been fetched back.
-    static void importClassmate(const std::shared_ptr<CulumScheduleViewController>& grid, const std::string& mateId);
+    static void importClassmate(const std::shared_ptr<CulumScheduleViewController>& grid,
+                                const std::string& mateId);
     // Files a timetable under an owner, replacing the owner's rows (nothing changes on failure).
-    static bool storeTimetable(const std::string& owner, const std::vector<std::shared_ptr<CourceVO>>& courses);
+    static bool storeTimetable(const std::string& owner,
+                               const std::vector<std::shared_ptr<CourceVO>>& courses);
 
     std::size_t numberOfSectionsInTableView(kit::TableView&) override { return LetterResultArr.size(); }
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t section) override;
-    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
-    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override { return 50; }
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override {
+        return 50;
+    }
     std::optional<double> heightForHeaderInSection(kit::TableView&, std::size_t) override { return 30; }
     std::shared_ptr<kit::View> viewForHeaderInSection(kit::TableView&, std::size_t section) override;
     std::vector<std::string> sectionIndexTitlesForTableView(kit::TableView&) override { return indexArray; }

@@ -49,7 +49,8 @@ void CodeCon::loadView() {
     codeTextField->setPlaceholder(std::string("验证码"));
     codeTextField->setBorderStyle(kit::TextBorderStyle::RoundedRect);
     backView->addSubview(codeTextField);
-    codeNumberButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(w - 60 - 120, 50, 100, 40));
+    codeNumberButton =
+        kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(w - 60 - 120, 50, 100, 40));
     codeNumberButton->setBackgroundColor(codeHex("f2f2f2"));
     backView->addSubview(codeNumberButton);
     const double half = (w - 60 - 60) / 2;
@@ -100,14 +101,15 @@ void CodeCon::viewDidAppear(bool animated) {
 
 void CodeCon::loadPicture() {
     std::weak_ptr<CodeCon> weak = sharedAs<CodeCon>();
-    kit::ImageLoader::shared().load(
-        codeURL, {}, nullptr,
-        [weak](const kit::ImagePtr& image, const std::optional<kit::Error>&, kit::ImageCacheType, const std::string&) {
-            // A reply that is no picture leaves the button empty; the user can ask for another.
-            if (auto self = weak.lock()) {
-                self->codeNumberButton->setImage(image);
-            }
-        });
+    kit::ImageLoader::shared().load(codeURL, {}, nullptr,
+                                    [weak](const kit::ImagePtr& image, const std::optional<kit::Error>&,
+                                           kit::ImageCacheType, const std::string&) {
+                                        // A reply that is no picture leaves the button empty; the user can
+                                        // ask for another.
+                                        if (auto self = weak.lock()) {
+                                            self->codeNumberButton->setImage(image);
+                                        }
+                                    });
 }
 
 void CodeCon::submitButtonClick() {

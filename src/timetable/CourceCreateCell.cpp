@@ -102,7 +102,8 @@ void WeekSelectView::changeColorForArray(kit::Button& week) {
     if (selected) {
         selectWeekArry.push_back(title);
     } else {
-        selectWeekArry.erase(std::remove(selectWeekArry.begin(), selectWeekArry.end(), title), selectWeekArry.end());
+        selectWeekArry.erase(std::remove(selectWeekArry.begin(), selectWeekArry.end(), title),
+                             selectWeekArry.end());
     }
 }
 
@@ -240,7 +241,8 @@ void CourceCreateCell::setCell() {
     weekPicker->delegate = std::static_pointer_cast<WeekSelectViewDelegate>(sharedAs<CourceCreateCell>());
     periodPicker = kit::create<kit::PickerView>(kit::Rect(0, 0, w, 216));
     periodPicker->tag = 10002;
-    periodPicker->dataSource = std::static_pointer_cast<kit::PickerViewDataSource>(sharedAs<CourceCreateCell>());
+    periodPicker->dataSource =
+        std::static_pointer_cast<kit::PickerViewDataSource>(sharedAs<CourceCreateCell>());
     periodPicker->delegate = std::static_pointer_cast<kit::PickerViewDelegate>(sharedAs<CourceCreateCell>());
     weekTextFiled->setInputView(weekPicker);
     jieshuTextFiled->setInputView(periodPicker);
@@ -283,7 +285,8 @@ void CourceCreateCell::setUIWith(const CourseTime& slot) {
 
 std::optional<std::string> CourceCreateCell::titleForRow(kit::PickerView&, int row, int component) {
     const auto& titles = component == 0 ? dataArrayXinQiShu : dataArrayJieShuYi;
-    return row >= 0 && static_cast<std::size_t>(row) < titles.size() ? std::optional(titles[row]) : std::nullopt;
+    return row >= 0 && static_cast<std::size_t>(row) < titles.size() ? std::optional(titles[row])
+                                                                     : std::nullopt;
 }
 
 void CourceCreateCell::didSelectRow(kit::PickerView& picker, int row, int component) {
@@ -307,8 +310,8 @@ void CourceCreateCell::didSelectRow(kit::PickerView& picker, int row, int compon
 }
 
 void CourceCreateCell::showPeriods() {
-    currentSelectString = kit::format("星期%@ %@-%@节", kit::Value(strXinQi), kit::Value(strJieShuYi),
-                                      kit::Value(strJieShuEr));
+    currentSelectString =
+        kit::format("星期%@ %@-%@节", kit::Value(strXinQi), kit::Value(strJieShuYi), kit::Value(strJieShuEr));
     jieshuTextFiled->setText(currentSelectString);
 }
 

@@ -1,10 +1,10 @@
 #include "timetable/CourceSettingController.h"
 
 #include "CoreLib/Color+Custom.h"
-#include "base/Gates.h"
 #include "CoreLib/MessageAlert.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "Entity/ConfigureVO.h"
+#include "base/Gates.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"

@@ -39,16 +39,19 @@ CourseThemeVO CourseThemeVO::createThemeVO(const std::string& image, const std::
     return {image, isNow, isPhotoLibary};
 }
 
-void CourceThemeService::createOrUpdateCoreseThemeJsonStr(const CourseThemeVO& theme, kit::sql::Database& context) {
+void CourceThemeService::createOrUpdateCoreseThemeJsonStr(const CourseThemeVO& theme,
+                                                          kit::sql::Database& context) {
     ensureThemeTable(context);
     const std::string user = themeOwner();
-    auto query = context.prepare("SELECT 1 FROM CourseThemeEntity WHERE image = ? AND isNow = ? AND userid = ?");
+    auto query =
+        context.prepare("SELECT 1 FROM CourseThemeEntity WHERE image = ? AND isNow = ? AND userid = ?");
     if (query && query.bindAll({kit::Value(theme.image), kit::Value(theme.isNow), kit::Value(user)}) &&
         query.step() == kit::sql::Step::Row) {
         return;
     }
     context.run("INSERT INTO CourseThemeEntity(image, isNow, isPhotoLibary, userid) VALUES(?, ?, ?, ?)",
-                {kit::Value(theme.image), kit::Value(theme.isNow), kit::Value(theme.isPhotoLibary), kit::Value(user)});
+                {kit::Value(theme.image), kit::Value(theme.isNow), kit::Value(theme.isPhotoLibary),
+                 kit::Value(user)});
 }
 
 int CourceThemeService::selectCoreseThemeCount(kit::sql::Database& context) {
@@ -84,14 +87,16 @@ void CourceThemeService::createCourseTheme(kit::sql::Database& context) {
     }
     auto themes = selectCoreseThemeJsonStr(context);
     if (count == 4) {
-        for (const char* image : {"bg_syllabus4.jpg", "bg_syllabus5.jpg", "bg_syllabus6.jpg", "bg_syllabus7.jpg"}) {
+        for (const char* image :
+             {"bg_syllabus4.jpg", "bg_syllabus5.jpg", "bg_syllabus6.jpg", "bg_syllabus7.jpg"}) {
             themes.push_back({image, "0", "0"});
         }
     } else if (count == 7) {
         themes.push_back({"bg_syllabus7.jpg", "0", "0"});
     } else {
-        themes = {{"bg_syllabus1", "1", "0"},     {"bg_syllabus2", "0", "0"},     {"bg_syllabus3", "0", "0"},
-                  {kPhotoFile, "0", "1"},         {"bg_syllabus4.jpg", "0", "0"}, {"bg_syllabus5.jpg", "0", "0"},
+        themes = {{"bg_syllabus1", "1", "0"},     {"bg_syllabus2", "0", "0"},
+                  {"bg_syllabus3", "0", "0"},     {kPhotoFile, "0", "1"},
+                  {"bg_syllabus4.jpg", "0", "0"}, {"bg_syllabus5.jpg", "0", "0"},
                   {"bg_syllabus6.jpg", "0", "0"}, {"bg_syllabus7.jpg", "0", "0"}};
     }
     for (const auto& theme : themes) {

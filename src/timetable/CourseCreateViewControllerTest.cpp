@@ -49,7 +49,8 @@ std::string editorUser() {
     return kit::UserDefaults::standard().stringForKey(kUserIdNumber).value_or("");
 }
 
-std::shared_ptr<kit::TextField> editorField(const kit::Rect& frame, const char* placeholder, const std::string& text) {
+std::shared_ptr<kit::TextField> editorField(const kit::Rect& frame, const char* placeholder,
+                                            const std::string& text) {
     auto field = kit::create<kit::TextField>(frame);
     field->setPlaceholder(std::string(placeholder));
     field->setFont(kit::Font::systemFont(15));
@@ -126,7 +127,8 @@ void CourseCreateViewControllerTest::deleteTimeClick(int row) {
     tableview->reloadData();
 }
 
-void CourseCreateViewControllerTest::saveWeekSelecedResultCell(const std::vector<std::string>& weeks, int row) {
+void CourseCreateViewControllerTest::saveWeekSelecedResultCell(const std::vector<std::string>& weeks,
+                                                               int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= shiduanArray.size()) {
         return;
     }
@@ -176,8 +178,9 @@ std::string CourseCreateViewControllerTest::createJsonString() const {
 
 void CourseCreateViewControllerTest::storeCourse(const CourceVO& course) {
     for (const auto& slot : course.coursetime) {
-        CourceDataService::createOrUpdateCourceTime(*slot, course.coursename, course.teacherName, course.teacherid,
-                                                    editorUser(), course.remarks, ObjectStore::context());
+        CourceDataService::createOrUpdateCourceTime(*slot, course.coursename, course.teacherName,
+                                                    course.teacherid, editorUser(), course.remarks,
+                                                    ObjectStore::context());
     }
 }
 
@@ -247,12 +250,13 @@ void CourseCreateViewControllerTest::doneClick() {
         return;
     }
     PortAPI::modifySingleCource(
-        *self, courseId, remarkText, teachNameText->text(), courseNameText->text(), createJsonString(), delepramaStr,
-        coursetimeId,
+        *self, courseId, remarkText, teachNameText->text(), courseNameText->text(), createJsonString(),
+        delepramaStr, coursetimeId,
         [weak](const std::shared_ptr<CourceVO>& course) {
             auto me = weak.lock();
             if (course) {
-                CourceDataService::deleteCourceTimeByUserId(editorUser(), course->cid, ObjectStore::context());
+                CourceDataService::deleteCourceTimeByUserId(editorUser(), course->cid,
+                                                            ObjectStore::context());
                 if (me) {
                     me->storeCourse(*course);
                 }
@@ -321,8 +325,8 @@ std::optional<double> CourseCreateViewControllerTest::heightForRowAtIndexPath(ki
     return path.row == 0 ? 44 : path.row == 1 ? 140 : 44;
 }
 
-std::shared_ptr<kit::TableViewCell> CourseCreateViewControllerTest::cellForRowAtIndexPath(kit::TableView& table,
-                                                                                          const kit::IndexPath& path) {
+std::shared_ptr<kit::TableViewCell>
+CourseCreateViewControllerTest::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
     const double w = kit::Screen::main().bounds().width();
     std::weak_ptr<CourseCreateViewControllerTest> weak = sharedAs<CourseCreateViewControllerTest>();
     if (path.section == 0) {
@@ -331,7 +335,8 @@ std::shared_ptr<kit::TableViewCell> CourseCreateViewControllerTest::cellForRowAt
         cell->tag = cell->row;
         cell->delegateButton->tag = cell->row;
         cell->delegateButton->setHidden(path.row == 0);
-        cell->delegate = std::static_pointer_cast<CourceCreateCellDelegate>(sharedAs<CourseCreateViewControllerTest>());
+        cell->delegate =
+            std::static_pointer_cast<CourceCreateCellDelegate>(sharedAs<CourseCreateViewControllerTest>());
         if (path.row < shiduanArray.size()) {
             cell->setUIWith(*shiduanArray[path.row]);
         }
@@ -339,7 +344,7 @@ std::shared_ptr<kit::TableViewCell> CourseCreateViewControllerTest::cellForRowAt
     }
     (void)table;
     auto cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default,
-                                                path.row == 0 ? "CourceCreateCell2"
+                                                path.row == 0   ? "CourceCreateCell2"
                                                 : path.row == 1 ? "CourceCreateCell3"
                                                                 : "CourceCreateCell4");
     cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
@@ -347,7 +352,8 @@ std::shared_ptr<kit::TableViewCell> CourseCreateViewControllerTest::cellForRowAt
         auto remarks = kit::create<kit::TextView>(kit::Rect(15, 10, w - 30, 120));
         remarks->setText(remarkText);
         remarks->setFont(kit::Font::systemFont(15));
-        remarks->delegate = std::static_pointer_cast<kit::TextViewDelegate>(sharedAs<CourseCreateViewControllerTest>());
+        remarks->delegate =
+            std::static_pointer_cast<kit::TextViewDelegate>(sharedAs<CourseCreateViewControllerTest>());
         cell->contentView()->addSubview(remarks);
         return cell;
     }

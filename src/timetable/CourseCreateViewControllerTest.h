@@ -63,7 +63,8 @@ public:
     std::size_t numberOfSectionsInTableView(kit::TableView&) override { return 2; }
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t section) override;
     std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) override;
-    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
 
 private:
     void storeCourse(const CourceVO& course);

@@ -77,7 +77,8 @@ void CourseDetailViewController::viewDidLoad() {
 
 void CourseDetailViewController::initCourceData() {
     const std::string owner =
-        userid.empty() ? kit::UserDefaults::standard().stringForKey(timetable::kUserIdNumber).value_or("") : userid;
+        userid.empty() ? kit::UserDefaults::standard().stringForKey(timetable::kUserIdNumber).value_or("")
+                       : userid;
     courceTimeArry = CourceDataService::selectCourceTimeByID(courseID, owner, ObjectStore::context());
 }
 
@@ -135,7 +136,8 @@ std::size_t CourseDetailViewController::numberOfSectionsInTableView(kit::TableVi
     return courceTimeArry.size() + (hasRemark() ? 1 : 0);
 }
 
-std::optional<double> CourseDetailViewController::heightForHeaderInSection(kit::TableView&, std::size_t section) {
+std::optional<double> CourseDetailViewController::heightForHeaderInSection(kit::TableView&,
+                                                                           std::size_t section) {
     if (section == 0 || (hasRemark() && section == courceTimeArry.size())) {
         return 25;
     }
@@ -163,8 +165,8 @@ std::shared_ptr<kit::View> CourseDetailViewController::viewForHeaderInSection(ki
     return header;
 }
 
-std::shared_ptr<kit::TableViewCell> CourseDetailViewController::cellForRowAtIndexPath(kit::TableView&,
-                                                                                      const kit::IndexPath& path) {
+std::shared_ptr<kit::TableViewCell>
+CourseDetailViewController::cellForRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
     const double w = kit::Screen::main().bounds().width();
     const double h = 80;
     auto cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "CourseDetailCell");
@@ -187,17 +189,18 @@ std::shared_ptr<kit::TableViewCell> CourseDetailViewController::cellForRowAtInde
     day->setCenter(kit::Point(40, h / 2 - 5 - day->frame().height() / 2));
     content->addSubview(day);
     auto periods =
-        detailLabel(kit::Rect(0, 0, 80, 20), kit::format("%@-%@节", kit::Value(slot.begin), kit::Value(slot.end)), "666666");
+        detailLabel(kit::Rect(0, 0, 80, 20),
+                    kit::format("%@-%@节", kit::Value(slot.begin), kit::Value(slot.end)), "666666");
     periods->sizeToFit();
     periods->setCenter(kit::Point(40, h / 2 + 5 + periods->frame().height() / 2));
     content->addSubview(periods);
-    content->addSubview(
-        detailLabel(kit::Rect(90, 0, w - 95, h / 2), CourceWeekTool::getWeekStr(CourceWeekTool::split(slot.weeks)), "666666"));
+    content->addSubview(detailLabel(kit::Rect(90, 0, w - 95, h / 2),
+                                    CourceWeekTool::getWeekStr(CourceWeekTool::split(slot.weeks)), "666666"));
     auto line = kit::create<kit::View>(kit::Rect(80, h / 2 - 1, w - 80, 1));
     line->setBackgroundColor(kit::Color::lightGrayColor().withAlpha(0.2));
     content->addSubview(line);
-    content->addSubview(
-        detailLabel(kit::Rect(90, h / 2, w - 95, h / 2), kit::format("地点：%@", kit::Value(slot.classrome)), "999999"));
+    content->addSubview(detailLabel(kit::Rect(90, h / 2, w - 95, h / 2),
+                                    kit::format("地点：%@", kit::Value(slot.classrome)), "999999"));
     return cell;
 }
 

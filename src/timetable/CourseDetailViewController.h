@@ -39,8 +39,11 @@ public:
     bool hasRemark() const;
     std::size_t numberOfSectionsInTableView(kit::TableView&) override;
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override { return 1; }
-    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
-    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override { return 80; }
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override {
+        return 80;
+    }
     std::optional<double> heightForHeaderInSection(kit::TableView&, std::size_t section) override;
     std::shared_ptr<kit::View> viewForHeaderInSection(kit::TableView&, std::size_t section) override;
 };

@@ -17,7 +17,8 @@ int readHexPair(const std::string& pair) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) {
             break;
         }
-        value = value * 16 + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10);
+        value =
+            value * 16 + (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10);
     }
     return value;
 }
@@ -49,7 +50,8 @@ kit::Color CulumGlobal::colorWithHexString(const std::string& text) {
         return kit::Color::whiteColor();
     }
     std::string clean = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-    std::transform(clean.begin(), clean.end(), clean.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(clean.begin(), clean.end(), clean.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     if (clean.size() < 6) {
         return kit::Color::whiteColor();
     }

@@ -27,7 +27,8 @@ public:
     // Six hex digits, with or without "#", blanks and case ignored; white otherwise.
     static kit::Color colorWithHexString(const std::string& text);
     // The room the text takes wrapped at the limit's width, within the limit.
-    static kit::Size caculateTextSize(const std::string& text, kit::Size deflultSize, const kit::Font& defualtFont);
+    static kit::Size caculateTextSize(const std::string& text, kit::Size deflultSize,
+                                      const kit::Font& defualtFont);
 };
 
 } // namespace pellak

@@ -1,10 +1,10 @@
 #include "timetable/CulumScheduleViewController.h"
 
 #include "CoreLib/Color+Custom.h"
-#include "base/Gates.h"
 #include "CoreLib/MessageAlert.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "Entity/CourceVO.h"
+#include "base/Gates.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Format.h"
@@ -62,17 +62,6 @@ const CourseVO& firstOf(const CulumScheduleViewController::Item& item) {
     return std::get<std::vector<CourseVO>>(item).front();
 }
 
-// The picture of the academic system's timetable for the user: digits of the user id only.
-std::filesystem::path eduImagePath() {
-    std::string digits;
-    for (char c : CulumScheduleViewController::userId()) {
-        if (c >= '0' && c <= '9') {
-            digits.push_back(c);
-        }
-    }
-    return kit::Sandbox::documents() / ("EduImage" + digits + ".jpg");
-}
-
 } // namespace
 
 std::vector<std::shared_ptr<CulumScheduleViewController>> liveTimetableGrids() {
@@ -119,8 +108,9 @@ void CulumScheduleViewController::loadView() {
         kit::Rect(0, CulumDateView::kHeight, width, height - CulumDateView::kHeight));
     coreseScrollV->setContentSize(kit::Size(0, CourseVO::kPeriods * CourseScrollView::kPitch));
     for (int period = 1; period <= CourseVO::kPeriods; ++period) {
-        auto label = kit::create<kit::Label>(kit::Rect(0, (period - 1) * CourseScrollView::kPitch + 1,
-                                                       CulumDateView::kMonthWidth, CourseScrollView::kPeriodHeight));
+        auto label =
+            kit::create<kit::Label>(kit::Rect(0, (period - 1) * CourseScrollView::kPitch + 1,
+                                              CulumDateView::kMonthWidth, CourseScrollView::kPeriodHeight));
         label->tag = CourseScrollView::kStaticTag;
         label->setText(std::to_string(period));
         label->setFont(kit::Font::systemFont(12));
@@ -174,8 +164,9 @@ void CulumScheduleViewController::viewDidLoad() {
         auto self = weak.lock();
         const kit::Value entry = note.userInfo["coursetheme"];
         if (self && entry.isDictionary()) {
-            self->changeBackGroundImage(CourseThemeVO::createThemeVO(
-                entry["image"].stringValue(), entry["isNow"].stringValue(), entry["isPhotoLibary"].stringValue()));
+            self->changeBackGroundImage(CourseThemeVO::createThemeVO(entry["image"].stringValue(),
+                                                                     entry["isNow"].stringValue(),
+                                                                     entry["isPhotoLibary"].stringValue()));
         }
     });
     leadingButton_->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
@@ -183,7 +174,8 @@ void CulumScheduleViewController::viewDidLoad() {
             self->leadingButton();
         }
     });
-    coreseScrollV->addCourseDelegate = std::static_pointer_cast<CourseScrollViewDelegate>(sharedAs<CulumScheduleViewController>());
+    coreseScrollV->addCourseDelegate =
+        std::static_pointer_cast<CourseScrollViewDelegate>(sharedAs<CulumScheduleViewController>());
     timeArray();
     const bool picture = kit::UserDefaults::standard().boolForKey(kShowImageCourse);
     kit::dispatch::main([weak, picture] {
@@ -254,7 +246,8 @@ void CulumScheduleViewController::storeCourses(const std::vector<std::shared_ptr
     std::vector<CourceDataService::SlotOfCourse> slots;
     for (const auto& course : courses) {
         for (const auto& slot : course->coursetime) {
-            slots.push_back({slot, course->coursename, course->teacherName, course->teacherid, course->remarks});
+            slots.push_back(
+                {slot, course->coursename, course->teacherName, course->teacherid, course->remarks});
         }
     }
     CourceDataService::replaceCourceTimes(userId(), slots, ObjectStore::context());
@@ -334,8 +327,8 @@ void CulumScheduleViewController::updateCoureceMain(const kit::Value& userInfo) 
         }
     });
     courseDataArray.clear();
-    const auto rows = CourceDataService::selectCourceTimeByWeek(selectZoushuWeek, displayedOwner(),
-                                                                ObjectStore::context());
+    const auto rows =
+        CourceDataService::selectCourceTimeByWeek(selectZoushuWeek, displayedOwner(), ObjectStore::context());
     if (rows.empty()) {
         if (showMessageCount == 0) {
             HUD::showToast(sharedAs<kit::ViewController>(), std::string(kNoCourse));
@@ -376,10 +369,12 @@ void CulumScheduleViewController::updateHeader() {
         return;
     }
     const kit::Date monday = arrayTime[week - 1];
-    culumDateView->monthButton->setTitle(kit::format("%ld月", static_cast<long>(TeachingWeeks::monthOf(monday))));
+    culumDateView->monthButton->setTitle(
+        kit::format("%ld月", static_cast<long>(TeachingWeeks::monthOf(monday))));
     for (int j = 1; j <= 7 && j <= static_cast<int>(culumDateView->weeks.size()); ++j) {
         const kit::Date day(monday.timeIntervalSince1970() + (j - 1) * TeachingWeeks::kDay);
-        culumDateView->weeks[j - 1]->setTitle(kit::format(" %ld\r\n%@", static_cast<long>(TeachingWeeks::dayOf(day)),
+        culumDateView->weeks[j - 1]->setTitle(kit::format(" %ld\r\n%@",
+                                                          static_cast<long>(TeachingWeeks::dayOf(day)),
                                                           kit::Value(TeachingWeeks::getWeekStr(j))));
     }
 }
@@ -449,7 +444,7 @@ void CulumScheduleViewController::leadingButton() {
 }
 
 void CulumScheduleViewController::reloadViewImage() {
-    const auto path = eduImagePath();
+    const auto path = EduCourseLeadingTool::eduImagePath();
     kit::UserDefaults::standard().setObject(kit::Value(path.string()), kImagePath);
     courceImage->setImage(kit::FileManager::exists(path) ? kit::Image::fromFile(path) : nullptr);
 }
@@ -458,18 +453,18 @@ void CulumScheduleViewController::initImageUI() {
     setImageTitle();
     courceImage->userInteractionEnabled = true;
     std::weak_ptr<CulumScheduleViewController> weak = sharedAs<CulumScheduleViewController>();
-    auto more = kit::create<kit::BarButtonItem>(kit::Image::named("right_image"), kit::BarButtonItemStyle::Bordered,
-                                                [weak](kit::BarButtonItem&) {
-                                                    if (auto self = weak.lock()) {
-                                                        self->clickMoreItem();
-                                                    }
-                                                });
-    auto refresh = kit::create<kit::BarButtonItem>(kit::Image::named("ic_func_refresh"),
-                                                   kit::BarButtonItemStyle::Bordered, [weak](kit::BarButtonItem&) {
-                                                       if (auto self = weak.lock()) {
-                                                           self->leadingEduCource();
-                                                       }
-                                                   });
+    auto more = kit::create<kit::BarButtonItem>(
+        kit::Image::named("right_image"), kit::BarButtonItemStyle::Bordered, [weak](kit::BarButtonItem&) {
+            if (auto self = weak.lock()) {
+                self->clickMoreItem();
+            }
+        });
+    auto refresh = kit::create<kit::BarButtonItem>(
+        kit::Image::named("ic_func_refresh"), kit::BarButtonItemStyle::Bordered, [weak](kit::BarButtonItem&) {
+            if (auto self = weak.lock()) {
+                self->leadingEduCource();
+            }
+        });
     more->setTintColor(kit::Color::whiteColor());
     refresh->setTintColor(kit::Color::whiteColor());
     navigationItem()->setRightBarButtonItems({more, refresh});
@@ -565,7 +560,8 @@ std::string CulumScheduleViewController::getColorWithCourseID(const std::string&
 void CulumScheduleViewController::selectCourse(const CourseView& block) {
     std::vector<CourseVO> related = block.coureInfos;
     auto listed = [&](const CourseVO& c) {
-        return std::any_of(related.begin(), related.end(), [&](const CourseVO& r) { return r.ctid == c.ctid; });
+        return std::any_of(related.begin(), related.end(),
+                           [&](const CourseVO& r) { return r.ctid == c.ctid; });
     };
     for (const auto& t : block.coureInfos) {
         for (const auto& item : courseDataArray) {
@@ -590,7 +586,8 @@ void CulumScheduleViewController::selectCourse(const CourseView& block) {
         return;
     }
     auto chooser = kit::create<CourseSelectView>(kit::Screen::main().bounds());
-    chooser->delegate = std::static_pointer_cast<CourseSelectViewDelegate>(sharedAs<CulumScheduleViewController>());
+    chooser->delegate =
+        std::static_pointer_cast<CourseSelectViewDelegate>(sharedAs<CulumScheduleViewController>());
     for (const auto& course : related) {
         chooser->coursesArr.push_back(CourseInfoVo::fromCourse(course));
     }
@@ -639,12 +636,12 @@ void CulumScheduleViewController::setTileView() {
         navigationItem()->setRightBarButtonItems({});
         return;
     }
-    auto more = kit::create<kit::BarButtonItem>(kit::Image::named("right_image"), kit::BarButtonItemStyle::Bordered,
-                                                [weak](kit::BarButtonItem&) {
-                                                    if (auto self = weak.lock()) {
-                                                        self->clickMoreItem();
-                                                    }
-                                                });
+    auto more = kit::create<kit::BarButtonItem>(
+        kit::Image::named("right_image"), kit::BarButtonItemStyle::Bordered, [weak](kit::BarButtonItem&) {
+            if (auto self = weak.lock()) {
+                self->clickMoreItem();
+            }
+        });
     more->setTintColor(kit::Color::whiteColor());
     auto skin = kit::create<kit::BarButtonItem>(kit::Image::named("skin"), kit::BarButtonItemStyle::Bordered,
                                                 [weak](kit::BarButtonItem&) {
@@ -674,9 +671,8 @@ void CulumScheduleViewController::initWeekView() {
     view()->addSubview(weekView);
     weekView->tableview->reloadData();
     auto shown = weekView;
-    kit::View::animate(0.1, 0.1, kit::AnimationOptionCurveLinear, [shown, size] {
-        shown->setFrame(kit::Rect(0, 0, size.width(), size.height()));
-    });
+    kit::View::animate(0.1, 0.1, kit::AnimationOptionCurveLinear,
+                       [shown, size] { shown->setFrame(kit::Rect(0, 0, size.width(), size.height())); });
 }
 
 void CulumScheduleViewController::closeWeekView() {
@@ -693,8 +689,8 @@ void CulumScheduleViewController::closeWeekView() {
         [closing](bool) { closing->removeFromSuperview(); });
 }
 
-std::shared_ptr<kit::TableViewCell> CulumScheduleViewController::cellForRowAtIndexPath(kit::TableView& table,
-                                                                                       const kit::IndexPath& path) {
+std::shared_ptr<kit::TableViewCell>
+CulumScheduleViewController::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
     auto cell = table.dequeueReusableCellWithIdentifier("cell");
     if (!cell) {
         cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "cell");
@@ -706,7 +702,8 @@ std::shared_ptr<kit::TableViewCell> CulumScheduleViewController::cellForRowAtInd
     return cell;
 }
 
-void CulumScheduleViewController::willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>& cell,
+void CulumScheduleViewController::willDisplayCell(kit::TableView&,
+                                                  const std::shared_ptr<kit::TableViewCell>& cell,
                                                   const kit::IndexPath& path) {
     if (path.row >= weekArry.size()) {
         return;
@@ -746,7 +743,8 @@ void CulumScheduleViewController::showCourseView() {
     }
     auto chooser = kit::create<CourseSourceView>(view()->bounds());
     chooser->tag = kSourceViewTag;
-    chooser->delegate = std::static_pointer_cast<CourseSourceViewDelegate>(sharedAs<CulumScheduleViewController>());
+    chooser->delegate =
+        std::static_pointer_cast<CourseSourceViewDelegate>(sharedAs<CulumScheduleViewController>());
     chooser->setAlpha(0);
     view()->addSubview(chooser);
     kit::View::animate(0.5, 0.1, kit::AnimationOptionCurveLinear, [chooser] { chooser->setAlpha(1); });

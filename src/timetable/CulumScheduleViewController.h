@@ -125,8 +125,10 @@ public:
     void initWeekView();
     void closeWeekView();
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override { return weekArry.size(); }
-    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
-    void willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&, const kit::IndexPath&) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    void willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
+                         const kit::IndexPath&) override;
     void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
 
     // ---- Sources and background ------------------------------------------------------------------

@@ -338,7 +338,8 @@ void EduCourseLeadingTool::dataReply(const std::shared_ptr<EduCourseVO>& reply, 
         kit::NotificationCenter::defaultCenter().post(kUpdateCoureceMainNotify);
         MyMBProgressHUD::hidden();
         gates::alertMessage(std::string(stored ? kDone : kFailed), std::nullopt);
-        if (std::dynamic_pointer_cast<CourceSettingController>(self->father) && self->father->navigationController()) {
+        if (std::dynamic_pointer_cast<CourceSettingController>(self->father) &&
+            self->father->navigationController()) {
             self->father->navigationController()->popViewController(true);
         }
     };

@@ -41,7 +41,8 @@ public:
     static std::shared_ptr<EduCourseConfigureVO> retuEduCorseInfoVO();
 };
 
-class EduCourseLeadingTool : public CodeConDelegate, public std::enable_shared_from_this<EduCourseLeadingTool> {
+class EduCourseLeadingTool : public CodeConDelegate,
+                             public std::enable_shared_from_this<EduCourseLeadingTool> {
 public:
     static constexpr const char* kImporting = "正在导入教务系统课表";
     static constexpr const char* kWait = "请等待";

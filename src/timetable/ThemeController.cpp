@@ -51,7 +51,8 @@ void LThemeSquareView::setRect(const kit::Rect& frame, const CourseThemeVO& them
     addSubview(picture);
     auto mark = kit::Image::named("Forma");
     const kit::Size size = mark ? mark->size() : kit::Size(14, 14);
-    redgrayimage = kit::create<kit::ImageView>(kit::Rect(frame.width() - size.width, 0, size.width, size.height));
+    redgrayimage =
+        kit::create<kit::ImageView>(kit::Rect(frame.width() - size.width, 0, size.width, size.height));
     redgrayimage->setImage(mark);
     redgrayimage->setHidden(theme.isNow != "1");
     addSubview(redgrayimage);
@@ -101,7 +102,8 @@ void ThemeController::viewDidLoad() {
         }
     });
     const double w = view()->bounds().width();
-    contentScrollVie = kit::create<kit::ScrollView>(kit::Rect(0, kPhotoRow, w, view()->bounds().height() - kPhotoRow));
+    contentScrollVie =
+        kit::create<kit::ScrollView>(kit::Rect(0, kPhotoRow, w, view()->bounds().height() - kPhotoRow));
     view()->addSubview(contentScrollVie);
     if (!datas.empty() && datas.back().isNow == "1") {
         logImage->setImage(kit::Image::fromFile(photoPath()));
@@ -214,7 +216,8 @@ void ThemeController::saveThemeImage() {
 }
 
 void ThemeController::sendNoti(const CourseThemeVO& theme) {
-    kit::NotificationCenter::defaultCenter().post(timetable::kChangeCourseBackground, nullptr, themeValue(theme));
+    kit::NotificationCenter::defaultCenter().post(timetable::kChangeCourseBackground, nullptr,
+                                                  themeValue(theme));
 }
 
 } // namespace pellak

@@ -46,8 +46,8 @@ void CulumDateView::didCreate() {
     addSubview(monthButton);
     setup();
     for (int j = 0; j < 7; ++j) {
-        auto day = kit::create<kit::Button>(kit::ButtonType::Custom,
-                                            kit::Rect(kMonthWidth + 1 + j * (weekWidth + 1), 0, weekWidth, kHeight));
+        auto day = kit::create<kit::Button>(
+            kit::ButtonType::Custom, kit::Rect(kMonthWidth + 1 + j * (weekWidth + 1), 0, weekWidth, kHeight));
         day->titleLabel()->setNumberOfLines(2);
         weeks.push_back(day);
         addSubview(day);
@@ -141,8 +141,8 @@ void CourseScrollView::createAddButtonWithPoint(kit::Point point) {
     }
     selectDay = column;
     selectBegin = row;
-    button->setFrame(kit::Rect(column * (squreWidth + 1) + startX, row * (squreHeight + 1) + 1, squreWidth,
-                               squreHeight));
+    button->setFrame(
+        kit::Rect(column * (squreWidth + 1) + startX, row * (squreHeight + 1) + 1, squreWidth, squreHeight));
     addSubview(button);
 }
 
@@ -203,7 +203,8 @@ void CourseView::setWithRect(const kit::Rect& rect) {
         back->addSubview(corner);
     }
     const auto font = kit::Font::systemFont(11);
-    const double t = CulumGlobal::caculateTextSize(title, kit::Size(w - 5, std::max(0.0, h - 40)), font).height;
+    const double t =
+        CulumGlobal::caculateTextSize(title, kit::Size(w - 5, std::max(0.0, h - 40)), font).height;
     titleLabel_ = gridBlockLabel(kit::Rect(5, 5, w - 5, t), title);
     addSubview(titleLabel_);
     addressLabel = gridBlockLabel(kit::Rect(5, h - 40, w - 5, 40), address);

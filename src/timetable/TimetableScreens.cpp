@@ -4,10 +4,13 @@
 #include "kit/ui/ScreenRegistry.h"
 #include "store/CourceDataService.h"
 #include "store/ObjectStore.h"
+#include "timetable/AddresslistMainController.h"
 #include "timetable/ClassMatesAddressListController.h"
 #include "timetable/CourceSettingController.h"
 #include "timetable/CourseCreateViewControllerTest.h"
 #include "timetable/CulumScheduleViewController.h"
+#include "timetable/EnglishViewController.h"
+#include "timetable/ScoreMainViewController.h"
 #include "timetable/ThemeController.h"
 
 namespace pellak {
@@ -19,6 +22,10 @@ void registerTimetableScreens() {
     registry.registerClass<CourceSettingController>("CourceSettingController");
     registry.registerClass<ClassMatesAddressListController>("ClassMatesAddressListController");
     registry.registerClass<ThemeController>("ThemeController");
+    registry.registerClass<ScoreMainViewController>("ScoreMainViewController");
+    registry.registerClass<AddresslistMainController>("AddresslistMainController");
+    registry.registerClass<EnglishViewController>("EnglishViewController");
+    registry.registerClass<EnglishDetailViewController>("EnglishDetailViewController");
 
     shellHooks().selectCourceTimeByWeek = [](const std::string& week, const std::string& userId,
                                              const std::string& day) {

@@ -32,7 +32,8 @@ protected:
         made->end = "2";
         return made;
     }
-    void put(const std::shared_ptr<CourseTime>& s, const std::string& owner, const std::string& name = "高数") {
+    void put(const std::shared_ptr<CourseTime>& s, const std::string& owner,
+             const std::string& name = "高数") {
         CourceDataService::createOrUpdateCourceTime(*s, name, "李明", "t1", owner, "备注", db);
     }
     int rows() {
@@ -80,7 +81,10 @@ TEST_F(TimetableStoreTest, SlotsWithoutAnIdNeverOverwriteEachOther) {
     put(slot("", "1"), "1", "乙");
     put(slot("-1", "1"), "1", "丙");
     put(slot("-1", "1"), "1", "丁");
-    EXPECT_EQ(namesInWeek("1", "1"), (std::vector<std::string>{"甲/", "乙/", "丙/-1", "丁/-1"}));
+    put(slot("0", "1"), "1", "戊");
+    put(slot("0", "1"), "1", "己");
+    EXPECT_EQ(namesInWeek("1", "1"),
+              (std::vector<std::string>{"甲/", "乙/", "丙/-1", "丁/-1", "戊/0", "己/0"}));
 }
 
 TEST_F(TimetableStoreTest, WeekMatchesWholeNumbersOnly) {
@@ -100,12 +104,14 @@ TEST_F(TimetableStoreTest, WeekMatchesWholeNumbersOnly) {
 TEST_F(TimetableStoreTest, HostileWeekAndOwnerTextsFindNothingAndChangeNothing) {
     put(slot("1", "1,2"), "1");
     put(slot("2", "1,2"), "2");
-    for (const std::string& week : std::vector<std::string>{"", "1' OR '1'='1", "%", "_", ",1,", "1,2", "-1", "１", std::string("1\0", 2),
-                                   std::string(100000, '9')}) {
+    for (const std::string& week :
+         std::vector<std::string>{"", "1' OR '1'='1", "%", "_", ",1,", "1,2", "-1", "１",
+                                  std::string("1\0", 2), std::string(100000, '9')}) {
         EXPECT_TRUE(CourceDataService::selectCourceTimeByWeek(week, "1", db).empty()) << week;
         EXPECT_FALSE(CourceDataService::selectCourceTimeByWeek(week, "1", "1", db)) << week;
     }
-    for (const std::string& owner : std::vector<std::string>{"1' OR '1'='1", "1 OR 1=1", "%", "", std::string("1\0", 2)}) {
+    for (const std::string& owner :
+         std::vector<std::string>{"1' OR '1'='1", "1 OR 1=1", "%", "", std::string("1\0", 2)}) {
         EXPECT_TRUE(CourceDataService::selectCourceTimeByWeek("1", owner, db).empty()) << owner;
         CourceDataService::deleteCourceTimeByUserId(owner, db);
     }

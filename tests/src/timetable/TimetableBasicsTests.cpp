@@ -77,9 +77,20 @@ TEST_F(TeachingWeeksTest, AnUnreadableTermStartCountsFromThisWeekWithoutAMark) {
 
 TEST_F(TeachingWeeksTest, LabelsNameTheirWeekOrNothing) {
     const std::pair<std::string, std::optional<int>> cases[] = {
-        {"第12周(本周)", 12}, {"第1周", 1}, {"第25周", 25}, {"第26周", std::nullopt}, {"第0周", std::nullopt},
-        {"第周", std::nullopt}, {"12周", std::nullopt}, {"", std::nullopt}, {"第", std::nullopt},
-        {"第99999999999周", std::nullopt}, {std::string("第\0" "1周", 8), std::nullopt},
+        {"第12周(本周)", 12},
+        {"第1周", 1},
+        {"第25周", 25},
+        {"第26周", std::nullopt},
+        {"第0周", std::nullopt},
+        {"第周", std::nullopt},
+        {"12周", std::nullopt},
+        {"", std::nullopt},
+        {"第", std::nullopt},
+        {"第99999999999周", std::nullopt},
+        {std::string("第\0"
+                     "1周",
+                     8),
+         std::nullopt},
     };
     for (const auto& [label, week] : cases) {
         EXPECT_EQ(TeachingWeeks::weekOfLabel(label), week) << label;
@@ -98,9 +109,18 @@ TEST(TimetableBlocks, OnlySlotsTheGridCanPlaceBecomeBlocks) {
         bool placed;
     };
     const Case cases[] = {
-        {"1", "1", "2", true},   {"7", "15", "15", true}, {"3", "5", "8", true},  {"0", "1", "2", false},
-        {"8", "1", "2", false},  {"-1", "1", "2", false}, {"1", "0", "2", false}, {"1", "3", "2", false},
-        {"1", "1", "16", false}, {"一", "1", "2", false}, {"1 ", "1", "2", false}, {"", "", "", false},
+        {"1", "1", "2", true},
+        {"7", "15", "15", true},
+        {"3", "5", "8", true},
+        {"0", "1", "2", false},
+        {"8", "1", "2", false},
+        {"-1", "1", "2", false},
+        {"1", "0", "2", false},
+        {"1", "3", "2", false},
+        {"1", "1", "16", false},
+        {"一", "1", "2", false},
+        {"1 ", "1", "2", false},
+        {"", "", "", false},
         {"1", "1", "99999999999", false},
     };
     for (const auto& c : cases) {
@@ -154,14 +174,15 @@ TEST(CourseColours, TheThreeHexReadingsKeepTheirFallbacks) {
         {"32cbb", white, clear, black},
         {"0x32cbbb", white, teal, teal},
         {"", white, clear, black},
-        {std::string("#32\0bbb", 7), kit::Color(50 / 255.0, 0, 187 / 255.0, 1), kit::Color(50 / 255.0, 0, 187 / 255.0, 1),
-         kit::Color(50 / 255.0, 0, 187 / 255.0, 1)},
+        {std::string("#32\0bbb", 7), kit::Color(50 / 255.0, 0, 187 / 255.0, 1),
+         kit::Color(50 / 255.0, 0, 187 / 255.0, 1), kit::Color(50 / 255.0, 0, 187 / 255.0, 1)},
         {std::string(100000, 'F'), white, clear, black},
         {"#红绿蓝", white, clear, black},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(rgba(CulumGlobal::colorWithHexString(c.text)), rgba(c.block)) << c.text.substr(0, 20);
-        EXPECT_EQ(rgba(Custom::colorWithHexString(kit::Value(c.text))), rgba(c.custom)) << c.text.substr(0, 20);
+        EXPECT_EQ(rgba(Custom::colorWithHexString(kit::Value(c.text))), rgba(c.custom))
+            << c.text.substr(0, 20);
         EXPECT_EQ(rgba(hexColor::hexStringToColor(kit::Value(c.text))), rgba(c.hex)) << c.text.substr(0, 20);
     }
 }
