@@ -8,7 +8,6 @@
 // for both and is left out. The servers point at a closed loopback port, so no request waits.
 
 #include "app/AppDelegate.h"
-#include "app/AppSetup.h"
 #include "app/DefaultService.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -25,6 +24,7 @@
 #include "kit/services/ShareHub.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Screen.h"
+#include "main/Assembly.h"
 #include "store/ObjectStore.h"
 
 #include <benchmark/benchmark.h>
@@ -93,7 +93,7 @@ void BM_AppLaunchToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         kit::Bundle::resetMain();
         kit::Settings::reset();
-        auto delegate = pellak::setUpApplication();
+        auto delegate = pellak::assembleApp();
         delegate->managedObjectContext();
         kit::Application::shared().launch();
         kit::RunLoop::main().runUntilIdle();

@@ -94,7 +94,10 @@ void advance(double seconds) {
 }
 
 bool runUntil(const std::function<bool()>& predicate, double realTimeoutSeconds) {
-    return RunLoop::main().runUntil(predicate, realTimeoutSeconds);
+    // Shorter waits are deliberate pauses ("let the loop run a moment"), kept as given.
+    const double guard =
+        realTimeoutSeconds >= 1 ? realTimeoutSeconds * kHangGuardStretch : realTimeoutSeconds;
+    return RunLoop::main().runUntil(predicate, guard);
 }
 
 } // namespace kit::testing

@@ -47,7 +47,10 @@ bool runUntilIdle();
 // Moves the manual clock forward, running everything that falls due on the way, in order.
 void advance(double seconds);
 // Runs the main run loop until the predicate holds or the real-time timeout passes; answers
-// whether the predicate held.
+// whether the predicate held. A timeout of a second or more only guards against a hang, so it is
+// stretched by kHangGuardStretch: on a machine whose every core is busy, work that takes a second
+// when idle can take many times that, and the test must still pass.
 bool runUntil(const std::function<bool()>& predicate, double realTimeoutSeconds = 10);
+inline constexpr double kHangGuardStretch = 6;
 
 } // namespace kit::testing

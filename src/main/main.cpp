@@ -4,13 +4,7 @@
 // window (options: kit/host/Host.h); without it, the app runs headless until it is told to stop
 // (SIGINT or SIGTERM).
 
-#include "account/AccountScreens.h"
-#include "account/UserCentreScreens.h"
-#include "account/WalletScreens.h"
-#include "app/AppSetup.h"
-#include "main/AppWebServices.h"
-#include "timetable/TimetableScreens.h"
-#include "web/WebScreens.h"
+#include "main/Assembly.h"
 
 #if PELLAK_HOST
 #include "kit/host/Host.h"
@@ -32,14 +26,7 @@ extern "C" void stopRunning(int) {
 #endif
 
 int main(int argc, char** argv) {
-    pellak::setUpApplication();
-    // Subsystems above the shell put their screens in place of the shell's placeholders.
-    pellak::registerWebScreens();
-    pellak::registerAccountScreens();
-    pellak::registerUserCentreScreens();
-    pellak::registerWalletScreens();
-    pellak::registerTimetableScreens();
-    pellak::installWebServices();
+    pellak::assembleApp();
 #if PELLAK_HOST
     return kit::host::run(argc, argv);
 #else

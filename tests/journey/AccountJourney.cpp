@@ -31,10 +31,6 @@ namespace {
 
 class AccountJourney : public JourneyTest {
 protected:
-    void SetUp() override {
-        JourneyTest::SetUp();
-        registerAccountScreens();
-    }
     void TearDown() override {
         settleRequests();
         MyMBProgressHUD::reset();

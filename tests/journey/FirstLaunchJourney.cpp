@@ -119,7 +119,11 @@ TEST_F(FirstLaunchJourney, GuideLoginAndEveryTab) {
         if (i == 0) {
             // The home tab is the home screen itself.
             EXPECT_TRUE(std::dynamic_pointer_cast<AppMainController>(top));
-        } else {
+        }
+        // The circle and the messages are not built yet: their tabs say so.
+        const bool waiting = i == 2 || i == 3;
+        EXPECT_EQ(std::dynamic_pointer_cast<PlaceholderScreen>(top) != nullptr, waiting);
+        if (waiting) {
             EXPECT_TRUE(kit::testing::findLabel(top->view(), PlaceholderScreen::placeholderText(roots[i])));
         }
         EXPECT_TRUE(save("04-tab-" + std::to_string(i) + "-" + roots[i]));
@@ -135,7 +139,7 @@ TEST_F(FirstLaunchJourney, GuideLoginAndEveryTab) {
     // The next launch remembers the account and opens on the tab bar at once.
     kit::Application::reset();
     resetShellState();
-    delegate = setUpApplication();
+    delegate = assembleApp();
     launch();
     EXPECT_EQ(rootScreenName(), "MainTabViewController");
     EXPECT_TRUE(save("05-second-launch"));

@@ -37,8 +37,7 @@ protected:
         resetShellState();
         MyMBProgressHUD::reset();
         kit::PushService::shared().autoAnswer = false;
-        delegate = setUpApplication();
-        registerWebScreens();
+        delegate = assembleApp();
     }
     void TearDown() override {
         settle();

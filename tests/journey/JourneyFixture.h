@@ -1,7 +1,8 @@
 #pragma once
-// What every journey shares: the stand-in servers, the shell set up as at launch, and the screens
-// passed saved as PNGs under the build folder for people to look at.
+// What every journey shares: the stand-in servers, the app assembled as main assembles it, and
+// the screens passed saved as PNGs under the build folder for people to look at.
 
+#include "main/Assembly.h"
 #include "src/app/AppFixture.h"
 #include "support/StandIn.h"
 
@@ -39,7 +40,7 @@ protected:
         NetworkObject::reset();
         resetShellState();
         kit::PushService::shared().autoAnswer = false;
-        delegate = setUpApplication();
+        delegate = assembleApp();
     }
     void TearDown() override {
         settleRequests();

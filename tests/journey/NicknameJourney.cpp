@@ -30,10 +30,6 @@ namespace {
 
 class NicknameJourney : public JourneyTest {
 protected:
-    void SetUp() override {
-        JourneyTest::SetUp();
-        registerUserCentreScreens();
-    }
     void TearDown() override {
         settleRequests();
         for (const auto& view :

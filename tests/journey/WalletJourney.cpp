@@ -34,10 +34,6 @@ namespace {
 
 class WalletJourney : public JourneyTest {
 protected:
-    void SetUp() override {
-        JourneyTest::SetUp();
-        registerWalletScreens();
-    }
     void TearDown() override {
         settleRequests();
         MyMBProgressHUD::hidden();

@@ -1,0 +1,34 @@
+#include "main/Assembly.h"
+
+#include "account/AccountScreens.h"
+#include "account/UserCentreScreens.h"
+#include "account/WalletScreens.h"
+#include "app/AppSetup.h"
+#include "main/AppWebServices.h"
+#include "timetable/TimetableScreens.h"
+#include "web/WebScreens.h"
+
+namespace pellak {
+
+const std::vector<Registration>& registrations() {
+    static const std::vector<Registration> list = {
+        {"web pages", registerWebScreens},
+        {"account", registerAccountScreens},
+        {"user centre", registerUserCentreScreens},
+        {"wallet", registerWalletScreens},
+        {"timetable", registerTimetableScreens},
+    };
+    return list;
+}
+
+std::shared_ptr<AppDelegate> assembleApp() {
+    auto delegate = setUpApplication();
+    for (const auto& registration : registrations()) {
+        registration.apply();
+    }
+    // Last: the page services open screens by class name, so every real screen is in place.
+    installWebServices();
+    return delegate;
+}
+
+} // namespace pellak
