@@ -310,8 +310,8 @@ void ClassmatesInfoController::makeRows() {
     }
     auto row = [](const std::string& text, const char* key, const char* value) {
         kit::Dictionary entry;
-        entry["text"] = kit::Value(text);
-        entry[key] = kit::Value(value);
+        entry.set("text", kit::Value(text));
+        entry.set(key, kit::Value(value));
         return entry;
     };
     dataArray = {

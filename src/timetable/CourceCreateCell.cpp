@@ -5,9 +5,11 @@
 #include "kit/foundation/Format.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
 #include "timetable/CourceWeekTool.h"
 #include "timetable/CourseRecords.h"
 #include "util/PellakUitlCommon.h"
@@ -169,6 +171,13 @@ std::vector<std::string> WeekSelectView::selectedWeeks() const {
 
 CourceCreateCell::CourceCreateCell() : kit::TableViewCell(kit::TableViewCellStyle::Default, kIdentifier) {}
 
+CourceCreateCell::~CourceCreateCell() {
+    // A panel left open goes with its row.
+    if (panel) {
+        panel->removeFromSuperview();
+    }
+}
+
 void CourceCreateCell::didCreate() {
     kit::TableViewCell::didCreate();
     selectionStyle = kit::TableViewCellSelectionStyle::None;
@@ -323,7 +332,44 @@ void CourceCreateCell::textFieldDidEndEditing(kit::TextField& field) {
     endRespondse(field.tag);
 }
 
+bool CourceCreateCell::textFieldShouldBeginEditing(kit::TextField& field) {
+    if (field.tag == kWeekField || field.tag == kPeriodField) {
+        showPanel(field.tag);
+        return false;
+    }
+    return true;
+}
+
+void CourceCreateCell::showPanel(int tag) {
+    closePanel();
+    auto window = kit::Application::shared().keyWindow();
+    if (!window) {
+        return;
+    }
+    window->endEditing(true);
+    std::shared_ptr<kit::View> picker = tag == kWeekField ? std::static_pointer_cast<kit::View>(weekPicker)
+                                                          : std::static_pointer_cast<kit::View>(periodPicker);
+    const auto bounds = window->bounds();
+    const double height = 40 + picker->frame().height();
+    panel = kit::create<kit::View>(kit::Rect(0, bounds.height() - height, bounds.width(), height));
+    panel->setBackgroundColor(kit::Color::whiteColor());
+    panel->addSubview(weekSelectToolBar(tag));
+    picker->setFrame(kit::Rect(0, 40, bounds.width(), picker->frame().height()));
+    panel->addSubview(picker);
+    window->addSubview(panel);
+}
+
+void CourceCreateCell::closePanel() {
+    if (panel) {
+        panel->removeFromSuperview();
+        panel.reset();
+    }
+}
+
 void CourceCreateCell::endRespondse(int tag) {
+    if (tag == kWeekField || tag == kPeriodField) {
+        closePanel();
+    }
     auto listener = delegate.lock();
     if (tag == kRoomField) {
         classromeTextFiled->resignFirstResponder();

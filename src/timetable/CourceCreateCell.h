@@ -77,6 +77,7 @@ public:
     static constexpr const char* kIdentifier = "CourceCreateCell0";
 
     CourceCreateCell();
+    ~CourceCreateCell() override;
     void didCreate() override;
 
     std::vector<std::string> dataArrayXinQiShu;
@@ -104,6 +105,12 @@ public:
     std::optional<std::string> titleForRow(kit::PickerView&, int row, int component) override;
     void didSelectRow(kit::PickerView&, int row, int component) override;
     void textFieldDidEndEditing(kit::TextField& field) override;
+    // The week and period fields open their picker in a panel at the bottom of the window (with
+    // its "完成" bar) instead of a keyboard; the classroom field types.
+    bool textFieldShouldBeginEditing(kit::TextField& field) override;
+    void showPanel(int tag);
+    void closePanel();
+    std::shared_ptr<kit::View> panel;
 
 private:
     std::shared_ptr<kit::View> weekSelectToolBar(int tag);

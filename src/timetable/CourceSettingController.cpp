@@ -251,8 +251,8 @@ void CourseSourceView::didCreate() {
 
 void CourseSourceView::selectSource(int tag) {
     const int choice = tag - kFirstRowTag + (judgeEduSystem() ? 0 : 1);
-    if (delegate) {
-        delegate->courseSelectViewDidSelectCourse(choice);
+    if (auto listener = delegate.lock()) {
+        listener->courseSelectViewDidSelectCourse(choice);
     }
 }
 
@@ -275,8 +275,8 @@ void CourseSourceView::removeView() {
             self->backView->removeFromSuperview();
             self->middleView->removeFromSuperview();
             self->removeFromSuperview();
-            if (self->delegate) {
-                self->delegate->reloadCulumSchedule();
+            if (auto listener = self->delegate.lock()) {
+                listener->reloadCulumSchedule();
             }
         });
 }

@@ -42,7 +42,8 @@ public:
     using kit::View::View;
     void didCreate() override;
 
-    std::shared_ptr<CourseSourceViewDelegate> delegate;
+    // Weak: the chooser lies in the grid's view.
+    std::weak_ptr<CourseSourceViewDelegate> delegate;
     std::vector<std::string> sourceArr;
     std::shared_ptr<kit::Button> backView;
     std::shared_ptr<kit::View> middleView;

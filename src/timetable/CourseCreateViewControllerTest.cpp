@@ -165,12 +165,12 @@ std::string CourseCreateViewControllerTest::createJsonString() const {
     kit::Array slots;
     for (const auto& slot : shiduanArray) {
         kit::Dictionary item;
-        item["id"] = kit::Value(slot->ctid);
-        item["classroom"] = kit::Value(slot->classrome);
-        item["end"] = kit::Value(slot->end);
-        item["weeks"] = kit::Value(slot->weeks);
-        item["day"] = kit::Value(slot->day);
-        item["begin"] = kit::Value(slot->begin);
+        item.set("id", kit::Value(slot->ctid));
+        item.set("classroom", kit::Value(slot->classrome));
+        item.set("end", kit::Value(slot->end));
+        item.set("weeks", kit::Value(slot->weeks));
+        item.set("day", kit::Value(slot->day));
+        item.set("begin", kit::Value(slot->begin));
         slots.add(kit::Value(item));
     }
     return kit::json::write(kit::Value(slots)).value_or("[]");

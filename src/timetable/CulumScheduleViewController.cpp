@@ -395,8 +395,8 @@ void CulumScheduleViewController::iAmYourClassMates() {
     }
     setTileView();
     kit::Dictionary info;
-    info["from"] = kit::Value("class");
-    info["classmates"] = kit::Value(classMatesId);
+    info.set("from", kit::Value("class"));
+    info.set("classmates", kit::Value(classMatesId));
     kit::NotificationCenter::defaultCenter().post(kUpdateCoureceMainNotify, nullptr, kit::Value(info));
 }
 

@@ -217,19 +217,19 @@ void ScoreMainViewController::userRetrunMessage() {
     if (!defaults.boolForKey("isFirstReturn")) {
         const std::string now = PellakUitlCommon::dateFormatter("yyyy-MM-dd HH:mm:ss", kit::Date::now());
         kit::Dictionary message;
-        message["headType"] = kit::Value(std::int64_t{1});
-        message["userId"] = kit::Value(defaults.stringForKey("userIdNumber").value_or(""));
-        message["otherId"] = kit::Value("0");
-        message["messageId"] = kit::Value("0");
-        message["messageContent"] = kit::Value(kGreeting);
-        message["isSelf"] = kit::Value(std::int64_t{0});
-        message["messageTime"] = kit::Value(now);
-        message["messageDate"] = kit::Value(now.substr(0, 10));
-        message["isSendSuccess"] = kit::Value(std::int64_t{1});
-        message["isSeeMessage"] = kit::Value(std::int64_t{1});
-        message["isLast"] = kit::Value(std::int64_t{1});
-        message["imgUrl"] = kit::Value("");
-        message["userName"] = kit::Value(appName);
+        message.set("headType", kit::Value(std::int64_t{1}));
+        message.set("userId", kit::Value(defaults.stringForKey("userIdNumber").value_or("")));
+        message.set("otherId", kit::Value("0"));
+        message.set("messageId", kit::Value("0"));
+        message.set("messageContent", kit::Value(kGreeting));
+        message.set("isSelf", kit::Value(std::int64_t{0}));
+        message.set("messageTime", kit::Value(now));
+        message.set("messageDate", kit::Value(now.substr(0, 10)));
+        message.set("isSendSuccess", kit::Value(std::int64_t{1}));
+        message.set("isSeeMessage", kit::Value(std::int64_t{1}));
+        message.set("isLast", kit::Value(std::int64_t{1}));
+        message.set("imgUrl", kit::Value(""));
+        message.set("userName", kit::Value(appName));
         WebServices::shared().storeGreeting(message);
         defaults.setBool(true, "isFirstReturn");
     }

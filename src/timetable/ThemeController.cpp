@@ -30,11 +30,11 @@ std::filesystem::path photoPath() {
 
 kit::Value themeValue(const CourseThemeVO& theme) {
     kit::Dictionary entry;
-    entry["image"] = kit::Value(theme.image);
-    entry["isNow"] = kit::Value(theme.isNow);
-    entry["isPhotoLibary"] = kit::Value(theme.isPhotoLibary);
+    entry.set("image", kit::Value(theme.image));
+    entry.set("isNow", kit::Value(theme.isNow));
+    entry.set("isPhotoLibary", kit::Value(theme.isPhotoLibary));
     kit::Dictionary info;
-    info["coursetheme"] = kit::Value(entry);
+    info.set("coursetheme", kit::Value(entry));
     return kit::Value(info);
 }
 

@@ -289,8 +289,9 @@ std::shared_ptr<kit::View> CourseSelectView::setView() {
 
 void CourseSelectView::selectCourse(kit::Button& row) {
     const int index = row.tag - kFirstRowTag;
-    if (index >= 0 && static_cast<std::size_t>(index) < coursesArr.size() && delegate) {
-        delegate->courseSelectViewDidSelectCource(coursesArr[index]);
+    auto listener = delegate.lock();
+    if (index >= 0 && static_cast<std::size_t>(index) < coursesArr.size() && listener) {
+        listener->courseSelectViewDidSelectCource(coursesArr[index]);
     }
     removeFromSuperview();
 }

@@ -120,7 +120,8 @@ public:
     std::shared_ptr<kit::Button> backView;
     std::shared_ptr<kit::View> middleView;
     std::vector<CourseInfoVo> coursesArr;
-    std::shared_ptr<CourseSelectViewDelegate> delegate;
+    // Weak: the chooser lies in its screen's view, so a strong one would keep the screen alive.
+    std::weak_ptr<CourseSelectViewDelegate> delegate;
 
     std::shared_ptr<kit::View> setView();
     void selectCourse(kit::Button& row);

@@ -158,9 +158,9 @@ TEST_F(TimetablePiecesTest, AddressBookGroupsByInitialAndSearchesWithWildcards) 
     auto contact = [](const kit::Value& name, const char* tel) {
         kit::Dictionary entry;
         if (!name.isNone()) {
-            entry["name"] = name;
+            entry.set("name", name);
         }
-        entry["tel"] = kit::Value(tel);
+        entry.set("tel", kit::Value(tel));
         return kit::Value(entry);
     };
     list->dataArray = {contact(kit::Value("张三"), "1"),

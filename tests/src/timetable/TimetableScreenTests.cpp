@@ -9,6 +9,7 @@
 #include "Entity/CourceVO.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Timer.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
@@ -28,6 +29,7 @@
 #include "timetable/CourseCreateViewControllerTest.h"
 #include "timetable/CourseDetailViewController.h"
 #include "timetable/CulumScheduleViewController.h"
+#include "timetable/EnglishViewController.h"
 #include "timetable/TimetableNames.h"
 #include "widgets/MyMBProgressHUD.h"
 
@@ -243,8 +245,8 @@ TEST_F(TimetableScreenTest, EveryLiveGridReloadsAndAClassmatePostSwitchesThem) {
     mate->end = "2";
     CourceDataService::createOrUpdateCourceTime(*mate, "同学的课", "", "", "4", "", db);
     kit::Dictionary info;
-    info["from"] = kit::Value("class");
-    info["classmates"] = kit::Value("4");
+    info.set("from", kit::Value("class"));
+    info.set("classmates", kit::Value("4"));
     kit::NotificationCenter::defaultCenter().post(timetable::kUpdateCoureceMainNotify, nullptr,
                                                   kit::Value(info));
     kit::testing::runUntilIdle();
@@ -266,7 +268,9 @@ TEST_F(TimetableScreenTest, AddingACourseWithTwoSlotsGoesToTheServerThenTheGrid)
     editor->doneClick();
     EXPECT_EQ(kit::testing::lastToast(), CourseCreateViewControllerTest::kNoName);
     editor->courseNameText->setText(std::string("编译原理"));
+    kit::testing::advance(5); // the first toast has gone
     editor->doneClick();
+    kit::testing::advance(5);
     EXPECT_EQ(kit::testing::lastToast(), CourseCreateViewControllerTest::kIncomplete);
 
     editor->saveTimeSlelectResultCell({"2", "9", "10"}, 0);
@@ -305,6 +309,41 @@ TEST_F(TimetableScreenTest, DeletingACourseAsksFirst) {
     ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == grid; }));
     EXPECT_EQ(requestsTo("course/course/RGVs").size(), 1u);
     EXPECT_TRUE(CourceDataService::selectCourceTimeByID("1", "1", ObjectStore::context()).empty());
+}
+
+TEST_F(TimetableScreenTest, ACetQueryByTicketStoresTheResultAndShowsAFreshCard) {
+    login();
+    auto root = kit::create<kit::ViewController>();
+    navigation = kit::create<kit::NavigationController>(root);
+    window->setRootViewController(navigation);
+    auto form = kit::create<EnglishViewController>();
+    navigation->pushViewController(form, false);
+    kit::testing::runUntilIdle();
+    kit::Application::shared().layoutWindows();
+    ASSERT_TRUE(form->cell);
+    form->cell->adButtonClick();
+    form->cell->nameText->setText(std::string("林小雨"));
+    // A number of the wrong length is refused before anything is sent.
+    form->cell->numberText->setText(std::string("3301012611001012"));
+    form->querryClick();
+    EXPECT_EQ(kit::testing::lastToast(), EnglishViewController::kBadNumber);
+    EXPECT_TRUE(requestsTo("rest/score/queryCet ").empty());
+
+    form->cell->numberText->setText(std::string("330101261100101"));
+    kit::testing::advance(1);
+    EXPECT_TRUE(form->queryBtn->isEnabled());
+    form->querryClick();
+    ASSERT_TRUE(waitFor([&] { return navigation->topViewController() != form; }));
+    auto card = std::dynamic_pointer_cast<EnglishDetailViewController>(navigation->topViewController());
+    ASSERT_TRUE(card);
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(card->scoreLable->text(), "562");
+    EXPECT_EQ(card->passBtn->titleForState(kit::ControlStateNormal), "通过");
+    EXPECT_EQ(card->timeLable->text(), "2026.6");
+    EXPECT_FALSE(kit::UserDefaults::standard().objectForKey("kQuerryCET4").isNil());
+    // The form's tick stopped with the result.
+    EXPECT_FALSE(form->timer->isValid());
+    EXPECT_EQ(EnglishDetailViewController::examDate("2026年"), "");
 }
 
 } // namespace
