@@ -3,6 +3,7 @@
 #include "account/AccountScreens.h"
 #include "account/UserCentreScreens.h"
 #include "account/WalletScreens.h"
+#include "activitymanage/ActivityScreens.h"
 #include "app/AppSetup.h"
 #include "main/AppWebServices.h"
 #include "timetable/TimetableScreens.h"
@@ -17,6 +18,7 @@ const std::vector<Registration>& registrations() {
         {"user centre", registerUserCentreScreens},
         {"wallet", registerWalletScreens},
         {"timetable", registerTimetableScreens},
+        {"activities and organiser tools", registerActivityScreens},
     };
     return list;
 }

@@ -1,9 +1,12 @@
 #include "net/WebTools.h"
 
 #include "net/Object+HTTP.h"
+#include "net/Object+HttpWithSession.h"
+#include "net/PortPramaTool.h"
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace pellak {
 
@@ -38,10 +41,30 @@ HTTP::FailureBlock forward(WrapperFailure failure) {
     };
 }
 
+// The session token goes with the request as a header, to the route API server only: the
+// server knows the acting user by it.
+std::optional<kit::Value> sessionHeaderFor(const std::string& url) {
+    const std::string server = HttpWithSession::routeServer();
+    const kit::Value cookie = HttpWithSession::cookieSession();
+    if (server.empty() || url.rfind(server, 0) != 0 || !cookie.isDictionary()) {
+        return std::nullopt;
+    }
+    return cookie;
+}
+
 void withoutUserId(int wrapperClass, const std::string& url, const kit::Value& params, WrapperSuccess success,
                    WrapperFailure failure) {
-    HTTP::GETWithoutChangeUserId(senderOf(wrapperClass), url, params, 0, forward(std::move(success)),
-                                 forward(std::move(failure)));
+    auto header = sessionHeaderFor(url);
+    if (!header) {
+        HTTP::GETWithoutChangeUserId(senderOf(wrapperClass), url, params, 0, forward(std::move(success)),
+                                     forward(std::move(failure)));
+        return;
+    }
+    if (params.dictionary() && params.dictionary()->isMutable()) {
+        PortPramaTool::addParamExceptUserIdToDictionary(params);
+    }
+    HTTP::HTTP(senderOf(wrapperClass), url, params, *header, "GET", 0, forward(std::move(success)),
+               forward(std::move(failure)));
 }
 
 } // namespace
@@ -63,8 +86,17 @@ void WebTools::webTools_UserTempGetRequest(const std::string& url, const kit::Va
 
 void WebTools::webTools_GetRequestWithDecodeURL(const std::string& url, const kit::Value& params,
                                                 WrapperSuccess success, WrapperFailure failure) {
-    HTTP::GET(senderOf(kWebToolsWrapper), url, params, 0, forward(std::move(success)),
-              forward(std::move(failure)));
+    auto header = sessionHeaderFor(url);
+    if (!header) {
+        HTTP::GET(senderOf(kWebToolsWrapper), url, params, 0, forward(std::move(success)),
+                  forward(std::move(failure)));
+        return;
+    }
+    if (params.dictionary() && params.dictionary()->isMutable()) {
+        PortPramaTool::addParamToDictionary(params);
+    }
+    HTTP::HTTP(senderOf(kWebToolsWrapper), url, params, *header, "GET", 0, forward(std::move(success)),
+               forward(std::move(failure)));
 }
 
 } // namespace pellak

@@ -4,6 +4,9 @@
 // GET, and hands back the reply as it came (the screen reads the envelope itself) or the error.
 // Each wrapper class sends from one object of its own, so its calls share one queue.
 //
+// Every request to the route API server carries the stored session token as its "token" header
+// (the server knows the acting user by it); a request elsewhere carries none.
+//
 // All but webTools_GetRequestWithDecodeURL leave "userId" to the screen: it is often another
 // person's id (an applicant, a member, a participant) and reaches the server unchanged.
 

@@ -32,6 +32,34 @@ std::optional<json> userById(Context& context, std::int64_t id) {
     return context.state.get("users", id);
 }
 
+std::optional<std::int64_t> actingUserId(Context& context, const Request& request) {
+    auto token = request.header("token");
+    if (!token || token->empty()) {
+        return std::nullopt;
+    }
+    auto row =
+        context.state.first("tokens", [&](const json& entry) { return entry.value("token", "") == *token; });
+    if (!row) {
+        return std::nullopt;
+    }
+    return idOf(row->value("userId", json()));
+}
+
+void bindSessionToken(Context& context, const Request& request, const json& user) {
+    auto token = request.header("token");
+    if (!token || token->empty()) {
+        return;
+    }
+    auto row =
+        context.state.first("tokens", [&](const json& entry) { return entry.value("token", "") == *token; });
+    if (!row) {
+        return;
+    }
+    json bound = *row;
+    bound["userId"] = user.value("id", json());
+    context.state.update("tokens", row->value("id", std::int64_t{0}), bound);
+}
+
 std::optional<json> userOf(Context& context, const Request& request) {
     auto id = idOf(request.field("userId"));
     if (!id) {

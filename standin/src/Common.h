@@ -14,6 +14,11 @@ namespace standin {
 // The seeded or registered user named by the request's "userId" field (the common parameter).
 std::optional<json> userOf(Context& context, const Request& request);
 std::optional<json> userById(Context& context, std::int64_t id);
+// The user who acts: the one who logged in with the session token of the request's "token"
+// header. Nothing for a request without a token, or with one no login went with.
+std::optional<std::int64_t> actingUserId(Context& context, const Request& request);
+// Ties the request's session token to the user who just logged in with it.
+void bindSessionToken(Context& context, const Request& request, const json& user);
 // The author card shown beside posts and comments.
 json userCard(const json& user);
 

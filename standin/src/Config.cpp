@@ -2,6 +2,7 @@
 // advert, version, schools, guide tips, score menu, banner and protocol, the registration
 // setting, period times, share reports and signing in to an activity by QR code.
 
+#include "standin/src/CampusActivities.h"
 #include "standin/src/Common.h"
 #include "standin/src/Envelope.h"
 #include "standin/src/Families.h"
@@ -119,6 +120,9 @@ Reply shareReport(Context& context, const Request& request) {
 }
 
 Reply signIn(Context& context, const Request& request) {
+    if (request.has("selected")) {
+        return organiserSignIn(context, request);
+    }
     if (auto name = request.firstMissing({"userId", "activityId", "qrcodeId"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
     }

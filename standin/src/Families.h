@@ -15,6 +15,7 @@ void addCommentRoutes(RouteTable& routes);        // comment (activities, goods,
 void addCourseRoutes(RouteTable& routes);         // course/course, course/assess
 void addReminderRoutes(RouteTable& routes);       // course/remind
 void addConfigRoutes(RouteTable& routes);         // config, main, share, activity/signin
+void addCampusActivityRoutes(RouteTable& routes); // Bactivity/main, activity/ActManage
 // Buy server ("index.php?r=cbuy/...").
 void addBuyRoutes(RouteTable& routes);
 // REST server ("/pellak/rest/...").

@@ -8,6 +8,7 @@
 
 #include "kit/foundation/FileManager.h"
 #include "standin/src/Addresses.h"
+#include "standin/src/CampusActivities.h"
 #include "standin/src/Common.h"
 #include "standin/src/Crypto.h"
 #include "standin/src/Envelope.h"
@@ -129,6 +130,9 @@ Reply serveImage(Context& context, const Request& request, const HostFolders& fo
     static const std::string seed = "seed/";
     if (key.rfind(seed, 0) == 0) {
         return fileUnder(folders.pictures, key.substr(seed.size()));
+    }
+    if (key.rfind("signcode/", 0) == 0) {
+        return serveSignCode(context, key);
     }
     if (!isObjectKey(key)) {
         return notFound();

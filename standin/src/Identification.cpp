@@ -93,6 +93,7 @@ Reply login(Context& context, const Request& request) {
     if (passwordDigestOf(*user) != request.field("password")) {
         return routeFail(3, kWrongPassword);
     }
+    bindSessionToken(context, request, *user);
     return routeOk(sessionData(context, *user));
 }
 

@@ -351,6 +351,7 @@ bool StandIn::start(const Options& options, std::string* error) {
     addCourseRoutes(d.routeTable);
     addReminderRoutes(d.routeTable);
     addConfigRoutes(d.routeTable);
+    addCampusActivityRoutes(d.routeTable);
     addBuyRoutes(d.buyTable);
     addRestUserPaths(d.restTable);
     addRestMarketPaths(d.restTable);

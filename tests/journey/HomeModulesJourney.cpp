@@ -60,6 +60,11 @@ protected:
     // The screen a tap on the module is to open, as the router's table names it.
     static std::string expectedScreen(const ModuleVO& module) {
         const auto& action = *module.clickIos;
+        // A titled server page. (The activities module's native lists need the version a launch
+        // stores, which this journey does not run.)
+        if (action.type == "outtitle") {
+            return "VornWebViewController";
+        }
         if (action.type == "in") {
             for (const auto& row : clickEventRows()) {
                 if (action.data == row.code) {
@@ -115,9 +120,9 @@ TEST_F(HomeModulesJourney, TheSeededModulesShowAndEachTapGoesWhereTheRouterSays)
     settle();
     settle();
 
-    // The seeded school lists eight home modules, in this order.
-    const std::vector<std::string> names = {"校园通知", "课程表",   "成绩查询", "社团组织",
-                                            "二手市场", "失物招领", "倒计时",   "班级通讯录"};
+    // The seeded school lists nine home modules, in this order.
+    const std::vector<std::string> names = {"校园通知", "课程表", "成绩查询",   "社团组织", "二手市场",
+                                            "失物招领", "倒计时", "班级通讯录", "校园活动"};
     ASSERT_EQ(home->contentArray.size(), names.size());
     const auto& cells = home->tileView()->cells;
     ASSERT_EQ(cells.size(), names.size());

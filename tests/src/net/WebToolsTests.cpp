@@ -1,5 +1,6 @@
 // The request wrappers: which common parameters each adds, the screen's own "userId" kept or
-// replaced, replies handed on whatever their envelope, errors handed on, no token.
+// replaced, the session token as a header, replies handed on whatever their envelope, errors
+// handed on.
 
 #include "NetLayerFixture.h"
 #include "kit/foundation/SecureStore.h"
@@ -44,8 +45,21 @@ TEST_F(WebToolsTest, EachWrapperSendsItsCommonParameters) {
         EXPECT_EQ(request->param("schoolId"), "10") << c.name;
         EXPECT_EQ(request->param("from"), "ios") << c.name;
         EXPECT_EQ(request->param("r"), "yardmesh/ClubOrganization/list") << c.name;
-        EXPECT_FALSE(request->header("token")) << c.name;
+        EXPECT_EQ(request->header("token"), std::optional<std::string>("tok")) << c.name;
     }
+}
+
+TEST_F(WebToolsTest, TheTokenStaysWithTheRouteServer) {
+    storeSession("10", "42", "1.4.1");
+    kit::SecureStore::standard().setObject(kit::Value(kit::Dictionary{{"token", "tok"}}), "kCookieSession");
+    server.route("GET", "/elsewhere", ServerReply::json(R"({"error":0})"));
+    int calls = 0;
+    WebTools::webTools_GetRequest(
+        server.url("/elsewhere"), kit::Value(kit::Dictionary{}.mutableCopy()),
+        [&](const kit::Value&) { ++calls; }, [&](const kit::Error&) { ++calls; });
+    ASSERT_TRUE(kit::testing::runUntil([&] { return calls > 0; }, 20));
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(server.lastRequest()->header("token"));
 }
 
 TEST_F(WebToolsTest, ErrorsReachTheFailureBlock) {

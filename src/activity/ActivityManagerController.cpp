@@ -1,0 +1,336 @@
+#include "activity/ActivityManagerController.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/String+XTSize.h"
+#include "activity/ActivityLists.h"
+#include "activity/AdminActivityScanController.h"
+#include "activity/ManagerListTarget.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/graphics/Font.h"
+#include "kit/ui/AlertController.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ScreenRegistry.h"
+#include "kit/ui/TableViewCell.h"
+#include "net/Object+HttpWithSession.h"
+#include "net/WebTools.h"
+#include "widgets/MyMBProgressHUD.h"
+
+namespace pellak {
+
+namespace {
+
+constexpr const char* kHubCountsRoute = "r=activity/ActManage/Hq5rmSw";
+constexpr const char* kHubCellId = "ActMagCell";
+constexpr int kHubTitleTag = 7101;
+constexpr int kHubCircleTag = 7102;
+constexpr int kHubNoteTag = 7103;
+
+kit::Color hubHex(const char* text) {
+    return Custom::colorWithHexString(kit::Value(text));
+}
+
+const char* hubNameOf(ActivityManagerController::Row row) {
+    using Row = ActivityManagerController::Row;
+    switch (row) {
+    case Row::Review:
+        return "报名审核";
+    case Row::Selected:
+        return "入选人管理";
+    case Row::SignedIn:
+        return "签到人管理";
+    case Row::Exception:
+        return "异常审核";
+    }
+    return "";
+}
+
+// A count as the server sent it: text, or a number's text; missing is not "0".
+std::string hubCountText(const kit::Value& value) {
+    if (value.isText() || value.isNumber()) {
+        return value.stringValue();
+    }
+    return "";
+}
+
+} // namespace
+
+std::vector<ActivityManagerController::Row> ActivityManagerController::rowsFor(std::int64_t methodType) {
+    switch (methodType) {
+    case 1:
+    case 4:
+        return {};
+    case 2:
+        return {Row::Review, Row::Selected};
+    case 5:
+        return {Row::Selected};
+    case 6:
+        return {Row::Selected, Row::SignedIn, Row::Exception};
+    default:
+        return {Row::Review, Row::Selected, Row::SignedIn, Row::Exception};
+    }
+}
+
+std::string ActivityManagerController::countFor(Row row) const {
+    switch (row) {
+    case Row::Review:
+        return entersum;
+    case Row::Selected:
+        return capsum;
+    case Row::SignedIn:
+        return signsum;
+    case Row::Exception:
+        return "0";
+    }
+    return "0";
+}
+
+void ActivityManagerController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    view()->setBackgroundColor(hubHex("#E7E7E7"));
+    if (rowsFor(activitymethodtype).empty()) {
+        showBackInfo();
+        return;
+    }
+    const auto bounds = view()->bounds();
+    auto header = kit::create<kit::Label>(kit::Rect(0, 0, bounds.width(), 60));
+    header->setText(std::string("报名审核 → 入选人管理 → 签到人管理"));
+    header->setTextAlignment(kit::TextAlignment::Center);
+    header->setFont(kit::Font::systemFont(13));
+    header->setTextColor(hubHex("#999999"));
+    header->setBackgroundColor(kit::Color::whiteColor());
+    view()->addSubview(header);
+    scanButton = kit::create<kit::Button>(
+        kit::ButtonType::Custom, kit::Rect((bounds.width() - 345) / 2, bounds.height() - 90, 345, 41));
+    if (bounds.width() < 345) {
+        scanButton->setFrame(kit::Rect((bounds.width() - 300) / 2, bounds.height() - 90, 300, 41));
+    }
+    scanButton->setTitle(std::string("开始扫码签到"));
+    scanButton->setTitleColor(hubHex("#FFFFFF"));
+    scanButton->setBackgroundColor(kit::Color::colorWithRed(48 / 255.0, 203 / 255.0, 185 / 255.0));
+    std::weak_ptr<ActivityManagerController> weak = sharedAs<ActivityManagerController>();
+    scanButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->scanBtnClicked();
+        }
+    });
+    scanButton->setHidden(!showsScan(activitymethodtype));
+    view()->addSubview(scanButton);
+    kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(weak.lock()), kNotify,
+                                                         nullptr, [weak](const kit::Notification&) {
+                                                             if (auto me = weak.lock()) {
+                                                                 me->loadActivityManagerData();
+                                                             }
+                                                         });
+}
+
+void ActivityManagerController::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, false);
+    }
+    loadActivityManagerData();
+}
+
+void ActivityManagerController::showBackInfo() {
+    auto alert = kit::AlertController::alertController(
+        std::string("无需管理"), std::string("该活动不需要活动管理"), kit::AlertControllerStyle::Alert);
+    std::weak_ptr<ActivityManagerController> weak = sharedAs<ActivityManagerController>();
+    alert->addAction(kit::AlertAction::actionWithTitle(
+        std::string("确定"), kit::AlertActionStyle::Cancel, [weak](kit::AlertAction&) {
+            if (auto me = weak.lock(); me && me->navigationController()) {
+                me->navigationController()->popViewController(true);
+            }
+        }));
+    kit::dispatch::main([weak, alert] {
+        if (auto me = weak.lock()) {
+            me->presentViewController(alert, true);
+        }
+    });
+}
+
+void ActivityManagerController::loadActivityManagerData() {
+    if (!isConnectNet(false)) {
+        return;
+    }
+    MyMBProgressHUD::show(std::string("请稍等"));
+    kit::Dictionary params{{"activityId", kit::Value(activity_id)}};
+    auto self = sharedAs<ActivityManagerController>();
+    WebTools::webTools_GetRequest(
+        HttpWithSession::routeServer() + kHubCountsRoute, kit::Value(params.mutableCopy()),
+        [self](const kit::Value& reply) {
+            MyMBProgressHUD::hidden();
+            if (!reply.isDictionary() || !reply["error"] || reply["error"].integerValue() != 0) {
+                return;
+            }
+            const kit::Value data = reply["data"];
+            self->entersum = hubCountText(data["entersum"]);
+            self->capsum = hubCountText(data["capsum"]);
+            self->signsum = hubCountText(data["signsum"]);
+            self->loaded = true;
+            self->initTableView();
+        },
+        [](const kit::Error&) { MyMBProgressHUD::hidden(); });
+}
+
+void ActivityManagerController::initTableView() {
+    if (tableView) {
+        tableView->removeFromSuperview();
+    }
+    const auto bounds = view()->bounds();
+    const bool small = bounds.width() < 375;
+    tableView = kit::create<kit::TableView>(kit::Rect(0, 60, bounds.width(), small ? 206 : 229),
+                                            kit::TableViewStyle::Plain);
+    tableView->setBackgroundColor(hubHex("#E7E7E7"));
+    tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    tableView->scrollEnabled = false;
+    auto self = sharedAs<ActivityManagerController>();
+    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    view()->addSubview(tableView);
+    tableView->reloadData();
+}
+
+std::size_t ActivityManagerController::numberOfSectionsInTableView(kit::TableView&) {
+    return rowsFor(activitymethodtype).empty() ? 4 : rowsFor(activitymethodtype).size();
+}
+
+std::size_t ActivityManagerController::numberOfRowsInSection(kit::TableView&, std::size_t) {
+    return 1;
+}
+
+std::optional<double> ActivityManagerController::heightForRowAtIndexPath(kit::TableView&,
+                                                                         const kit::IndexPath&) {
+    return 44.0;
+}
+
+std::optional<double> ActivityManagerController::heightForHeaderInSection(kit::TableView&,
+                                                                          std::size_t section) {
+    const bool six = activitymethodtype == 6;
+    switch (section) {
+    case 0:
+        return 0.0;
+    case 1:
+        return six ? 1.0 : 19.0;
+    case 2:
+        return six ? 6.0 : 1.0;
+    default:
+        return 6.0;
+    }
+}
+
+std::shared_ptr<kit::View> ActivityManagerController::viewForHeaderInSection(kit::TableView& table,
+                                                                             std::size_t section) {
+    auto strip = kit::create<kit::View>(kit::Rect(0, 0, table.bounds().width(), 19));
+    strip->setBackgroundColor(hubHex("E7E7E7"));
+    if (section == 1 && activitymethodtype != 6) {
+        auto note = kit::create<kit::Label>(kit::Rect(10, 0, table.bounds().width() - 10, 19));
+        note->setText(std::string("报名审核通过之后，系统会自动发送签到二维码给入选者"));
+        note->setFont(kit::Font::systemFont(12));
+        note->setTextColor(hubHex("#B4B4B4"));
+        strip->addSubview(note);
+    }
+    return strip;
+}
+
+std::shared_ptr<kit::TableViewCell>
+ActivityManagerController::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
+    auto cell = table.dequeueReusableCellWithIdentifier(kHubCellId);
+    if (!cell) {
+        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, kHubCellId);
+        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        auto title = kit::create<kit::Label>(kit::Rect(15, 12, 90, 20));
+        title->tag = kHubTitleTag;
+        title->setFont(kit::Font::systemFont(14));
+        cell->contentView()->addSubview(title);
+        auto note = kit::create<kit::Label>(kit::Rect(100, 12, 230, 20));
+        note->tag = kHubNoteTag;
+        note->setFont(kit::Font::systemFont(12));
+        note->setTextColor(hubHex("#8C8C8C"));
+        cell->contentView()->addSubview(note);
+        auto circle = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 2, 13, 13));
+        circle->tag = kHubCircleTag;
+        circle->layer.cornerRadius = 6.5;
+        circle->setClipsToBounds(true);
+        circle->setBackgroundColor(hubHex("#FD5056"));
+        circle->setTitleColor(kit::Color::whiteColor());
+        circle->titleLabel()->setFont(kit::Font::systemFont(10));
+        circle->userInteractionEnabled = false;
+        cell->contentView()->addSubview(circle);
+    }
+    const auto rows = rowsFor(activitymethodtype);
+    const Row row = path.section < rows.size() ? rows[path.section] : Row::Review;
+    auto title = std::dynamic_pointer_cast<kit::Label>(cell->contentView()->viewWithTag(kHubTitleTag));
+    auto note = std::dynamic_pointer_cast<kit::Label>(cell->contentView()->viewWithTag(kHubNoteTag));
+    auto circle = std::dynamic_pointer_cast<kit::Button>(cell->contentView()->viewWithTag(kHubCircleTag));
+    title->setText(std::string(hubNameOf(row)));
+    title->setTextColor(row == Row::Exception ? hubHex("#FD5056") : hubHex("#333333"));
+    note->setHidden(row != Row::Exception);
+    note->setText(std::string("(针对活动结束后未能正常签到的学生)"));
+    const std::string count = countFor(row);
+    circle->setHidden(count == "0");
+    circle->setTitle(count);
+    const double width = XTSize::sizeWithFontByHeight(hubNameOf(row), kit::Font::systemFont(14), 30).width;
+    circle->setFrame(
+        kit::Rect(15 + width + 10, 2, std::max(13.0, 8.0 * static_cast<double>(count.size())), 13));
+    return cell;
+}
+
+void ActivityManagerController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    const auto rows = rowsFor(activitymethodtype);
+    if (path.section < rows.size()) {
+        openRow(rows[path.section]);
+    }
+}
+
+void ActivityManagerController::openRow(Row row) {
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    struct Opening {
+        const char* className;
+        int managerType;
+        const char* title;
+        const char* titleString;
+        bool star;
+    };
+    Opening opening{};
+    switch (row) {
+    case Row::Review:
+        opening = {"InUseCheckManager", 1, "报名审核", "报名审核*", true};
+        break;
+    case Row::Selected:
+        opening = {"TestSignManager", 1, "入选人管理", "入选人管理*", true};
+        break;
+    case Row::SignedIn:
+        opening = {"InUseSignUpManager", 2, "签到人管理", "签到人管理*", true};
+        break;
+    case Row::Exception:
+        opening = {"InUseExceptionManager", 3, "异常管理", "", false};
+        break;
+    }
+    auto screen = kit::ScreenRegistry::shared().make(opening.className);
+    auto target = std::dynamic_pointer_cast<ManagerListTarget>(screen);
+    if (!screen || !target) {
+        return;
+    }
+    target->configureFromHub(opening.managerType, opening.title, opening.titleString, activity_id,
+                             opening.star && countFor(row) != "0", opening.star);
+    navigation->pushViewController(screen, true);
+}
+
+void ActivityManagerController::scanBtnClicked() {
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    auto scanner = kit::create<AdminActivityScanController>();
+    scanner->setTitle(std::string("扫一扫"));
+    scanner->activity_id = activity_id;
+    navigation->pushViewController(scanner, true);
+}
+
+} // namespace pellak

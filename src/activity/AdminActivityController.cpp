@@ -1,0 +1,760 @@
+#include "activity/AdminActivityController.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/ViewController+HUD.h"
+#include "activity/ActivityManagerController.h"
+#include "activity/AdminActivityScanController.h"
+#include "kit/foundation/Date.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/SecureStore.h"
+#include "kit/foundation/Settings.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Gestures.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "net/Object+HttpWithSession.h"
+#include "web/GoWebTool.h"
+#include "web/WebAddress.h"
+#include "widgets/GradualColorLayerTool.h"
+#include "widgets/ImageView+WebCache.h"
+#include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
+#include "widgets/RightView.h"
+
+#include <ctime>
+
+namespace pellak {
+
+namespace {
+
+kit::Color adminHex(const char* text) {
+    return Custom::colorWithHexString(kit::Value(text));
+}
+
+std::string adminStored(const char* key) {
+    return kit::UserDefaults::standard().stringForKey(key).value_or("");
+}
+
+// One query value, escaped on its own.
+std::string adminQueryValue(const std::string& text) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<kit::Label> adminMakeLabel(double size, const char* color) {
+    auto label = kit::create<kit::Label>();
+    label->setFont(kit::Font::systemFont(size));
+    label->setTextColor(adminHex(color));
+    return label;
+}
+
+kit::Color adminBarGradient(const kit::Rect& frame) {
+    return GradualColorLayerTool::BgImageFromColors({adminHex("#32cbbb"), adminHex("#42de8e")}, frame);
+}
+
+} // namespace
+
+std::string activityPageAddress(const std::string& activityId) {
+    const std::string base = kit::Settings::shared().text("WebServer");
+    std::string address = base + "/activity/activedetail.html?" +
+                          "userId=" + adminQueryValue(adminStored("userIdNumber")) +
+                          "&schoolId=" + adminQueryValue(adminStored("userSchoolId"));
+    // The session token goes to the operator's own pages only.
+    const kit::Value session = HttpWithSession::cookieSession();
+    if (WebAddress::isOperatorAddress(base) && session["token"].isText()) {
+        address += "&verify=" + adminQueryValue(*session["token"].text());
+    }
+    return address + "&activityId=" + adminQueryValue(activityId) +
+           "&from=IOS&version=" + adminQueryValue(adminStored("appVersion"));
+}
+
+void openActivityPage(const std::shared_ptr<kit::ViewController>& from, const std::string& activityId) {
+    WebOpening opening;
+    opening.kind = WebOpening::Kind::ServerPage;
+    opening.url = activityPageAddress(activityId);
+    opening.isStaus = true;
+    opening.isShowMyTitle = false;
+    opening.isShowNav = false;
+    GoWebTool::open(from, opening);
+}
+
+// ---- Row ---------------------------------------------------------------------------------------
+
+AdminActivityCell::AdminActivityCell() : kit::TableViewCell(kit::TableViewCellStyle::Default, kIdentifier) {}
+
+void AdminActivityCell::didCreate() {
+    kit::TableViewCell::didCreate();
+    selectionStyle = kit::TableViewCellSelectionStyle::None;
+    setBackgroundColor(adminHex("#E7E7E7"));
+    auto card = contentView();
+    leftImage = kit::create<kit::ImageView>();
+    leftImage->setClipsToBounds(true);
+    card->addSubview(leftImage);
+    leftCornerImage = kit::create<kit::ImageView>();
+    leftCornerImage->setImage(kit::Image::named("ic_recommend"));
+    card->addSubview(leftCornerImage);
+    describeLabel = adminMakeLabel(15, "#333333");
+    card->addSubview(describeLabel);
+    for (const char* colour : {"#6DF2EF", "#FD9379", "#F7C645", "#49D5A2", "#49D5A2"}) {
+        auto tag = adminMakeLabel(10, "#FFFFFF");
+        tag->setBackgroundColor(adminHex(colour));
+        tag->setTextAlignment(kit::TextAlignment::Center);
+        tag->layer.cornerRadius = 4;
+        tag->setClipsToBounds(true);
+        card->addSubview(tag);
+        tags.push_back(tag);
+    }
+    activityTime = adminMakeLabel(12, "#999999");
+    activityAddrLabel = adminMakeLabel(12, "#999999");
+    activityWatchNumLabel = adminMakeLabel(12, "#999999");
+    activityCommentLabel = adminMakeLabel(12, "#999999");
+    for (const auto& label : {activityTime, activityAddrLabel, activityWatchNumLabel, activityCommentLabel}) {
+        card->addSubview(label);
+    }
+    bottomBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
+    bottomBtn->setTitle(std::string("活动管理"));
+    bottomBtn->setTitleColor(adminHex("#32CB97"));
+    bottomBtn->titleLabel()->setFont(kit::Font::systemFont(14));
+    bottomBtn->setBackgroundColor(kit::Color::whiteColor());
+    card->addSubview(bottomBtn);
+    scanButton = kit::create<kit::Button>(kit::ButtonType::Custom);
+    scanButton->titleLabel()->setFont(kit::Font::systemFont(13));
+    scanButton->layer.cornerRadius = 4;
+    scanButton->setClipsToBounds(true);
+    card->addSubview(scanButton);
+    activityTimeleftLabel = adminMakeLabel(10, "#999999");
+    activityTimeleftLabel->setTextAlignment(kit::TextAlignment::Center);
+    card->addSubview(activityTimeleftLabel);
+    std::weak_ptr<AdminActivityCell> weak = sharedAs<AdminActivityCell>();
+    bottomBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock(); me && me->manageTapped) {
+            me->manageTapped(*me);
+        }
+    });
+    scanButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        if (me->scanType == 1 && me->scanTapped) {
+            me->scanTapped(*me);
+        } else if (me->scanType == 2 && me->jumpToManager) {
+            me->jumpToManager(*me);
+        }
+    });
+}
+
+void AdminActivityCell::layoutSubviews() {
+    kit::TableViewCell::layoutSubviews();
+    const double width = contentView()->bounds().width();
+    const double textX = 130;
+    const double textWidth = std::max(0.0, width - textX - 90);
+    leftImage->setFrame(kit::Rect(10, 16, 110, 110));
+    leftCornerImage->setFrame(kit::Rect(10, 16, 30, 30));
+    describeLabel->setFrame(kit::Rect(textX, 14, width - textX - 10, 20));
+    double x = textX;
+    for (const auto& tag : tags) {
+        if (tag->isHidden()) {
+            continue;
+        }
+        const double tagWidth = 14 + 10.0 * static_cast<double>(tag->text().value_or("").size()) / 3.0;
+        tag->setFrame(kit::Rect(x, 40, tagWidth, 16));
+        x += tagWidth + 4;
+    }
+    activityTime->setFrame(kit::Rect(textX, 62, textWidth, 15));
+    activityAddrLabel->setFrame(kit::Rect(textX, 82, textWidth, 15));
+    activityWatchNumLabel->setFrame(kit::Rect(textX, 102, textWidth / 2, 15));
+    activityCommentLabel->setFrame(kit::Rect(textX + textWidth / 2, 102, textWidth / 2, 15));
+    scanButton->setFrame(kit::Rect(width - 80, 62, 70, 30));
+    activityTimeleftLabel->setFrame(kit::Rect(width - 85, 96, 80, 14));
+    bottomBtn->setFrame(kit::Rect(0, 146, width, 52));
+}
+
+void AdminActivityCell::setModel(const kit::Value& record) {
+    model_ = record;
+    const kit::Value body = record["activity_info"];
+    const auto text = [](const kit::Value& value) { return value.stringValue(); };
+    WebCache::setImageWithURL(leftImage, text(body["list_image"]),
+                              kit::Image::named("ic_default_quadrate.png"));
+    describeLabel->setText(text(body["title"]));
+    describeLabel->setHidden(text(body["title"]).empty());
+    const char* keys[] = {"type_name", "sponsor_name", "online_name", "vote_name", "evaluate_name"};
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const std::string tag = text(record[keys[i]]);
+        tags[i]->setText(tag);
+        tags[i]->setHidden(tag.empty());
+    }
+    leftCornerImage->setHidden(!(text(body["recommend"]) == "1" && isAllBtnClicked));
+    activityTime->setText(text(body["start_time"]) + "至" + text(body["end_time"]));
+    const std::string place = text(body["place"]);
+    activityAddrLabel->setText(place.empty() ? std::string("无") : place);
+    activityWatchNumLabel->setText(text(body["people_count"]) + "人浏览");
+    activityCommentLabel->setText(text(body["comment_count"]));
+    const kit::Value zt = body["zt"];
+    const auto type = zt["type"].integerValue();
+    const auto begun = zt["isbegin"].integerValue();
+    const std::string sum = text(zt["sum"]);
+    scanButton->setEnabled(true);
+    scanButton->setBackgroundColor(adminHex("#F7C645"));
+    scanButton->setTitleColor(adminHex("FFFFFF"));
+    scanButton->setTitleColor(adminHex("FFFFFF"), kit::ControlStateDisabled);
+    if (type == 1) {
+        scanType = 1;
+        scanButton->setTitle(std::string("扫一扫"));
+        if (begun == 0) {
+            activityTimeleftLabel->setText("活动还剩" + sum + "分钟开始");
+            activityTimeleftLabel->setHidden(zt["sum"].integerValue() == -1);
+        } else {
+            activityTimeleftLabel->setText("已签到:" + sum + "人");
+            activityTimeleftLabel->setHidden(sum == "0");
+        }
+        if (body["activitymethodtype"].integerValue() == 2) {
+            scanButton->setEnabled(false);
+            scanButton->setTitle(std::string("普通活动"), kit::ControlStateDisabled);
+            activityTimeleftLabel->setHidden(true);
+        }
+    } else if (type == 2 && begun == 1) {
+        scanType = 2;
+        scanButton->setTitle(std::string("已完成签到"));
+        activityTimeleftLabel->setHidden(true);
+    } else if (type == -1) {
+        scanButton->setEnabled(false);
+        scanButton->setTitle(std::string("活动结束"), kit::ControlStateDisabled);
+        scanButton->setTitleColor(kit::Color::blackColor(), kit::ControlStateDisabled);
+        scanButton->setBackgroundColor(adminHex("#DFDFDF"));
+        activityTimeleftLabel->setHidden(true);
+    }
+    setNeedsLayout();
+}
+
+// ---- Top bar -----------------------------------------------------------------------------------
+
+void AdminNaviBar::didCreate() {
+    kit::View::didCreate();
+    std::weak_ptr<AdminNaviBar> weak = sharedAs<AdminNaviBar>();
+    auto make = [&](const char* title, long index) {
+        auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
+        if (title) {
+            button->setTitle(std::string(title));
+        }
+        button->titleLabel()->setFont(kit::Font::systemFont(15));
+        button->setTitleColor(adminHex("4c8772"));
+        button->addTarget(kit::ControlEventTouchUpInside, [weak, index](kit::Control&) {
+            if (auto me = weak.lock()) {
+                me->select(index);
+            }
+        });
+        addSubview(button);
+        return button;
+    };
+    backButton = make(nullptr, 3);
+    backButton->setImage(kit::Image::named("common_navbar_back_nor"));
+    allButton = make("全部", 4);
+    schoolActivity = make("学校", 1);
+    communityActBtn = make("社团", 2);
+    zindleActBtn = make("平台", 0);
+    optionBtn = make("筛选", 5);
+    optionBtn->setTitleColor(kit::Color::whiteColor());
+    allButton->setTitleColor(kit::Color::whiteColor());
+    adminIndicator = kit::create<kit::View>();
+    adminIndicator->setBackgroundColor(kit::Color::whiteColor());
+    addSubview(adminIndicator);
+}
+
+void AdminNaviBar::layoutSubviews() {
+    const double width = bounds().width();
+    backButton->setFrame(kit::Rect(0, 20, 44, 44));
+    const double tabWidth = (width - 44 - 56) / 4;
+    const std::shared_ptr<kit::Button> tabs[] = {allButton, schoolActivity, communityActBtn, zindleActBtn};
+    for (int i = 0; i < 4; ++i) {
+        tabs[i]->setFrame(kit::Rect(44 + tabWidth * i, 20, tabWidth, 40));
+    }
+    optionBtn->setFrame(kit::Rect(width - 56, 20, 56, 44));
+    if (adminIndicator->frame().width() == 0) {
+        adminIndicator->setFrame(kit::Rect(44 + tabWidth / 2 - 15, 60, 30, 2));
+    }
+}
+
+void AdminNaviBar::select(long index) {
+    if (barButtonClicked) {
+        barButtonClicked(index);
+    }
+    std::shared_ptr<kit::Button> tapped;
+    switch (index) {
+    case 4:
+        tapped = allButton;
+        break;
+    case 1:
+        tapped = schoolActivity;
+        break;
+    case 2:
+        tapped = communityActBtn;
+        break;
+    case 0:
+        tapped = zindleActBtn;
+        break;
+    default:
+        return;
+    }
+    for (const auto& tab : {allButton, schoolActivity, communityActBtn, zindleActBtn}) {
+        tab->setTitleColor(tab == tapped ? kit::Color::whiteColor() : adminHex("4c8772"));
+    }
+    const auto frame = tapped->frame();
+    auto indicator = adminIndicator;
+    kit::View::animate(0.25,
+                       [indicator, frame] { indicator->setFrame(kit::Rect(frame.midX() - 15, 60, 30, 2)); });
+}
+
+void AdminNaviBar::moveToAllButton() {
+    select(4);
+}
+
+// ---- Hint overlay ------------------------------------------------------------------------------
+
+AdminActivityHintController::AdminActivityHintController(std::string message)
+    : message_(std::move(message)) {}
+
+void AdminActivityHintController::viewDidLoad() {
+    kit::ViewController::viewDidLoad();
+    view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.6));
+    const double width = kit::Screen::main().bounds().width();
+    auto panel = kit::create<kit::View>(kit::Rect((width - 315) / 2, width - 132, 315, 132));
+    panel->setBackgroundColor(kit::Color::whiteColor());
+    panel->layer.cornerRadius = 6;
+    view()->addSubview(panel);
+    hintLabel = kit::create<kit::Label>(kit::Rect(15, 20, 285, 50));
+    hintLabel->setText(message_);
+    hintLabel->setTextAlignment(kit::TextAlignment::Center);
+    hintLabel->setNumberOfLines(0);
+    panel->addSubview(hintLabel);
+    confirmButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(80, 82, 155, 36));
+    confirmButton->setTitle(std::string("确定"));
+    confirmButton->setTitleColor(kit::Color::whiteColor());
+    confirmButton->setBackgroundColor(adminHex("#F8445B"));
+    confirmButton->layer.cornerRadius = 4;
+    panel->addSubview(confirmButton);
+    std::weak_ptr<AdminActivityHintController> weak = sharedAs<AdminActivityHintController>();
+    auto close = [weak] {
+        if (auto me = weak.lock()) {
+            me->dismissViewController(false);
+        }
+    };
+    confirmButton->addTarget(kit::ControlEventTouchUpInside, [close](kit::Control&) { close(); });
+    view()->addGestureRecognizer(
+        kit::create<kit::TapGestureRecognizer>([close](kit::GestureRecognizer&) { close(); }));
+}
+
+// ---- Month-range picker ------------------------------------------------------------------------
+
+void AdminActivityPickDateController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.6));
+    const double width = kit::Screen::main().bounds().width();
+    auto panel = kit::create<kit::View>(kit::Rect((width - 315) / 2, width - 119, 315, 240));
+    panel->setBackgroundColor(kit::Color::whiteColor());
+    panel->layer.cornerRadius = 6;
+    view()->addSubview(panel);
+    const std::time_t now = static_cast<std::time_t>(kit::Date::now().timeIntervalSince1970());
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int year = local.tm_year + 1900;
+    for (int y = 2010; y <= year + 1; ++y) {
+        yearArray.push_back(std::to_string(y));
+    }
+    for (int m = 1; m <= 12; ++m) {
+        monthArray.push_back((m < 10 ? "0" : "") + std::to_string(m));
+    }
+    selectedStartYear = selectedEndYear = std::to_string(year);
+    selectedStartMonth = selectedEndMonth = monthArray[static_cast<std::size_t>(local.tm_mon)];
+    auto self = sharedAs<AdminActivityPickDateController>();
+    for (int i = 0; i < 2; ++i) {
+        auto picker = kit::create<kit::PickerView>(kit::Rect(5 + 155.0 * i, 10, 150, 170));
+        picker->tag = i == 0 ? 110 : 112;
+        picker->dataSource = std::static_pointer_cast<kit::PickerViewDataSource>(self);
+        picker->delegate = std::static_pointer_cast<kit::PickerViewDelegate>(self);
+        picker->reloadAllComponents();
+        picker->selectRow(year - 2010, 0);
+        picker->selectRow(local.tm_mon, 1);
+        panel->addSubview(picker);
+        (i == 0 ? leftDatePicker : rightDatePicker) = picker;
+    }
+    auto cancel = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(20, 190, 130, 36));
+    cancel->setTitle(std::string("取消"));
+    cancel->setTitleColor(adminHex("#32CB97"));
+    cancel->layer.borderWidth = 1;
+    cancel->layer.borderColor = adminHex("#32CB97");
+    cancel->layer.cornerRadius = 2;
+    panel->addSubview(cancel);
+    auto ok = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(165, 190, 130, 36));
+    ok->setTitle(std::string("确定"));
+    ok->setTitleColor(adminHex("#FFFFFF"));
+    ok->setBackgroundColor(adminHex("#32CB97"));
+    ok->layer.cornerRadius = 2;
+    panel->addSubview(ok);
+    std::weak_ptr<AdminActivityPickDateController> weak = self;
+    cancel->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->dismissViewController(false);
+        }
+    });
+    ok->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->confirm();
+        }
+    });
+}
+
+int AdminActivityPickDateController::numberOfRowsInComponent(kit::PickerView&, int component) {
+    return static_cast<int>(component == 0 ? yearArray.size() : monthArray.size());
+}
+
+std::optional<std::string> AdminActivityPickDateController::titleForRow(kit::PickerView&, int row,
+                                                                        int component) {
+    const auto& items = component == 0 ? yearArray : monthArray;
+    if (row < 0 || static_cast<std::size_t>(row) >= items.size()) {
+        return std::nullopt;
+    }
+    return items[static_cast<std::size_t>(row)];
+}
+
+void AdminActivityPickDateController::didSelectRow(kit::PickerView& picker, int row, int component) {
+    const auto title = titleForRow(picker, row, component);
+    if (!title) {
+        return;
+    }
+    const bool start = picker.tag == 110;
+    if (component == 0) {
+        (start ? selectedStartYear : selectedEndYear) = *title;
+    } else {
+        (start ? selectedStartMonth : selectedEndMonth) = *title;
+    }
+}
+
+void AdminActivityPickDateController::confirm() {
+    const std::string start = selectedStartYear + "-" + selectedStartMonth + "-10";
+    const std::string end = selectedEndYear + "-" + selectedEndMonth + "-10";
+    // Same widths: the texts compare as the dates do.
+    if (start > end) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kRefused));
+        return;
+    }
+    auto chosen = choseDate;
+    dismissViewController(false);
+    if (chosen) {
+        chosen(start, end);
+    }
+}
+
+// ---- The list ----------------------------------------------------------------------------------
+
+void AdminActivityController::makeList() {
+    list_ = kit::create<PagedList>(organiserListSpec(adminStored("userSchoolId"), activityType));
+    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
+    auto& view = list_->view;
+    view.reload = [weak] {
+        if (auto me = weak.lock(); me && me->tableView) {
+            me->tableView->reloadData();
+        }
+    };
+    view.endLoading = [weak] {
+        if (auto me = weak.lock(); me && me->tableView) {
+            me->tableView->endRefreshing();
+        }
+    };
+    view.setAtEnd = [weak](bool end) {
+        if (auto me = weak.lock(); me && me->tableView) {
+            end ? me->tableView->noticeNoMoreData() : me->tableView->resetNoMoreData();
+        }
+    };
+    view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
+    view.hideWait = [] { MyMBProgressHUD::hidden(); };
+    view.toast = [weak](const std::string& text) {
+        if (auto me = weak.lock()) {
+            HUD::showToast(me, text);
+        }
+    };
+    view.showEmpty = [weak](bool empty) {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        if (empty) {
+            HUD::showBGLoadEmptyWithMessage(me, std::string(kEmpty));
+        } else {
+            HUD::hideBGLoading(me);
+        }
+        if (me->tableView) {
+            me->tableView->setHidden(empty);
+        }
+    };
+    view.online = [weak] {
+        auto me = weak.lock();
+        return me && me->isConnectNet(false);
+    };
+    view.scrollToTop = [weak] {
+        if (auto me = weak.lock(); me && me->tableView && me->tableView->numberOfRowsInSection(0) > 0) {
+            me->tableView->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
+                                                  true);
+        }
+    };
+}
+
+void AdminActivityController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    hidesBottomBarWhenPushed = true;
+    view()->setBackgroundColor(adminHex("#E7E7E7"));
+    const auto bounds = kit::Screen::main().bounds();
+    tableView = kit::create<kit::RefreshTableView>(kit::Rect(0, 64, bounds.width(), bounds.height() - 64),
+                                                   kit::TableViewStyle::Plain);
+    tableView->setBackgroundColor(adminHex("#E7E7E7"));
+    tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    auto self = sharedAs<AdminActivityController>();
+    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
+    view()->addSubview(tableView);
+    naviBar = kit::create<AdminNaviBar>();
+    naviBar->setFrame(kit::Rect(0, 0, bounds.width(), 64));
+    naviBar->setBackgroundColor(adminBarGradient(naviBar->bounds()));
+    std::weak_ptr<AdminActivityController> weak = self;
+    naviBar->barButtonClicked = [weak](long index) {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        switch (index) {
+        case 0:
+            me->chooseTab(SponsorTab::Platform);
+            break;
+        case 1:
+            me->chooseTab(SponsorTab::School);
+            break;
+        case 2:
+            me->chooseTab(SponsorTab::Community);
+            break;
+        case 3:
+            if (auto navigation = me->navigationController()) {
+                navigation->popViewController(true);
+            }
+            break;
+        case 4:
+            me->chooseTab(SponsorTab::All);
+            break;
+        case 5:
+            me->optionBtnClicked();
+            break;
+        default:
+            break;
+        }
+    };
+    view()->addSubview(naviBar);
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(true, false);
+    }
+    chooseTab(SponsorTab::All);
+    kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(self),
+                                                         AdminActivityScanController::kRefreshNotify, nullptr,
+                                                         [weak](const kit::Notification&) {
+                                                             if (auto me = weak.lock()) {
+                                                                 me->chooseTab(me->activityType);
+                                                             }
+                                                         });
+}
+
+void AdminActivityController::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    hidesBottomBarWhenPushed = true;
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(true, false);
+    }
+}
+
+void AdminActivityController::chooseTab(SponsorTab tab) {
+    activityType = tab;
+    if (!list_) {
+        makeList();
+    }
+    // One engine for every tab: a reply for the tab left behind is dropped by its guard.
+    list_->mutableSpec() = organiserListSpec(adminStored("userSchoolId"), activityType);
+    list_->clearFilter();
+    tableView->resetNoMoreData();
+    list_->loadFirst(true);
+}
+
+void AdminActivityController::optionBtnClicked() {
+    tableView->resetNoMoreData();
+    auto menu = kit::create<OptionView>();
+    menu->titles = {"全部", "3个月内", "6个月内", "1年内", "自定义筛选"};
+    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
+    menu->TapActionBlock = [weak](long index) {
+        if (auto me = weak.lock()) {
+            me->timeMenuChose(index);
+        }
+    };
+    menu->creatButton();
+    menu->show();
+}
+
+void AdminActivityController::timeMenuChose(long index) {
+    if (!isConnectNet(false) || index < 0 || index >= 5) {
+        return;
+    }
+    if (index == 0) {
+        naviBar->moveToAllButton();
+        return;
+    }
+    if (index == 4) {
+        auto picker = kit::create<AdminActivityPickDateController>();
+        picker->modalPresentationStyle = kit::ModalPresentationStyle::OverCurrentContext;
+        std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
+        picker->choseDate = [weak](const std::string& start, const std::string& end) {
+            if (auto me = weak.lock()) {
+                me->choseDate(start, end);
+            }
+        };
+        (navigationController() ? std::static_pointer_cast<kit::ViewController>(navigationController())
+                                : sharedAs<kit::ViewController>())
+            ->presentViewController(picker, false);
+        return;
+    }
+    list_->setFilter(kit::Dictionary{{"hold", kit::Value(static_cast<int>(index))}});
+    list_->loadFirst(true);
+}
+
+void AdminActivityController::choseDate(const std::string& start, const std::string& end) {
+    list_->setFilter(kit::Dictionary{
+        {"hold", kit::Value(-1)}, {"start_time", kit::Value(start)}, {"end_time", kit::Value(end)}});
+    list_->loadFirst(true);
+}
+
+std::size_t AdminActivityController::numberOfRowsInSection(kit::TableView&, std::size_t) {
+    return list_ ? list_->rows().size() : 0;
+}
+
+std::optional<double> AdminActivityController::heightForRowAtIndexPath(kit::TableView&,
+                                                                       const kit::IndexPath&) {
+    return AdminActivityCell::kHeight;
+}
+
+std::shared_ptr<kit::TableViewCell>
+AdminActivityController::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
+    if (!list_ || path.row >= list_->rows().size()) {
+        return nullptr;
+    }
+    auto cell = std::dynamic_pointer_cast<AdminActivityCell>(
+        table.dequeueReusableCellWithIdentifier(AdminActivityCell::kIdentifier));
+    if (!cell) {
+        cell = kit::create<AdminActivityCell>();
+    }
+    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
+    cell->manageTapped = [weak](AdminActivityCell& tapped) {
+        if (auto me = weak.lock()) {
+            me->CellButtonClick(tapped.model());
+        }
+    };
+    cell->scanTapped = [weak](AdminActivityCell& tapped) {
+        if (auto me = weak.lock()) {
+            me->scanButtonClick(tapped.model());
+        }
+    };
+    cell->jumpToManager = [weak](AdminActivityCell& tapped) {
+        if (auto me = weak.lock()) {
+            me->scanButtonJumpToActManager(tapped.model());
+        }
+    };
+    cell->isAllBtnClicked = activityType == SponsorTab::All;
+    cell->setModel(list_->rows()[path.row]);
+    return cell;
+}
+
+void AdminActivityController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    if (list_ && path.row < list_->rows().size()) {
+        openActiviyDetailView(list_->rows()[path.row]);
+    }
+}
+
+void AdminActivityController::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
+    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
+    kit::dispatch::main([weak] {
+        if (auto me = weak.lock()) {
+            // A pull shows the tab without its time filter.
+            me->list_->clearFilter();
+            me->list_->loadFirst(false);
+        }
+    });
+}
+
+void AdminActivityController::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
+    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
+    kit::dispatch::main([weak] {
+        if (auto me = weak.lock()) {
+            me->list_->loadMore();
+        }
+    });
+}
+
+void AdminActivityController::openActiviyDetailView(const kit::Value& record) {
+    openActivityPage(sharedAs<kit::ViewController>(), record["activity_info"]["id"].stringValue());
+}
+
+void AdminActivityController::showHint(const std::string& message) {
+    auto hint = kit::create<AdminActivityHintController>(message);
+    hint->modalPresentationStyle = kit::ModalPresentationStyle::OverCurrentContext;
+    (navigationController() ? std::static_pointer_cast<kit::ViewController>(navigationController())
+                            : sharedAs<kit::ViewController>())
+        ->presentViewController(hint, false);
+}
+
+void AdminActivityController::CellButtonClick(const kit::Value& record) {
+    if (record["user_id"].stringValue() != adminStored("userIdNumber")) {
+        showHint(kNotOwn);
+        return;
+    }
+    const auto type = record["activity_info"]["activitymethodtype"].integerValue();
+    if (type == 1 || type == 4) {
+        showHint(kNoManagement);
+        return;
+    }
+    scanButtonJumpToActManager(record);
+}
+
+void AdminActivityController::scanButtonClick(const kit::Value& record) {
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    auto scanner = kit::create<AdminActivityScanController>();
+    scanner->setTitle(std::string("扫一扫"));
+    scanner->activity_id = record["activity_info"]["id"].stringValue();
+    navigation->pushViewController(scanner, true);
+}
+
+void AdminActivityController::scanButtonJumpToActManager(const kit::Value& record) {
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    auto hub = kit::create<ActivityManagerController>();
+    hub->setTitle(std::string("活动管理"));
+    hub->activity_id = record["activity_info"]["id"].stringValue();
+    hub->activitymethodtype = record["activity_info"]["activitymethodtype"].integerValue();
+    navigation->pushViewController(hub, true);
+}
+
+} // namespace pellak

@@ -1,0 +1,22 @@
+#include "activitymanage/ActivityScreens.h"
+
+#include "activity/ActivityManagerController.h"
+#include "activity/AdminActivityController.h"
+#include "activity/AdminActivityScanController.h"
+#include "activity/UserActivityController.h"
+#include "activitymanage/ParticipantListScreen.h"
+#include "kit/ui/ScreenRegistry.h"
+
+namespace pellak {
+
+void registerActivityScreens() {
+    auto& registry = kit::ScreenRegistry::shared();
+    registry.registerClass<AdminActivityController>("AdminActivityController");
+    registry.registerClass<ActivityManagerController>("ActivityManagerController");
+    registry.registerClass<AdminActivityScanController>("AdminActivityScanController");
+    registry.registerClass<UserActivityController>("UserActivityController");
+    registry.registerClass<UserActivityScanController>("UserActivityScanController");
+    registerParticipantListScreens();
+}
+
+} // namespace pellak

@@ -1,0 +1,317 @@
+#include "widgets/PagedList.h"
+
+#include "net/Object+HttpWithSession.h"
+#include "net/WebTools.h"
+
+#include <algorithm>
+
+namespace pellak {
+
+namespace {
+
+kit::Value pagedAt(const kit::Value& reply, const std::vector<std::string>& path) {
+    kit::Value value = reply;
+    for (const auto& key : path) {
+        value = value[key];
+    }
+    return value;
+}
+
+PagedListSend pagedDefaultSend() {
+    return [](const std::string& url, const kit::Value& params, PagedListSuccess success,
+              PagedListFailure failure) {
+        WebTools::webTools_GetRequest(
+            url, params,
+            [success = std::move(success)](const kit::Value& reply) {
+                if (success) {
+                    success(reply);
+                }
+            },
+            [failure = std::move(failure)](const kit::Error&) {
+                if (failure) {
+                    failure();
+                }
+            });
+    };
+}
+
+template <class F, class... Args> void pagedCall(const F& function, Args&&... args) {
+    if (function) {
+        function(std::forward<Args>(args)...);
+    }
+}
+
+} // namespace
+
+PagedList::PagedList(PagedListSpec spec) : send(pagedDefaultSend()), spec_(std::move(spec)) {
+    nextPage_ = spec_.firstPage;
+}
+
+std::string PagedList::urlOf(const std::string& route) const {
+    return HttpWithSession::routeServer() + route;
+}
+
+bool PagedList::isOnline() const {
+    return !view.online || view.online();
+}
+
+std::string PagedList::idOf(const kit::Value& row) const {
+    return row[spec_.idKey].stringValue();
+}
+
+void PagedList::hideAndEnd() {
+    pagedCall(view.hideWait);
+    pagedCall(view.endLoading);
+}
+
+void PagedList::loadFirst(bool wait) {
+    if (!isOnline()) {
+        pagedCall(view.endLoading);
+        return;
+    }
+    kit::Dictionary params = spec_.fixedParams.mutableCopy();
+    params.addEntries(filter_);
+    if (spec_.sendFirstPage) {
+        params.set(spec_.pageKey, kit::Value(spec_.firstPage));
+    }
+    sendList(std::move(params), true, false, wait);
+}
+
+void PagedList::loadMore() {
+    if (!loaded_ || waitingFirst_ || atEnd_ || !isOnline()) {
+        pagedCall(view.endLoading);
+        return;
+    }
+    const bool isSearch = keyword_.has_value();
+    kit::Dictionary params = (isSearch ? spec_.searchParams : spec_.fixedParams).mutableCopy();
+    if (isSearch) {
+        params.set(spec_.searchKey, kit::Value(*keyword_));
+    } else {
+        params.addEntries(filter_);
+    }
+    params.set(spec_.pageKey, kit::Value(nextPage_));
+    sendList(std::move(params), false, isSearch, false);
+}
+
+void PagedList::search(const std::string& keyword, bool wait) {
+    if (!isOnline()) {
+        // Whatever showed "查询中..." before asking is taken down here.
+        hideAndEnd();
+        return;
+    }
+    keyword_ = keyword;
+    kit::Dictionary params = spec_.searchParams.mutableCopy();
+    params.set(spec_.searchKey, kit::Value(keyword));
+    if (spec_.searchPages && spec_.sendFirstPage) {
+        params.set(spec_.pageKey, kit::Value(spec_.firstPage));
+    }
+    sendList(std::move(params), true, true, wait);
+}
+
+void PagedList::sendList(kit::Dictionary params, bool first, bool isSearch, bool wait) {
+    if (first && !isSearch) {
+        keyword_.reset();
+    }
+    if (decorate) {
+        decorate(params, first);
+    }
+    if (wait) {
+        pagedCall(view.showWait, isSearch ? spec_.searchWaitText : spec_.waitText);
+    }
+    auto handle = std::make_shared<Handle>();
+    listHandle_ = handle;
+    if (first) {
+        waitingFirst_ = true;
+    }
+    auto self = sharedAs<PagedList>();
+    const std::string url = urlOf(isSearch ? spec_.searchRoute : spec_.route);
+    send(
+        url, kit::Value(std::move(params)),
+        [self, handle, first, isSearch](const kit::Value& reply) {
+            if (self->listHandle_ != handle) {
+                self->hideAndEnd();
+                return;
+            }
+            self->applyList(reply, first, isSearch);
+        },
+        [self, handle] {
+            if (self->listHandle_ == handle) {
+                self->waitingFirst_ = false;
+            }
+            self->hideAndEnd();
+        });
+}
+
+std::vector<kit::Value> PagedList::rowsIn(const kit::Value& reply, bool isSearch) const {
+    std::vector<kit::Value> rows;
+    const auto& path = isSearch && !spec_.searchRowsPath.empty() ? spec_.searchRowsPath : spec_.rowsPath;
+    if (auto array = pagedAt(reply, path).array()) {
+        for (const auto& row : *array) {
+            if (row.isDictionary()) {
+                rows.push_back(row);
+            }
+        }
+    }
+    return rows;
+}
+
+void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
+    if (first) {
+        waitingFirst_ = false;
+    }
+    if (!reply.isDictionary() || reply["error"].integerValue() != 0 || !reply["error"]) {
+        hideAndEnd();
+        return;
+    }
+    auto rows = rowsIn(reply, isSearch);
+    const std::size_t count = rows.size();
+    const kit::Value bound = pagedAt(reply, spec_.boundPath);
+    bool end = count == 0;
+    if (first) {
+        rows_ = std::move(rows);
+        loaded_ = true;
+        firstPageSize_ = count;
+        nextPage_ = spec_.firstPage + 1;
+        bound_ = bound.integerValue();
+    } else {
+        rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        const std::size_t fullPage = spec_.pageSize ? spec_.pageSize : firstPageSize_;
+        end = end || count < fullPage;
+        ++nextPage_;
+    }
+    if (first && spec_.pageSize && count < spec_.pageSize) {
+        end = true;
+    }
+    if (isSearch && !spec_.searchPages) {
+        end = true;
+    } else {
+        switch (spec_.endRule) {
+        case PagedEnd::PageCount:
+            // nextPage_ is the page after the one just shown.
+            end = end || nextPage_ > spec_.firstPage + bound_ - 1;
+            break;
+        case PagedEnd::PagerStatus:
+            end = end || bound.integerValue() != 1;
+            break;
+        case PagedEnd::RowsBelowTotal:
+            end = end || static_cast<std::int64_t>(rows_.size()) >= bound_;
+            break;
+        case PagedEnd::ShortPage:
+            break;
+        }
+    }
+    pruneSelection();
+    pagedCall(replyApplied, reply, first);
+    pagedCall(view.hideWait);
+    pagedCall(view.endLoading);
+    markEnd(end, !first);
+    pagedCall(view.reload);
+    if (first) {
+        pagedCall(view.showEmpty, rows_.empty());
+        if (!rows_.empty()) {
+            pagedCall(view.scrollToTop);
+        }
+    }
+}
+
+void PagedList::markEnd(bool end, bool announce) {
+    const bool was = atEnd_;
+    atEnd_ = end;
+    pagedCall(view.setAtEnd, end);
+    if (end && !was && announce && spec_.endToast) {
+        pagedCall(view.toast, *spec_.endToast);
+    }
+}
+
+void PagedList::change(Change change) {
+    if (!isOnline()) {
+        pagedCall(view.toast, spec_.offlineText);
+        return;
+    }
+    pagedCall(view.showWait, spec_.waitText);
+    auto handle = std::make_shared<Handle>();
+    changeHandle_ = handle;
+    // The change is current while no list request or other change went out after it.
+    std::weak_ptr<Handle> listAtSend = listHandle_;
+    const bool hadList = listHandle_ != nullptr;
+    auto self = sharedAs<PagedList>();
+    auto shared = std::make_shared<Change>(std::move(change));
+    send(
+        urlOf(shared->route), kit::Value(shared->params.mutableCopy()),
+        [self, handle, listAtSend, hadList, shared](const kit::Value& reply) {
+            const auto listNow = listAtSend.lock();
+            const bool current =
+                self->changeHandle_ == handle &&
+                (hadList ? listNow && listNow == self->listHandle_ : self->listHandle_ == nullptr);
+            if (!current) {
+                // A newer list request or change went out meanwhile: what the server did shows
+                // on a fresh first page.
+                self->hideAndEnd();
+                self->loadFirst(false);
+                return;
+            }
+            pagedCall(self->view.hideWait);
+            if (!reply.isDictionary() || !reply["error"] || reply["error"].integerValue() != 0) {
+                if (self->spec_.changeRefusedText) {
+                    pagedCall(self->view.toast, *self->spec_.changeRefusedText);
+                }
+                return;
+            }
+            if (shared->batch) {
+                self->clearSelection();
+            }
+            if (shared->applied) {
+                shared->applied(reply);
+            } else {
+                pagedCall(self->view.toast, self->spec_.changeDoneText);
+                self->loadFirst(false);
+            }
+        },
+        [self, handle] {
+            pagedCall(self->view.hideWait);
+            pagedCall(self->view.endLoading);
+            if (self->changeHandle_ == handle) {
+                pagedCall(self->view.toast, self->spec_.changeFailedText);
+            }
+        });
+}
+
+bool PagedList::isSelected(const std::string& id) const {
+    return std::find(selected_.begin(), selected_.end(), id) != selected_.end();
+}
+
+void PagedList::setSelected(const std::string& id, bool selected) {
+    std::erase(selected_, id);
+    if (selected && !id.empty()) {
+        selected_.push_back(id);
+    }
+}
+
+void PagedList::selectAll(const std::function<bool(const kit::Value&)>& accept) {
+    selected_.clear();
+    for (const auto& row : rows_) {
+        if (!accept || accept(row)) {
+            setSelected(idOf(row), true);
+        }
+    }
+}
+
+std::string PagedList::joinedSelection() const {
+    std::string joined;
+    for (const auto& id : selected_) {
+        if (!joined.empty()) {
+            joined += ",";
+        }
+        joined += id;
+    }
+    return joined;
+}
+
+void PagedList::pruneSelection() {
+    std::erase_if(selected_, [this](const std::string& id) {
+        return std::none_of(rows_.begin(), rows_.end(),
+                            [&](const kit::Value& row) { return idOf(row) == id; });
+    });
+}
+
+} // namespace pellak

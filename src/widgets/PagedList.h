@@ -1,0 +1,199 @@
+#pragma once
+// PagedList: the engine behind the paged, searchable lists of the activity, activity-manager and
+// organisation screens. A screen describes its list as data (PagedListSpec), gives the engine
+// what it must do on screen (PagedListView), and keeps its own cells, bars and texts.
+//
+// What the engine does for every member screen:
+// - First page, next page, search: GET requests of the route API (the session token travels as a
+//   header), the rows read from the reply at `rowsPath` (rows that are not objects are skipped;
+//   anything else than an array is no rows).
+// - Guards. Every list request (first page, next page, search) is given a fresh handle; a reply is
+//   applied only while its handle is still the latest list request's. Two requests with equal
+//   parameters are different requests. A superseded list reply ends the loading state and hides
+//   the wait box, nothing more.
+//   State changes (pass, refuse, cancel, credit, removal) have their own guard: a change whose
+//   reply arrives after a newer list request or a newer change was sent does not report failure
+//   for what the server may have done; it reloads the first page instead, so the list shows the
+//   server's state.
+// - Paging. After a first page the next page is `firstPage + 1`. The rows of every page are shown;
+//   the list is marked at its end (and `endToast` shown, when set, on a next page) when the page
+//   is empty, shorter than the page size (the spec's, else the first page's), or when the spec's
+//   end rule says so. A search starts its own paging (searchPages) or is the whole result.
+// - Selection: ids of ticked rows (by `idKey`), in ticking order. After every reload (first page,
+//   search) the selection is pruned to the ids of the rows shown; after a successful batch change
+//   it is emptied.
+// - Every road out hides the wait box and ends the loading state: error replies, transport
+//   failures, offline.
+//
+// The table of member screens lives with the screens; the organisation screens use this engine
+// the same way.
+
+#include "kit/foundation/Object.h"
+#include "kit/foundation/Value.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pellak {
+
+// How the end of the list is known, besides an empty or short page.
+enum class PagedEnd {
+    // The number at `boundPath` of the first page is the count of pages: the page numbered
+    // firstPage + count - 1 is the last.
+    PageCount,
+    // The number at `boundPath` of every page is 1 while more pages follow.
+    PagerStatus,
+    // The number at `boundPath` of the first page is the count of rows in the whole list.
+    RowsBelowTotal,
+    // Only an empty or short page ends the list.
+    ShortPage,
+};
+
+struct PagedListSpec {
+    // The route after the route API server's base address, e.g. "r=activity/ActManage/Rx3dGl".
+    std::string route;
+    // Parameters every list request carries (the activity, the school, the tab...).
+    kit::Dictionary fixedParams;
+    // Keys from the reply to the rows, e.g. {"data", "enter"}.
+    std::vector<std::string> rowsPath;
+    // Paging.
+    PagedEnd endRule = PagedEnd::ShortPage;
+    std::vector<std::string> boundPath;
+    std::string pageKey = "page";
+    std::int64_t firstPage = 1;
+    // Whether the first page's request carries its number.
+    bool sendFirstPage = false;
+    // Rows of a full page; 0: the first page's count.
+    std::size_t pageSize = 0;
+    // The search: its route and parameters, the keyword's name, the rows of its reply.
+    std::string searchRoute;
+    kit::Dictionary searchParams;
+    std::string searchKey = "keyword";
+    std::vector<std::string> searchRowsPath;
+    // Whether search results page (with pageKey from firstPage); else a search is the whole result.
+    bool searchPages = false;
+    // The key that identifies a row for the selection.
+    std::string idKey = "userId";
+    // Texts.
+    std::string waitText = "请稍等";
+    std::string searchWaitText = "查询中...";
+    std::optional<std::string> endToast;
+    std::string changeDoneText = "操作成功";
+    std::string changeFailedText = "修改失败！请重试";
+    // Shown when the server refuses a change (nothing when absent).
+    std::optional<std::string> changeRefusedText;
+    std::string offlineText = "当前网络不可用，请检查你的网络设置";
+};
+
+// What the engine asks of the screen. Every member may be left empty.
+struct PagedListView {
+    std::function<void()> reload;                     // the rows changed
+    std::function<void()> endLoading;                 // end the pull indicators
+    std::function<void(bool atEnd)> setAtEnd;         // the table's reached-the-end flag
+    std::function<void(const std::string&)> showWait; // the wait box
+    std::function<void()> hideWait;
+    std::function<void(const std::string&)> toast;
+    std::function<void(bool empty)> showEmpty; // the empty state after a reload
+    std::function<bool()> online;              // empty: always online
+    std::function<void()> scrollToTop;         // after a first page with rows
+};
+
+// The sending of one GET: the address, the parameters, and the two blocks. The default goes to
+// the route API server through the app's request wrapper.
+using PagedListSuccess = std::function<void(const kit::Value& reply)>;
+using PagedListFailure = std::function<void()>;
+using PagedListSend =
+    std::function<void(const std::string& url, const kit::Value& params, PagedListSuccess, PagedListFailure)>;
+
+class PagedList : public kit::Object {
+public:
+    explicit PagedList(PagedListSpec spec);
+
+    const PagedListSpec& spec() const { return spec_; }
+    PagedListSpec& mutableSpec() { return spec_; }
+    PagedListView view;
+    // Replaced by tests; the default is the app's request wrapper.
+    PagedListSend send;
+    // Lets a screen add parameters of its own to each list request just before it goes (first:
+    // whether it is a first page).
+    std::function<void(kit::Dictionary& params, bool first)> decorate;
+    // Called after a reply replaced or extended the rows (before view.reload), with the reply.
+    std::function<void(const kit::Value& reply, bool first)> replyApplied;
+
+    // The rows shown.
+    const std::vector<kit::Value>& rows() const { return rows_; }
+    std::vector<kit::Value>& mutableRows() { return rows_; }
+    std::string idOf(const kit::Value& row) const;
+    bool atEnd() const { return atEnd_; }
+    // Whether the latest first page (or search) is in.
+    bool loaded() const { return loaded_ && !waitingFirst_; }
+    std::int64_t nextPage() const { return nextPage_; }
+    // The keyword of the search on display; absent for the full list.
+    const std::optional<std::string>& keyword() const { return keyword_; }
+    // Filters that the next first pages and next pages keep (a time window); cleared by clearFilter.
+    void setFilter(kit::Dictionary filter) { filter_ = std::move(filter); }
+    void clearFilter() { filter_ = kit::Dictionary(); }
+
+    // The first page (clears the search); the wait box when asked for.
+    void loadFirst(bool wait);
+    // The next page of the list or search on display; nothing when at the end.
+    void loadMore();
+    // A search for the keyword (one request per call); an empty keyword is refused by the caller.
+    void search(const std::string& keyword, bool wait = true);
+
+    // A state change: the route and its parameters. `batch` empties the selection after success;
+    // `applied` replaces the default follow-up (reload the first page without the wait box).
+    struct Change {
+        std::string route;
+        kit::Dictionary params;
+        bool batch = false;
+        std::function<void(const kit::Value& reply)> applied;
+    };
+    void change(Change change);
+
+    // Selection.
+    bool isSelected(const std::string& id) const;
+    void setSelected(const std::string& id, bool selected);
+    void clearSelection() { selected_.clear(); }
+    // Ticks every row the filter accepts (all without one), in list order.
+    void selectAll(const std::function<bool(const kit::Value&)>& accept = nullptr);
+    const std::vector<std::string>& selectedIds() const { return selected_; }
+    // The ticked ids joined by ",".
+    std::string joinedSelection() const;
+
+    // The route API address of a route.
+    std::string urlOf(const std::string& route) const;
+
+private:
+    struct Handle {};
+    using HandlePtr = std::shared_ptr<Handle>;
+
+    bool isOnline() const;
+    void hideAndEnd();
+    void sendList(kit::Dictionary params, bool first, bool isSearch, bool wait);
+    void applyList(const kit::Value& reply, bool first, bool isSearch);
+    std::vector<kit::Value> rowsIn(const kit::Value& reply, bool isSearch) const;
+    void markEnd(bool atEnd, bool announce);
+    void pruneSelection();
+
+    PagedListSpec spec_;
+    std::vector<kit::Value> rows_;
+    std::vector<std::string> selected_;
+    std::optional<std::string> keyword_;
+    kit::Dictionary filter_;
+    std::int64_t nextPage_ = 0;
+    std::int64_t bound_ = 0;
+    std::size_t firstPageSize_ = 0;
+    bool atEnd_ = false;
+    bool loaded_ = false;
+    // A first page (or search) is on its way: a next page waits for it.
+    bool waitingFirst_ = false;
+    HandlePtr listHandle_;
+    HandlePtr changeHandle_;
+};
+
+} // namespace pellak

@@ -1,0 +1,294 @@
+// The activity screens over the stand-in: the organiser's list, the management hub and the
+// sign-up review, the scanner with good and hostile codes, and the participant's lists.
+
+#include "support/StandIn.h"
+
+#include "activity/ActivityManagerController.h"
+#include "activity/AdminActivityController.h"
+#include "activity/AdminActivityScanController.h"
+#include "activity/UserActivityController.h"
+#include "activitymanage/ActivityScreens.h"
+#include "activitymanage/ParticipantCells.h"
+#include "activitymanage/ParticipantListScreen.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/net/OperationQueue.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ScreenRegistry.h"
+#include "kit/ui/Window.h"
+#include "net/NetworkObject.h"
+#include "net/Object+PortAPI.h"
+#include "widgets/ImageView+WebCache.h"
+#include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace pellak {
+namespace {
+
+class ActivityScreens : public kit::testing::StandInTest {
+protected:
+    void SetUp() override {
+        kit::testing::StandInTest::SetUp();
+        NetworkObject::reset();
+        MyMBProgressHUD::reset();
+        registerActivityScreens();
+        root = kit::create<kit::ViewController>();
+        navigation = kit::create<kit::NavigationController>(root);
+        window = kit::create<kit::Window>();
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        kit::testing::runUntilIdle();
+    }
+    void TearDown() override {
+        settle();
+        if (window) {
+            for (const auto& view : kit::testing::findViews(window, [](const kit::View&) { return true; })) {
+                WebCache::cancelImageLoad(view);
+            }
+            window->setRootViewController(nullptr);
+        }
+        MyMBProgressHUD::reset();
+        window.reset();
+        kit::Application::reset();
+        kit::testing::StandInTest::TearDown();
+    }
+
+    void signIn(const char* phone, const char* password) {
+        bool done = false;
+        PortAPI::login(
+            *root, std::string(phone), std::string(password), [&] { done = true; },
+            [&](const PortAPI::Failure& failure) {
+                ADD_FAILURE() << failure.text();
+                done = true;
+            });
+        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+        kit::testing::runUntilIdle();
+    }
+    void officer() { signIn("13800000003", "ganbu123"); }
+    void student() { signIn("13800000001", "xuesheng123"); }
+
+    template <class T> std::shared_ptr<T> push(std::shared_ptr<T> screen) {
+        navigation->pushViewController(screen, false);
+        kit::testing::runUntilIdle();
+        kit::testing::advance(1);
+        settle();
+        return screen;
+    }
+    void settle() {
+        kit::testing::runUntil([] { return !MyMBProgressHUD::isShow(); }, 20);
+        for (int i = 0; i < 3; ++i) {
+            kit::testing::runUntilIdle();
+            kit::testing::advance(1);
+        }
+        kit::testing::runUntil([] { return !MyMBProgressHUD::isShow(); }, 20);
+        kit::testing::runUntilIdle();
+    }
+    bool waitFor(const std::function<bool()>& done) { return kit::testing::runUntil(done, 20); }
+    std::size_t logCount(const std::string& route) const {
+        std::size_t count = 0;
+        for (const auto& line : standInLog()) {
+            count += line.find(route) != std::string::npos ? 1 : 0;
+        }
+        return count;
+    }
+    std::vector<std::string> toasts() {
+        kit::testing::advance(10);
+        return kit::testing::toastHistory();
+    }
+
+    std::shared_ptr<kit::ViewController> root;
+    std::shared_ptr<kit::NavigationController> navigation;
+    std::shared_ptr<kit::Window> window;
+};
+
+TEST_F(ActivityScreens, OrganiserListPagesToItsEndAndGuardsOthersActivities) {
+    officer();
+    auto screen = push(kit::create<AdminActivityController>());
+    ASSERT_TRUE(waitFor([&] { return screen->list() && screen->list()->loaded(); }));
+    EXPECT_EQ(screen->list()->rows().size(), 10U);
+    screen->list()->loadMore();
+    ASSERT_TRUE(waitFor([&] { return screen->list()->atEnd(); }));
+    settle();
+    EXPECT_EQ(screen->list()->rows().size(), 15U);
+    const auto shown = toasts();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "到头啦~"), shown.end());
+
+    // Someone else's activity: the hint, no hub.
+    kit::Value foreign;
+    for (const auto& row : screen->list()->rows()) {
+        if (row["user_id"].stringValue() != "3") {
+            foreign = row;
+        }
+    }
+    ASSERT_TRUE(foreign.isDictionary());
+    screen->CellButtonClick(foreign);
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(navigation->topViewController(), screen);
+
+    // The community tab sends its sponsor; a month window its "-10" days.
+    screen->chooseTab(SponsorTab::Community);
+    ASSERT_TRUE(waitFor([&] { return screen->list()->loaded(); }));
+    for (const auto& row : screen->list()->rows()) {
+        EXPECT_EQ(row["sponsor"].stringValue(), "2");
+    }
+    screen->choseDate("2010-01-10", "2010-02-10");
+    ASSERT_TRUE(waitFor([&] { return screen->list()->loaded(); }));
+    settle();
+    EXPECT_TRUE(screen->list()->rows().empty());
+}
+
+TEST_F(ActivityScreens, HubCountsOpenTheReviewWithItsStarAndAPassReachesTheServer) {
+    officer();
+    auto hub = kit::create<ActivityManagerController>();
+    hub->activity_id = "101";
+    hub->activitymethodtype = 3;
+    push(hub);
+    ASSERT_TRUE(waitFor([&] { return hub->loaded; }));
+    EXPECT_EQ(hub->entersum, "13");
+    EXPECT_EQ(ActivityManagerController::rowsFor(3).size(), 4U);
+    EXPECT_EQ(ActivityManagerController::rowsFor(5).size(), 1U);
+    EXPECT_TRUE(ActivityManagerController::rowsFor(4).empty());
+    EXPECT_FALSE(hub->scanButton->isHidden());
+
+    hub->openRow(ActivityManagerController::Row::Review);
+    kit::testing::runUntilIdle();
+    auto review = std::dynamic_pointer_cast<ParticipantListScreen>(navigation->topViewController());
+    ASSERT_TRUE(review);
+    EXPECT_EQ(review->kind(), ManagerList::CheckManager);
+    EXPECT_TRUE(review->needShowRedStar);
+    ASSERT_TRUE(waitFor([&] { return review->list() && review->list()->loaded(); }));
+    settle();
+    ASSERT_EQ(review->list()->rows().size(), 10U);
+    const std::string first = review->list()->idOf(review->list()->rows().front());
+
+    // Pass the first at once; the list comes back without them.
+    review->tableView->layoutIfNeeded();
+    auto cells = kit::testing::findViews<ActivityManagersBaseViewCell>(review->tableView);
+    ASSERT_FALSE(cells.empty());
+    std::shared_ptr<ActivityManagersBaseViewCell> firstCell;
+    for (const auto& cell : cells) {
+        if (review->list()->idOf(cell->dic) == first) {
+            firstCell = cell;
+        }
+    }
+    ASSERT_TRUE(firstCell);
+    ASSERT_TRUE(kit::testing::tap(firstCell->rightButton));
+    settle();
+    EXPECT_EQ(logCount("T3BlcmF0ZQ"), 1U);
+    EXPECT_TRUE(waitFor([&] {
+        kit::testing::runUntilIdle();
+        const auto& rows = review->list()->rows();
+        return std::none_of(rows.begin(), rows.end(),
+                            [&](const kit::Value& row) { return review->list()->idOf(row) == first; });
+    }));
+
+    // Edit mode: nothing ticked asks to tick first; select all leaves out the refused.
+    review->editButtonClicked();
+    review->bottomRightClicked();
+    EXPECT_EQ(kit::testing::lastToast().value_or(""), ParticipantListScreen::kTickFirst);
+    review->selectAllButtonClicked();
+    for (const auto& id : review->list()->selectedIds()) {
+        for (const auto& row : review->list()->rows()) {
+            if (review->list()->idOf(row) == id) {
+                EXPECT_NE(row["selected"].stringValue(), "2");
+            }
+        }
+    }
+    for (const auto& row : review->shownRows()) {
+        EXPECT_NE(row["selected"].stringValue(), "2");
+    }
+}
+
+TEST_F(ActivityScreens, ScannerRefusesHostileCodesAndSignsTheStudentInOnce) {
+    officer();
+    auto scanner = kit::create<AdminActivityScanController>();
+    scanner->activity_id = "101";
+    push(scanner);
+    int refreshes = 0;
+    auto token = kit::NotificationCenter::defaultCenter().addObserver(
+        AdminActivityScanController::kRefreshNotify, nullptr, [&](const kit::Notification&) { ++refreshes; });
+
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case hostile[] = {
+        {"an array", R"(["sign-101-1","1","101"])"},
+        {"a string", R"("sign-101-1")"},
+        {"a bar code", "9787111128069"},
+        {"1 MB of text", std::string(1 << 20, 'a')},
+        {"another activity's code", R"({"qrcodeId":"sign-102-1","userId":"1","activityId":"102"})"},
+        {"a field that is an object", R"({"qrcodeId":{"x":1},"userId":"1","activityId":"101"})"},
+        {"a missing field", R"({"userId":"1","activityId":"101"})"},
+        {"a NUL inside", std::string("{\"qrcodeId\":\"a\0b\"", 17)},
+    };
+    for (const auto& c : hostile) {
+        SCOPED_TRACE(c.name);
+        scanner->didReadCode(c.text);
+        settle();
+        EXPECT_EQ(kit::testing::lastToast().value_or(""), AdminActivityScanController::kInvalid);
+        EXPECT_FALSE(MyMBProgressHUD::isShow());
+    }
+    EXPECT_EQ(logCount("U2lnbmlu"), 0U);
+
+    scanner->didReadCode(R"({"qrcodeId":"sign-101-1","userId":"1","activityId":101})");
+    settle();
+    EXPECT_EQ(logCount("U2lnbmlu"), 1U);
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_NE(navigation->topViewController(), scanner);
+    kit::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(ActivityScreens, ParticipantListsShowEveryStateAndRemoveACollection) {
+    student();
+    auto lists = push(kit::create<UserActivityController>());
+    lists->chooseTab(ParticipantTab::Mine);
+    ASSERT_TRUE(waitFor([&] { return lists->list()->loaded(); }));
+    settle();
+    std::vector<int> kinds;
+    for (const auto& row : lists->list()->rows()) {
+        kinds.push_back(funcTypeFor(row, -9));
+    }
+    for (int kind : {0, 1, 2, 3, 4, 5, 6}) {
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+    }
+
+    lists->chooseTab(ParticipantTab::Collected);
+    ASSERT_TRUE(waitFor([&] { return lists->list()->loaded(); }));
+    settle();
+    ASSERT_EQ(lists->list()->rows().size(), 3U);
+    lists->removeCollected(lists->list()->rows().front());
+    settle();
+    EXPECT_EQ(lists->list()->rows().size(), 2U);
+    lists->chooseTab(ParticipantTab::Collected);
+    ASSERT_TRUE(waitFor([&] { return lists->list()->loaded(); }));
+    settle();
+    EXPECT_EQ(lists->list()->rows().size(), 2U) << "the removal reached the server";
+}
+
+TEST(ActivityRows, StateButtonKindsFollowTheRecord) {
+    struct Case {
+        int audited;
+        const char* signin;
+        int kind;
+    };
+    const Case cases[] = {{0, "1", 0}, {1, "1", 1},  {1, "0", 6},  {2, "1", 3},
+                          {3, "1", 2}, {-1, "1", 4}, {-2, "1", 5}, {7, "1", 42}};
+    for (const auto& c : cases) {
+        const kit::Value record(
+            kit::Dictionary{{"auditedStatus", kit::Value(c.audited)}, {"signin", kit::Value(c.signin)}});
+        EXPECT_EQ(funcTypeFor(record, 42), c.kind) << c.audited;
+    }
+}
+
+} // namespace
+} // namespace pellak

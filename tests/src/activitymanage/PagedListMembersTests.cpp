@@ -1,0 +1,456 @@
+// The paged-list engine across its member lists: the guards of list requests and state changes
+// with replies delivered out of order, paging and its end, search, selection, and hostile replies.
+// One table of members, one table of cases; every case runs on every member.
+
+#include "activity/ActivityLists.h"
+#include "activitymanage/ManagerLists.h"
+#include "kit/foundation/Json.h"
+#include "kit/testing/Fixture.h"
+#include "widgets/PagedList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pellak {
+namespace {
+
+struct Member {
+    const char* name;
+    std::function<PagedListSpec()> spec;
+};
+
+const std::vector<Member>& members() {
+    static const std::vector<Member> all{
+        {"SignManager", [] { return managerListSpec(ManagerList::SignManager, "7"); }},
+        {"CheckManager", [] { return managerListSpec(ManagerList::CheckManager, "7"); }},
+        {"SignUpManager", [] { return managerListSpec(ManagerList::SignUpManager, "7"); }},
+        {"ExceptionManager", [] { return managerListSpec(ManagerList::ExceptionManager, "7"); }},
+        {"AdminSignManager", [] { return managerListSpec(ManagerList::AdminSignManager, "7"); }},
+        {"ClubCheck", [] { return managerListSpec(ManagerList::ClubCheck, "7"); }},
+        {"OrganiserList", [] { return organiserListSpec("10", SponsorTab::All); }},
+        {"ParticipantList", [] { return participantListSpec("10", "3", ParticipantTab::Mine); }},
+    };
+    return all;
+}
+
+// A scripted server: requests wait until the test answers them, in any order.
+struct Pending {
+    std::string url;
+    kit::Value params;
+    PagedListSuccess success;
+    PagedListFailure failure;
+};
+
+// What the screen was asked to do.
+struct Screen {
+    int waitShown = 0;
+    int waitHidden = 0;
+    int endLoading = 0;
+    int reloads = 0;
+    bool atEnd = false;
+    std::optional<bool> empty;
+    std::vector<std::string> toasts;
+    bool online = true;
+
+    bool waitVisible() const { return waitShown > waitHidden; }
+    int count(const std::string& toast) const {
+        return static_cast<int>(std::count(toasts.begin(), toasts.end(), toast));
+    }
+};
+
+kit::Value nested(const std::vector<std::string>& path, std::size_t from, const kit::Value& leaf,
+                  kit::Dictionary into) {
+    if (from + 1 == path.size()) {
+        into.set(path[from], leaf);
+        return kit::Value(into);
+    }
+    auto inner = into[path[from]].dictionary().value_or(kit::Dictionary()).mutableCopy();
+    into.set(path[from], nested(path, from + 1, leaf, inner));
+    return kit::Value(into);
+}
+
+class Harness {
+public:
+    explicit Harness(const Member& member) : spec(member.spec()) {
+        list = kit::create<PagedList>(spec);
+        list->send = [this](const std::string& url, const kit::Value& params, PagedListSuccess success,
+                            PagedListFailure failure) {
+            pending.push_back(Pending{url, params, std::move(success), std::move(failure)});
+        };
+        list->view.showWait = [this](const std::string&) { ++screen.waitShown; };
+        list->view.hideWait = [this] {
+            if (screen.waitVisible()) {
+                ++screen.waitHidden;
+            }
+        };
+        list->view.endLoading = [this] { ++screen.endLoading; };
+        list->view.reload = [this] { ++screen.reloads; };
+        list->view.setAtEnd = [this](bool end) { screen.atEnd = end; };
+        list->view.showEmpty = [this](bool empty) { screen.empty = empty; };
+        list->view.toast = [this](const std::string& text) { screen.toasts.push_back(text); };
+        list->view.online = [this] { return screen.online; };
+    }
+
+    // Rows named by their ids.
+    kit::Value rows(const std::vector<std::string>& ids) const {
+        kit::Array array;
+        for (const auto& id : ids) {
+            array.add(
+                kit::Value(kit::Dictionary{{spec.idKey, kit::Value(id)}, {"name", kit::Value("n" + id)}}));
+        }
+        return kit::Value(array);
+    }
+    // A list reply holding the rows, and the bound that says "more pages follow" or "the end".
+    // pageCount: the count of pages the list has (the page-count rule).
+    kit::Value listReply(const std::vector<std::string>& ids, bool more = true, bool search = false,
+                         int pageCount = 5) const {
+        kit::Dictionary reply{{"error", kit::Value(0)}, {"message", kit::Value("")}};
+        const auto& path = search && !spec.searchRowsPath.empty() ? spec.searchRowsPath : spec.rowsPath;
+        kit::Value body = nested(path, 0, rows(ids), reply.mutableCopy());
+        if (!search && !spec.boundPath.empty()) {
+            kit::Value bound;
+            switch (spec.endRule) {
+            case PagedEnd::PageCount:
+                bound = kit::Value(more ? pageCount : 1);
+                break;
+            case PagedEnd::PagerStatus:
+                bound = kit::Value(more ? 1 : 0);
+                break;
+            default:
+                bound = kit::Value(more ? 1000 : 0);
+            }
+            body = nested(spec.boundPath, 0, bound, body.dictionary()->mutableCopy());
+        }
+        return body;
+    }
+    static kit::Value ok() { return kit::Value(kit::Dictionary{{"error", kit::Value(0)}}); }
+
+    void answer(std::size_t index, const kit::Value& reply) {
+        ASSERT_LT(index, pending.size());
+        auto success = pending[index].success;
+        success(reply);
+    }
+    void fail(std::size_t index) {
+        ASSERT_LT(index, pending.size());
+        auto failure = pending[index].failure;
+        failure();
+    }
+    std::vector<std::string> shownIds() const {
+        std::vector<std::string> ids;
+        for (const auto& row : list->rows()) {
+            ids.push_back(list->idOf(row));
+        }
+        return ids;
+    }
+    PagedList::Change change(bool batch = false) const {
+        return PagedList::Change{
+            ManagerRoutes::kOperate, kit::Dictionary{{"userId", kit::Value("1")}}, batch, {}};
+    }
+    std::vector<std::string> page(int first, int count) const {
+        std::vector<std::string> ids;
+        for (int i = 0; i < count; ++i) {
+            ids.push_back(std::to_string(first + i));
+        }
+        return ids;
+    }
+
+    PagedListSpec spec;
+    std::shared_ptr<PagedList> list;
+    std::vector<Pending> pending;
+    Screen screen;
+};
+
+struct Case {
+    const char* name;
+    std::function<void(Harness&)> run;
+};
+
+const std::vector<Case>& guardCases() {
+    static const std::vector<Case> cases{
+        {"list then list: the newer reply wins whatever the order",
+         [](Harness& h) {
+             h.list->loadFirst(true);
+             h.list->loadFirst(false);
+             h.answer(1, h.listReply({"b1", "b2"}));
+             h.answer(0, h.listReply({"a1"}));
+             EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"b1", "b2"}));
+             EXPECT_FALSE(h.screen.waitVisible());
+             EXPECT_TRUE(h.screen.toasts.empty());
+             EXPECT_GE(h.screen.endLoading, 2);
+         }},
+        {"equal parameters are still different requests",
+         [](Harness& h) {
+             h.list->loadFirst(false);
+             h.list->loadFirst(false);
+             EXPECT_TRUE(h.pending[0].params.isEqual(h.pending[1].params));
+             h.answer(0, h.listReply({"old"}));
+             EXPECT_FALSE(h.list->loaded());
+             h.answer(1, h.listReply({"new"}));
+             EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"new"}));
+         }},
+        {"change then list: the change's late reply reloads instead of reporting failure",
+         [](Harness& h) {
+             h.list->loadFirst(false);
+             h.answer(0, h.listReply({"1", "2"}));
+             h.list->change(h.change());
+             h.list->loadFirst(false);
+             const auto sent = h.pending.size();
+             h.answer(1, Harness::ok());
+             EXPECT_EQ(h.screen.count(h.spec.changeFailedText), 0);
+             EXPECT_EQ(h.pending.size(), sent + 1) << "the stale change reloads the first page";
+             EXPECT_FALSE(h.screen.waitVisible());
+             h.answer(h.pending.size() - 1, h.listReply({"2"}));
+             h.answer(2, h.listReply({"1", "2"}));
+             EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"2"}));
+         }},
+        {"list then change: the list applies, the change reports success and reloads",
+         [](Harness& h) {
+             h.list->loadFirst(true);
+             h.list->change(h.change());
+             h.answer(0, h.listReply({"1", "2"}));
+             EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"1", "2"}));
+             h.answer(1, Harness::ok());
+             EXPECT_EQ(h.screen.count(h.spec.changeDoneText), 1);
+             EXPECT_EQ(h.pending.size(), 3U);
+             EXPECT_FALSE(h.screen.waitVisible());
+         }},
+        {"offline first page then change: nothing hangs, the change applies",
+         [](Harness& h) {
+             h.screen.online = false;
+             h.list->loadFirst(true);
+             EXPECT_TRUE(h.pending.empty());
+             EXPECT_EQ(h.screen.endLoading, 1);
+             EXPECT_FALSE(h.screen.waitVisible());
+             h.list->change(h.change());
+             EXPECT_EQ(h.screen.count(h.spec.offlineText), 1);
+             h.screen.online = true;
+             h.list->change(h.change());
+             h.answer(0, Harness::ok());
+             EXPECT_EQ(h.screen.count(h.spec.changeDoneText), 1);
+             EXPECT_FALSE(h.screen.waitVisible());
+         }},
+        {"two changes in quick succession: neither reports failure, the list shows the outcome",
+         [](Harness& h) {
+             h.list->change(h.change());
+             h.list->change(h.change());
+             h.answer(0, Harness::ok());
+             EXPECT_EQ(h.pending.size(), 3U) << "the superseded change reloads";
+             h.answer(1, Harness::ok());
+             EXPECT_EQ(h.screen.count(h.spec.changeFailedText), 0);
+             EXPECT_EQ(h.pending.size(), 4U);
+             h.answer(3, h.listReply({"9"}));
+             h.answer(2, h.listReply({"8"}));
+             EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"9"}));
+             EXPECT_FALSE(h.screen.waitVisible());
+         }},
+        {"a change that fails in transport says so and hides the wait box",
+         [](Harness& h) {
+             h.list->change(h.change());
+             h.fail(0);
+             EXPECT_EQ(h.screen.count(h.spec.changeFailedText), 1);
+             EXPECT_FALSE(h.screen.waitVisible());
+         }},
+        {"a refused list reply and a failed one leave the rows and take the indicators down",
+         [](Harness& h) {
+             h.list->loadFirst(true);
+             h.answer(0, h.listReply({"1"}));
+             h.list->loadFirst(true);
+             h.answer(1, kit::Value(kit::Dictionary{{"error", kit::Value(3)}, {"data", kit::Value::null()}}));
+             h.list->loadFirst(true);
+             h.fail(2);
+             EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"1"}));
+             EXPECT_FALSE(h.screen.waitVisible());
+             EXPECT_EQ(h.screen.endLoading, 3);
+         }},
+    };
+    return cases;
+}
+
+const std::vector<Case>& pagingCases() {
+    static const std::vector<Case> cases{
+        {"pages append; a short page shows its rows and ends the list, once",
+         [](Harness& h) {
+             h.list->loadFirst(true);
+             h.answer(0, h.listReply(h.page(0, 10)));
+             EXPECT_FALSE(h.screen.atEnd);
+             h.list->loadMore();
+             ASSERT_EQ(h.pending.size(), 2U);
+             EXPECT_EQ(h.pending[1].params[h.spec.pageKey].integerValue(), h.spec.firstPage + 1);
+             h.answer(1, h.listReply(h.page(10, 10)));
+             EXPECT_EQ(h.list->rows().size(), 20U);
+             h.list->loadMore();
+             EXPECT_EQ(h.pending[2].params[h.spec.pageKey].integerValue(), h.spec.firstPage + 2);
+             h.answer(2, h.listReply(h.page(20, 3)));
+             EXPECT_EQ(h.list->rows().size(), 23U);
+             EXPECT_TRUE(h.screen.atEnd);
+             EXPECT_EQ(h.screen.count("到头啦~"), h.spec.endToast ? 1 : 0);
+             h.list->loadMore();
+             EXPECT_EQ(h.pending.size(), 3U) << "nothing is asked past the end";
+         }},
+        {"the last page by the server's count is shown before the end",
+         [](Harness& h) {
+             h.list->loadFirst(false);
+             h.answer(0, h.listReply(h.page(0, 10), true, false, 2));
+             EXPECT_FALSE(h.screen.atEnd);
+             h.list->loadMore();
+             h.answer(1, h.listReply(h.page(10, 10), false));
+             EXPECT_EQ(h.list->rows().size(), 20U);
+             EXPECT_TRUE(h.screen.atEnd);
+         }},
+        {"an empty page ends the list; an empty first page shows the empty state",
+         [](Harness& h) {
+             h.list->loadFirst(false);
+             h.answer(0, h.listReply({}));
+             EXPECT_EQ(h.screen.empty, std::optional<bool>(true));
+             EXPECT_TRUE(h.screen.atEnd);
+             h.list->loadFirst(false);
+             h.answer(1, h.listReply(h.page(0, 10)));
+             EXPECT_EQ(h.screen.empty, std::optional<bool>(false));
+             h.list->loadMore();
+             h.answer(2, h.listReply({}));
+             EXPECT_TRUE(h.screen.atEnd);
+             EXPECT_EQ(h.list->rows().size(), 10U);
+         }},
+        {"a next page superseded by a refresh only ends the loading state",
+         [](Harness& h) {
+             h.list->loadFirst(false);
+             h.answer(0, h.listReply(h.page(0, 10)));
+             h.list->loadMore();
+             h.list->loadFirst(false);
+             h.answer(1, h.listReply(h.page(10, 10)));
+             EXPECT_EQ(h.list->rows().size(), 10U);
+             h.answer(2, h.listReply(h.page(100, 10)));
+             EXPECT_EQ(h.shownIds().front(), "100");
+         }},
+    };
+    return cases;
+}
+
+const std::vector<Case>& searchAndSelectionCases() {
+    static const std::vector<Case> cases{
+        {"a search replaces the rows and resets paging; a refresh returns to the list",
+         [](Harness& h) {
+             if (h.spec.searchRoute.empty()) {
+                 return; // a list without a search
+             }
+             h.list->loadFirst(false);
+             h.answer(0, h.listReply(h.page(0, 10)));
+             h.list->search("张", true);
+             EXPECT_EQ(h.pending[1].params[h.spec.searchKey].stringValue(), "张");
+             EXPECT_FALSE(h.pending[1].params.dictionary()->contains(h.spec.pageKey));
+             h.answer(1, h.listReply({"s1"}, true, true));
+             EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"s1"}));
+             EXPECT_FALSE(h.screen.waitVisible());
+             h.list->loadMore();
+             EXPECT_EQ(h.pending.size(), 2U) << "a load-more never appends the full list to a search";
+             h.list->loadFirst(false);
+             h.answer(2, h.listReply(h.page(0, 10)));
+             EXPECT_FALSE(h.list->keyword());
+             EXPECT_EQ(h.list->rows().size(), 10U);
+         }},
+        {"an offline search takes its wait box down",
+         [](Harness& h) {
+             h.screen.online = false;
+             h.screen.waitShown = 1; // the screen showed "查询中..." before asking
+             h.list->search("x", true);
+             EXPECT_FALSE(h.screen.waitVisible());
+             EXPECT_TRUE(h.pending.empty());
+         }},
+        {"the selection is pruned by a reload and emptied by a batch",
+         [](Harness& h) {
+             h.list->loadFirst(false);
+             h.answer(0, h.listReply({"1", "2", "3"}));
+             h.list->selectAll();
+             EXPECT_EQ(h.list->joinedSelection(), "1,2,3");
+             h.list->setSelected("2", false);
+             EXPECT_EQ(h.list->joinedSelection(), "1,3");
+             h.list->loadFirst(false);
+             h.answer(1, h.listReply({"2", "3"}));
+             EXPECT_EQ(h.list->joinedSelection(), "3");
+             h.list->change(h.change(true));
+             h.answer(2, Harness::ok());
+             EXPECT_TRUE(h.list->selectedIds().empty());
+         }},
+    };
+    return cases;
+}
+
+const std::vector<Case>& hostileCases() {
+    static const std::vector<Case> cases{
+        {"data null, an array for an object, text counts, rows that are not objects",
+         [](Harness& h) {
+             const std::vector<std::string> bodies{
+                 R"({"error":0,"data":null})",
+                 R"({"error":0,"data":[1,2,3]})",
+                 R"({"error":"0","data":{"enter":"many","data":{"x":1},"sign":7,"activities":null,"num":"9"}})",
+                 R"({"error":0,"data":{"enter":[1,"a",null,[]],"data":[1,"a",null],"sign":[[]],"activities":[7]}})",
+                 R"([])",
+                 R"("error")",
+                 R"({"error":{"a":1}})",
+             };
+             for (std::size_t i = 0; i < bodies.size(); ++i) {
+                 h.list->loadFirst(true);
+                 h.answer(i, kit::json::parse(bodies[i]));
+                 EXPECT_TRUE(h.list->rows().empty()) << bodies[i];
+                 EXPECT_FALSE(h.screen.waitVisible()) << bodies[i];
+             }
+         }},
+        {"20,000 rows show once each",
+         [](Harness& h) {
+             h.list->loadFirst(false);
+             h.answer(0, h.listReply(h.page(0, 20000)));
+             EXPECT_EQ(h.list->rows().size(), 20000U);
+             EXPECT_EQ(h.screen.reloads, 1);
+         }},
+    };
+    return cases;
+}
+
+class PagedListMembers : public kit::testing::Test {
+protected:
+    void runAll(const std::vector<Case>& cases) {
+        for (const auto& member : members()) {
+            for (const auto& testCase : cases) {
+                SCOPED_TRACE(std::string(member.name) + ": " + testCase.name);
+                Harness harness(member);
+                testCase.run(harness);
+            }
+        }
+    }
+};
+
+TEST_F(PagedListMembers, GuardsWithRepliesOutOfOrder) {
+    runAll(guardCases());
+}
+
+TEST_F(PagedListMembers, PagingAndItsEnd) {
+    runAll(pagingCases());
+}
+
+TEST_F(PagedListMembers, SearchAndSelection) {
+    runAll(searchAndSelectionCases());
+}
+
+TEST_F(PagedListMembers, HostileReplies) {
+    runAll(hostileCases());
+}
+
+TEST(PagedListSpecs, MembersAskTheirOwnRoutes) {
+    EXPECT_EQ(managerListSpec(ManagerList::SignUpManager, "7").rowsPath,
+              (std::vector<std::string>{"data", "sign"}));
+    EXPECT_EQ(managerListSpec(ManagerList::CheckManager, "7").searchParams["selected"].integerValue(), 0);
+    EXPECT_EQ(managerListSpec(ManagerList::SignUpManager, "7").searchParams["selected"].integerValue(), 4);
+    EXPECT_FALSE(organiserListSpec("10", SponsorTab::All).fixedParams.contains("sponsor"));
+    EXPECT_EQ(organiserListSpec("10", SponsorTab::Community).fixedParams["sponsor"].integerValue(), 2);
+    EXPECT_EQ(
+        participantListSpec("10", "3", ParticipantTab::Collected).fixedParams["collectUserId"].stringValue(),
+        "3");
+}
+
+} // namespace
+} // namespace pellak
