@@ -8,18 +8,17 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellak::testing {
 
 // Problems known and waiting for their fix, each matched by the start of its description. Remove
 // an entry with its fix; add none for a problem that can be fixed now.
-inline constexpr std::string_view kKnownLookProblems[] = {
-    "",
-};
+inline const std::vector<std::string_view> kKnownLookProblems = {};
 
 inline bool knownLookProblem(const std::string& description) {
     for (std::string_view known : kKnownLookProblems) {
-        if (!known.empty() && description.starts_with(known)) {
+        if (description.starts_with(known)) {
             return true;
         }
     }
