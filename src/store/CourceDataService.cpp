@@ -2,6 +2,7 @@
 
 #include "Entity/CourceVO.h"
 #include "kit/store/Database.h"
+#include "store/ObjectStore.h"
 
 #include <mutex>
 
@@ -15,7 +16,7 @@ constexpr const char* kCourseColumns = "ctid, usercourseid, classrome, weeks, da
 void ensureCourseTables(kit::sql::Database& context) {
     // Created on first use, like every table of the object store; the statements are kept by the
     // connection, so a later run costs one step each.
-    context.run("CREATE TABLE IF NOT EXISTS SchoolOpenEnity(schooolOpen TEXT)");
+    ObjectStore::ensureTable(context, "SchoolOpenEnity", "schooolOpen TEXT");
     context.run("CREATE TABLE IF NOT EXISTS CourseTimeEntity(ctid TEXT, usercourseid TEXT, classrome TEXT,"
                 " weeks TEXT, day TEXT, begin TEXT, \"end\" TEXT, coursename TEXT, teacherName TEXT,"
                 " teacherid TEXT, userid TEXT, remarks TEXT)");

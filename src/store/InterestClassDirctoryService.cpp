@@ -3,6 +3,7 @@
 #include "CoreLib/DebugLog.h"
 #include "Entity/VideoEntity.h"
 #include "kit/store/Database.h"
+#include "store/ObjectStore.h"
 
 #include <string>
 
@@ -11,8 +12,9 @@ namespace pellak {
 namespace {
 
 void ensureDirctoryTable(kit::sql::Database& context) {
-    context.exec("CREATE TABLE IF NOT EXISTS InterestClassDirctory("
-                 "subcategoryId TEXT, videoId TEXT, playtime REAL, alltime REAL, isPlayFinish INTEGER)");
+    ObjectStore::ensureTable(
+        context, "InterestClassDirctory",
+        "subcategoryId TEXT, videoId TEXT, playtime REAL, alltime REAL, isPlayFinish INTEGER");
 }
 
 std::string videoKey(std::int64_t id) {

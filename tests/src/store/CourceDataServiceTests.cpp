@@ -204,7 +204,7 @@ TEST_F(TimetableStoreTest, TermStartKeepsTheLatestVisibleText) {
     EXPECT_EQ(count.integer(0), 0);
 }
 
-TEST_F(TimetableStoreTest, DamagedStoreFileReadsAsEmpty) {
+TEST_F(TimetableStoreTest, ADamagedStoreFileIsSetAsideAndAFreshOneServes) {
     const auto path = home() / "damaged.sqlite";
     {
         std::ofstream out(path, std::ios::binary);
@@ -213,10 +213,11 @@ TEST_F(TimetableStoreTest, DamagedStoreFileReadsAsEmpty) {
     kit::sql::Database damaged;
     damaged.open(path);
     put(slot("1", "1"), "1"); // the good store keeps working beside it
-    CourceDataService::createOrUpdateCourceTime(*slot("1", "1"), "课", "", "", "1", "", damaged);
     EXPECT_TRUE(CourceDataService::selectCourceTimeByWeek("1", "1", damaged).empty());
     EXPECT_FALSE(CourceDataService::selectIsCourceTimeByUserId("1", damaged));
     EXPECT_EQ(CourceDataService::getSchoolOpenTime(damaged), "");
+    CourceDataService::createOrUpdateCourceTime(*slot("2", "1"), "课", "", "", "1", "", damaged);
+    EXPECT_EQ(CourceDataService::selectCourceTimeByWeek("1", "1", damaged).size(), 1u);
     EXPECT_EQ(rows(), 1);
 }
 
