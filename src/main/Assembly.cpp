@@ -6,6 +6,7 @@
 #include "activitymanage/ActivityScreens.h"
 #include "app/AppSetup.h"
 #include "main/AppWebServices.h"
+#include "messages/MessageScreens.h"
 #include "timetable/TimetableScreens.h"
 #include "web/WebScreens.h"
 
@@ -19,6 +20,7 @@ const std::vector<Registration>& registrations() {
         {"wallet", registerWalletScreens},
         {"timetable", registerTimetableScreens},
         {"activities and organiser tools", registerActivityScreens},
+        {"messages", registerMessageScreens},
     };
     return list;
 }
