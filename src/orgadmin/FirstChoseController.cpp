@@ -28,7 +28,7 @@ namespace pellak {
 
 namespace {
 
-constexpr double kPanelHeight = 268;
+constexpr double kFirstChosePanelHeight = 268;
 
 kit::Color panelHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
@@ -54,8 +54,8 @@ void FirstChoseController::viewDidLoad() {
     view()->setBackgroundColor(kit::Color::colorWithWhite(1, 0));
     const auto bounds = view()->bounds();
     // A touch on the free area above the panel closes it.
-    auto outside = kit::create<kit::Button>(kit::ButtonType::Custom,
-                                            kit::Rect(0, 0, bounds.width(), bounds.height() - kPanelHeight));
+    auto outside = kit::create<kit::Button>(
+        kit::ButtonType::Custom, kit::Rect(0, 0, bounds.width(), bounds.height() - kFirstChosePanelHeight));
     std::weak_ptr<FirstChoseController> weak = sharedAs<FirstChoseController>();
     outside->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         if (auto me = weak.lock()) {
@@ -79,7 +79,8 @@ void FirstChoseController::viewDidLoad() {
 void FirstChoseController::buildPanel() {
     const auto bounds = view()->bounds();
     const double width = bounds.width();
-    panel = kit::create<kit::View>(kit::Rect(0, bounds.height() - kPanelHeight, width, kPanelHeight));
+    panel = kit::create<kit::View>(
+        kit::Rect(0, bounds.height() - kFirstChosePanelHeight, width, kFirstChosePanelHeight));
     panel->setBackgroundColor(kit::Color::whiteColor());
     view()->addSubview(panel);
 
@@ -142,9 +143,10 @@ void FirstChoseController::reloadStrip() {
     if (!strip) {
         return;
     }
-    for (const auto& item : strip->subviews()) {
+    for (const auto& item : stripItems_) {
         item->removeFromSuperview();
     }
+    stripItems_.clear();
     std::weak_ptr<FirstChoseController> weak = sharedAs<FirstChoseController>();
     double x = 15;
     for (const auto& row : model_) {
@@ -178,6 +180,7 @@ void FirstChoseController::reloadStrip() {
         });
         item->addSubview(remove);
         strip->addSubview(item);
+        stripItems_.push_back(item);
         x += 58;
     }
     strip->setContentSize(kit::Size(x + 5, strip->bounds().height()));

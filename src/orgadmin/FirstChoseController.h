@@ -58,6 +58,7 @@ private:
     void reloadStrip();
     void updateCounter();
     std::vector<kit::Value> model_;
+    std::vector<std::shared_ptr<kit::View>> stripItems_;
 };
 
 } // namespace pellak

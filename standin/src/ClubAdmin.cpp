@@ -9,8 +9,6 @@
 // positions and remove members ("1" only below its own level); only "-1" renames the club or
 // changes its type or parent organisation. Anyone else is refused.
 
-#include "standin/src/ClubAdmin.h"
-
 #include "standin/src/Common.h"
 #include "standin/src/Envelope.h"
 #include "standin/src/Families.h"
@@ -26,37 +24,52 @@ namespace {
 
 using namespace envelope;
 
-constexpr std::size_t kApplicantPage = 10;
-constexpr std::size_t kMemberPage = 20;
-constexpr const char* kNotOfficer = "只有社团干部才能操作";
-constexpr const char* kNoRight = "您的职位无权进行此操作";
-constexpr const char* kNoClub = "社团不存在";
+constexpr std::size_t kAdminApplicantPage = 10;
+constexpr std::size_t kAdminMemberPage = 20;
+constexpr const char* kAdminNotOfficer = "只有社团干部才能操作";
+constexpr const char* kAdminNoRight = "您的职位无权进行此操作";
+constexpr const char* kAdminNoClub = "社团不存在";
 
-std::int64_t clubField(const json& row, const char* key) {
+std::int64_t adminField(const json& row, const char* key) {
     return idOf(row.value(key, json())).value_or(-1);
 }
 
-std::optional<json> positionOf(Context& context, std::int64_t positionId) {
+std::optional<json> adminPosition(Context& context, std::int64_t positionId) {
     return context.state.get("clubPositions", positionId);
 }
 
-std::optional<json> membershipOf(Context& context, std::int64_t clubId, std::int64_t userId) {
+std::optional<json> adminMembership(Context& context, std::int64_t clubId, std::int64_t userId) {
     return context.state.first("clubMembers", [&](const json& row) {
-        return clubField(row, "clubId") == clubId && clubField(row, "userId") == userId;
+        return adminField(row, "clubId") == clubId && adminField(row, "userId") == userId;
     });
 }
 
-int levelOf(Context& context, const json& member) {
-    auto position = positionOf(context, clubField(member, "positionId"));
-    return position ? static_cast<int>(idOf(position->value("level", json())).value_or(3)) : 3;
+// The member's role ("role", text or number); an unknown one gives no rights.
+int adminLevel(Context&, const json& member) {
+    const auto role = idOf(member.value("role", json()));
+    if (role && (*role == -1 || *role == 1 || *role == 2 || *role == 3)) {
+        return static_cast<int>(*role);
+    }
+    return 0;
 }
 
-bool isOfficerLevel(int level) {
+// The club's position of that name (the members' rows keep the name).
+std::optional<json> adminPositionNamed(Context& context, std::int64_t clubId, const std::string& name) {
+    return context.state.first("clubPositions", [&](const json& row) {
+        return adminField(row, "clubId") == clubId && row.value("name", "") == name;
+    });
+}
+
+std::int64_t adminState(const json& applicant) {
+    return idOf(applicant.value("status", json())).value_or(0);
+}
+
+bool adminIsOfficer(int level) {
     return level == -1 || level == 1 || level == 2;
 }
 
 // The person's card: a seeded or registered user, else what the club's rows keep of them.
-json personOf(Context& context, std::int64_t userId, const json& fallback) {
+json adminPerson(Context& context, std::int64_t userId, const json& fallback) {
     if (auto user = userById(context, userId)) {
         return {{"name", user->value("name", "")},
                 {"header", user->value("header", "")},
@@ -74,7 +87,7 @@ json personOf(Context& context, std::int64_t userId, const json& fallback) {
     return card;
 }
 
-std::vector<std::int64_t> idsOf(const std::string& text) {
+std::vector<std::int64_t> adminIds(const std::string& text) {
     std::vector<std::int64_t> ids;
     std::stringstream stream(text);
     std::string piece;
@@ -86,49 +99,49 @@ std::vector<std::int64_t> idsOf(const std::string& text) {
     return ids;
 }
 
-struct Acting {
+struct AdminActing {
     std::int64_t userId = 0;
     int level = 0; // 0: not a member
 };
 
 // The acting user and their level in the request's club; nothing (with the refusal) otherwise.
-std::optional<Acting> actingIn(Context& context, const Request& request, std::int64_t clubId,
-                               Reply* refusal) {
+std::optional<AdminActing> adminActingIn(Context& context, const Request& request, std::int64_t clubId,
+                                         Reply* refusal) {
     auto user = actingUserId(context, request);
     if (!user) {
-        *refusal = routeFail(403, kNotOfficer);
+        *refusal = routeFail(403, kAdminNotOfficer);
         return std::nullopt;
     }
-    Acting acting{*user, 0};
-    if (auto member = membershipOf(context, clubId, *user)) {
-        acting.level = levelOf(context, *member);
+    AdminActing acting{*user, 0};
+    if (auto member = adminMembership(context, clubId, *user)) {
+        acting.level = adminLevel(context, *member);
     }
     return acting;
 }
 
-std::optional<Acting> officerIn(Context& context, const Request& request, std::int64_t clubId,
-                                Reply* refusal) {
-    auto acting = actingIn(context, request, clubId, refusal);
-    if (acting && !isOfficerLevel(acting->level)) {
-        *refusal = routeFail(403, kNotOfficer);
+std::optional<AdminActing> adminOfficerIn(Context& context, const Request& request, std::int64_t clubId,
+                                          Reply* refusal) {
+    auto acting = adminActingIn(context, request, clubId, refusal);
+    if (acting && !adminIsOfficer(acting->level)) {
+        *refusal = routeFail(403, kAdminNotOfficer);
         return std::nullopt;
     }
     return acting;
 }
 
 // A notice of the club to a student, as a message from the officer.
-void notify(Context& context, std::int64_t from, std::int64_t to, const std::string& text) {
+void adminNotify(Context& context, std::int64_t from, std::int64_t to, const std::string& text) {
     if (!text.empty()) {
         message::sendAs(context, from, to, text);
     }
 }
 
-std::string clubName(Context& context, std::int64_t clubId) {
+std::string adminClubName(Context& context, std::int64_t clubId) {
     auto club = context.state.get("clubs", clubId);
     return club ? club->value("name", std::string("社团")) : std::string("社团");
 }
 
-std::string noticeFor(int push, const std::string& club) {
+std::string adminNoticeFor(int push, const std::string& club) {
     switch (push) {
     case 1:
         return "恭喜您，已通过" + club + "的申请，欢迎加入！";
@@ -145,13 +158,13 @@ std::string noticeFor(int push, const std::string& club) {
 
 // ---- Applicants ----------------------------------------------------------------------------
 
-Reply applyList(Context& context, const Request& request) {
+Reply adminApplyList(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"clubId"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
     }
     const auto club = idOf(request.field("clubId")).value_or(-1);
     Reply refusal;
-    if (!officerIn(context, request, club, &refusal)) {
+    if (!adminOfficerIn(context, request, club, &refusal)) {
         return refusal;
     }
     const auto state = intField(request, "selected", 0);
@@ -169,10 +182,10 @@ Reply applyList(Context& context, const Request& request) {
     // With a label filter the new applicants who chose one of the labels are listed.
     const bool filtered = request.has("label") && !labels.empty();
     auto rows = context.state.where("clubApplicants", [&](const json& row) {
-        if (clubField(row, "clubId") != club) {
+        if (adminField(row, "clubId") != club) {
             return false;
         }
-        const auto rowState = idOf(row.value("selected", json())).value_or(0);
+        const auto rowState = adminState(row);
         if (filtered) {
             std::stringstream stream(row.value("labels", std::string()));
             std::string piece;
@@ -184,30 +197,30 @@ Reply applyList(Context& context, const Request& request) {
         }
         // A refused applicant stays in the list it was refused from; the first-screened set
         // (`initial`) holds only those still waiting.
-        return rowState == state || (!initial && rowState == 3 && clubField(row, "refusedFrom") == state);
+        return rowState == state || (!initial && rowState == 3 && adminField(row, "refusedFrom") == state);
     });
     const std::int64_t page = std::max<std::int64_t>(1, intField(request, "page", 1));
-    const std::size_t from = static_cast<std::size_t>(page - 1) * kApplicantPage;
+    const std::size_t from = static_cast<std::size_t>(page - 1) * kAdminApplicantPage;
     json list = json::array();
-    for (std::size_t i = from; i < rows.size() && i < from + kApplicantPage; ++i) {
+    for (std::size_t i = from; i < rows.size() && i < from + kAdminApplicantPage; ++i) {
         const auto& row = rows[i];
-        const auto user = clubField(row, "userId");
-        json item = personOf(context, user, row);
+        const auto user = adminField(row, "userId");
+        json item = adminPerson(context, user, row);
         item["userId"] = std::to_string(user);
-        item["selected"] = std::to_string(idOf(row.value("selected", json())).value_or(0));
+        item["selected"] = std::to_string(adminState(row));
         item["gmtCreate"] = row.value("gmtCreate", "");
         list.push_back(item);
     }
     return routeOk({{"list", list}, {"sum", {{"sum", rows.size()}}}});
 }
 
-Reply applyManage(Context& context, const Request& request) {
+Reply adminApplyManage(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"clubId", "userId", "selected"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
     }
     const auto club = idOf(request.field("clubId")).value_or(-1);
     Reply refusal;
-    auto acting = officerIn(context, request, club, &refusal);
+    auto acting = adminOfficerIn(context, request, club, &refusal);
     if (!acting) {
         return refusal;
     }
@@ -216,49 +229,50 @@ Reply applyManage(Context& context, const Request& request) {
         return routeFail(1, "状态不正确");
     }
     const int push = static_cast<int>(intField(request, "push", 0));
-    const auto ids = idsOf(request.field("userId"));
-    const std::string name = clubName(context, club);
+    const auto ids = adminIds(request.field("userId"));
+    const std::string name = adminClubName(context, club);
     int changed = 0;
     for (const auto id : ids) {
         auto row = context.state.first("clubApplicants", [&](const json& entry) {
-            return clubField(entry, "clubId") == club && clubField(entry, "userId") == id;
+            return adminField(entry, "clubId") == club && adminField(entry, "userId") == id;
         });
         if (!row) {
             continue;
         }
-        const auto was = idOf(row->value("selected", json())).value_or(0);
+        const auto was = adminState(*row);
         if (was == 2 || (was == 3 && *state != 0)) {
             continue;
         }
-        (*row)["selected"] = *state;
+        (*row)["status"] = *state;
         if (*state == 3) {
             (*row)["refusedFrom"] = was;
         }
         context.state.update("clubApplicants", row->value("id", std::int64_t{0}), *row);
-        if (*state == 2 && !membershipOf(context, club, id)) {
+        if (*state == 2 && !adminMembership(context, club, id)) {
             // A new member takes the club's plain member position.
             auto plain = context.state.first("clubPositions", [&](const json& position) {
-                return clubField(position, "clubId") == club && idOf(position.value("level", json())) == 3;
+                return adminField(position, "clubId") == club && idOf(position.value("level", json())) == 3;
             });
-            json member = personOf(context, id, *row);
+            json member = adminPerson(context, id, *row);
             member["clubId"] = club;
             member["userId"] = id;
-            member["positionId"] = plain ? plain->value("id", std::int64_t{0}) : 0;
+            member["role"] = "3";
+            member["position"] = plain ? plain->value("name", "") : std::string();
             context.state.insert("clubMembers", member);
         }
-        notify(context, acting->userId, id, noticeFor(push, name));
+        adminNotify(context, acting->userId, id, adminNoticeFor(push, name));
         ++changed;
     }
     return routeOk(changed);
 }
 
-Reply sendQuickNotice(Context& context, const Request& request) {
+Reply adminSendQuickNotice(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"clubId", "userId"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
     }
     const auto club = idOf(request.field("clubId")).value_or(-1);
     Reply refusal;
-    auto acting = officerIn(context, request, club, &refusal);
+    auto acting = adminOfficerIn(context, request, club, &refusal);
     if (!acting) {
         return refusal;
     }
@@ -267,13 +281,13 @@ Reply sendQuickNotice(Context& context, const Request& request) {
         return routeFail(1, "通知内容不能为空");
     }
     int sent = 0;
-    for (const auto id : idsOf(request.field("userId"))) {
+    for (const auto id : adminIds(request.field("userId"))) {
         const bool screened = context.state
                                   .first("clubApplicants",
                                          [&](const json& entry) {
-                                             return clubField(entry, "clubId") == club &&
-                                                    clubField(entry, "userId") == id &&
-                                                    idOf(entry.value("selected", json())) == 1;
+                                             return adminField(entry, "clubId") == club &&
+                                                    adminField(entry, "userId") == id &&
+                                                    adminState(entry) == 1;
                                          })
                                   .has_value();
         if (screened) {
@@ -282,7 +296,7 @@ Reply sendQuickNotice(Context& context, const Request& request) {
                                                  {"content", content},
                                                  {"fromUserId", acting->userId},
                                                  {"time", nowText()}});
-            notify(context, acting->userId, id, content);
+            adminNotify(context, acting->userId, id, content);
             ++sent;
         }
     }
@@ -292,7 +306,7 @@ Reply sendQuickNotice(Context& context, const Request& request) {
     return routeOk(sent);
 }
 
-Reply sendMessage(Context& context, const Request& request) {
+Reply adminSendMessage(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"selfId", "userId", "push"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
     }
@@ -307,7 +321,7 @@ Reply sendMessage(Context& context, const Request& request) {
     return routeOk(1);
 }
 
-Reply joinerInfo(Context& context, const Request& request) {
+Reply adminJoinerInfo(Context& context, const Request& request) {
     const auto user = idOf(request.field("userId"));
     if (!user) {
         return routeFail(1, kMissingField + std::string("userId"));
@@ -318,7 +332,7 @@ Reply joinerInfo(Context& context, const Request& request) {
     json fallback = json::object();
     for (const char* kind : {"clubMembers", "clubApplicants"}) {
         if (auto row = context.state.first(
-                kind, [&](const json& entry) { return clubField(entry, "userId") == *user; })) {
+                kind, [&](const json& entry) { return adminField(entry, "userId") == *user; })) {
             fallback = *row;
             break;
         }
@@ -326,37 +340,38 @@ Reply joinerInfo(Context& context, const Request& request) {
     if (!userById(context, *user) && fallback.empty()) {
         return routeFail(1, "用户不存在");
     }
-    json card = personOf(context, *user, fallback);
+    json card = adminPerson(context, *user, fallback);
     card["userId"] = std::to_string(*user);
     return routeOk(card);
 }
 
 // ---- Members and positions -----------------------------------------------------------------
 
-json memberRow(Context& context, const json& member) {
-    const auto user = clubField(member, "userId");
-    json card = personOf(context, user, member);
-    auto position = positionOf(context, clubField(member, "positionId"));
+json adminMemberRow(Context& context, const json& member) {
+    const auto user = adminField(member, "userId");
+    json card = adminPerson(context, user, member);
+    const std::string name = member.value("position", std::string());
+    auto position = adminPositionNamed(context, adminField(member, "clubId"), name);
     return {{"userId", std::to_string(user)},
             {"name", card.value("name", "")},
             {"sex", card.value("sex", "")},
             {"header", card.value("header", "")},
-            {"beforepId", std::to_string(clubField(member, "positionId"))},
-            {"position", position ? position->value("name", "") : std::string()}};
+            {"beforepId", position ? std::to_string(position->value("id", std::int64_t{0})) : std::string()},
+            {"position", name}};
 }
 
-Reply clubInfo(Context& context, const Request& request) {
+Reply adminClubInfo(Context& context, const Request& request) {
     const auto club = idOf(request.field("clubId"));
     if (!club) {
         return routeFail(1, kMissingField + std::string("clubId"));
     }
     auto members = context.state.where("clubMembers",
-                                       [&](const json& row) { return clubField(row, "clubId") == *club; });
+                                       [&](const json& row) { return adminField(row, "clubId") == *club; });
     std::vector<std::pair<int, json>> officers;
     std::vector<json> plain;
     for (const auto& member : members) {
-        const int level = levelOf(context, member);
-        if (isOfficerLevel(level)) {
+        const int level = adminLevel(context, member);
+        if (adminIsOfficer(level)) {
             officers.emplace_back(level, member);
         } else {
             plain.push_back(member);
@@ -368,20 +383,20 @@ Reply clubInfo(Context& context, const Request& request) {
     });
     json top = json::array();
     for (const auto& officer : officers) {
-        top.push_back(memberRow(context, officer.second));
+        top.push_back(adminMemberRow(context, officer.second));
     }
     const std::int64_t page = std::max<std::int64_t>(1, intField(request, "page", 1));
-    const std::size_t from = static_cast<std::size_t>(page - 1) * kMemberPage;
+    const std::size_t from = static_cast<std::size_t>(page - 1) * kAdminMemberPage;
     json bottom = json::array();
-    for (std::size_t i = from; i < plain.size() && i < from + kMemberPage; ++i) {
-        bottom.push_back(memberRow(context, plain[i]));
+    for (std::size_t i = from; i < plain.size() && i < from + kAdminMemberPage; ++i) {
+        bottom.push_back(adminMemberRow(context, plain[i]));
     }
     return routeOk({{"members", {{"member", {{"leveltop", top}, {"levelbtm", bottom}}}}},
                     {"info", {{"sum", members.size()}}}});
 }
 
 // The positions an officer of that level may give: "-1" all but its own, "1" those below it.
-bool mayGive(int actingLevel, int positionLevel) {
+bool adminMayGive(int actingLevel, int positionLevel) {
     if (actingLevel == -1) {
         return positionLevel != -1;
     }
@@ -391,18 +406,18 @@ bool mayGive(int actingLevel, int positionLevel) {
     return false;
 }
 
-Reply clubPosition(Context& context, const Request& request) {
+Reply adminClubPosition(Context& context, const Request& request) {
     const auto club = idOf(request.field("clubId")).value_or(-1);
     Reply refusal;
-    auto acting = actingIn(context, request, club, &refusal);
+    auto acting = adminActingIn(context, request, club, &refusal);
     if (!acting) {
         return refusal;
     }
     json list = json::array();
     for (const auto& position : context.state.where(
-             "clubPositions", [&](const json& row) { return clubField(row, "clubId") == club; })) {
+             "clubPositions", [&](const json& row) { return adminField(row, "clubId") == club; })) {
         const int level = static_cast<int>(idOf(position.value("level", json())).value_or(3));
-        if (mayGive(acting->level, level)) {
+        if (adminMayGive(acting->level, level)) {
             list.push_back({{"id", std::to_string(position.value("id", std::int64_t{0}))},
                             {"level", std::to_string(level)},
                             {"name", position.value("name", "")}});
@@ -412,69 +427,70 @@ Reply clubPosition(Context& context, const Request& request) {
 }
 
 // Whether the acting officer may change or remove that member.
-bool mayManage(Context& context, const Acting& acting, std::int64_t club, std::int64_t userId,
-               Reply* refusal) {
+bool adminMayManage(Context& context, const AdminActing& acting, std::int64_t club, std::int64_t userId,
+                    Reply* refusal) {
     if (acting.level != -1 && acting.level != 1) {
-        *refusal = routeFail(403, kNoRight);
+        *refusal = routeFail(403, kAdminNoRight);
         return false;
     }
-    auto member = membershipOf(context, club, userId);
+    auto member = adminMembership(context, club, userId);
     if (!member) {
         *refusal = routeFail(1, "该同学不是社团成员");
         return false;
     }
-    const int level = levelOf(context, *member);
+    const int level = adminLevel(context, *member);
     if (userId == acting.userId || (acting.level == 1 && (level == -1 || level == 1))) {
-        *refusal = routeFail(403, kNoRight);
+        *refusal = routeFail(403, kAdminNoRight);
         return false;
     }
     return true;
 }
 
-Reply positionEdit(Context& context, const Request& request) {
+Reply adminPositionEdit(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"clubId", "userId", "positionId"}); !name.empty()) {
         return routeFail(1, name == "positionId" ? std::string("请选择职位") : kMissingField + name);
     }
     const auto club = idOf(request.field("clubId")).value_or(-1);
     const auto user = idOf(request.field("userId")).value_or(-1);
     Reply refusal;
-    auto acting = actingIn(context, request, club, &refusal);
-    if (!acting || !mayManage(context, *acting, club, user, &refusal)) {
+    auto acting = adminActingIn(context, request, club, &refusal);
+    if (!acting || !adminMayManage(context, *acting, club, user, &refusal)) {
         return refusal;
     }
-    auto position = positionOf(context, idOf(request.field("positionId")).value_or(-1));
-    if (!position || clubField(*position, "clubId") != club ||
-        !mayGive(acting->level, static_cast<int>(idOf(position->value("level", json())).value_or(3)))) {
-        return routeFail(403, kNoRight);
+    auto position = adminPosition(context, idOf(request.field("positionId")).value_or(-1));
+    if (!position || adminField(*position, "clubId") != club ||
+        !adminMayGive(acting->level, static_cast<int>(idOf(position->value("level", json())).value_or(3)))) {
+        return routeFail(403, kAdminNoRight);
     }
-    auto member = membershipOf(context, club, user);
-    (*member)["positionId"] = position->value("id", std::int64_t{0});
+    auto member = adminMembership(context, club, user);
+    (*member)["role"] = std::to_string(idOf(position->value("level", json())).value_or(3));
+    (*member)["position"] = position->value("name", "");
     context.state.update("clubMembers", member->value("id", std::int64_t{0}), *member);
-    notify(context, acting->userId, user, noticeFor(5, clubName(context, club)));
+    adminNotify(context, acting->userId, user, adminNoticeFor(5, adminClubName(context, club)));
     return routeOk(1);
 }
 
-Reply joinerDel(Context& context, const Request& request) {
+Reply adminJoinerDel(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"clubId", "userId"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
     }
     const auto club = idOf(request.field("clubId")).value_or(-1);
     const auto user = idOf(request.field("userId")).value_or(-1);
     Reply refusal;
-    auto acting = actingIn(context, request, club, &refusal);
-    if (!acting || !mayManage(context, *acting, club, user, &refusal)) {
+    auto acting = adminActingIn(context, request, club, &refusal);
+    if (!acting || !adminMayManage(context, *acting, club, user, &refusal)) {
         return refusal;
     }
     context.state.removeWhere("clubMembers", [&](const json& row) {
-        return clubField(row, "clubId") == club && clubField(row, "userId") == user;
+        return adminField(row, "clubId") == club && adminField(row, "userId") == user;
     });
-    notify(context, acting->userId, user, "您已被移出" + clubName(context, club) + "。");
+    adminNotify(context, acting->userId, user, "您已被移出" + adminClubName(context, club) + "。");
     return Reply::of({{"error", 0}, {"message", "删除成功"}, {"data", 1}});
 }
 
 // ---- The club's information ----------------------------------------------------------------
 
-Reply typeOrg(Context& context, const Request&) {
+Reply adminTypeOrg(Context& context, const Request&) {
     json types = json::array();
     for (const auto& row : context.state.all("clubTypes")) {
         types.push_back(
@@ -488,7 +504,7 @@ Reply typeOrg(Context& context, const Request&) {
     return routeOk({{"type", types}, {"org", orgs}});
 }
 
-std::size_t characters(const std::string& text) {
+std::size_t adminCharacters(const std::string& text) {
     std::size_t count = 0;
     for (unsigned char c : text) {
         count += (c & 0xC0) != 0x80;
@@ -496,23 +512,23 @@ std::size_t characters(const std::string& text) {
     return count;
 }
 
-Reply editInfo(Context& context, const Request& request) {
-    if (auto name = request.firstMissing({"clubId", "clubName"}); !name.empty()) {
+Reply adminEditInfo(Context& context, const Request& request) {
+    if (auto name = request.firstMissing({"clubId", "adminClubName"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
     }
     const auto clubId = idOf(request.field("clubId")).value_or(-1);
     Reply refusal;
-    auto acting = officerIn(context, request, clubId, &refusal);
+    auto acting = adminOfficerIn(context, request, clubId, &refusal);
     if (!acting) {
         return refusal;
     }
     auto club = context.state.get("clubs", clubId);
     if (!club) {
-        return routeFail(1, kNoClub);
+        return routeFail(1, kAdminNoClub);
     }
-    const std::string name = request.field("clubName");
+    const std::string name = request.field("adminClubName");
     const std::string introduce = request.field("introduce");
-    if (characters(name) < 2 || characters(name) > 12 || characters(introduce) > 120) {
+    if (adminCharacters(name) < 2 || adminCharacters(name) > 12 || adminCharacters(introduce) > 120) {
         return routeFail(1, "名称或介绍的字数不符合要求");
     }
     auto typeName = [&](const char* kind, const std::string& id) -> std::optional<std::string> {
@@ -522,19 +538,19 @@ Reply editInfo(Context& context, const Request& request) {
     const auto type = request.field("type");
     const auto org = request.field("org");
     const bool renames = name != club->value("name", "") ||
-                         (!type.empty() && type != std::to_string(clubField(*club, "typeId"))) ||
-                         (!org.empty() && org != std::to_string(clubField(*club, "orgId")));
+                         (!type.empty() && type != std::to_string(adminField(*club, "typeId"))) ||
+                         (!org.empty() && org != std::to_string(adminField(*club, "orgId")));
     if (renames && acting->level != -1) {
-        return routeFail(403, kNoRight);
+        return routeFail(403, kAdminNoRight);
     }
     (*club)["name"] = name;
     (*club)["introduce"] = introduce;
     if (auto typeText = typeName("clubTypes", type)) {
-        (*club)["typeId"] = *idOf(type);
+        (*club)["typeId"] = std::to_string(*idOf(type));
         (*club)["type"] = *typeText;
     }
     if (auto orgText = typeName("clubOrgs", org)) {
-        (*club)["orgId"] = *idOf(org);
+        (*club)["orgId"] = std::to_string(*idOf(org));
         (*club)["org"] = *orgText;
     }
     context.state.update("clubs", clubId, *club);
@@ -543,47 +559,18 @@ Reply editInfo(Context& context, const Request& request) {
 
 } // namespace
 
-std::string clubRoleOf(Context& context, std::int64_t clubId, std::int64_t userId) {
-    auto member = membershipOf(context, clubId, userId);
-    return member ? std::to_string(levelOf(context, *member)) : std::string("0");
-}
-
-bool addClubApplicant(Context& context, std::int64_t clubId, std::int64_t userId, const std::string& labels) {
-    if (membershipOf(context, clubId, userId)) {
-        return false;
-    }
-    auto open = context.state.first("clubApplicants", [&](const json& row) {
-        return clubField(row, "clubId") == clubId && clubField(row, "userId") == userId;
-    });
-    if (open && idOf(open->value("selected", json())).value_or(0) != 3) {
-        return true;
-    }
-    json row = {{"clubId", clubId},
-                {"userId", userId},
-                {"selected", 0},
-                {"labels", labels},
-                {"gmtCreate", nowText()}};
-    if (open) {
-        row["id"] = open->value("id", std::int64_t{0});
-        context.state.update("clubApplicants", open->value("id", std::int64_t{0}), row);
-    } else {
-        context.state.insert("clubApplicants", row);
-    }
-    return true;
-}
-
 void addClubAdminRoutes(RouteTable& routes) {
-    routes["yardmesh/ClubOrganization/ClubApplyList"] = {applyList, true};
-    routes["yardmesh/ClubOrganization/ClubApplyManage"] = {applyManage, true};
-    routes["yardmesh/ClubOrganization/SendQuickNotice"] = {sendQuickNotice, true};
-    routes["yardmesh/ClubOrganization/SendMsg"] = {sendMessage, true};
-    routes["yardmesh/ClubOrganization/ClubJoinerInfo"] = {joinerInfo, true};
-    routes["yardmesh/ClubOrganization/ClubInfo"] = {clubInfo, true};
-    routes["yardmesh/ClubOrganization/ClubPosition"] = {clubPosition, true};
-    routes["yardmesh/ClubOrganization/ClubPositionEdit"] = {positionEdit, true};
-    routes["yardmesh/ClubOrganization/ClubJoinerDel"] = {joinerDel, true};
-    routes["yardmesh/ClubOrganization/ClubTypeOrg"] = {typeOrg, true};
-    routes["yardmesh/ClubOrganization/ClubEditInfo"] = {editInfo, true};
+    routes["yardmesh/ClubOrganization/ClubApplyList"] = {adminApplyList, true};
+    routes["yardmesh/ClubOrganization/ClubApplyManage"] = {adminApplyManage, true};
+    routes["yardmesh/ClubOrganization/SendQuickNotice"] = {adminSendQuickNotice, true};
+    routes["yardmesh/ClubOrganization/SendMsg"] = {adminSendMessage, true};
+    routes["yardmesh/ClubOrganization/ClubJoinerInfo"] = {adminJoinerInfo, true};
+    routes["yardmesh/ClubOrganization/ClubInfo"] = {adminClubInfo, true};
+    routes["yardmesh/ClubOrganization/ClubPosition"] = {adminClubPosition, true};
+    routes["yardmesh/ClubOrganization/ClubPositionEdit"] = {adminPositionEdit, true};
+    routes["yardmesh/ClubOrganization/ClubJoinerDel"] = {adminJoinerDel, true};
+    routes["yardmesh/ClubOrganization/ClubTypeOrg"] = {adminTypeOrg, true};
+    routes["yardmesh/ClubOrganization/ClubEditInfo"] = {adminEditInfo, true};
 }
 
 } // namespace standin

@@ -162,7 +162,7 @@ TEST_F(ClubAdminTest, PositionsFollowTheOfficersLevel) {
     for (const auto& position : mine["data"]) {
         names.insert(position.value("name", ""));
     }
-    EXPECT_EQ(names, (std::set<std::string>{"副会长", "宣传部长", "外联部长", "成员"}));
+    EXPECT_EQ(names, (std::set<std::string>{"副社长", "宣传部长", "外联部长", "干事"}));
     // The level sent does not raise a right.
     EXPECT_TRUE(call("ClubPosition", {{"clubId", "502"}, {"level", "-1"}}, token)["data"].empty());
 

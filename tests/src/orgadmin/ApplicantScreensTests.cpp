@@ -123,6 +123,15 @@ protected:
         }
         return nullptr;
     }
+    // The latest toast once every queued one has had its turn.
+    std::string lastShownToast() {
+        for (int i = 0; i < 10; ++i) {
+            kit::testing::advance(2);
+            kit::testing::runUntilIdle();
+        }
+        const auto history = kit::testing::toastHistory();
+        return history.empty() ? std::string() : history.back();
+    }
     std::set<std::string> ids(const std::vector<kit::Value>& rows) {
         std::set<std::string> out;
         for (const auto& row : rows) {
@@ -158,7 +167,7 @@ TEST_F(ApplicantScreens, SingleStageReviewPassesAtOnceAndRefusesAfterAsking) {
     ASSERT_EQ(changes().size(), 1U);
     EXPECT_EQ(changes()[0].field("selected"), "2");
     EXPECT_EQ(changes()[0].field("push"), "1");
-    EXPECT_EQ(kit::testing::toastHistory().back(), ApplyTexts::kDone);
+    EXPECT_EQ(lastShownToast(), ApplyTexts::kDone);
     EXPECT_TRUE(waitFor([&] { return !ids(screen->list()->rows()).contains("3011"); }));
     EXPECT_EQ(infoRefreshes, 1);
 
@@ -191,7 +200,7 @@ TEST_F(ApplicantScreens, EditModeLeavesOutRefusedRowsAndBatchesTheTickedOnes) {
     EXPECT_TRUE(screen->inEditMode());
     EXPECT_EQ(ids(screen->shownRows()), (std::set<std::string>{"3011", "3012", "3013"}));
     screen->BottomRightButtonClicked();
-    EXPECT_EQ(kit::testing::lastToast().value_or(""), ApplyTexts::kTickFirst);
+    EXPECT_EQ(lastShownToast(), ApplyTexts::kTickFirst);
     EXPECT_TRUE(changes().empty());
 
     screen->selectAllButtonClicked();
@@ -233,12 +242,12 @@ TEST_F(ApplicantScreens, EmptyOrAllRefusedListsCannotBeEdited) {
     EXPECT_TRUE(screen->list()->rows().empty());
     screen->editButtonClicked();
     EXPECT_FALSE(screen->inEditMode());
-    EXPECT_EQ(kit::testing::lastToast().value_or(""), ApplyTexts::kNoData);
+    EXPECT_EQ(lastShownToast(), ApplyTexts::kNoData);
 
     screen->list()->mutableRows() = {kit::json::parse(R"({"userId":"1","selected":3})")};
     screen->editButtonClicked();
     EXPECT_FALSE(screen->inEditMode());
-    EXPECT_EQ(kit::testing::lastToast().value_or(""), ApplyTexts::kAllRefused);
+    EXPECT_EQ(lastShownToast(), ApplyTexts::kAllRefused);
 }
 
 TEST_F(ApplicantScreens, TwoStagesPassAFirstScreeningThenAcceptAfterTheInterview) {
@@ -314,7 +323,7 @@ TEST_F(ApplicantScreens, PanelSendsTheOfficersOwnNoticeWithinItsLimitAndPutsOneB
     // No canned text: an empty notice is refused.
     EXPECT_TRUE(panel->inputTextView->text().empty());
     panel->sendQuickMsg();
-    EXPECT_EQ(kit::testing::lastToast().value_or(""), FirstChoseController::kEmptyText);
+    EXPECT_EQ(lastShownToast(), FirstChoseController::kEmptyText);
 
     // The limit holds whatever is typed or pasted.
     ASSERT_TRUE(kit::testing::typeText(panel->inputTextView, std::string(79, 'a')));
