@@ -9,7 +9,6 @@
 // that a newer request overtook reloads that page instead of reporting a failure.
 
 #include "base/BSViewController.h"
-#include "base/ClubScreenTarget.h"
 #include "kit/ui/ScrollView.h"
 
 #include <memory>
@@ -44,7 +43,7 @@ public:
     std::shared_ptr<kit::Button> redCycle;
 };
 
-class OrgDetailApplyCont : public BSViewController, public kit::ScrollViewDelegate, public ClubScreenTarget {
+class OrgDetailApplyCont : public BSViewController, public kit::ScrollViewDelegate {
 public:
     static constexpr const char* kNoFirstChose = "没有初次筛选人";
     static constexpr const char* kCountFailed = "获取初次筛选人数错误";
@@ -53,8 +52,9 @@ public:
     std::string titleString;
     bool needShowRedStar = false;
     void configTitleView();
-    void setClubId(const std::string& club) override { clubId = club; }
-    void configureTitle(const std::string& title, const std::string& withStar, bool redStar) override;
+    void setClubId(const std::string& club) { clubId = club; }
+    // As the club page opens it: the title, the title with its star, whether the star shows.
+    void configureTitle(const std::string& title, const std::string& withStar, bool redStar);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

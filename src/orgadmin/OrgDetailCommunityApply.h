@@ -10,7 +10,6 @@
 // has its own guard, and a change that a newer request overtook reloads the list.
 
 #include "base/BSViewController.h"
-#include "base/ClubScreenTarget.h"
 #include "kit/ui/RefreshTableView.h"
 
 #include <memory>
@@ -31,8 +30,7 @@ class PagedList;
 class OrgDetailCommunityApply : public BSViewController,
                                 public kit::TableViewDataSource,
                                 public kit::TableViewDelegate,
-                                public kit::RefreshTableViewDelegate,
-                                public ClubScreenTarget {
+                                public kit::RefreshTableViewDelegate {
 public:
     OrgDetailCommunityApply();
 
@@ -41,8 +39,9 @@ public:
     std::string titleString;
     bool needShowRedStar = false;
     void configTitleView();
-    void setClubId(const std::string& club) override { clubId = club; }
-    void configureTitle(const std::string& title, const std::string& withStar, bool redStar) override;
+    void setClubId(const std::string& club) { clubId = club; }
+    // As the club page opens it: the title, the title with its star, whether the star shows.
+    void configureTitle(const std::string& title, const std::string& withStar, bool redStar);
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
