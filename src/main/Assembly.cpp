@@ -7,6 +7,7 @@
 #include "app/AppSetup.h"
 #include "main/AppWebServices.h"
 #include "messages/MessageScreens.h"
+#include "orgadmin/OrgAdminScreens.h"
 #include "timetable/TimetableScreens.h"
 #include "web/WebScreens.h"
 
@@ -21,6 +22,7 @@ const std::vector<Registration>& registrations() {
         {"timetable", registerTimetableScreens},
         {"activities and organiser tools", registerActivityScreens},
         {"messages", registerMessageScreens},
+        {"organisation administration", registerOrgAdminScreens},
     };
     return list;
 }
