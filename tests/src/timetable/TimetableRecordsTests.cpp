@@ -264,8 +264,11 @@ TEST_F(TimetableRecordsTest, AFailedNcreQueryToastsAndFetchesANewCaptcha) {
     form->cell->validText->setText(std::string("zzzz"));
     pick(form, 1, "浙江");
     chooseLevel(form, 0, "C语言程序设计");
+    const auto shownCaptcha = form->cell->codeNumberImage->image();
     form->querryBtnClick();
     ASSERT_TRUE(waitFor([&] { return toasted("验证码错误"); }));
+    // A new captcha replaces the one refused.
+    ASSERT_TRUE(waitFor([&] { return form->cell->codeNumberImage->image() != shownCaptcha; }));
     ASSERT_TRUE(waitFor([&] { return sent("rest/score/queryNcreCode").size() == captchas + 1; }));
     EXPECT_EQ(navigation->topViewController(), form);
     const auto queries = sent("rest/score/queryNcre");
