@@ -26,15 +26,6 @@ using K = PendingEntry::Kind;
 const std::array kPending = {
     // 9: organisations.
     PendingEntry{K::Screen, "SchoolOrgController", 9, "社团组织"},
-    // 11: timetable and school records.
-    PendingEntry{K::Screen, "CulumScheduleViewController", 11, "课程表"},
-    PendingEntry{K::Screen, "ScoreMainViewController", 11, "成绩查询"},
-    PendingEntry{K::Screen, "EnglishViewController", 11, "四六级查询"},
-    PendingEntry{K::Screen, "EnglishDetailViewController", 11, "四六级成绩"},
-    PendingEntry{K::Screen, "ComputerViewController", 11, "计算机等级考试"},
-    PendingEntry{K::Screen, "ComputerDetailCon", 11, "计算机等级考试成绩"},
-    PendingEntry{K::Screen, "AddresslistMainController", 11, "班级通讯录"},
-    PendingEntry{K::Hook, "shellHooks.selectCourceTimeByWeek", 11, ""},
     // 12: campus circle.
     PendingEntry{K::Screen, "AlumniCircleController", 12, "校园圈"},
     PendingEntry{K::Screen, "CircleDetailViewController", 12, "校园圈"},

@@ -245,6 +245,10 @@ protected:
                 continue;
             }
             pass("tile-" + tile);
+            // A dialog over the page (the records system asking its code): put off.
+            if (kit::testing::isDrawn("取消")) {
+                ASSERT_TRUE(tapOn("取消"));
+            }
             ASSERT_TRUE(goBack()) << kit::testing::describeScreen();
             // Lost-and-found belongs to the Discover side: back from it, the 发现 tab shows.
             if (tile == "失物招领") {
