@@ -8,6 +8,8 @@
 #include "board/BoardScreens.h"
 #include "main/AppWebServices.h"
 #include "messages/MessageScreens.h"
+#include "orgadmin/OrgAdminScreens.h"
+#include "timetable/TimetableScreens.h"
 #include "web/WebScreens.h"
 
 namespace pellak {
@@ -18,8 +20,10 @@ const std::vector<Registration>& registrations() {
         {"account", registerAccountScreens},
         {"user centre", registerUserCentreScreens},
         {"wallet", registerWalletScreens},
+        {"timetable", registerTimetableScreens},
         {"activities and organiser tools", registerActivityScreens},
         {"messages", registerMessageScreens},
+        {"organisation administration", registerOrgAdminScreens},
         {"market and lost-and-found", registerBoardScreens},
     };
     return list;
