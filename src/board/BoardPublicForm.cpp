@@ -114,7 +114,8 @@ void BoardPublicForm::buildForm() {
     card->addSubview(uploadImagButton);
     double y = 80;
     int tag = 1;
-    auto self = sharedAs<BoardPublicForm>();
+    std::weak_ptr<BoardPublicForm> weakSelf = sharedAs<BoardPublicForm>();
+    auto self = weakSelf.lock();
     for (const auto& spec : fieldSpecs()) {
         auto label = kit::create<kit::Label>(kit::Rect(10, y, 70, 44));
         label->setText(std::string(spec.label));
@@ -251,7 +252,8 @@ void BoardPublicForm::clickedButtonAtIndex(kit::ActionSheet& sheet, long buttonI
 }
 
 void BoardPublicForm::addPictures(const std::vector<kit::ImagePtr>& pictures) {
-    auto self = sharedAs<BoardPublicForm>();
+    std::weak_ptr<BoardPublicForm> weakSelf = sharedAs<BoardPublicForm>();
+    auto self = weakSelf.lock();
     for (const auto& picture : pictures) {
         if (!picture || upLoadViewList.size() >= maxPhotos()) {
             continue;
@@ -435,18 +437,33 @@ void BoardPublicForm::submit() {
     HUD::showLoadingWithMessage(sharedAs<kit::ViewController>(),
                                 std::string(editing() ? "修改中..." : "发布中..."));
     sending_ = true;
-    auto self = sharedAs<BoardPublicForm>();
+    std::weak_ptr<BoardPublicForm> weakSelf = sharedAs<BoardPublicForm>();
+    auto self = weakSelf.lock();
     send(
         imageIds,
-        [self](const std::string& newId) {
+        [weakSelf](const std::string& newId) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
             self->sending_ = false;
             HUD::hideLoading(self);
             auto closing = self->navigationController()
                                ? std::static_pointer_cast<kit::ViewController>(self->navigationController())
                                : std::static_pointer_cast<kit::ViewController>(self);
-            closing->dismissViewController(false, [self, newId] { self->published(newId); });
+            closing->dismissViewController(false, [weakSelf, newId] {
+                auto self = weakSelf.lock();
+                if (!self) {
+                    return;
+                }
+                self->published(newId);
+            });
         },
-        [self] {
+        [weakSelf] {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
             self->sending_ = false;
             HUD::hideLoading(self);
         });

@@ -85,7 +85,8 @@ void FindLostDetailCon::viewDidLoad() {
     table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     table->setHeaderHidden(true);
     table->setFooterHidden(true);
-    auto self = sharedAs<FindLostDetailCon>();
+    std::weak_ptr<FindLostDetailCon> weakSelf = sharedAs<FindLostDetailCon>();
+    auto self = weakSelf.lock();
     table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     table->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
@@ -108,10 +109,15 @@ void FindLostDetailCon::viewWillAppear(bool animated) {
 
 void FindLostDetailCon::initFoundLostDetail() {
     const auto generation = ++loadGeneration_;
-    auto self = sharedAs<FindLostDetailCon>();
+    std::weak_ptr<FindLostDetailCon> weakSelf = sharedAs<FindLostDetailCon>();
+    auto self = weakSelf.lock();
     PortAPI::queryDetailLostFound(
         *this, idNumber,
-        [self, generation](const std::shared_ptr<FindLostDatailEntity>& record) {
+        [weakSelf, generation](const std::shared_ptr<FindLostDatailEntity>& record) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
             if (generation != self->loadGeneration_ || !record) {
                 return;
             }
@@ -125,7 +131,11 @@ void FindLostDetailCon::initFoundLostDetail() {
             }
             self->initCommend(std::nullopt);
         },
-        [self, generation](const PortAPI::Failure&) {
+        [weakSelf, generation](const PortAPI::Failure&) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
             if (generation != self->loadGeneration_ || self->findLostDatailEntity) {
                 return;
             }
@@ -153,11 +163,16 @@ void FindLostDetailCon::installMenuButton() {
 }
 
 void FindLostDetailCon::initCommend(const std::optional<std::string>& cursor) {
-    auto self = sharedAs<FindLostDetailCon>();
+    std::weak_ptr<FindLostDetailCon> weakSelf = sharedAs<FindLostDetailCon>();
+    auto self = weakSelf.lock();
     const bool first = !cursor;
     PortAPI::getComments(
         *this, kLostFoundModule, idNumber, static_cast<std::int32_t>(kPageRowNo), cursor,
-        [self, first](const std::vector<std::shared_ptr<CommentVO>>& page) {
+        [weakSelf, first](const std::vector<std::shared_ptr<CommentVO>>& page) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
             MyMBProgressHUD::hidden();
             self->moreScheduled_ = false;
             self->baseMoreLoad = false;
@@ -184,7 +199,11 @@ void FindLostDetailCon::initCommend(const std::optional<std::string>& cursor) {
             self->commentsLoaded = true;
             self->table->reloadData();
         },
-        [self, first](const PortAPI::Failure&) {
+        [weakSelf, first](const PortAPI::Failure&) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
             MyMBProgressHUD::hidden();
             self->moreScheduled_ = false;
             self->baseMoreLoad = true;
@@ -569,17 +588,26 @@ void FindLostDetailCon::collectionButtonClick() {
         return;
     }
     MyMBProgressHUD::showView(std::string(), view());
-    auto self = sharedAs<FindLostDetailCon>();
+    std::weak_ptr<FindLostDetailCon> weakSelf = sharedAs<FindLostDetailCon>();
+    auto self = weakSelf.lock();
     auto record = findLostDatailEntity;
     if (record->collectId != 0) {
         PortAPI::collect(
             *this, std::nullopt, kit::format("%ld", static_cast<long>(record->collectId)), 0, 2,
-            [self, record](const kit::Value&) {
+            [weakSelf, record](const kit::Value&) {
+                auto self = weakSelf.lock();
+                if (!self) {
+                    return;
+                }
                 MyMBProgressHUD::hidden();
                 record->collectId = 0;
                 self->reloadSummary();
             },
-            [self](const PortAPI::Failure&) {
+            [weakSelf](const PortAPI::Failure&) {
+                auto self = weakSelf.lock();
+                if (!self) {
+                    return;
+                }
                 MyMBProgressHUD::hidden();
                 HUD::showToast(self, std::string("取消收藏失败"));
             });
@@ -587,12 +615,20 @@ void FindLostDetailCon::collectionButtonClick() {
     }
     PortAPI::collect(
         *this, idNumber, std::nullopt, 0, 0,
-        [self, record](const kit::Value& id) {
+        [weakSelf, record](const kit::Value& id) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
             MyMBProgressHUD::hidden();
             record->collectId = id.integerValue();
             self->reloadSummary();
         },
-        [self](const PortAPI::Failure&) {
+        [weakSelf](const PortAPI::Failure&) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
             MyMBProgressHUD::hidden();
             HUD::showToast(self, std::string("收藏失败"));
         });
@@ -734,7 +770,8 @@ void FindLostDetailCon::bsBackAction() {
 }
 
 void FindLostDetailCon::leftButtonClick() {
-    auto self = sharedAs<FindLostDetailCon>();
+    std::weak_ptr<FindLostDetailCon> weakSelf = sharedAs<FindLostDetailCon>();
+    auto self = weakSelf.lock();
     if (TapBackBlock) {
         TapBackBlock();
     }

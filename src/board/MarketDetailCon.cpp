@@ -80,7 +80,8 @@ void MarketDetailCon::viewDidLoad() {
     table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     table->setHeaderHidden(true);
     table->setFooterHidden(true);
-    auto self = sharedAs<MarketDetailCon>();
+    std::weak_ptr<MarketDetailCon> weakSelf = sharedAs<MarketDetailCon>();
+    auto self = weakSelf.lock();
     table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     table->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
@@ -134,10 +135,15 @@ void MarketDetailCon::initFoundLostDetail() {
     findLostDatailEntity.reset();
     const auto generation = ++loadGeneration_;
     std::weak_ptr<MarketDetailCon> weak = sharedAs<MarketDetailCon>();
-    auto self = sharedAs<MarketDetailCon>();
+    std::weak_ptr<MarketDetailCon> weakSelf = sharedAs<MarketDetailCon>();
+    auto self = weakSelf.lock();
     PortAPI::queryDetailMarket(
         *this, idNumber,
-        [self, generation](const std::shared_ptr<MarketDatailEntity>& record) {
+        [weakSelf, generation](const std::shared_ptr<MarketDatailEntity>& record) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
             if (generation != self->loadGeneration_ || !record) {
                 return;
             }
@@ -160,7 +166,11 @@ void MarketDetailCon::initFoundLostDetail() {
             }
             self->initCommend(std::nullopt);
         },
-        [self, generation](const PortAPI::Failure&) {
+        [weakSelf, generation](const PortAPI::Failure&) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
             if (generation != self->loadGeneration_) {
                 return;
             }
@@ -187,11 +197,16 @@ void MarketDetailCon::installMenuButton() {
 }
 
 void MarketDetailCon::initCommend(const std::optional<std::string>& cursor) {
-    auto self = sharedAs<MarketDetailCon>();
+    std::weak_ptr<MarketDetailCon> weakSelf = sharedAs<MarketDetailCon>();
+    auto self = weakSelf.lock();
     const bool first = !cursor;
     PortAPI::getComments(
         *this, kProductModule, idNumber, static_cast<std::int32_t>(kPageRowNo), cursor,
-        [self, first](const std::vector<std::shared_ptr<CommentVO>>& page) {
+        [weakSelf, first](const std::vector<std::shared_ptr<CommentVO>>& page) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
             MyMBProgressHUD::hidden();
             self->moreScheduled_ = false;
             self->showCustomTextViewWithDelegate(self);
@@ -219,7 +234,11 @@ void MarketDetailCon::initCommend(const std::optional<std::string>& cursor) {
             self->commentsLoaded = true;
             self->table->reloadData();
         },
-        [self](const PortAPI::Failure&) {
+        [weakSelf](const PortAPI::Failure&) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
             MyMBProgressHUD::hidden();
             self->moreScheduled_ = false;
             self->baseMoreLoad = true;
@@ -600,9 +619,16 @@ void MarketDetailCon::collectionButtonClick() {
         return;
     }
     MyMBProgressHUD::showView(std::nullopt, view());
-    auto self = sharedAs<MarketDetailCon>();
+    std::weak_ptr<MarketDetailCon> weakSelf = sharedAs<MarketDetailCon>();
+    auto self = weakSelf.lock();
     auto record = findLostDatailEntity;
-    auto refresh = [self] { refreshTabelRow(self->table, 1, 0, false); };
+    auto refresh = [weakSelf] {
+        auto self = weakSelf.lock();
+        if (!self) {
+            return;
+        }
+        refreshTabelRow(self->table, 1, 0, false);
+    };
     if (record->collectId != 0) {
         PortAPI::collect(
             *this, std::nullopt, kit::format("%ld", static_cast<long>(record->collectId)), 1, 2,
@@ -611,7 +637,11 @@ void MarketDetailCon::collectionButtonClick() {
                 record->collectId = 0;
                 refresh();
             },
-            [self](const PortAPI::Failure&) {
+            [weakSelf](const PortAPI::Failure&) {
+                auto self = weakSelf.lock();
+                if (!self) {
+                    return;
+                }
                 MyMBProgressHUD::hidden();
                 HUD::showToast(self, std::string("取消收藏失败"));
             });
@@ -624,7 +654,11 @@ void MarketDetailCon::collectionButtonClick() {
             record->collectId = id.integerValue();
             refresh();
         },
-        [self](const PortAPI::Failure&) {
+        [weakSelf](const PortAPI::Failure&) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
             MyMBProgressHUD::hidden();
             HUD::showToast(self, std::string("收藏失败"));
         });
@@ -774,7 +808,8 @@ void MarketDetailCon::bsBackAction() {
 }
 
 void MarketDetailCon::leftButtonClick() {
-    auto self = sharedAs<MarketDetailCon>();
+    std::weak_ptr<MarketDetailCon> weakSelf = sharedAs<MarketDetailCon>();
+    auto self = weakSelf.lock();
     if (TapBackBlock) {
         TapBackBlock();
     }

@@ -81,10 +81,15 @@ void ReleaseCon::subumit() {
     comment->text = text;
     comment->setGmtWithDate(kit::Date::now());
     comment->circleId = idNumber;
-    auto self = sharedAs<ReleaseCon>();
+    std::weak_ptr<ReleaseCon> weakSelf = sharedAs<ReleaseCon>();
+    auto self = weakSelf.lock();
     PortAPI::addComments(
         *this, type, comment,
-        [self, comment](const kit::Value& id) {
+        [weakSelf, comment](const kit::Value& id) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
             self->sending_ = false;
             HUD::hideLoading(self);
             if (!id.isNil()) {
@@ -95,7 +100,11 @@ void ReleaseCon::subumit() {
             }
             self->disMissCon();
         },
-        [self](const PortAPI::Failure& failure) {
+        [weakSelf](const PortAPI::Failure& failure) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
             // The text stays for another try.
             self->sending_ = false;
             HUD::hideLoading(self);
