@@ -7,6 +7,7 @@
 #include "app/AppSetup.h"
 #include "main/AppWebServices.h"
 #include "messages/MessageScreens.h"
+#include "org/OrgScreens.h"
 #include "web/WebScreens.h"
 
 namespace pellak {
@@ -19,6 +20,7 @@ const std::vector<Registration>& registrations() {
         {"wallet", registerWalletScreens},
         {"activities and organiser tools", registerActivityScreens},
         {"messages", registerMessageScreens},
+        {"organisations", registerOrgScreens},
     };
     return list;
 }

@@ -17,6 +17,7 @@ void addReminderRoutes(RouteTable& routes);       // course/remind
 void addConfigRoutes(RouteTable& routes);         // config, main, share, activity/signin
 void addCampusActivityRoutes(RouteTable& routes); // Bactivity/main, activity/ActManage
 void addMessageRoutes(RouteTable& routes);        // message/main, comment/commentmessages
+void addClubRoutes(RouteTable& routes);           // yardmesh/ClubOrganization, yardmesh/ClubElegant
 namespace message {
 // A chat message from one user to another, stored and pushed as a send of the sender would be;
 // answers its id (0 when either user is unknown).
