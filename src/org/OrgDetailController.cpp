@@ -208,6 +208,9 @@ void OrgDetailController::applyRecord(const std::shared_ptr<OrgDetailVCModel>& r
 }
 
 void OrgDetailController::updatePublishButton() {
+    if (!publishBtn) {
+        return;
+    }
     publishBtn->setHidden(page_ != 0 || orgRoleOf(model_) == OrgRole::Outsider);
 }
 
