@@ -8,6 +8,7 @@
 #include "main/AppWebServices.h"
 #include "messages/MessageScreens.h"
 #include "org/OrgScreens.h"
+#include "timetable/TimetableScreens.h"
 #include "web/WebScreens.h"
 
 namespace pellak {
@@ -18,6 +19,7 @@ const std::vector<Registration>& registrations() {
         {"account", registerAccountScreens},
         {"user centre", registerUserCentreScreens},
         {"wallet", registerWalletScreens},
+        {"timetable", registerTimetableScreens},
         {"activities and organiser tools", registerActivityScreens},
         {"messages", registerMessageScreens},
         {"organisations", registerOrgScreens},
