@@ -98,6 +98,47 @@ bool showsWayBack(const View& view, const LookRecord& record, int depth = 0) {
                        [&](const auto& sub) { return sub && showsWayBack(*sub, record, depth + 1); });
 }
 
+// Whether view, drawn, holds a control (itself included) whose top lies above `below` (in the
+// coordinates of the check).
+bool holdsControlAbove(const View& view, const LookRecord& record, double below,
+                       const std::shared_ptr<View>& root, int depth = 0) {
+    if (!record.drawn.count(&view) || depth > kDeepest) {
+        return false;
+    }
+    if (dynamic_cast<const Control*>(&view) && placeOf(view, root).y() < below) {
+        return true;
+    }
+    return std::any_of(view.subviews().begin(), view.subviews().end(), [&](const auto& sub) {
+        return sub && holdsControlAbove(*sub, record, below, root, depth + 1);
+    });
+}
+
+// Whether a screen whose navigation bar is hidden draws a bar of its own: a view as wide as the
+// screen's that starts at its top edge (or under the status bar), at least a bar high, showing a
+// title and, within the height of a bar, a control to go back with.
+bool drawsOwnBar(const View& screenView, const LookRecord& record, const std::shared_ptr<View>& root,
+                 int depth = 0) {
+    if (depth > 3) {
+        return false;
+    }
+    const Rect screenPlace = placeOf(screenView, root);
+    for (const auto& sub : screenView.subviews()) {
+        if (!sub || !record.drawn.count(sub.get())) {
+            continue;
+        }
+        const Rect place = placeOf(*sub, root);
+        if (place.y() <= screenPlace.y() + 20.5 && place.height() >= 44 &&
+            place.width() >= screenPlace.width() - 1 && showsTitle(*sub, record) &&
+            holdsControlAbove(*sub, record, screenPlace.y() + 64, root)) {
+            return true;
+        }
+        if (depth < 3 && place.y() <= screenPlace.y() + 20.5 && drawsOwnBar(*sub, record, root, depth + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void checkStacks(const LookRecord& record, const std::shared_ptr<View>& root, std::vector<LookProblem>& out) {
     for (const View* view : record.drawn) {
         auto stack = std::dynamic_pointer_cast<NavigationController>(view->viewController());
@@ -109,6 +150,9 @@ void checkStacks(const LookRecord& record, const std::shared_ptr<View>& root, st
         std::vector<std::string> missing;
         const bool barDrawn = bar && !stack->isNavigationBarHidden() && record.drawn.count(bar.get());
         if (!barDrawn) {
+            if (top && top->isViewLoaded() && drawsOwnBar(*top->view(), record, root)) {
+                continue;
+            }
             missing = {"bar", "title", "back arrow"};
         } else {
             auto title = bar->currentTitleView();

@@ -24,6 +24,7 @@ std::shared_ptr<kit::Label> activityRowLabel(double size, const char* colour) {
     auto label = kit::create<kit::Label>();
     label->setFont(kit::Font::systemFont(size));
     label->setTextColor(orgHex(colour));
+    orgFitLabel(label);
     return label;
 }
 

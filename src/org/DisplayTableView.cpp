@@ -89,6 +89,13 @@ void OrgDetailCheckPicDetail::viewDidLoad() {
     view()->addSubview(toolButton);
     setupDeleteBtn();
     setupTimeLabel();
+    // A post's text may be long: two lines over the save button, cut after that.
+    if (auto caption = captionLabel()) {
+        auto frame = caption->frame();
+        caption->setFrame(kit::Rect(frame.x(), frame.y() - 20, frame.width(), frame.height() + 20));
+        caption->setNumberOfLines(2);
+        orgFitLabel(caption);
+    }
 }
 
 void OrgDetailCheckPicDetail::setOrgModel(const std::shared_ptr<OrgDetailVCModel>& record) {
@@ -207,8 +214,9 @@ double PicScrollView::gridHeight(std::size_t pictures) {
 void PicScrollView::setUIWithVO(const std::shared_ptr<OrgDetailDisplayModel>& post) {
     imageArray = post ? post->img : std::vector<std::string>();
     currentVO = post;
-    for (const auto& sub : subviews()) {
-        sub->removeFromSuperview();
+    const auto tiles = subviews();
+    for (const auto& tile : tiles) {
+        tile->removeFromSuperview();
     }
     const auto self = std::dynamic_pointer_cast<PicShowViewDelegate>(shared_from_this());
     for (std::size_t i = 0; i < imageArray.size(); ++i) {
@@ -277,6 +285,7 @@ void DisplayCell::didCreate() {
     leftLBottomLabel = kit::create<kit::Label>();
     leftLBottomLabel->setFont(kit::Font::systemFont(14));
     leftLBottomLabel->setNumberOfLines(2);
+    orgFitLabel(leftLBottomLabel);
     contentView()->addSubview(leftLBottomLabel);
     picView = kit::create<PicScrollView>();
     contentView()->addSubview(picView);
@@ -553,6 +562,7 @@ std::shared_ptr<kit::View> DisplayTableView::viewForHeaderInSection(kit::TableVi
     label->setFont(kit::Font::systemFont(12));
     label->setTextColor(orgHex("#CFCFCF"));
     label->setTextAlignment(kit::TextAlignment::Center);
+    orgFitLabel(label);
     label->setText(yearOfSection(section));
     band->addSubview(label);
     return band;

@@ -3,6 +3,7 @@
 #include "CoreLib/Color+Custom.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ToastCenter.h"
@@ -138,6 +139,12 @@ void orgOpenActivityPage(const std::shared_ptr<kit::ViewController>& from, const
     opening.isShowMyTitle = false;
     opening.isShowNav = false;
     GoWebTool::open(from, opening);
+}
+
+void orgFitLabel(const std::shared_ptr<kit::Label>& label) {
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.7);
+    label->truncationIntended = true;
 }
 
 void orgToast(const std::shared_ptr<kit::View>&, const std::string& text) {

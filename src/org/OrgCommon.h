@@ -74,6 +74,9 @@ void orgPush(const std::shared_ptr<kit::ViewController>& from,
              const std::shared_ptr<kit::ViewController>& screen);
 // The first screen up the responder chain of a view.
 std::shared_ptr<kit::ViewController> orgScreenOf(const std::shared_ptr<kit::View>& view);
+// Texts from outside (names, titles, introductions) may be of any length: the label shrinks the
+// font a little, then cuts what still does not fit.
+void orgFitLabel(const std::shared_ptr<kit::Label>& label);
 // Opens an activity's detail page (the activity web server's page, below the status bar, with the
 // page's own title and bar).
 void orgOpenActivityPage(const std::shared_ptr<kit::ViewController>& from, const std::string& activityId);

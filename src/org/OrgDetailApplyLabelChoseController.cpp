@@ -25,6 +25,7 @@ void LabelChoseCell::didCreate() {
     selectionStyle = kit::TableViewCellSelectionStyle::None;
     toggle = kit::create<kit::Button>(kit::ButtonType::Custom);
     toggle->titleLabel()->setFont(kit::Font::systemFont(14));
+    orgFitLabel(toggle->titleLabel());
     toggle->layer.cornerRadius = 16;
     toggle->layer.borderWidth = 1;
     toggle->setClipsToBounds(true);

@@ -699,6 +699,7 @@ void QueryCodeController::setupQueryCodeView() {
         const double cardWidth = width - 60;
         activityTitleLabel = kit::create<kit::Label>(kit::Rect(10, 20, cardWidth - 20, 24));
         activityTitleLabel->setFont(kit::Font::boldSystemFont(18));
+        orgFitLabel(activityTitleLabel);
         schoolNameLabel = kit::create<kit::Label>(kit::Rect(10, 48, cardWidth - 20, 18));
         orgIdLabel = kit::create<kit::Label>(kit::Rect(10, 70, cardWidth - 20, 18));
         for (const auto& label : {activityTitleLabel, schoolNameLabel, orgIdLabel}) {

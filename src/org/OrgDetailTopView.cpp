@@ -37,11 +37,13 @@ void OrgDetailTopView::didCreate() {
     originizationName->setFont(kit::Font::boldSystemFont(16));
     originizationName->setTextColor(kit::Color::whiteColor());
     originizationName->setTextAlignment(kit::TextAlignment::Center);
+    orgFitLabel(originizationName);
     addSubview(originizationName);
     originizationId = kit::create<kit::Label>();
     originizationId->setFont(kit::Font::systemFont(12));
     originizationId->setTextColor(kit::Color::whiteColor());
     originizationId->setTextAlignment(kit::TextAlignment::Center);
+    orgFitLabel(originizationId);
     addSubview(originizationId);
 
     std::weak_ptr<OrgDetailTopView> weak = sharedAs<OrgDetailTopView>();

@@ -38,6 +38,8 @@ std::optional<kit::Value> OrgMoreScanController::clubIdOfCode(const std::string&
 void OrgMoreScanController::viewDidLoad() {
     BSViewController::viewDidLoad();
     hidesBottomBarWhenPushed = true;
+    // Titled, so the bar says where the person is.
+    setTitle(std::string("扫一扫"));
     view()->setBackgroundColor(kit::Color::whiteColor());
     const double width = orgScreenWidth();
     const double height = orgScreenHeight();

@@ -190,6 +190,7 @@ void OriginizationCell::didCreate() {
         auto label = kit::create<kit::Label>();
         label->setFont(kit::Font::systemFont(10));
         label->setTextAlignment(kit::TextAlignment::Center);
+        orgFitLabel(label);
         contentView()->addSubview(label);
         labels.push_back(label);
     }
@@ -264,6 +265,8 @@ void JoinedOrgCell::setModel(const std::vector<std::shared_ptr<SchoolMyOrgsModel
         position->setTextColor(orgHex("#32CBBA"));
         position->setTextAlignment(kit::TextAlignment::Center);
         position->tag = 3;
+        orgFitLabel(name);
+        orgFitLabel(position);
         auto badge = kit::create<kit::Button>(kit::ButtonType::Custom);
         badge->setBackgroundColor(orgHex("#FD5056"));
         badge->setTitleColor(kit::Color::whiteColor());

@@ -89,6 +89,7 @@ void SearchCell::didCreate() {
     userApplyTime->setFont(kit::Font::systemFont(12));
     userApplyTime->setTextColor(orgHex("#999999"));
     for (const auto& label : {userName, realName, userSpecialty, orgType, userApplyTime}) {
+        orgFitLabel(label);
         contentView()->addSubview(label);
     }
 }
@@ -212,6 +213,7 @@ SchoolOrgQuickSearchCon::cellForRowAtIndexPath(kit::TableView& table, const kit:
         cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
     }
     if (path.row < tempData.size()) {
+        orgFitLabel(cell->textLabel());
         cell->textLabel()->setText(tempData[path.row]);
     }
     return cell;

@@ -7,6 +7,7 @@
 #include "kit/testing/Fixture.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/AttributedString.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
@@ -194,6 +195,9 @@ TEST_F(LookCheckTest, PushedScreensNeedTheirBarTitleAndWayBack) {
         {"pushed without bar", true, true, "detail", false, "bar, title, back arrow"},
         {"pushed without title", true, false, "", false, "title"},
         {"pushed without back arrow", true, false, "detail", true, "back arrow"},
+        {"pushed with a bar of its own", true, true, "own bar", false, nullptr},
+        {"pushed with a titled strip but no way back", true, true, "own strip", false,
+         "bar, title, back arrow"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,6 +208,22 @@ TEST_F(LookCheckTest, PushedScreensNeedTheirBarTitleAndWayBack) {
         if (c.pushed) {
             auto detail = kit::create<WhiteScreen>(c.title);
             detail->navigationItem()->setHidesBackButton(c.hidesBack);
+            // A screen that hides the navigation bar and draws its own: a strip across the top
+            // with a title and (unless it is only a strip) a back button.
+            if (c.title == "own bar" || c.title == "own strip") {
+                detail->loadViewIfNeeded();
+                auto strip = kit::create<View>(Rect(0, 0, 320, 64));
+                strip->setBackgroundColor(Color::whiteColor());
+                auto title = kit::create<Label>(Rect(100, 20, 120, 44));
+                title->setText(std::string("标题"));
+                strip->addSubview(title);
+                if (c.title == "own bar") {
+                    auto back = kit::create<Button>(Rect(0, 20, 44, 44));
+                    strip->addSubview(back);
+                }
+                detail->view()->addSubview(strip);
+                detail->setTitle(std::string("detail"));
+            }
             stack->pushViewController(detail, false);
         }
         stack->setNavigationBarHidden(c.barHidden);
