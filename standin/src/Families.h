@@ -16,6 +16,7 @@ void addCourseRoutes(RouteTable& routes);         // course/course, course/asses
 void addReminderRoutes(RouteTable& routes);       // course/remind
 void addConfigRoutes(RouteTable& routes);         // config, main, share, activity/signin
 void addCampusActivityRoutes(RouteTable& routes); // Bactivity/main, activity/ActManage
+void addClubAdminRoutes(RouteTable& routes);      // yardmesh/ClubOrganization: officers' routes
 void addMessageRoutes(RouteTable& routes);        // message/main, comment/commentmessages
 void addClubRoutes(RouteTable& routes);           // yardmesh/ClubOrganization, yardmesh/ClubElegant
 namespace message {

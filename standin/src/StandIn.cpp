@@ -359,6 +359,7 @@ bool StandIn::start(const Options& options, std::string* error) {
     addConfigRoutes(d.routeTable);
     addCampusActivityRoutes(d.routeTable);
     addClubRoutes(d.routeTable);
+    addClubAdminRoutes(d.routeTable);
     addBuyRoutes(d.buyTable);
     addRestUserPaths(d.restTable);
     addRestMessagePaths(d.restTable);
