@@ -137,7 +137,10 @@ TEST_F(OrgScreens, AClubsPageOffersWhatTheViewersRoleInThatClubAllows) {
               OrgDetailTopView::kChangeCoverTitle);
     EXPECT_FALSE(head->topView->editNameBtn->isHidden());
     EXPECT_FALSE(head->topView->applyManageBtn->isHidden());
-    EXPECT_EQ(head->topView->applyManageBtn->titleForState(kit::ControlStateNormal), "申请人管理");
+    // The count of applicants waiting, when there are any.
+    const std::string pending = head->model()->pending.value_or("0");
+    EXPECT_EQ(head->topView->applyManageBtn->titleForState(kit::ControlStateNormal),
+              pending == "0" ? std::string("申请人管理") : "申请人管理(" + pending + ")");
     EXPECT_FALSE(head->publishBtn->isHidden());
     head->buttonBarClicked(1);
     EXPECT_TRUE(head->publishBtn->isHidden());
@@ -214,7 +217,7 @@ TEST_F(OrgScreens, ASingleStageClubAppliesAtOnceAndARefusalSaysSo) {
     ASSERT_TRUE(kit::testing::tap(page->topView->changePicBtn));
     ASSERT_TRUE(waitFor([&] { return requests("ClubApply").size() == 1; }));
     settle();
-    EXPECT_TRUE(toasted("申请成功"));
+    EXPECT_TRUE(waitFor([&] { return toasted("申请成功"); }));
     ASSERT_TRUE(waitFor([&] { return page->model()->isjoined == "1"; }));
     // A second application of the same student is refused by the server.
     auto again = club("506");
@@ -222,7 +225,7 @@ TEST_F(OrgScreens, ASingleStageClubAppliesAtOnceAndARefusalSaysSo) {
     ASSERT_TRUE(kit::testing::tap(again->topView->changePicBtn));
     ASSERT_TRUE(waitFor([&] { return requests("ClubApply").size() == 2; }));
     settle();
-    EXPECT_TRUE(toasted("申请失败"));
+    EXPECT_TRUE(waitFor([&] { return toasted("申请失败"); }));
 }
 
 TEST_F(OrgScreens, ThePhotoTabGroupsPostsByYearAndMembersDeleteOnlyTheirOwn) {
