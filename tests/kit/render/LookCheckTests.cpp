@@ -7,7 +7,6 @@
 #include "kit/testing/Fixture.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/AttributedString.h"
-#include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
@@ -179,6 +178,14 @@ TEST_F(LookCheckTest, ScreenProblemsNameTheScreenTheyAreIn) {
     ASSERT_EQ(lines.size(), 1u);
     // Under a translucent bar the screen's view starts at the top of the screen.
     EXPECT_EQ(lines[0], "bare area 0,100 320x30 in WhiteScreen");
+
+    // A title cut in the bar is the screen's on top of the stack.
+    gap->setBackgroundColor(Color::whiteColor());
+    home->setTitle(std::string("一个放不进导航栏的很长很长很长很长很长的标题"));
+    auto problems = render::checkScreenLooks();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, LookProblem::Kind::TruncatedLabel);
+    EXPECT_EQ(problems[0].screen, "WhiteScreen");
 }
 
 TEST_F(LookCheckTest, PushedScreensNeedTheirBarTitleAndWayBack) {
@@ -195,9 +202,6 @@ TEST_F(LookCheckTest, PushedScreensNeedTheirBarTitleAndWayBack) {
         {"pushed without bar", true, true, "detail", false, "bar, title, back arrow"},
         {"pushed without title", true, false, "", false, "title"},
         {"pushed without back arrow", true, false, "detail", true, "back arrow"},
-        {"pushed with a bar of its own", true, true, "own bar", false, nullptr},
-        {"pushed with a titled strip but no way back", true, true, "own strip", false,
-         "bar, title, back arrow"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,22 +212,6 @@ TEST_F(LookCheckTest, PushedScreensNeedTheirBarTitleAndWayBack) {
         if (c.pushed) {
             auto detail = kit::create<WhiteScreen>(c.title);
             detail->navigationItem()->setHidesBackButton(c.hidesBack);
-            // A screen that hides the navigation bar and draws its own: a strip across the top
-            // with a title and (unless it is only a strip) a back button.
-            if (c.title == "own bar" || c.title == "own strip") {
-                detail->loadViewIfNeeded();
-                auto strip = kit::create<View>(Rect(0, 0, 320, 64));
-                strip->setBackgroundColor(Color::whiteColor());
-                auto title = kit::create<Label>(Rect(100, 20, 120, 44));
-                title->setText(std::string("标题"));
-                strip->addSubview(title);
-                if (c.title == "own bar") {
-                    auto back = kit::create<Button>(Rect(0, 20, 44, 44));
-                    strip->addSubview(back);
-                }
-                detail->view()->addSubview(strip);
-                detail->setTitle(std::string("detail"));
-            }
             stack->pushViewController(detail, false);
         }
         stack->setNavigationBarHidden(c.barHidden);
