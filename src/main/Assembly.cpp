@@ -8,6 +8,7 @@
 #include "board/BoardScreens.h"
 #include "main/AppWebServices.h"
 #include "messages/MessageScreens.h"
+#include "org/OrgScreens.h"
 #include "orgadmin/OrgAdminScreens.h"
 #include "timetable/TimetableScreens.h"
 #include "web/WebScreens.h"
@@ -23,6 +24,7 @@ const std::vector<Registration>& registrations() {
         {"timetable", registerTimetableScreens},
         {"activities and organiser tools", registerActivityScreens},
         {"messages", registerMessageScreens},
+        {"organisations", registerOrgScreens},
         {"organisation administration", registerOrgAdminScreens},
         {"market and lost-and-found", registerBoardScreens},
     };
