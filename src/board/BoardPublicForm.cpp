@@ -451,13 +451,9 @@ void BoardPublicForm::submit() {
             auto closing = self->navigationController()
                                ? std::static_pointer_cast<kit::ViewController>(self->navigationController())
                                : std::static_pointer_cast<kit::ViewController>(self);
-            closing->dismissViewController(false, [weakSelf, newId] {
-                auto self = weakSelf.lock();
-                if (!self) {
-                    return;
-                }
-                self->published(newId);
-            });
+            // The form is gone from the screen once dismissed: this block keeps it until it has told
+            // its opener.
+            closing->dismissViewController(false, [self, newId] { self->published(newId); });
         },
         [weakSelf] {
             auto self = weakSelf.lock();

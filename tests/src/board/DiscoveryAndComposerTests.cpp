@@ -21,6 +21,7 @@
 #include "src/app/AppFixture.h"
 #include "support/StandIn.h"
 #include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,10 @@ TEST_F(BoardScreensTest, TheDiscoveryPageShowsTheBoardsAndOpensThem) {
     ASSERT_FALSE(more.empty());
     page->showMarket();
     kit::testing::advance(1);
-    EXPECT_TRUE(std::dynamic_pointer_cast<MarketMainCon>(stack->topViewController()));
+    auto market = std::dynamic_pointer_cast<MarketMainCon>(stack->topViewController());
+    ASSERT_TRUE(market);
+    // Nothing is left on its way when the screen goes.
+    ASSERT_TRUE(kit::testing::runUntil([&] { return market->list()->loaded() && market->datasDic; }, 20));
     stack->popViewController(false);
     kit::testing::advance(1);
     page->didSelectRowAtIndexPath(*page->tableVIew, {0, 6});
@@ -95,6 +99,7 @@ TEST_F(BoardScreensTest, TheDiscoveryPageShowsTheBoardsAndOpensThem) {
     auto notice = std::dynamic_pointer_cast<FindLostDetailCon>(stack->topViewController());
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->idNumber, *page->findMain->lostFundDTOList.front()->idNumber);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return notice->commentsLoaded; }, 20));
 }
 
 TEST_F(BoardScreensTest, ADiscoveryPageThatCannotLoadOffersARetry) {
