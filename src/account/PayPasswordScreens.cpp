@@ -110,6 +110,11 @@ void ManagePayCon::loadView() {
 void ManagePayCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     setTitle(std::string(paypassword::kManageTitle));
+}
+
+// Asked on every appearance: back from setting or finding the pay password, the rows follow.
+void ManagePayCon::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
     std::weak_ptr<ManagePayCon> weak = sharedAs<ManagePayCon>();
     auto then = [weak] {
         kit::dispatch::main([weak] {
@@ -130,6 +135,7 @@ void ManagePayCon::viewDidLoad() {
 }
 
 void ManagePayCon::test() {
+    array.clear();
     std::vector<UserInfoVo> section;
     const std::vector<const char*> titles =
         havePayPassword ? std::vector<const char*>{paypassword::kModifyRow, paypassword::kFindRow}

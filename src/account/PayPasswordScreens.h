@@ -52,6 +52,7 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void test();
 
     std::size_t numberOfSectionsInTableView(kit::TableView&) override { return array.size(); }
