@@ -110,11 +110,6 @@ void ManagePayCon::loadView() {
 void ManagePayCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     setTitle(std::string(paypassword::kManageTitle));
-}
-
-// Asked on every appearance: back from setting or finding the pay password, the rows follow.
-void ManagePayCon::viewWillAppear(bool animated) {
-    BSViewController::viewWillAppear(animated);
     std::weak_ptr<ManagePayCon> weak = sharedAs<ManagePayCon>();
     auto then = [weak] {
         kit::dispatch::main([weak] {
@@ -523,6 +518,7 @@ void ModifyPayPasswordCon::clickQueDing() {
         }
         MyMBProgressHUD::hidden();
         if (self) {
+            self->listNowHasPassword();
             self->bsBackAction();
         }
     };
@@ -540,6 +536,21 @@ void ModifyPayPasswordCon::clickQueDing() {
         PortAPI::findonePayPassword(*this, login, code, digits, success, failure);
     } else {
         PortAPI::modifyOldPayPassword(*this, login, digits, success, failure);
+    }
+}
+
+void ModifyPayPasswordCon::listNowHasPassword() {
+    // Set, found or changed, a pay password exists now: the list the flow returns to offers
+    // changing and finding it, not setting it again.
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    for (const auto& screen : navigation->viewControllers()) {
+        if (auto list = std::dynamic_pointer_cast<ManagePayCon>(screen)) {
+            list->havePayPassword = true;
+            list->test();
+        }
     }
 }
 

@@ -52,7 +52,6 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
     void test();
 
     std::size_t numberOfSectionsInTableView(kit::TableView&) override { return array.size(); }
@@ -125,6 +124,7 @@ public:
     void clickNext();
     void clickQueDing();
     void bsBackAction() override;
+    void listNowHasPassword();
 
     bool respondsToAction(const std::string& action) const override;
     void performAction(const std::string& action, const std::shared_ptr<kit::Object>& sender) override;
