@@ -8,6 +8,7 @@
 #include "kit/foundation/Json.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/QR.h"
+#include "kit/render/LookCheck.h"
 #include "kit/services/Camera.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
@@ -176,6 +177,24 @@ TEST_F(OrgScreens, AClubsPageOffersWhatTheViewersRoleInThatClubAllows) {
     EXPECT_TRUE(closed->topView->queryCodeBtn->isHidden());
 }
 
+TEST_F(OrgScreens, AnOfficersClubPageAndTheClubsCodeCardLookRight) {
+    officer();
+    auto head = club("501");
+    for (std::size_t tab = 0; tab < 3; ++tab) {
+        head->buttonBarClicked(tab);
+        settle();
+        for (const auto& problem : kit::render::lookProblems()) {
+            ADD_FAILURE() << "tab " << tab << ": " << problem;
+        }
+    }
+    head->queryCodeBtnAction();
+    settle();
+    ASSERT_TRUE(kit::testing::findLabel(window, "社团ID:10501"));
+    for (const auto& problem : kit::render::lookProblems()) {
+        ADD_FAILURE() << "code card: " << problem;
+    }
+}
+
 TEST_F(OrgScreens, AStudentAppliesWithTwoLabelsInTheOrderLit) {
     student();
     auto page = club("504");
@@ -203,7 +222,8 @@ TEST_F(OrgScreens, AStudentAppliesWithTwoLabelsInTheOrderLit) {
     settle();
     const auto sent = requests("ClubApply");
     EXPECT_EQ(sent[0].field("labels"), secondId + "," + firstId);
-    EXPECT_EQ(navigation->topViewController(), page);
+    // The chooser leaves once the answer is in, which a busy machine may take a while to bring.
+    EXPECT_TRUE(waitFor([&] { return navigation->topViewController() == page; }));
     ASSERT_TRUE(waitFor([&] { return page->model()->isjoined == "1"; }));
     settle();
     EXPECT_EQ(page->topView->changePicBtn->titleForState(kit::ControlStateNormal),
