@@ -5,6 +5,7 @@
 #include "account/WalletScreens.h"
 #include "activitymanage/ActivityScreens.h"
 #include "app/AppSetup.h"
+#include "circle/CircleScreens.h"
 #include "main/AppWebServices.h"
 #include "messages/MessageScreens.h"
 #include "web/WebScreens.h"
@@ -19,6 +20,7 @@ const std::vector<Registration>& registrations() {
         {"wallet", registerWalletScreens},
         {"activities and organiser tools", registerActivityScreens},
         {"messages", registerMessageScreens},
+        {"campus circle", registerCircleScreens},
     };
     return list;
 }
