@@ -658,13 +658,15 @@ void AlumniCircleController::selectTab(int index) {
     if (tabController) {
         tabController->selectButton(index);
     }
-    scrollV->setContentOffset(kit::Point(scrollV->bounds().width() * index, 0), true);
-    // A tap takes the tab at once; the pager's scroll only follows.
-    clickBtn = false;
-    if (auto table = tableAt(index)) {
-        table->endHeaderRefreshing();
+    const kit::Point target(scrollV->bounds().width() * index, 0);
+    if (scrollV->contentOffset().x == target.x) {
+        // Already there: no scroll will come to take the tab.
+        clickBtn = false;
+        reloadUI();
+        return;
     }
-    reloadUI();
+    // The tab is taken when the pager's scroll arrives at it; the tabs it passes are not.
+    scrollV->setContentOffset(target, true);
 }
 
 void AlumniCircleController::scrollViewDidScroll(kit::ScrollView& scroll) {

@@ -189,7 +189,7 @@ void CircleListCell::didCreate() {
     headBadkImageV = kit::create<kit::ImageView>(kit::Rect());
     topImageV = kit::create<kit::Label>(kit::Rect());
     topImageV->setText(std::string("置顶"));
-    topImageV->setFont(kit::Font::systemFont(11));
+    topImageV->setFont(kit::Font::systemFont(10));
     topImageV->setTextColor(kit::Color::whiteColor());
     topImageV->setTextAlignment(kit::TextAlignment::Center);
     topImageV->setBackgroundColor(circle::hex("#FF7F3F"));
@@ -253,7 +253,7 @@ void CircleListCell::layoutSubviews() {
     dateLabel->setFrame(kit::Rect(60, 34, width - 80, 16));
     const double textHeight = currentVO ? caculateTextHeigh(displayText(*currentVO), showDetail_).height : 0;
     contentLabel->setFrame(kit::Rect(20, 60, width - 40, textHeight));
-    topImageV->setFrame(kit::Rect(20, 62, 30, 16));
+    topImageV->setFrame(kit::Rect(20, 62, 26, 16));
     double y = 60 + textHeight;
     double pictures = 0;
     if (currentVO && currentVO->getType() == 2 && currentVO->infoArray() &&
