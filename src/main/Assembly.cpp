@@ -8,6 +8,8 @@
 #include "circle/CircleScreens.h"
 #include "main/AppWebServices.h"
 #include "messages/MessageScreens.h"
+#include "orgadmin/OrgAdminScreens.h"
+#include "timetable/TimetableScreens.h"
 #include "web/WebScreens.h"
 
 namespace pellak {
@@ -18,9 +20,11 @@ const std::vector<Registration>& registrations() {
         {"account", registerAccountScreens},
         {"user centre", registerUserCentreScreens},
         {"wallet", registerWalletScreens},
+        {"timetable", registerTimetableScreens},
         {"activities and organiser tools", registerActivityScreens},
         {"messages", registerMessageScreens},
         {"campus circle", registerCircleScreens},
+        {"organisation administration", registerOrgAdminScreens},
     };
     return list;
 }

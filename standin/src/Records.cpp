@@ -124,16 +124,23 @@ Reply contacts(Context& context, const Request& request) {
     if (!classId) {
         return codeFail("请先绑定班级");
     }
-    json list = json::array();
+    // One group per class (the user's own class here), its contacts under "contactDTOList".
+    json people = json::array();
+    std::string className;
     for (const auto& user : context.state.where(
              "users", [&](const json& row) { return idOf(row.value("classGradeId", json())) == classId; })) {
-        list.push_back({{"userId", user["id"]},
-                        {"name", user.value("name", "")},
-                        {"tel", user.value("account", "")},
-                        {"headImg", user.value("header", "")},
-                        {"classGradeName", user.value("classGradeName", "")}});
+        className = user.value("classGradeName", "");
+        people.push_back({{"userId", user["id"]},
+                          {"name", user.value("name", "")},
+                          {"tel", user.value("account", "")},
+                          {"headImg", user.value("header", "")},
+                          {"classGradeName", className}});
     }
-    return Reply::of({{"code", 0}, {"result", true}, {"msg", "成功"}, {"classGradeDTOList", list}});
+    json groups = json::array();
+    if (!people.empty()) {
+        groups.push_back({{"name", className}, {"contactDTOList", people}});
+    }
+    return Reply::of({{"code", 0}, {"result", true}, {"msg", "成功"}, {"classGradeDTOList", groups}});
 }
 
 Reply schedule(Context& context, const Request& request) {
