@@ -11,6 +11,7 @@
 #include "circle/internal/CircleValues.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"

@@ -88,6 +88,13 @@ std::shared_ptr<kit::Button> makeBarButton(const char* imageName, const std::opt
     return button;
 }
 
+// The row's own requests go out for a sender that outlives every row: a reused or released cell
+// must not cancel a like or a collect on its way.
+kit::Object& requestSender() {
+    static auto sender = kit::create<kit::Object>();
+    return *sender;
+}
+
 } // namespace
 
 // ---- Pictures -----------------------------------------------------------------------------------
@@ -416,7 +423,7 @@ void CircleListCell::clickLikeButton() {
             }
         }
     };
-    PortAPI::likeRequest(*post, circle::stored("userIdNumber"), circle::stored("userSchoolId"),
+    PortAPI::likeRequest(requestSender(), circle::stored("userIdNumber"), circle::stored("userSchoolId"),
                          circle::stored("nickName"), circle::stored("headImg"), circle::stored("sex"),
                          circle::stored("organizationId"), circle::stored("organizationName"), post->circleId,
                          post->circleRedisKey, liked ? 1 : 0, nullptr, revert);
@@ -442,7 +449,7 @@ void CircleListCell::clickCollect() {
             }
         }
     };
-    PortAPI::collectRequest(*post, post->circleId, collected, accepted,
+    PortAPI::collectRequest(requestSender(), post->circleId, collected, accepted,
                             [post, collected](const PortAPI::Failure& failure) {
                                 post->collected = collected ? 1 : 0;
                                 if (!failure.value.isText()) {

@@ -5,6 +5,10 @@
 #include "circle/AlumniCircleController.h"
 #include "circle/CircleDetailViewController.h"
 #include "circle/CircleListService.h"
+#include "circle/CollectController.h"
+#include "circle/CreateNewCircleViewController.h"
+#include "circle/PublicOrderCon.h"
+#include "circle/ThumbListViewController.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "net/LoginSession.h"
@@ -32,6 +36,10 @@ void registerCircleScreens() {
     auto& registry = kit::ScreenRegistry::shared();
     registry.registerClass<AlumniCircleController>("AlumniCircleController");
     registry.registerClass<CircleDetailViewController>("CircleDetailViewController");
+    registry.registerClass<CollectController>("CollectController");
+    registry.registerClass<ThumbListViewController>("ThumbListViewController");
+    registry.registerClass<CreateNewCircleViewController>("CreateNewCircleViewController");
+    registry.registerClass<PublicOrderCon>("PublicOrderCon");
 
     leftMenuHooks().deleteAllCircle = deleteAllCircle;
     account::accountHooks().deleteAllCircle = deleteAllCircle;
