@@ -7,6 +7,7 @@
 #include "kit/services/LocalNotifications.h"
 #include "kit/ui/Application.h"
 #include "net/Object+PortAPI.h"
+#include "widgets/MyMBProgressHUD.h"
 
 namespace pellak {
 
@@ -17,6 +18,9 @@ std::shared_ptr<AppDelegate> setUpApplication() {
         kit::Application::shared().receiveLocalNotification(notification.userInfo);
     });
     PortAPI::appServices().setPushTags = [] { JPushObject::setJPushTag(); };
+    // The operations that end a wait their caller showed (collecting, for one) hide the app's one
+    // progress indicator.
+    PortAPI::appServices().hideProgressIndicator = [] { MyMBProgressHUD::hidden(); };
     auto delegate = std::make_shared<AppDelegate>();
     kit::Application::shared().setDelegate(delegate);
     return delegate;

@@ -91,6 +91,33 @@ protected:
         kit::testing::runUntilIdle();
         return true;
     }
+    // Drags the list up until the text stands in the middle part of the screen.
+    bool scrollIntoSight(const std::shared_ptr<kit::ScrollView>& list, const std::string& text) {
+        for (int i = 0; i < 20; ++i) {
+            auto label = kit::testing::findLabel(window, text);
+            if (label) {
+                const double y = kit::testing::screenCenter(label).y;
+                if (y > 120 && y < 420) {
+                    return true;
+                }
+            }
+            kit::testing::drag(list, label && kit::testing::screenCenter(label).y <= 120 ? 120 : -120);
+            kit::testing::advance(1);
+        }
+        return false;
+    }
+    // The button with the title drawn on top of all others (a popup's over the screen's own).
+    bool tapTopButton(const std::string& title) {
+        auto all = kit::testing::findViews<kit::Button>(window, [&](const kit::Button& button) {
+            return kit::testing::isVisible(button) && button.currentTitle() == title;
+        });
+        if (all.empty()) {
+            return false;
+        }
+        kit::testing::tapAt(kit::testing::screenCenter(all.back()));
+        kit::testing::runUntilIdle();
+        return true;
+    }
     void tapBack() {
         kit::testing::tapAt(window, kit::Point(22, 42));
         kit::testing::advance(1);

@@ -16,6 +16,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TabBar.h"
+#include "widgets/MyMBProgressHUD.h"
 
 #include "kit/ui/Screen.h"
 
@@ -120,12 +121,15 @@ TEST_F(FirstLaunchJourney, GuideLoginAndEveryTab) {
             // The home tab is the home screen itself.
             EXPECT_TRUE(std::dynamic_pointer_cast<AppMainController>(top));
         }
-        // The circle is not built yet: its tab says so.
-        const bool waiting = i == 2;
-        EXPECT_EQ(std::dynamic_pointer_cast<PlaceholderScreen>(top) != nullptr, waiting);
-        if (waiting) {
-            EXPECT_TRUE(kit::testing::findLabel(top->view(), PlaceholderScreen::placeholderText(roots[i])));
-        }
+        // Every tab is built; a tab that loads under the progress indicator is waited for, as a
+        // person waits before the next tap.
+        EXPECT_FALSE(std::dynamic_pointer_cast<PlaceholderScreen>(top));
+        EXPECT_TRUE(kit::testing::runUntil(
+            [] {
+                kit::testing::runUntilIdle();
+                return !MyMBProgressHUD::isShow();
+            },
+            20));
         EXPECT_TRUE(save("04-tab-" + std::to_string(i) + "-" + roots[i]));
     }
 
