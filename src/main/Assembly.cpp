@@ -8,6 +8,7 @@
 #include "circle/CircleScreens.h"
 #include "main/AppWebServices.h"
 #include "messages/MessageScreens.h"
+#include "org/OrgScreens.h"
 #include "orgadmin/OrgAdminScreens.h"
 #include "timetable/TimetableScreens.h"
 #include "web/WebScreens.h"
@@ -24,6 +25,7 @@ const std::vector<Registration>& registrations() {
         {"activities and organiser tools", registerActivityScreens},
         {"messages", registerMessageScreens},
         {"campus circle", registerCircleScreens},
+        {"organisations", registerOrgScreens},
         {"organisation administration", registerOrgAdminScreens},
     };
     return list;
