@@ -26,9 +26,6 @@ public:
     static constexpr const char* kEmptyCode = "请输入验证码";
     static constexpr const char* kNewCodeFailed = "获取验证码错误，请重试";
 
-    // A dialog over the screen that asked for it, which stays drawn under the dimmed back.
-    CodeCon() { modalPresentationStyle = kit::ModalPresentationStyle::OverFullScreen; }
-
     std::string codeURL;
     std::shared_ptr<CodeConDelegate> delegate;
     std::function<void(const kit::Value&)> TapBackBlock2;
