@@ -23,14 +23,8 @@ namespace {
 using K = PendingEntry::Kind;
 
 // clang-format off
-const std::array kPending = {
-    // 12: campus circle.
-    PendingEntry{K::Screen, "AlumniCircleController", 12, "校园圈"},
-    PendingEntry{K::Screen, "CircleDetailViewController", 12, "校园圈"},
-    PendingEntry{K::Screen, "CollectController", 12, "我的收藏"},
-    PendingEntry{K::Screen, "PublicOrderCon", 12, "分享订单"},
-    PendingEntry{K::Hook, "leftMenuHooks.deleteAllCircle", 12, ""},
-};
+// Every screen and hook named in the app is built; the list stays for what a later part adds.
+const std::array<PendingEntry, 0> kPending{};
 // clang-format on
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "activitymanage/ActivityScreens.h"
 #include "app/AppSetup.h"
 #include "board/BoardScreens.h"
+#include "circle/CircleScreens.h"
 #include "main/AppWebServices.h"
 #include "messages/MessageScreens.h"
 #include "org/OrgScreens.h"
@@ -24,6 +25,7 @@ const std::vector<Registration>& registrations() {
         {"timetable", registerTimetableScreens},
         {"activities and organiser tools", registerActivityScreens},
         {"messages", registerMessageScreens},
+        {"campus circle", registerCircleScreens},
         {"organisations", registerOrgScreens},
         {"organisation administration", registerOrgAdminScreens},
         {"market and lost-and-found", registerBoardScreens},

@@ -138,7 +138,7 @@ TEST_F(AssemblyTest, EveryHookIsFilledUnlessItWaitsForItsSubsystem) {
     EXPECT_EQ(sizeof(HomeHooks), 3 * function);
     EXPECT_EQ(sizeof(LeftMenuHooks), 1 * function);
     EXPECT_EQ(sizeof(ClickRouterHooks), 2 * function);
-    EXPECT_EQ(sizeof(account::AccountHooks), 5 * function);
+    EXPECT_EQ(sizeof(account::AccountHooks), 6 * function);
     EXPECT_EQ(sizeof(gates::GateHooks), 2 * function);
     EXPECT_EQ(sizeof(PortAPI::AppServices), 2 * function);
 
@@ -175,6 +175,7 @@ TEST_F(AssemblyTest, EveryHookIsFilledUnlessItWaitsForItsSubsystem) {
         {"accountHooks.toSendMessage", bool(account.toSendMessage)},
         {"accountHooks.share", bool(account.share)},
         {"accountHooks.extiLogin", bool(account.extiLogin)},
+        {"accountHooks.deleteAllCircle", bool(account.deleteAllCircle)},
         {"gateHooks.authenticationPageURL", bool(gate.authenticationPageURL)},
         {"gateHooks.wrapInNavigation", bool(gate.wrapInNavigation)},
         {"appServices.hideProgressIndicator", bool(services.hideProgressIndicator)},
@@ -308,12 +309,12 @@ TEST_F(AssemblyTest, EveryNamedScreenIsRegisteredAndRealUnlessItWaitsForItsSubsy
 TEST_F(AssemblyTest, AScreenNotBuiltYetShowsItsTitleWhyAndTheWayBack) {
     auto home = kit::create<BSViewController>();
     auto stack = show(home);
-    auto market = makeScreen("AlumniCircleController");
+    auto market = makeScreen("NoSuchController");
     stack->pushViewController(market, false);
     kit::testing::runUntilIdle();
     kit::testing::advance(1);
     const auto texts = kit::testing::screenTexts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "校园圈"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), PlaceholderScreen::kDefaultTitle), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), PlaceholderScreen::kNotAvailableText), texts.end());
     auto items = market->navigationItem()->leftBarButtonItems();
     ASSERT_EQ(items.size(), 1u);
