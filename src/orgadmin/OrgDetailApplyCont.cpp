@@ -2,6 +2,7 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+HUD.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Font.h"
@@ -161,11 +162,17 @@ void OrgDetailApplyCont::viewDidLoad() {
     cancelSelectAllButton_ = contBarButton("取消全选");
     cancelSelectAllButton_->addTarget(kit::ControlEventTouchUpInside,
                                       bind(&OrgDetailApplyCont::cancelSelectAllButtonClicked));
-    initContent();
-    initSwitcher();
-    initBottomViews();
-    setUpPage(0);
-    loadBottomFirstChoseData();
+    // Built on the next turn, once the screen has its place under the bar.
+    kit::dispatch::main([weak] {
+        if (auto me = weak.lock()) {
+            me->tempBackButton_ = me->navigationItem()->leftBarButtonItems();
+            me->initContent();
+            me->initSwitcher();
+            me->initBottomViews();
+            me->setUpPage(0);
+            me->loadBottomFirstChoseData();
+        }
+    });
     auto& center = kit::NotificationCenter::defaultCenter();
     std::weak_ptr<const void> owner = sharedAs<OrgDetailApplyCont>();
     center.addObserver(owner, ClubNotes::kApplyRefresh, nullptr, [weak](const kit::Notification&) {
@@ -307,11 +314,14 @@ void OrgDetailApplyCont::showRightItem() {
 }
 
 void OrgDetailApplyCont::showNormalLeftItems() {
-    navigationItem()->setLeftBarButtonItems({});
+    navigationItem()->setLeftBarButtonItems(tempBackButton_);
     navigationItem()->setHidesBackButton(false);
 }
 
 void OrgDetailApplyCont::buttonBarClicked(int page) {
+    if (!contentView) {
+        return;
+    }
     if (page == page_ && (page == 0 ? choseTableView != nullptr : interviewTableView != nullptr)) {
         setUpPage(page);
         return;
@@ -596,8 +606,10 @@ void OrgDetailApplyCont::loadCountPage(std::int64_t page, std::shared_ptr<void> 
                 me->loadCountPage(page + 1, handle);
                 return;
             }
-            me->bottomChoseView->setCount(
-                std::max<std::int64_t>(total, static_cast<std::int64_t>(me->firstChoseModel_.size())));
+            if (me->bottomChoseView) {
+                me->bottomChoseView->setCount(
+                    std::max<std::int64_t>(total, static_cast<std::int64_t>(me->firstChoseModel_.size())));
+            }
             auto list = kit::create<ApplicantList>();
             list->rows = me->firstChoseModel_;
             kit::NotificationCenter::defaultCenter().post(ClubNotes::kSetModelWhenSendMsg, list);

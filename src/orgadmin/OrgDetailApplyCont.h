@@ -16,6 +16,7 @@
 #include <vector>
 
 namespace kit {
+class BarButtonItem;
 class Button;
 class Label;
 class View;
@@ -108,6 +109,7 @@ private:
     std::shared_ptr<kit::Button> editButton_;
     std::shared_ptr<kit::Button> selectAllButton_;
     std::shared_ptr<kit::Button> cancelSelectAllButton_;
+    std::vector<std::shared_ptr<kit::BarButtonItem>> tempBackButton_;
     std::shared_ptr<kit::Label> titleLabel_;
 };
 

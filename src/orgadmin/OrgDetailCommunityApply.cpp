@@ -183,6 +183,8 @@ void OrgDetailCommunityApply::initNaviBarItem() {
     cancelSelectAllButton_->addTarget(kit::ControlEventTouchUpInside,
                                       bind(&OrgDetailCommunityApply::cancelSelectAllButtonClicked));
     editType = 1;
+    // The screen's own back item, put back whenever edit mode ends.
+    tempBackButton_ = navigationItem()->leftBarButtonItems();
     showNormalItems();
 }
 
@@ -365,7 +367,7 @@ void OrgDetailCommunityApply::showNormalItems() {
         navigationItem()->setLeftBarButtonItems({kit::create<kit::BarButtonItem>(back)});
         return;
     }
-    navigationItem()->setLeftBarButtonItems({});
+    navigationItem()->setLeftBarButtonItems(tempBackButton_);
     navigationItem()->setHidesBackButton(false);
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace kit {
+class BarButtonItem;
 class Button;
 class Label;
 class View;
@@ -92,6 +93,7 @@ private:
     std::shared_ptr<kit::Button> editButton_;
     std::shared_ptr<kit::Button> selectAllButton_;
     std::shared_ptr<kit::Button> cancelSelectAllButton_;
+    std::vector<std::shared_ptr<kit::BarButtonItem>> tempBackButton_;
 };
 
 class OrgDetailFirstChoseManage : public OrgDetailCommunityApply {
