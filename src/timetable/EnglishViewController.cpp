@@ -227,7 +227,7 @@ void EnglishViewController::viewDidLoad() {
 void EnglishViewController::viewDidDisappear(bool animated) {
     BSViewController::viewDidDisappear(animated);
     // The tick only serves the form on display; it starts again with a new form.
-    if (!navigationController() && timer) {
+    if (timer && (isMovingFromParentViewController() || isBeingDismissed() || !navigationController())) {
         timer->invalidate();
     }
 }

@@ -6,8 +6,10 @@
 #include "store/ObjectStore.h"
 #include "timetable/AddresslistMainController.h"
 #include "timetable/ClassMatesAddressListController.h"
+#include "timetable/ComputerViewController.h"
 #include "timetable/CourceSettingController.h"
 #include "timetable/CourseCreateViewControllerTest.h"
+#include "timetable/CourseSystemImageViewcontroller.h"
 #include "timetable/CulumScheduleViewController.h"
 #include "timetable/EnglishViewController.h"
 #include "timetable/ScoreMainViewController.h"
@@ -26,6 +28,10 @@ void registerTimetableScreens() {
     registry.registerClass<AddresslistMainController>("AddresslistMainController");
     registry.registerClass<EnglishViewController>("EnglishViewController");
     registry.registerClass<EnglishDetailViewController>("EnglishDetailViewController");
+    registry.registerClass<ComputerViewController>("ComputerViewController");
+    registry.registerClass<ComputerLevelViewController>("ComputerLevelViewController");
+    registry.registerClass<ComputerDetailCon>("ComputerDetailCon");
+    registry.registerClass<CourseSystemImageViewcontroller>("CourseSystemImageViewcontroller");
 
     shellHooks().selectCourceTimeByWeek = [](const std::string& week, const std::string& userId,
                                              const std::string& day) {

@@ -25,12 +25,17 @@ std::string captchaCode(Context& context) {
 json newCaptcha(Context& context, const char* purpose) {
     const std::string state = crypto::randomText(24);
     context.state.insert("captchas", {{"state", state}, {"purpose", purpose}, {"time", nowText()}});
-    return {{"url", "{image}seed/captcha@2x.png"}, {"state", state}};
+    // The address names its state too: the academic-system forms send the captcha's address back
+    // ("validCodeAddress") instead of a state.
+    return {{"url", "{image}seed/captcha@2x.png?c=" + state}, {"state", state}};
 }
 
 // The state must have been handed out and the typed code must be the picture's.
 bool captchaPasses(Context& context, const Request& request, const char* stateField) {
-    const std::string state = request.field(stateField);
+    std::string state = request.field(stateField);
+    if (const auto mark = state.find("?c="); mark != std::string::npos) {
+        state = state.substr(mark + 3);
+    }
     const bool known =
         !state.empty() &&
         context.state.first("captchas", [&](const json& row) { return row.value("state", "") == state; })
