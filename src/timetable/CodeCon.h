@@ -37,6 +37,9 @@ public:
     std::shared_ptr<kit::Button> submitButton;
     std::shared_ptr<kit::Button> cancleButton;
 
+    // A dialog over the screen that asked for the code: that screen stays seen behind its shade.
+    CodeCon() { modalPresentationStyle = kit::ModalPresentationStyle::OverFullScreen; }
+
     void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
