@@ -20,6 +20,7 @@
 #include "orgadmin/FirstChoseController.h"
 #include "orgadmin/ShowUserDetailCon.h"
 #include "widgets/PagedList.h"
+#include "widgets/RightView.h"
 
 namespace pellak {
 
@@ -154,6 +155,9 @@ void OrgDetailApplyCont::viewDidLoad() {
             }
         };
     };
+    filterButton_ = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 50, 30));
+    filterButton_->setImage(kit::Image::named("filter_icon.png"));
+    filterButton_->addTarget(kit::ControlEventTouchUpInside, bind(&OrgDetailApplyCont::filterBtnAction));
     editButton_ = contBarButton("编辑");
     editButton_->addTarget(kit::ControlEventTouchUpInside, bind(&OrgDetailApplyCont::editButtonClicked));
     selectAllButton_ = contBarButton("全选");
@@ -305,7 +309,7 @@ void OrgDetailApplyCont::layoutForPage() {
 
 void OrgDetailApplyCont::showRightItem() {
     if (page_ == 0) {
-        navigationItem()->setRightBarButtonItem(nullptr);
+        navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(filterButton_));
     } else if (editType == 2) {
         navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(selectAllButton_));
     } else {
@@ -430,6 +434,42 @@ void OrgDetailApplyCont::openUser(const kit::Value& row) {
     auto record = OrgDetailOrgApplyModel::fromDictionary(row);
     openUserCard(sharedAs<kit::ViewController>(), record->userId.value_or(""), record->header, record->name,
                  record->sex);
+}
+
+// ---- The label filter --------------------------------------------------------------------------
+
+void OrgDetailApplyCont::filterBtnAction() {
+    auto menu = kit::create<RightView>();
+    menu->init(kit::Value(), false);
+    menu->titles = {"标签筛选", "显示全部"};
+    menu->images = {"Timer@2x.png", "Screen@2x.png"};
+    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
+    menu->TapActionBlock = [weak](long index) {
+        auto me = weak.lock();
+        if (!me || !me->isConnectNet(false)) {
+            return;
+        }
+        if (index == 0) {
+            auto chooser = kit::create<OrgDetailApplyLabelChoseController>();
+            chooser->clubId = me->clubId;
+            chooser->delegate = std::static_pointer_cast<OrgDetailApplyLabelChoseControllerDelegate>(me);
+            chooser->setTitle(std::string(OrgDetailApplyLabelChoseController::kTitle));
+            if (auto navigation = me->navigationController()) {
+                navigation->pushViewController(chooser, true);
+            }
+        } else if (me->choseTableView) {
+            me->choseTableView->tableView->beginRefreshing();
+        }
+    };
+    menu->creatButton();
+    menu->show();
+}
+
+void OrgDetailApplyCont::labelConfirmAction(
+    const std::vector<std::string>& ids, const std::shared_ptr<OrgDetailApplyLabelChoseController>& chooser) {
+    if (choseTableView) {
+        choseTableView->loadFilterCellData(ids, chooser);
+    }
 }
 
 // ---- Changes -----------------------------------------------------------------------------------

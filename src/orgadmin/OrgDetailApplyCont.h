@@ -10,6 +10,7 @@
 
 #include "base/BSViewController.h"
 #include "kit/ui/ScrollView.h"
+#include "org/OrgDetailApplyLabelChoseController.h"
 
 #include <memory>
 #include <string>
@@ -44,7 +45,9 @@ public:
     std::shared_ptr<kit::Button> redCycle;
 };
 
-class OrgDetailApplyCont : public BSViewController, public kit::ScrollViewDelegate {
+class OrgDetailApplyCont : public BSViewController,
+                           public kit::ScrollViewDelegate,
+                           public OrgDetailApplyLabelChoseControllerDelegate {
 public:
     static constexpr const char* kNoFirstChose = "没有初次筛选人";
     static constexpr const char* kCountFailed = "获取初次筛选人数错误";
@@ -84,6 +87,11 @@ public:
     void BottomLeftButtonClicked();
     void BottomRightButtonClicked();
 
+    // The filter menu of page 0: "标签筛选" opens the label chooser, "显示全部" the whole list.
+    void filterBtnAction();
+    void labelConfirmAction(const std::vector<std::string>& ids,
+                            const std::shared_ptr<OrgDetailApplyLabelChoseController>& chooser) override;
+
     void scrollViewDidEndScrollingAnimation(kit::ScrollView&) override;
     void scrollViewDidEndDecelerating(kit::ScrollView&) override;
 
@@ -106,6 +114,7 @@ private:
     std::shared_ptr<void> countHandle_;
     std::shared_ptr<kit::Button> firstChoseButton_;
     std::shared_ptr<kit::Button> interviewButton_;
+    std::shared_ptr<kit::Button> filterButton_;
     std::shared_ptr<kit::Button> editButton_;
     std::shared_ptr<kit::Button> selectAllButton_;
     std::shared_ptr<kit::Button> cancelSelectAllButton_;
