@@ -56,7 +56,7 @@ void OrgDetailCheckPicDetail::viewDidLoad() {
     bar->setBackgroundColor(orgGradient(bar->frame()));
     std::weak_ptr<OrgDetailCheckPicDetail> weak = sharedAs<OrgDetailCheckPicDetail>();
     auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(10, 26, 14, 21));
-    back->setImage(kit::Image::named("common_navbar_back_nor.png"));
+    back->setImage(kit::Image::named("common_navbar_back_nor"));
     back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         if (auto me = weak.lock()) {
             me->handTap();
@@ -89,6 +89,10 @@ void OrgDetailCheckPicDetail::viewDidLoad() {
     view()->addSubview(toolButton);
     setupDeleteBtn();
     setupTimeLabel();
+}
+
+void OrgDetailCheckPicDetail::reloadView() {
+    CheckImgDetailViewController::reloadView();
     // A post's text may be long: two lines over the save button, cut after that.
     if (auto caption = captionLabel()) {
         auto frame = caption->frame();
@@ -259,7 +263,10 @@ void PicScrollView::checkBigPic(std::int32_t index) {
     imageViewController = viewer;
     auto root = viewer->view();
     root->setAlpha(0);
+    // Shown over the window rather than presented: it is told it appears, so it loads its pages.
+    viewer->beginAppearanceTransition(true, false);
     window->addSubview(root);
+    viewer->endAppearanceTransition();
     kit::View::animate(0.5, [root] { root->setAlpha(1); });
 }
 

@@ -40,6 +40,7 @@ public:
     OrgDetailCheckPicDetail(std::shared_ptr<PictureImageSource> source, long index,
                             std::optional<std::string> content, std::function<void()> dismiss);
     void viewDidLoad() override;
+    void reloadView() override;
 
     std::shared_ptr<OrgDetailDisplayModel> model;
     void setOrgModel(const std::shared_ptr<OrgDetailVCModel>& record);

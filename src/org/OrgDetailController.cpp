@@ -18,6 +18,7 @@
 #include "kit/ui/ScreenRegistry.h"
 #include "net/UploadPhotoService.h"
 #include "org/OrgCommon.h"
+#include "org/OrgInfoViews.h"
 #include "org/OrgModels.h"
 #include "widgets/BackViewViewController.h"
 #include "widgets/ImageView+WebCache.h"
@@ -143,8 +144,7 @@ void OrgDetailController::initScrollView() {
         infoTableView = make();
     }
     if (!infoTableView) {
-        infoTableView = kit::create<OrgInfoTab>();
-        infoTableView->setBackgroundColor(orgHex("#E7E7E7"));
+        infoTableView = kit::create<OrgPlainInfoTab>();
     }
     infoTableView->setModel(model_);
     const std::shared_ptr<kit::View> tabs[] = {displayTableView, activityTableView, infoTableView};
