@@ -15,6 +15,7 @@
 #include "kit/ui/ToastCenter.h"
 #include "net/Object+HttpWithSession.h"
 #include "net/WebTools.h"
+#include "org/OrgInfoViews.h"
 #include "org/OrgModels.h"
 #include "orgadmin/ApplicantRecords.h"
 #include "orgadmin/MemberRecords.h"
@@ -140,63 +141,6 @@ void CollectionEditCell::layoutSubviews() {
     deleteBtn->layer.cornerRadius = 9;
 }
 
-// ---- The introduction row ----------------------------------------------------------------------
-
-class InfoCell : public kit::TableViewCell {
-public:
-    InfoCell() : kit::TableViewCell(kit::TableViewCellStyle::Default, "DetailInfoCellId") {}
-    void didCreate() override {
-        kit::TableViewCell::didCreate();
-        selectionStyle = kit::TableViewCellSelectionStyle::None;
-        setBackgroundColor(infoHex("#E7E7E7"));
-        card = kit::create<kit::View>(kit::Rect());
-        card->setBackgroundColor(kit::Color::whiteColor());
-        contentView()->addSubview(card);
-        typeLabel = makeLabel(14, "#333333");
-        orgLabel = makeLabel(14, "#333333");
-        titleLabel = makeLabel(14, "#333333");
-        titleLabel->setText(std::string("介绍"));
-        introduceLabel = makeLabel(13, "#999999");
-        introduceLabel->setNumberOfLines(0);
-        editButton = kit::create<kit::Button>(kit::ButtonType::Custom);
-        editButton->setTitle(std::string("编辑"));
-        editButton->setTitleColor(infoHex("#32CBBA"));
-        editButton->titleLabel()->setFont(kit::Font::systemFont(14));
-        card->addSubview(editButton);
-    }
-    void layoutSubviews() override {
-        kit::TableViewCell::layoutSubviews();
-        const double width = contentView()->bounds().width();
-        card->setFrame(kit::Rect(0, 5, width, contentView()->bounds().height() - 10));
-        typeLabel->setFrame(kit::Rect(15, 10, width - 90, 20));
-        orgLabel->setFrame(kit::Rect(15, 36, width - 90, 20));
-        editButton->setFrame(kit::Rect(width - 65, 6, 50, 28));
-        titleLabel->setFrame(kit::Rect(15, 62, 60, 20));
-        introduceLabel->setFrame(kit::Rect(15, 86, width - 30, std::max(0.0, card->bounds().height() - 92)));
-    }
-    std::shared_ptr<kit::Label> makeLabel(double size, const char* color) {
-        auto label = kit::create<kit::Label>(kit::Rect());
-        label->setFont(kit::Font::systemFont(size));
-        label->setTextColor(infoHex(color));
-        card->addSubview(label);
-        return label;
-    }
-    void setModel(const std::shared_ptr<OrgDetailVCModel>& record, bool mayEdit) {
-        typeLabel->setText("类型：" + (record ? record->type.value_or("") : std::string()));
-        orgLabel->setText("上级组织：" + (record ? record->org.value_or("") : std::string()));
-        introduceLabel->setText(record ? record->introduce.value_or("") : std::string());
-        editButton->setHidden(!mayEdit);
-        setNeedsLayout();
-    }
-
-    std::shared_ptr<kit::View> card;
-    std::shared_ptr<kit::Label> typeLabel;
-    std::shared_ptr<kit::Label> orgLabel;
-    std::shared_ptr<kit::Label> titleLabel;
-    std::shared_ptr<kit::Label> introduceLabel;
-    std::shared_ptr<kit::Button> editButton;
-};
-
 // ---- The member grid ---------------------------------------------------------------------------
 
 class InfoSecondCell : public kit::TableViewCell {
@@ -314,10 +258,11 @@ void InfoTableView::didCreate() {
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
     addSubview(tableView);
-    infoCell = kit::create<InfoCell>();
+    // The introduction row is the club page's own.
+    infoCell = kit::create<InfoCell>(kit::TableViewCellStyle::Default, std::string(InfoCell::kReuseId));
     secondCell = kit::create<InfoSecondCell>();
     std::weak_ptr<InfoTableView> weak = self;
-    infoCell->editButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+    infoCell->edtiBtnAction = [weak](InfoCell&) {
         auto me = weak.lock();
         if (!me || !me->mayEdit()) {
             return;
@@ -325,7 +270,7 @@ void InfoTableView::didCreate() {
         if (auto delegate = me->delegate.lock()) {
             delegate->infoFirstCellEditBtnClicked();
         }
-    });
+    };
     secondCell->rebuild = [weak] {
         if (auto me = weak.lock()) {
             me->tableView->reloadData();
@@ -489,7 +434,7 @@ std::size_t InfoTableView::numberOfRowsInSection(kit::TableView&, std::size_t) {
 std::optional<double> InfoTableView::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
     const double intro = model_ ? model_->introduceHeight() : 0;
     if (path.row == 0) {
-        return intro + 110;
+        return InfoCell::heightFor(model_);
     }
     return std::max(bounds().height() - intro - 110, gridHeight());
 }
@@ -497,7 +442,7 @@ std::optional<double> InfoTableView::heightForRowAtIndexPath(kit::TableView&, co
 std::shared_ptr<kit::TableViewCell> InfoTableView::cellForRowAtIndexPath(kit::TableView&,
                                                                          const kit::IndexPath& path) {
     if (path.row == 0) {
-        infoCell->setModel(model_, mayEdit());
+        infoCell->setModel(model_);
         return infoCell;
     }
     std::weak_ptr<InfoTableView> weak = sharedAs<InfoTableView>();

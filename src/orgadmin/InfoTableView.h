@@ -23,8 +23,8 @@ class Label;
 
 namespace pellak {
 
-class InfoSecondCell;
 class InfoCell;
+class InfoSecondCell;
 
 // A member's tile in normal mode (picture, name, position; the picture opens the member's card).
 class CollectionNormalCell : public kit::View {

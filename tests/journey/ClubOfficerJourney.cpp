@@ -277,8 +277,8 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     ASSERT_TRUE(tapButtonBeside("冯嘉乐", "保存"));
 
     // The introduction, edited and saved; the page shows it.
-    ASSERT_TRUE(scrollToShow("介绍"));
-    ASSERT_TRUE(tapButtonBeside("介绍", "编辑"));
+    ASSERT_TRUE(scrollToShow("简介"));
+    ASSERT_TRUE(tapButtonBeside("简介", "编辑"));
     auto introduction = kit::testing::findView<kit::TextView>(window);
     ASSERT_TRUE(introduction);
     kit::testing::tapAt(kit::testing::screenCenter(introduction));
