@@ -8,6 +8,7 @@
 #include "kit/foundation/Json.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/QR.h"
+#include "kit/render/LookCheck.h"
 #include "kit/services/Camera.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
@@ -174,6 +175,24 @@ TEST_F(OrgScreens, AClubsPageOffersWhatTheViewersRoleInThatClubAllows) {
     auto closed = club("512");
     EXPECT_TRUE(closed->topView->changePicBtn->isHidden());
     EXPECT_TRUE(closed->topView->queryCodeBtn->isHidden());
+}
+
+TEST_F(OrgScreens, AnOfficersClubPageAndTheClubsCodeCardLookRight) {
+    officer();
+    auto head = club("501");
+    for (std::size_t tab = 0; tab < 3; ++tab) {
+        head->buttonBarClicked(tab);
+        settle();
+        for (const auto& problem : kit::render::lookProblems()) {
+            ADD_FAILURE() << "tab " << tab << ": " << problem;
+        }
+    }
+    head->queryCodeBtnAction();
+    settle();
+    ASSERT_TRUE(kit::testing::findLabel(window, "社团ID:10501"));
+    for (const auto& problem : kit::render::lookProblems()) {
+        ADD_FAILURE() << "code card: " << problem;
+    }
 }
 
 TEST_F(OrgScreens, AStudentAppliesWithTwoLabelsInTheOrderLit) {
