@@ -600,6 +600,7 @@ void AdminActivityController::chooseTab(SponsorTab tab) {
 void AdminActivityController::optionBtnClicked() {
     tableView->resetNoMoreData();
     auto menu = kit::create<OptionView>();
+    menu->init(kit::Value(), false);
     menu->titles = {"全部", "3个月内", "6个月内", "1年内", "自定义筛选"};
     std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
     menu->TapActionBlock = [weak](long index) {

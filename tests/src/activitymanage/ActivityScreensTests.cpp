@@ -134,6 +134,18 @@ TEST_F(ActivityScreens, OrganiserListPagesToItsEndAndGuardsOthersActivities) {
     kit::testing::runUntilIdle();
     EXPECT_EQ(navigation->topViewController(), screen);
 
+    // The time menu's entries are within reach; "3个月内" asks again with hold 1.
+    ASSERT_TRUE(kit::testing::tap(screen->naviBar->optionBtn));
+    auto threeMonths = kit::testing::findButton(window, " 3个月内");
+    ASSERT_TRUE(threeMonths);
+    ASSERT_TRUE(kit::testing::tap(threeMonths));
+    settle();
+    std::size_t held = 0;
+    for (const auto& line : standInLog()) {
+        held += line.find("Bactivity/main/List") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(held, 3U);
+
     // The community tab sends its sponsor; a month window its "-10" days.
     screen->chooseTab(SponsorTab::Community);
     ASSERT_TRUE(waitFor([&] { return screen->list()->loaded(); }));
