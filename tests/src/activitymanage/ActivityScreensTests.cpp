@@ -122,18 +122,6 @@ TEST_F(ActivityScreens, OrganiserListPagesToItsEndAndGuardsOthersActivities) {
     const auto shown = toasts();
     EXPECT_NE(std::find(shown.begin(), shown.end(), "到头啦~"), shown.end());
 
-    // Someone else's activity: the hint, no hub.
-    kit::Value foreign;
-    for (const auto& row : screen->list()->rows()) {
-        if (row["user_id"].stringValue() != "3") {
-            foreign = row;
-        }
-    }
-    ASSERT_TRUE(foreign.isDictionary());
-    screen->CellButtonClick(foreign);
-    kit::testing::runUntilIdle();
-    EXPECT_EQ(navigation->topViewController(), screen);
-
     // The time menu's entries are within reach; "3个月内" asks again with hold 1.
     ASSERT_TRUE(kit::testing::tap(screen->naviBar->optionBtn));
     auto threeMonths = kit::testing::findButton(window, " 3个月内");
@@ -145,6 +133,18 @@ TEST_F(ActivityScreens, OrganiserListPagesToItsEndAndGuardsOthersActivities) {
         held += line.find("Bactivity/main/List") != std::string::npos ? 1 : 0;
     }
     EXPECT_GE(held, 3U);
+
+    // Someone else's activity: the hint, no hub.
+    kit::Value foreign;
+    for (const auto& row : screen->list()->rows()) {
+        if (row["user_id"].stringValue() != "3") {
+            foreign = row;
+        }
+    }
+    ASSERT_TRUE(foreign.isDictionary());
+    screen->CellButtonClick(foreign);
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(navigation->topViewController(), screen);
 
     // The community tab sends its sponsor; a month window its "-10" days.
     screen->chooseTab(SponsorTab::Community);
