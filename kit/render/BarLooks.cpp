@@ -26,9 +26,12 @@ Color barColor(BarStyle style, const std::optional<Color>& tint, bool translucen
 
 void fillBar(Pass& pass, const Rect& bounds, const Color& color) {
     if (color.isPattern()) {
+        // The pattern starts at the filled area's top left (above the bar when it reaches up
+        // behind the status bar), as a bar's background view does.
         pass.canvas.save();
+        pass.canvas.translate(bounds.x(), bounds.y());
         pass.canvas.setFillColor(color);
-        pass.canvas.fillRect(bounds);
+        pass.canvas.fillRect(Rect(0, 0, bounds.width(), bounds.height()));
         pass.canvas.restore();
     } else {
         fill(pass.cr, bounds, 0, color);
@@ -48,7 +51,17 @@ double statusBarReach(const View& view, const Presentation& p) {
 void drawNavigationBar(Pass& pass, View& view, const Presentation& p) {
     auto& bar = static_cast<NavigationBar&>(view);
     // A background image is drawn by the bar's background image view; the hairline is its own view.
-    if (!bar.backgroundImage()) {
+    // An opaque bar fills behind a background image that is not opaque, in its tint colour (white,
+    // or black for the black style, without one), as the platform fills an opaque bar.
+    const ImagePtr& image = bar.backgroundImage();
+    if (image && !bar.isTranslucent() && image->hasTransparency()) {
+        double reach = statusBarReach(view, p);
+        Rect area(p.bounds.x(), p.bounds.y() - reach, p.bounds.width(), p.bounds.height() + reach);
+        Color behind = bar.barTintColor()                  ? *bar.barTintColor()
+                       : bar.barStyle() == BarStyle::Black ? Color::blackColor()
+                                                           : Color::whiteColor();
+        fillBar(pass, area, behind.isPattern() ? behind : behind.withAlpha(1));
+    } else if (!image) {
         double reach = statusBarReach(view, p);
         Rect area(p.bounds.x(), p.bounds.y() - reach, p.bounds.width(), p.bounds.height() + reach);
         fillBar(pass, area, barColor(bar.barStyle(), bar.barTintColor(), bar.isTranslucent()));

@@ -43,16 +43,28 @@ void drawLabel(Pass& pass, View& view, const Presentation& p) {
     if (label.displayText().empty()) {
         return;
     }
-    // As Label::textLayout lays the text out, through the renderer's cache.
-    const Rect lb = label.bounds();
-    TextLayoutOptions options;
-    options.maxWidth = lb.width() > 0 ? lb.width() : std::numeric_limits<double>::infinity();
-    options.maxHeight = lb.height() > 0 ? lb.height() : std::numeric_limits<double>::infinity();
-    options.numberOfLines = label.numberOfLines();
-    options.lineBreakMode = label.lineBreakMode();
-    TextLayout layout = layoutText(label.displayText(), label.displayFont(), options);
+    // As Label::textLayout lays the text out, plain text through the renderer's cache.
+    TextLayout layout;
+    if (label.attributedText()) {
+        layout = label.textLayout();
+    } else {
+        const Rect lb = label.bounds();
+        TextLayoutOptions options;
+        options.maxWidth = lb.width() > 0 ? lb.width() : std::numeric_limits<double>::infinity();
+        options.maxHeight = lb.height() > 0 ? lb.height() : std::numeric_limits<double>::infinity();
+        options.numberOfLines = label.numberOfLines();
+        options.lineBreakMode = label.lineBreakMode();
+        layout = layoutText(label.displayText(), label.displayFont(), options);
+    }
     if (layout.lines.empty()) {
         return;
+    }
+    if (pass.record && !label.truncationIntended && layout.truncated) {
+        std::string drawn;
+        for (const TextLine& line : layout.lines) {
+            drawn += (drawn.empty() ? "" : "\n") + line.text;
+        }
+        pass.record->cutLabels.emplace_back(std::static_pointer_cast<View>(label.shared_from_this()), drawn);
     }
     const Rect b = p.bounds;
     const double h = layout.size.height;
@@ -60,7 +72,12 @@ void drawLabel(Pass& pass, View& view, const Presentation& p) {
     const Rect box(b.minX(), b.midY() - h / 2, b.width(), h);
     const Color color = label.isEnabled() ? label.currentTextColor() : kDisabledText;
     if (label.attributedText()) {
-        drawAttributed(pass, *label.attributedText(), layout, box, label.displayFont(), color,
+        if (label.shadowColor() && label.shadowColor()->alpha() > 0) {
+            drawAttributed(pass, *label.attributedText(), layout,
+                           box.offsetBy(label.shadowOffset().width, label.shadowOffset().height),
+                           label.font(), *label.shadowColor(), label.textAlignment(), true);
+        }
+        drawAttributed(pass, *label.attributedText(), layout, box, label.font(), color,
                        label.textAlignment());
         return;
     }

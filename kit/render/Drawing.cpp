@@ -181,64 +181,98 @@ struct Segment {
 
 } // namespace
 
+namespace {
+
+// The length of the UTF-8 sequence starting with byte c.
+std::size_t sequenceLength(unsigned char c) {
+    return c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+}
+
+bool continuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
 void drawAttributed(Pass& pass, const AttributedString& text, const TextLayout& layout, const Rect& rect,
-                    const Font& baseFont, const Color& baseColor, TextAlignment alignment) {
+                    const Font& baseFont, const Color& baseColor, TextAlignment alignment, bool asShadow) {
     const std::string& source = text.string();
     auto measurer = TextMeasurer::current();
+    auto attributesAtByte = [&](std::size_t byte) {
+        return text.attributesAt(kit::text::offset16(source, byte));
+    };
+    auto makeSegment = [&](std::string s, const TextAttributes& a) {
+        Segment seg;
+        seg.text = std::move(s);
+        seg.font = a.font.value_or(baseFont);
+        seg.color = asShadow ? baseColor : a.foregroundColor.value_or(baseColor);
+        if (!asShadow) {
+            seg.background = a.backgroundColor;
+            seg.shadow = a.shadowColor;
+            seg.shadowOffset = a.shadowOffset;
+            seg.underline = a.underline;
+        }
+        seg.width = measurer->width(seg.text, seg.font);
+        return seg;
+    };
+    // The source's [from, to) cut where the attributes change.
+    auto addSource = [&](std::vector<Segment>& segments, std::size_t from, std::size_t to) {
+        if (from >= to) {
+            return;
+        }
+        std::size_t segStart = from;
+        TextAttributes current = attributesAtByte(from);
+        for (std::size_t pos = from; pos < to;) {
+            std::size_t next = std::min(to, pos + sequenceLength(static_cast<unsigned char>(source[pos])));
+            if (next < to) {
+                TextAttributes a = attributesAtByte(next);
+                if (!(a == current)) {
+                    segments.push_back(makeSegment(source.substr(segStart, next - segStart), current));
+                    segStart = next;
+                    current = a;
+                }
+            }
+            pos = next;
+        }
+        segments.push_back(makeSegment(source.substr(segStart, to - segStart), current));
+    };
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         const TextLine& line = layout.lines[i];
         if (line.text.empty()) {
             continue;
         }
-        // Cut the line where the attributes change. A line cut with "…" no longer matches the
-        // source: it takes the attributes of its first character.
         std::vector<Segment> segments;
-        auto attributesAtByte = [&](std::size_t byte) {
-            return text.attributesAt(kit::text::offset16(source, byte));
-        };
-        auto makeSegment = [&](std::string s, const TextAttributes& a) {
-            Segment seg;
-            seg.text = std::move(s);
-            seg.font = a.font.value_or(baseFont);
-            seg.color = a.foregroundColor.value_or(baseColor);
-            seg.background = a.backgroundColor;
-            seg.shadow = a.shadowColor;
-            seg.shadowOffset = a.shadowOffset;
-            seg.underline = a.underline;
-            seg.width = measurer->width(seg.text, seg.font);
-            return seg;
-        };
-        bool matchesSource = !line.truncated && line.start + line.length <= source.size() &&
-                             std::string_view(source).substr(line.start, line.length) == line.text;
-        if (!matchesSource) {
-            segments.push_back(makeSegment(line.text, attributesAtByte(std::min(line.start, source.size()))));
+        const std::size_t start = std::min(line.start, source.size());
+        const std::size_t length = std::min(line.length, source.size() - start);
+        const std::string_view shown = std::string_view(source).substr(start, length);
+        if (shown == line.text) {
+            addSource(segments, start, start + length);
         } else {
-            std::size_t segStart = line.start;
-            TextAttributes current = attributesAtByte(segStart);
-            std::size_t pos = line.start;
-            const std::size_t end = line.start + line.length;
-            while (pos < end) {
-                // Step one UTF-8 sequence.
-                unsigned char c = static_cast<unsigned char>(source[pos]);
-                std::size_t step = c < 0x80         ? 1
-                                   : (c >> 5) == 6  ? 2
-                                   : (c >> 4) == 14 ? 3
-                                   : (c >> 3) == 30 ? 4
-                                                    : 1;
-                std::size_t next = std::min(end, pos + step);
-                if (next < end) {
-                    TextAttributes a = attributesAtByte(next);
-                    if (!(a == current)) {
-                        segments.push_back(makeSegment(source.substr(segStart, next - segStart), current));
-                        segStart = next;
-                        current = a;
-                    }
-                }
-                pos = next;
+            // A cut line: the source it keeps at its front and back in their runs, what was put
+            // in between ("…") in the attributes of the character before it.
+            const std::string_view drawn = line.text;
+            std::size_t front = 0;
+            while (front < drawn.size() && front < shown.size() && drawn[front] == shown[front]) {
+                ++front;
             }
-            if (segStart < end) {
-                segments.push_back(makeSegment(source.substr(segStart, end - segStart), current));
+            while (front > 0 && front < drawn.size() && continuationByte(drawn[front])) {
+                --front;
             }
+            std::size_t back = 0;
+            while (back < drawn.size() - front && back < shown.size() - front &&
+                   drawn[drawn.size() - 1 - back] == shown[shown.size() - 1 - back]) {
+                ++back;
+            }
+            while (back > 0 && continuationByte(drawn[drawn.size() - back])) {
+                --back;
+            }
+            addSource(segments, start, start + front);
+            const std::string middle(drawn.substr(front, drawn.size() - front - back));
+            if (!middle.empty()) {
+                segments.push_back(
+                    makeSegment(middle, attributesAtByte(front > 0 ? start + front - 1 : start)));
+            }
+            addSource(segments, start + length - back, start + length);
         }
         double total = 0;
         for (const Segment& s : segments) {

@@ -470,6 +470,9 @@ void drawTree(Pass& pass, View& view, bool root, double fade) {
             return;
         }
     }
+    if (pass.record) {
+        pass.record->drawn.insert(&view);
+    }
     cairo_save(cr);
     concat(cr, local);
     ++pass.depth;
@@ -509,12 +512,15 @@ ImagePtr snapshotView(const std::shared_ptr<View>& view, double scale) {
 
 } // namespace
 
-bool drawView(Canvas& canvas, const std::shared_ptr<View>& view, double time) {
+namespace detail {
+
+bool drawViewRecording(Canvas& canvas, const std::shared_ptr<View>& view, double time, LookRecord* record) {
     if (!view) {
         return false;
     }
     auto* cr = static_cast<cairo_t*>(canvas.nativeContext());
     Pass pass{canvas, cr, time};
+    pass.record = record;
     // The view's superviews' layer times count, though they are not drawn.
     if (auto superview = view->superview()) {
         pass.layerTime = layerTime(*superview, time);
@@ -526,11 +532,12 @@ bool drawView(Canvas& canvas, const std::shared_ptr<View>& view, double time) {
     return pass.moving;
 }
 
-bool drawScreen(Canvas& canvas) {
+bool drawScreenRecording(Canvas& canvas, LookRecord* record) {
     auto& app = Application::shared();
     app.layoutWindows();
     auto* cr = static_cast<cairo_t*>(canvas.nativeContext());
     Pass pass{canvas, cr, currentTime()};
+    pass.record = record;
     for (const auto& window : app.windows()) {
         if (window) {
             cairo_save(cr);
@@ -539,6 +546,16 @@ bool drawScreen(Canvas& canvas) {
         }
     }
     return pass.moving;
+}
+
+} // namespace detail
+
+bool drawView(Canvas& canvas, const std::shared_ptr<View>& view, double time) {
+    return drawViewRecording(canvas, view, time, nullptr);
+}
+
+bool drawScreen(Canvas& canvas) {
+    return drawScreenRecording(canvas, nullptr);
 }
 
 ImagePtr snapshot(const std::shared_ptr<View>& view) {

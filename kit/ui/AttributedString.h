@@ -16,6 +16,9 @@
 
 namespace kit {
 
+struct TextLayout;
+struct TextLayoutOptions;
+
 // Attributes a run may set (unset ones fall back to the view's own font and colour).
 struct TextAttributes {
     std::optional<Font> font;
@@ -61,5 +64,12 @@ private:
     std::string text_;
     std::vector<TextRun> runs_;
 };
+
+// The text laid out by the installed measurer with each run in its own font (base where a run
+// sets none): lines break where the runs' own widths say, and every line is as high as the
+// largest font the text is drawn in. The lines' byte ranges and truncation follow
+// TextMeasurer::layout; a truncated line's text is the kept source with "…" where it was cut.
+// A text in one font is laid out exactly as its plain text in that font.
+TextLayout layoutAttributed(const AttributedString& text, const Font& base, const TextLayoutOptions& options);
 
 } // namespace kit

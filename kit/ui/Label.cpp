@@ -137,7 +137,7 @@ Font Label::measuringFont() const {
 
 Font Label::displayFont() const {
     Font f = measuringFont();
-    if (!adjustsFontSize_ || numberOfLines_ != 1 || !text_ || text_->empty()) {
+    if (!adjustsFontSize_ || numberOfLines_ != 1 || !text_ || text_->empty() || attributedText_) {
         return f;
     }
     const double available = bounds().width();
@@ -164,7 +164,7 @@ Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
     options.maxHeight = bounds.height() > 0 ? bounds.height() : kInfinity;
     options.numberOfLines = std::max(0, numberOfLines);
     options.lineBreakMode = lineBreakMode_;
-    TextLayout layout = TextMeasurer::current()->layout(*text_, displayFont(), options);
+    TextLayout layout = layOut(options);
     const double w = bounds.width() > 0 ? std::min(layout.size.width, bounds.width()) : layout.size.width;
     return {bounds.x(), bounds.y(), w, layout.size.height};
 }
@@ -175,6 +175,13 @@ TextLayout Label::textLayout() const {
     options.maxHeight = bounds().height() > 0 ? bounds().height() : kInfinity;
     options.numberOfLines = numberOfLines_;
     options.lineBreakMode = lineBreakMode_;
+    return layOut(options);
+}
+
+TextLayout Label::layOut(const TextLayoutOptions& options) const {
+    if (attributedText_) {
+        return layoutAttributed(*attributedText_, font_, options);
+    }
     return TextMeasurer::current()->layout(displayText(), displayFont(), options);
 }
 
@@ -206,6 +213,9 @@ Size Label::sizeThatFits(Size size) const {
     options.maxWidth = (numberOfLines_ != 1 && size.width > 0) ? size.width : kInfinity;
     options.numberOfLines = numberOfLines_;
     options.lineBreakMode = lineBreakMode_;
+    if (attributedText_) {
+        return layoutAttributed(*attributedText_, font_, options).size.ceiled();
+    }
     return TextMeasurer::current()->layout(*text_, measuringFont(), options).size.ceiled();
 }
 

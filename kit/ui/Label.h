@@ -6,9 +6,12 @@
 // phone. numberOfLines 0 means no limit. With adjustsFontSizeToFitWidth on a one-line label, the
 // font shrinks (down to minimumScaleFactor of its size) until the text fits the width.
 //
-// Attributed text: runs may carry their own font and colour; the label breaks lines and sizes
-// itself with the largest font of the text (runs never shrink a line), and the renderer draws
-// each run with its own attributes.
+// Attributed text: runs may carry their own font and colour; the label measures and breaks each
+// run in its own font (layoutAttributed), every line as high as the largest font, and the
+// renderer draws each run with its own attributes. Attributed text never shrinks to fit.
+//
+// A label whose text does not fit is drawn cut; the renderer's look check reports it unless the
+// label says the cut is intended (truncationIntended).
 //
 // Labels take no touches by default (userInteractionEnabled is false).
 
@@ -60,6 +63,9 @@ public:
     void setMinimumScaleFactor(double factor);
     // Preferred wrap width for intrinsicContentSize of multi-line labels (0: none).
     double preferredMaxLayoutWidth = 0;
+    // The text is meant to be cut where it does not fit (a long title ending in "…"): the look
+    // check does not report it.
+    bool truncationIntended = false;
 
     // The text as shown (the attributed text's string when set), empty when there is none.
     std::string displayText() const;
@@ -85,6 +91,7 @@ public:
 
 private:
     void changed();
+    TextLayout layOut(const TextLayoutOptions& options) const;
 
     std::optional<std::string> text_;
     std::optional<AttributedString> attributedText_;

@@ -526,4 +526,9 @@ void NavigationController::layoutContent() {
     }
 }
 
+StatusBarStyle NavigationController::preferredStatusBarStyle() const {
+    return navigationBar_ && navigationBar_->barStyle() == BarStyle::Black ? StatusBarStyle::LightContent
+                                                                           : StatusBarStyle::Default;
+}
+
 } // namespace kit

@@ -180,7 +180,7 @@ public:
     virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
     virtual bool prefersStatusBarHidden() const { return false; }
     virtual StatusBarAnimation preferredStatusBarUpdateAnimation() const { return StatusBarAnimation::Fade; }
-    // The child whose wishes count instead (the top screen of a stack, the selected tab).
+    // The child whose wishes count instead (the selected tab of a tab bar controller).
     virtual std::shared_ptr<ViewController> childViewControllerForStatusBarStyle() const { return nullptr; }
     // Applies the wishes of the screen shown on top of the topmost window with a root screen to
     // the application's status bar (style, hidden); done after every transition.

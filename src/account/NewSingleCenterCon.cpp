@@ -158,6 +158,10 @@ std::shared_ptr<pellak::NewSingleCenterListView> NewSingleCenterCon::listView() 
 void NewSingleCenterCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     backScrollView = kit::create<kit::ScrollView>(view()->bounds());
+    // The page's grey behind the white panels, also where the scroll view bounces.
+    for (const auto& page : {view(), std::static_pointer_cast<kit::View>(backScrollView)}) {
+        page->setBackgroundColor(Custom::colorWithHexString(kit::Value("efeff4")));
+    }
     view()->addSubview(backScrollView);
     std::weak_ptr<NewSingleCenterCon> weak = sharedAs<NewSingleCenterCon>();
     auto& center = kit::NotificationCenter::defaultCenter();

@@ -29,7 +29,19 @@ std::shared_ptr<kit::Button> titleStyleButton(const kit::Rect& frame, const char
     button->setTitleColor(centreColor("666666"));
     button->setTitle(std::string(title));
     button->setImage(kit::Image::named(image));
+    // A title longer than the room beside the picture (a narrow screen) shrinks rather than cut.
+    button->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    button->titleLabel()->setMinimumScaleFactor(0.6);
     return button;
+}
+
+// The wallet's amounts: right-aligned, shrinking to fit the room beside their titles.
+std::shared_ptr<kit::Label> amountLabel(const kit::Rect& frame) {
+    auto label = kit::create<kit::Label>(frame);
+    label->setTextAlignment(kit::TextAlignment::Right);
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.5);
+    return label;
 }
 
 std::shared_ptr<kit::Label> centreLabel(const kit::Rect& frame, double size, const kit::Color& color,
@@ -123,15 +135,12 @@ void NewSingleCenterWalletView::didCreate() {
     addSubview(lineLable);
     cashButton = titleStyleButton(kit::Rect(0, lineLable->frame().maxY(), 105, r), "现金：", "ic_mine_cash");
     addSubview(cashButton);
-    cashLable = kit::create<kit::Label>(
-        kit::Rect(cashButton->frame().maxX(), lineLable->frame().maxY(), w - 105 - 7, r));
-    cashLable->setTextAlignment(kit::TextAlignment::Right);
+    cashLable = amountLabel(kit::Rect(cashButton->frame().maxX(), lineLable->frame().maxY(), w - 105 - 7, r));
     addSubview(cashLable);
     qmBiButton = titleStyleButton(kit::Rect(0, cashButton->frame().maxY(), 105, r), "Quolmi币：", "slice1");
     addSubview(qmBiButton);
-    qmBiLable = kit::create<kit::Label>(
-        kit::Rect(qmBiButton->frame().maxX(), cashButton->frame().maxY(), w - 105 - 7, r));
-    qmBiLable->setTextAlignment(kit::TextAlignment::Right);
+    qmBiLable =
+        amountLabel(kit::Rect(qmBiButton->frame().maxX(), cashButton->frame().maxY(), w - 105 - 7, r));
     addSubview(qmBiLable);
 }
 

@@ -1,5 +1,6 @@
 #include "account/SetNewsCon.h"
 
+#include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+NavBar.h"
 #include "account/BackArrow.h"
 #include "app/DefaultService.h"
@@ -80,6 +81,8 @@ std::shared_ptr<kit::TableView> SetNewsCon::tableView() {
 
 void SetNewsCon::viewDidLoad() {
     BSViewController::viewDidLoad();
+    // The table sits 5 points up: the strip it leaves at the bottom takes the table's grey.
+    view()->setBackgroundColor(Custom::colorWithHexString(kit::Value("efeff4")));
     setTitle(std::string("通知设置"));
     std::weak_ptr<SetNewsCon> weak = sharedAs<SetNewsCon>();
     kit::dispatch::main([weak] {

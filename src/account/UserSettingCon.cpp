@@ -129,6 +129,8 @@ void UserSettingCon::later(std::function<void(const std::shared_ptr<UserSettingC
 
 void UserSettingCon::viewDidLoad() {
     BSViewController::viewDidLoad();
+    // The clear grouped table shows this grey between its sections and under the logout button.
+    view()->setBackgroundColor(Custom::colorWithHexString(kit::Value("efeff4")));
     setTitle(std::string("设置"));
     later([](const std::shared_ptr<UserSettingCon>& me) { me->test(); });
     // The address is only worth keeping while the screen is there.

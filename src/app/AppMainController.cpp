@@ -49,6 +49,7 @@
 #include "widgets/MyMBProgressHUD.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pellak {
 
@@ -350,6 +351,7 @@ void AppMainController::viewDidAppear(bool animated) {
                                                  teaherWeekLabel->font())) {
         teaherWeekLabel->setAttributedText(*week);
     }
+    layoutHeaderLabels();
     setUserTimeLabel();
     setNoticationValue();
 }
@@ -490,6 +492,15 @@ void AppMainController::setUserTimeLabel() {
     if (countdown.constraint != 0) {
         lableDaojieshiContrain = countdown.constraint;
     }
+    layoutHeaderLabels();
+}
+
+void AppMainController::layoutHeaderLabels() {
+    const double width = screenWidth();
+    const double week = std::min(width / 2 - 15, std::ceil(teaherWeekLabel->sizeThatFits(kit::Size()).width));
+    teaherWeekLabel->setFrame(kit::Rect(15, 70, week, 50));
+    const double left = 15 + week + 10;
+    schoolDayLabel->setFrame(kit::Rect(left, 70, std::max(0.0, width - lableDaojieshiContrain - left), 50));
 }
 
 void AppMainController::updateCongfigureVersion() {

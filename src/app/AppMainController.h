@@ -153,6 +153,9 @@ public:
 private:
     void storeOrder();
     void layoutGrid();
+    // The week on the left as wide as its text, the countdown in the rest of the row up to its
+    // right spacing (lableDaojieshiContrain).
+    void layoutHeaderLabels();
     std::shared_ptr<KLTileView> tileView_;
     std::shared_ptr<kit::PageControl> pageCon_;
     std::optional<kit::Dictionary> moduleDic_;

@@ -46,6 +46,8 @@ public:
     void didCreate() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // The status bar follows the screen shown in the tab bar.
+    kit::ViewControllerPtr childViewControllerForStatusBarStyle() const override { return _tabC; }
 
     void getNoSeeMessage();
     void reloadImage();

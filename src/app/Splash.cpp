@@ -211,6 +211,8 @@ void DefaultService::showLoadingView() {
     auto skip = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 83, 35, 60, 42));
     skip->setTitle(kSkipTitle);
     skip->setTitleColor(Custom::colorWithHexString("33ccb9"));
+    // Small enough that the title and the countdown under it stay inside the round badge.
+    skip->titleLabel()->setFont(kit::Font::systemFont(13));
     skip->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         if (auto self = weak.lock()) {
             self->skipButton();
@@ -226,6 +228,7 @@ void DefaultService::showLoadingView() {
     lable = kit::create<kit::Label>(kit::Rect(width - 83, 50, 60, 42));
     lable->setText(std::to_string(timeInt));
     lable->setTextColor(Custom::colorWithHexString("eb6100"));
+    lable->setFont(kit::Font::systemFont(14));
     lable->setTextAlignment(kit::TextAlignment::Center);
     splashView->addSubview(lable);
 

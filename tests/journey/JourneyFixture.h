@@ -2,6 +2,7 @@
 // What every journey shares: the stand-in servers, the app assembled as main assembles it, and
 // the screens passed saved as PNGs under the build folder for people to look at.
 
+#include "Looks.h"
 #include "main/Assembly.h"
 #include "src/app/AppFixture.h"
 #include "support/StandIn.h"
@@ -18,7 +19,8 @@
 
 namespace pellak::testing {
 
-// Saves what the screen shows now as <name>.png and answers whether it has something drawn.
+// Saves what the screen shows now as <name>.png and answers whether it has something drawn; the
+// test fails on what the look check finds wrong with it.
 inline bool saveScreen(const std::string& name) {
     kit::testing::runUntilIdle();
     auto picture = kit::render::snapshotScreen(1);
@@ -30,6 +32,7 @@ inline bool saveScreen(const std::string& name) {
     const auto png = picture->pngData();
     std::ofstream(folder / (name + ".png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    expectLooksRight(name);
     return png.size() > 1000;
 }
 

@@ -13,8 +13,12 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -24,6 +28,13 @@ class View;
 namespace render::detail {
 
 inline constexpr double pi = std::numbers::pi;
+
+// What a look check gathers while it draws: every view drawn, and the labels drawn cut with the
+// text as drawn.
+struct LookRecord {
+    std::unordered_set<const View*> drawn;
+    std::vector<std::pair<std::shared_ptr<View>, std::string>> cutLabels;
+};
 
 // One drawing pass: the canvas (whose cairo context every step draws with) and the time the
 // animations are sampled at.
@@ -41,7 +52,13 @@ struct Pass {
     // Set when something drawn changes with time alone (an animation in flight or waiting for its
     // delay, a spinning indicator, an animated picture, rows fading in).
     bool moving = false;
+    // Filled while a look check draws (null otherwise).
+    LookRecord* record = nullptr;
 };
+
+// drawView and drawScreen, recording what a look check needs when record is set.
+bool drawViewRecording(Canvas& canvas, const std::shared_ptr<View>& view, double time, LookRecord* record);
+bool drawScreenRecording(Canvas& canvas, LookRecord* record);
 
 // What a view looks like at a moment: its model values with the animations in flight applied.
 struct Presentation {
@@ -147,9 +164,12 @@ struct LineStyle {
 // Draws a line vertically centred in rect (cut to the rect's width); answers the text's width.
 double drawLineCentered(Pass& pass, std::string_view text, const Rect& rect, const LineStyle& style);
 
-// Rich text: each run in its own font and colour, lines as laid out for the whole text.
+// Rich text: each run in its own font and colour, lines as laid out for the whole text (by
+// layoutAttributed); a cut line keeps the runs of what it shows, its "…" takes the attributes of the
+// character before it. asShadow: the text alone, all in baseColor (a label's shadow).
 void drawAttributed(Pass& pass, const AttributedString& text, const TextLayout& layout, const Rect& rect,
-                    const Font& baseFont, const Color& baseColor, TextAlignment alignment);
+                    const Font& baseFont, const Color& baseColor, TextAlignment alignment,
+                    bool asShadow = false);
 
 // The greys and blues the standard views use.
 inline Color barBackground() {

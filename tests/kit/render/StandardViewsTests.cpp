@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 using namespace kit;
@@ -153,6 +154,43 @@ TEST_F(StandardViewsTest, NavigationBarsFillTheirBackgroundUnderTheStatusBar) {
     EXPECT_TRUE(near(image->colorAt(5, 100), Color::whiteColor()));
     // The bold title in the middle of the bar.
     EXPECT_GT(count(image, Rect(130, 25, 60, 34), Color::blackColor(), 0.3), 20);
+}
+
+TEST_F(StandardViewsTest, OpaqueBarsFillBehindAClearBackgroundPicture) {
+    // An opaque bar fills behind a picture it can be seen through: its tint, else white (black for
+    // the black style); a translucent bar leaves what is under it.
+    struct Case {
+        const char* name;
+        bool translucent;
+        std::optional<Color> tint;
+        BarStyle style;
+        std::optional<std::uint32_t> expected; // nothing: transparent
+    } cases[] = {
+        {"opaque, tinted", false, Color::redColor(), BarStyle::Default, 0xFFFF0000u},
+        {"opaque, no tint", false, std::nullopt, BarStyle::Default, 0xFFFFFFFFu},
+        {"opaque, black style", false, std::nullopt, BarStyle::Black, 0xFF000000u},
+        {"translucent", true, Color::redColor(), BarStyle::Default, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto navigation = kit::create<NavigationController>(kit::create<ViewController>());
+        auto bar = navigation->navigationBar();
+        bar->setBackgroundImage(Image::imageWithColor(Color::clearColor(), {1, 1}));
+        bar->setShadowImage(Image::imageWithColor(Color::clearColor(), {1, 1}));
+        bar->setTranslucent(c.translucent);
+        bar->setBarTintColor(c.tint);
+        bar->setBarStyle(c.style);
+        show(navigation);
+        auto image = render::snapshotScreen(1);
+        ASSERT_TRUE(image);
+        for (int y : {5, 40}) { // behind the status bar, and the bar itself
+            if (c.expected) {
+                EXPECT_EQ(image->pixel(5, y), *c.expected);
+            } else {
+                EXPECT_EQ(alphaOf(image, 5, y), 0u);
+            }
+        }
+    }
 }
 
 TEST_F(StandardViewsTest, TabBarsTintTheSelectedItemAndShowBadges) {

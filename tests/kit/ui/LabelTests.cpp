@@ -51,7 +51,7 @@ TEST_F(LabelTest, SizeToFitKeepsTheOriginAndWrapsMultiLineAtTheCurrentWidth) {
     EXPECT_EQ(label->frame(), Rect(5, 6, 25, 24));
 }
 
-TEST_F(LabelTest, AttributedTextSizesWithItsLargestFont) {
+TEST_F(LabelTest, AttributedTextMeasuresEachRunInItsOwnFont) {
     auto label = kit::create<Label>();
     label->setFont(Font::systemFont(10));
     AttributedString text("ab");
@@ -61,13 +61,104 @@ TEST_F(LabelTest, AttributedTextSizesWithItsLargestFont) {
     text.addAttributes(big, Range(1, 1));
     label->setAttributedText(text);
     EXPECT_EQ(label->text(), std::optional<std::string>("ab"));
-    EXPECT_EQ(label->sizeThatFits({0, 0}), Size(20, 24));
+    EXPECT_EQ(label->sizeThatFits({0, 0}), Size(15, 24)); // 5 + 10 wide, lines of the 20-point font
     EXPECT_EQ(label->attributedText()->attributesAt(1).foregroundColor, Color::redColor());
     EXPECT_FALSE(label->attributedText()->attributesAt(0).foregroundColor.has_value());
 
     label->setText("abc"); // plain text drops the attributes
     EXPECT_FALSE(label->attributedText().has_value());
     EXPECT_EQ(label->sizeThatFits({0, 0}), Size(15, 12));
+}
+
+// Rich text breaks and cuts by each run's own width: base 10 points (Latin 5 wide, lines 12),
+// the runs marked big at 20 points (Latin 10 wide, lines 24 for the whole text).
+TEST_F(LabelTest, AttributedLinesBreakAndCutByEachRunsWidth) {
+    struct Case {
+        const char* name;
+        const char* text;
+        Range big;
+        double width;
+        int lines;
+        LineBreakMode mode;
+        std::vector<std::string> expected;
+        bool truncated;
+        double widest;
+    } cases[] = {
+        {"one line fits", "ab cd", {3, 2}, 100, 1, LineBreakMode::TruncateTail, {"ab cd"}, false, 35},
+        {"wraps after the space", "ab cd", {3, 2}, 20, 0, LineBreakMode::WordWrap, {"ab", "cd"}, false, 20},
+        {"a long word breaks between characters",
+         "abcd",
+         {0, 4},
+         25,
+         0,
+         LineBreakMode::WordWrap,
+         {"ab", "cd"},
+         false,
+         20},
+        {"tail cut keeps the big run",
+         "abcdef",
+         {0, 2},
+         30,
+         1,
+         LineBreakMode::TruncateTail,
+         {"abc…"},
+         true,
+         30},
+        {"head cut", "abcdef", {0, 2}, 20, 1, LineBreakMode::TruncateHead, {"…def"}, true, 20},
+        {"lines left out end with the cut",
+         "ab cd\nef",
+         {0, 2},
+         100,
+         1,
+         LineBreakMode::TruncateTail,
+         {"ab cd…"},
+         true,
+         40},
+        {"clip keeps the whole rest", "abcdef", {0, 2}, 30, 1, LineBreakMode::Clip, {"abcdef"}, true, 40},
+        {"hard breaks", "ab\n\ncd", {0, 2}, 100, 0, LineBreakMode::WordWrap, {"ab", "", "cd"}, false, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AttributedString text(c.text);
+        TextAttributes big;
+        big.font = Font::systemFont(20);
+        text.addAttributes(big, c.big);
+        TextLayoutOptions options;
+        options.maxWidth = c.width;
+        options.numberOfLines = c.lines;
+        options.lineBreakMode = c.mode;
+        TextLayout layout = layoutAttributed(text, Font::systemFont(10), options);
+        std::vector<std::string> lines;
+        for (const auto& line : layout.lines) {
+            lines.push_back(line.text);
+        }
+        EXPECT_EQ(lines, c.expected);
+        EXPECT_EQ(layout.truncated, c.truncated);
+        EXPECT_DOUBLE_EQ(layout.size.width, std::min(c.widest, c.width));
+        EXPECT_DOUBLE_EQ(layout.size.height, 24.0 * static_cast<double>(lines.size()));
+    }
+}
+
+TEST_F(LabelTest, AttributedTextInOneFontLaysOutAsPlainText) {
+    AttributedString text("ab cd ef\u00e9");
+    TextAttributes red;
+    red.foregroundColor = Color::redColor();
+    text.addAttributes(red, Range(0, 2));
+    TextLayoutOptions options;
+    options.maxWidth = 22;
+    options.numberOfLines = 2;
+    options.lineBreakMode = LineBreakMode::TruncateTail;
+    TextLayout rich = layoutAttributed(text, Font::systemFont(10), options);
+    TextLayout plain = TextMeasurer::current()->layout(text.string(), Font::systemFont(10), options);
+    ASSERT_EQ(rich.lines.size(), plain.lines.size());
+    for (std::size_t i = 0; i < rich.lines.size(); ++i) {
+        EXPECT_EQ(rich.lines[i].text, plain.lines[i].text);
+    }
+    EXPECT_EQ(rich.size, plain.size);
+    // Broken text is measured cleaned, never read past its end.
+    AttributedString broken(std::string("a\xff\0b", 4));
+    broken.addAttributes(red, Range(0, 1));
+    EXPECT_EQ(layoutAttributed(broken, Font::systemFont(10), {}).lines.size(), 1u);
 }
 
 TEST_F(LabelTest, AttributedRunsWithUtf16RangesAndOverlaps) {

@@ -4,6 +4,7 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TabBar.h"
+#include "kit/ui/TabBarController.h"
 
 using namespace kit;
 using namespace kit::uitest;
@@ -266,17 +267,40 @@ public:
     StatusBarStyle preferredStatusBarStyle() const override { return StatusBarStyle::LightContent; }
 };
 
-TEST_F(ViewControllerTest, StatusBarFollowsTheScreenOnTop) {
+class LightStack : public NavigationController {
+public:
+    using NavigationController::NavigationController;
+    StatusBarStyle preferredStatusBarStyle() const override { return StatusBarStyle::LightContent; }
+};
+
+TEST_F(ViewControllerTest, StatusBarFollowsTheScreenShown) {
+    // A screen shown alone decides; a stack decides itself whatever it shows (by its bar's
+    // style unless it says otherwise); a tab bar controller hands on to its selected screen.
     auto light = kit::create<LightScreen>();
-    auto nav = kit::create<NavigationController>(light);
-    window->setRootViewController(nav);
+    window->setRootViewController(light);
     window->makeKeyAndVisible();
     EXPECT_EQ(Application::shared().statusBarStyle, StatusBarStyle::LightContent);
-    nav->pushViewController(kit::create<ViewController>(), false);
+
+    auto nav = kit::create<NavigationController>(kit::create<LightScreen>());
+    window->setRootViewController(nav);
+    nav->setNeedsStatusBarAppearanceUpdate();
     EXPECT_EQ(Application::shared().statusBarStyle, StatusBarStyle::Default);
-    nav->popViewController(true);
-    kit::testing::advance(0.3);
+    nav->navigationBar()->setBarStyle(BarStyle::Black);
+    nav->setNeedsStatusBarAppearanceUpdate();
     EXPECT_EQ(Application::shared().statusBarStyle, StatusBarStyle::LightContent);
+
+    auto lightStack = kit::create<LightStack>(kit::create<ViewController>());
+    auto plain = kit::create<NavigationController>(kit::create<LightScreen>());
+    auto tabs = kit::create<TabBarController>();
+    tabs->setViewControllers({lightStack, plain});
+    window->setRootViewController(tabs);
+    tabs->setNeedsStatusBarAppearanceUpdate();
+    EXPECT_EQ(Application::shared().statusBarStyle, StatusBarStyle::LightContent);
+    lightStack->pushViewController(kit::create<ViewController>(), false);
+    EXPECT_EQ(Application::shared().statusBarStyle, StatusBarStyle::LightContent);
+    tabs->setSelectedIndex(1);
+    tabs->setNeedsStatusBarAppearanceUpdate();
+    EXPECT_EQ(Application::shared().statusBarStyle, StatusBarStyle::Default);
 }
 
 TEST_F(ViewControllerTest, MemoryWarningsReachLoadedScreens) {

@@ -74,6 +74,14 @@ TEST_F(SettingsTest, RowsAndTheShareRowWithItsPicture) {
     EXPECT_TRUE(kit::testing::findButton(screen->view(), "退出登录"));
 }
 
+TEST_F(SettingsTest, GapsBetweenSectionsAreGrey) {
+    signIn();
+    openSettings();
+    EXPECT_EQ(lookProblemsIn("UserSettingCon"), std::vector<std::string>());
+    push(kit::create<SetNewsCon>());
+    EXPECT_EQ(lookProblemsIn("SetNewsCon"), std::vector<std::string>());
+}
+
 TEST_F(SettingsTest, CacheSizeUsesOneUnitBase) {
     const std::pair<std::uintmax_t, const char*> cases[] = {
         {0, "0.00K"}, {512000, "500.00K"}, {500000, "488.28K"}, {1048576, "1.00M"}, {2621440, "2.50M"}};

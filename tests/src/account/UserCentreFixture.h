@@ -8,6 +8,7 @@
 #include "account/UserCentreScreens.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/OperationQueue.h"
+#include "kit/render/LookCheck.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
@@ -98,6 +99,19 @@ protected:
         kit::testing::runUntil([] { return !MyMBProgressHUD::isShow(); }, 20);
         kit::testing::runUntilIdle();
         kit::testing::advance(1);
+    }
+
+    // The look check's cut labels and bare areas in the screen of that class (the test's own
+    // stack pushes screens that hide their bar: that is left out).
+    static std::vector<std::string> lookProblemsIn(const std::string& screen) {
+        std::vector<std::string> out;
+        for (const auto& problem : kit::render::checkScreenLooks()) {
+            if (problem.screen == screen &&
+                problem.kind != kit::render::LookProblem::Kind::PushedScreenWithoutBar) {
+                out.push_back(problem.description());
+            }
+        }
+        return out;
     }
 
     // Lines of the stand-in's log naming a route.

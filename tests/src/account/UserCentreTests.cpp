@@ -216,6 +216,15 @@ TEST_F(UserCentreScreenTest, CachedStateShowsAtOnceThenTheReplyRebuilds) {
     EXPECT_GT(screen->backScrollView->contentSize().height, screen->listView()->frame().maxY());
 }
 
+TEST_F(UserCentreScreenTest, LooksWholeOnANarrowScreen) {
+    // 320 points wide: the amounts and the coin's title shrink into their room, and the grey of
+    // the page shows between the panels.
+    auto screen = push(kit::create<NewSingleCenterCon>());
+    settle();
+    ASSERT_EQ(screen->walletView()->cashLable->text(), "86.50");
+    EXPECT_EQ(lookProblemsIn("NewSingleCenterCon"), std::vector<std::string>());
+}
+
 TEST_F(UserCentreScreenTest, TapsOpenTheirTargets) {
     auto screen = push(kit::create<NewSingleCenterCon>());
     settle();

@@ -140,6 +140,12 @@ TEST_F(TabsTest, FiveTabsWithTheirRootsTitlesAndPictures) {
         EXPECT_EQ(item->image()->renderingMode(), kit::ImageRenderingMode::AlwaysOriginal);
     }
     EXPECT_EQ(MainTabViewController::getMain(), tabs);
+    // The status bar takes the light style of the stack shown in the selected tab, whatever
+    // screen is on top of it.
+    EXPECT_EQ(kit::Application::shared().statusBarStyle, kit::StatusBarStyle::LightContent);
+    tabs->_tabC->setSelectedIndex(4);
+    tabs->_tabC->setNeedsStatusBarAppearanceUpdate();
+    EXPECT_EQ(kit::Application::shared().statusBarStyle, kit::StatusBarStyle::LightContent);
     // The Discover page is handed its address and settings.
     auto discover = stacks[1]->childViewControllers().front();
     const std::string url = discover->attached(screens::kWebURLString).stringValue();

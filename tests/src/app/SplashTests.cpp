@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace pellak::testing {
@@ -257,6 +258,30 @@ TEST_F(SplashFetchTest, OtherAnswersKeepTheStoredAdvert) {
         ASSERT_TRUE(kit::testing::runUntil([&] { return !sent(kAdvertRoute).empty(); }, 20));
         kit::testing::runUntil([] { return false; }, 0.2);
         EXPECT_EQ(defaults().dataForKey(DefaultService::kLoadInfoData), kit::data::fromString(advert()));
+    }
+}
+
+TEST_F(SplashTest, TheSkipTitleAndCountdownStayInsideTheirBadge) {
+    store(advert("\"10000\""));
+    show();
+    auto splash = DefaultService::splashWindow()->viewWithTag(static_cast<int>(DefaultService::kSplashTag));
+    ASSERT_TRUE(splash);
+    auto badge = kit::testing::findView<kit::ImageView>(
+        splash, [](const kit::ImageView& v) { return v.image() && v.frame().width() == 50; });
+    ASSERT_TRUE(badge);
+    const kit::Rect disc = badge->frame();
+    auto skip = kit::testing::findButton(splash, "跳过");
+    ASSERT_TRUE(skip);
+    ASSERT_EQ(countdown(), "10");
+    for (const auto& label : {skip->titleLabel(), DefaultService::shareInstance()->lable}) {
+        SCOPED_TRACE(label->displayText());
+        const kit::Rect text = label->convertRectTo(label->drawingRect(), splash);
+        for (const kit::Point corner :
+             {text.origin, kit::Point(text.maxX(), text.minY()), kit::Point(text.minX(), text.maxY()),
+              kit::Point(text.maxX(), text.maxY())}) {
+            EXPECT_LE(std::hypot(corner.x - disc.midX(), corner.y - disc.midY()), disc.width() / 2 - 1)
+                << corner.x << "," << corner.y;
+        }
     }
 }
 

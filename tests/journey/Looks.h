@@ -1,0 +1,37 @@
+#pragma once
+// The look check of every screen a journey saves: a label drawn cut, an area no view paints, or a
+// pushed screen without its bar, title and back arrow fails the journey.
+
+#include "kit/render/LookCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellak::testing {
+
+// Problems known and waiting for their fix, each matched by the start of its description. Remove
+// an entry with its fix; add none for a problem that can be fixed now.
+inline const std::vector<std::string_view> kKnownLookProblems = {};
+
+inline bool knownLookProblem(const std::string& description) {
+    for (std::string_view known : kKnownLookProblems) {
+        if (description.starts_with(known)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Fails the running test on each problem of the screen drawn now, naming the picture saved.
+inline void expectLooksRight(const std::string& picture) {
+    for (const auto& problem : kit::render::lookProblems()) {
+        if (!knownLookProblem(problem)) {
+            ADD_FAILURE() << picture << ".png: " << problem;
+        }
+    }
+}
+
+} // namespace pellak::testing
