@@ -4,6 +4,9 @@
 //    the same text and simdjson's DOM parse (the physical limit: a tape, no tree of objects);
 //  - a market list reply all the way to its records (MarketEntity, with their photos and sellers),
 //    beside the same two references on that text.
+//  - a reply of 2 million bare zeros (4 MB, the densest text there is), which the kit refuses as
+//    soon as it holds more values than its length allows, beside nlohmann building all of it
+//    (counter heap_per_text_byte: what the result keeps for each byte of the text).
 // Each parse also reports the heap its result keeps (counter heap_kept, bytes).
 
 #include "Entity/MarketEntity.h"
@@ -146,6 +149,35 @@ void BM_MarketSimdjsonDomParse(benchmark::State& state) {
     simdjsonParse(state, marketReply());
 }
 BENCHMARK(BM_MarketSimdjsonDomParse);
+
+const std::string& denseReply() {
+    static const std::string text = [] {
+        std::string zeros = "[0";
+        for (int i = 1; i < 2000000; ++i) {
+            zeros += ",0";
+        }
+        return zeros + "]";
+    }();
+    return text;
+}
+
+template <class Parse> void runDense(benchmark::State& state, Parse parse) {
+    run(state, denseReply(), parse);
+    state.counters["heap_per_text_byte"] =
+        state.counters["heap_kept"].value / static_cast<double>(denseReply().size());
+}
+
+void BM_DenseSmallValuesKit(benchmark::State& state) {
+    runDense(state, [] { return kit::json::parse(denseReply()); });
+    state.counters["built"] = kit::json::parse(denseReply()).isNone() ? 0 : 1;
+}
+BENCHMARK(BM_DenseSmallValuesKit);
+
+void BM_DenseSmallValuesNlohmann(benchmark::State& state) {
+    runDense(state, [] { return nlohmann::json::parse(denseReply()); });
+    state.counters["built"] = 1;
+}
+BENCHMARK(BM_DenseSmallValuesNlohmann);
 
 } // namespace
 

@@ -17,7 +17,7 @@ namespace {
 // exactly, when it closes.
 class Builder {
 public:
-    explicit Builder(bool dropNulls) : dropNulls_(dropNulls) {}
+    Builder(bool dropNulls, std::size_t maximumValues) : dropNulls_(dropNulls), left_(maximumValues) {}
 
     Value result() { return std::move(root_); }
 
@@ -80,6 +80,10 @@ private:
     }
 
     bool put(Value v) {
+        if (left_ == 0) {
+            return false; // more values than a text of this length carries in any reply
+        }
+        --left_;
         if (frames_.empty()) {
             root_ = std::move(v);
         } else if (frames_.back().dictionary) {
@@ -91,6 +95,7 @@ private:
     }
 
     bool dropNulls_;
+    std::size_t left_;
     Value root_;
     std::vector<Frame> frames_;
     std::vector<Value> values_;
@@ -103,7 +108,7 @@ Value parseWith(std::string_view text, bool dropNulls) {
     if (text.find('\0') != std::string_view::npos) {
         return {};
     }
-    Builder builder(dropNulls);
+    Builder builder(dropNulls, maximumValues(text.size()));
     try {
         bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                             nlohmann::json::input_format_t::json, true, false);

@@ -2,8 +2,9 @@
 // JSON text to and from kit::Value.
 //  - parse: strict JSON (RFC 8259): the whole text is read, a NUL byte anywhere is an error;
 //    top-level fragments (a lone number or text) are allowed; containers come back mutable;
-//    integers and reals stay apart; null is kept as the null marker. Invalid text, and text nested
-//    deeper than kMaxDepth containers, answers none and never throws.
+//    integers and reals stay apart; null is kept as the null marker. Invalid text, text nested
+//    deeper than kMaxDepth containers, and text holding more than maximumValues(its length)
+//    values, answers none and never throws.
 //  - parseDroppingNulls: the same, but a null-valued key is removed from every dictionary at any
 //    depth (nulls inside arrays stay, they are elements).
 //  - write: compact or pretty text; answers nothing when the value holds something JSON cannot
@@ -12,6 +13,7 @@
 
 #include "kit/foundation/Value.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +22,14 @@ namespace kit::json {
 
 // The deepest nesting of arrays and objects read or written; replies of the app nest a few levels.
 inline constexpr int kMaxDepth = 512;
+
+// The most values (elements, entries, and the containers themselves) a text of this many bytes
+// may build. A value takes about 40 bytes in memory and 2 bytes in the text at the least ("0,"),
+// so a text of bare numbers would cost twenty times its length; with one value for every 8 bytes
+// it costs at most five. Replies name their fields and carry about 13 bytes a value or more.
+constexpr std::size_t maximumValues(std::size_t textLength) {
+    return 65536 + textLength / 8;
+}
 
 Value parse(std::string_view text);
 Value parse(const kit::Data& utf8);

@@ -90,6 +90,9 @@ struct HTTPRequestOperation::Transfer {
     std::shared_ptr<HTTPResponseSerializer> serializer;
     std::size_t limit = 0;
     std::FILE* file = nullptr;
+    // Bytes written to the file so far, and the most it may take.
+    std::uint64_t written = 0;
+    std::uint64_t fileLimit = 0;
     Data body;
     ProgressCount download;
     ProgressCount upload;
@@ -123,6 +126,14 @@ struct HTTPRequestOperation::Transfer {
     // the limit, so a body never holds more than the limit's worth of memory.
     long keep(const std::uint8_t* bytes, std::size_t length) {
         if (file != nullptr) {
+            // A server that streams without end would otherwise fill the disk.
+            if (download.expected > 0 && static_cast<std::uint64_t>(download.expected) > fileLimit) {
+                return URLError::DataLengthExceedsMaximum;
+            }
+            if (length > fileLimit - written) {
+                return URLError::DataLengthExceedsMaximum;
+            }
+            written += length;
             return std::fwrite(bytes, 1, length, file) == length ? 0 : URLError::CannotWriteToFile;
         }
         const std::size_t needed = body.size() + length;
@@ -191,8 +202,13 @@ void HTTPRequestOperation::setDownloadProgressBlock(ProgressBlock block) {
 }
 
 void HTTPRequestOperation::setOutputFile(std::filesystem::path file) {
+    setOutputFile(std::move(file), maximumResponseLength());
+}
+
+void HTTPRequestOperation::setOutputFile(std::filesystem::path file, std::uint64_t maximumLength) {
     if (state_ == State::Ready) {
         outputFile_ = std::move(file);
+        outputFileLimit_ = maximumLength;
     }
 }
 
@@ -238,6 +254,7 @@ void HTTPRequestOperation::start() {
 
     if (outputFile_) {
         transfer->file = std::fopen(outputFile_->c_str(), "wb");
+        transfer->fileLimit = outputFileLimit_;
         if (transfer->file == nullptr) {
             dispatch::main([self, url = request_->url] {
                 Outcome outcome;

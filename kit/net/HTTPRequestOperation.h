@@ -4,7 +4,7 @@
 //    do nothing. A queue starts the operations added to it.
 //  - The body is kept in memory (at most maximumResponseLength() bytes: a larger body ends the
 //    exchange with URLError::DataLengthExceedsMaximum) or, with setOutputFile, streamed into a
-//    file that replaces any earlier one.
+//    file that replaces any earlier one, under a bound of its own.
 //  - At the end, in one task on the main run loop, the response serializer (an
 //    HTTPResponseSerializer unless set) checks the response and reads the body (a body over 1 MiB
 //    is read on a worker before that task), the operation is finished and exactly one block runs:
@@ -67,8 +67,11 @@ public:
     void setCompletionBlockWithSuccess(SuccessBlock success, FailureBlock failure);
     void setUploadProgressBlock(ProgressBlock block);
     void setDownloadProgressBlock(ProgressBlock block);
-    // Streams the body into this file instead of memory. Set before start.
+    // Streams the body into this file instead of memory. Set before start. A body longer than the
+    // maximum (maximumResponseLength() unless given) ends the exchange with
+    // URLError::DataLengthExceedsMaximum, as in memory, with what was written so far in the file.
     void setOutputFile(std::filesystem::path file);
+    void setOutputFile(std::filesystem::path file, std::uint64_t maximumLength);
 
     void start();
     void cancel();
@@ -113,6 +116,7 @@ private:
     ProgressBlock downloadProgress_;
     FinishHandler finishHandler_;
     std::optional<std::filesystem::path> outputFile_;
+    std::uint64_t outputFileLimit_ = 0;
 
     State state_ = State::Ready;
     bool cancelled_ = false;

@@ -82,6 +82,8 @@ struct Transfer {
     HeaderFields headers;
     // The block's blank line arrived: a reply that ends before it is cut off.
     bool headerComplete = false;
+    // Bytes of the block so far: a block past kMaximumHeaderBlock is a malformed reply.
+    size_t headerBytes = 0;
     // The block is a redirect that will be followed: its body is not read.
     bool following = false;
     int redirects = 0;
@@ -348,6 +350,7 @@ struct Engine {
     using TransferId = Session::TransferId;
     static constexpr int kMaximumRedirects = Session::kMaximumRedirects;
     static constexpr long kMaximumConnectionsPerHost = Session::kMaximumConnectionsPerHost;
+    static constexpr std::size_t kMaximumHeaderBlock = Session::kMaximumHeaderBlock;
 
     CURLM* multi = nullptr;
     std::unordered_map<TransferId, std::unique_ptr<Transfer>> transfers;
@@ -742,6 +745,7 @@ struct Engine {
         transfer.status = 0;
         transfer.headers.clear();
         transfer.headerComplete = false;
+        transfer.headerBytes = 0;
         transfer.following = false;
         transfer.uploaded = 0;
         transfer.lastActivity = Round::now();
@@ -761,6 +765,16 @@ struct Engine {
         const size_t length = size * count;
         transfer.lastActivity = Round::now();
         const std::string_view line = trimLine(std::string_view(buffer, length));
+        if (line.starts_with("HTTP/")) {
+            transfer.headerBytes = 0;
+        }
+        transfer.headerBytes += length;
+        if (transfer.headerBytes > kMaximumHeaderBlock) {
+            // Ended here, before the library's own limit would end it as a lost connection: a
+            // block this large is a malformed reply, not a network fault.
+            transfer.endCode = URLError::CannotParseResponse;
+            return 0;
+        }
         if (line.starts_with("HTTP/")) {
             transfer.headers.clear();
             // Room for a usual header block at once, rather than growing field by field.

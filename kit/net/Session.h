@@ -20,7 +20,8 @@
 //    moved for the request's timeoutInterval, counted from when it was started, so a request
 //    waiting for a free connection times out too (real time: it is about the network);
 //  - a reply that ends inside its header block fails with URLError::NetworkConnectionLost; a
-//    status line or header line the client cannot read with URLError::CannotParseResponse;
+//    status line or header line the client cannot read, or a header block of more than
+//    kMaximumHeaderBlock bytes, with URLError::CannotParseResponse;
 //  - "Accept-Encoding: gzip, deflate" is sent and such bodies are decoded; loopback addresses
 //    never go through a proxy;
 //  - transport failures are kit::Error values of URLErrorDomain with the platform's codes.
@@ -42,6 +43,8 @@ public:
 
     static constexpr int kMaximumRedirects = 16;
     static constexpr long kMaximumConnectionsPerHost = 6;
+    // Below the library's own limit, which it reports as a lost connection.
+    static constexpr std::size_t kMaximumHeaderBlock = 256 * 1024;
 
     struct Callbacks {
         // The final response's status and header fields, once, before its first body bytes.

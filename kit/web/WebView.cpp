@@ -50,6 +50,8 @@ WebView::~WebView() {
 
 void WebView::didCreate() {
     View::didCreate();
+    // White as the blank page the phone's web view shows until a page paints over it.
+    setBackgroundColor(Color::whiteColor());
     scrollView_ = kit::create<ScrollView>();
     scrollView_->setFrame(bounds());
     addSubview(scrollView_);

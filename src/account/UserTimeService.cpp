@@ -4,16 +4,15 @@
 #include "kit/foundation/Date.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/store/Database.h"
+#include "store/ObjectStore.h"
 
 namespace pellak {
 
 namespace {
 
 bool ensureUserTimeTable(kit::sql::Database& context) {
-    return context
-        .exec(
-            "CREATE TABLE IF NOT EXISTS UserTimeEntity(userId TEXT, name TEXT, time TEXT, userTimeId TEXT);")
-        .ok();
+    return ObjectStore::ensureTable(context, "UserTimeEntity",
+                                    "userId TEXT, name TEXT, time TEXT, userTimeId TEXT");
 }
 
 std::string userTimeToday() {

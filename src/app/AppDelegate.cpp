@@ -11,8 +11,8 @@
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Geometry.h"
-#include "kit/services/PushService.h"
 #include "kit/services/PaymentService.h"
+#include "kit/services/PushService.h"
 #include "kit/services/ShareHub.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ViewController.h"
@@ -78,6 +78,11 @@ SchemeParts readSchemeURL(std::string_view url) {
     }
     auto data = kit::text::replacingPercentEscapes(values["data"]);
     if (!data || data->find('\0') != std::string::npos) {
+        return parts;
+    }
+    // The action is kept as text until the next login: bytes that are no text could not be read
+    // back, and the action would be lost or read wrongly then.
+    if (!kit::text::isValidUtf8(values["type"]) || !kit::text::isValidUtf8(values["dataId"])) {
         return parts;
     }
     parts.shaped = true;

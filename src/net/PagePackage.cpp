@@ -7,6 +7,9 @@
 
 #include <array>
 #include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -51,8 +54,39 @@ bool isLink(const unz_file_info64& info) {
     return (info.version >> 8) == kUnixHost && ((info.external_fa >> 16) & kFileTypeMask) == kSymbolicLink;
 }
 
-bool extractEntry(void* zip, const std::filesystem::path& target, std::uint64_t& budget) {
+// The stretches of the archive that entries' compressed bytes took so far, start to end. Entries
+// that share their bytes would unpack one body many times over: an archive of kilobytes could
+// write gigabytes.
+using Stretches = std::map<std::uint64_t, std::uint64_t>;
+
+bool claimStretch(Stretches& taken, std::uint64_t start, std::uint64_t length) {
+    if (length > std::numeric_limits<std::uint64_t>::max() - start) {
+        return false;
+    }
+    const std::uint64_t end = start + length;
+    auto next = taken.lower_bound(start);
+    if (next != taken.end() && next->first < end) {
+        return false;
+    }
+    if (next != taken.begin() && std::prev(next)->second > start) {
+        return false;
+    }
+    // An empty entry takes no bytes, but two of them at one place are still one body twice.
+    if (length == 0 && next != taken.end() && next->first == start) {
+        return false;
+    }
+    taken.emplace(start, end);
+    return true;
+}
+
+bool extractEntry(void* zip, const std::filesystem::path& target, std::uint64_t compressedSize,
+                  std::uint64_t& budget, Stretches& taken) {
     if (unzOpenCurrentFile(zip) != UNZ_OK) {
+        return false;
+    }
+    if (!claimStretch(taken, static_cast<std::uint64_t>(unzGetCurrentFileZStreamPos64(zip)),
+                      compressedSize)) {
+        unzCloseCurrentFile(zip);
         return false;
     }
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
@@ -86,6 +120,7 @@ bool unpackInto(const std::filesystem::path& zipPath, const std::filesystem::pat
         return false;
     }
     std::uint64_t budget = PagePackage::kMaximumUnpackedBytes;
+    Stretches taken;
     for (int status = unzGoToFirstFile(zip.get()); status != UNZ_END_OF_LIST_OF_FILE;
          status = unzGoToNextFile(zip.get())) {
         if (status != UNZ_OK) {
@@ -115,7 +150,7 @@ bool unpackInto(const std::filesystem::path& zipPath, const std::filesystem::pat
             return false;
         }
         // A file placed where a folder of an earlier entry stands, or the reverse, fails here.
-        if (!directory && !extractEntry(zip.get(), target, budget)) {
+        if (!directory && !extractEntry(zip.get(), target, info.compressed_size, budget, taken)) {
             return false;
         }
     }

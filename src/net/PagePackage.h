@@ -19,8 +19,10 @@ public:
 
     static constexpr const char* kZipName = "html5.zip";
     static constexpr const char* kFolderName = "html5";
-    // A page package is a few megabytes; far more means a damaged or hostile archive.
-    static constexpr std::uint64_t kMaximumUnpackedBytes = 512ull << 20;
+    // A page package is a few megabytes; far more means a damaged or hostile archive, whether
+    // downloaded or unpacked.
+    static constexpr std::uint64_t kMaximumPackageBytes = 64ull << 20;
+    static constexpr std::uint64_t kMaximumUnpackedBytes = 128ull << 20;
     static constexpr std::size_t kMaximumEntries = 20000;
 
     // Unpacks the documents folder's "html5.zip" into the folder of that name there.

@@ -115,7 +115,7 @@ void downHtmlZip(kit::Object& sender, const std::string& url, bool withProgress,
 
     const auto panel = withProgress ? ProgressPanel::show() : nullptr;
     auto operation = kit::net::HTTPRequestOperation::operationWithRequest(*request);
-    operation->setOutputFile(zipPath);
+    operation->setOutputFile(zipPath, PagePackage::kMaximumPackageBytes);
     if (panel) {
         operation->setDownloadProgressBlock(
             [panel](std::int64_t, std::int64_t received, std::int64_t expected) {
@@ -123,14 +123,23 @@ void downHtmlZip(kit::Object& sender, const std::string& url, bool withProgress,
             });
     }
     const auto done = [panel, finish](bool downloaded) {
-        const bool installed = downloaded && PagePackage::unzipWithName(PagePackage::kFolderName);
+        auto end = [panel, finish](bool installed) {
+            if (panel) {
+                panel->panel->removeFromSuperview();
+            }
+            finish(installed);
+        };
         if (!downloaded) {
             kit::FileManager::remove(PagePackage::documentPath(PagePackage::kZipName));
+            end(false);
+            return;
         }
-        if (panel) {
-            panel->panel->removeFromSuperview();
-        }
-        finish(installed);
+        // Unpacking takes seconds for a large package: the window keeps answering meanwhile.
+        // The panel's views are let go on the main thread only: the worker hands them on.
+        kit::dispatch::global([end = std::move(end)]() mutable {
+            const bool installed = PagePackage::unzipWithName(PagePackage::kFolderName);
+            kit::dispatch::main([end = std::move(end), installed] { end(installed); });
+        });
     };
     operation->setCompletionBlockWithSuccess([done](const auto&, const kit::Value&) { done(true); },
                                              [done](const auto&, const kit::Error&) { done(false); });

@@ -73,7 +73,8 @@ void putData(const kit::Data& data, const std::optional<std::string>& key, const
 // The stored picture's address, when the store took it.
 std::optional<std::string> storedAddress(long status, const kit::Value& reply) {
     const kit::Value key = reply["key"];
-    if (status < 200 || status > 299 || !key.isText() || key.text()->empty()) {
+    if (status < 200 || status > 299 || !key.isText() || key.text()->empty() ||
+        key.text()->size() > UploadPhotoService::kMaximumKeptText) {
         return std::nullopt;
     }
     return PortAPI::serverURL(kImageServerSetting, *key.text());
@@ -238,7 +239,8 @@ void UploadPhotoService::getQiniuUploadToken(TokenBlock success, TokenFailureBlo
         PortAPI::serverURL(PortAPI::kRouteServerSetting, kTokenRoute), kit::Value(),
         [success, fail](const kit::Value& reply) {
             const kit::Value token = reply["data"]["token"];
-            if (!PortAPI::frame::routeSucceeded(reply) || !token.isText() || token.text()->empty()) {
+            if (!PortAPI::frame::routeSucceeded(reply) || !token.isText() || token.text()->empty() ||
+                token.text()->size() > kMaximumKeptText) {
                 fail(PortAPI::Failure{});
                 return;
             }

@@ -12,6 +12,7 @@
 #include "kit/foundation/Data.h"
 #include "kit/foundation/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,10 @@ public:
     static constexpr int kPostPicture = 1;
     // The store's answer when the upload cannot start (no token).
     static constexpr long kMissingArgumentStatus = -3;
+    // The longest picture key or upload token the app keeps (the address ends up in every place
+    // that shows the picture, and the token in the user defaults): a longer answer is no answer a
+    // picture store gives, and fails the upload.
+    static constexpr std::size_t kMaximumKeptText = 2048;
 
     using ProgressBlock = std::function<void(const std::string& key, float percent)>;
     using SuccessBlock = std::function<void(const std::string& imageURL, std::int64_t sizes)>;

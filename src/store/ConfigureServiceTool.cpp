@@ -14,10 +14,11 @@ namespace {
 constexpr const char* kUserSchoolId = "userSchoolId";
 
 void ensureTables(kit::sql::Database& context) {
-    context.exec(
-        "CREATE TABLE IF NOT EXISTS ConfigureEntity(configureId TEXT, configuredata TEXT);"
-        "CREATE TABLE IF NOT EXISTS SingleRemindEntity(rid TEXT, content TEXT, time TEXT, place TEXT,"
-        " userId TEXT, schoolId TEXT, day TEXT, label TEXT);");
+    ObjectStore::ensureTable(context, "ConfigureEntity", "configureId TEXT, configuredata TEXT");
+    ObjectStore::ensureTable(
+        context, "SingleRemindEntity",
+        "rid TEXT, content TEXT, time TEXT, place TEXT, userId TEXT, schoolId TEXT, day TEXT,"
+        " label TEXT");
 }
 
 kit::Value currentSchool() {

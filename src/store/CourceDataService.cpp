@@ -1,13 +1,14 @@
 #include "store/CourceDataService.h"
 
 #include "kit/store/Database.h"
+#include "store/ObjectStore.h"
 
 namespace pellak {
 
 namespace {
 
 void ensureTable(kit::sql::Database& context) {
-    context.exec("CREATE TABLE IF NOT EXISTS SchoolOpenEnity(schooolOpen TEXT)");
+    ObjectStore::ensureTable(context, "SchoolOpenEnity", "schooolOpen TEXT");
 }
 
 } // namespace

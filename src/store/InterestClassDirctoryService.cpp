@@ -3,6 +3,7 @@
 #include "CoreLib/DebugLog.h"
 #include "Entity/VideoEntity.h"
 #include "kit/store/Database.h"
+#include "store/ObjectStore.h"
 
 #include <string>
 
@@ -11,8 +12,9 @@ namespace pellak {
 namespace {
 
 void ensureDirctoryTable(kit::sql::Database& context) {
-    context.exec("CREATE TABLE IF NOT EXISTS InterestClassDirctory("
-                 "subcategoryId TEXT, videoId TEXT, playtime REAL, alltime REAL, isPlayFinish INTEGER)");
+    ObjectStore::ensureTable(
+        context, "InterestClassDirctory",
+        "subcategoryId TEXT, videoId TEXT, playtime REAL, alltime REAL, isPlayFinish INTEGER");
 }
 
 std::string videoKey(std::int64_t id) {
@@ -58,9 +60,10 @@ void InterestClassDirctoryService::selectInterestClassDirctoryById(VideoEntity& 
 void InterestClassDirctoryService::createOrUpdateInterestClassDirctory(const VideoEntity& video,
                                                                        kit::sql::Database& context) {
     ensureDirctoryTable(context);
-    logSaveFailure(context.run("INSERT INTO InterestClassDirctory(subcategoryId, videoId, playtime, alltime, "
-                           "isPlayFinish) VALUES(?, ?, 0.0, 0.0, 0)",
-                           {kit::Value(videoKey(video.subcategoryId)), kit::Value(videoKey(video.videoId))}));
+    logSaveFailure(
+        context.run("INSERT INTO InterestClassDirctory(subcategoryId, videoId, playtime, alltime, "
+                    "isPlayFinish) VALUES(?, ?, 0.0, 0.0, 0)",
+                    {kit::Value(videoKey(video.subcategoryId)), kit::Value(videoKey(video.videoId))}));
 }
 
 void InterestClassDirctoryService::updateInterestClassDirctoryById(const VideoEntity& video,
@@ -69,10 +72,11 @@ void InterestClassDirctoryService::updateInterestClassDirctoryById(const VideoEn
     if (dirctoryRowsOf(video, context) != 1) {
         return;
     }
-    logSaveFailure(context.run("UPDATE InterestClassDirctory SET playtime = ?, alltime = ?, isPlayFinish = ? "
-                           "WHERE videoId = ?",
-                           {kit::Value(video.playTime), kit::Value(video.alltime),
-                            kit::Value(video.isPlayFinish ? 1 : 0), kit::Value(videoKey(video.videoId))}));
+    logSaveFailure(
+        context.run("UPDATE InterestClassDirctory SET playtime = ?, alltime = ?, isPlayFinish = ? "
+                    "WHERE videoId = ?",
+                    {kit::Value(video.playTime), kit::Value(video.alltime),
+                     kit::Value(video.isPlayFinish ? 1 : 0), kit::Value(videoKey(video.videoId))}));
 }
 
 } // namespace pellak

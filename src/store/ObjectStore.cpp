@@ -4,6 +4,11 @@
 #include "kit/foundation/Sandbox.h"
 #include "kit/store/Database.h"
 
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
 namespace pellak {
 
 namespace {
@@ -13,18 +18,114 @@ std::shared_ptr<kit::sql::Database>& sharedContext() {
     return context;
 }
 
+std::string quoted(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return out + "\"";
+}
+
+// Whether the file reads as a sound store: its schema parses and its pages hang together.
+bool readable(kit::sql::Database& db) {
+    auto check = db.prepare("PRAGMA quick_check");
+    return check && check.step() == kit::sql::Step::Row && check.text(0) == "ok";
+}
+
+// Every table's row count, or nothing when one cannot be counted.
+std::optional<std::map<std::string, std::int64_t>> rowCounts(kit::sql::Database& db) {
+    std::vector<std::string> tables;
+    auto names = db.prepare("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'");
+    if (!names) {
+        return std::nullopt;
+    }
+    for (auto step = names.step(); step != kit::sql::Step::Done; step = names.step()) {
+        if (step == kit::sql::Step::Error) {
+            return std::nullopt;
+        }
+        tables.push_back(names.text(0));
+    }
+    std::map<std::string, std::int64_t> counts;
+    for (const auto& table : tables) {
+        auto count = db.prepare("SELECT count(*) FROM " + quoted(table));
+        if (!count || count.step() != kit::sql::Step::Row) {
+            return std::nullopt;
+        }
+        counts[table] = count.integer(0);
+    }
+    return counts;
+}
+
 // Copies a whole store file into a new file at target (its write-ahead log included), so that
-// the rows of every table come along. False when the old file cannot be read as a store.
+// the rows of every table come along, and checks the copy. False, with no target left, when the
+// old file cannot be read as a store or the copy differs.
 bool migrate(const std::filesystem::path& old, const std::filesystem::path& target) {
     kit::sql::Database source;
-    if (!source.open(old)) {
+    if (!source.open(old) || !readable(source)) {
         return false;
     }
-    if (!source.run("VACUUM INTO ?", {kit::Value(target.string())})) {
+    const auto before = rowCounts(source);
+    if (!before || !source.run("VACUUM INTO ?", {kit::Value(target.string())})) {
         kit::FileManager::remove(target);
         return false;
     }
-    return true;
+    kit::sql::Database copy;
+    const bool same = copy.open(target) && readable(copy) && rowCounts(copy) == before;
+    copy.close();
+    if (!same) {
+        kit::FileManager::remove(target);
+    }
+    return same;
+}
+
+// Moves "<name>.sqlite" and its companions to "<name>.unusable.sqlite...".
+void moveAside(const std::filesystem::path& store) {
+    const std::string base = store.string().substr(0, store.string().size() - std::string(".sqlite").size());
+    for (const char* suffix : {".sqlite", ".sqlite-wal", ".sqlite-shm"}) {
+        const std::filesystem::path from = base + suffix;
+        const std::filesystem::path to = base + ".unusable" + suffix;
+        std::error_code error;
+        std::filesystem::remove(to, error);
+        if (kit::FileManager::exists(from)) {
+            std::filesystem::rename(from, to, error);
+        }
+    }
+}
+
+// The names of the declared columns ("a TEXT, b TEXT" -> a, b).
+std::vector<std::string> declaredColumns(const std::string& columns) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < columns.size()) {
+        std::size_t end = columns.find(',', start);
+        if (end == std::string::npos) {
+            end = columns.size();
+        }
+        const std::string part = columns.substr(start, end - start);
+        const auto first = part.find_first_not_of(' ');
+        if (first != std::string::npos) {
+            names.push_back(part.substr(first, part.find(' ', first) - first));
+        }
+        start = end + 1;
+    }
+    return names;
+}
+
+// The table's columns in order; empty when there is no such table; nothing when the store cannot
+// say.
+std::optional<std::vector<std::string>> tableColumns(kit::sql::Database& context, const std::string& table) {
+    auto info = context.prepare("PRAGMA table_info(" + quoted(table) + ")");
+    if (!info) {
+        return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (auto step = info.step(); step != kit::sql::Step::Done; step = info.step()) {
+        if (step == kit::sql::Step::Error) {
+            return std::nullopt;
+        }
+        names.push_back(info.text("name"));
+    }
+    return names;
 }
 
 } // namespace
@@ -52,10 +153,14 @@ std::shared_ptr<kit::sql::Database> ObjectStore::createPersitentWith() {
         // The oldest store is left for the next launch, which removes it.
         if (migrate(storePath(kPreviousStore), current)) {
             clearOldSqliteFile(kPreviousStore);
+        } else {
+            moveAside(storePath(kPreviousStore));
         }
     } else if (kit::FileManager::exists(storePath(kOldestStore))) {
         if (migrate(storePath(kOldestStore), current)) {
             clearOldSqliteFile(kOldestStore);
+        } else {
+            moveAside(storePath(kOldestStore));
         }
     }
     auto database = std::make_shared<kit::sql::Database>();
@@ -72,6 +177,46 @@ kit::sql::Database& ObjectStore::context() {
         context = createPersitentWith();
     }
     return *context;
+}
+
+bool ObjectStore::setAside(kit::sql::Database& context) {
+    const std::filesystem::path path = context.path();
+    if (path.empty() || path == ":memory:" || path.extension() != ".sqlite") {
+        // No file to keep: the tables go instead.
+        auto names = rowCounts(context);
+        if (!names) {
+            return false;
+        }
+        for (const auto& [table, rows] : *names) {
+            if (!context.exec("DROP TABLE " + quoted(table))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    context.close();
+    moveAside(path);
+    if (!context.open(path)) {
+        return false;
+    }
+    context.enableWAL();
+    return true;
+}
+
+bool ObjectStore::ensureTable(kit::sql::Database& context, const std::string& table,
+                              const std::string& columns) {
+    auto existing = tableColumns(context, table);
+    if (existing && !existing->empty() && *existing == declaredColumns(columns)) {
+        return true;
+    }
+    if (!existing || !existing->empty()) {
+        // Another shape, or a store whose schema cannot be read: every write would fail on every
+        // launch. The file is kept aside for inspection and the app goes on with a fresh one.
+        if (!setAside(context)) {
+            return false;
+        }
+    }
+    return context.exec("CREATE TABLE IF NOT EXISTS " + quoted(table) + "(" + columns + ")").ok();
 }
 
 void ObjectStore::reset() {

@@ -7,7 +7,13 @@
 // Opening carries the rows of the previous store file over once: on the first launch of this
 // version "Pellak2.sqlite" (else "Pellak.sqlite") is copied into the new file and its files are
 // removed; on later launches leftover old files (and their -wal/-shm companions) are removed.
-// An old store that cannot be read leaves the new store empty; nothing is reported.
+// An old store is removed only once its copy was checked (readable, every table with as many rows
+// as the original); one that cannot be read or copied whole is set aside as
+// "<name>.unusable.sqlite", kept for inspection, and the new store starts empty.
+//
+// A table that exists with other columns than its store declares (an older or damaged file) makes
+// the store unusable for this version: ensureTable sets the whole store aside the same way and
+// opens a fresh one in the same connection.
 
 #include <filesystem>
 #include <memory>
@@ -40,6 +46,15 @@ public:
     static void reset();
 
     static std::filesystem::path storePath(const std::string& name);
+
+    // Makes the table with the columns ("name TYPE, name TYPE") when it is missing; false when the
+    // store cannot hold it even after being set aside.
+    static bool ensureTable(kit::sql::Database& context, const std::string& table,
+                            const std::string& columns);
+    // Moves the store's files aside as "<name>.unusable.sqlite" (replacing an earlier one) and
+    // opens a fresh store at the same place in the same connection. A store without a file
+    // (in memory) is emptied instead.
+    static bool setAside(kit::sql::Database& context);
 };
 
 } // namespace pellak

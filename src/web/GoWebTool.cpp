@@ -50,8 +50,18 @@ std::string escaped(const std::string& url) {
     return OAURLEncodingAdditions::encodeUTF8(url);
 }
 
+// Pages come from web servers only: an address of another scheme (a local file, a script) from a
+// server's tap action or a stored link would open in the app's own web screen.
+bool isWebAddress(const std::string& url) {
+    const std::string head = kit::text::lowercase(url.substr(0, 8));
+    return head.starts_with("http://") || head.starts_with("https://");
+}
+
 WebOpening serverPage(std::string url) {
     WebOpening opening;
+    if (!isWebAddress(url)) {
+        return opening;
+    }
     opening.kind = WebOpening::Kind::ServerPage;
     opening.url = std::move(url);
     opening.isStaus = true;

@@ -249,3 +249,45 @@ TEST(JsonReader, LargeDictionariesKeepOrderAndFindEveryKey) {
     EXPECT_EQ(v.find("k100"), nullptr);
     EXPECT_TRUE(kit::json::parseDroppingNulls(R"({"a":1,"a":null})")["a"].isEqual(Value(1)));
 }
+
+namespace {
+
+// An array of n bare zeros: the densest text there is, two bytes a value.
+std::string zeros(std::size_t n) {
+    std::string text = "[";
+    text.reserve(2 * n + 2);
+    for (std::size_t i = 0; i < n; ++i) {
+        text += i ? ",0" : "0";
+    }
+    return text + "]";
+}
+
+// Back-solves the largest n whose zeros(n) stays within the value bound (the array itself counts).
+std::size_t mostZeros() {
+    std::size_t n = 0;
+    while (n + 2 <= kit::json::maximumValues(2 * (n + 1) + 1)) { // zeros(n + 1).size()
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(JsonBudget, DenseTextIsBoundedByItsLengthAndRealRepliesAreNot) {
+    const std::size_t most = mostZeros();
+    EXPECT_EQ(kit::json::parse(zeros(most)).count(), most);
+    EXPECT_TRUE(kit::json::parse(zeros(most + 1)).isNone());
+    EXPECT_TRUE(kit::json::parse(zeros(300000)).isNone());
+
+    // Records the way servers send them: named fields, a few hundred thousand values in all.
+    std::string reply = R"({"error":0,"data":[)";
+    constexpr int kRows = 20000;
+    for (int i = 0; i < kRows; ++i) {
+        reply += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i) +
+                 R"(,"name":"课程","day":1,"begin":2,"end":3,"week":"1-16","room":"A101","teacher":"王"})";
+    }
+    reply += "]}";
+    const Value parsed = kit::json::parse(reply);
+    ASSERT_EQ(parsed["data"].count(), static_cast<std::size_t>(kRows));
+    EXPECT_EQ((*parsed["data"].array())[static_cast<std::size_t>(kRows - 1)]["id"].intValue(), kRows - 1);
+}

@@ -5,6 +5,7 @@
 
 #include "OperationOutcome.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Sandbox.h"
 #include "kit/net/HTTPRequestOperation.h"
 #include "kit/net/ResponseSerializer.h"
 #include "kit/net/Session.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -93,6 +95,14 @@ TEST_F(HostileReplyTest, EachBrokenReplyEndsInItsError) {
         {"1 MB header line",
          RawReply::bytes(
              header("X-Filler: " + std::string(1u << 20, 'a') + "\r\nContent-Length: 2\r\n\r\n{}")),
+         kit::net::URLErrorDomain, URLError::CannotParseResponse},
+        {"header block of many short lines past the bound", RawReply::bytes([] {
+             std::string fields;
+             for (int i = 0; fields.size() <= kit::net::Session::kMaximumHeaderBlock; ++i) {
+                 fields += "X-F" + std::to_string(i) + ": " + std::string(100, 'b') + "\r\n";
+             }
+             return header(fields + "Content-Length: 2\r\n\r\n{}");
+         }()),
          kit::net::URLErrorDomain, URLError::CannotParseResponse},
         {"200,000 levels of nesting", RawReply::http(200, deep), kit::net::CocoaErrorDomain,
          kit::net::PropertyListReadCorruptError},
@@ -300,6 +310,28 @@ TEST_F(HostileReplyTest, BodyLimitHoldsForEveryWayOfSendingTheLength) {
             ASSERT_EQ(delivered.failures, 1);
             EXPECT_EQ(delivered.error->code(), URLError::DataLengthExceedsMaximum);
         }
+
+        // Into a file, under the file's own bound: the memory limit no longer holds it back.
+        HTTPRequestOperation::setMaximumResponseLength(kLimit * 10);
+        const auto file = kit::Sandbox::documents() / "download.bin";
+        std::filesystem::create_directories(file.parent_path());
+        auto download = HTTPRequestOperation::operationWithRequest(get(server.rawURL("/big"), 10));
+        download->setOutputFile(file, kLimit);
+        int successes = 0;
+        std::optional<kit::Error> error;
+        download->setCompletionBlockWithSuccess([&](const auto&, const Value&) { ++successes; },
+                                                [&](const auto&, const kit::Error& e) { error = e; });
+        download->start();
+        ASSERT_TRUE(kit::testing::runUntil([&] { return download->isFinished(); }, 20));
+        if (c.fits) {
+            EXPECT_EQ(successes, 1);
+            EXPECT_EQ(std::filesystem::file_size(file), kLimit);
+        } else {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code(), URLError::DataLengthExceedsMaximum);
+            EXPECT_LE(std::filesystem::file_size(file), kLimit);
+        }
+        HTTPRequestOperation::setMaximumResponseLength(kLimit);
     }
 }
 

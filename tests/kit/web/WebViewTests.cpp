@@ -1,4 +1,5 @@
 #include "kit/foundation/FileManager.h"
+#include "kit/render/LookCheck.h"
 #include "kit/testing/Fixture.h"
 #include "kit/web/HeadlessWebEngine.h"
 #include "kit/web/WebView.h"
@@ -54,6 +55,12 @@ protected:
     std::shared_ptr<WebView> view;
     std::shared_ptr<RecordingDelegate> delegate;
 };
+
+TEST_F(WebViewTest, ABlankWebViewIsAWhitePageNotABareArea) {
+    view->setFrame(Rect(0, 0, 100, 80));
+    EXPECT_EQ(view->backgroundColor(), Color::whiteColor());
+    EXPECT_TRUE(render::checkLooks(view).empty());
+}
 
 TEST_F(WebViewTest, ScriptedPageLoadsOverOneTurnWithFramesTitleAndScripts) {
     ScriptedPage page;

@@ -97,7 +97,7 @@ TEST_F(CountdownStoreTest, HostileTextsAreKeptAsText) {
     EXPECT_EQ(UserTimeService::getUserTimeByUserId("'; DROP TABLE UserTimeEntity; --", db()).size(), 1u);
 }
 
-TEST_F(CountdownStoreTest, DamagedStoreReadsAsEmptyAndRefusesWrites) {
+TEST_F(CountdownStoreTest, ADamagedStoreReadsAsEmptyAndIsSetAsideForAFreshOne) {
     ASSERT_TRUE(UserTimeService::createOrUpdateUserTime(dated("1", "x", "期末", "2026-01-10"), db()));
     ObjectStore::reset();
     const auto path = ObjectStore::storePath(ObjectStore::kCurrentStore);
@@ -114,9 +114,11 @@ TEST_F(CountdownStoreTest, DamagedStoreReadsAsEmptyAndRefusesWrites) {
         EXPECT_FALSE(UserTimeService::getUserTimeByTimeID("x", "1", db()));
         EXPECT_EQ(UserTimeService::getSchoolOpenTime("1", db()), "");
         EXPECT_TRUE(UserTimeService::deleteAllUSerTime("1", db()));
+        // Writes go to a fresh store; a file that was no store is kept aside for inspection.
+        EXPECT_TRUE(UserTimeService::createOrUpdateUserTime(dated("1", "y", "新", "2026-01-10"), db()));
+        EXPECT_EQ(UserTimeService::getUserTimeByUserId("1", db()).size(), 1u);
         if (!junk.empty() && junk[0] != '\0') {
-            EXPECT_FALSE(UserTimeService::createOrUpdateUserTime(dated("1", "y", "新", "2026-01-10"), db()));
-            EXPECT_FALSE(UserTimeService::updateUserTime(dated("1", "x", "改", "2026-01-10"), db()));
+            EXPECT_TRUE(std::filesystem::exists(ObjectStore::storePath("Pellak3.unusable")));
         }
     }
 }

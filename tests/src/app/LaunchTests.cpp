@@ -302,6 +302,12 @@ TEST_F(LaunchTest, TheURLSchemeTakesOnlyNativeTapActionsReadByName) {
          nullptr, false},
         {"bad escape", "ostrel://open?type=in&data=%zz&dataId=7", true, false, false, false, nullptr, true},
         {"NUL byte", "ostrel://open?type=in&data=a%00b&dataId=7", true, false, false, false, nullptr, true},
+        {"raw bytes that are no text in the id", "ostrel://open?type=in&data=a&dataId=7\xff\xfe", false,
+         false, false, false, nullptr, true},
+        {"raw bytes that are no text in the data", "ostrel://open?type=in&data=a\xc3&dataId=7", false, false,
+         false, false, nullptr, true},
+        {"escaped bytes that are no text", "ostrel://open?type=in&data=%ff%fe&dataId=7", false, false, false,
+         false, nullptr, true},
         {"another scheme", "other://open?type=in&data=a&dataId=7", true, false, false, false, nullptr, true},
         {"payment return", "ostrel10://pay?result=9000", true, false, false, false, nullptr, true},
     };

@@ -45,6 +45,20 @@ std::string makeZip(const std::vector<Entry>& entries) {
     return bytes;
 }
 
+// The archive with every entry's record in the central directory pointed at the first entry's
+// bytes: entries that share one body. The entries must have equal names' lengths and contents, so
+// that each local header still agrees with its record.
+std::string sharingOneBody(std::string zip) {
+    const std::string record("PK\1\2", 4);
+    std::size_t first = zip.find(record);
+    for (std::size_t at = zip.find(record, first + 1); at != std::string::npos;
+         at = zip.find(record, at + 1)) {
+        std::copy_n(zip.begin() + static_cast<std::ptrdiff_t>(first + 42), 4,
+                    zip.begin() + static_cast<std::ptrdiff_t>(at + 42));
+    }
+    return zip;
+}
+
 kit::Data data(const std::string& bytes) {
     return kit::Data(bytes.begin(), bytes.end());
 }
@@ -126,6 +140,15 @@ TEST_F(PagePackageTest, InstallsOnlyCompleteSafeArchives) {
         {"not a zip", "PK\3\4 this is not an archive", false},
         {"empty", "", false},
         {"too many entries", many, false},
+        {"entries sharing one body",
+         sharingOneBody(makeZip({{"a.html", std::string(100000, 'x')},
+                                 {"b.html", std::string(100000, 'x')},
+                                 {"c.html", std::string(100000, 'x')}})),
+         false},
+        {"more than a page package holds",
+         makeZip({{"a.html", std::string(PagePackage::kMaximumUnpackedBytes / 2 + 1, 'x')},
+                  {"b.html", std::string(PagePackage::kMaximumUnpackedBytes / 2 + 1, 'y')}}),
+         false},
         {"good", good, true},
     };
     for (const auto& c : cases) {

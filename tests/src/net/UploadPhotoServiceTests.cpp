@@ -196,6 +196,9 @@ TEST_F(UploadScriptedTest, StoreAndTokenRepliesOfTheWrongShapeFail) {
         {"other status", kit::testing::ServerReply::json(R"({"error":"x"})", 500)},
         {"no key", kit::testing::ServerReply::json(R"({"hash":"h"})")},
         {"key not a text", kit::testing::ServerReply::json(R"({"key":[1]})")},
+        {"key longer than any picture address",
+         kit::testing::ServerReply::json(
+             R"({"key":")" + std::string(UploadPhotoService::kMaximumKeptText + 1, 'k') + R"("})")},
     };
     for (const auto& [name, reply] : stores) {
         SCOPED_TRACE(name);
@@ -210,9 +213,12 @@ TEST_F(UploadScriptedTest, StoreAndTokenRepliesOfTheWrongShapeFail) {
     }
     // A token route that refuses, or answers without a token, fails the upload and keeps the old token.
     script("/upload/", kit::testing::ServerReply::json(R"({"error":"bad token"})", 401));
-    for (const char* reply :
-         {R"({"error":1,"msg":"no"})", R"({"error":0,"data":{"token":""}})", R"({"error":0})"}) {
-        SCOPED_TRACE(reply);
+    const std::string longToken = R"({"error":0,"data":{"token":")" +
+                                  std::string(UploadPhotoService::kMaximumKeptText + 1, 't') + R"("}})";
+    for (const std::string& reply :
+         {std::string(R"({"error":1,"msg":"no"})"), std::string(R"({"error":0,"data":{"token":""}})"),
+          std::string(R"({"error":0})"), longToken}) {
+        SCOPED_TRACE(reply.substr(0, 60));
         script("user/identification/getqiniutoken", reply);
         Uploaded up;
         UploadPhotoService::uploadImage(picture(10, 10), 1, nullptr, up.one(), up.failed());

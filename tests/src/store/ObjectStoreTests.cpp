@@ -94,6 +94,52 @@ TEST_F(ObjectStoreTest, AnOldStoreThatIsNotADatabaseLeavesAnEmptyWorkingStore) {
     }
 }
 
+TEST_F(ObjectStoreTest, AnOldStoreWithAMalformedSchemaIsKeptAsideNotCarriedOver) {
+    writeOldStore("Pellak2", "previous");
+    {
+        kit::sql::Database db;
+        ASSERT_TRUE(db.open(file("Pellak2.sqlite")));
+        ASSERT_TRUE(db.exec("PRAGMA writable_schema=ON"));
+        ASSERT_TRUE(db.exec("UPDATE sqlite_master SET sql='CREATE TABLE ConfigureEntity(' "
+                            "WHERE name='ConfigureEntity'"));
+    }
+    auto db = ObjectStore::createPersitentWith();
+    ASSERT_TRUE(db->isOpen());
+    EXPECT_TRUE(db->exec("CREATE TABLE IF NOT EXISTS ConfigureEntity(configureId TEXT, configuredata TEXT)"));
+    EXPECT_EQ(configuration(*db), "");
+    EXPECT_FALSE(exists("Pellak2.sqlite"));
+    EXPECT_TRUE(exists("Pellak2.unusable.sqlite"));
+    db.reset();
+    // The next launch's clean-up of old stores leaves the one kept aside.
+    ObjectStore::createPersitentWith();
+    EXPECT_TRUE(exists("Pellak2.unusable.sqlite"));
+}
+
+TEST_F(ObjectStoreTest, ATableOfAnotherShapeSetsTheStoreAsideAndWritesGoOn) {
+    {
+        kit::sql::Database& context = ObjectStore::context();
+        ASSERT_TRUE(context.exec("CREATE TABLE UserTimeEntity(id INTEGER, other TEXT)"));
+        ASSERT_TRUE(context.run("INSERT INTO UserTimeEntity VALUES(1, 'kept for inspection')"));
+    }
+    kit::sql::Database& context = ObjectStore::context();
+    const std::string columns = "userId TEXT, name TEXT, time TEXT, userTimeId TEXT";
+    ASSERT_TRUE(ObjectStore::ensureTable(context, "UserTimeEntity", columns));
+    EXPECT_TRUE(exists("Pellak3.unusable.sqlite"));
+    EXPECT_TRUE(
+        context.run("INSERT INTO UserTimeEntity(userId, name, time, userTimeId) VALUES('7', 'a', 'b', 'c')"));
+    // The same shape again is left as it is, rows and all.
+    ASSERT_TRUE(ObjectStore::ensureTable(context, "UserTimeEntity", columns));
+    auto count = context.prepare("SELECT count(*) FROM UserTimeEntity");
+    ASSERT_EQ(count.step(), kit::sql::Step::Row);
+    EXPECT_EQ(count.integer(0), 1);
+
+    kit::sql::Database aside;
+    ASSERT_TRUE(aside.open(file("Pellak3.unusable.sqlite")));
+    auto old = aside.prepare("SELECT other FROM UserTimeEntity");
+    ASSERT_EQ(old.step(), kit::sql::Step::Row);
+    EXPECT_EQ(old.text(0), "kept for inspection");
+}
+
 TEST_F(ObjectStoreTest, TheContextIsOpenedOncePerSandbox) {
     kit::sql::Database& first = ObjectStore::context();
     EXPECT_EQ(&first, &ObjectStore::context());

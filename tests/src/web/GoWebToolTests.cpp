@@ -112,8 +112,14 @@ TEST_F(GoWebToolTest, TapTargets) {
          "http://elsewhere.example/p?q=1"},
         {"http://own.example.evil.example/p", std::nullopt, 0, "1.4.1", "", true,
          WebOpening::Kind::ServerPage, "http://own.example.evil.example/p"},
-        {"https//pages.own.example:83/p", std::nullopt, 0, "1.4.1", "", true, WebOpening::Kind::ServerPage,
-         "https//pages.own.example:83/p"},
+        // Only web addresses open as pages, whatever the action's kind.
+        {"https//pages.own.example:83/p", std::nullopt, 0, "1.4.1", "", true, WebOpening::Kind::Nothing, ""},
+        {"file:///etc/passwd", std::nullopt, 0, "1.4.1", "", true, WebOpening::Kind::Nothing, ""},
+        {"FILE:///home/u/Library/Secure/secure.json", std::nullopt, 7, "1.4.1", "", true,
+         WebOpening::Kind::Nothing, ""},
+        {"javascript:alert(1)", std::nullopt, 7, "1.4.1", "", true, WebOpening::Kind::Nothing, ""},
+        {"HTTPS://elsewhere.example/p", std::nullopt, 7, "1.4.1", "", true, WebOpening::Kind::ServerPage,
+         "HTTPS://elsewhere.example/p"},
         // The activity module by version parts.
         {"x", "201", 0, "1.4.1", "NotAdmin", true, WebOpening::Kind::Native, "UserActivityController"},
         {"x", "201", 2, "1.4.1", "admin", true, WebOpening::Kind::Native, "AdminActivityController"},
@@ -184,6 +190,7 @@ TEST_F(GoWebToolTest, PagesByAddress) {
     EXPECT_EQ(GoWebTool::pageByAddress("http://other.example/x 1", "", 0).url, "http://other.example/x%201");
     EXPECT_EQ(GoWebTool::pageByAddress("a/BindEdu.html", "", 2).webUrl, 14);
     EXPECT_EQ(GoWebTool::pageByAddress("a", "", 2).kind, WebOpening::Kind::Nothing);
+    EXPECT_EQ(GoWebTool::pageByAddress("file:///etc/passwd", "", 0).kind, WebOpening::Kind::Nothing);
 }
 
 TEST_F(GoWebToolTest, LocalPageCodes) {
