@@ -1,6 +1,7 @@
 #include "kit/services/PushService.h"
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/NotificationCenter.h"
 
 namespace kit {
 
@@ -49,6 +50,11 @@ bool PushService::answerTagsAndAlias(int resultCode) {
         next.callback(resultCode, next.request.tags, next.request.alias);
     }
     return true;
+}
+
+void PushService::deliverMessage(const Dictionary& message) {
+    NotificationCenter::defaultCenter().post(PushServiceDidReceiveMessageNotification, nullptr,
+                                             Value(message));
 }
 
 } // namespace kit

@@ -52,6 +52,9 @@ public:
     void setupWithOption(const Start& start) { starts_.push_back(start); }
     void registerDeviceToken(const Data& token) { deviceToken_ = token; }
     void handleRemoteNotification(const Dictionary& payload) { handled_.push_back(payload); }
+    // A custom message reaching the device: posted at once as
+    // PushServiceDidReceiveMessageNotification with the message as user info.
+    void deliverMessage(const Dictionary& message);
     void setBadge(long badge) { badge_ = badge; }
     void setTagsAndAlias(const std::set<std::string>& tags, const std::string& alias,
                          TagsAliasCallback callback);

@@ -18,6 +18,7 @@
 #include "kit/ui/ToastCenter.h"
 #include "kit/ui/Window.h"
 #include "kit/web/ActivityViewController.h"
+#include "messages/MessageScreens.h"
 #include "store/ConfigureServiceTool.h"
 #include "web/WebBridgeScreen.h"
 #include "widgets/CheekPicDetailVC.h"
@@ -137,6 +138,22 @@ void AppWebServices::toSendMessage(const Screen& from, const std::string& peer, 
             screen->presentViewController(navigation, true);
         }
     });
+}
+
+void AppWebServices::storeGreeting(const kit::Dictionary& message) {
+    MessageServices::storeGreeting(message);
+}
+
+int AppWebServices::schoolNoticeState(const std::string& messageId) {
+    return MessageServices::schoolNoticeState(messageId);
+}
+
+void AppWebServices::markSchoolNoticeSeen(const std::string& messageId) {
+    MessageServices::markSchoolNoticeSeen(messageId);
+}
+
+std::vector<std::string> AppWebServices::unseenSchoolNoticeIds(const std::string& userId) {
+    return MessageServices::unseenSchoolNoticeIds(userId);
 }
 
 void AppWebServices::showPayPassword(const Screen& father) {

@@ -22,6 +22,10 @@ public:
     // The chat and the pay-password sheet open only when their subsystems registered them.
     void toSendMessage(const Screen& from, const std::string& peer, const std::string& picture,
                        const std::string& name, const std::string& blackId) override;
+    void storeGreeting(const kit::Dictionary& message) override;
+    int schoolNoticeState(const std::string& messageId) override;
+    void markSchoolNoticeSeen(const std::string& messageId) override;
+    std::vector<std::string> unseenSchoolNoticeIds(const std::string& userId) override;
     // The pay-password sheet over the screen; it receives the screen as "fatherCon".
     void showPayPassword(const Screen& father) override;
     void openURL(const std::string& url) override;

@@ -6,6 +6,7 @@
 #include "activitymanage/ActivityScreens.h"
 #include "app/AppSetup.h"
 #include "main/AppWebServices.h"
+#include "messages/MessageScreens.h"
 #include "web/WebScreens.h"
 
 namespace pellak {
@@ -17,6 +18,7 @@ const std::vector<Registration>& registrations() {
         {"user centre", registerUserCentreScreens},
         {"wallet", registerWalletScreens},
         {"activities and organiser tools", registerActivityScreens},
+        {"messages", registerMessageScreens},
     };
     return list;
 }

@@ -47,7 +47,7 @@ void isBlackUser(kit::Object& sender, const std::optional<std::string>& userBlac
     };
     frame::send(
         sender, Transport::GET, rest("rest/blackUser/isBlackUser"), kit::Value(params),
-        [serverError](const kit::Value& reply) {
+        [serverError, userBlackId](const kit::Value& reply) {
             if (!frame::restSucceeded(reply)) {
                 serverError();
                 return;
@@ -55,7 +55,9 @@ void isBlackUser(kit::Object& sender, const std::optional<std::string>& userBlac
             frame::hideIndicator();
             kit::NotificationCenter::defaultCenter().post(
                 kSelectIsBlackUserSuccess, nullptr,
-                kit::Value(kit::Dictionary{{"blackId", kit::Value(reply["id"].description())}}));
+                // The peer rides along, so a chat with another peer leaves the answer alone.
+                kit::Value(kit::Dictionary{{"blackId", kit::Value(reply["id"].description())},
+                                           {"otherId", kit::Value(userBlackId)}}));
         },
         [serverError](const Failure&) { serverError(); });
 }
@@ -67,11 +69,13 @@ void addBlack(kit::Object& sender, const std::optional<std::string>& blackUserId
     frame::call(
         sender, Transport::POST, rest("rest/blackUser/add"), kit::Value(params),
         Roads{frame::Envelope::Rest, true, OnRefusal::ShowReply, OnNetwork::CheckNet},
-        [success](const kit::Value& reply) {
+        [success, blackUserId](const kit::Value& reply) {
             const std::string blackId = reply["id"].description();
             frame::showMessage(std::string(kDoneText));
             kit::NotificationCenter::defaultCenter().post(
-                kAddBlackSuccess, nullptr, kit::Value(kit::Dictionary{{"blackId", kit::Value(blackId)}}));
+                kAddBlackSuccess, nullptr,
+                kit::Value(
+                    kit::Dictionary{{"blackId", kit::Value(blackId)}, {"otherId", kit::Value(blackUserId)}}));
             run(success, blackId);
             return true;
         },

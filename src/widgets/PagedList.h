@@ -17,8 +17,8 @@
 //   server's state.
 // - Paging. After a first page the next page is `firstPage + 1`. The rows of every page are shown;
 //   the list is marked at its end (and `endToast` shown, when set, on a next page) when the page
-//   is empty, shorter than the page size (the spec's, else the first page's), or when the spec's
-//   end rule says so. A search starts its own paging (searchPages) or is the whole result.
+//   is empty, shorter than the page size (the one the screen's settings give, else the first
+//   page's), or when the settings' end rule says so. A search starts its own paging (searchPages) or is the whole result.
 // - Selection: ids of ticked rows (by `idKey`), in ticking order. After every reload (first page,
 //   search) the selection is pruned to the ids of the rows shown; after a successful batch change
 //   it is emptied.

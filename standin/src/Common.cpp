@@ -68,6 +68,11 @@ std::optional<json> userOf(Context& context, const Request& request) {
     return userById(context, *id);
 }
 
+std::optional<json> tokenUser(Context& context, const Request& request) {
+    auto id = actingUserId(context, request);
+    return id ? userById(context, *id) : std::nullopt;
+}
+
 json userCard(const json& user) {
     return {{"userId", user.value("id", json())},
             {"nickname", user.value("nickname", "")},

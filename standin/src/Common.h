@@ -22,6 +22,10 @@ void bindSessionToken(Context& context, const Request& request, const json& user
 // The author card shown beside posts and comments.
 json userCard(const json& user);
 
+// The user a login made with the request's session token ("token" header) speaks for; nothing
+// for a missing token or one no login was made with.
+std::optional<json> tokenUser(Context& context, const Request& request);
+
 // The server's "now" as "yyyy-MM-dd HH:mm:ss" (China time) and as a date "yyyy-MM-dd".
 std::string nowText();
 std::string todayText();

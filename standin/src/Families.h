@@ -16,6 +16,13 @@ void addCourseRoutes(RouteTable& routes);         // course/course, course/asses
 void addReminderRoutes(RouteTable& routes);       // course/remind
 void addConfigRoutes(RouteTable& routes);         // config, main, share, activity/signin
 void addCampusActivityRoutes(RouteTable& routes); // Bactivity/main, activity/ActManage
+void addMessageRoutes(RouteTable& routes);        // message/main, comment/commentmessages
+namespace message {
+// A chat message from one user to another, stored and pushed as a send of the sender would be;
+// answers its id (0 when either user is unknown).
+std::int64_t sendAs(Context& context, std::int64_t fromUserId, std::int64_t toUserId,
+                    const std::string& content);
+} // namespace message
 // Buy server ("index.php?r=cbuy/...").
 void addBuyRoutes(RouteTable& routes);
 // REST server ("/pellak/rest/...").
@@ -25,6 +32,7 @@ void addRestLostFoundPaths(RouteTable& routes);
 void addRestActivityPaths(RouteTable& routes);
 void addRestVideoPaths(RouteTable& routes);
 void addRestDiscoverPaths(RouteTable& routes); // discover, school, score options
+void addRestMessagePaths(RouteTable& routes);  // userMessage
 // REST records address and the alternate records host (school records, the academic system).
 void addRecordsPaths(RouteTable& routes);
 void addAlternateRecordsPaths(RouteTable& routes);

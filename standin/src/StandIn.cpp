@@ -9,6 +9,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -164,6 +165,7 @@ struct StandIn::Impl {
 
     mutable std::mutex recordMutex;
     std::deque<RecordedRequest> recorded;
+    std::atomic<bool> failingSends{false};
     std::mutex logMutex;
 
     void log(const std::string& line) {
@@ -185,6 +187,9 @@ struct StandIn::Impl {
                               404);
         }
         const Route& route = it->second;
+        if (failingSends && request.route == "rest/userMessage/sendUserMessage") {
+            return withStatus(envelope::restFail("服务器内部错误"), 500);
+        }
         if (route.needsToken && !tokenIssued(request)) {
             // The same answer on every family that checks tokens: the client renews on 401.
             return envelope::routeFail(401, envelope::kBadToken);
@@ -348,12 +353,14 @@ bool StandIn::start(const Options& options, std::string* error) {
     addIdentificationRoutes(d.routeTable);
     addCircleRoutes(d.routeTable);
     addCommentRoutes(d.routeTable);
+    addMessageRoutes(d.routeTable);
     addCourseRoutes(d.routeTable);
     addReminderRoutes(d.routeTable);
     addConfigRoutes(d.routeTable);
     addCampusActivityRoutes(d.routeTable);
     addBuyRoutes(d.buyTable);
     addRestUserPaths(d.restTable);
+    addRestMessagePaths(d.restTable);
     addRestMarketPaths(d.restTable);
     addRestLostFoundPaths(d.restTable);
     addRestActivityPaths(d.restTable);
@@ -500,6 +507,15 @@ std::optional<std::string> StandIn::smsCode(const std::string& phone) const {
         return std::nullopt;
     }
     return rows.back().value("code", "");
+}
+
+void StandIn::sendMessage(std::int64_t fromUserId, std::int64_t toUserId, const std::string& content) {
+    Context context{impl_->state, impl_->addresses, [this](const std::string& line) { impl_->log(line); }};
+    message::sendAs(context, fromUserId, toUserId, content);
+}
+
+void StandIn::setFailingSends(bool failing) {
+    impl_->failingSends = failing;
 }
 
 std::string StandIn::pagePackageVersion() const {

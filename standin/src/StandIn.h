@@ -12,6 +12,7 @@
 //
 // Requests are answered on the servers' own threads; every method here is safe from any thread.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -83,6 +84,11 @@ public:
     void clearRequests();
     // The last SMS code "sent" to the phone number, if any.
     std::optional<std::string> smsCode(const std::string& phone) const;
+    // A chat message sent as a seeded user would send it (stored, and pushed to the receiver).
+    void sendMessage(std::int64_t fromUserId, std::int64_t toUserId, const std::string& content);
+    // While on, every chat send is answered with a server error (status 500).
+    void setFailingSends(bool failing);
+
     // The page package's version and the path of its archive.
     std::string pagePackageVersion() const;
     std::filesystem::path pagePackagePath() const;

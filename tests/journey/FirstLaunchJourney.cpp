@@ -120,8 +120,8 @@ TEST_F(FirstLaunchJourney, GuideLoginAndEveryTab) {
             // The home tab is the home screen itself.
             EXPECT_TRUE(std::dynamic_pointer_cast<AppMainController>(top));
         }
-        // The circle and the messages are not built yet: their tabs say so.
-        const bool waiting = i == 2 || i == 3;
+        // The circle is not built yet: its tab says so.
+        const bool waiting = i == 2;
         EXPECT_EQ(std::dynamic_pointer_cast<PlaceholderScreen>(top) != nullptr, waiting);
         if (waiting) {
             EXPECT_TRUE(kit::testing::findLabel(top->view(), PlaceholderScreen::placeholderText(roots[i])));

@@ -20,6 +20,8 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
+#include "messages/MessageIntake.h"
+#include "messages/PushChannel.h"
 #include "store/ObjectStore.h"
 #include "widgets/MyMBProgressHUD.h"
 
@@ -35,6 +37,8 @@ inline void resetShellState() {
     MyMBProgressHUD::hidden();
     MyMBProgressHUD::reset();
     DefaultService::distroyInstance();
+    // The push polls of the last assembly stop with it.
+    PushChannel::uninstall();
     resetShellHooks();
     kit::PushService::reset();
     kit::Analytics::reset();
@@ -57,7 +61,10 @@ inline void waitForHomeRequests() {
 // exchange cut off half-way would keep its sender alive past the test).
 inline void settleRequests() {
     std::vector<std::shared_ptr<kit::net::OperationQueue>> queues{
-        HTTP::httpOperationQueue(*DefaultService::shareInstance())};
+        HTTP::httpOperationQueue(*DefaultService::shareInstance()),
+        // The messages' pull, receipts and push polls.
+        HTTP::httpOperationQueue(MessageIntake::requestSender()),
+        HTTP::httpOperationQueue(PushChannel::requestSender())};
     for (const auto& home : AppMainController::screensAlive()) {
         queues.push_back(HTTP::httpOperationQueue(*home));
     }
@@ -129,6 +136,8 @@ protected:
 
 #include "CoreLib/MessageAlert.h"
 #include "kit/ui/Window.h"
+#include "messages/MessageIntake.h"
+#include "messages/PushChannel.h"
 
 namespace pellak::testing {
 

@@ -1,0 +1,419 @@
+#include "messages/CommentController.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/String+XTSize.h"
+#include "CoreLib/ViewController+HUD.h"
+#include "Entity/CircleUserVO.h"
+#include "Entity/CommentEntity.h"
+#include "Entity/PushMessageVO.h"
+#include "Entity/UserInfoEntity.h"
+#include "app/AppScreens.h"
+#include "kit/foundation/Date.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Format.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Gestures.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "messages/MessageIntake.h"
+#include "messages/MessageService.h"
+#include "net/PortAPI+Circle.h"
+#include "net/PortAPI+ItemComments.h"
+#include "net/PortAPI+Message.h"
+#include "store/ObjectStore.h"
+#include "util/PellakUitlCommon.h"
+#include "widgets/ImageView+WebCache.h"
+
+namespace pellak {
+
+namespace {
+
+constexpr double kTextWidthInset = 75;
+
+std::string itemLine(const PushMessageVO& notice) {
+    if (notice.messagetype.value_or("") == "1" && !notice.commentTitle.value_or("").empty()) {
+        return kit::format("回复我的评论：%@", kit::Value(notice.commentTitle));
+    }
+    return kit::format("评论了：%@", kit::Value(notice.contenttitle.value_or("")));
+}
+
+// The comment route of each item module ("circle" goes to the circle's own route).
+std::optional<std::int64_t> itemModule(const std::string& module) {
+    if (module == "lostfound") {
+        return 0;
+    }
+    if (module == "product") {
+        return 1;
+    }
+    if (module == "activity") {
+        return 2;
+    }
+    if (module == "subcategory") {
+        return 3;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> stored(const char* key) {
+    const kit::Value value = kit::UserDefaults::standard().objectForKey(key);
+    if (value.isText() || value.isNumber()) {
+        return value.stringValue();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// ---- Cell ---------------------------------------------------------------------------------------
+
+CommentNoticeCell::CommentNoticeCell() : kit::TableViewCell(kit::TableViewCellStyle::Default, kIdentifier) {}
+
+void CommentNoticeCell::didCreate() {
+    kit::TableViewCell::didCreate();
+    headImage = kit::create<kit::ImageView>(kit::Rect(10, 10, 40, 40));
+    headImage->userInteractionEnabled = true;
+    nameLabel = kit::create<kit::Label>(kit::Rect());
+    nameLabel->setFont(kit::Font::systemFont(15));
+    nameLabel->setTextColor(Custom::colorWithHexString(kit::Value("32cbbb")));
+    timeLabel = kit::create<kit::Label>(kit::Rect());
+    timeLabel->setFont(kit::Font::systemFont(12));
+    timeLabel->setTextColor(Custom::colorWithHexString(kit::Value("999999")));
+    textLabel2 = kit::create<kit::Label>(kit::Rect());
+    textLabel2->setFont(kit::Font::systemFont(15));
+    textLabel2->setNumberOfLines(0);
+    itemLabel = kit::create<kit::Label>(kit::Rect());
+    itemLabel->setFont(kit::Font::systemFont(13));
+    itemLabel->setTextColor(Custom::colorWithHexString(kit::Value("666666")));
+    itemLabel->setBackgroundColor(Custom::colorWithHexString(kit::Value("f2f2f2")));
+    // A reminder of the commented item, cut to its line on purpose.
+    itemLabel->truncationIntended = true;
+    huifuButton1 = kit::Button::buttonWithType(kit::ButtonType::Custom);
+    huifuButton1->setTitle(std::string("回复"), kit::ControlStateNormal);
+    huifuButton1->setTitleColor(kit::Color::whiteColor(), kit::ControlStateNormal);
+    huifuButton1->titleLabel()->setFont(kit::Font::systemFont(13));
+    huifuButton1->setBackgroundColor(Custom::colorWithHexString(kit::Value("32cbbb")));
+    huifuButton1->layer.cornerRadius = 3;
+    std::weak_ptr<CommentNoticeCell> weak = sharedAs<CommentNoticeCell>();
+    huifuButton1->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto self = weak.lock(); self && self->onReply) {
+            self->onReply();
+        }
+    });
+    auto tap = kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
+        if (auto self = weak.lock(); self && self->onHead) {
+            self->onHead();
+        }
+    });
+    headImage->addGestureRecognizer(tap);
+    for (const std::shared_ptr<kit::View>& view : std::initializer_list<std::shared_ptr<kit::View>>{
+             headImage, nameLabel, timeLabel, textLabel2, itemLabel, huifuButton1}) {
+        contentView()->addSubview(view);
+    }
+    selectionStyle = kit::TableViewCellSelectionStyle::None;
+}
+
+void CommentNoticeCell::layoutSubviews() {
+    kit::TableViewCell::layoutSubviews();
+    const double width = contentView()->bounds().width();
+    nameLabel->setFrame(kit::Rect(60, 10, width - 60 - 70, 20));
+    timeLabel->setFrame(kit::Rect(60, 32, width - 60 - 70, 16));
+    huifuButton1->setFrame(kit::Rect(width - 60, 14, 50, 26));
+    const double textH = XTSize::sizeWithFontByWidth(textLabel2->text().value_or(""),
+                                                     kit::Font::systemFont(15), width - kTextWidthInset)
+                             .height;
+    textLabel2->setFrame(kit::Rect(60, 56, width - kTextWidthInset, textH));
+    itemLabel->setFrame(kit::Rect(60, 56 + textH + 8, width - kTextWidthInset, 26));
+}
+
+void CommentNoticeCell::setCellWithVO2(const std::shared_ptr<PushMessageVO>& notice) {
+    WebCache::setImageWithURL(headImage, notice->sendheader.value_or(""),
+                              kit::Image::named("user_head_defalut"));
+    PellakUitlCommon::setLayImageView(headImage);
+    nameLabel->setText(notice->sendnickname);
+    timeLabel->setText(notice->date());
+    textLabel2->setText(notice->sendtitle);
+    itemLabel->setText(itemLine(*notice));
+    setNeedsLayout();
+}
+
+double CommentNoticeCell::caculateCellHeight2(const std::shared_ptr<PushMessageVO>& notice, double width) {
+    const double textH = XTSize::sizeWithFontByWidth(notice->sendtitle.value_or(""),
+                                                     kit::Font::systemFont(15), width - kTextWidthInset)
+                             .height;
+    return 56 + textH + 8 + 26 + 12;
+}
+
+// ---- Screen -------------------------------------------------------------------------------------
+
+void CommentController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    setTitle(std::string("评论与回复"));
+    const auto screen = kit::Screen::main().bounds();
+    tableView = kit::create<kit::RefreshTableView>(kit::Rect(0, 0, screen.width(), screen.height() - 64));
+    tableView->setBackgroundColor(kit::Color::whiteColor());
+    tableView->setTableFooterView(kit::create<kit::View>(kit::Rect()));
+    auto self = sharedAs<CommentController>();
+    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
+    tableView->setHidden(true);
+    view()->addSubview(tableView);
+    loadFirstPage();
+    std::weak_ptr<CommentController> weak = self;
+    kit::NotificationCenter::defaultCenter().addObserver(weak, MessageIntake::kCommentsChanged, nullptr,
+                                                         [weak](const kit::Notification&) {
+                                                             if (auto me = weak.lock()) {
+                                                                 me->loadFirstPage();
+                                                             }
+                                                         });
+}
+
+void CommentController::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    if (auto stack = navigationController()) {
+        stack->setNavigationBarHidden(false, false);
+    }
+}
+
+void CommentController::endLoading() {
+    loading_ = false;
+    if (tableView) {
+        tableView->endRefreshing();
+    }
+}
+
+void CommentController::loadFirstPage() {
+    loading_ = true;
+    std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
+    PortAPI::messageListafterTime(
+        *this, "0", std::to_string(kPageSize), "0",
+        [weak](const std::vector<std::shared_ptr<PushMessageVO>>& list) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            self->currentArray = list;
+            self->endLoading();
+            if (list.size() < static_cast<std::size_t>(kPageSize)) {
+                self->tableView->noticeNoMoreData();
+            } else {
+                self->tableView->resetNoMoreData();
+            }
+            self->tableView->setHidden(false);
+            self->tableView->reloadData();
+            MessageService::sharedInstance()->uploadNoSeeMessageWithType(101, ObjectStore::context());
+            MessageIntake::recountUnread();
+        },
+        [weak](const PortAPI::Failure& failure) {
+            if (auto self = weak.lock()) {
+                self->endLoading();
+                HUD::showToast(self, kit::format("%@", kit::Value(failure.text())));
+            }
+        },
+        [weak] {
+            // No answer at all: the spinner still stops, so the list can be pulled again.
+            if (auto self = weak.lock()) {
+                self->endLoading();
+                self->tableView->setHidden(false);
+            }
+        });
+}
+
+void CommentController::loadNextPage() {
+    if (currentArray.empty() || tableView->isNoMoreData()) {
+        endLoading();
+        return;
+    }
+    const auto last = currentArray.back();
+    loading_ = true;
+    std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
+    PortAPI::messageListafterTime(
+        *this, last->sendgmtCreate.value_or(""), std::to_string(kPageSize), last->messageid.value_or(""),
+        [weak](const std::vector<std::shared_ptr<PushMessageVO>>& list) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            self->currentArray.insert(self->currentArray.end(), list.begin(), list.end());
+            self->endLoading();
+            if (list.size() < static_cast<std::size_t>(kPageSize)) {
+                self->tableView->noticeNoMoreData();
+            }
+            self->tableView->reloadData();
+            MessageService::sharedInstance()->uploadNoSeeMessageWithType(101, ObjectStore::context());
+            MessageIntake::recountUnread();
+        },
+        [weak](const PortAPI::Failure& failure) {
+            if (auto self = weak.lock()) {
+                self->endLoading();
+                HUD::showToast(self, kit::format("%@", kit::Value(failure.text())));
+            }
+        },
+        [weak] {
+            if (auto self = weak.lock()) {
+                self->endLoading();
+            }
+        });
+}
+
+void CommentController::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
+    std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
+    kit::dispatch::after(1.0, [weak] {
+        if (auto self = weak.lock()) {
+            self->loadFirstPage();
+        }
+    });
+}
+
+void CommentController::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
+    std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
+    kit::dispatch::after(1.0, [weak] {
+        if (auto self = weak.lock()) {
+            self->loadNextPage();
+        }
+    });
+}
+
+std::shared_ptr<kit::TableViewCell> CommentController::cellForRowAtIndexPath(kit::TableView& table,
+                                                                             const kit::IndexPath& path) {
+    auto cell = std::dynamic_pointer_cast<CommentNoticeCell>(
+        table.dequeueReusableCellWithIdentifier(CommentNoticeCell::kIdentifier));
+    if (!cell) {
+        cell = kit::create<CommentNoticeCell>();
+    }
+    const auto notice = currentArray.at(path.row);
+    cell->setCellWithVO2(notice);
+    std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
+    cell->onReply = [weak, notice] {
+        if (auto self = weak.lock()) {
+            self->clickHuiFuButton(notice);
+        }
+    };
+    cell->onHead = [weak, notice] {
+        if (auto self = weak.lock()) {
+            self->clickMyCommentHeadButton2(notice);
+        }
+    };
+    return cell;
+}
+
+std::optional<double> CommentController::heightForRowAtIndexPath(kit::TableView& table,
+                                                                 const kit::IndexPath& path) {
+    return CommentNoticeCell::caculateCellHeight2(currentArray.at(path.row), table.bounds().width());
+}
+
+void CommentController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    if (path.row >= currentArray.size()) {
+        return;
+    }
+    const auto& notice = currentArray[path.row];
+    const std::string module = notice->messageModule.value_or("");
+    // The item opens by the commented content's id, not by the notice's own.
+    const auto target = notice->contentId;
+    if (module == "circle") {
+        auto detail = makeScreen("CircleDetailViewController");
+        if (detail) {
+            detail->attach("currentCircleID", kit::Value(target));
+            detail->hidesBottomBarWhenPushed = true;
+            if (auto stack = navigationController()) {
+                stack->pushViewController(detail, true);
+            }
+        }
+        return;
+    }
+    std::int64_t kind = 999;
+    if (module == "activity") {
+        kind = 4;
+    } else if (module == "subcategory") {
+        kind = 5;
+    } else if (module == "product") {
+        kind = 6;
+    } else if (module == "lostfound") {
+        kind = 7;
+    }
+    toConByMessage(kind, target);
+}
+
+void CommentController::clickMyCommentHeadButton2(const std::shared_ptr<PushMessageVO>& notice) {
+    auto user = UserInfoEntity::create();
+    user->userId = notice->sendUserId;
+    user->name = notice->sendnickname;
+    user->headImg = notice->sendheader;
+    showOtherHomeByUserInfo(user);
+}
+
+void CommentController::clickHuiFuButton(const std::shared_ptr<PushMessageVO>& notice) {
+    pushVO = notice;
+    showCustomTextViewWithDelegate(sharedAs<kit::ViewController>());
+    std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
+    const std::string name = notice->sendnickname.value_or("");
+    kit::dispatch::after(0.1, [weak, name] {
+        if (auto self = weak.lock()) {
+            self->openWithCustomText(name);
+        }
+    });
+}
+
+void CommentController::customKeyBordTapClick() {
+    removeCustomTextView();
+}
+
+void CommentController::donClick(const std::string& text, bool) {
+    if (!pushVO) {
+        return;
+    }
+    auto comment = CommentVO::create();
+    comment->userId = stored("userIdNumber");
+    comment->schoolId = stored("userSchoolId");
+    comment->nickname = stored("nickName");
+    comment->header = stored("headImg");
+    comment->sex = stored("sex");
+    comment->organizationId = stored("organizationId");
+    comment->organizationName = stored("organizationName");
+    comment->circleId = pushVO->contentId;
+    comment->circleRedisKey = "0";
+    comment->text = text;
+    comment->setGmtWithDate(kit::Date::now());
+    comment->commentId = pushVO->sendid;
+    comment->commentUserId = pushVO->sendUserId;
+    comment->commentNickname = pushVO->sendnickname;
+    tableView->reloadData();
+    removeCustomTextView();
+    std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
+    const auto notice = pushVO;
+    auto succeeded = [weak] {
+        if (auto self = weak.lock()) {
+            HUD::showToast(self, std::string(kReplied));
+            kit::NotificationCenter::defaultCenter().post("CircleInfoChangedNotify");
+        }
+    };
+    // A failed reply opens the bar again with what was typed, so nothing typed is lost.
+    auto failedReply = [weak, notice, text](const PortAPI::Failure&) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        HUD::showToast(self, std::string(kReplyFailed));
+        self->tableView->reloadData();
+        self->pushVO = notice;
+        self->showCustomTextViewWithDelegate(self);
+        if (self->keybord) {
+            self->keybord->showWithContent(notice->sendnickname.value_or(""));
+            self->keybord->mTextView->setText(self->keybord->mTextView->text() + text);
+        }
+    };
+    if (auto module = itemModule(notice->messageModule.value_or(""))) {
+        PortAPI::addComments(
+            *this, *module, comment, [succeeded](const kit::Value&) { succeeded(); }, failedReply);
+    } else {
+        PortAPI::sendCircleComment(*this, *comment, succeeded, failedReply);
+    }
+}
+
+} // namespace pellak

@@ -1,0 +1,523 @@
+#include "messages/MessageService.h"
+
+#include "CoreLib/String+Formatter.h"
+#include "Entity/MessageObject.h"
+#include "Entity/MessageShow.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Text.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Uuid.h"
+#include "kit/store/Database.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <tuple>
+
+namespace pellak {
+
+namespace {
+
+using kit::sql::Database;
+using kit::sql::Statement;
+using kit::sql::Step;
+
+constexpr const char* kColumns =
+    "rowid, headType, title, imgUrl, isSeeMessage, isSelf, isLast, messageContent, messageId, messageTime, "
+    "messageDate, userId, userName, otherId, isSendSuccess, typeId";
+
+void ensureTable(Database& context) {
+    // Made once per open store file.
+    static std::set<std::pair<const void*, std::string>> made;
+    if (!made.insert({&context, context.path().string()}).second) {
+        return;
+    }
+    // Rows are keyed by their owner first: every query names the owner.
+    context.exec(
+        "CREATE TABLE IF NOT EXISTS MessageEntity("
+        "headType INTEGER, title TEXT, imgUrl TEXT, isSeeMessage INTEGER, isSelf INTEGER, "
+        "isLast INTEGER, messageContent TEXT, messageId TEXT, messageTime TEXT, messageDate TEXT, "
+        "userId TEXT NOT NULL, userName TEXT, otherId TEXT, isSendSuccess INTEGER, typeId TEXT);"
+        "CREATE UNIQUE INDEX IF NOT EXISTS MessageEntityOwnerId ON MessageEntity(userId, messageId);"
+        "CREATE INDEX IF NOT EXISTS MessageEntityChat ON MessageEntity(userId, otherId, messageTime);"
+        "CREATE INDEX IF NOT EXISTS MessageEntityTime ON MessageEntity(userId, messageTime);"
+        "CREATE INDEX IF NOT EXISTS MessageEntityUnseen ON MessageEntity(userId, isSeeMessage, headType);");
+}
+
+kit::Value text(const std::optional<std::string>& value) {
+    return value ? kit::Value(*value) : kit::Value();
+}
+
+// The first ten characters of a time text (its day), cut on a character boundary.
+std::string dayOf(const std::string& time) {
+    return kit::text::substr16(time, 0, 10);
+}
+
+// A row as a message; nothing for a damaged row (no message id).
+std::shared_ptr<MessageObject> readRow(const Statement& row) {
+    if (row.isNull(8)) {
+        return nullptr;
+    }
+    auto message = MessageObject::create();
+    message->headType = row.integer(1);
+    message->title = row.optionalText(2);
+    message->imgUrl = row.optionalText(3);
+    message->isSeeMessage = row.integer(4) != 0;
+    message->isSelf = row.integer(5) != 0;
+    message->isLast = row.integer(6) != 0;
+    message->messageContent = row.optionalText(7);
+    message->messageId = row.optionalText(8);
+    message->messageTime = row.optionalText(9);
+    message->messageDate = row.optionalText(10);
+    message->userId = row.optionalText(11);
+    message->userName = row.optionalText(12);
+    message->otherId = row.optionalText(13);
+    message->isSendSuccess = row.integer(14) != 0;
+    message->typeId = row.optionalText(15);
+    return message;
+}
+
+// Runs a query of whole rows; damaged rows are collected for removal and skipped.
+std::vector<std::pair<std::int64_t, std::shared_ptr<MessageObject>>>
+scan(Database& context, const std::string& where, const std::vector<kit::Value>& values) {
+    std::vector<std::pair<std::int64_t, std::shared_ptr<MessageObject>>> rows;
+    std::vector<std::int64_t> damaged;
+    auto query = context.prepare(std::string("SELECT ") + kColumns + " FROM MessageEntity WHERE " + where);
+    query.bindAll(values);
+    while (query.step() == Step::Row) {
+        if (auto message = readRow(query)) {
+            rows.emplace_back(query.integer(0), std::move(message));
+        } else {
+            damaged.push_back(query.integer(0));
+        }
+    }
+    for (const auto key : damaged) {
+        context.run("DELETE FROM MessageEntity WHERE rowid = ?", {kit::Value(key)});
+    }
+    return rows;
+}
+
+std::int64_t count(Database& context, const std::string& where, const std::vector<kit::Value>& values) {
+    auto query = context.prepare("SELECT COUNT(*) FROM MessageEntity WHERE " + where);
+    query.bindAll(values);
+    return query.step() == Step::Row ? query.integer(0) : 0;
+}
+
+// The kind class a conversation is grouped by: chat and the feedback chat, system notices, comment
+// notices, anything else.
+int kindClass(std::int64_t headType) {
+    if (MessageService::isSystemKind(headType)) {
+        return 1;
+    }
+    return headType == 101 ? 2 : 0;
+}
+
+std::string placeholders(std::size_t n) {
+    std::string list;
+    for (std::size_t i = 0; i < n; ++i) {
+        list += i == 0 ? "?" : ", ?";
+    }
+    return list;
+}
+
+std::shared_ptr<MessageService>& instanceSlot() {
+    static std::shared_ptr<MessageService> instance;
+    return instance;
+}
+
+} // namespace
+
+std::shared_ptr<MessageService> MessageService::sharedInstance() {
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    auto& instance = instanceSlot();
+    if (!instance) {
+        instance = std::make_shared<MessageService>();
+    }
+    return instance;
+}
+
+void MessageService::distroyInstance() {
+    instanceSlot().reset();
+}
+
+std::string MessageService::owner() {
+    const kit::Value user = kit::UserDefaults::standard().objectForKey("userIdNumber");
+    if (user.isNil() || user.isNull()) {
+        return "";
+    }
+    return user.stringValue();
+}
+
+bool MessageService::isSystemKind(std::int64_t headType) {
+    return headType >= 3 && headType <= 8;
+}
+
+std::string MessageService::localMessageId() {
+    return "local-" + kit::uuid(kit::UuidCase::Lower);
+}
+
+void MessageService::judgeMessage(MessageObject& message) {
+    if (isSystemKind(message.headType)) {
+        message.userName = kAssistantName;
+        message.otherId = kAssistantId;
+    } else if (Formatter::isNullOrEmpty(text(message.userName))) {
+        message.userName = kUnnamedSender;
+    }
+    if (Formatter::isNullOrEmpty(text(message.imgUrl))) {
+        message.imgUrl = kNoPicture;
+    }
+}
+
+bool MessageService::createOrUpdateMessage(const std::shared_ptr<MessageObject>& message, Database& context) {
+    const std::string user = owner();
+    if (!message || user.empty()) {
+        return false;
+    }
+    if (!message->messageId || message->messageId->empty()) {
+        // A row the server did not number still needs a key of its own, or it would block the next.
+        message->messageId = localMessageId();
+    }
+    ensureTable(context);
+    if (selectIsMessage(*message->messageId, context)) {
+        return false;
+    }
+    judgeMessage(*message);
+    message->userId = user;
+    const auto status = context.run(
+        "INSERT INTO MessageEntity(headType, title, imgUrl, isSeeMessage, isSelf, isLast, messageContent, "
+        "messageId, messageTime, messageDate, userId, userName, otherId, isSendSuccess, typeId) "
+        "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {kit::Value(message->headType), text(message->title), text(message->imgUrl),
+         kit::Value(message->isSeeMessage), kit::Value(message->isSelf), kit::Value(message->isLast),
+         text(message->messageContent), text(message->messageId), text(message->messageTime),
+         text(message->messageDate), kit::Value(user), text(message->userName), text(message->otherId),
+         kit::Value(message->isSendSuccess), text(message->typeId)});
+    return status.ok();
+}
+
+std::shared_ptr<MessageObject> MessageService::sendMessage(const kit::Dictionary& echo, Database& context) {
+    auto message = MessageObject::create();
+    auto read = [&echo](const char* key) -> std::optional<std::string> {
+        const kit::Value value = echo.get(key);
+        if (value.isNil() || value.isNull() ||
+            (value.isArray() || value.isDictionary() || value.isObject() || value.isData())) {
+            return std::nullopt;
+        }
+        return value.stringValue();
+    };
+    message->messageContent = read("content");
+    message->imgUrl = read("fromUserHeadPic");
+    message->userName = read("fromUserName");
+    message->userId = owner();
+    message->otherId = read("otherId");
+    message->messageTime = read("createTime");
+    message->messageDate = dayOf(message->messageTime.value_or(""));
+    message->messageId = read("messageId");
+    message->headType = 1;
+    message->isSelf = message->isSeeMessage = message->isLast = message->isSendSuccess = true;
+    createOrUpdateMessage(message, context);
+    kit::NotificationCenter::defaultCenter().post(
+        kMessageMainController, nullptr,
+        kit::Value(
+            kit::Dictionary{{"receiveMessage", kit::Value(std::static_pointer_cast<kit::Object>(message))},
+                            {"updateIcon", kit::Value("0")}}));
+    return message;
+}
+
+// ---- Queries ------------------------------------------------------------------------------------
+
+bool MessageService::selectIsMessage(const std::string& messageId, Database& context) {
+    ensureTable(context);
+    return count(context, "userId = ? AND messageId = ?", {kit::Value(owner()), kit::Value(messageId)}) > 0;
+}
+
+std::shared_ptr<MessageObject> MessageService::selectMessage(const std::string& messageId,
+                                                             Database& context) {
+    ensureTable(context);
+    auto rows = scan(context, "userId = ? AND messageId = ?", {kit::Value(owner()), kit::Value(messageId)});
+    return rows.size() == 1 ? rows.front().second : nullptr;
+}
+
+std::int64_t MessageService::getNotSendMessages(const std::vector<std::int64_t>& headTypes,
+                                                Database& context) {
+    ensureTable(context);
+    const std::string user = owner();
+    if (user.empty() || headTypes.empty()) {
+        return 0;
+    }
+    std::vector<kit::Value> values{kit::Value(user)};
+    for (const auto kind : headTypes) {
+        values.emplace_back(kind);
+    }
+    return count(context,
+                 "userId = ? AND isSeeMessage = 0 AND messageId IS NOT NULL AND headType IN (" +
+                     placeholders(headTypes.size()) + ")",
+                 values);
+}
+
+std::int64_t MessageService::getNotSendMessage(std::int64_t headType, Database& context) {
+    return getNotSendMessages({headType}, context);
+}
+
+std::vector<std::string> MessageService::selectNotSendMessage(const std::string& userId,
+                                                              std::int64_t headType, Database& context) {
+    std::vector<std::string> ids;
+    const std::string user = owner();
+    if (user.empty() || userId != user) {
+        return ids;
+    }
+    ensureTable(context);
+    for (const auto& [key, message] : scan(context, "userId = ? AND isSeeMessage = 0 AND headType = ?",
+                                           {kit::Value(user), kit::Value(headType)})) {
+        ids.push_back(message->messageId.value_or(""));
+    }
+    return ids;
+}
+
+std::vector<std::shared_ptr<MessageShow>> MessageService::selectMessageByUserId(const std::string& userId,
+                                                                                Database& context) {
+    std::vector<std::shared_ptr<MessageShow>> list;
+    const std::string user = owner();
+    if (user.empty() || userId != user) {
+        return list;
+    }
+    ensureTable(context);
+    std::map<std::pair<std::string, int>, std::shared_ptr<MessageShow>> byPeer;
+    const auto rows = scan(context,
+                           "userId = ? AND headType IN (1, 3, 4, 5, 6, 7, 8, 101) "
+                           "ORDER BY messageTime DESC, rowid DESC",
+                           {kit::Value(user)});
+    for (const auto& [key, message] : rows) {
+        if (!message->otherId || message->otherId->empty()) {
+            continue;
+        }
+        const auto group = std::make_pair(*message->otherId, kindClass(message->headType));
+        auto& show = byPeer[group];
+        if (!show) {
+            show = MessageShow::create();
+            show->otherId = message->otherId;
+            show->userName = message->userName;
+            show->imageURL = message->imgUrl;
+            show->lastContent = message->messageContent;
+            show->lastTime = message->messageDate;
+            show->isSendSuccess = message->isSendSuccess;
+            list.push_back(show);
+        }
+        show->type = std::to_string(message->headType);
+        if (!message->isSeeMessage) {
+            show->notSeeMessageCount += 1;
+            show->notSeemessageObjectList.push_back(message);
+            show->notSeeIDList.push_back(message->messageId.value_or(""));
+        }
+        show->messageObjectList.push_back(message);
+    }
+    return list;
+}
+
+std::shared_ptr<MessageShow> MessageService::selectMessageByOtherId(const std::string& otherId,
+                                                                    Database& context) {
+    auto show = MessageShow::create();
+    const std::string user = owner();
+    std::vector<std::pair<std::int64_t, std::shared_ptr<MessageObject>>> rows;
+    if (!user.empty()) {
+        ensureTable(context);
+        rows =
+            scan(context, "otherId = ? AND userId = ? AND headType = 1 ORDER BY messageTime ASC, rowid ASC",
+                 {kit::Value(otherId), kit::Value(user)});
+    }
+    for (const auto& [key, message] : rows) {
+        show->messageObjectList.push_back(message);
+        if (!message->isSeeMessage) {
+            show->notSeeIDList.push_back(message->messageId.value_or(""));
+        }
+    }
+    if (!rows.empty()) {
+        const auto& oldest = rows.front().second;
+        show->otherId = oldest->otherId;
+        show->userName = oldest->userName;
+        show->imageURL = oldest->imgUrl;
+    } else if (otherId == kFeedbackId) {
+        show->otherId = otherId;
+        show->userName = kFeedbackName;
+        show->imageURL = kFeedbackPicture;
+    } else {
+        show->otherId = otherId;
+    }
+    return show;
+}
+
+std::vector<std::shared_ptr<MessageObject>>
+MessageService::selectLastNotificationByUserId(const std::string& userId, Database& context) {
+    std::vector<std::shared_ptr<MessageObject>> list;
+    const std::string user = owner();
+    if (user.empty() || userId != user) {
+        return list;
+    }
+    ensureTable(context);
+    auto rows = scan(context,
+                     "userId = ? AND headType = 2 AND messageId IS NOT NULL "
+                     "ORDER BY messageTime DESC, rowid DESC LIMIT 1",
+                     {kit::Value(user)});
+    for (auto& [key, message] : rows) {
+        list.push_back(message);
+    }
+    return list;
+}
+
+std::vector<std::shared_ptr<MessageObject>>
+MessageService::selectMessageByUserId(const std::string& userId, std::int32_t pageSize, std::int64_t afterKey,
+                                      std::int64_t* nextKey, Database& context) {
+    std::vector<std::shared_ptr<MessageObject>> list;
+    const std::string user = owner();
+    if (user.empty() || userId != user || pageSize <= 0) {
+        return list;
+    }
+    ensureTable(context);
+    // Pages follow the store key, newest first, so a page costs its own rows, not those before it.
+    auto rows = scan(context, "userId = ? AND (? = 0 OR rowid < ?) ORDER BY rowid DESC LIMIT ?",
+                     {kit::Value(user), kit::Value(afterKey), kit::Value(afterKey),
+                      kit::Value(static_cast<std::int64_t>(pageSize))});
+    for (auto& [key, message] : rows) {
+        list.push_back(message);
+        if (nextKey) {
+            *nextKey = key;
+        }
+    }
+    return list;
+}
+
+std::vector<std::shared_ptr<MessageObject>> MessageService::selectChatPage(const std::string& otherId,
+                                                                           std::int32_t pageSize,
+                                                                           std::int64_t before,
+                                                                           Database& context) {
+    std::vector<std::shared_ptr<MessageObject>> list;
+    const std::string user = owner();
+    if (user.empty() || pageSize <= 0) {
+        return list;
+    }
+    ensureTable(context);
+    auto rows = scan(context,
+                     "userId = ? AND otherId = ? AND headType = 1 AND (? = 0 OR rowid < ?) "
+                     "ORDER BY messageTime DESC, rowid DESC LIMIT ?",
+                     {kit::Value(user), kit::Value(otherId), kit::Value(before), kit::Value(before),
+                      kit::Value(static_cast<std::int64_t>(pageSize))});
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        list.push_back(it->second);
+    }
+    return list;
+}
+
+// ---- Changes ------------------------------------------------------------------------------------
+
+void MessageService::updateLastMessage(const std::string& otherId, Database& context) {
+    ensureTable(context);
+    context.run("UPDATE MessageEntity SET isLast = 0 WHERE userId = ? AND otherId = ? AND isLast = 1",
+                {kit::Value(owner()), kit::Value(otherId)});
+}
+
+void MessageService::updateNotSeeMessage(const std::vector<std::string>& messageIds, Database& context) {
+    ensureTable(context);
+    kit::sql::Transaction transaction(context);
+    const kit::Value user(owner());
+    for (const auto& id : messageIds) {
+        context.run("UPDATE MessageEntity SET isSeeMessage = 1 WHERE userId = ? AND messageId = ?",
+                    {user, kit::Value(id)});
+    }
+    transaction.commit();
+}
+
+void MessageService::updateSeeMessage(const std::string& messageId, const std::string& messageTime,
+                                      Database& context) {
+    ensureTable(context);
+    context.run(
+        "UPDATE MessageEntity SET isSeeMessage = 1 WHERE userId = ? AND messageId = ? AND messageTime = ?",
+        {kit::Value(owner()), kit::Value(messageId), kit::Value(messageTime)});
+}
+
+void MessageService::uploadNoSeeMessageWithType(std::int32_t headType, Database& context) {
+    ensureTable(context);
+    context.run("UPDATE MessageEntity SET isSeeMessage = 1 WHERE userId = ? AND headType = ?",
+                {kit::Value(owner()), kit::Value(static_cast<std::int64_t>(headType))});
+}
+
+void MessageService::updateSchoolMessages(std::int64_t headType, const std::optional<std::string>& messageId,
+                                          Database& context) {
+    ensureTable(context);
+    if (messageId) {
+        context.run("UPDATE MessageEntity SET isSeeMessage = 1 WHERE userId = ? AND isSeeMessage = 0 AND "
+                    "headType = ? AND messageId = ?",
+                    {kit::Value(owner()), kit::Value(headType), kit::Value(*messageId)});
+    } else {
+        context.run("UPDATE MessageEntity SET isSeeMessage = 1 WHERE userId = ? AND isSeeMessage = 0 AND "
+                    "headType = ?",
+                    {kit::Value(owner()), kit::Value(headType)});
+    }
+}
+
+void MessageService::updateNotSendMessage(const std::string& newId, const std::string& oldId,
+                                          const std::string& messageTime, Database& context) {
+    ensureTable(context);
+    const kit::Value user(owner());
+    kit::sql::Transaction transaction(context);
+    if (selectIsMessage(newId, context)) {
+        // The server's id is kept already (its echo came in another way): the unsent copy goes.
+        context.run("DELETE FROM MessageEntity WHERE userId = ? AND messageId = ?",
+                    {user, kit::Value(oldId)});
+    } else {
+        context.run(
+            "UPDATE MessageEntity SET messageId = ?, isSendSuccess = 1, messageTime = ?, messageDate = ? "
+            "WHERE userId = ? AND messageId = ?",
+            {kit::Value(newId), kit::Value(messageTime), kit::Value(dayOf(messageTime)), user,
+             kit::Value(oldId)});
+    }
+    transaction.commit();
+}
+
+void MessageService::updateHeadImageByOtherId(const std::string& otherId, const std::string& headImage,
+                                              const std::string& userName, Database& context) {
+    ensureTable(context);
+    context.run(
+        "UPDATE MessageEntity SET userName = ?, imgUrl = ? WHERE rowid = (SELECT rowid FROM MessageEntity "
+        "WHERE userId = ? AND otherId = ? AND isLast = 1 ORDER BY messageTime ASC LIMIT 1)",
+        {kit::Value(userName), kit::Value(headImage), kit::Value(owner()), kit::Value(otherId)});
+}
+
+void MessageService::resetSysMessage(const std::string& userId, Database& context) {
+    const std::string user = owner();
+    if (user.empty() || userId != user) {
+        return;
+    }
+    ensureTable(context);
+    context.run("UPDATE MessageEntity SET otherId = ? WHERE userId = ? AND headType IN (3, 4, 5, 6, 7, 8)",
+                {kit::Value(kAssistantId), kit::Value(user)});
+}
+
+void MessageService::deleteMessages(const std::string& otherId, Database& context,
+                                    std::optional<std::int64_t> kindOf) {
+    ensureTable(context);
+    const kit::Value user(owner());
+    if (!kindOf) {
+        context.run("DELETE FROM MessageEntity WHERE userId = ? AND otherId = ?",
+                    {user, kit::Value(otherId)});
+        return;
+    }
+    switch (kindClass(*kindOf)) {
+    case 1:
+        context.run("DELETE FROM MessageEntity WHERE userId = ? AND otherId = ? AND headType BETWEEN 3 AND 8",
+                    {user, kit::Value(otherId)});
+        break;
+    case 2:
+        context.run("DELETE FROM MessageEntity WHERE userId = ? AND otherId = ? AND headType = 101",
+                    {user, kit::Value(otherId)});
+        break;
+    default:
+        context.run(
+            "DELETE FROM MessageEntity WHERE userId = ? AND otherId = ? AND headType NOT BETWEEN 3 AND 8 "
+            "AND headType <> 101",
+            {user, kit::Value(otherId)});
+        break;
+    }
+}
+
+} // namespace pellak

@@ -1,0 +1,155 @@
+#include "messages/SystemNotifyController.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/String+XTSize.h"
+#include "Entity/MessageObject.h"
+#include "kit/foundation/Format.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/graphics/Font.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "messages/MessageIntake.h"
+#include "messages/MessageService.h"
+#include "store/ObjectStore.h"
+
+namespace pellak {
+
+namespace {
+
+double textHeight(const std::string& text, double width) {
+    return XTSize::sizeWithFontByWidth(text, kit::Font::systemFont(15), width).height;
+}
+
+} // namespace
+
+SystemNotifyCell::SystemNotifyCell(bool isActive)
+    : kit::TableViewCell(kit::TableViewCellStyle::Default, isActive
+                                                               ? SystemNotifyController::kLinkIdentifier
+                                                               : SystemNotifyController::kPlainIdentifier),
+      isActive_(isActive) {}
+
+void SystemNotifyCell::didCreate() {
+    kit::TableViewCell::didCreate();
+    setBackgroundColor(Custom::colorWithHexString(kit::Value("E3E1E2")));
+    contentView()->setBackgroundColor(Custom::colorWithHexString(kit::Value("E3E1E2")));
+    timeButton = kit::Button::buttonWithType(kit::ButtonType::Custom);
+    timeButton->titleLabel()->setFont(kit::Font::systemFont(12));
+    timeButton->setTitleColor(kit::Color::whiteColor(), kit::ControlStateNormal);
+    timeButton->setBackgroundColor(Custom::colorWithHexString(kit::Value("c7c7c7")));
+    timeButton->layer.cornerRadius = 4;
+    backView = kit::create<kit::View>(kit::Rect());
+    backView->setBackgroundColor(kit::Color::whiteColor());
+    backView->layer.cornerRadius = 5;
+    contentLable = kit::create<kit::Label>(kit::Rect());
+    contentLable->setFont(kit::Font::systemFont(15));
+    contentLable->setNumberOfLines(0);
+    contentLable->setTextColor(Custom::colorWithHexString(kit::Value("333333")));
+    linkLable = kit::create<kit::Label>(kit::Rect());
+    linkLable->setFont(kit::Font::systemFont(14));
+    linkLable->setTextColor(Custom::colorWithHexString(kit::Value("32cbbb")));
+    linkLable->setHidden(!isActive_);
+    contentView()->addSubview(timeButton);
+    contentView()->addSubview(backView);
+    backView->addSubview(contentLable);
+    backView->addSubview(linkLable);
+    selectionStyle = kit::TableViewCellSelectionStyle::None;
+}
+
+void SystemNotifyCell::layoutSubviews() {
+    kit::TableViewCell::layoutSubviews();
+    const double width = contentView()->bounds().width();
+    timeButton->setFrame(kit::Rect((width - 140) / 2, 15, 140, 20));
+    const double textH = textHeight(contentLable->text().value_or(""), width - 40);
+    contentLable->setFrame(kit::Rect(10, 10, width - 40, textH));
+    linkLable->setFrame(kit::Rect(10, 10 + textH + 8, width - 40, 22));
+    backView->setFrame(kit::Rect(10, 45, width - 20, textH + 20 + (isActive_ ? 31 : 0)));
+}
+
+void SystemNotifyCell::setCell(const std::shared_ptr<MessageObject>& notice, bool isActive) {
+    type = notice->headType;
+    timeButton->setTitle(notice->messageTime, kit::ControlStateNormal);
+    contentLable->setText(notice->messageContent);
+    if (isActive) {
+        linkLable->setText(kit::format("  %@", kit::Value(notice->title)));
+        linkLable->setHidden(false);
+    }
+    setNeedsLayout();
+}
+
+double SystemNotifyCell::caculateCellHeight(const std::shared_ptr<MessageObject>& notice, bool isActive,
+                                            double width) {
+    return textHeight(notice->messageContent.value_or(""), width - 40) + 70 + (isActive ? 46 : 15);
+}
+
+void SystemNotifyController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    setTitle(std::string("系统通知"));
+    const auto screen = kit::Screen::main().bounds();
+    tableView = kit::create<kit::TableView>(kit::Rect(0, 0, screen.width(), screen.height() - 64),
+                                            kit::TableViewStyle::Plain);
+    tableView->setBackgroundColor(Custom::colorWithHexString(kit::Value("E3E1E2")));
+    tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    tableView->setTableFooterView(kit::create<kit::View>(kit::Rect()));
+    tableView->setDataSource(
+        std::static_pointer_cast<kit::TableViewDataSource>(sharedAs<SystemNotifyController>()));
+    tableView->setDelegate(
+        std::static_pointer_cast<kit::TableViewDelegate>(sharedAs<SystemNotifyController>()));
+    view()->addSubview(tableView);
+    std::weak_ptr<SystemNotifyController> weak = sharedAs<SystemNotifyController>();
+    kit::NotificationCenter::defaultCenter().addObserver(
+        weak, MessageIntake::kSystemChanged, nullptr, [weak](const kit::Notification& note) {
+            auto self = weak.lock();
+            auto notice = note.userInfo["receiveMessage"].objectAs<MessageObject>();
+            if (self && notice) {
+                self->receive(notice);
+            }
+        });
+}
+
+void SystemNotifyController::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    if (auto stack = navigationController()) {
+        stack->setNavigationBarHidden(false, false);
+    }
+}
+
+void SystemNotifyController::receive(const std::shared_ptr<MessageObject>& notice) {
+    dataArry.insert(dataArry.begin(), notice);
+    MessageService::sharedInstance()->updateSeeMessage(
+        notice->messageId.value_or(""), notice->messageTime.value_or(""), ObjectStore::context());
+    MessageIntake::recountUnread();
+    if (tableView) {
+        tableView->reloadData();
+    }
+}
+
+std::shared_ptr<kit::TableViewCell>
+SystemNotifyController::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
+    const auto& notice = dataArry.at(path.row);
+    const bool active = isActive(notice->headType);
+    auto cell = std::dynamic_pointer_cast<SystemNotifyCell>(
+        table.dequeueReusableCellWithIdentifier(active ? kLinkIdentifier : kPlainIdentifier));
+    if (!cell) {
+        cell = kit::create<SystemNotifyCell>(active);
+    }
+    cell->setCell(notice, active);
+    return cell;
+}
+
+std::optional<double> SystemNotifyController::heightForRowAtIndexPath(kit::TableView& table,
+                                                                      const kit::IndexPath& path) {
+    const auto& notice = dataArry.at(path.row);
+    return SystemNotifyCell::caculateCellHeight(notice, isActive(notice->headType), table.bounds().width());
+}
+
+void SystemNotifyController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    if (path.row >= dataArry.size()) {
+        return;
+    }
+    const auto& notice = dataArry[path.row];
+    toConByMessage(notice->headType, notice->typeId);
+}
+
+} // namespace pellak

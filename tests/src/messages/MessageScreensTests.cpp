@@ -1,0 +1,252 @@
+// The message screens as drawn: the centre's rows and badges, deleting a comment conversation,
+// the chat's time rows, a failed send with its resend control and the resend, a message arriving
+// in the open chat, and the system notices.
+
+#include "Entity/MessageObject.h"
+#include "Entity/MessageShow.h"
+#include "app/AppDelegate.h"
+#include "app/AppSetup.h"
+#include "app/BSNavigationController.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/net/OperationQueue.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/Window.h"
+#include "messages/MessageIntake.h"
+#include "messages/MessageMainController.h"
+#include "messages/MessageScreens.h"
+#include "messages/MessageService.h"
+#include "messages/SystemNotifyController.h"
+#include "messages/ZBChatViewController.h"
+#include "net/NetworkObject.h"
+#include "net/Object+HTTP.h"
+#include "net/Object+PortAPI.h"
+#include "store/ObjectStore.h"
+#include "support/StandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace pellak {
+namespace {
+
+using kit::testing::allTexts;
+
+class ScreenSender : public kit::Object {};
+
+class MessageScreensTest : public kit::testing::StandInTest {
+protected:
+    void SetUp() override {
+        StandInTest::SetUp();
+        ObjectStore::reset();
+        NetworkObject::reset();
+        MessageService::distroyInstance();
+        delegate = setUpApplication();
+        kit::UserDefaults::standard().setObject(kit::Value("10"), "userSchoolId");
+        kit::UserDefaults::standard().setObject(kit::Value("1"), "userIdNumber");
+        window = kit::create<kit::Window>(kit::Screen::main().bounds());
+        window->makeKeyAndVisible();
+    }
+    // Waits until the requests of these objects (and of the intake) have all been answered.
+    void settleSenders(std::vector<std::shared_ptr<kit::Object>> objects) {
+        auto idle = [&] {
+            if (auto queue = HTTP::httpOperationQueue(MessageIntake::requestSender());
+                queue && queue->operationCount() > 0) {
+                return false;
+            }
+            for (const auto& object : objects) {
+                if (auto queue = object ? HTTP::httpOperationQueue(*object) : nullptr;
+                    queue && queue->operationCount() > 0) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        EXPECT_TRUE(kit::testing::runUntil(idle, 20));
+        kit::testing::runUntilIdle();
+    }
+    void TearDown() override {
+        settleSenders(busy);
+        busy.clear();
+        window->setRootViewController(nullptr);
+        window.reset();
+        delegate.reset();
+        ObjectStore::reset();
+        StandInTest::TearDown();
+    }
+    void show(const std::shared_ptr<kit::ViewController>& screen) {
+        window->setRootViewController(kit::create<BSNavigationController>(screen));
+        kit::testing::runUntilIdle();
+    }
+    void login() {
+        bool done = false;
+        auto sender = kit::create<ScreenSender>();
+        busy.push_back(sender);
+        PortAPI::login(
+            *sender, "13800000001", "xuesheng123", [&done] { done = true; },
+            [&done](const PortAPI::Failure&) { done = true; });
+        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+        kit::testing::runUntilIdle();
+    }
+    static void store(std::int64_t kind, const std::string& id, const std::string& peer,
+                      const std::string& time, const std::string& text, bool seen = false,
+                      bool self = false) {
+        auto m = MessageObject::create();
+        m->headType = kind;
+        m->messageId = id;
+        m->otherId = peer;
+        m->messageTime = time;
+        m->messageDate = time.substr(0, 10);
+        m->messageContent = text;
+        m->userName = "用户" + peer;
+        m->title = "标题" + id;
+        m->isSeeMessage = seen;
+        m->isSelf = self;
+        m->isSendSuccess = true;
+        MessageService::sharedInstance()->createOrUpdateMessage(m, ObjectStore::context());
+    }
+    static bool contains(const std::vector<std::string>& texts, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    std::shared_ptr<AppDelegate> delegate;
+    std::shared_ptr<kit::Window> window;
+    // Objects whose requests may still be on their way when a test ends.
+    std::vector<std::shared_ptr<kit::Object>> busy;
+};
+
+TEST_F(MessageScreensTest, TheCentreListsNoticesFirstWithBadgesAndDeletesOnlyTheRowsClass) {
+    store(1, "1", "7", "2025-12-12 09:50:00", "最新的私信");
+    for (int i = 0; i < 120; ++i) {
+        store(1, "b" + std::to_string(i), "8", "2025-12-12 08:00:00", "很多未读");
+    }
+    store(4, "2", "100", "2025-12-11 08:00:00", "活动通知");
+    store(101, "3", "7", "2025-12-10 08:00:00", "评论了你");
+    auto centre = kit::create<MessageMainController>();
+    show(centre);
+    ASSERT_EQ(centre->rows.size(), 4u);
+    EXPECT_EQ(centre->rows[0]->otherId, "100");
+    EXPECT_EQ(centre->rows[1]->type, "101");
+    EXPECT_EQ(centre->rows[2]->otherId, "7");
+    const auto texts = allTexts(window);
+    EXPECT_TRUE(contains(texts, "系统通知"));
+    EXPECT_TRUE(contains(texts, "评论与回复"));
+    EXPECT_TRUE(contains(texts, "99+"));
+    EXPECT_TRUE(contains(texts, "最新的私信"));
+    EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), 123);
+    // The system row cannot be deleted; deleting 7's comment notices keeps the chat with 7.
+    EXPECT_FALSE(centre->canEditRowAtIndexPath(*centre->tableView, kit::IndexPath(0, 0)));
+    centre->commitEditingStyle(*centre->tableView, kit::TableViewCellEditingStyle::Delete,
+                               kit::IndexPath(0, 1));
+    ASSERT_EQ(centre->rows.size(), 3u);
+    EXPECT_EQ(centre->rows[1]->otherId, "7");
+    EXPECT_EQ(centre->rows[1]->type, "1");
+    EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), 122);
+}
+
+TEST_F(MessageScreensTest, TheEmptyCentreSaysSo) {
+    auto centre = kit::create<MessageMainController>();
+    show(centre);
+    EXPECT_TRUE(centre->rows.empty());
+    EXPECT_TRUE(contains(allTexts(window), MessageMainController::kEmptyText));
+}
+
+TEST_F(MessageScreensTest, TimeRowsSeparateMessagesMoreThanAMinuteApart) {
+    store(1, "1", "2", "2025-12-12 09:00:00", "一", true);
+    store(1, "2", "2", "2025-12-12 09:01:00", "二", true);
+    store(1, "3", "2", "2025-12-12 09:02:01", "三", true);
+    auto chat = kit::create<ZBChatViewController>();
+    chat->attach("otherId", kit::Value("2"));
+    show(chat);
+    std::vector<bool> timeRows;
+    for (const auto& row : chat->chatArray) {
+        timeRows.push_back(row.time.has_value());
+    }
+    EXPECT_EQ(timeRows, (std::vector<bool>{true, false, false, true, false}));
+    EXPECT_TRUE(contains(allTexts(window), "09:00"));
+}
+
+TEST_F(MessageScreensTest, AFailedSendShowsTheResendControlAndTheResendSendsIt) {
+    auto chat = kit::create<ZBChatViewController>();
+    chat->attach("otherId", kit::Value("2"));
+    chat->attach("userName", kit::Value("王老师"));
+    show(chat);
+    busy.push_back(chat);
+    busy.push_back(chat->chatView);
+    // Not signed in with the server: the send is refused.
+    ASSERT_TRUE(kit::testing::typeText(chat->chatView->textView, "在吗"));
+    kit::testing::tap(chat->chatView->showMoreButton);
+    ASSERT_TRUE(kit::testing::runUntil(
+        [&] { return !chat->chatArray.empty() && !chat->chatArray.back().entity->isSendSuccess; }, 20));
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(chat->chatView->textView->text(), "");
+    auto control = kit::testing::findView<kit::Button>(chat->chatView->tView, [](const kit::Button& button) {
+        return button.className() == "UIButtonNoSend";
+    });
+    ASSERT_TRUE(control);
+    const auto unsentId = *chat->chatArray.back().entity->messageId;
+    EXPECT_TRUE(MessageService::sharedInstance()->selectIsMessage(unsentId, ObjectStore::context()));
+
+    login();
+    kit::testing::tap(control);
+    kit::testing::runUntilIdle();
+    ASSERT_TRUE(kit::testing::tapAlertButton("重新发送"));
+    ASSERT_TRUE(kit::testing::runUntil([&] { return chat->chatArray.back().entity->isSendSuccess; }, 20));
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(kit::testing::findView<kit::Button>(chat->chatView->tView, [](const kit::Button& button) {
+        return button.className() == "UIButtonNoSend";
+    }));
+    EXPECT_FALSE(MessageService::sharedInstance()->selectIsMessage(unsentId, ObjectStore::context()));
+    const auto stored = MessageService::sharedInstance()->selectMessageByOtherId("2", ObjectStore::context());
+    ASSERT_EQ(stored->messageObjectList.size(), 1u);
+    EXPECT_TRUE(stored->messageObjectList[0]->isSendSuccess);
+}
+
+TEST_F(MessageScreensTest, APushedMessageOfTheOpenChatIsShownOnceAndSeen) {
+    auto chat = kit::create<ZBChatViewController>();
+    chat->attach("otherId", kit::Value("2"));
+    show(chat);
+    delegate->setNowCon(chat);
+    const kit::Dictionary push{
+        {"extras", kit::Value(kit::Dictionary{{"msgType", kit::Value(1)},
+                                              {"msgContent", kit::Value("老师的回复")},
+                                              {"fromUserId", kit::Value("2")},
+                                              {"sendTime", kit::Value("2025-12-12 10:00:00")},
+                                              {"messageId", kit::Value(501)}})}};
+    MessageIntake::networkDidReceiveMessage(kit::Value(push));
+    MessageIntake::networkDidReceiveMessage(kit::Value(push));
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(contains(allTexts(window), "老师的回复"));
+    EXPECT_EQ(chat->chatArray.size(), 2u);
+    EXPECT_EQ(MessageIntake::unseenMine(), 0);
+    EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), 0);
+}
+
+TEST_F(MessageScreensTest, SystemNoticesShowTheirLayoutsAndNewOnesGoOnTopSeen) {
+    store(8, "1", "100", "2025-12-11 08:00:00", "系统维护");
+    store(6, "2", "100", "2025-12-12 08:00:00", "集市有新浏览");
+    const auto rows = MessageService::sharedInstance()->selectMessageByUserId("1", ObjectStore::context());
+    ASSERT_EQ(rows.size(), 1u);
+    auto notices = kit::create<SystemNotifyController>();
+    notices->dataArry = rows[0]->messageObjectList;
+    show(notices);
+    delegate->setNowCon(notices);
+    const auto texts = allTexts(window);
+    EXPECT_TRUE(contains(texts, "  标题2"));
+    EXPECT_TRUE(contains(texts, "2025-12-11 08:00:00"));
+    EXPECT_FALSE(contains(texts, "  标题1"));
+    MessageIntake::networkDidReceiveMessage(kit::Value(
+        kit::Dictionary{{"extras", kit::Value(kit::Dictionary{{"msgType", kit::Value(5)},
+                                                              {"msgContent", kit::Value("认证通过")},
+                                                              {"sendTime", kit::Value("2025-12-12 09:00:00")},
+                                                              {"messageId", kit::Value(700)}})}}));
+    kit::testing::runUntilIdle();
+    ASSERT_EQ(notices->dataArry.size(), 3u);
+    EXPECT_EQ(notices->dataArry[0]->messageContent, "认证通过");
+    EXPECT_TRUE(MessageService::sharedInstance()->selectMessage("700", ObjectStore::context())->isSeeMessage);
+}
+
+} // namespace
+} // namespace pellak

@@ -1,0 +1,267 @@
+// The message store: owner-only rows, conversations grouped by peer and kind class, unread counts,
+// damaged rows skipped, bound values, key paging.
+
+#include "Entity/MessageObject.h"
+#include "Entity/MessageShow.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/store/Database.h"
+#include "kit/testing/Fixture.h"
+#include "messages/MessageService.h"
+#include "store/ObjectStore.h"
+
+#include <gtest/gtest.h>
+
+namespace pellak {
+namespace {
+
+class MessageServiceTest : public kit::testing::Test {
+protected:
+    void SetUp() override {
+        kit::testing::Test::SetUp();
+        ObjectStore::reset();
+        MessageService::distroyInstance();
+        signIn("1");
+    }
+    void TearDown() override {
+        ObjectStore::reset();
+        kit::testing::Test::TearDown();
+    }
+
+    static void signIn(const std::string& user) {
+        kit::UserDefaults::standard().setObject(kit::Value(user), "userIdNumber");
+    }
+    static void signOut() { kit::UserDefaults::standard().removeObjectForKey("userIdNumber"); }
+
+    static std::shared_ptr<MessageObject> message(std::int64_t kind, const std::string& id,
+                                                  const std::string& peer, const std::string& time,
+                                                  bool seen = false) {
+        auto m = MessageObject::create();
+        m->headType = kind;
+        m->messageId = id;
+        m->otherId = peer;
+        m->messageTime = time;
+        m->messageDate = time.substr(0, 10);
+        m->messageContent = "text " + id;
+        m->userName = "peer " + peer;
+        m->isSeeMessage = seen;
+        return m;
+    }
+
+    bool store(const std::shared_ptr<MessageObject>& m) {
+        return service().createOrUpdateMessage(m, context());
+    }
+    static MessageService& service() { return *MessageService::sharedInstance(); }
+    static kit::sql::Database& context() { return ObjectStore::context(); }
+};
+
+TEST_F(MessageServiceTest, AStoredIdIsNeverStoredAgainNorChanged) {
+    ASSERT_TRUE(store(message(1, "7", "5", "2025-12-12 09:00:00")));
+    auto again = message(1, "7", "6", "2025-12-12 09:30:00");
+    again->messageContent = "changed";
+    EXPECT_FALSE(store(again));
+    auto kept = service().selectMessage("7", context());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->messageContent, "text 7");
+    EXPECT_EQ(kept->otherId, "5");
+}
+
+TEST_F(MessageServiceTest, DisplayFixUpsForNoticesAndNamelessSenders) {
+    auto notice = message(5, "1", "42", "2025-12-12 09:00:00");
+    auto nameless = message(1, "2", "9", "2025-12-12 09:00:00");
+    nameless->userName = " \t";
+    nameless->imgUrl = "";
+    store(notice);
+    store(nameless);
+    EXPECT_EQ(service().selectMessage("1", context())->userName, MessageService::kAssistantName);
+    EXPECT_EQ(service().selectMessage("1", context())->otherId, "100");
+    EXPECT_EQ(service().selectMessage("2", context())->userName, "某同学");
+    EXPECT_EQ(service().selectMessage("2", context())->imgUrl, "nothing");
+}
+
+TEST_F(MessageServiceTest, ConversationsGroupByPeerAndKindClassNewestFirst) {
+    store(message(4, "1", "100", "2025-12-12 08:00:00"));
+    store(message(6, "2", "100", "2025-12-12 08:30:00"));
+    store(message(2, "3", "2", "2025-12-12 08:40:00"));
+    store(message(101, "4", "7", "2025-12-12 08:50:00"));
+    store(message(1, "5", "7", "2025-12-12 09:00:00"));
+    store(message(1, "6", "7", "2025-12-12 09:10:00", true));
+    const auto list = service().selectMessageByUserId("1", context());
+    ASSERT_EQ(list.size(), 3u);
+    // The chat with 7 and its comment notices are two conversations; the school notice is none.
+    EXPECT_EQ(list[0]->otherId, "7");
+    EXPECT_EQ(list[0]->type, "1");
+    EXPECT_EQ(list[0]->lastContent, "text 6");
+    EXPECT_EQ(list[0]->lastTime, "2025-12-12");
+    EXPECT_EQ(list[0]->notSeeMessageCount, 1);
+    EXPECT_EQ(list[1]->otherId, "7");
+    EXPECT_EQ(list[1]->type, "101");
+    EXPECT_EQ(list[2]->otherId, "100");
+    EXPECT_EQ(list[2]->type, "4"); // the kind of its oldest row
+    ASSERT_EQ(list[2]->notSeeIDList.size(), 2u);
+    EXPECT_EQ(list[2]->notSeeIDList[0], "2");
+}
+
+TEST_F(MessageServiceTest, UnreadCountsTakeOnlyTheOwnersUnseenRowsOfTheKinds) {
+    store(message(1, "1", "5", "2025-12-12 08:00:00"));
+    store(message(8, "2", "100", "2025-12-12 08:00:00"));
+    store(message(101, "3", "6", "2025-12-12 08:00:00"));
+    store(message(1, "4", "5", "2025-12-12 08:00:00", true));
+    store(message(2, "5", "2", "2025-12-12 08:00:00"));
+    EXPECT_EQ(service().getNotSendMessages({1, 3, 4, 5, 6, 7}, context()), 1);
+    EXPECT_EQ(service().getNotSendMessages({1, 3, 4, 5, 6, 7, 8, 101}, context()), 3);
+    EXPECT_EQ(service().getNotSendMessage(2, context()), 1);
+    signIn("2");
+    EXPECT_EQ(service().getNotSendMessages({1, 3, 4, 5, 6, 7, 8, 101}, context()), 0);
+}
+
+TEST_F(MessageServiceTest, EachAccountKeepsItsOwnRowsAndNobodySignedInSeesNothing) {
+    store(message(1, "9", "2", "2025-12-12 08:00:00"));
+    signIn("2");
+    // The same server message can be kept by the other side of the chat on this device.
+    EXPECT_TRUE(store(message(1, "9", "1", "2025-12-12 08:00:00")));
+    EXPECT_EQ(service().selectMessageByUserId("2", context()).size(), 1u);
+    EXPECT_TRUE(service().selectMessageByUserId("1", context()).empty());
+    signOut();
+    EXPECT_FALSE(store(message(1, "10", "1", "2025-12-12 08:00:00")));
+    EXPECT_TRUE(service().selectMessageByOtherId("1", context())->messageObjectList.empty());
+    EXPECT_EQ(service().getNotSendMessages({1}, context()), 0);
+    EXPECT_FALSE(service().selectIsMessage("9", context()));
+}
+
+TEST_F(MessageServiceTest, ChatOfAPeerOldestFirstAndTheFeedbackPeerWhenEmpty) {
+    store(message(1, "2", "5", "2025-12-12 09:00:00"));
+    store(message(1, "1", "5", "2025-12-12 08:00:00", true));
+    store(message(101, "3", "5", "2025-12-12 10:00:00"));
+    const auto chat = service().selectMessageByOtherId("5", context());
+    ASSERT_EQ(chat->messageObjectList.size(), 2u);
+    EXPECT_EQ(chat->messageObjectList[0]->messageId, "1");
+    EXPECT_EQ(chat->notSeeIDList, std::vector<std::string>{"2"});
+    EXPECT_EQ(chat->userName, "peer 5");
+    const auto feedback = service().selectMessageByOtherId("0", context());
+    EXPECT_EQ(feedback->userName, "Quolpip");
+    EXPECT_EQ(feedback->imageURL, "system_remand");
+    const auto stranger = service().selectMessageByOtherId("9", context());
+    EXPECT_EQ(stranger->otherId, "9");
+    EXPECT_FALSE(stranger->userName);
+}
+
+TEST_F(MessageServiceTest, ADamagedRowIsDroppedAndTheScanGoesOn) {
+    store(message(1, "1", "5", "2025-12-12 08:00:00"));
+    store(message(1, "3", "6", "2025-12-12 06:00:00"));
+    context().run("INSERT INTO MessageEntity(userId, headType, otherId, messageTime) VALUES('1', 1, '7', "
+                  "'2025-12-12 07:00:00')");
+    const auto list = service().selectMessageByUserId("1", context());
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1]->otherId, "6");
+    auto left = context().prepare("SELECT COUNT(*) FROM MessageEntity WHERE messageId IS NULL");
+    ASSERT_EQ(left.step(), kit::sql::Step::Row);
+    EXPECT_EQ(left.integer(0), 0);
+}
+
+TEST_F(MessageServiceTest, HostileTextIsStoredAsItStands) {
+    const std::string hostile = "x' OR '1'='1'; DROP TABLE MessageEntity; --";
+    auto m = message(1, hostile, hostile, "2025-12-12 08:00:00");
+    m->messageContent = std::string("a\0b", 3) + "🎉 مرحبا" + std::string(10000, 'z');
+    ASSERT_TRUE(store(m));
+    auto kept = service().selectMessage(hostile, context());
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->messageContent, m->messageContent);
+    EXPECT_EQ(service().selectMessageByOtherId(hostile, context())->messageObjectList.size(), 1u);
+    service().updateNotSeeMessage({hostile}, context());
+    EXPECT_TRUE(service().selectMessage(hostile, context())->isSeeMessage);
+}
+
+TEST_F(MessageServiceTest, RowsWithoutServerIdGetUniqueLocalIds) {
+    auto first = message(1, "", "5", "2025-12-12 08:00:00");
+    auto second = message(1, "", "5", "2025-12-12 08:00:00");
+    second->messageId.reset();
+    EXPECT_TRUE(store(first));
+    EXPECT_TRUE(store(second));
+    EXPECT_NE(first->messageId, second->messageId);
+    EXPECT_EQ(service().selectMessageByOtherId("5", context())->messageObjectList.size(), 2u);
+}
+
+TEST_F(MessageServiceTest, AResentMessageTakesTheServersIdAndTime) {
+    auto unsent = message(1, MessageService::localMessageId(), "5", "2025-12-12 08:00:00", true);
+    unsent->isSendSuccess = false;
+    store(unsent);
+    service().updateNotSendMessage("812", *unsent->messageId, "2025-12-12 08:05:00", context());
+    auto sent = service().selectMessage("812", context());
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(sent->isSendSuccess);
+    EXPECT_EQ(sent->messageDate, "2025-12-12");
+    EXPECT_FALSE(service().selectIsMessage(*unsent->messageId, context()));
+}
+
+TEST_F(MessageServiceTest, TheSendEchoIsStoredOnceAndAnnounced) {
+    int posts = 0;
+    auto token = kit::NotificationCenter::defaultCenter().addObserver(
+        "messageMainController", nullptr, [&](const kit::Notification&) { ++posts; });
+    store(message(1, "1", "5", "2025-12-12 08:00:00"));
+    service().updateLastMessage("5", context());
+    kit::Dictionary echo{
+        {"content", kit::Value("hi")},      {"otherId", kit::Value("5")},
+        {"messageId", kit::Value("812")},   {"createTime", kit::Value("2016-03-01 10:20:30")},
+        {"fromUserName", kit::Value("Bo")}, {"fromUserHeadPic", kit::Value(kit::Dictionary())}};
+    auto echoed = service().sendMessage(echo, context());
+    EXPECT_EQ(echoed->messageDate, "2016-03-01");
+    auto kept = service().selectMessage("812", context());
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->isSelf && kept->isSeeMessage && kept->isLast && kept->isSendSuccess);
+    EXPECT_EQ(kept->imgUrl, "nothing");
+    EXPECT_FALSE(service().selectMessage("1", context())->isLast);
+    echo.set("createTime", kit::Value("short"));
+    service().sendMessage(echo, context());
+    EXPECT_EQ(posts, 2);
+    kit::NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(MessageServiceTest, DeletingACommentConversationKeepsThePrivateChat) {
+    store(message(1, "1", "5", "2025-12-12 08:00:00"));
+    store(message(101, "2", "5", "2025-12-12 08:10:00"));
+    service().deleteMessages("5", context(), 101);
+    EXPECT_TRUE(service().selectIsMessage("1", context()));
+    EXPECT_FALSE(service().selectIsMessage("2", context()));
+    service().deleteMessages("5", context());
+    EXPECT_FALSE(service().selectIsMessage("1", context()));
+}
+
+TEST_F(MessageServiceTest, PagesFollowTheStoreKey) {
+    for (int i = 0; i < 25; ++i) {
+        store(message(1, std::to_string(i), "5",
+                      "2025-12-12 08:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i)));
+    }
+    std::int64_t next = 0;
+    std::vector<std::string> seen;
+    for (int page = 0; page < 3; ++page) {
+        for (const auto& m : service().selectMessageByUserId("1", 10, next, &next, context())) {
+            seen.push_back(*m->messageId);
+        }
+    }
+    ASSERT_EQ(seen.size(), 25u);
+    EXPECT_EQ(seen.front(), "24");
+    EXPECT_EQ(seen.back(), "0");
+    const auto newest = service().selectChatPage("5", 5, 0, context());
+    ASSERT_EQ(newest.size(), 5u);
+    EXPECT_EQ(newest.front()->messageId, "20");
+    EXPECT_EQ(newest.back()->messageId, "24");
+}
+
+TEST_F(MessageServiceTest, SeenMarksAndTheNewestSchoolNotice) {
+    store(message(2, "1", "2", "2025-12-11 08:00:00"));
+    store(message(2, "2", "2", "2025-12-12 08:00:00"));
+    store(message(101, "3", "6", "2025-12-12 08:00:00"));
+    auto newest = service().selectLastNotificationByUserId("1", context());
+    ASSERT_EQ(newest.size(), 1u);
+    EXPECT_EQ(newest[0]->messageId, "2");
+    service().updateSchoolMessages(2, std::string("2"), context());
+    EXPECT_EQ(service().selectNotSendMessage("1", 2, context()), std::vector<std::string>{"1"});
+    service().uploadNoSeeMessageWithType(101, context());
+    EXPECT_EQ(service().getNotSendMessage(101, context()), 0);
+    service().updateSeeMessage("1", "2025-12-11 08:00:00", context());
+    EXPECT_EQ(service().getNotSendMessage(2, context()), 0);
+}
+
+} // namespace
+} // namespace pellak
