@@ -62,7 +62,8 @@ std::optional<std::string> formUnlessEmpty(const std::string& text) {
 
 // Removes the first name that begins with "全部": the list's catch-all is no category.
 void formRemoveCatchAll(std::vector<std::string>& names) {
-    auto at = std::find_if(names.begin(), names.end(), [](const std::string& name) { return name.rfind("全部", 0) == 0; });
+    auto at = std::find_if(names.begin(), names.end(),
+                           [](const std::string& name) { return name.rfind("全部", 0) == 0; });
     if (at != names.end()) {
         names.erase(at);
     }
@@ -76,19 +77,22 @@ void ActivityDropDownField::addDoneBar() {
     auto bar = kit::create<kit::Toolbar>(kit::Rect(0, 0, 320, kit::Toolbar::defaultHeight));
     std::weak_ptr<ActivityDropDownField> weak = sharedAs<ActivityDropDownField>();
     bar->setItems({kit::create<kit::BarButtonItem>(kit::BarButtonSystemItem::FlexibleSpace),
-                   kit::create<kit::BarButtonItem>(std::string("完成"), kit::BarButtonItemStyle::Done, [weak](kit::BarButtonItem&) {
-                       if (auto me = weak.lock(); me && me->done) {
-                           me->done();
-                       }
-                   })});
+                   kit::create<kit::BarButtonItem>(std::string("完成"), kit::BarButtonItemStyle::Done,
+                                                   [weak](kit::BarButtonItem&) {
+                                                       if (auto me = weak.lock(); me && me->done) {
+                                                           me->done();
+                                                       }
+                                                   })});
     setInputAccessoryView(bar);
 }
 
 void ActivityDropDownField::useList(std::vector<std::string> list) {
     names = std::move(list);
     listPicker = kit::create<kit::PickerView>(kit::Rect(0, 0, 320, 216));
-    listPicker->dataSource = std::static_pointer_cast<kit::PickerViewDataSource>(sharedAs<ActivityDropDownField>());
-    listPicker->delegate = std::static_pointer_cast<kit::PickerViewDelegate>(sharedAs<ActivityDropDownField>());
+    listPicker->dataSource =
+        std::static_pointer_cast<kit::PickerViewDataSource>(sharedAs<ActivityDropDownField>());
+    listPicker->delegate =
+        std::static_pointer_cast<kit::PickerViewDelegate>(sharedAs<ActivityDropDownField>());
     listPicker->reloadAllComponents();
     setInputView(listPicker);
     addDoneBar();
@@ -139,8 +143,8 @@ std::size_t PublicActivityCon::utf16Length(const std::string& text) {
     return kit::text::toUtf16(text).size();
 }
 
-std::string PublicActivityCon::limitedEdit(const std::string& text, kit::Range range, const std::string& replacement,
-                                           std::size_t limit) {
+std::string PublicActivityCon::limitedEdit(const std::string& text, kit::Range range,
+                                           const std::string& replacement, std::size_t limit) {
     const std::u16string current = kit::text::toUtf16(text);
     const std::size_t start = std::min(range.location, current.size());
     const std::size_t end = std::min(current.size(), start + std::min(range.length, current.size() - start));
@@ -208,7 +212,8 @@ void PublicActivityCon::viewDidLoad() {
     tableView = kit::create<kit::TableView>(view()->bounds(), kit::TableViewStyle::Plain);
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     tableView->setBackgroundColor(formHex("#F2F2F2"));
-    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(sharedAs<PublicActivityCon>()));
+    tableView->setDataSource(
+        std::static_pointer_cast<kit::TableViewDataSource>(sharedAs<PublicActivityCon>()));
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(sharedAs<PublicActivityCon>()));
     view()->addSubview(tableView);
     tableView->reloadData();
@@ -227,9 +232,9 @@ void PublicActivityCon::buildForm() {
         const char* placeholder;
         int tag;
     };
-    const Row rows[] = {{"分类", "请选择分类", 1},     {"标题", "活动标题，20字以内", 2},
+    const Row rows[] = {{"分类", "请选择分类", 1},         {"标题", "活动标题，20字以内", 2},
                         {"地点", "活动地点，30字以内", 3}, {"开始", "活动开始时间", 4},
-                        {"范围", "请选择活动范围", 5}, {"结束", "活动结束时间", 6}};
+                        {"范围", "请选择活动范围", 5},     {"结束", "活动结束时间", 6}};
     double y = 78;
     for (const auto& row : rows) {
         auto band = kit::create<kit::View>(kit::Rect(0, y, width, 40));
@@ -381,18 +386,20 @@ void PublicActivityCon::fillForm() {
             tile->gestureRecognizers().empty()) {
             tile->userInteractionEnabled = true;
             std::weak_ptr<PWMainView> shown = tile;
-            tile->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak, shown](kit::GestureRecognizer&) {
-                auto me = weak.lock();
-                auto tapped = shown.lock();
-                if (me && tapped) {
-                    me->showMaxImage(static_cast<std::size_t>(tapped->tag - kTileTag));
-                }
-            }));
+            tile->addGestureRecognizer(
+                kit::create<kit::TapGestureRecognizer>([weak, shown](kit::GestureRecognizer&) {
+                    auto me = weak.lock();
+                    auto tapped = shown.lock();
+                    if (me && tapped) {
+                        me->showMaxImage(static_cast<std::size_t>(tapped->tag - kTileTag));
+                    }
+                }));
         }
     }
 }
 
-std::shared_ptr<kit::TableViewCell> PublicActivityCon::cellForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
+std::shared_ptr<kit::TableViewCell> PublicActivityCon::cellForRowAtIndexPath(kit::TableView&,
+                                                                             const kit::IndexPath&) {
     fillForm();
     return formCell_;
 }
@@ -407,7 +414,8 @@ bool PublicActivityCon::shouldChangeCharactersInRange(kit::TextField& field, kit
     }
     const std::string next = limitedEdit(field.text(), range, replacement, limit);
     const std::u16string current = kit::text::toUtf16(field.text());
-    const std::size_t replaced = std::min(range.length, current.size() - std::min(range.location, current.size()));
+    const std::size_t replaced =
+        std::min(range.length, current.size() - std::min(range.location, current.size()));
     if (utf16Length(next) == current.size() - replaced + utf16Length(replacement)) {
         return true;
     }
@@ -431,7 +439,8 @@ bool PublicActivityCon::shouldChangeTextInRange(kit::TextView& textView, kit::Ra
     }
     const std::string next = limitedEdit(textView.text(), range, replacement, kDescriptionLimit);
     const std::u16string current = kit::text::toUtf16(textView.text());
-    const std::size_t replaced = std::min(range.length, current.size() - std::min(range.location, current.size()));
+    const std::size_t replaced =
+        std::min(range.length, current.size() - std::min(range.location, current.size()));
     if (utf16Length(next) == current.size() - replaced + utf16Length(replacement)) {
         return true;
     }
@@ -462,10 +471,9 @@ void PublicActivityCon::doneEndAction() {
 
 void PublicActivityCon::selectImag() {
     formEndEditing();
-    auto sheet = kit::create<kit::ActionSheet>(std::nullopt,
-                                               std::static_pointer_cast<kit::ActionSheetDelegate>(sharedAs<PublicActivityCon>()),
-                                               std::string("取消"), std::nullopt,
-                                               std::vector<std::string>{"拍照", "从相册中选择"});
+    auto sheet = kit::create<kit::ActionSheet>(
+        std::nullopt, std::static_pointer_cast<kit::ActionSheetDelegate>(sharedAs<PublicActivityCon>()),
+        std::string("取消"), std::nullopt, std::vector<std::string>{"拍照", "从相册中选择"});
     sheet->tag = 777;
     sheet->showInView(view());
 }
@@ -608,8 +616,9 @@ void PublicActivityCon::send(int doType) {
     }
     std::weak_ptr<PublicActivityCon> weak = self;
     PortAPI::publicActivity(
-        *this, doType == 1 && entity ? entity->idNumber : std::nullopt, type, doType, formUnlessEmpty(texts[kFormTitle]),
-        formUnlessEmpty(texts[kFormPlace]), scope, formUnlessEmpty(texts[kFormStart]), formUnlessEmpty(texts[kFormEnd]),
+        *this, doType == 1 && entity ? entity->idNumber : std::nullopt, type, doType,
+        formUnlessEmpty(texts[kFormTitle]), formUnlessEmpty(texts[kFormPlace]), scope,
+        formUnlessEmpty(texts[kFormStart]), formUnlessEmpty(texts[kFormEnd]),
         formUnlessEmpty(texts[kFormDescription]), listImage, image,
         [weak, doType](const std::string& id) {
             auto me = weak.lock();

@@ -127,7 +127,8 @@ public:
         return 543;
     }
     // kit::TextFieldDelegate / TextViewDelegate
-    bool shouldChangeCharactersInRange(kit::TextField&, kit::Range range, const std::string& replacement) override;
+    bool shouldChangeCharactersInRange(kit::TextField&, kit::Range range,
+                                       const std::string& replacement) override;
     bool textFieldShouldReturn(kit::TextField&) override;
     bool shouldChangeTextInRange(kit::TextView&, kit::Range range, const std::string& replacement) override;
     void textViewDidChange(kit::TextView&) override;

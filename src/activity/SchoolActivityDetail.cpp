@@ -66,7 +66,8 @@ double detailTextHeight(const std::string& text, double fontSize, double width) 
     return std::ceil(label->sizeThatFits(kit::Size(width, 100000)).height);
 }
 
-std::shared_ptr<kit::Label> detailAddLabel(const std::shared_ptr<kit::View>& to, int tag, double size, const char* colour) {
+std::shared_ptr<kit::Label> detailAddLabel(const std::shared_ptr<kit::View>& to, int tag, double size,
+                                           const char* colour) {
     auto label = kit::create<kit::Label>();
     label->tag = tag;
     label->setFont(kit::Font::systemFont(size));
@@ -110,7 +111,8 @@ void SchoolActivityDatailCon::viewDidLoad() {
     std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
     title->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         if (auto me = weak.lock(); me && me->table && me->schoolActivityEntiy) {
-            me->table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle, true);
+            me->table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
+                                              true);
         }
     });
     navigationItem()->setTitleView(title);
@@ -133,8 +135,8 @@ void SchoolActivityDatailCon::viewDidLoad() {
         me->view()->addSubview(me->table);
         me->table->reloadData();
     });
-    NavBar::setLeftButtonWithImage(sharedAs<SchoolActivityDatailCon>(), kit::Image::named(kBackImage), nullptr,
-                                   std::nullopt, [weak] {
+    NavBar::setLeftButtonWithImage(sharedAs<SchoolActivityDatailCon>(), kit::Image::named(kBackImage),
+                                   nullptr, std::nullopt, [weak] {
                                        if (auto me = weak.lock()) {
                                            me->leftButtonClick();
                                        }
@@ -254,7 +256,8 @@ std::size_t SchoolActivityDatailCon::numberOfRowsInSection(kit::TableView&, std:
     }
 }
 
-std::optional<double> SchoolActivityDatailCon::heightForHeaderInSection(kit::TableView&, std::size_t section) {
+std::optional<double> SchoolActivityDatailCon::heightForHeaderInSection(kit::TableView&,
+                                                                        std::size_t section) {
     return schoolActivityEntiy && section == 3 ? 10 : 0;
 }
 
@@ -286,8 +289,8 @@ std::optional<double> SchoolActivityDatailCon::heightForRowAtIndexPath(kit::Tabl
     }
 }
 
-std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::cellForRowAtIndexPath(kit::TableView& tableView,
-                                                                                   const kit::IndexPath& path) {
+std::shared_ptr<kit::TableViewCell>
+SchoolActivityDatailCon::cellForRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& path) {
     if (!schoolActivityEntiy || path.section == 4) {
         return createMoreCell(table, tableView.backgroundColor());
     }
@@ -312,23 +315,26 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::cellForRowAtIndexPa
         return textCell(tableView, "FindLostDetailCell6",
                         "共有" + std::to_string(entity.commentNumber) + "条评论", 13);
     }
-    auto cell =
-        std::dynamic_pointer_cast<CircleMessageCell>(tableView.dequeueReusableCellWithIdentifier("CircleMessageCell"));
+    auto cell = std::dynamic_pointer_cast<CircleMessageCell>(
+        tableView.dequeueReusableCellWithIdentifier("CircleMessageCell"));
     if (!cell) {
         cell = CircleMessageCell::getInstance();
-        cell->delegate = std::static_pointer_cast<CircleMessageCellDelegate>(sharedAs<SchoolActivityDatailCon>());
+        cell->delegate =
+            std::static_pointer_cast<CircleMessageCellDelegate>(sharedAs<SchoolActivityDatailCon>());
     }
     if (commendList && path.row - 1 < commendList->size()) {
         cell->index = static_cast<std::int32_t>(path.row - 1);
-        cell->setCellWithVO(*(*commendList)[path.row - 1],
-                            static_cast<long>(entity.commentNumber + 1 - static_cast<std::int64_t>(path.row)));
+        cell->setCellWithVO(
+            *(*commendList)[path.row - 1],
+            static_cast<long>(entity.commentNumber + 1 - static_cast<std::int64_t>(path.row)));
     }
     return cell;
 }
 
 std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::textCell(kit::TableView& tableView,
                                                                       const std::string& identifier,
-                                                                      const std::string& text, double fontSize) {
+                                                                      const std::string& text,
+                                                                      double fontSize) {
     auto cell = tableView.dequeueReusableCellWithIdentifier(identifier);
     if (!cell) {
         cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, identifier);
@@ -380,12 +386,14 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::headCell(kit::Table
     if (auto picture = detailTagged<DownImageView>(content, kPictureTag)) {
         picture->url = entity.image;
         picture->downImage();
-        if (!picture->singleTap && entity.image && !entity.image->empty() && picture->gestureRecognizers().empty()) {
-            picture->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-                if (auto me = weak.lock()) {
-                    me->showMaxImage();
-                }
-            }));
+        if (!picture->singleTap && entity.image && !entity.image->empty() &&
+            picture->gestureRecognizers().empty()) {
+            picture->addGestureRecognizer(
+                kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
+                    if (auto me = weak.lock()) {
+                        me->showMaxImage();
+                    }
+                }));
         }
     }
     const double lead = entity.isSchool == 1 ? 42 : 10;
@@ -427,8 +435,10 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::publisherCell(kit::
         auto head = kit::create<kit::ImageView>(kit::Rect(10, 5, 36, 36));
         head->tag = kDetailHeadTag;
         cell->contentView()->addSubview(head);
-        detailAddLabel(cell->contentView(), kDetailUserNameTag, 14, "#333333")->setFrame(kit::Rect(56, 5, width - 66, 18));
-        detailAddLabel(cell->contentView(), kDetailCollegeTag, 12, "#999999")->setFrame(kit::Rect(56, 25, width - 66, 16));
+        detailAddLabel(cell->contentView(), kDetailUserNameTag, 14, "#333333")
+            ->setFrame(kit::Rect(56, 5, width - 66, 18));
+        detailAddLabel(cell->contentView(), kDetailCollegeTag, 12, "#999999")
+            ->setFrame(kit::Rect(56, 25, width - 66, 16));
         cell->contentView()->addSubview(createSpaiderView(45));
     }
     const auto user = schoolActivityEntiy->userInfo;
@@ -436,7 +446,8 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::publisherCell(kit::
     WebCache::setImageWithURL(head, user ? user->headImg.value_or("") : std::string(),
                               kit::Image::named("user_head_defalut"));
     PellakUitlCommon::setLayImageView(head);
-    detailTagged<kit::Label>(cell->contentView(), kDetailUserNameTag)->setText(user ? user->name.value_or("") : std::string());
+    detailTagged<kit::Label>(cell->contentView(), kDetailUserNameTag)
+        ->setText(user ? user->name.value_or("") : std::string());
     detailTagged<kit::Label>(cell->contentView(), kDetailCollegeTag)
         ->setText(schoolActivityEntiy->createDate.value_or("") + "发布");
     if (user) {
@@ -452,7 +463,8 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::joinCell(kit::Table
     if (!cell) {
         cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "FindLostDetailCell9");
         cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
-        auto button = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width / 2 - 60, 3, 120, 29));
+        auto button =
+            kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width / 2 - 60, 3, 120, 29));
         button->tag = kDetailJoinTag;
         button->titleLabel()->setFont(kit::Font::systemFont(14));
         button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
@@ -480,9 +492,11 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::participantsCell(ki
     if (!cell) {
         cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "SchoolActivityDatailCell1");
         cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
-        detailAddLabel(cell->contentView(), kDetailCountTag, 13, "#666666")->setFrame(kit::Rect(10, 10, width - 20, 20));
+        detailAddLabel(cell->contentView(), kDetailCountTag, 13, "#666666")
+            ->setFrame(kit::Rect(10, 10, width - 20, 20));
         for (int i = 0; i < 5; ++i) {
-            auto head = kit::create<UserButton>(kit::ButtonType::Custom, kit::Rect(10 + 45.0 * i, 40, 35, 35));
+            auto head =
+                kit::create<UserButton>(kit::ButtonType::Custom, kit::Rect(10 + 45.0 * i, 40, 35, 35));
             head->tag = SchoolActivityDatailCon::kHeadTag + i;
             head->layer.cornerRadius = 17.5;
             head->setClipsToBounds(true);
@@ -510,7 +524,8 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::participantsCell(ki
     const auto& people = schoolActivityEntiy->partUserList;
     const std::size_t shown = std::min<std::size_t>(people.size(), 5);
     for (std::size_t i = 0; i < 5; ++i) {
-        auto head = detailTagged<UserButton>(cell->contentView(), SchoolActivityDatailCon::kHeadTag + static_cast<int>(i));
+        auto head = detailTagged<UserButton>(cell->contentView(),
+                                             SchoolActivityDatailCon::kHeadTag + static_cast<int>(i));
         if (!head) {
             continue;
         }
@@ -647,8 +662,9 @@ void SchoolActivityDatailCon::donClick(const std::string& text, bool isReply) {
             }
         },
         [weak, comment, shownFor](const PortAPI::Failure& failure) {
-            kit::ToastCenter::defaultCenter().addToast(failure.value.isText() ? failure.value.optionalText()
-                                                                              : std::optional<std::string>("评论失败"));
+            kit::ToastCenter::defaultCenter().addToast(failure.value.isText()
+                                                           ? failure.value.optionalText()
+                                                           : std::optional<std::string>("评论失败"));
             auto me = weak.lock();
             if (!me || !me->commendList) {
                 return;
@@ -689,8 +705,8 @@ void SchoolActivityDatailCon::collectionButtonClick() {
     const bool collected = entity->collectId != 0;
     PortAPI::collect(
         *this, collected ? std::nullopt : entity->idNumber,
-        collected ? std::optional<std::string>(std::to_string(entity->collectId)) : std::nullopt, kDetailItemType,
-        collected ? 2 : 0,
+        collected ? std::optional<std::string>(std::to_string(entity->collectId)) : std::nullopt,
+        kDetailItemType, collected ? 2 : 0,
         [weak, entity, collected](const kit::Value& id) {
             MyMBProgressHUD::hidden();
             entity->collectId = collected ? 0 : id.integerValue();
@@ -715,8 +731,9 @@ void SchoolActivityDatailCon::joinButtonClick() {
     std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
     const bool joined = entity->joinId != 0;
     PortAPI::join(
-        *this, entity->idNumber, joined ? std::optional<std::string>(std::to_string(entity->joinId)) : std::nullopt,
-        kDetailItemType, joined ? 2 : 0,
+        *this, entity->idNumber,
+        joined ? std::optional<std::string>(std::to_string(entity->joinId)) : std::nullopt, kDetailItemType,
+        joined ? 2 : 0,
         [weak, entity, joined](const kit::Value& id) {
             MyMBProgressHUD::hidden();
             const std::string self = detailStored("userIdNumber");
@@ -929,7 +946,8 @@ std::shared_ptr<kit::TableViewCell> UserColunmController::cellForRowAtIndexPath(
         auto head = kit::create<kit::ImageView>(kit::Rect(12, 8, 45, 45));
         head->tag = kDetailHeadTag;
         cell->contentView()->addSubview(head);
-        detailAddLabel(cell->contentView(), kDetailUserNameTag, 15, "#333333")->setFrame(kit::Rect(70, 20, 230, 20));
+        detailAddLabel(cell->contentView(), kDetailUserNameTag, 15, "#333333")
+            ->setFrame(kit::Rect(70, 20, 230, 20));
     }
     const auto& user = usersList[path.row];
     auto head = detailTagged<kit::ImageView>(cell->contentView(), kDetailHeadTag);

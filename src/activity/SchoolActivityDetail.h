@@ -128,7 +128,9 @@ public:
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
                                                               const kit::IndexPath&) override;
-    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override { return 61; }
+    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override {
+        return 61;
+    }
     void willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
                          const kit::IndexPath&) override;
     void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;

@@ -190,10 +190,9 @@ void SchoolActivityCell::fill(const SchoolActivityEntity& entity) {
     placeLabel->setText(activityPlaceText(entity));
     isSchoolLabel->setHidden(entity.isSchool != 1);
     titliLableLeadingContain = entity.isSchool == 1 ? 34 : 0;
-    PellakUitlCommon::setImageView(dataiImage, kit::Value(entity.listImage),
-                                   kit::Image::named("image_load_defalut"),
-                                   kit::Image::named("image_load_defalut"),
-                                   kit::Image::named("image_load_defalut2"));
+    PellakUitlCommon::setImageView(
+        dataiImage, kit::Value(entity.listImage), kit::Image::named("image_load_defalut"),
+        kit::Image::named("image_load_defalut"), kit::Image::named("image_load_defalut2"));
     setNeedsLayout();
 }
 
@@ -224,8 +223,8 @@ void ActivitySectionHeader::didCreate() {
 void SchoolActivityMainCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     hidesBottomBarWhenPushed = true;
-    view()->setBackgroundColor(
-        GradualColorLayerTool::BgImageFromColors(restBarColours(), kit::Rect(0, 0, view()->bounds().width(), 44)));
+    view()->setBackgroundColor(GradualColorLayerTool::BgImageFromColors(
+        restBarColours(), kit::Rect(0, 0, view()->bounds().width(), 44)));
     pageRowNo = 10;
     currentPageNo = 0;
     std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
@@ -264,7 +263,8 @@ void SchoolActivityMainCon::initUI() {
     std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
     title->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         if (auto me = weak.lock(); me && me->table && !me->datas.empty()) {
-            me->table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle, true);
+            me->table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
+                                              true);
         }
     });
     navigationItem()->setTitleView(title);
@@ -284,9 +284,11 @@ void SchoolActivityMainCon::initSearchView() {
     searchTextField->setFont(kit::Font::systemFont(14));
     searchTextField->returnKeyType = kit::ReturnKeyType::Search;
     searchTextField->setClearButtonMode(kit::TextFieldViewMode::WhileEditing);
-    searchTextField->delegate = std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<SchoolActivityMainCon>());
+    searchTextField->delegate =
+        std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<SchoolActivityMainCon>());
     searchAllView->addSubview(searchTextField);
-    filterBuuton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 55, 0, 50, kRestSearchHeight));
+    filterBuuton =
+        kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 55, 0, 50, kRestSearchHeight));
     filterBuuton->tag = kFilterTag;
     filterBuuton->setImage(kit::Image::named("filter_icon"));
     filterBuuton->setTitleColor(kit::Color::whiteColor());
@@ -346,7 +348,8 @@ void SchoolActivityMainCon::initFilterView() {
         return;
     }
     if (!filterView) {
-        filterView = kit::create<FilterView>(kit::Rect(table->frame().x(), table->frame().y(), table->frame().width(), 0));
+        filterView = kit::create<FilterView>(
+            kit::Rect(table->frame().x(), table->frame().y(), table->frame().width(), 0));
         filterView->isMutilClick = true;
         filterView->initTabelView();
         filterView->setHidden(true);
@@ -436,8 +439,8 @@ void SchoolActivityMainCon::loadMoreData() {
     }
     std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
     PortAPI::queryActivity(
-        *this, currentPageNo, pageRowNo, datas.back()->idNumber, queryWord, scope, activityTime, activityType, 0,
-        3,
+        *this, currentPageNo, pageRowNo, datas.back()->idNumber, queryWord, scope, activityTime, activityType,
+        0, 3,
         [weak](const std::vector<std::shared_ptr<SchoolActivityEntity>>& rows) {
             auto me = weak.lock();
             if (!me) {
@@ -476,8 +479,8 @@ void SchoolActivityMainCon::refreshingloadData() {
     }
     std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
     PortAPI::queryActivity(
-        *this, currentPageNo, pageRowNo, datas.front()->idNumber, queryWord, scope, activityTime, activityType, 2,
-        3,
+        *this, currentPageNo, pageRowNo, datas.front()->idNumber, queryWord, scope, activityTime,
+        activityType, 2, 3,
         [weak](const std::vector<std::shared_ptr<SchoolActivityEntity>>& rows) {
             auto me = weak.lock();
             if (!me) {
@@ -507,7 +510,8 @@ std::size_t SchoolActivityMainCon::numberOfRowsInSection(kit::TableView&, std::s
     return datas.size() + (atEnd ? 0 : 1);
 }
 
-std::optional<double> SchoolActivityMainCon::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+std::optional<double> SchoolActivityMainCon::heightForRowAtIndexPath(kit::TableView&,
+                                                                     const kit::IndexPath& path) {
     return restIsMoreRow(path.row, datas.size()) ? 44 : SchoolActivityCell::kRowHeight;
 }
 
@@ -632,9 +636,10 @@ void SchoolActivityMainCon::changeSearchViewBak(bool changed) {
     if (!searchView) {
         return;
     }
-    searchView->setBackgroundColor(changed ? GradualColorLayerTool::BgImageFromColors(
-                                                 restBarColours(), kit::Rect(0, 0, searchView->bounds().width(), 64))
-                                           : restHex("#CFCFCF"));
+    searchView->setBackgroundColor(
+        changed ? GradualColorLayerTool::BgImageFromColors(restBarColours(),
+                                                           kit::Rect(0, 0, searchView->bounds().width(), 64))
+                : restHex("#CFCFCF"));
 }
 
 void SchoolActivityMainCon::textFieldDidBeginEditing(kit::TextField&) {
@@ -818,7 +823,8 @@ void SchoolActivityMainCon::selectRows() {
         return;
     }
     // A section without names sends no value for it.
-    auto chosen = [&](std::size_t section, const std::vector<std::string>& names) -> std::optional<std::string> {
+    auto chosen = [&](std::size_t section,
+                      const std::vector<std::string>& names) -> std::optional<std::string> {
         std::size_t row = 0;
         if (section < filterView->selectIndexPaths.size() && filterView->selectIndexPaths[section]) {
             row = filterView->selectIndexPaths[section]->row;
@@ -889,7 +895,8 @@ void SchoolActivityMainCon::openMenuEntry(long index, int privilege) {
                 form->setMyDatasScope(typeDatas->scopeTypes);
                 form->setMyDatasType(typeDatas->activityTypes);
             }
-            form->del = std::static_pointer_cast<UpdateActivityMainDelegate>(sharedAs<SchoolActivityMainCon>());
+            form->del =
+                std::static_pointer_cast<UpdateActivityMainDelegate>(sharedAs<SchoolActivityMainCon>());
             form->titleText = "发布活动";
             presentViewController(kit::create<BSNavigationController>(form), true);
             return;
@@ -972,7 +979,8 @@ void SchoolActivityMyCon::viewDidLoad() {
     std::weak_ptr<SchoolActivityMyCon> weak = sharedAs<SchoolActivityMyCon>();
     title->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         if (auto me = weak.lock(); me && me->table && !me->datas.empty()) {
-            me->table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle, true);
+            me->table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
+                                              true);
         }
     });
     navigationItem()->setTitleView(title);
@@ -1016,8 +1024,8 @@ void SchoolActivityMyCon::initData() {
     }
     std::weak_ptr<SchoolActivityMyCon> weak = sharedAs<SchoolActivityMyCon>();
     PortAPI::queryActivity(
-        *this, currentPageNo, pageRowNo, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0,
-        type,
+        *this, currentPageNo, pageRowNo, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+        0, type,
         [weak](const std::vector<std::shared_ptr<SchoolActivityEntity>>& rows) {
             auto me = weak.lock();
             if (!me) {
@@ -1105,7 +1113,8 @@ std::size_t SchoolActivityMyCon::numberOfRowsInSection(kit::TableView&, std::siz
     return datas.size() + (atEnd ? 0 : 1);
 }
 
-std::optional<double> SchoolActivityMyCon::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+std::optional<double> SchoolActivityMyCon::heightForRowAtIndexPath(kit::TableView&,
+                                                                   const kit::IndexPath& path) {
     return restIsMoreRow(path.row, datas.size()) ? 44 : SchoolActivityCell::kRowHeight;
 }
 

@@ -325,6 +325,18 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
             me->openUser(tapped);
         }
     };
+    if (inEditMode() && checkEditRows) {
+        auto cell = std::dynamic_pointer_cast<ActivityCheckEditTableViewCell>(
+            table.dequeueReusableCellWithIdentifier(ActivityCheckEditTableViewCell::kIdentifier));
+        if (!cell) {
+            cell = kit::create<ActivityCheckEditTableViewCell>();
+            cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        }
+        cell->delegate =
+            std::static_pointer_cast<SelectButtonGetIndexDelegate>(sharedAs<ParticipantListScreen>());
+        cell->setModel(row, list_->isSelected(list_->idOf(row)));
+        return cell;
+    }
     if (inEditMode()) {
         auto cell = std::dynamic_pointer_cast<ActivityManagersBaseViewEditCell>(
             table.dequeueReusableCellWithIdentifier(kListEditCellId));
@@ -741,6 +753,14 @@ void ParticipantListScreen::sendMessage(const std::string& text, const std::stri
         });
 }
 
+void ParticipantListScreen::selectButtonAndGetCell(ActivityCheckEditTableViewCell& cell) {
+    const std::string id = list_->idOf(cell.model());
+    const bool ticked = !list_->isSelected(id);
+    list_->setSelected(id, ticked);
+    cell.selectButton->setImage(ticked ? kit::Image::named(ActivityCheckEditTableViewCell::kTickImage)
+                                       : nullptr);
+}
+
 // ---- Registration ------------------------------------------------------------------------------
 
 void registerParticipantListScreens() {
@@ -759,8 +779,15 @@ void registerParticipantListScreens() {
     };
     for (const auto& entry : screens) {
         const ManagerList kind = entry.second;
-        registry.registerScreen(entry.first, [kind] { return kit::create<ParticipantListScreen>(kind); });
+        const bool checkEditRows = std::string(entry.first) == "ActivityCheckManagerViewController";
+        registry.registerScreen(entry.first, [kind, checkEditRows] {
+            auto screen = kit::create<ParticipantListScreen>(kind);
+            screen->checkEditRows = checkEditRows;
+            return screen;
+        });
     }
+    registry.registerClass<AdminSignInCheckController>("AdminSignInCheckController");
+    registry.registerClass<ActivityManagersBaseController>("ActivityManagersBaseController");
 }
 
 } // namespace pellak
