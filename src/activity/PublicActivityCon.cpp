@@ -199,6 +199,14 @@ void PublicActivityCon::viewDidLoad() {
         });
     }
     buildForm();
+    // The one form cell keeps its fields for the screen's life: they are filled once here, and
+    // read back into the saved texts whenever the form is checked or a picture changes.
+    const std::shared_ptr<kit::TextField> fields[] = {titltTextField, phoneTextField, placeTextField,
+                                                      timeTextField,  scopeField,     endTimeField};
+    for (std::size_t i = 0; i < 6; ++i) {
+        fields[i]->setText(texts[i]);
+    }
+    mainBodyTextView->setText(texts[kFormDescription]);
     if (entity && entity->image && !entity->image->empty()) {
         auto tile = kit::create<PWMainView>(kit::Rect(0, 0, 58, 58));
         tile->errorReloadImage = true;
@@ -347,16 +355,6 @@ void PublicActivityCon::readTexts() {
 }
 
 void PublicActivityCon::fillForm() {
-    const std::shared_ptr<kit::TextField> fields[] = {titltTextField, phoneTextField, placeTextField,
-                                                      timeTextField,  scopeField,     endTimeField};
-    for (std::size_t i = 0; i < 6; ++i) {
-        if (fields[i] && !fields[i]->isFirstResponder()) {
-            fields[i]->setText(texts[i]);
-        }
-    }
-    if (mainBodyTextView && !mainBodyTextView->isFirstResponder()) {
-        mainBodyTextView->setText(texts[kFormDescription]);
-    }
     updateCounter();
     auto content = formCell_->contentView();
     for (const auto& sub : std::vector<std::shared_ptr<kit::View>>(content->subviews())) {

@@ -650,7 +650,7 @@ void SchoolActivityDatailCon::donClick(const std::string& text, bool isReply) {
     needRelplayComment.reset();
     if (table) {
         table->reloadData();
-        table->scrollToRowAtIndexPath(kit::IndexPath(0, 3), kit::TableViewScrollPosition::Middle, true);
+        table->scrollToRowAtIndexPath(kit::IndexPath(3, 0), kit::TableViewScrollPosition::Middle, true);
     }
     std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
     std::weak_ptr<SchoolActivityEntity> shownFor = schoolActivityEntiy;

@@ -355,7 +355,7 @@ void SchoolActivityMainCon::initFilterView() {
         filterView->setHidden(true);
         view()->addSubview(filterView);
     }
-    filterView->selectIndexPaths = {kit::IndexPath(0, 0), kit::IndexPath(0, 1), kit::IndexPath(0, 2)};
+    filterView->selectIndexPaths = {kit::IndexPath(0, 0), kit::IndexPath(1, 0), kit::IndexPath(2, 0)};
     filterView->del = std::static_pointer_cast<FilterViewSelectDelegate>(sharedAs<SchoolActivityMainCon>());
     filterView->rowDatas.clear();
     for (const auto* names : {&typeDatas->activityTypes, &typeDatas->scopeTypes, &typeDatas->timeTypes}) {

@@ -195,7 +195,7 @@ Reply save(Context& context, const Request& request, bool editing) {
             return restFail(kNotOwner);
         }
         activity = *existing;
-    } else if (auto name = request.firstMissing({"name", "startTime", "endTime"}); !name.empty()) {
+    } else if (auto name = request.firstMissing({"name", "startTime"}); !name.empty()) {
         return restFail(kMissingField + name);
     }
     for (const char* key : {"startTime", "place", "image", "listImage", "scope", "endTime", "name"}) {
@@ -209,7 +209,9 @@ Reply save(Context& context, const Request& request, bool editing) {
     if (!request.field("type").empty()) {
         activity["activityType"] = request.field("type");
     }
-    if (activity.value("startTime", "") > activity.value("endTime", "")) {
+    // The form leaves the end time to the publisher.
+    if (!activity.value("endTime", "").empty() &&
+        activity.value("startTime", "") > activity.value("endTime", "")) {
         return restFail("结束时间不能早于开始时间");
     }
     if (editing) {
