@@ -1,5 +1,6 @@
 #include "kit/host/Host.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -32,6 +33,21 @@ std::string deviceNames() {
 
 } // namespace
 
+double fittingScale(const DeviceScreen& device, double areaWidth, double areaHeight) {
+    // What a window manager's title bar and borders take around the window.
+    constexpr double kFrameWidth = 16, kFrameHeight = 48;
+    const double across = (areaWidth - kFrameWidth) / device.width;
+    const double down = (areaHeight - kFrameHeight) / device.height;
+    const double fit = std::min(across, down);
+    if (!std::isfinite(fit) || !(areaWidth > 0) || !(areaHeight > 0)) {
+        return kDefaultScale;
+    }
+    if (fit >= kDefaultScale) {
+        return kDefaultScale;
+    }
+    return std::max(kMinimumScale, std::floor(fit * 10 + 1e-9) / 10);
+}
+
 const std::vector<DeviceScreen>& deviceScreens() {
     static const std::vector<DeviceScreen> screens = {
         {"320x480", 320, 480, 2},
@@ -57,7 +73,8 @@ std::string usage(const std::string& program) {
            "  --device NAME   the phone screen in points: " +
            deviceNames() +
            "\n"
-           "  --scale N       window pixels per point, 0.5 to 4\n"
+           "  --scale N       window pixels per point, 0.5 to 4 (default: 2, less where the\n"
+           "                  window would not fit the display)\n"
            "  --script FILE   run scripted input (taps, typing, screenshots) and quit\n";
 }
 
@@ -112,7 +129,7 @@ Arguments parseArguments(int argc, const char* const* argv, Options defaults) {
     if (!findDeviceScreen(out.options.device)) {
         return fail("unknown device \"" + out.options.device + "\" (known: " + deviceNames() + ")");
     }
-    if (!(out.options.scale >= kMinimumScale && out.options.scale <= kMaximumScale)) {
+    if (out.options.scale && !(*out.options.scale >= kMinimumScale && *out.options.scale <= kMaximumScale)) {
         return fail("the scale must be from 0.5 to 4");
     }
     return out;

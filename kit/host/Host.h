@@ -10,13 +10,18 @@
 //    work (from any thread) and for the next timer, and the window draws again after each turn
 //    that ran work, after input, and every frame while something moves.
 //
+// In a session without a bus (a bare X server, a container, Broadway) the host asks for no keyring
+// (the secrets stay in the sandbox's file) and no accessibility bus, and GLib's notices about the
+// missing desktop services stay out of the terminal; real warnings and errors still show.
+//
 // The app's main sets up the bundle, the sandbox, the settings and the application's delegate,
 // then calls run(), which launches the application once a display is open and returns the exit
 // code when the window closes.
 //
 // Command line (over the defaults given in Options):
 //   --device NAME    the phone screen: 320x480, 320x568, 375x667 (default) or 414x736
-//   --scale N        window pixels per point, 0.5 to 4 (default 2)
+//   --scale N        window pixels per point, 0.5 to 4 (default 2, or the largest that lets the
+//                    window fit the display's work area when 2 does not)
 //   --script FILE    scripted input (kit/host/Script.h), for tests; the exit code says whether
 //                    every step ran
 //   --help           the usage
@@ -26,6 +31,7 @@
 #include "kit/foundation/Value.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,8 +52,8 @@ const DeviceScreen* findDeviceScreen(const std::string& name);
 
 struct Options {
     std::string device = "375x667";
-    // Window pixels per point.
-    double scale = 2;
+    // Window pixels per point; empty: chosen to fit the display (fittingScale).
+    std::optional<double> scale;
     // Scripted input, or empty.
     std::filesystem::path script;
     // Handed to Application::launch.
@@ -60,6 +66,12 @@ struct Arguments {
     bool help = false;
     std::string error;
 };
+// The window's scale when none is given: the default 2 where the window fits the display's work
+// area (in pixels, room left for the window's title bar), else the largest tenth that fits, never
+// below 0.5. An unknown area (zero or not a number) keeps 2.
+inline constexpr double kDefaultScale = 2;
+double fittingScale(const DeviceScreen& device, double areaWidth, double areaHeight);
+
 Arguments parseArguments(int argc, const char* const* argv, Options defaults = {});
 std::string usage(const std::string& program);
 

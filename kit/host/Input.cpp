@@ -3,9 +3,11 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Responder.h"
+#include "kit/ui/ShownScreen.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
@@ -26,41 +28,35 @@ void touch(TouchPhase phase, Point point) {
     Application::shared().sendTouch(phase, point);
 }
 
-// The navigation controller whose bar shows on top of the key window: through presented screens,
-// the selected tab and the top of each stack.
-std::shared_ptr<NavigationController> visibleNavigationController() {
-    auto window = Application::shared().keyWindow();
-    std::shared_ptr<ViewController> controller = window ? window->rootViewController() : nullptr;
-    std::shared_ptr<NavigationController> navigation;
-    for (int depth = 0; controller && depth < 64; ++depth) {
-        if (auto presented = controller->presentedViewController()) {
-            controller = presented;
-            navigation.reset(); // a presented screen covers the bars below it
-            continue;
-        }
-        if (auto stack = std::dynamic_pointer_cast<NavigationController>(controller)) {
-            navigation = stack;
-            controller = stack->topViewController();
-            continue;
-        }
-        if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller)) {
-            controller = tabs->selectedViewController();
-            continue;
-        }
-        break;
+// Typed text for an input's own view: a pad that takes keys gets it one character at a time;
+// other views (pickers) take no text.
+bool typeIntoInputView(const std::shared_ptr<View>& inputView, const std::string& text) {
+    auto keys = std::dynamic_pointer_cast<KeyInput>(inputView);
+    if (!keys) {
+        return false;
     }
-    return navigation;
+    bool all = true;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xF0) {
+            length = 4;
+        } else if (lead >= 0xE0) {
+            length = 3;
+        } else if (lead >= 0xC0) {
+            length = 2;
+        }
+        all = keys->insertKeyText(text.substr(i, length)) && all;
+        i += length;
+    }
+    return all;
 }
 
 // The point on screen at the centre of a view.
 Point screenCentre(const View& view) {
     Rect b = view.bounds();
-    Point p = view.convertPointTo({b.midX(), b.midY()}, nullptr);
-    if (auto window = view.window()) {
-        Rect f = window->frame();
-        p = {p.x + f.x(), p.y + f.y()};
-    }
-    return p;
+    // Views convert to the screen through their window's frame.
+    return view.convertPointTo({b.midX(), b.midY()}, nullptr);
 }
 
 // Whether a touch at the point would start in the view or one of its subviews.
@@ -161,10 +157,19 @@ bool Input::insertText(const std::string& text) {
         return false;
     }
     auto responder = Responder::currentFirstResponder();
-    if (auto field = std::dynamic_pointer_cast<TextField>(responder); field && field->isEditing()) {
+    auto field = std::dynamic_pointer_cast<TextField>(responder);
+    auto view = std::dynamic_pointer_cast<TextView>(responder);
+    // An input with a view of its own (a pad, a picker) takes no keyboard: keys reach the pad.
+    if (field && field->isEditing() && field->inputView()) {
+        return typeIntoInputView(field->inputView(), text);
+    }
+    if (view && view->isEditing() && view->inputView()) {
+        return typeIntoInputView(view->inputView(), text);
+    }
+    if (field && field->isEditing()) {
         return field->insertText(text);
     }
-    if (auto view = std::dynamic_pointer_cast<TextView>(responder); view && view->isEditing()) {
+    if (view && view->isEditing()) {
         return view->insertText(text);
     }
     return false;
@@ -180,8 +185,13 @@ bool Input::pressKey(Key key) {
     if (textView && !textView->isEditing()) {
         textView.reset();
     }
+    std::shared_ptr<View> ownView = field ? field->inputView() : textView ? textView->inputView() : nullptr;
     switch (key) {
     case Key::Backspace:
+        if (ownView) {
+            auto keys = std::dynamic_pointer_cast<KeyInput>(ownView);
+            return keys && keys->deleteKeyBackward();
+        }
         return field ? field->deleteBackward() : (textView && textView->deleteBackward());
     case Key::Return:
         return field ? field->pressReturn() : (textView && textView->insertText("\n"));
@@ -189,10 +199,14 @@ bool Input::pressKey(Key key) {
         if (pointerDown_ || wheelDown_) {
             return false;
         }
-        auto navigation = visibleNavigationController();
-        if (!navigation || navigation->viewControllers().size() < 2 || navigation->isNavigationBarHidden() ||
-            navigation->isTransitioning()) {
+        const auto shown = shownScreen();
+        const auto& navigation = shown.navigation;
+        if (navigation && navigation->isTransitioning()) {
             return false;
+        }
+        if (!navigation || navigation->viewControllers().size() < 2 || navigation->isNavigationBarHidden()) {
+            // No bar shows the way back: a screen drawing its own inside its content takes the key.
+            return shown.screen && shown.screen->goBackByKey();
         }
         const auto& bar = navigation->navigationBar();
         std::shared_ptr<View> back;
@@ -232,11 +246,7 @@ std::optional<Rect> Input::editingInputFrame() const {
     if (!input) {
         return std::nullopt;
     }
-    Rect frame = input->convertRectTo(input->bounds(), nullptr);
-    if (auto window = input->window()) {
-        frame = frame.offsetBy(window->frame().x(), window->frame().y());
-    }
-    return frame;
+    return input->convertRectTo(input->bounds(), nullptr);
 }
 
 } // namespace kit::host

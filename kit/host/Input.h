@@ -12,7 +12,9 @@
 //  - Text (typed keys, the input method's commits) goes into the text input that is editing
 //    through insertText, which asks its delegate character by character in UTF-16 ranges;
 //    Backspace deletes backward; Return asks a text field's delegate (textFieldShouldReturn) and
-//    types a line break into a text view.
+//    types a line break into a text view. An input with an input view of its own takes no typed
+//    text: typed characters and Backspace go to that view when it takes keys (kit::KeyInput, a
+//    digit pad), and nowhere otherwise (a picker is spun with the mouse).
 //  - Escape taps the back control of the navigation bar on screen (the bar's back button, else
 //    the first control among the left items of a pushed screen), where a tap at its centre would
 //    reach it; nothing otherwise.

@@ -3,8 +3,10 @@
 #if PELLAK_WEBKIT
 
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/Sandbox.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
+#include "kit/web/WebFileAccess.h"
 #include "kit/web/WebView.h"
 
 #include <gtk/gtk.h>
@@ -14,7 +16,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kit::host {
@@ -27,11 +31,124 @@ struct HostState {
     GtkWidget* overlay = nullptr;
     ScreenMapping mapping;
     std::vector<WebKitEngine*> engines;
+    // The rule that keeps pages' pictures, scripts and style sheets inside the app's folder;
+    // compiled once, on the first web view.
+    WebKitUserContentFilter* fileFilter = nullptr;
+    bool fileFilterAsked = false;
+    bool fileFilterSettled = false;
 };
 
+// Never destroyed: web views may still go at exit after static objects have.
 HostState& state() {
-    static HostState s;
-    return s;
+    static HostState* s = new HostState;
+    return *s;
+}
+
+void addFileFilter(WebKitWebView* web) {
+    if (state().fileFilter) {
+        webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(web),
+                                               state().fileFilter);
+    }
+}
+
+// A folder path as it stands in a "file:" address, written as a content rule's pattern: the bytes
+// an address escapes are escaped, and every character a pattern gives a meaning is quoted.
+std::string folderPattern(const std::string& folder) {
+    static const std::string escapedInAddresses = " \"<>`#?{}%";
+    static const std::string special = ".*+?()[]{}^$|\\/";
+    std::string out;
+    for (unsigned char c : folder) {
+        if (c >= 0x80 || c < 0x20 || escapedInAddresses.find(static_cast<char>(c)) != std::string::npos) {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", c);
+            out += escape;
+        } else if (special.find(static_cast<char>(c)) != std::string::npos) {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// A JSON string literal of a text made of printable ASCII.
+std::string jsonText(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Gives the rule to every web view made before it was ready.
+void fileFilterReady();
+
+// Navigations are judged one by one (decide-policy); what a page loads into itself is not, so a
+// content rule blocks every "file:" picture, script, style sheet, font and media load outside the
+// folder the app names (a page of the package loading "file:///etc/..." gets nothing).
+void askForFileFilter() {
+    if (state().fileFilterAsked) {
+        return;
+    }
+    state().fileFilterAsked = true;
+    const std::string types =
+        R"("resource-type": ["image", "style-sheet", "script", "font", "raw", "svg-document", "media"])";
+    std::string rules =
+        R"([{"trigger": {"url-filter": "^file:", )" + types + R"(}, "action": {"type": "block"}})";
+    if (auto folder = WebFileAccess::folder()) {
+        std::error_code ec;
+        std::vector<std::string> forms = {*folder};
+        const auto real = std::filesystem::weakly_canonical(*folder, ec).string();
+        if (!ec && real != *folder) {
+            forms.push_back(real);
+        }
+        for (const auto& form : forms) {
+            std::string path = form;
+            while (path.size() > 1 && path.back() == '/') {
+                path.pop_back();
+            }
+            rules += R"(, {"trigger": {"url-filter": )" + jsonText("^file://" + folderPattern(path) + "/") +
+                     ", " + types + R"(}, "action": {"type": "ignore-previous-rules"}})";
+        }
+    }
+    rules += "]";
+    const std::string storage = (Sandbox::caches() / "WebContentRules").string();
+    WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(storage.c_str());
+    GBytes* source = g_bytes_new(rules.data(), rules.size());
+    webkit_user_content_filter_store_save(
+        store, "app-files", source, nullptr,
+        [](GObject* object, GAsyncResult* result, gpointer) {
+            GError* error = nullptr;
+            WebKitUserContentFilter* filter = webkit_user_content_filter_store_save_finish(
+                WEBKIT_USER_CONTENT_FILTER_STORE(object), result, &error);
+            state().fileFilterSettled = true;
+            if (!filter) {
+                std::fprintf(stderr, "web view: the rule for local files could not be made: %s\n",
+                             error ? error->message : "unknown error");
+                if (error) {
+                    g_error_free(error);
+                }
+                g_object_unref(object);
+                return;
+            }
+            state().fileFilter = filter;
+            fileFilterReady();
+            g_object_unref(object);
+        },
+        nullptr);
+    g_bytes_unref(source);
+    // The first page must not load before the rule holds: wait for it here, a bounded time (it
+    // takes milliseconds).
+    const double deadline = Clock::current().monotonic() + kScriptWaitSeconds;
+    while (!state().fileFilterSettled && Clock::current().monotonic() < deadline) {
+        if (!g_main_context_iteration(g_main_context_default(), FALSE)) {
+            g_usleep(1000);
+        }
+    }
 }
 
 WebViewNavigationType navigationType(WebKitNavigationType type) {
@@ -73,6 +190,12 @@ public:
         gtk_widget_set_halign(widget_, GTK_ALIGN_START);
         gtk_widget_set_valign(widget_, GTK_ALIGN_START);
         gtk_widget_set_visible(widget_, FALSE);
+        // Pages of the app's folder reach no other file or site through scripts.
+        WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget_));
+        webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+        webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+        askForFileFilter();
+        addFileFilter(WEBKIT_WEB_VIEW(widget_));
         g_signal_connect(widget_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
         g_signal_connect(widget_, "load-changed", G_CALLBACK(onLoadChanged), this);
         g_signal_connect(widget_, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -160,6 +283,8 @@ public:
 
     void viewGeometryChanged() override { place(); }
 
+    void filterReady() { addFileFilter(web()); }
+
     void place() {
         if (!onScreen(view_) || !state().mapping.toWindow) {
             gtk_widget_set_visible(widget_, FALSE);
@@ -216,12 +341,18 @@ private:
         }
     }
 
+    // The engine's own error page (English, with no way back into the app) is never shown: the
+    // page before stays, and the app tells the failure in its own words. A load cancelled by the
+    // next one, or by the app, is no failure.
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError* error, gpointer data) {
         auto* self = static_cast<WebKitEngine*>(data);
         self->failed_ = true;
+        if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+            return TRUE;
+        }
         self->client_.engineDidFailLoad(Error::withDescription("WebKitErrorDomain", error ? error->code : 0,
                                                                error ? error->message : ""));
-        return FALSE;
+        return TRUE;
     }
 
     static void onTitle(GObject*, GParamSpec*, gpointer data) {
@@ -238,6 +369,12 @@ private:
     GtkWidget* widget_ = nullptr;
     bool failed_ = false;
 };
+
+void fileFilterReady() {
+    for (WebKitEngine* engine : state().engines) {
+        engine->filterReady();
+    }
+}
 
 } // namespace
 

@@ -20,6 +20,9 @@
 #include <cairo.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +31,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace kit::host {
@@ -91,8 +96,8 @@ public:
         });
 
         area_ = gtk_drawing_area_new();
-        gtk_widget_set_size_request(area_, static_cast<int>(std::lround(device_.width * options_.scale)),
-                                    static_cast<int>(std::lround(device_.height * options_.scale)));
+        gtk_widget_set_size_request(area_, static_cast<int>(std::lround(device_.width * scale())),
+                                    static_cast<int>(std::lround(device_.height * scale())));
         gtk_widget_set_focusable(area_, TRUE);
         gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area_), onDraw, this, nullptr);
         // Browser widgets lie over the drawing area, each over its web view's frame.
@@ -163,6 +168,8 @@ public:
     }
 
 private:
+    double scale() const { return options_.scale.value_or(kDefaultScale); }
+
     // ---- Drawing -------------------------------------------------------------------------------
 
     void queueDraw() {
@@ -173,7 +180,7 @@ private:
     // Where the phone's screen sits in the drawing area: window pixels per point and the offset.
     void placeScreen(int width, int height) {
         double fit = std::min(width / device_.width, height / device_.height);
-        pixelsPerPoint_ = fit > 0 && std::isfinite(fit) ? fit : options_.scale;
+        pixelsPerPoint_ = fit > 0 && std::isfinite(fit) ? fit : scale();
         originX_ = std::floor((width - device_.width * pixelsPerPoint_) / 2);
         originY_ = std::floor((height - device_.height * pixelsPerPoint_) / 2);
     }
@@ -548,6 +555,60 @@ private:
     int exitCode_ = ExitNormal;
 };
 
+// Whether a session bus can be reached without starting one: its address is set, or the user's
+// runtime folder holds its socket.
+bool hasSessionBus() {
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) {
+        return true;
+    }
+    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+    std::error_code error;
+    return runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
+}
+
+// GLib's log without the notices about desktop services a session without a bus does not have;
+// everything else (criticals, errors, other warnings) as GLib writes it.
+GLogWriterOutput quietWriter(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+    if (!(level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL))) {
+        for (gsize i = 0; i < count; ++i) {
+            if (std::string_view(fields[i].key) != "MESSAGE" || fields[i].length != -1 || !fields[i].value) {
+                continue;
+            }
+            const std::string_view message(static_cast<const char*>(fields[i].value));
+            for (std::string_view notice :
+                 {"session bus", "accessibility bus", "dbus-launch", "GSettings backend"}) {
+                if (message.find(notice) != std::string_view::npos) {
+                    return G_LOG_WRITER_HANDLED;
+                }
+            }
+        }
+    }
+    return g_log_writer_default(level, fields, count, data);
+}
+
+// The scale that lets the window fit the work area of the display's first monitor (on X11 without
+// the panels; elsewhere the whole monitor).
+double displayScale(const DeviceScreen& device) {
+    GdkDisplay* display = gdk_display_get_default();
+    GListModel* monitors = display ? gdk_display_get_monitors(display) : nullptr;
+    auto* monitor = monitors ? static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0)) : nullptr;
+    if (!monitor) {
+        return kDefaultScale;
+    }
+    GdkRectangle area{};
+#ifdef GDK_WINDOWING_X11
+    if (GDK_IS_X11_DISPLAY(display)) {
+        gdk_x11_monitor_get_workarea(monitor, &area);
+    } else
+#endif
+    {
+        gdk_monitor_get_geometry(monitor, &area);
+    }
+    g_object_unref(monitor);
+    return fittingScale(device, area.width, area.height);
+}
+
 } // namespace
 
 int run(int argc, char** argv, Options defaults) {
@@ -562,7 +623,7 @@ int run(int argc, char** argv, Options defaults) {
         std::printf("%s", usage(program).c_str());
         return ExitNormal;
     }
-    const Options& options = arguments.options;
+    Options& options = arguments.options;
     std::vector<Step> steps;
     if (!options.script.empty()) {
         Script script = readScript(options.script);
@@ -576,6 +637,14 @@ int run(int argc, char** argv, Options defaults) {
     const DeviceScreen* device = findDeviceScreen(options.device);
 
     g_set_prgname(program.c_str());
+    // Without a session bus (a bare X server, a container, a browser's display) the desktop's
+    // services are simply not there: no keyring, no accessibility bus, no settings portal. That is
+    // no error, so GTK is not asked for them and its notices about them stay out of the terminal.
+    const bool sessionBus = hasSessionBus();
+    if (!sessionBus) {
+        g_setenv("GTK_A11Y", "none", FALSE);
+        g_log_set_writer_func(quietWriter, nullptr, nullptr);
+    }
     if (!gtk_init_check()) {
         std::fprintf(
             stderr,
@@ -587,9 +656,13 @@ int run(int argc, char** argv, Options defaults) {
         return ExitNoDisplay;
     }
 
+    if (!options.scale) {
+        options.scale = displayScale(*device);
+    }
+
     // The desktop's keyring keeps the secrets from the app's first read on; a scripted run (a
     // test's) keeps them in its sandbox's file.
-    if (options.script.empty()) {
+    if (options.script.empty() && sessionBus) {
         installSecretServiceStore();
     }
 

@@ -262,6 +262,8 @@ void drawTextField(Pass& pass, View& view, const Presentation& p) {
     LineStyle style;
     style.alignment = field.textAlignment();
     double textWidth = 0;
+    double scrolled = 0;
+    double caretX = 0;
     std::string shown;
     if (field.showsPlaceholder()) {
         const std::string& placeholder = *field.placeholder();
@@ -272,12 +274,37 @@ void drawTextField(Pass& pass, View& view, const Presentation& p) {
         shown = field.displayText();
         style.font = fittingFont(field, shown, textRect.width());
         style.color = field.isEnabled() ? field.textColor() : field.textColor().withAlpha(0.5);
-        textWidth = drawLineCentered(pass, shown, textRect, style);
+        if (editing) {
+            // Text longer than the field scrolls so the insertion point stays in sight.
+            const std::string prefix = kit::text::substringTo16(field.text(), field.selectedRange().location);
+            const double full = TextMeasurer::current()->width(shown, style.font);
+            caretX = TextMeasurer::current()->width(
+                field.isSecureTextEntry() ? textediting::bullets(prefix) : prefix, style.font);
+            scrolled = TextField::caretScrollOffset(caretX, full, textRect.width());
+            if (scrolled > 0) {
+                cairo_save(cr);
+                cairo_rectangle(cr, textRect.x(), textRect.y(), textRect.width(), textRect.height());
+                cairo_clip(cr);
+                LineStyle left = style;
+                left.alignment = TextAlignment::Left;
+                drawLineCentered(
+                    pass, shown,
+                    Rect(textRect.minX() - scrolled, textRect.minY(), full + 1, textRect.height()), left);
+                cairo_restore(cr);
+            }
+        }
+        if (scrolled <= 0) {
+            textWidth = drawLineCentered(pass, shown, textRect, style);
+        }
     }
     if (field.isClearButtonVisible()) {
         drawClearButton(pass, field.clearButtonRectForBounds(b));
     }
-    if (editing) {
+    if (editing && scrolled > 0) {
+        const double h = style.font.lineHeight();
+        fill(cr, Rect(textRect.minX() - scrolled + caretX, textRect.midY() - h / 2, TextField::caretWidth, h),
+             0, view.tintColor);
+    } else if (editing) {
         // The insertion point at the selection's start.
         std::string before;
         if (!shown.empty()) {
@@ -647,7 +674,9 @@ void drawDatePicker(Pass& pass, View& view, const Presentation& p) {
     case DatePickerMode::Date:
         wheels.push_back({year, 1, 9999, [&](long long v) { return std::to_string(v) + suffix("年"); }});
         wheels.push_back({month, 1, 12, [&](long long v) { return std::to_string(v) + suffix("月"); }});
-        wheels.push_back({day, 1, 31, [&](long long v) { return std::to_string(v) + suffix("日"); }});
+        // The day wheel goes round the days of the shown month.
+        wheels.push_back({day, 1, std::max(1, picker.calendar().rangeOfDaysInMonth(picker.date()).count),
+                          [&](long long v) { return std::to_string(v) + suffix("日"); }});
         break;
     case DatePickerMode::DateAndTime:
         wheels.push_back({day, 1, 31, [&, month](long long v) {

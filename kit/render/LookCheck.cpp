@@ -39,11 +39,14 @@ std::string rectText(const Rect& r) {
     return number(r.x()) + "," + number(r.y()) + " " + number(r.width()) + "x" + number(r.height());
 }
 
-// The class name of the screen whose view holds view (itself included), or "".
+// The class name of the screen whose view holds view (itself included), or "": for a view of a
+// navigation stack's own (its bar), the screen on top of the stack.
 std::string screenOf(const View* view) {
     for (int depth = 0; view && depth < kDeepest; ++depth) {
         if (auto controller = view->viewController()) {
-            return controller->className();
+            auto stack = std::dynamic_pointer_cast<NavigationController>(controller);
+            auto top = stack ? stack->topViewController() : nullptr;
+            return top ? top->className() : controller->className();
         }
         auto parent = view->superview();
         view = parent.get();
@@ -98,6 +101,40 @@ bool showsWayBack(const View& view, const LookRecord& record, int depth = 0) {
                        [&](const auto& sub) { return sub && showsWayBack(*sub, record, depth + 1); });
 }
 
+// Whether a screen that hides its stack's bar draws a bar of its own in its top band: a control at
+// the band's left end (its way back) and, right of it, a text, picture or control (its title).
+bool drawsOwnBar(const std::shared_ptr<View>& screenView, const LookRecord& record) {
+    constexpr double kBand = 70;
+    constexpr double kBackEnd = 60;
+    bool back = false;
+    bool title = false;
+    std::deque<std::pair<const View*, int>> pending{{screenView.get(), 0}};
+    while (!pending.empty()) {
+        auto [view, depth] = pending.front();
+        pending.pop_front();
+        if (!record.drawn.count(view) || depth > kDeepest) {
+            continue;
+        }
+        if (view != screenView.get()) {
+            const Rect place = placeOf(*view, screenView);
+            if (place.maxY() <= kBand && place.width() > 0) {
+                const bool control = dynamic_cast<const Control*>(view) != nullptr;
+                if (control && place.minX() < kBackEnd && place.width() <= kBackEnd + 20) {
+                    back = true;
+                } else if (place.minX() >= kBackEnd / 2 && (control || showsTitle(*view, record))) {
+                    title = true;
+                }
+            }
+        }
+        for (const auto& sub : view->subviews()) {
+            if (sub) {
+                pending.emplace_back(sub.get(), depth + 1);
+            }
+        }
+    }
+    return back && title;
+}
+
 void checkStacks(const LookRecord& record, const std::shared_ptr<View>& root, std::vector<LookProblem>& out) {
     for (const View* view : record.drawn) {
         auto stack = std::dynamic_pointer_cast<NavigationController>(view->viewController());
@@ -109,6 +146,9 @@ void checkStacks(const LookRecord& record, const std::shared_ptr<View>& root, st
         std::vector<std::string> missing;
         const bool barDrawn = bar && !stack->isNavigationBarHidden() && record.drawn.count(bar.get());
         if (!barDrawn) {
+            if (top && top->viewIfLoaded() && drawsOwnBar(top->viewIfLoaded(), record)) {
+                continue;
+            }
             missing = {"bar", "title", "back arrow"};
         } else {
             auto title = bar->currentTitleView();

@@ -54,7 +54,7 @@ void ImageLoad::cancel() {
         return;
     }
     cancelled_ = true;
-    if (auto operation = std::dynamic_pointer_cast<Operation>(operation_)) {
+    if (auto operation = std::dynamic_pointer_cast<Operation>(operation_.lock())) {
         operation_.reset();
         operation->cancel();
     }

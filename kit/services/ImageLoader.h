@@ -42,7 +42,9 @@ private:
     friend class ImageLoader;
     bool cancelled_ = false;
     bool finished_ = false;
-    std::shared_ptr<Object> operation_;
+    // Weak: the exchange keeps itself alive while it runs, and its blocks keep the load; a strong
+    // link back would hold both forever when an exchange is dropped without its completion.
+    std::weak_ptr<Object> operation_;
 };
 
 class ImageLoader {

@@ -6,11 +6,19 @@
 // user's spin (pickDate, as the host or a test drives it) snaps the minutes down to
 // minuteInterval, keeps the limits and sends ValueChanged when the date changed. The wheels show
 // the date in the picker's time zone (the default zone unless set) and locale.
+//
+// The wheels, left to right, equally wide: year, month, day (Date); day, hour, minute
+// (DateAndTime); hour, minute (Time); hours, minutes (CountDownTimer). Touches spin them
+// (kit/ui/WheelSpin.h): a drag turns the wheel under the finger, a tap on a row above or
+// below the middle turns it to that row. Months, days of the month, hours and minutes go round;
+// years and the days of DateAndTime go on. What a spin ends on is picked as pickDate does (a
+// count-down duration alike), with ValueChanged when it changed.
 
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/Date.h"
 #include "kit/foundation/TimeZone.h"
 #include "kit/ui/Control.h"
+#include "kit/ui/WheelSpin.h"
 
 #include <optional>
 #include <string>
@@ -51,10 +59,32 @@ public:
     Calendar calendar() const;
     DateComponents displayedComponents() const;
 
+    static constexpr double wheelRowHeight = 32;
+    int numberOfWheels() const;
+    // The user's turn of a wheel by some rows (positive: later).
+    void spinWheel(int wheel, int rows);
+
     Size sizeThatFits(Size size) const override;
+
+    void touchesBegan(const std::vector<Touch>& touches) override;
+    void touchesMoved(const std::vector<Touch>& touches) override;
+    void touchesEnded(const std::vector<Touch>& touches) override;
+    void touchesCancelled(const std::vector<Touch>& touches) override;
 
 private:
     Date clamped(Date date) const;
+    // The date a wheel turned by some rows shows, from a date.
+    Date spun(Date from, int wheel, int rows) const;
+    double spunCountDown(double from, int wheel, int rows) const;
+    int interval() const;
+    int wheelAtX(double x) const;
+    // Shows a turn in progress without telling anyone.
+    void showTurn(int wheel, int rows);
+    void finishSpin(const std::vector<Touch>& touches);
+
+    detail::WheelSpin spin_;
+    Date spinStartDate_;
+    double spinStartCountDown_ = 0;
 
     DatePickerMode mode_ = DatePickerMode::DateAndTime;
     Date date_;

@@ -2,8 +2,10 @@
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/View.h"
+#include "kit/ui/Window.h"
 
 #include <sstream>
 
@@ -20,6 +22,16 @@ Rect offscreen(double height) {
     const Rect screen = Screen::main().bounds();
     return {0, screen.height(), screen.width(), height};
 }
+
+// The window of the input's views: only its views take touches, never the backdrop between them.
+class InputViewWindow : public Window {
+public:
+    using Window::Window;
+    std::shared_ptr<View> hitTest(Point point) override {
+        auto hit = Window::hitTest(point);
+        return hit.get() == this ? nullptr : hit;
+    }
+};
 } // namespace
 
 Value RectValue::make(const Rect& rect) {
@@ -39,12 +51,15 @@ Rect rectValue(const Value& value) {
 }
 
 Keyboard& Keyboard::shared() {
-    static Keyboard keyboard;
-    return keyboard;
+    // Never destroyed: its window must not go after the application it was on.
+    static auto* keyboard = new Keyboard();
+    return *keyboard;
 }
 
 void Keyboard::reset() {
     Keyboard& k = shared();
+    k.hideInputViews();
+    k.inputWindow_.reset();
     ++k.generation_;
     k.visible_ = false;
     k.frame_ = {};
@@ -96,8 +111,65 @@ void Keyboard::inputDidBeginEditing(const std::shared_ptr<View>& input, const Te
     frame_ = end;
     activeInput_ = input;
     hidePending_ = false;
+    showInputViews(traits, end);
     post(KeyboardWillShowNotification, begin, end);
     scheduleDid(KeyboardDidShowNotification, begin, end);
+}
+
+std::shared_ptr<Window> Keyboard::inputViewWindow() const {
+    return inputWindow_ && !inputWindow_->isHidden() ? inputWindow_ : nullptr;
+}
+
+Color Keyboard::backdropColor() {
+    return Color(0.82, 0.84, 0.86);
+}
+
+void Keyboard::showInputViews(const TextInput& input, const Rect& frame) {
+    hideInputViews();
+    auto inputView = input.inputView();
+    auto accessory = input.inputAccessoryView();
+    if (!inputView && !accessory) {
+        return;
+    }
+    if (!inputWindow_) {
+        inputWindow_ = create<InputViewWindow>(frame);
+        inputWindow_->setWindowLevel(WindowLevelInputViews);
+    }
+    inputWindow_->setFrame(frame);
+    inputWindow_->setBackgroundColor(inputView ? backdropColor() : Color::clearColor());
+    double y = 0;
+    for (const auto& view : {accessory, inputView}) {
+        if (!view) {
+            continue;
+        }
+        // As wide as the screen unless the view has a width of its own.
+        const Rect own = view->frame();
+        view->setFrame({0, y, own.width() > 0 ? own.width() : frame.width(), own.height()});
+        const double height = own.height();
+        inputWindow_->addSubview(view);
+        placed_.push_back(view);
+        y += height;
+    }
+    if (!inputView) {
+        // Only the bar shows; the keyboard under it is the desktop's.
+        inputWindow_->setFrame({frame.x(), frame.y(), frame.width(), y});
+    }
+    inputWindow_->setHidden(false);
+    // After Application::reset the window may be off the list while not hidden.
+    Application::shared().addWindow(inputWindow_);
+}
+
+void Keyboard::hideInputViews() {
+    for (const auto& weak : placed_) {
+        auto view = weak.lock();
+        if (view && inputWindow_ && view->superview() == inputWindow_) {
+            view->removeFromSuperview();
+        }
+    }
+    placed_.clear();
+    if (inputWindow_) {
+        inputWindow_->setHidden(true);
+    }
 }
 
 void Keyboard::inputDidEndEditing(const std::shared_ptr<View>& input) {
@@ -119,6 +191,7 @@ void Keyboard::hide() {
     const Rect end = offscreen(frame_.height());
     visible_ = false;
     activeInput_.reset();
+    hideInputViews();
     post(KeyboardWillHideNotification, begin, end);
     scheduleDid(KeyboardDidHideNotification, begin, end);
 }

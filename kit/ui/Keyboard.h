@@ -17,17 +17,30 @@
 // kit::rectValue(userInfo.get(key)). The shown frame spans the screen's width at its bottom,
 // 216 points high, or as high as the input's inputView when it has one; an input accessory view
 // adds its height on top. Hidden, the keyboard sits just below the screen.
+//
+// An input's own views are drawn and touched where the keyboard is: while an input with an
+// inputView or an inputAccessoryView edits, they stand in the input-view window (level
+// WindowLevelInputViews, above the app's windows and below the status bar and alerts), which
+// spans the keyboard's frame on the keyboard's backdrop: the accessory on top, the input view
+// under it, each at the left edge (as wide as the screen when it has no width of its own). Without an input
+// view only the accessory shows, over the (undrawn) keyboard. The window is never the key window, and leaves
+// the screen when the keyboard goes down.
 
 #include "kit/foundation/Object.h"
 #include "kit/foundation/Value.h"
+#include "kit/graphics/Color.h"
 #include "kit/graphics/Geometry.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kit {
 
 class View;
+class Window;
+
+inline constexpr double WindowLevelInputViews = 999;
 
 inline constexpr const char* KeyboardWillShowNotification = "UIKeyboardWillShowNotification";
 inline constexpr const char* KeyboardDidShowNotification = "UIKeyboardDidShowNotification";
@@ -61,6 +74,15 @@ public:
     virtual std::shared_ptr<View> inputAccessoryView() const = 0;
 };
 
+// An input view that takes the desktop's keys in place of its text input (a digit pad): typed
+// text and Backspace go to it while its input edits. Each answers whether it took the key.
+class KeyInput {
+public:
+    virtual ~KeyInput() = default;
+    virtual bool insertKeyText(const std::string& text) = 0;
+    virtual bool deleteKeyBackward() = 0;
+};
+
 class Keyboard {
 public:
     static constexpr double defaultHeight = 216;
@@ -78,6 +100,10 @@ public:
     static Rect frameFor(const TextInput& input);
     // The input the keyboard serves now, or nothing.
     std::shared_ptr<View> activeInput() const { return activeInput_.lock(); }
+    // The window showing the active input's own views, or nothing while none shows.
+    std::shared_ptr<Window> inputViewWindow() const;
+    // The backdrop behind the input's views.
+    static Color backdropColor();
 
     // Called by text inputs as they become and stop being first responder.
     void inputDidBeginEditing(const std::shared_ptr<View>& input, const TextInput& traits);
@@ -98,6 +124,8 @@ private:
     void post(const char* name, const Rect& begin, const Rect& end);
     void hide();
     void scheduleDid(const char* name, const Rect& begin, const Rect& end);
+    void showInputViews(const TextInput& input, const Rect& frame);
+    void hideInputViews();
 
     bool visible_ = false;
     Rect frame_;
@@ -105,6 +133,9 @@ private:
     unsigned generation_ = 0;
     int handOverDepth_ = 0;
     bool hidePending_ = false;
+    std::shared_ptr<Window> inputWindow_;
+    // The views placed in the window (taken out again when it goes).
+    std::vector<std::weak_ptr<View>> placed_;
 };
 
 // The keyboard manager component: flags the app switches on and off around its own input bars.

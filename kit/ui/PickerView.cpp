@@ -128,6 +128,71 @@ double PickerView::widthForComponent(int component) const {
     return n > 0 ? bounds().width() / n : 0;
 }
 
+int PickerView::componentAtX(double x) const {
+    double left = bounds().minX();
+    const int components = numberOfComponents();
+    for (int c = 0; c < components; ++c) {
+        const double right = left + widthForComponent(c);
+        if (x >= left && x < right) {
+            return c;
+        }
+        left = right;
+    }
+    return -1;
+}
+
+void PickerView::touchesBegan(const std::vector<Touch>& touches) {
+    if (touches.empty()) {
+        return;
+    }
+    const Point at = touches.front().locationIn(sharedAs<View>());
+    const int component = componentAtX(at.x);
+    spin_.begin(numberOfRowsInComponent(component) > 0 ? component : -1, at);
+    spinStartRow_ = selectedRowInComponent(component);
+}
+
+void PickerView::touchesMoved(const std::vector<Touch>& touches) {
+    if (!spin_.active || touches.empty()) {
+        return;
+    }
+    const Point at = touches.front().locationIn(sharedAs<View>());
+    const int turned = spin_.rowsTurned(at, rowHeightForComponent(spin_.wheel));
+    if (spin_.moved) {
+        // The wheel follows the finger; the delegate hears where it stops.
+        selectRow(spinStartRow_ + turned, spin_.wheel);
+    }
+}
+
+void PickerView::touchesEnded(const std::vector<Touch>& touches) {
+    if (!spin_.active) {
+        return;
+    }
+    spin_.active = false;
+    const int component = spin_.wheel;
+    int row = selectedRowInComponent(component);
+    if (!spin_.moved && !touches.empty()) {
+        const Point at = touches.front().locationIn(sharedAs<View>());
+        row = spinStartRow_ +
+              detail::WheelSpin::rowsFromMiddle(at, bounds().midY(), rowHeightForComponent(component));
+    }
+    selectRow(spinStartRow_, component);
+    if (clampRow(row, component) != spinStartRow_) {
+        pickRow(row, component);
+    }
+}
+
+void PickerView::touchesCancelled(const std::vector<Touch>& touches) {
+    if (!spin_.active) {
+        return;
+    }
+    if (spin_.moved) {
+        // A turn of the mouse wheel ends this way: it stays where it was turned to.
+        touchesEnded(touches);
+        return;
+    }
+    spin_.active = false;
+}
+
 Size PickerView::sizeThatFits(Size size) const {
     return {size.width > 0 ? size.width : Screen::main().size().width, defaultHeight};
 }

@@ -6,8 +6,13 @@
 // reloadComponent. Selecting in code (selectRow) tells nobody; a user's spin (pickRow, as the
 // host or a test drives it) selects and tells didSelectRow. Selections are clamped to the rows a
 // component has (a component with no rows has selection -1).
+//
+// Touches spin the wheels (kit/ui/WheelSpin.h): a drag turns the component under the
+// finger a row per row height and picks where it stops; a tap on a row above or below the middle
+// picks that row. Either tells didSelectRow only when the selection changed.
 
 #include "kit/ui/View.h"
+#include "kit/ui/WheelSpin.h"
 
 #include <memory>
 #include <optional>
@@ -68,7 +73,15 @@ public:
     // Explicit width, else an equal share of the bounds.
     double widthForComponent(int component) const;
 
+    // The component whose wheel spans the x coordinate (in bounds), or -1.
+    int componentAtX(double x) const;
+
     Size sizeThatFits(Size size) const override;
+
+    void touchesBegan(const std::vector<Touch>& touches) override;
+    void touchesMoved(const std::vector<Touch>& touches) override;
+    void touchesEnded(const std::vector<Touch>& touches) override;
+    void touchesCancelled(const std::vector<Touch>& touches) override;
 
 private:
     void loadIfNeeded() const;
@@ -77,6 +90,8 @@ private:
     mutable bool loaded_ = false;
     mutable std::vector<int> rows_; // per component
     mutable std::vector<int> selected_;
+    detail::WheelSpin spin_;
+    int spinStartRow_ = -1;
 };
 
 } // namespace kit

@@ -4,6 +4,7 @@
 #include "kit/graphics/TextMeasurer.h"
 #include "kit/ui/TextEditing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kit {
@@ -381,6 +382,15 @@ void TextField::touchesEnded(const std::vector<Touch>& touches) {
         clearText();
     }
     becomeFirstResponder();
+}
+
+double TextField::caretScrollOffset(double caretX, double textWidth, double visibleWidth) {
+    if (!std::isfinite(caretX) || !std::isfinite(textWidth) || !std::isfinite(visibleWidth) ||
+        textWidth + caretWidth <= visibleWidth) {
+        return 0;
+    }
+    const double most = textWidth + caretWidth - visibleWidth;
+    return std::clamp(caretX + caretWidth - visibleWidth, 0.0, most);
 }
 
 } // namespace kit

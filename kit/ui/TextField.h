@@ -134,6 +134,13 @@ public:
 
     // The text as drawn: bullets ("•", one per character) for secure entry.
     std::string displayText() const;
+    // Width of the insertion point.
+    static constexpr double caretWidth = 2;
+    // While editing, how far the text shows scrolled to the left so that the insertion point stays
+    // in sight: 0 while the text (textWidth) fits the visible width; otherwise enough to bring the
+    // caret (caretX from the text's start) to the right edge when it would be past it, never past
+    // the end of the text.
+    static double caretScrollOffset(double caretX, double textWidth, double visibleWidth);
     // Whether the placeholder is drawn (no text).
     bool showsPlaceholder() const { return text_.empty() && placeholder_.has_value(); }
     // The selection in UTF-16 units (a zero length is the insertion point).

@@ -192,6 +192,10 @@ public:
 
     std::shared_ptr<Responder> nextResponder() const override;
 
+    // Escape over this screen while no bar shows a way back: a screen that draws its way back
+    // inside its own content (a page with its own bar) takes it and says so; the default has none.
+    virtual bool goBackByKey() { return false; }
+
     // The window whose root this screen is, or nothing.
     std::shared_ptr<Window> rootWindow() const { return rootWindow_.lock(); }
 

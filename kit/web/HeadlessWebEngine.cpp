@@ -3,6 +3,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Text.h"
+#include "kit/web/WebFileAccess.h"
 #include "kit/web/WebView.h"
 
 #include <map>
@@ -14,7 +15,6 @@ namespace {
 
 constexpr const char* kErrorDomain = "WebKitErrorDomain";
 constexpr long kCannotLoadCode = -1100;
-constexpr const char* kFileScheme = "file://";
 
 std::mutex& pagesMutex() {
     static std::mutex mutex;
@@ -56,19 +56,6 @@ std::string titleOf(const std::string& html) {
         return "";
     }
     return html.substr(start + 1, end - start - 1);
-}
-
-// The file a "file://" address names (query and fragment dropped, escapes replaced).
-std::optional<std::string> filePath(const std::string& url) {
-    if (url.rfind(kFileScheme, 0) != 0) {
-        return std::nullopt;
-    }
-    std::string path = url.substr(std::char_traits<char>::length(kFileScheme));
-    auto cut = path.find_first_of("?#");
-    if (cut != std::string::npos) {
-        path.resize(cut);
-    }
-    return text::replacingPercentEscapes(path);
 }
 
 } // namespace
@@ -185,8 +172,11 @@ void HeadlessWebEngine::finish(std::uint64_t generation) {
             failure = Error::withDescription(kErrorDomain, kCannotLoadCode, "The page could not be loaded.");
         }
         title_ = page->title;
-    } else if (auto path = filePath(url)) {
-        auto html = FileManager::isDirectory(*path) ? std::nullopt : FileManager::readText(*path);
+    } else if (WebFileAccess::isFileAddress(url)) {
+        // Only the files the app's folder holds (the view has judged the address already; the
+        // file may have gone since).
+        auto path = WebFileAccess::allowedFile(url);
+        auto html = path ? FileManager::readText(*path) : std::nullopt;
         if (html) {
             title_ = titleOf(*html);
         } else {

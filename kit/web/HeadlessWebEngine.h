@@ -1,11 +1,11 @@
 #pragma once
 // kit::HeadlessWebEngine: the web engine of the headless app and of the tests. It runs no
-// script. It loads "file:" pages from disk (the title is the text of the <title> element),
-// HTML texts given to loadHTMLString, and scripted pages that tests install by address: what the
-// page's title and ready state are, what a script evaluated in it answers, which sub-frames it
-// loads and which navigations it makes once loaded. Any other address fails to load, as a page
-// without a network would. Tests make a page navigate on its own with pageNavigates (a link, a
-// script setting the location, an iframe).
+// script. It loads "file:" pages from disk, those of the folder kit::WebFileAccess names (the title is the
+// text of the <title> element), HTML texts given to loadHTMLString, and scripted pages that tests install by
+// address: what the page's title and ready state are, what a script evaluated in it answers, which sub-frames
+// it loads and which navigations it makes once loaded. Any other address fails to load, as a page without a
+// network would. Tests make a page navigate on its own with pageNavigates (a link, a script setting the
+// location, an iframe).
 //
 // Each load takes one turn of the main run loop: should-start-load and did-start at once, the
 // sub-frames and did-finish (or did-fail) on the next turn. History follows the phone's web

@@ -1,8 +1,10 @@
 #include "kit/web/WebView.h"
 
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/MainThread.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/web/HeadlessWebEngine.h"
+#include "kit/web/WebFileAccess.h"
 
 #include <mutex>
 
@@ -18,6 +20,11 @@ std::mutex& factoryMutex() {
 WebEngine::Factory& installedFactory() {
     static WebEngine::Factory factory;
     return factory;
+}
+
+// A "file:" address a web view may not show (see WebFileAccess.h).
+bool refusedFile(const std::string& url) {
+    return WebFileAccess::isFileAddress(url) && !WebFileAccess::allowedFile(url);
 }
 
 } // namespace
@@ -60,12 +67,29 @@ void WebView::didCreate() {
 
 void WebView::loadRequest(const std::string& url) {
     KIT_DCHECK_MAIN_THREAD();
+    if (refusedFile(url)) {
+        reportRefusedFile();
+        return;
+    }
     engine_->loadURL(url);
 }
 
 void WebView::loadHTMLString(const std::string& html, const std::string& baseURL) {
     KIT_DCHECK_MAIN_THREAD();
-    engine_->loadHTMLString(html, baseURL);
+    // Links of the text resolve against the base: a file base must be one the view may show.
+    engine_->loadHTMLString(html, refusedFile(baseURL) ? std::string("about:blank") : baseURL);
+}
+
+// The engine never sees the address; the delegate hears of it as of any page that cannot load,
+// on a later turn, as an engine would tell it.
+void WebView::reportRefusedFile() {
+    std::weak_ptr<Object> weak = shared_from_this();
+    dispatch::main([weak] {
+        if (auto view = std::static_pointer_cast<WebView>(weak.lock())) {
+            view->engineDidFailLoad(Error::withDescription(kFileErrorDomain, kFileRefusedCode,
+                                                           "The file is not one of the app's pages."));
+        }
+    });
 }
 
 void WebView::stopLoading() {
@@ -138,6 +162,12 @@ void WebView::didMoveToWindow() {
 
 bool WebView::engineShouldStartLoad(const WebRequest& request, WebViewNavigationType type) {
     auto keep = shared_from_this();
+    if (refusedFile(request.url)) {
+        if (request.mainFrame) {
+            reportRefusedFile();
+        }
+        return false;
+    }
     if (auto delegate = delegate_.lock()) {
         return delegate->webViewShouldStartLoad(*this, request, type);
     }

@@ -6,7 +6,9 @@
 // sub-frames; the delegate may refuse it, open screens or change the window from inside the
 // call) and about each load's start, finish, failure, title and progress.
 //
-// The pages are run by a kit::WebEngine (see WebEngine.h), made when the view is made.
+// The pages are run by a kit::WebEngine (see WebEngine.h), made when the view is made. A "file:"
+// address outside the folder WebFileAccess names never reaches the engine: loading it fails, and a
+// page's navigation to it is refused (the main frame's reported as a failed load).
 // Use on the main thread.
 
 #include "kit/ui/View.h"
@@ -36,6 +38,10 @@ public:
 
 class WebView : public View, private WebEngine::Client {
 public:
+    // The failure reported for a "file:" address the view may not show.
+    static constexpr const char* kFileErrorDomain = "kit.web.file";
+    static constexpr long kFileRefusedCode = 1;
+
     WebView();
     ~WebView() override;
 
@@ -71,6 +77,7 @@ public:
     void didCreate() override;
 
 private:
+    void reportRefusedFile();
     bool engineShouldStartLoad(const WebRequest& request, WebViewNavigationType type) override;
     void engineDidStartLoad() override;
     void engineDidFinishLoad() override;

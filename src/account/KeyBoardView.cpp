@@ -36,6 +36,19 @@ void KeyBoardView::didCreate() {
     }
 }
 
+bool KeyBoardView::insertKeyText(const std::string& text) {
+    if (text.size() != 1 || text[0] < '0' || text[0] > '9') {
+        return false;
+    }
+    keyPressed(text);
+    return true;
+}
+
+bool KeyBoardView::deleteKeyBackward() {
+    keyPressed(kDeleteTitle);
+    return true;
+}
+
 void KeyBoardView::keyPressed(const std::string& title) {
     auto target = delegate.lock();
     if (!target) {

@@ -385,6 +385,9 @@ void NewSingleCenterCon::updateSingleCenter() {
 
 void NewSingleCenterCon::updateNickNameString() {
     auto head = headView();
+    // The nickname too: after a rename, or another person's login on this device, the old one
+    // would stay under the picture.
+    head->nickNameLable->setText(account::storedOptional("nickName"));
     head->realNameLable()->removeFromSuperview();
     head->authonLable()->removeFromSuperview();
     head->dropNameLabels();

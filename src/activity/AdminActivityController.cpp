@@ -127,6 +127,10 @@ void AdminActivityCell::didCreate() {
     for (const auto& label : {activityTime, activityAddrLabel, activityWatchNumLabel, activityCommentLabel}) {
         card->addSubview(label);
     }
+    // The time takes the row's whole width above the scan button, shrinking a little on a
+    // narrow phone rather than lose its end.
+    activityTime->setAdjustsFontSizeToFitWidth(true);
+    activityTime->setMinimumScaleFactor(0.8);
     bottomBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
     bottomBtn->setTitle(std::string("活动管理"));
     bottomBtn->setTitleColor(adminHex("#32CB97"));
@@ -177,12 +181,12 @@ void AdminActivityCell::layoutSubviews() {
         tag->setFrame(kit::Rect(x, 40, tagWidth, 16));
         x += tagWidth + 4;
     }
-    activityTime->setFrame(kit::Rect(textX, 62, textWidth, 15));
+    activityTime->setFrame(kit::Rect(textX, 62, width - textX - 10, 15));
     activityAddrLabel->setFrame(kit::Rect(textX, 82, textWidth, 15));
     activityWatchNumLabel->setFrame(kit::Rect(textX, 102, textWidth / 2, 15));
     activityCommentLabel->setFrame(kit::Rect(textX + textWidth / 2, 102, textWidth / 2, 15));
-    scanButton->setFrame(kit::Rect(width - 80, 62, 70, 30));
-    activityTimeleftLabel->setFrame(kit::Rect(width - 85, 96, 80, 14));
+    scanButton->setFrame(kit::Rect(width - 80, 80, 70, 30));
+    activityTimeleftLabel->setFrame(kit::Rect(width - 85, 112, 80, 14));
     bottomBtn->setFrame(kit::Rect(0, 146, width, 52));
 }
 

@@ -119,6 +119,10 @@ void UserActivityCell::didCreate() {
         label->setTextColor(userHex("#999999"));
         contentView()->addSubview(label);
     }
+    // Start and end with their minutes are a little wider than the row on a narrow phone: the
+    // time shrinks a little rather than lose its end.
+    activityTime->setAdjustsFontSizeToFitWidth(true);
+    activityTime->setMinimumScaleFactor(0.8);
     button = kit::create<kit::Button>(kit::ButtonType::Custom);
     button->titleLabel()->setFont(kit::Font::systemFont(13));
     button->layer.cornerRadius = 4;

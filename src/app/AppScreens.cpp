@@ -1,37 +1,107 @@
 #include "app/AppScreens.h"
 
+#include "CoreLib/ViewController+HUD.h"
+#include "CoreLib/ViewController+NavBar.h"
 #include "app/AdverController.h"
 #include "app/AppDelegate.h"
+#include "app/BSNavigationController.h"
 #include "app/MainTabViewController.h"
 #include "app/ScreenNames.h"
-#include "kit/foundation/Format.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/ScreenRegistry.h"
+
+#include <array>
 
 namespace pellak {
 
-std::string PlaceholderScreen::placeholderText(const std::string& screenName) {
-    return kit::format("此处将是 %@ 页面", screenName);
+namespace {
+
+using K = PendingEntry::Kind;
+
+// clang-format off
+const std::array kPending = {
+    // 9: organisations.
+    PendingEntry{K::Screen, "SchoolOrgController", 9, "社团组织"},
+    // 12: campus circle.
+    PendingEntry{K::Screen, "AlumniCircleController", 12, "校园圈"},
+    PendingEntry{K::Screen, "CircleDetailViewController", 12, "校园圈"},
+    PendingEntry{K::Screen, "CollectController", 12, "我的收藏"},
+    PendingEntry{K::Screen, "PublicOrderCon", 12, "分享订单"},
+    PendingEntry{K::Hook, "leftMenuHooks.deleteAllCircle", 12, ""},
+    // 13: market and lost-and-found.
+    PendingEntry{K::Screen, "MarketMainCon", 13, "跳蚤市场"},
+    PendingEntry{K::Screen, "MarketDetailCon", 13, "跳蚤市场"},
+    PendingEntry{K::Screen, "MarketMyCon", 13, "我的发布"},
+    PendingEntry{K::Screen, "FindLostMainCon", 13, "失物招领"},
+    PendingEntry{K::Screen, "FindLostDetailCon", 13, "失物招领"},
+    PendingEntry{K::Screen, "FindLostMyCon", 13, "我的发布"},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const PendingEntry> pendingEntries() {
+    return kPending;
+}
+
+const PendingEntry* pendingEntry(PendingEntry::Kind kind, const std::string& name) {
+    for (const auto& entry : kPending) {
+        if (entry.kind == kind && name == entry.name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+PlaceholderScreen::PlaceholderScreen(std::string screenName) : screenName_(std::move(screenName)) {}
+
+std::string PlaceholderScreen::placeholderText(const std::string&) {
+    return kNotAvailableText;
+}
+
+std::string PlaceholderScreen::placeholderTitle(const std::string& screenName) {
+    const auto* entry = pendingEntry(PendingEntry::Kind::Screen, screenName);
+    return entry && *entry->title ? entry->title : kDefaultTitle;
 }
 
 void PlaceholderScreen::viewDidLoad() {
-    setTitle(screenName_);
+    BSViewController::viewDidLoad();
+    setTitle(placeholderTitle(screenName_));
     view()->setBackgroundColor(kit::Color::whiteColor());
     const double width = view()->bounds().width();
-    auto label = kit::create<kit::Label>(kit::Rect(20, 120, width - 40, 60));
+    auto label = kit::create<kit::Label>(kit::Rect(20, 160, width - 40, 60));
     label->setText(placeholderText(screenName_));
     label->setNumberOfLines(0);
     label->setTextAlignment(kit::TextAlignment::Center);
     label->setFont(kit::Font::systemFont(17));
+    label->setTextColor(kit::Color::grayColor());
     label->autoresizingMask = kit::AutoresizingFlexibleWidth;
     view()->addSubview(label);
 }
 
 void PlaceholderScreen::viewWillAppear(bool animated) {
-    kit::ViewController::viewWillAppear(animated);
+    BSViewController::viewWillAppear(animated);
     AppDelegate::recordNowCon(sharedAs<kit::ViewController>());
+    // Presented as the root of a stack of its own (the chat from a page), it closes itself; a
+    // pushed one has the stack's back arrow.
+    auto navigation = navigationController();
+    const bool presentedRoot = navigation && !navigation->viewControllers().empty() &&
+                               navigation->viewControllers().front().get() == this &&
+                               navigation->presentingViewController();
+    if (presentedRoot) {
+        std::weak_ptr<kit::ViewController> weak = sharedAs<kit::ViewController>();
+        NavBar::setLeftButtonWithImage(
+            sharedAs<kit::ViewController>(), kit::Image::named(BSNavigationController::kBackImage),
+            kit::Image::named(BSNavigationController::kBackHighlightedImage), std::nullopt, [weak] {
+                if (auto screen = weak.lock()) {
+                    screen->dismissViewController(true);
+                }
+            });
+    }
 }
 
 const std::vector<std::string>& shellScreenNames() {
@@ -41,7 +111,7 @@ const std::vector<std::string>& shellScreenNames() {
         screens::AppMainController, screens::VornWebViewController, screens::AlumniCircleController,
         screens::MessageMainController, screens::NewSingleCenterCon, screens::WebViewCon,
         screens::CulumScheduleViewController,
-        // The click router's native targets and the page openers' screens.
+        // The click router's native targets, the side menu's and the page openers' screens.
         "ScoreMainViewController", "EnglishDetailViewController", "EnglishViewController",
         "ComputerDetailCon", "ComputerViewController", "UserTimeCon", "SchoolOrgController", "MarketMainCon",
         "MarketDetailCon", "MarketMyCon", "FindLostMainCon", "FindLostDetailCon", "FindLostMyCon",
@@ -54,9 +124,17 @@ void registerAppScreens() {
     auto& registry = kit::ScreenRegistry::shared();
     registry.registerClass<AdverController>(screens::AdverController);
     registry.registerClass<MainTabViewController>(screens::MainTabViewController);
-    for (const auto& name : shellScreenNames()) {
+    auto placeholder = [&registry](const std::string& name) {
         if (!registry.contains(name)) {
             registry.registerScreen(name, [name] { return kit::create<PlaceholderScreen>(name); });
+        }
+    };
+    for (const auto& name : shellScreenNames()) {
+        placeholder(name);
+    }
+    for (const auto& entry : kPending) {
+        if (entry.kind == PendingEntry::Kind::Screen) {
+            placeholder(entry.name);
         }
     }
 }
@@ -66,6 +144,10 @@ std::shared_ptr<kit::ViewController> makeScreen(const std::string& className) {
         return screen;
     }
     return kit::create<PlaceholderScreen>(className);
+}
+
+void tellNotAvailable(const std::shared_ptr<kit::ViewController>& screen) {
+    HUD::showToast(screen, std::string(PlaceholderScreen::kNotAvailableText));
 }
 
 } // namespace pellak

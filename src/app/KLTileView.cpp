@@ -2,17 +2,19 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/MessageAlert.h"
+#include "kit/foundation/Date.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/services/ImageLoader.h"
+#include "kit/ui/Animation.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/PageControl.h"
-#include "kit/ui/ScrollView.h"
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace pellak {
 
@@ -73,6 +75,18 @@ void MainCell::didCreate() {
              contentButton, imageButton, titleButton, tapView, myNewLable, schoolNumberLable, deleteButton}) {
         addSubview(part);
     }
+    // A long press on a tile at rest asks the grid for edit mode.
+    std::weak_ptr<MainCell> weak = sharedAs<MainCell>();
+    longPress_ = kit::create<kit::LongPressGestureRecognizer>([weak](kit::GestureRecognizer& recognizer) {
+        auto cell = weak.lock();
+        if (!cell || recognizer.state() != kit::GestureState::Began || cell->state_ == 1) {
+            return;
+        }
+        if (auto grid = cell->delegate.lock()) {
+            grid->longPressAction();
+        }
+    });
+    addGestureRecognizer(longPress_);
 }
 
 std::shared_ptr<MainCell> MainCell::getInstanceWithNib() {
@@ -127,9 +141,51 @@ void MainCell::addBoder(const kit::Color& color, double width) {
 
 void MainCell::setState(int state) {
     state_ = state;
-    const bool editing = state != 0;
-    contentButton->setEnabled(!editing);
-    deleteButton->setHidden(!editing);
+    if (state == 0) {
+        endWobble();
+        return;
+    }
+    contentButton->setEnabled(false);
+    deleteButton->setHidden(false);
+    beginWobble();
+}
+
+void MainCell::beginWobble() {
+    constexpr double kAngle = 0.05;
+    constexpr unsigned kOptions = kit::AnimationOptionAllowUserInteraction;
+    const unsigned generation = ++wobble_;
+    // Tiles start a little apart (up to about a fifth of a second), those started within the same
+    // second alike.
+    std::minstd_rand random(
+        static_cast<std::uint_fast32_t>(std::floor(kit::Date::now().timeIntervalSince1970())));
+    const double delay = static_cast<double>(random()) * 1e-10;
+    std::weak_ptr<MainCell> weak = sharedAs<MainCell>();
+    kit::View::animate(
+        0.1, delay, kOptions, [this] { setTransform(kit::AffineTransform::rotation(-kAngle)); },
+        [weak, generation](bool) {
+            auto cell = weak.lock();
+            if (!cell || cell->wobble_ != generation) {
+                return;
+            }
+            kit::View::animate(0.1, 0,
+                               kOptions | kit::AnimationOptionRepeat | kit::AnimationOptionAutoreverse,
+                               [&cell] { cell->setTransform(kit::AffineTransform::rotation(kAngle)); });
+        });
+}
+
+void MainCell::endWobble() {
+    ++wobble_;
+    if (transform().isIdentity()) {
+        deleteButton->setHidden(true);
+        contentButton->setEnabled(true);
+        return;
+    }
+    kit::View::animate(
+        0.1, 0, kit::AnimationOptionAllowUserInteraction | kit::AnimationOptionBeginFromCurrentState, [this] {
+            setTransform(kit::AffineTransform());
+            deleteButton->setHidden(true);
+            contentButton->setEnabled(true);
+        });
 }
 
 void MainCell::clickDeleteButton() {
@@ -170,6 +226,7 @@ KLTileView::KLTileView(const kit::Rect& frame) : kit::View(frame) {
 
 void KLTileView::didCreate() {
     kit::View::didCreate();
+    scroller->setDelegate(std::static_pointer_cast<kit::ScrollViewDelegate>(sharedAs<KLTileView>()));
     addSubview(scroller);
     addGestureRecognizer(dragGr_);
 }
@@ -192,7 +249,8 @@ void KLTileView::reloadData() {
             continue;
         }
         cell->delegate = sharedAs<KLTileView>();
-        cell->setState(editing ? 1 : 0);
+        // Fresh tiles start at rest; the drag stays possible while the grid is in edit mode.
+        cell->setState(0);
         cells.push_back(cell);
         scroller->addSubview(cell);
     }
@@ -253,6 +311,10 @@ void KLTileView::setEditing(bool flag) {
         cell->setState(flag ? 1 : 0);
     }
     dragGr_->enabled = flag;
+}
+
+void KLTileView::longPressAction() {
+    setEditing(true);
 }
 
 void KLTileView::scrollViewDidScroll() {

@@ -1,10 +1,11 @@
 #pragma once
 // KLTileView: the home screen's grid of equal module tiles, laid out row by row and paged
 // sideways. A data source supplies the tiles; the grid reports its page count and current page to
-// a delegate. In edit mode (a long press on a tile) every tile shows its delete button and can be
+// a delegate. In edit mode (a long press on a tile) every tile wobbles, shows its delete button and can be
 // dragged to another place, the last one included; moves and removals are reported to the data
 // source, which keeps its own list in step. MainCell is the tile.
 
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/View.h"
 
 #include <memory>
@@ -16,9 +17,9 @@ namespace kit {
 class Button;
 class ImageLoad;
 class Label;
+class LongPressGestureRecognizer;
 class PageControl;
 class PanGestureRecognizer;
-class ScrollView;
 } // namespace kit
 
 namespace pellak {
@@ -66,7 +67,11 @@ public:
     std::weak_ptr<KLTileView> delegate;
 
     int state() const { return state_; }
+    // 0 at rest; anything else edits: the delete button shows, the content button is off and the
+    // tile wobbles.
     void setState(int state);
+    void beginWobble();
+    void endWobble();
     void setCellWithImage(const std::optional<std::string>& imageURL, const std::optional<std::string>& name,
                           const std::optional<std::string>& type);
     void addBoder(const kit::Color& color, double width);
@@ -76,9 +81,12 @@ public:
 
 private:
     int state_ = 0;
+    // Bumped by each wobble start and end, so a late step of an earlier one does nothing.
+    unsigned wobble_ = 0;
+    std::shared_ptr<kit::LongPressGestureRecognizer> longPress_;
 };
 
-class KLTileView : public kit::View {
+class KLTileView : public kit::View, public kit::ScrollViewDelegate {
 public:
     explicit KLTileView(const kit::Rect& frame = {});
     void didCreate() override;
@@ -99,7 +107,11 @@ public:
     void setFrame(const kit::Rect& frame) override;
     void updateLayout(bool animated = false);
     void setEditing(bool editing);
+    // A tile's long press: edit mode.
+    void longPressAction();
+    // The page dots follow the scroller.
     void scrollViewDidScroll();
+    void scrollViewDidScroll(kit::ScrollView&) override { scrollViewDidScroll(); }
 
     // Hit testing in the scroller's content: the tile index under a point (-1 on an empty grid).
     int indexAtPoint(const kit::Point& point);

@@ -166,21 +166,15 @@ void DefaultService::showLoadingView() {
     if (!advert->schoolId || !school || *advert->schoolId != *school) {
         return;
     }
-    const auto begin = advert->beginDate();
-    const auto end = advert->endDate();
-    if (!begin || !end) {
-        XTLog::debugLog("splash: the advert has no readable showing period; no splash");
-        return;
-    }
+    // A begin or end time that cannot be read counts as now, so it never keeps the advert away.
     const kit::Date now = kit::Date::now();
-    if (!(*begin <= now && *end >= now)) {
+    const kit::Date begin = advert->beginDate().value_or(now);
+    const kit::Date end = advert->endDate().value_or(now);
+    if (!(begin <= now && end >= now)) {
         return;
     }
+    // Without a picture the splash is the white screen with its skip controls and countdown.
     auto picture = storedPicture();
-    if (!picture) {
-        XTLog::debugLog("splash: no picture stored for the advert; no splash");
-        return;
-    }
 
     const kit::Rect bounds = kit::Screen::main().bounds();
     const double width = bounds.width();

@@ -3,6 +3,7 @@
 #include "CoreLib/MessageAlert.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "Entity/ModuleVO.h"
+#include "kit/foundation/SecureStore.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ScreenRegistry.h"
@@ -25,11 +26,20 @@ Verdict toast(const char* text) {
 bool isRefusedCode(int code) {
     return code == 1 || code == 4 || code == 5 || code == 6;
 }
+// The records passwords live in the secure store (the login keeps no secret in the defaults); an
+// older install may still hold one in the defaults.
+kit::Value accountValue(std::string_view key) {
+    const kit::Value stored = kit::UserDefaults::standard().objectForKey(key);
+    if (stored.isNil() && std::string_view(key).ends_with("Password")) {
+        return kit::SecureStore::standard().objectForKey(key);
+    }
+    return stored;
+}
 bool present(std::string_view key) {
-    return !kit::UserDefaults::standard().objectForKey(key).isNil();
+    return !accountValue(key).isNil();
 }
 bool valid(std::string_view key) {
-    return Common::judgeValidString(kit::UserDefaults::standard().objectForKey(key));
+    return Common::judgeValidString(accountValue(key));
 }
 
 // Rule of the undergraduate who is not authenticated.

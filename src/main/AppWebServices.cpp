@@ -6,9 +6,14 @@
 #include "account/AccountHooks.h"
 #include "app/AppScreens.h"
 #include "app/BSNavigationController.h"
+#include "app/CanBeConfigureTool.h"
+#include "app/DefaultService.h"
 #include "app/JPushObject.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/Sandbox.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Image.h"
 #include "kit/graphics/QR.h"
 #include "kit/services/Camera.h"
 #include "kit/services/PhotoLibrary.h"
@@ -19,6 +24,13 @@
 #include "kit/ui/Window.h"
 #include "kit/web/ActivityViewController.h"
 #include "messages/MessageScreens.h"
+#include "net/Object+PortAPI.h"
+#include "net/PortAPI+Account.h"
+#include "net/PortAPI+ItemComments.h"
+#include "net/PortAPI+Misc.h"
+#include "net/PortAPI+Payment.h"
+#include "net/PortAPI+UserCentre.h"
+#include "net/UploadPhotoService.h"
 #include "store/ConfigureServiceTool.h"
 #include "web/WebBridgeScreen.h"
 #include "widgets/CheekPicDetailVC.h"
@@ -26,19 +38,68 @@
 #include "widgets/PhotoChooseTool.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <atomic>
+#include <chrono>
 
 namespace pellak {
 
 namespace {
 
-// A screen shown over the page must be the real one: a placeholder there would have no way back.
-bool presentable(const char* className) {
+// A screen that nobody registered, not even as a placeholder, cannot be shown: the person is told
+// in the app instead.
+bool presentable(const WebServices::Screen& from, const char* className) {
     if (kit::ScreenRegistry::shared().contains(className)) {
         return true;
     }
-    std::fprintf(stderr, "web: %s is not available in this build\n", className);
+    tellNotAvailable(from);
     return false;
+}
+
+// The failure of an operation as the pages' services hand it on: the server's text, nothing for
+// a network failure.
+void fail(const WebServices::Failed& failure, const PortAPI::Failure& failed) {
+    if (failure) {
+        failure(failed.isNetworkFailure() ? std::nullopt : std::optional<std::string>(failed.text()));
+    }
+}
+
+PortAPI::FailedBlock failedBlock(WebServices::Failed failure) {
+    return [failure](const PortAPI::Failure& failed) { fail(failure, failed); };
+}
+
+PortAPI::DoneBlock doneBlock(WebServices::Done success) {
+    return [success] {
+        if (success) {
+            success();
+        }
+    };
+}
+
+// One vCard property value: backslash, comma, semicolon and line breaks escaped, other control
+// characters dropped, so a value from a page cannot add properties of its own.
+std::string vCardValue(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case ',':
+            out += "\\,";
+            break;
+        case ';':
+            out += "\\;";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) {
+                out += c;
+            }
+        }
+    }
+    return out;
 }
 
 // Hears the styled picker and answers the web screen once. The picker keeps it alive.
@@ -103,8 +164,139 @@ constexpr int kShareSucceeded = 200;
 
 } // namespace
 
+kit::Object& AppWebServices::requestSender() {
+    static const std::shared_ptr<kit::Object> sender = kit::create<kit::Object>();
+    return *sender;
+}
+
+void AppWebServices::updateHtml() {
+    DefaultService::updateHtml();
+}
+
+void AppWebServices::getUserInfoWithUserId(const std::string& userId, Done success, Failed failure) {
+    PortAPI::getUserInfoWithUserId(requestSender(), userId, doneBlock(std::move(success)),
+                                   failedBlock(std::move(failure)));
+}
+
+void AppWebServices::html5ShangBaoModule(const std::string& module, const std::string& id, Done success,
+                                         Failed failure) {
+    PortAPI::html5ShangBao(requestSender(), module, id, doneBlock(std::move(success)),
+                           failedBlock(std::move(failure)));
+}
+
+void AppWebServices::QianDaoBarCode(const std::string& activityId, const std::string& qrcodeId, Done success,
+                                    Failed failure) {
+    PortAPI::QianDaoBarCode(
+        requestSender(), activityId, qrcodeId,
+        [success](const std::string&) {
+            if (success) {
+                success();
+            }
+        },
+        failedBlock(std::move(failure)));
+}
+
+void AppWebServices::getSingleCenterSetting(std::function<void(const std::string&)> success, Failed failure) {
+    PortAPI::getSingleCenterSetting(
+        requestSender(),
+        [success, failure](const kit::Value& address) {
+            if (!address.isText() || address.textOr().empty()) {
+                if (failure) {
+                    failure(std::nullopt);
+                }
+                return;
+            }
+            if (success) {
+                success(address.textOr());
+            }
+        },
+        failedBlock(std::move(failure)));
+}
+
+void AppWebServices::getRecommendAddress(std::function<void(const std::string&)> success, Failed failure) {
+    const auto school = kit::UserDefaults::standard().stringForKey("userSchoolId");
+    PortAPI::getRecommendAddressAndVersion(
+        requestSender(), school,
+        [success] {
+            if (success) {
+                success(kit::UserDefaults::standard().stringForKey("recommendAddress").value_or(""));
+            }
+        },
+        failedBlock(std::move(failure)));
+}
+
+void AppWebServices::uploadHeadPicture(const kit::Data& jpeg, std::function<void(const std::string&)> success,
+                                       Failed failure) {
+    auto image = kit::Image::decode(jpeg);
+    if (!image) {
+        if (failure) {
+            kit::dispatch::main([failure] { failure(std::nullopt); });
+        }
+        return;
+    }
+    UploadPhotoService::uploadImage(
+        image, UploadPhotoService::kHeadPicture, nullptr,
+        [success, failure](const std::string& address, std::int64_t) {
+            const auto user = kit::UserDefaults::standard().stringForKey("userIdNumber");
+            PortAPI::uploadUserHead(
+                requestSender(), user, address,
+                [success, address] {
+                    if (success) {
+                        success(address);
+                    }
+                },
+                failedBlock(failure));
+        },
+        [failure] {
+            if (failure) {
+                failure(std::nullopt);
+            }
+        });
+}
+
+void AppWebServices::addBlack(const std::string& otherId, std::function<void(const std::string&)> success,
+                              Failed failure) {
+    PortAPI::addBlack(
+        requestSender(), otherId,
+        [success](const std::string& recordId) {
+            if (success) {
+                success(recordId);
+            }
+        },
+        failedBlock(std::move(failure)));
+}
+
+void AppWebServices::deleteBlack(const std::string& recordId, Done success, Failed failure) {
+    PortAPI::deleteBlack(requestSender(), recordId, doneBlock(std::move(success)),
+                         failedBlock(std::move(failure)));
+}
+
+void AppWebServices::dispatchTap(const Screen& father, const std::shared_ptr<ClickIOSVO>& action) {
+    if (!action) {
+        return;
+    }
+    CanBeConfigureTool::addTapToView(nullptr, GetClickEventsDicTool::getClickEvents(), nullptr, action, 1,
+                                     father);
+}
+
+bool AppWebServices::saveContact(const std::string& firstName, const std::string& phone) {
+    const auto folder = kit::Sandbox::home() / kAddressBookFolder;
+    if (!kit::FileManager::createDirectory(folder)) {
+        return false;
+    }
+    // The file's name is the app's own: nothing of the page's text reaches the path.
+    static std::atomic<unsigned> counter{0};
+    const auto stamp = std::chrono::system_clock::now().time_since_epoch().count();
+    const auto file =
+        folder / ("contact-" + std::to_string(stamp) + "-" + std::to_string(counter++) + ".vcf");
+    const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:;" + vCardValue(firstName) +
+                             ";;;\r\nFN:" + vCardValue(firstName) + "\r\nitem1.TEL:" + vCardValue(phone) +
+                             "\r\nitem1.X-ABLabel:" + vCardValue(kContactLabel) + "\r\nEND:VCARD\r\n";
+    return kit::FileManager::writeAtomically(file, card);
+}
+
 WebServices::Screen AppWebServices::makeScreen(const std::string& className, const kit::Dictionary& fields) {
-    // A screen whose subsystem is not there yet shows as the shell's placeholder.
+    // A screen whose subsystem is not there yet shows as the shell's placeholder, which says so.
     auto screen = pellak::makeScreen(className);
     for (const auto& [key, value] : fields) {
         screen->attach(key, value);
@@ -121,7 +313,7 @@ void AppWebServices::toSendMessage(const Screen& from, const std::string& peer, 
         HUD::showToast(from, std::string(kOwnChatMessage));
         return;
     }
-    if (!presentable(kChatScreen)) {
+    if (!presentable(from, kChatScreen)) {
         return;
     }
     auto chat = makeScreen(kChatScreen, kit::Dictionary{{"otherId", kit::Value(peer)},
@@ -160,7 +352,7 @@ void AppWebServices::showPayPassword(const Screen& father) {
     if (!father) {
         return;
     }
-    if (!presentable(kPayPasswordSheet)) {
+    if (!presentable(father, kPayPasswordSheet)) {
         return;
     }
     auto sheet = makeScreen(kPayPasswordSheet, kit::Dictionary{{"fatherCon", kit::Value(father)}});

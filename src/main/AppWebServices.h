@@ -15,11 +15,37 @@ public:
     static constexpr const char* kPayPasswordSheet = "PayPasswordWithBackForWebView";
     static constexpr const char* kOwnChatMessage = "不能给自己发小纸条哟！";
 
-    // The screen of that class with the fields attached for it to read (the shell's placeholder
-    // for a class not built yet).
+    // The start-up service's check for a new page package.
+    void updateHtml() override;
+    // The server operations the pages use, sent on behalf of the services' own object.
+    void getUserInfoWithUserId(const std::string& userId, Done success, Failed failure) override;
+    void html5ShangBaoModule(const std::string& module, const std::string& id, Done success,
+                             Failed failure) override;
+    void QianDaoBarCode(const std::string& activityId, const std::string& qrcodeId, Done success,
+                        Failed failure) override;
+    void getSingleCenterSetting(std::function<void(const std::string& qrImageURL)> success,
+                                Failed failure) override;
+    // Asks the server for the app's download address for the stored school and stores it under
+    // "recommendAddress"; success gets it.
+    void getRecommendAddress(std::function<void(const std::string& address)> success,
+                             Failed failure) override;
+    // The picture into the cloud store as a head picture, then saved as the signed-in user's head.
+    void uploadHeadPicture(const kit::Data& jpeg, std::function<void(const std::string& address)> success,
+                           Failed failure) override;
+    void addBlack(const std::string& otherId, std::function<void(const std::string& recordId)> success,
+                  Failed failure) override;
+    void deleteBlack(const std::string& recordId, Done success, Failed failure) override;
+    // The tap action through the click router, with the screen as father.
+    void dispatchTap(const Screen& father, const std::shared_ptr<ClickIOSVO>& action) override;
+    // Adds a person with the first name and one phone number, labelled with the app's name, to
+    // the address book (a vCard file of its own in the sandbox's address-book folder).
+    bool saveContact(const std::string& firstName, const std::string& phone) override;
+
+    // The screen of that class with the fields attached for it to read (the shell's placeholder,
+    // saying the feature is not available yet, for a class not built yet).
     Screen makeScreen(const std::string& className, const kit::Dictionary& fields) override;
     // The private chat with the peer, in a navigation stack of its own presented from the screen.
-    // The chat and the pay-password sheet open only when their subsystems registered them.
+    // A screen that is not there at all is told in the app as not available yet.
     void toSendMessage(const Screen& from, const std::string& peer, const std::string& picture,
                        const std::string& name, const std::string& blackId) override;
     void storeGreeting(const kit::Dictionary& message) override;
@@ -53,6 +79,14 @@ public:
     // The share platforms' sheet titles, in sheet order.
     static const std::vector<std::string>& sharePlatformTitles();
     static constexpr const char* kViewerKey = "imageViewController";
+    // The address book's folder under the sandbox.
+    static constexpr const char* kAddressBookFolder = "Library/AddressBook";
+    // The label of a saved phone number.
+    static constexpr const char* kContactLabel = "Quolmi学院";
+
+    // The object the services' server calls are sent on behalf of (their operation queue), one
+    // for the process: an answer due after the services were installed again still has its queue.
+    static kit::Object& requestSender();
 };
 
 // Installs AppWebServices as the shared WebServices.

@@ -7,6 +7,8 @@
 #include "app/AppSetup.h"
 #include "main/AppWebServices.h"
 #include "messages/MessageScreens.h"
+#include "orgadmin/OrgAdminScreens.h"
+#include "timetable/TimetableScreens.h"
 #include "web/WebScreens.h"
 
 namespace pellak {
@@ -17,8 +19,10 @@ const std::vector<Registration>& registrations() {
         {"account", registerAccountScreens},
         {"user centre", registerUserCentreScreens},
         {"wallet", registerWalletScreens},
+        {"timetable", registerTimetableScreens},
         {"activities and organiser tools", registerActivityScreens},
         {"messages", registerMessageScreens},
+        {"organisation administration", registerOrgAdminScreens},
     };
     return list;
 }

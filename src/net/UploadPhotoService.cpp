@@ -180,8 +180,13 @@ void UploadPhotoService::uploadImage(const std::shared_ptr<kit::Image>& image, i
             success(imageURL, sizes);
         }
     };
-    putData(*data, getFileNameWithType(type), token.textOr(), progress,
-            [data, progress, succeed, fail](long status, const kit::Value& reply) {
+    // Before sign-in (the head picture of a registration) there is no user to file the picture
+    // under, and a key naming "(null)" would be refused: the store chooses the key then, as it
+    // does on the second attempt.
+    const bool filed = !kit::UserDefaults::standard().objectForKey("userSchoolId").isNil() &&
+                       !kit::UserDefaults::standard().objectForKey("userIdNumber").isNil();
+    putData(*data, filed ? std::optional<std::string>(getFileNameWithType(type)) : std::nullopt,
+            token.textOr(), progress, [data, progress, succeed, fail](long status, const kit::Value& reply) {
                 if (const auto address = storedAddress(status, reply)) {
                     succeed(*address);
                     return;

@@ -4,7 +4,8 @@
 // 1280), encoded as JPEG of quality 0.7 and put under a fresh key with the upload token kept in
 // user defaults ("QiNiuToken"). When the store refuses the token (401), or no token is kept yet,
 // a new one is fetched from the route API server and the picture is put once more, under a key
-// the store chooses. Several pictures go one after another.
+// the store chooses. Before sign-in (no school or user id kept) the store chooses the key at once.
+// Several pictures go one after another.
 //
 // Each call keeps its own blocks, so uploads running at the same time never hear each other's
 // results. Blocks run on the main run loop; nothing is shown.

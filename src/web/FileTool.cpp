@@ -6,6 +6,7 @@
 #include "kit/foundation/Sandbox.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/ToastCenter.h"
+#include "kit/web/WebFileAccess.h"
 #include "net/PagePackage.h"
 #include "util/Common.h"
 #include "util/PellakUitlCommon.h"
@@ -136,6 +137,14 @@ bool FileTool::unzip(const kit::Data& bytes, const std::string& name) {
 
 bool FileTool::unzipWithName(const std::string& name) {
     return reportInstall(PagePackage::unzipWithName(name));
+}
+
+void FileTool::limitWebViewsToPackage() {
+    kit::WebFileAccess::setFolder([] { return getDocumentPathWith(kPackageFolder); });
+}
+
+bool FileTool::isNoPage(const std::string& address) {
+    return address.rfind(kNoPage, 0) == 0;
 }
 
 std::string FileTool::getCacheDic() {

@@ -34,6 +34,11 @@ public:
     // Unpacks the archive file already in the documents folder into the named folder. The
     // archive file is deleted either way.
     static bool unzipWithName(const std::string& name);
+    // Web views show "file:" pages of the package folder and no other file (see
+    // kit::WebFileAccess); the folder follows the sandbox.
+    static void limitWebViewsToPackage();
+    // True for the address findHtmlFilePath gives a page the package does not hold.
+    static bool isNoPage(const std::string& address);
     // The caches folder's path.
     static std::string getCacheDic();
     // Copies a file; the outcome is not reported.

@@ -115,6 +115,14 @@ void VornWebViewController::applyAttachedFields() {
             *flag = v.boolValue();
         }
     }
+    // The score and binding pages are local pages shown here: a screen named by their code alone
+    // shows the package's page (a package without it shows nothing, as any missing page).
+    if (url_.empty() && (webUrl == 10 || webUrl == 14)) {
+        const std::string page = FileTool::findHtmlFilePath(webUrl);
+        if (!FileTool::isNoPage(page)) {
+            url_ = page;
+        }
+    }
 }
 
 void VornWebViewController::loadView() {
@@ -356,6 +364,9 @@ void VornWebViewController::webViewDidFailLoad(kit::WebView&, const kit::Error&)
     }
     handleLoadRequestCompletion();
     refreshButtonsState();
+    // The app's own message, not the engine's: the page shown before (or the bar's back button
+    // on a first page) stays the way back.
+    HUD::showToast(self(), std::string("加载出错，请重试"));
 }
 
 void VornWebViewController::updateFloatingButtons(const std::string& address) {
@@ -408,7 +419,14 @@ void VornWebViewController::updateFloatingButtons(const std::string& address) {
 
 void VornWebViewController::leftButtonClick() {
     if (isStaus) {
-        closeWebCon();
+        // Back goes through the pages first, then out: leaving at once would lose the page the
+        // person came from inside the screen.
+        if (webView_->canGoBack()) {
+            webView_->goBack();
+            setTitle(webView_->stringByEvaluatingJavaScript("callBack();"));
+        } else {
+            closeWebCon();
+        }
         return;
     }
     if (!webView_->canGoBack()) {

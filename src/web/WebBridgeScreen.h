@@ -65,6 +65,11 @@ public:
     virtual void leftButtonClick() = 0;
     void leftButtonClick2();
     void gobackButton() { leftButtonClick2(); }
+    // The page draws its bar inside itself: Escape does what that bar's back button does.
+    bool goBackByKey() override {
+        leftButtonClick2();
+        return true;
+    }
     void closeWebCon();
     virtual void closeContronller() = 0;
     void gobackWithNumber(long count);

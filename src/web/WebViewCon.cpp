@@ -65,12 +65,21 @@ void WebViewCon::viewDidLoad() {
     }
     makeWebView(view()->bounds());
     webView_->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
+    // A page not loaded (or missing) shows a white page, as the platform's web view does.
+    view()->setBackgroundColor(kit::Color::whiteColor());
+    webView_->setBackgroundColor(kit::Color::whiteColor());
     getQRCodeImageUrl();
     urlFirst_ = firstPageAddress();
-    webView_->loadRequest(OAURLEncodingAdditions::encodeUTF8(urlFirst_));
     if (!isShowNav) {
         addTempNavBar();
     }
+    if (FileTool::isNoPage(urlFirst_)) {
+        // The package lacks the page: nothing is loaded (an address without a file would name
+        // the root folder), the load failure is told and the bar keeps the way back.
+        localToast("加载出错，请重试");
+        return;
+    }
+    webView_->loadRequest(OAURLEncodingAdditions::encodeUTF8(urlFirst_));
 }
 
 void WebViewCon::viewWillAppear(bool animated) {

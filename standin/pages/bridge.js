@@ -24,3 +24,15 @@ function addNoticeImg(address) { show('result', '图片已上传：' + address);
 function updateScoreHeadImg(address) { show('result', '头像：' + address); }
 function getRegUserId() { return null; }
 function reloaded() { window.location.reload(); }
+// The page's own bar: back through the pages, then out of the screen.
+function goBack() { sendToApp('ios://gobackButton'); }
+function closePage() { sendToApp('ios://closeWebCon'); }
+// A native screen of the app by its event code, optionally with a record id.
+function openNative(code, id) { sendToApp('ios://openYuanShenPage--' + code + (id ? '--' + id : '')); }
+// A server page in a new web screen; the app takes "http//" for "http://".
+function openPage(address) { sendToApp('ios://openNewWebView--' + address.replace('http://', 'http//')); }
+// A value of the page's query, or "".
+function query(name) {
+  var value = new URLSearchParams(window.location.search).get(name);
+  return value === null || value === '(null)' ? '' : value;
+}

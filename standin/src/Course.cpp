@@ -46,8 +46,8 @@ std::optional<std::vector<json>> parseSlots(const std::string& text, std::string
             return std::nullopt;
         }
         auto day = slotNumber(slot, "day", 1, 7);
-        auto begin = slotNumber(slot, "begin", 1, 12);
-        auto end = slotNumber(slot, "end", 1, 12);
+        auto begin = slotNumber(slot, "begin", 1, 15);
+        auto end = slotNumber(slot, "end", 1, 15);
         if (!day || !begin || !end || *begin > *end) {
             *problem = "上课节次不正确";
             return std::nullopt;

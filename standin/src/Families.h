@@ -16,6 +16,7 @@ void addCourseRoutes(RouteTable& routes);         // course/course, course/asses
 void addReminderRoutes(RouteTable& routes);       // course/remind
 void addConfigRoutes(RouteTable& routes);         // config, main, share, activity/signin
 void addCampusActivityRoutes(RouteTable& routes); // Bactivity/main, activity/ActManage
+void addClubAdminRoutes(RouteTable& routes);      // yardmesh/ClubOrganization: officers' routes
 void addMessageRoutes(RouteTable& routes);        // message/main, comment/commentmessages
 namespace message {
 // A chat message from one user to another, stored and pushed as a send of the sender would be;

@@ -3,7 +3,8 @@
 //
 // Upload store: "POST /" with a multipart body of "token" (an upload token the route server
 // issued), "key" (optional: the object key; the store makes one when it is missing) and "file"
-// (the bytes). It answers {"key", "hash"}; an unknown token gets 401 and {"error"}. The image
+// (the bytes). It answers {"key", "hash"}; an unknown token gets 401 and {"error"}, a key taken
+// by other bytes 614 (the key it chose itself names the bytes, so the same bytes again succeed). The image
 // host serves every stored object at "/<key>" and the seed's pictures at "/seed/<name>".
 
 #include "kit/foundation/FileManager.h"
@@ -183,6 +184,10 @@ Reply serveUpload(Context& context, const Request& request) {
         return refuse(400, "bad key");
     }
     if (context.state.first("uploads", [&](const json& row) { return row.value("key", "") == key; })) {
+        // A key the store chose names the bytes it holds: the same picture again is already there.
+        if (key == hash) {
+            return Reply::of({{"key", key}, {"hash", hash}});
+        }
         return refuse(614, "file exists");
     }
     const std::string type = file->contentType.empty() || file->contentType == "application/octet-stream"

@@ -25,12 +25,17 @@ std::string captchaCode(Context& context) {
 json newCaptcha(Context& context, const char* purpose) {
     const std::string state = crypto::randomText(24);
     context.state.insert("captchas", {{"state", state}, {"purpose", purpose}, {"time", nowText()}});
-    return {{"url", "{image}seed/captcha@2x.png"}, {"state", state}};
+    // The address names its state too: the academic-system forms send the captcha's address back
+    // ("validCodeAddress") instead of a state.
+    return {{"url", "{image}seed/captcha@2x.png?c=" + state}, {"state", state}};
 }
 
 // The state must have been handed out and the typed code must be the picture's.
 bool captchaPasses(Context& context, const Request& request, const char* stateField) {
-    const std::string state = request.field(stateField);
+    std::string state = request.field(stateField);
+    if (const auto mark = state.find("?c="); mark != std::string::npos) {
+        state = state.substr(mark + 3);
+    }
     const bool known =
         !state.empty() &&
         context.state.first("captchas", [&](const json& row) { return row.value("state", "") == state; })
@@ -124,16 +129,23 @@ Reply contacts(Context& context, const Request& request) {
     if (!classId) {
         return codeFail("请先绑定班级");
     }
-    json list = json::array();
+    // One group per class (the user's own class here), its contacts under "contactDTOList".
+    json people = json::array();
+    std::string className;
     for (const auto& user : context.state.where(
              "users", [&](const json& row) { return idOf(row.value("classGradeId", json())) == classId; })) {
-        list.push_back({{"userId", user["id"]},
-                        {"name", user.value("name", "")},
-                        {"tel", user.value("account", "")},
-                        {"headImg", user.value("header", "")},
-                        {"classGradeName", user.value("classGradeName", "")}});
+        className = user.value("classGradeName", "");
+        people.push_back({{"userId", user["id"]},
+                          {"name", user.value("name", "")},
+                          {"tel", user.value("account", "")},
+                          {"headImg", user.value("header", "")},
+                          {"classGradeName", className}});
     }
-    return Reply::of({{"code", 0}, {"result", true}, {"msg", "成功"}, {"classGradeDTOList", list}});
+    json groups = json::array();
+    if (!people.empty()) {
+        groups.push_back({{"name", className}, {"contactDTOList", people}});
+    }
+    return Reply::of({{"code", 0}, {"result", true}, {"msg", "成功"}, {"classGradeDTOList", groups}});
 }
 
 Reply schedule(Context& context, const Request& request) {

@@ -1,5 +1,5 @@
-// REST server, modules "discover", "school" and "score": the discovery page, a school's calendar
-// and the option lists of the CET and NCRE queries.
+// REST server, modules "discover", "school" and "score": the discovery page, a school's calendar,
+// the school overview page and the option lists of the CET and NCRE queries.
 
 #include "standin/src/Common.h"
 #include "standin/src/Envelope.h"
@@ -41,6 +41,48 @@ Reply school(Context& context, const Request& request) {
                      {"teachWeek", found->value("week", 1)}}}});
 }
 
+std::string escapedHtml(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The school overview: a web page of the REST host, shown under the app's own bar.
+Reply schoolOverview(Context& context, const Request& request) {
+    auto found = schoolOf(context, request.field("schoolId"));
+    std::string body;
+    if (found) {
+        body = "<h1>" + escapedHtml(found->value("name", "")) + "</h1><p>地区：" +
+               escapedHtml(found->value("area", "")) + "</p><p>开学日期：" +
+               escapedHtml(found->value("schoolOpen", "")) + "</p><p>本学期共 " +
+               std::to_string(found->value("week", 0)) + " 个教学周</p>";
+    } else {
+        body = "<h1>学校概况</h1><p>没有找到这所学校的资料。</p>";
+    }
+    return Reply::file("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+                       "content=\"width=device-width, initial-scale=1\"><title>学校概况</title></head>"
+                       "<body style=\"font-family:sans-serif;padding:16px\">" +
+                           body + "</body></html>",
+                       "text/html;charset=utf-8");
+}
+
 Reply needsUser(Context& context, const Request& request, const std::function<Reply()>& answer) {
     if (!userOf(context, request)) {
         return codeFail(kUnknownUser);
@@ -75,6 +117,7 @@ Reply ncreSubjects(Context& context, const Request& request) {
 void addRestDiscoverPaths(RouteTable& routes) {
     routes["rest/discover/getMainPage"] = {mainPage};
     routes["rest/school/getSchool"] = {school};
+    routes["school/school.do"] = {schoolOverview};
     routes["rest/score/queryCetInfo"] = {cetInfo};
     routes["rest/score/queryNcreDate"] = {ncreDates};
     routes["rest/score/queryNcreProvince"] = {ncreProvinces};

@@ -280,6 +280,17 @@ Reply pagePackageUpdate(Context& context, const Request& request) {
                      {"describe", "页面资源更新"}}}});
 }
 
+// The push alias the app binds after each login: the user's id, known to the server.
+Reply bindAlias(Context& context, const Request& request) {
+    if (request.field("userId").empty()) {
+        return restMissing("userId");
+    }
+    if (!userOf(context, request)) {
+        return restFail(kUnknownUser);
+    }
+    return restOk();
+}
+
 } // namespace
 
 void addRestUserPaths(RouteTable& routes) {
@@ -294,6 +305,7 @@ void addRestUserPaths(RouteTable& routes) {
     routes["rest/user/updateTel"] = {updateTel};
     routes["rest/user/updatePassword"] = {updatePassword};
     routes["rest/user/updateUserHead"] = {updateUserHead, true};
+    routes["rest/user/bindAlias"] = {bindAlias};
     routes["rest/system/getRecommendAddress"] = {recommendAddress};
     routes["rest/system/getQRCode"] = {qrCode};
     routes["rest/system/isUpdateNew"] = {pagePackageUpdate};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ TEST(HostArguments, DefaultsHoldUntilTheCommandLineChangesThem) {
     EXPECT_TRUE(plain.error.empty());
     EXPECT_FALSE(plain.help);
     EXPECT_EQ(plain.options.device, "375x667");
-    EXPECT_EQ(plain.options.scale, 2);
+    EXPECT_FALSE(plain.options.scale); // chosen to fit the display
     EXPECT_TRUE(plain.options.script.empty());
 
     Options mine;
@@ -33,7 +34,7 @@ TEST(HostArguments, DefaultsHoldUntilTheCommandLineChangesThem) {
     mine.scale = 1;
     Arguments kept = parse({}, mine);
     EXPECT_EQ(kept.options.device, "320x568");
-    EXPECT_EQ(kept.options.scale, 1);
+    EXPECT_EQ(kept.options.scale, 1.0);
 
     Arguments both = parse({"--device", "414x736", "--scale=1.5", "--script", "steps.txt"}, mine);
     ASSERT_TRUE(both.error.empty()) << both.error;
@@ -93,6 +94,28 @@ TEST(HostArguments, BadArgumentsAreRefusedWithAMessage) {
     wrong.device = "800x600";
     EXPECT_FALSE(parse({}, wrong).error.empty());
     EXPECT_NE(kit::host::usage("pellak").find("375x667"), std::string::npos);
+}
+
+TEST(HostArguments, WithoutAScaleTheWindowTakesTheLargestThatFitsTheDisplay) {
+    const auto& phone = *kit::host::findDeviceScreen("375x667");
+    struct Case {
+        double width, height, scale;
+    };
+    const std::vector<Case> cases = {
+        {2560, 1600, 2},   // room for the default
+        {3840, 2160, 2},   // never more than the default
+        {1280, 1024, 1.4}, // 667 points in what is left of 1024 pixels under a title bar
+        {1920, 1080, 1.5}, {1366, 768, 1.0}, {200, 300, 0.5}, // never less than the smallest scale
+        {0, 0, 2},                                            // no monitor size known
+        {NAN, 1000, 2},    {-5, 1000, 2},
+    };
+    for (const Case& c : cases) {
+        const double scale = kit::host::fittingScale(phone, c.width, c.height);
+        EXPECT_DOUBLE_EQ(scale, c.scale) << c.width << "x" << c.height;
+        if (c.scale > 0.5 && c.scale < 2) {
+            EXPECT_LE(phone.height * scale, c.height);
+        }
+    }
 }
 
 } // namespace

@@ -1,12 +1,22 @@
 #include "kit/host/Input.h"
 
+#include "kit/graphics/Canvas.h"
+#include "kit/graphics/Image.h"
+#include "kit/graphics/TextMeasurer.h"
+#include "kit/host/Frame.h"
+#include "kit/render/Renderer.h"
+
 #include "kit/testing/UI.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/PickerView.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
+#include "kit/ui/TabBarController.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/ViewController.h"
@@ -14,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -184,6 +195,47 @@ TEST_F(HostInputTest, TypedTextGoesIntoTheEditingFieldThroughItsDelegate) {
     EXPECT_EQ(field->text(), "你好");
 }
 
+TEST_F(HostInputTest, TypingPastTheEndOfAFieldScrollsItsTextToTheCaret) {
+    struct Case {
+        double caret, text, visible, scrolled;
+    };
+    const std::vector<Case> cases = {
+        {50, 80, 100, 0},     // fits
+        {300, 300, 100, 202}, // the caret at the end: at the right edge
+        {0, 300, 100, 0},     // at the start: no scroll
+        {150, 300, 100, 52},  // in the middle: just enough
+        {NAN, 300, 100, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(TextField::caretScrollOffset(c.caret, c.text, c.visible), c.scrolled) << c.caret;
+    }
+
+    // Drawn: two long texts that differ only at their end look different while editing (the end is
+    // in sight), and the caret stands inside the field. Measured as drawn.
+    TextMeasurer::install(nullptr);
+    auto field = kit::create<TextField>(Rect(10, 10, 120, 30));
+    window()->addSubview(field);
+    click({50, 25});
+    ASSERT_TRUE(field->isEditing());
+    const std::string start(40, 'm');
+    ASSERT_TRUE(input.insertText(start + "AB"));
+    auto first = render::snapshot(std::static_pointer_cast<View>(field), 2);
+    EXPECT_TRUE(input.pressKey(Key::Backspace));
+    ASSERT_TRUE(input.insertText("W"));
+    auto second = render::snapshot(std::static_pointer_cast<View>(field), 2);
+    ASSERT_TRUE(first && second);
+    int differ = 0, caret = 0;
+    for (int y = 0; y < first->pixelHeight(); ++y) {
+        for (int x = 0; x < first->pixelWidth(); ++x) {
+            const Color a = first->colorAt(x, y), b = second->colorAt(x, y);
+            differ += std::abs(a.alpha() - b.alpha()) + std::abs(a.red() - b.red()) > 0.3 ? 1 : 0;
+            caret += x > first->pixelWidth() * 3 / 4 && a.blue() > 0.8 && a.red() < 0.3 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(differ, 20);
+    EXPECT_GT(caret, 20);
+}
+
 TEST_F(HostInputTest, ReturnBreaksTheLineInATextView) {
     auto textView = kit::create<TextView>(Rect(10, 10, 300, 100));
     window()->addSubview(textView);
@@ -193,6 +245,92 @@ TEST_F(HostInputTest, ReturnBreaksTheLineInATextView) {
     EXPECT_TRUE(input.insertText("c"));
     EXPECT_TRUE(input.pressKey(Key::Backspace));
     EXPECT_EQ(textView->text(), "ab\n");
+}
+
+// A digit pad that takes the desktop's keys, as the wallet's is.
+class Pad : public View, public KeyInput {
+public:
+    using View::View;
+    std::vector<std::string> keys;
+    bool insertKeyText(const std::string& text) override {
+        if (text.size() != 1 || text[0] < '0' || text[0] > '9') {
+            return false;
+        }
+        keys.push_back(text);
+        return true;
+    }
+    bool deleteKeyBackward() override {
+        keys.emplace_back("delete");
+        return true;
+    }
+};
+
+struct Months : PickerViewDataSource, PickerViewDelegate {
+    std::vector<int> picked;
+    int numberOfComponents(PickerView&) override { return 1; }
+    int numberOfRowsInComponent(PickerView&, int) override { return 12; }
+    std::optional<std::string> titleForRow(PickerView&, int row, int) override {
+        return std::to_string(row + 1) + "月";
+    }
+    void didSelectRow(PickerView&, int row, int) override { picked.push_back(row); }
+};
+
+TEST_F(HostInputTest, APickerAsTheInputViewIsDrawnAndTheMouseSpinsIt) {
+    window()->setBackgroundColor(Color::whiteColor());
+    auto field = kit::create<TextField>(Rect(10, 10, 300, 30));
+    auto picker = kit::create<PickerView>();
+    auto months = std::make_shared<Months>();
+    picker->dataSource = months;
+    picker->delegate = months;
+    field->setInputView(picker);
+    window()->addSubview(field);
+    click({100, 25});
+    ASSERT_TRUE(field->isEditing());
+    runUntilIdle();
+
+    // Drawn where the keyboard is: the backdrop, and the wheel's rows in dark ink.
+    const Rect keyboard = Keyboard::shared().frame();
+    ASSERT_EQ(keyboard.height(), PickerView::defaultHeight);
+    Canvas canvas(Screen::main().bounds().size, 1);
+    kit::host::drawFrame(canvas);
+    auto picture = canvas.makeImage();
+    int backdrop = 0, ink = 0;
+    for (int y = int(keyboard.minY()); y < int(keyboard.maxY()); ++y) {
+        for (int x = 0; x < int(keyboard.width()); ++x) {
+            const Color c = picture->colorAt(x, y);
+            backdrop += std::abs(c.red() - Keyboard::backdropColor().red()) < 0.02 ? 1 : 0;
+            ink += c.red() + c.green() + c.blue() < 0.9 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(backdrop, keyboard.width() * keyboard.height() / 2);
+    EXPECT_GT(ink, 100);
+
+    // Typed text does not go into a field that has a picker for its keyboard.
+    EXPECT_FALSE(input.insertText("2026"));
+    EXPECT_EQ(field->text(), "");
+    // A click on the row under the middle picks it; the wheel turns it on.
+    const double middle = keyboard.midY(), row = PickerView::defaultRowHeight;
+    click({100, middle + row});
+    EXPECT_EQ(months->picked, std::vector<int>{1});
+    input.wheel({100, middle}, 0, Input::wheelStep * 2);
+    advance(Input::wheelQuietSeconds + 0.01);
+    EXPECT_EQ(months->picked, (std::vector<int>{1, 4}));
+    EXPECT_TRUE(field->isEditing());
+}
+
+TEST_F(HostInputTest, DigitsAndBackspaceReachAPadThatTakesKeys) {
+    auto field = kit::create<TextField>(Rect(10, 10, 300, 30));
+    auto pad = kit::create<Pad>(Rect(0, 0, 320, 250));
+    field->setInputView(pad);
+    window()->addSubview(field);
+    click({100, 25});
+    ASSERT_TRUE(field->isEditing());
+    EXPECT_TRUE(input.insertText("12"));
+    EXPECT_TRUE(input.pressKey(Key::Backspace));
+    EXPECT_FALSE(input.insertText("a"));
+    EXPECT_FALSE(input.insertText("3你"));
+    EXPECT_EQ(pad->keys, (std::vector<std::string>{"1", "2", "delete", "3"}));
+    EXPECT_EQ(field->text(), "");
 }
 
 class Plain : public ViewController {
@@ -311,6 +449,46 @@ TEST_F(HostEscapeTest, APresentedScreenCoversTheStackBelow) {
     EXPECT_TRUE(escape());
     EXPECT_EQ(modalStack->viewControllers().size(), 1u);
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
+}
+
+// A plain screen that shows a tab bar as its child, each tab a stack (as the app's main screen).
+class TabsHolder : public ViewController {
+public:
+    std::shared_ptr<TabBarController> tabs = kit::create<TabBarController>();
+    std::vector<std::shared_ptr<NavigationController>> stacks;
+
+    void viewDidLoad() override {
+        for (const char* name : {"first tab", "second tab"}) {
+            stacks.push_back(kit::create<NavigationController>(kit::create<Plain>(name)));
+        }
+        tabs->setViewControllers({stacks[0], stacks[1]});
+        addChildViewController(tabs);
+        tabs->view()->setFrame(view()->bounds());
+        view()->addSubview(tabs->view());
+    }
+};
+
+TEST_F(HostInputTest, EscapeReachesTheStackOfTheSelectedTabInsideAPlainScreen) {
+    auto holder = kit::create<TabsHolder>();
+    show(holder);
+    runUntilIdle();
+    holder->tabs->setSelectedIndex(1);
+    runUntilIdle();
+    auto stack = holder->stacks[1];
+    EXPECT_FALSE(input.pressKey(Key::Escape)); // the tab's root has no back
+    stack->pushViewController(kit::create<Plain>("pushed"), false);
+    runUntilIdle();
+    EXPECT_TRUE(input.pressKey(Key::Escape));
+    advance(1);
+    EXPECT_EQ(stack->viewControllers().size(), 1u);
+
+    // A screen presented over the tabs comes first: its stack is at its root, so nothing goes back.
+    stack->pushViewController(kit::create<Plain>("pushed again"), false);
+    auto modal = kit::create<NavigationController>(kit::create<Plain>("modal"));
+    stack->topViewController()->presentViewController(modal, false);
+    runUntilIdle();
+    EXPECT_FALSE(input.pressKey(Key::Escape));
+    EXPECT_EQ(stack->viewControllers().size(), 2u);
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include "app/DefaultService.h"
 #include "app/MainTabViewController.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "widgets/MyMBProgressHUD.h"
 #include "kit/net/OperationQueue.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Button.h"
@@ -24,6 +23,7 @@
 #include "messages/PushChannel.h"
 #include "net/Object+HTTP.h"
 #include "net/Object+PortAPI.h"
+#include "widgets/MyMBProgressHUD.h"
 
 #include <gtest/gtest.h>
 

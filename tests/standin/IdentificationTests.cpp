@@ -196,4 +196,10 @@ TEST_F(IdentificationTest, WhatWasWrittenSurvivesARestartWithKeepOnly) {
     EXPECT_EQ(client.login("13800000001", "xuesheng123", client.token())["data"]["nickname"], "小雨");
 }
 
+TEST_F(IdentificationTest, TheAliasIsBoundForAKnownUserOnly) {
+    EXPECT_EQ(client.rest("rest/user/bindAlias", {{"userId", "1"}}).value["result"], 1);
+    EXPECT_NE(client.rest("rest/user/bindAlias", {{"userId", "999999"}}).value["result"], 1);
+    EXPECT_NE(client.rest("rest/user/bindAlias", {}).value["result"], 1);
+}
+
 } // namespace

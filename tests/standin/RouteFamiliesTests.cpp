@@ -552,6 +552,9 @@ TEST_F(RouteFamiliesTest, UploadStoreNeedsAnIssuedTokenAndAPlainKey) {
         {"key of the app", uploadToken, "10/1/head/0123456789abcdef", 200},
         {"the same key again", uploadToken, "10/1/head/0123456789abcdef", 614},
         {"key chosen by the store", uploadToken, "", 200},
+        // The same bytes again (the name makes the picture): the key the store chose names them,
+        // so the second put finds them there and succeeds.
+        {"key chosen by the store", uploadToken, "", 200},
     };
     for (const Upload& c : cases) {
         SCOPED_TRACE(c.name);

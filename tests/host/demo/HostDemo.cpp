@@ -3,19 +3,24 @@
 //  - a label counting taps and a blue "Tap me" button that counts and turns the screen green,
 //  - an "Open" button pushing a second screen (Escape comes back),
 //  - a text field,
-//  - a list of thirty rows that the wheel scrolls.
+//  - a list of thirty rows that the wheel scrolls;
+// and a second screen with a date field whose keyboard is a date picker (1 March 2026 to start)
+// over a bar of its own.
 // When the window closes it prints what the screens hold on one line:
-//   demo: taps=N field=TEXT stack=DEPTH scrolled=POINTS
+//   demo: taps=N field=TEXT stack=DEPTH scrolled=POINTS date=DATE
 //
 //   host_demo [--device NAME] [--scale N] [--script FILE]
 
 #include "kit/host/Host.h"
 
+#include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/Object.h"
+#include "kit/foundation/TimeZone.h"
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/DatePicker.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -47,6 +52,12 @@ public:
     }
 };
 
+// What the date field shows after the last pick, whichever screen showed it.
+std::string& pickedDate() {
+    static std::string date;
+    return date;
+}
+
 class SecondScreen : public ViewController {
 public:
     void viewDidLoad() override {
@@ -55,6 +66,42 @@ public:
         auto label = kit::create<Label>(Rect(20, 84, 335, 24));
         label->setText("Second screen");
         view()->addSubview(label);
+
+        auto date = kit::create<TextField>(Rect(20, 120, Screen::main().size().width - 40, 36));
+        date->setBorderStyle(TextBorderStyle::RoundedRect);
+        date->setPlaceholder("Date");
+        auto picker = kit::create<DatePicker>();
+        picker->setDatePickerMode(DatePickerMode::Date);
+        picker->setTimeZone(TimeZone::utc());
+        picker->setDate(Date(1772323200)); // 2026-03-01
+        std::weak_ptr<TextField> weakDate = date;
+        std::weak_ptr<DatePicker> weakPicker = picker;
+        picker->addTarget(ControlEventValueChanged, [weakDate, weakPicker](Control&) {
+            auto field = weakDate.lock();
+            auto wheels = weakPicker.lock();
+            if (field && wheels) {
+                DateFormatter format("yyyy-MM-dd");
+                format.setTimeZone(TimeZone::utc());
+                pickedDate() = format.stringFromDate(wheels->date());
+                field->setText(pickedDate());
+            }
+        });
+        date->setInputView(picker);
+        auto bar = kit::create<View>(Rect(0, 0, 0, 44));
+        bar->setBackgroundColor(Color(0.97, 0.97, 0.97));
+        auto done =
+            kit::create<Button>(ButtonType::Custom, Rect(Screen::main().size().width - 70, 0, 60, 44));
+        done->setTitle("Done");
+        done->setTitleColor(Color(0, 0.45, 0.9));
+        std::weak_ptr<View> weakRoot = view();
+        done->addTarget(ControlEventTouchUpInside, [weakRoot](Control&) {
+            if (auto root = weakRoot.lock()) {
+                root->endEditing(true);
+            }
+        });
+        bar->addSubview(done);
+        date->setInputAccessoryView(bar);
+        view()->addSubview(date);
     }
 };
 
@@ -126,10 +173,10 @@ public:
     }
 
     void applicationWillTerminate(Application&) override {
-        std::printf("demo: taps=%d field=%s stack=%zu scrolled=%.0f\n", screen_->taps,
-                    screen_->field ? screen_->field->text().c_str() : "",
-                    navigation_->viewControllers().size(),
-                    screen_->table ? std::round(screen_->table->contentOffset().y) : 0.0);
+        std::printf(
+            "demo: taps=%d field=%s stack=%zu scrolled=%.0f date=%s\n", screen_->taps,
+            screen_->field ? screen_->field->text().c_str() : "", navigation_->viewControllers().size(),
+            screen_->table ? std::round(screen_->table->contentOffset().y) : 0.0, pickedDate().c_str());
         std::fflush(stdout);
     }
 

@@ -1,9 +1,10 @@
 // web_bridge_demo: the local page screen in the desktop window with the browser engine. It puts
 // a page into the page package whose load event sends the bridge command
 // "ios://telSucceed/13912345678", opens the page, and waits (on the real clock, at most 30 s)
-// until the command's handler has stored the number. Then it evaluates "document.title" in the
-// page synchronously and prints, before it exits:
-//   bridge: engine=webkit tel=13912345678 title=关于
+// until the command's handler has stored the number. Then it evaluates "document.title" and the
+// widths of the page's two pictures (one of the package, one from outside it, which must not
+// load) in the page synchronously and prints, before it exits:
+//   bridge: engine=webkit tel=13912345678 title=关于 pictures=4/0
 // Exit codes: 0 the handler ran, 4 it did not within the bound, 5 no browser engine.
 
 #include "kit/foundation/Dispatch.h"
@@ -21,13 +22,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace {
 
-constexpr const char* kPage =
-    "<html><head><meta charset=\"utf-8\"><title>关于</title></head><body><p>bridge</p>"
-    "<script>window.addEventListener('load', function() {"
-    " window.location.href = 'ios://telSucceed/13912345678'; });</script></body></html>";
+// The page shows a picture of the package and one from outside it (which the engine must not
+// load), and sends the command once both have had their turn.
+std::string page(const std::string& outside) {
+    return "<html><head><meta charset=\"utf-8\"><title>关于</title></head><body><p>bridge</p>"
+           "<img id=\"in\" src=\"in.svg\"><img id=\"out\" src=\"file://" +
+           outside +
+           "\"><script>window.addEventListener('load', function() {"
+           " window.location.href = 'ios://telSucceed/13912345678'; });</script></body></html>";
+}
+constexpr const char* kPicture = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect "
+                                 "width=\"4\" height=\"4\"/></svg>";
 constexpr int kPolls = 300; // 30 s at 0.1 s
 
 class BridgeDelegate : public kit::ApplicationDelegate {
@@ -35,7 +44,12 @@ public:
     bool didFinishLaunching(kit::Application&, const kit::Dictionary&) override {
         const std::string folder = pellak::FileTool::getDocumentPathWith("html5") + "/pages";
         std::filesystem::create_directories(folder);
-        kit::FileManager::writeAtomically(folder + "/about.html", kPage);
+        const std::string outside = pellak::FileTool::getDocumentPathWith("out.svg");
+        kit::FileManager::writeAtomically(outside, kPicture);
+        kit::FileManager::writeAtomically(folder + "/in.svg", kPicture);
+        kit::FileManager::writeAtomically(folder + "/about.html", page(outside));
+        // As the app: web views show the package's files and no other.
+        pellak::FileTool::limitWebViewsToPackage();
         kit::UserDefaults::standard().removeObjectForKey("tel");
 
         window_ = kit::create<kit::Window>(kit::Screen::main().bounds());
@@ -51,10 +65,16 @@ public:
 private:
     void poll(int count) {
         auto tel = kit::UserDefaults::standard().stringForKey("tel");
-        if (tel) {
+        // A busy machine may leave a script unanswered within the app's bound: ask again later.
+        const std::string pictures = tel ? screen_->webView()->stringByEvaluatingJavaScript(
+                                               "document.getElementById('in').naturalWidth + '/' + "
+                                               "document.getElementById('out').naturalWidth")
+                                         : std::string();
+        if (tel && (!pictures.empty() || count >= kPolls)) {
             const std::string title = screen_->webView()->stringByEvaluatingJavaScript("document.title");
-            std::printf("bridge: engine=%s tel=%s title=%s\n",
-                        kit::host::webEngineAvailable() ? "webkit" : "headless", tel->c_str(), title.c_str());
+            std::printf("bridge: engine=%s tel=%s title=%s pictures=%s\n",
+                        kit::host::webEngineAvailable() ? "webkit" : "headless", tel->c_str(), title.c_str(),
+                        pictures.c_str());
             std::fflush(stdout);
             std::_Exit(kit::host::webEngineAvailable() ? 0 : 5);
         }

@@ -23,6 +23,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -67,8 +68,10 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     return out;
 }
 
-// Runs a program to its end, or kills it once the bound has passed.
+// Runs a program to its end, or kills it once the bound has passed. The bound only stops a hang:
+// it is stretched as every test's hang guard is, for a machine whose every core is busy.
 Finished runProgram(std::vector<std::string> args, std::vector<std::string> env, double boundSeconds) {
+    boundSeconds *= kit::testing::kHangGuardStretch;
     Finished result;
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
@@ -135,7 +138,7 @@ Finished runProgram(std::vector<std::string> args, std::vector<std::string> env,
 // A virtual X server on a display it picks itself; it says which once it listens.
 class VirtualDisplay {
 public:
-    VirtualDisplay() {
+    explicit VirtualDisplay(const std::string& screen = "1024x1536x24") {
         int ready[2];
         if (pipe2(ready, O_CLOEXEC) != 0) {
             return;
@@ -145,8 +148,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {PELLAK_XVFB, "-displayfd",   "3",         "-screen",
-                                         "0",         "1024x1536x24", "-nolisten", "tcp"};
+        std::vector<std::string> args = {PELLAK_XVFB, "-displayfd", "3",         "-screen",
+                                         "0",         screen,       "-nolisten", "tcp"};
         auto argv = pointers(args);
         int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
@@ -158,7 +161,8 @@ public:
         }
         // The display number and a line break, once the server accepts clients.
         std::string number;
-        auto deadline = Clock::now() + std::chrono::seconds(20);
+        auto deadline =
+            Clock::now() + std::chrono::seconds(static_cast<int>(20 * kit::testing::kHangGuardStretch));
         pollfd fd{ready[0], POLLIN, 0};
         while (number.find('\n') == std::string::npos) {
             auto left =
@@ -229,12 +233,25 @@ protected:
     Finished demo(const std::vector<std::string>& args, const std::string& display) {
         std::vector<std::string> all = {PELLAK_HOST_DEMO};
         all.insert(all.end(), args.begin(), args.end());
-        return runProgram(all, demoEnvironment(display), 60);
+        // A bound for a hung program only: on a loaded machine a run takes a minute and more.
+        return runProgram(all, demoEnvironment(display), 300);
     }
 
-    std::filesystem::path script(const std::string& text) {
+    // The script's file. Each step first waits for the app to settle up to a bound that only stops
+    // a hang (the window's own bound between steps is 10 s, which a busy machine can take), unless
+    // the text is to stay as written.
+    std::filesystem::path script(const std::string& text, bool asWritten = false) {
         auto path = home() / "script.txt";
-        std::ofstream(path) << text;
+        std::string out;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (!asWritten && !line.empty() && line[0] != '#' && line.rfind("wait-idle", 0) != 0) {
+                out += "wait-idle " + std::to_string(static_cast<int>(20 * kit::testing::kHangGuardStretch)) +
+                       "\n";
+            }
+            out += line + "\n";
+        }
+        std::ofstream(path) << out;
         return path;
     }
 
@@ -282,7 +299,7 @@ TEST_F(HostWindowTest, ClicksTypingWheelAndKeysReachTheAppAndTheWindowShowsThem)
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("host: first frame drawn"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("demo: taps=1 field=Hello 你好 stack=1 scrolled=120\n"), std::string::npos)
+    EXPECT_NE(run.out.find("demo: taps=1 field=Hello 你好 stack=1 scrolled=120 date=\n"), std::string::npos)
         << run.out;
 
     auto first = kit::Image::fromFile(before), second = kit::Image::fromFile(after);
@@ -309,6 +326,40 @@ TEST_F(HostWindowTest, ClicksTypingWheelAndKeysReachTheAppAndTheWindowShowsThem)
     EXPECT_GT(count(second, fieldText, dark), 300);
 }
 
+TEST_F(HostWindowTest, ADateFieldsPickerIsDrawnWhereTheKeyboardIsAndTheMouseTurnsIt) {
+    auto shown = home() / "picker.png";
+    // The second screen's date field; its picker (216 points) and bar (44) stand at the bottom.
+    const double pickerMiddle = 667 - 216 + 108;
+    auto steps = script("tap 275 130\n"
+                        "tap 187 138\n"
+                        "screenshot " +
+                        shown.string() +
+                        "\n"
+                        "tap 187 " +
+                        std::to_string(pickerMiddle + 32) + // a row under the middle of the month wheel
+                        "\n"
+                        "scroll 312 " +
+                        std::to_string(pickerMiddle) + " 0 80\n" + // the day wheel, two turns down
+                        "tap 335 429\n"                            // the bar's "Done"
+                        "quit\n");
+    Finished run = demo({"--script", steps.string()}, server_->display());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(" date=2026-04-04\n"), std::string::npos) << run.out;
+
+    auto picture = kit::Image::fromFile(shown);
+    ASSERT_TRUE(picture);
+    const kit::Color backdrop(0.82, 0.84, 0.86);
+    const kit::Rect wheels{0, 667 - 216, 375, 216};
+    EXPECT_GT(count(picture, wheels, [&](auto c) { return near(c, backdrop); }), 375 * 216 * 2);
+    // The three wheels: the middle row in dark ink, the rows under it in grey.
+    EXPECT_GT(count(picture, {0, pickerMiddle - 16, 375, 32}, dark), 300);
+    EXPECT_EQ(count(picture, {0, pickerMiddle + 16, 375, 64}, dark), 0);
+    EXPECT_GT(count(picture, {0, pickerMiddle + 16, 375, 64}, [](auto c) { return c.red() < 0.72; }), 300);
+    // The bar and its button over it.
+    EXPECT_GT(count(picture, {0, 667 - 260, 300, 44}, [](auto c) { return c.red() > 0.95; }), 300 * 44 * 3);
+}
+
 #ifdef PELLAK_APP
 // Colours of a grid of samples, as packed 8-bit channels.
 std::set<std::uint32_t> sampledColours(const kit::ImagePtr& image) {
@@ -329,7 +380,7 @@ TEST_F(HostWindowTest, TheAppOpensOnItsFirstScreenAndAClickReachesIt) {
     auto steps =
         script("screenshot " + before.string() + "\ntap 187 333\nscreenshot " + after.string() + "\n");
     Finished run =
-        runProgram({PELLAK_APP, "--script", steps.string()}, demoEnvironment(server_->display()), 90);
+        runProgram({PELLAK_APP, "--script", steps.string()}, demoEnvironment(server_->display()), 300);
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("host: first frame drawn"), std::string::npos) << run.out;
@@ -356,10 +407,12 @@ TEST_F(HostWindowTest, APageInTheBrowserEngineSendsABridgeCommandToItsHandler) {
     env.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
     env.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
     env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-    Finished run = runProgram({PELLAK_WEB_BRIDGE_DEMO}, env, 60);
+    Finished run = runProgram({PELLAK_WEB_BRIDGE_DEMO}, env, 300);
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("bridge: engine=webkit tel=13912345678 title=关于\n"), std::string::npos)
+    // The picture from outside the page package was not loaded.
+    EXPECT_NE(run.out.find("bridge: engine=webkit tel=13912345678 title=关于 pictures=4/0\n"),
+              std::string::npos)
         << run.out << run.err;
 }
 #endif
@@ -376,6 +429,19 @@ TEST_F(HostWindowTest, ASmallerScreenAtAnotherScaleGetsAWindowOfItsSize) {
     EXPECT_EQ(picture->pixelHeight(), 480);
 }
 
+TEST_F(HostWindowTest, WithoutAScaleTheWindowFitsASmallerDisplay) {
+    VirtualDisplay small("1280x1024x24");
+    ASSERT_FALSE(small.display().empty());
+    auto shot = home() / "fitted.png";
+    Finished run = demo({"--script", script("screenshot " + shot.string()).string()}, small.display());
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    auto picture = kit::Image::fromFile(shot);
+    ASSERT_TRUE(picture);
+    // 1.4 pixels a point: the largest tenth that leaves room for a title bar in 1024 pixels.
+    EXPECT_EQ(picture->pixelHeight(), 934);
+    EXPECT_EQ(picture->pixelWidth(), 525);
+}
+
 TEST_F(HostWindowTest, ProblemsEndTheProgramWithAMessageAndAnExitCode) {
     // No display at all.
     auto env = demoEnvironment("");
@@ -387,7 +453,7 @@ TEST_F(HostWindowTest, ProblemsEndTheProgramWithAMessageAndAnExitCode) {
     Finished bad = demo({"--scale", "100"}, server_->display());
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.err.find("--scale takes"), std::string::npos) << bad.err;
-    Finished badScript = demo({"--script", script("tap 1\n").string()}, server_->display());
+    Finished badScript = demo({"--script", script("tap 1\n", true).string()}, server_->display());
     EXPECT_EQ(badScript.exitCode, 2);
     EXPECT_NE(badScript.err.find("line 1: tap takes 2 numbers"), std::string::npos) << badScript.err;
 

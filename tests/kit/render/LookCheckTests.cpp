@@ -178,6 +178,14 @@ TEST_F(LookCheckTest, ScreenProblemsNameTheScreenTheyAreIn) {
     ASSERT_EQ(lines.size(), 1u);
     // Under a translucent bar the screen's view starts at the top of the screen.
     EXPECT_EQ(lines[0], "bare area 0,100 320x30 in WhiteScreen");
+
+    // A title cut in the bar is the screen's on top of the stack.
+    gap->setBackgroundColor(Color::whiteColor());
+    home->setTitle(std::string("一个放不进导航栏的很长很长很长很长很长的标题"));
+    auto problems = render::checkScreenLooks();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].kind, LookProblem::Kind::TruncatedLabel);
+    EXPECT_EQ(problems[0].screen, "WhiteScreen");
 }
 
 TEST_F(LookCheckTest, PushedScreensNeedTheirBarTitleAndWayBack) {

@@ -1,5 +1,6 @@
 #include "ControlsFixture.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextField.h"
 
@@ -131,6 +132,53 @@ TEST_F(KeyboardTest, ManagerIsAFlagObjectAndRectValuesReadBack) {
     EXPECT_EQ(v.description(), "NSRect: {{1, 2}, {3, 4.5}}");
     EXPECT_EQ(rectValue(Value("text")), Rect());
     EXPECT_EQ(rectValue(Value()), Rect());
+}
+
+TEST_F(KeyboardTest, AnInputsOwnViewsStandWhereTheKeyboardIs) {
+    auto field = addField();
+    auto pad = kit::create<View>(Rect(0, 0, 320, 200));
+    auto bar = kit::create<View>(Rect(0, 0, 0, 40)); // no width of its own: the screen's
+    int taps = 0;
+    auto key = kit::create<Button>(ButtonType::Custom, Rect(10, 10, 80, 40));
+    key->addTarget(ControlEventTouchUpInside, [&](Control&) { ++taps; });
+    pad->addSubview(key);
+    field->setInputView(pad);
+    field->setInputAccessoryView(bar);
+    EXPECT_FALSE(Keyboard::shared().inputViewWindow());
+
+    field->becomeFirstResponder();
+    auto shown = Keyboard::shared().inputViewWindow();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->frame(), Keyboard::shared().frame());
+    EXPECT_EQ(shown->frame(), Rect(0, 568 - 240, 320, 240));
+    EXPECT_EQ(bar->window(), shown);
+    EXPECT_EQ(bar->frame(), Rect(0, 0, 320, 40));
+    EXPECT_EQ(pad->frame(), Rect(0, 40, 320, 200));
+    EXPECT_EQ(shown->backgroundColor(), Keyboard::backdropColor());
+    // Above the app's window, never the key window; touches reach the pad's keys.
+    EXPECT_EQ(Application::shared().windows().back(), shown);
+    EXPECT_EQ(Application::shared().keyWindow(), window);
+    tap(key);
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(field->isFirstResponder());
+
+    // Another field without views of its own takes them away; the window leaves the screen.
+    auto plain = addField();
+    plain->becomeFirstResponder();
+    EXPECT_FALSE(Keyboard::shared().inputViewWindow());
+    EXPECT_FALSE(pad->superview());
+    EXPECT_EQ(Application::shared().windows(), std::vector<WindowPtr>{window});
+
+    // Only a bar: it sits on top of the keyboard, over no backdrop.
+    plain->setInputAccessoryView(bar);
+    field->becomeFirstResponder();
+    plain->becomeFirstResponder();
+    shown = Keyboard::shared().inputViewWindow();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->frame(), Rect(0, 568 - 256, 320, 40));
+    plain->resignFirstResponder();
+    EXPECT_FALSE(Keyboard::shared().inputViewWindow());
+    EXPECT_FALSE(bar->superview());
 }
 
 } // namespace

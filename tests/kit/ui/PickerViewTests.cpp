@@ -63,4 +63,42 @@ TEST_F(PickerViewTest, WithoutADelegateRowsShowAQuestionMark) {
     EXPECT_EQ(picker->selectedRowInComponent(0), 1);
 }
 
+TEST_F(PickerViewTest, TouchesSpinTheWheelUnderTheFinger) {
+    auto picker = kit::create<PickerView>(Rect(0, 0, 320, 216));
+    auto source = std::make_shared<Source>();
+    source->wheels[0] = {"a", "b", "c", "d", "e", "f"};
+    picker->dataSource = source;
+    picker->delegate = source;
+    window->addSubview(picker);
+    auto& app = Application::shared();
+    const double row = PickerView::defaultRowHeight, middle = 108;
+
+    // A tap on the row under the middle of the left wheel picks it; on the middle row, nothing.
+    tapAt({80, middle + row});
+    tapAt({80, middle});
+    EXPECT_EQ(source->picked, (std::vector<std::pair<int, int>>{{1, 0}}));
+    // A tap two rows above the top row of the right wheel stops at its first row: nothing changes.
+    tapAt({240, middle - 2 * row});
+    EXPECT_EQ(source->picked.size(), 1u);
+
+    // A drag up by two and a half rows turns three rows further; the delegate hears it at the end.
+    app.sendTouch(TouchPhase::Began, {80, 150});
+    app.sendTouch(TouchPhase::Moved, {80, 150 - 2.5 * row});
+    EXPECT_EQ(picker->selectedRowInComponent(0), 4);
+    EXPECT_EQ(source->picked.size(), 1u);
+    app.sendTouch(TouchPhase::Ended, {80, 150 - 2.5 * row});
+    EXPECT_EQ(source->picked.back(), std::make_pair(4, 0));
+    // Past the end it stops at the last row; the wheel's finger ends cancelled and keeps the turn.
+    app.sendTouch(TouchPhase::Began, {80, 150});
+    app.sendTouch(TouchPhase::Moved, {80, 150 - 20 * row});
+    app.sendTouch(TouchPhase::Cancelled, {80, 150 - 20 * row});
+    EXPECT_EQ(source->picked.back(), std::make_pair(5, 0));
+    // The right wheel turns on its own.
+    app.sendTouch(TouchPhase::Began, {240, 150});
+    app.sendTouch(TouchPhase::Moved, {240, 150 - row});
+    app.sendTouch(TouchPhase::Ended, {240, 150 - row});
+    EXPECT_EQ(source->picked.back(), std::make_pair(1, 1));
+    EXPECT_EQ(picker->selectedRowInComponent(0), 5);
+}
+
 } // namespace

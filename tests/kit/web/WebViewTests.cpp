@@ -2,10 +2,12 @@
 #include "kit/render/LookCheck.h"
 #include "kit/testing/Fixture.h"
 #include "kit/web/HeadlessWebEngine.h"
+#include "kit/web/WebFileAccess.h"
 #include "kit/web/WebView.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,12 @@ protected:
     }
     void TearDown() override {
         HeadlessWebEngine::clearPages();
+        WebFileAccess::setFolder(nullptr);
         kit::testing::Test::TearDown();
+    }
+    // Web views may show the files of this folder.
+    void allowFolder(const std::filesystem::path& folder) {
+        WebFileAccess::setFolder([folder] { return folder.string(); });
     }
     HeadlessWebEngine& engine() { return *HeadlessWebEngine::of(*view); }
 
@@ -125,6 +132,7 @@ TEST_F(WebViewTest, PageNavigationsAndHistory) {
 }
 
 TEST_F(WebViewTest, FilePagesUnknownAddressesAndEndlessLoads) {
+    allowFolder(home());
     auto file = home() / "page.html";
     ASSERT_TRUE(FileManager::writeAtomically(file, "<html><head><TITLE>本地</TITLE></head></html>"));
     struct Case {
@@ -213,6 +221,130 @@ TEST_F(WebViewTest, InstalledFactoryMakesTheEngine) {
     EXPECT_NE(dynamic_cast<CountingEngine*>(&v->engine()), nullptr);
     auto plain = kit::create<WebView>();
     EXPECT_EQ(dynamic_cast<CountingEngine*>(&plain->engine()), nullptr);
+}
+
+// Only regular files inside the named folder, judged after links are followed; anything else,
+// however it is written, is no file a web view opens.
+TEST_F(WebViewTest, FileAddressesOutsideTheFolderAreNeverOpened) {
+    namespace fs = std::filesystem;
+    const fs::path folder = home() / "html5";
+    fs::create_directories(folder / "sub");
+    ASSERT_TRUE(FileManager::writeAtomically(folder / "page.html", "<title>页</title>"));
+    ASSERT_TRUE(FileManager::writeAtomically(folder / "sub" / "deep.html", "<title>深</title>"));
+    ASSERT_TRUE(FileManager::writeAtomically(home() / "secret.html", "<title>secret</title>"));
+    ASSERT_TRUE(FileManager::writeAtomically(home() / "html5x.html", "<title>beside</title>"));
+    fs::create_directories(home() / "html5-evil");
+    ASSERT_TRUE(FileManager::writeAtomically(home() / "html5-evil" / "a.html", "<title>evil</title>"));
+    fs::create_symlink(home() / "secret.html", folder / "link.html");
+    fs::create_directory_symlink(home(), folder / "up");
+    fs::create_symlink(folder / "page.html", folder / "inner.html");
+    const std::string root = folder.string();
+    struct Case {
+        std::string url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"file://" + root + "/page.html", true},
+        {"file://" + root + "/page.html?userId=1&x=(null)#top", true},
+        {"FILE://" + root + "/sub/deep.html", true},
+        {"file://localhost" + root + "/page.html", true},
+        {"file://" + root + "/%70age.html", true},
+        {"file://" + root + "/inner.html", true}, // a link that stays inside
+        {"file://" + root, false},                // the folder itself: no listing
+        {"file://" + root + "/", false},
+        {"file://" + root + "/sub", false},
+        {"file:///", false},
+        {"file://", false},
+        {"file:", false},
+        {"", false},
+        {"file://(null)", false},
+        {"file://(null)?userId=1&schoolId=10", false},
+        {"file:///(null)", false},
+        {"file://" + root + "/missing.html", false},
+        {"file://" + root + "/../secret.html", false},
+        {"file://" + root + "/sub/../../secret.html", false},
+        {"file://" + root + "/%2e%2e/secret.html", false},
+        {"file://" + root + "/%2E%2E/secret.html", false},
+        {"file://" + root + "/./page.html", false},
+        {"file://" + root + "/link.html", false}, // a link that leads out
+        {"file://" + root + "/up/secret.html", false},
+        {"file://" + root + "/page.html%00.png", false},
+        {"file://" + root + std::string("/page.html\0", 11), false},
+        {"file://" + root + "/%zz", false},
+        {"file://" + (home() / "secret.html").string(), false},
+        {"file://" + (home() / "html5x.html").string(), false},
+        {"file://" + (home() / "html5-evil" / "a.html").string(), false},
+        {"file://otherhost" + root + "/page.html", false},
+        {"file:" + root + "/page.html", false},
+        {"file:///etc/passwd", false},
+        {"file:///proc/self/environ", false},
+    };
+    allowFolder(folder);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(WebFileAccess::allowedFile(c.url).has_value(), c.opens);
+        auto v = kit::create<WebView>();
+        auto d = std::make_shared<RecordingDelegate>();
+        v->setDelegate(d);
+        v->loadRequest(c.url);
+        kit::testing::runUntilIdle();
+        ASSERT_FALSE(d->events.empty());
+        EXPECT_EQ(d->events.back(), c.opens ? "finish" : "fail");
+        if (!c.opens && WebFileAccess::isFileAddress(c.url)) {
+            // The engine never heard of it: no history, nothing shown.
+            EXPECT_TRUE(HeadlessWebEngine::of(*v)->history().empty());
+            EXPECT_FALSE(v->request());
+        }
+    }
+    // A NUL inside the address itself.
+    EXPECT_FALSE(WebFileAccess::allowedFile("file://" + root + std::string("/page.html\0/x", 13)));
+    // Without a named folder, or with one that is gone, no file opens.
+    WebFileAccess::setFolder(nullptr);
+    EXPECT_FALSE(WebFileAccess::allowedFile("file://" + root + "/page.html"));
+    allowFolder(home() / "gone");
+    EXPECT_FALSE(WebFileAccess::allowedFile("file://" + root + "/page.html"));
+    allowFolder("");
+    EXPECT_FALSE(WebFileAccess::allowedFile("file://" + root + "/page.html"));
+}
+
+// A page of the folder that navigates out of it (a link, a frame, a back step into a file that
+// left) is refused before the engine loads anything; the page shown stays.
+TEST_F(WebViewTest, PagesCannotNavigateOutOfTheFolder) {
+    namespace fs = std::filesystem;
+    const fs::path folder = home() / "html5";
+    fs::create_directories(folder);
+    ASSERT_TRUE(FileManager::writeAtomically(folder / "a.html", "<title>a</title>"));
+    ASSERT_TRUE(FileManager::writeAtomically(folder / "b.html", "<title>b</title>"));
+    allowFolder(folder);
+    const std::string a = "file://" + (folder / "a.html").string();
+    const std::string b = "file://" + (folder / "b.html").string();
+    view->loadRequest(a);
+    kit::testing::runUntilIdle();
+    delegate->events.clear();
+    engine().pageNavigates("file:///");
+    engine().pageNavigates("file:///etc/passwd", false);
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"fail"}));
+    EXPECT_EQ(view->request(), a);
+    EXPECT_EQ(engine().history().size(), 1u);
+    // The delegate is never asked about a refused file: it cannot let one through.
+    EXPECT_TRUE(std::none_of(delegate->requests.begin(), delegate->requests.end(),
+                             [](const WebRequest& r) { return r.url.rfind("file:///etc", 0) == 0; }));
+
+    engine().pageNavigates(b);
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(view->request(), b);
+    fs::remove(folder / "a.html");
+    fs::create_symlink("/etc/hostname", folder / "a.html");
+    delegate->events.clear();
+    view->goBack();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(delegate->events.back(), "fail");
+
+    // An HTML text cannot take a base outside the folder.
+    view->loadHTMLString("<title>t</title>", "file:///etc/");
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(view->request(), "about:blank");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "kit/testing/UI.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
@@ -133,6 +134,38 @@ TEST_F(PayPasswordEntryTest, DigitsFillBoxesAndShowDotsOnly) {
     EXPECT_TRUE(sheet->array()[3]->isFirstResponder());
     const auto shown = kit::testing::allTexts(sheet);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "1"), 0);
+}
+
+TEST_F(PayPasswordEntryTest, ThePadShowsWhereTheKeyboardIsAndTakesTapsAndTheDesktopsKeys) {
+    ASSERT_TRUE(kit::testing::tap(sheet->firstFiled));
+    ASSERT_TRUE(sheet->firstFiled->isFirstResponder());
+    auto shown = kit::Keyboard::shared().inputViewWindow();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(sheet->keyView()->window(), shown);
+    EXPECT_EQ(shown->frame(), kit::Keyboard::shared().frame());
+    // The box's own bar above the pad.
+    EXPECT_EQ(sheet->firstFiled->inputAccessoryView()->window(), shown);
+
+    // Taps on the drawn keys, then the desktop's digits and Backspace.
+    for (const char* digit : {"1", "2"}) {
+        std::shared_ptr<kit::Button> key;
+        for (const auto& candidate : sheet->keyView()->keys()) {
+            if (candidate->currentTitle().value_or("") == digit) {
+                key = candidate;
+            }
+        }
+        ASSERT_TRUE(key);
+        ASSERT_TRUE(kit::testing::tap(key));
+    }
+    auto keys = std::dynamic_pointer_cast<kit::KeyInput>(sheet->keyView());
+    ASSERT_TRUE(keys);
+    EXPECT_TRUE(keys->insertKeyText("3"));
+    EXPECT_FALSE(keys->insertKeyText("x"));
+    EXPECT_TRUE(keys->deleteKeyBackward());
+    EXPECT_TRUE(keys->insertKeyText("9"));
+    EXPECT_EQ(texts(), (std::vector<std::string>{"1", "2", "9", "", "", ""}));
+    // The pad stays up from box to box.
+    EXPECT_EQ(sheet->keyView()->window(), kit::Keyboard::shared().inputViewWindow());
 }
 
 TEST_F(PayPasswordEntryTest, DeleteSteps) {

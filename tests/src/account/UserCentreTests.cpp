@@ -250,7 +250,7 @@ TEST_F(UserCentreScreenTest, TapsOpenTheirTargets) {
     EXPECT_EQ(navigation->topViewController()->className(), "UserInfoCon");
 }
 
-TEST_F(UserCentreScreenTest, NoticesRemakeTheNameLabelsAndCertification) {
+TEST_F(UserCentreScreenTest, NoticesRefreshTheNamesAndCertification) {
     auto screen = push(kit::create<NewSingleCenterCon>());
     settle();
     auto head = screen->headView();
@@ -261,11 +261,13 @@ TEST_F(UserCentreScreenTest, NoticesRemakeTheNameLabelsAndCertification) {
     EXPECT_DOUBLE_EQ(head->authonLable()->frame().x(), head->frame().width() / 2 + 2.5);
 
     defaults().setObject(kit::Value("林小雨雨"), "name");
+    defaults().setObject(kit::Value("雨后彩虹"), "nickName");
     defaults().setBool(false, "authed");
     auto oldLabel = head->realNameLable();
     kit::NotificationCenter::defaultCenter().post(account::kUpdateNickNameStringNotification);
     EXPECT_NE(head->realNameLable(), oldLabel);
     EXPECT_EQ(head->realNameLable()->text(), "林小雨雨");
+    EXPECT_EQ(head->nickNameLable->text(), "雨后彩虹");
     EXPECT_EQ(head->authonLable()->text(), "未认证");
     EXPECT_FALSE(oldLabel->superview());
 }

@@ -17,6 +17,7 @@
 #include "kit/net/HTTPRequestOperation.h"
 #include "kit/services/ImageLoader.h"
 #include "kit/testing/UI.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/PageControl.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -235,9 +237,65 @@ TEST_F(TileGridTest, DropsIntoEverySlotTheLastIncluded) {
         // The data source was kept in step from the grid's own indices.
         EXPECT_EQ(source->types, c.order) << c.from;
         EXPECT_EQ(grid->activeCellIndex, -1);
+        // Each tile settles in its slot (wobbling about its centre).
         for (std::size_t i = 0; i < grid->cells.size(); ++i) {
-            EXPECT_EQ(grid->cells[i]->frame().origin, kit::Point((i % 3) * 100.0, (i / 3) * 90.0)) << i;
+            EXPECT_EQ(grid->cells[i]->center(), kit::Point((i % 3) * 100.0 + 50, (i / 3) * 90.0 + 45)) << i;
         }
+    }
+}
+
+TEST_F(TileGridTest, ALongPressOnATileStartsEditModeWithTheWobble) {
+    load(5);
+    auto window = kit::create<kit::Window>(kit::Rect(0, 0, 320, 480));
+    window->addSubview(grid);
+    window->makeKeyAndVisible();
+    kit::Application::shared().layoutWindows();
+    ASSERT_FALSE(grid->editing);
+    // A short press is no long press.
+    ASSERT_TRUE(kit::testing::tap(grid->cells[1]->tapView));
+    EXPECT_FALSE(grid->editing);
+
+    ASSERT_TRUE(kit::testing::longPress(grid->cells[1]->tapView, 1));
+    kit::testing::advance(1);
+    EXPECT_TRUE(grid->editing);
+    for (const auto& cell : grid->cells) {
+        EXPECT_EQ(cell->state(), 1);
+        EXPECT_FALSE(cell->deleteButton->isHidden());
+        EXPECT_FALSE(cell->contentButton->isEnabled());
+        // Turning to and fro for ever.
+        EXPECT_FALSE(cell->transform().isIdentity());
+        ASSERT_TRUE(cell->propertyAnimations().count("transform"));
+        EXPECT_TRUE(std::isinf(cell->propertyAnimations().at("transform").repeatCount));
+    }
+    // Leaving edit mode stops the wobble and takes the delete buttons away.
+    grid->setEditing(false);
+    kit::testing::advance(1);
+    for (const auto& cell : grid->cells) {
+        EXPECT_EQ(cell->state(), 0);
+        EXPECT_TRUE(cell->deleteButton->isHidden());
+        EXPECT_TRUE(cell->transform().isIdentity());
+    }
+}
+
+TEST_F(TileGridTest, ThePageDotsFollowTheScroller) {
+    struct Listener : GridSource {
+        std::vector<int> current;
+        void changeSuperPageConPoint(int page) override { current.push_back(page); }
+    };
+    auto listener = std::make_shared<Listener>();
+    grid->dataSource = listener;
+    grid->delegate = listener;
+    for (int i = 0; i < 19; ++i) {
+        listener->types.push_back("m" + std::to_string(i));
+    }
+    grid->reloadData();
+    ASSERT_EQ(grid->page, 3);
+    for (const auto& [x, page] :
+         std::vector<std::pair<double, int>>{{300, 1}, {600, 2}, {140, 0}, {160, 1}}) {
+        grid->scroller->setContentOffset({x, 0});
+        EXPECT_EQ(grid->pageControl->currentPage(), page) << x;
+        ASSERT_FALSE(listener->current.empty());
+        EXPECT_EQ(listener->current.back(), page) << x;
     }
 }
 

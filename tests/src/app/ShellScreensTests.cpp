@@ -304,7 +304,7 @@ TEST_F(ShellScreensTest, EveryPushedScreenGetsTheBackButtonAndAFlatBar) {
 
 // ---- Screens by class name --------------------------------------------------------------------
 
-TEST_F(ShellScreensTest, EveryNamedScreenOpensAndUnbuiltOnesSayWhatWillBeThere) {
+TEST_F(ShellScreensTest, EveryNamedScreenOpensAndUnbuiltOnesSayTheyAreNotAvailableYet) {
     for (const auto& name : shellScreenNames()) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(kit::ScreenRegistry::shared().contains(name));
@@ -314,9 +314,12 @@ TEST_F(ShellScreensTest, EveryNamedScreenOpensAndUnbuiltOnesSayWhatWillBeThere) 
     }
     auto unknown = makeScreen("NoSuchController");
     show(kit::create<BSNavigationController>(unknown));
-    EXPECT_EQ(unknown->title(), "NoSuchController");
-    EXPECT_TRUE(
-        kit::testing::findLabel(unknown->view(), PlaceholderScreen::placeholderText("NoSuchController")));
+    EXPECT_EQ(unknown->title(), PlaceholderScreen::kDefaultTitle);
+    EXPECT_TRUE(kit::testing::findLabel(unknown->view(), PlaceholderScreen::kNotAvailableText));
+    // A screen waiting for its subsystem is titled as the person knows it.
+    auto market = makeScreen("MarketMainCon");
+    show(kit::create<BSNavigationController>(market));
+    EXPECT_EQ(market->title(), "跳蚤市场");
     // A real screen registered later takes the name's place.
     kit::ScreenRegistry::shared().registerClass<kit::ViewController>("LoginCon");
     EXPECT_FALSE(std::dynamic_pointer_cast<PlaceholderScreen>(makeScreen("LoginCon")));

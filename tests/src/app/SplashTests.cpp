@@ -99,8 +99,11 @@ TEST_F(SplashTest, ShownOnlyForTheSchoolAndInsideItsPeriod) {
         {"another school", advert("3000", "\"11\""), false},
         {"school as a number", advert("3000", "10"), true},
         {"no school", advert("3000", "null"), false},
-        {"no begin", advert("3000", "\"10\"", "null"), false},
-        {"unreadable end", advert("3000", "\"10\"", "\"2025-12-12 09:00:00\"", "\"tomorrow\""), false},
+        // A time that cannot be read counts as now.
+        {"no begin", advert("3000", "\"10\"", "null"), true},
+        {"unreadable end", advert("3000", "\"10\"", "\"2025-12-12 09:00:00\"", "\"tomorrow\""), true},
+        {"neither time readable", advert("3000", "\"10\"", "[1]", "{}"), true},
+        {"unreadable begin, ended", advert("3000", "\"10\"", "\"soon\"", "\"2025-12-12 09:59:00\""), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,13 +134,33 @@ TEST_F(SplashTest, DamagedStoredAdvertsShowNothing) {
     }
 }
 
-TEST_F(SplashTest, NoPictureNoSplash) {
+TEST_F(SplashTest, WithoutAPictureTheWhiteSplashStillCountsDownAndSkips) {
     store(advert());
-    for (const char* name : {"../../defaults.json", "/etc/passwd", "", "missing-file"}) {
-        SCOPED_TRACE(name);
-        defaults().setObject(kit::Value(name), DefaultService::kLoadImageData);
+    // Names that are no picture of the caches folder (outside it, empty, gone) load nothing.
+    const std::vector<const char*> names = {"../../defaults.json", "/etc/passwd", "", "missing-file",
+                                            nullptr};
+    for (const char* name : names) {
+        SCOPED_TRACE(name ? name : "none stored");
+        if (name) {
+            defaults().setObject(kit::Value(name), DefaultService::kLoadImageData);
+        } else {
+            defaults().removeObjectForKey(DefaultService::kLoadImageData);
+        }
         show();
+        ASSERT_TRUE(shown());
+        auto splash =
+            DefaultService::splashWindow()->viewWithTag(static_cast<int>(DefaultService::kSplashTag));
+        EXPECT_EQ(splash->backgroundColor(), kit::Color::whiteColor());
+        auto picture = std::dynamic_pointer_cast<kit::ImageView>(splash->subviews().front());
+        ASSERT_TRUE(picture);
+        EXPECT_FALSE(picture->image());
+        EXPECT_TRUE(kit::testing::findButton(splash, "跳过"));
+        EXPECT_EQ(countdown(), "3");
+        kit::testing::advance(1);
+        EXPECT_EQ(countdown(), "2");
+        ASSERT_TRUE(kit::testing::tap(kit::testing::findButton(splash, "跳过")));
         EXPECT_FALSE(shown());
+        DefaultService::distroyInstance();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "base/BSViewController.h"
 #include "base/Gates.h"
 
+#include "kit/foundation/SecureStore.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/testing/Fixture.h"
 #include "kit/ui/ToastCenter.h"
@@ -343,6 +344,17 @@ TEST_F(StoredUserTest, RecordsAccountTestsPresenceOrVisibleText) {
         EXPECT_EQ(gates::hasStoredRecordsAccount(), cases[i].storedAccount) << i;
         EXPECT_EQ(gates::hasValidRecordsAccount(), cases[i].validAccount) << i;
     }
+    // The login keeps the password in the secure store, not in the defaults.
+    for (const char* key :
+         {"userNewStudyNumber", "userNewStudyPassword", "userOldStudyNumber", "userOldStudyPassword"}) {
+        defaults().removeObjectForKey(key);
+    }
+    defaults().setObject(kit::Value("s1"), "userNewStudyNumber");
+    kit::SecureStore::standard().setObject(kit::Value("pw"), "userNewStudyPassword");
+    EXPECT_TRUE(gates::hasStoredRecordsAccount());
+    EXPECT_TRUE(gates::hasValidRecordsAccount());
+    kit::SecureStore::standard().removeObjectForKey("userNewStudyPassword");
+    EXPECT_FALSE(gates::hasValidRecordsAccount());
 }
 
 TEST_F(StoredUserTest, UserStateReadsDefaultsOfAnyShape) {

@@ -131,6 +131,37 @@ TEST_F(UploadAgainstStandInTest, WithoutATokenOneIsFetchedAndTheStoreChoosesTheK
     EXPECT_EQ(again.urls[0].rfind(image + "10/1/head/", 0), 0u) << again.urls[0];
 }
 
+TEST_F(UploadAgainstStandInTest, BeforeSignInTheStoreChoosesTheKeyOnTheFirstAttempt) {
+    // A token kept from an earlier session, and no user yet: the head picture of a registration.
+    Uploaded earlier;
+    UploadPhotoService::uploadImage(picture(20, 20), UploadPhotoService::kHeadPicture, nullptr, earlier.one(),
+                                    earlier.failed());
+    wait([&] { return earlier.done(); });
+    ASSERT_EQ(earlier.successes, 1);
+    const std::string token = kit::UserDefaults::standard().objectForKey("QiNiuToken").textOr();
+    ASSERT_FALSE(token.empty());
+    const struct {
+        const char* name;
+        const char* missing;
+        double white;
+    } cases[] = {{"no user", "userIdNumber", 0.2}, {"no school", "userSchoolId", 0.8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::UserDefaults::standard().setObject(kit::Value("10"), "userSchoolId");
+        kit::UserDefaults::standard().removeObjectForKey(c.missing);
+        Uploaded up;
+        UploadPhotoService::uploadImage(
+            kit::Image::imageWithColor(kit::Color::colorWithWhite(c.white), {300, 300}),
+            UploadPhotoService::kHeadPicture, nullptr, up.one(), up.failed());
+        wait([&] { return up.done(); });
+        ASSERT_EQ(up.successes, 1);
+        EXPECT_EQ(up.urls[0].find("(null)"), std::string::npos) << up.urls[0];
+        EXPECT_EQ(up.urls[0].find("/head/"), std::string::npos) << up.urls[0];
+        // One put, with the kept token: no renewal was needed.
+        EXPECT_EQ(kit::UserDefaults::standard().objectForKey("QiNiuToken").textOr(), token);
+    }
+}
+
 TEST_F(UploadAgainstStandInTest, TwoUploadsAtOnceKeepTheirOwnBlocks) {
     Uploaded first, second;
     UploadPhotoService::uploadImages({picture(10, 10), picture(20, 20), picture(30, 30)}, 1, first.steps(),

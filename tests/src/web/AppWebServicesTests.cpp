@@ -1,6 +1,7 @@
 #include "CoreLib/LocationService.h"
 #include "WebScreenFixture.h"
 #include "account/AccountHooks.h"
+#include "app/AppScreens.h"
 #include "kit/graphics/QR.h"
 #include "kit/services/Camera.h"
 #include "kit/services/ImageLoader.h"
@@ -150,6 +151,9 @@ TEST_F(AppWebServicesTest, ScreensShownOverThePageOpenOnlyWhenRegistered) {
     send(screen, "ios://iosPayPassword");
     EXPECT_TRUE(made.empty());
     EXPECT_FALSE(navigation->presentedViewController());
+    // The person is told, in the app.
+    EXPECT_EQ(kit::testing::toastHistory(), (std::vector<std::string>{PlaceholderScreen::kNotAvailableText,
+                                                                      PlaceholderScreen::kNotAvailableText}));
 }
 
 TEST_F(AppWebServicesTest, UnbuiltScreensOpenAsPlaceholdersAndAddressesGoToTheSystem) {

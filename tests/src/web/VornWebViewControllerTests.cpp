@@ -1,10 +1,12 @@
 #include "CoreLib/Base64Codec.h"
 #include "WebScreenFixture.h"
+#include "kit/foundation/FileManager.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "net/NetworkObject.h"
+#include "web/FileTool.h"
 #include "web/VornWebViewController.h"
 #include "web/WebScreens.h"
 #include "web/WebViewCon.h"
@@ -331,16 +333,46 @@ TEST_F(VornWebViewControllerTest, PageProbes) {
     EXPECT_FALSE(VornWebViewController::chromeAddress("https//a.example/"));
 }
 
-TEST_F(VornWebViewControllerTest, BackButtonClosesScreensOpenedWithTheStrip) {
-    kit::HeadlessWebEngine::setPage(kOwnPage, {});
+// The back button of a screen with the strip goes back through the pages first, then out.
+TEST_F(VornWebViewControllerTest, BackButtonStepsBackThroughThePagesThenCloses) {
+    kit::ScriptedPage second;
+    second.scripts["callBack();"] = "第一页";
+    kit::HeadlessWebEngine::setPage(kOwnPage, second);
     kit::HeadlessWebEngine::setPage("http://pages.own.example:83/2.html", {});
     auto screen = open(kOwnPage, true);
-    screen->webView()->loadRequest("http://pages.own.example:83/2.html");
+    engine(screen).pageNavigates("http://pages.own.example:83/2.html");
     kit::testing::runUntilIdle();
     ASSERT_TRUE(screen->webView()->canGoBack());
     screen->leftButtonClick();
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
+    EXPECT_EQ(navigation->topViewController(), screen);
+    EXPECT_EQ(screen->webView()->request(), kOwnPage);
+    screen->leftButtonClick();
     kit::testing::advance(1);
     EXPECT_EQ(navigation->topViewController(), root);
+}
+
+// A page that cannot load says so in the app's words; the page before stays, and a first page
+// keeps the temporary bar with its back button.
+TEST_F(VornWebViewControllerTest, AFailedLoadShowsTheAppsMessageAndKeepsAWayBack) {
+    kit::ScriptedPage failing;
+    failing.fails = true;
+    kit::HeadlessWebEngine::setPage("http://pages.own.example:83/gone.html", failing);
+    auto first = VornWebViewController::initWithURL("http://pages.own.example:83/gone.html");
+    show(first);
+    kit::testing::advance(2);
+    EXPECT_EQ(kit::testing::lastToast(), "加载出错，请重试");
+    EXPECT_TRUE(first->view()->viewWithTag(VornWebViewController::kTempNavBarTag));
+
+    auto screen = open(kOwnPage, true);
+    engine(screen).pageNavigates("http://pages.own.example:83/gone.html");
+    kit::testing::runUntilIdle();
+    kit::testing::advance(2);
+    EXPECT_EQ(kit::testing::lastToast(), "加载出错，请重试");
+    screen->leftButtonClick();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(screen->webView()->request(), kOwnPage);
 }
 
 TEST_F(VornWebViewControllerTest, GobackWithNumberIgnoresNothingToGo) {
@@ -420,6 +452,36 @@ TEST_F(VornWebViewControllerTest, ScreensMadeByNameTakeTheirAttachedFields) {
     local->loadViewIfNeeded();
     EXPECT_EQ(local->webUrl, 13);
     EXPECT_EQ(local->noticeId, "42");
+}
+
+// The binding alert names the binding page by its code alone: the screen shows the package's
+// page, and nothing (with its bar's way back) when the package lacks it.
+TEST_F(VornWebViewControllerTest, ABindingScreenByCodeShowsThePackagesPage) {
+    const std::string folder = FileTool::getDocumentPathWith(FileTool::kPackageFolder);
+    std::filesystem::create_directories(folder);
+    kit::FileManager::writeAtomically(folder + "/BindEdu.html", "<title>绑定教务账号</title>");
+    registerWebScreens();
+    for (bool present : {true, false}) {
+        SCOPED_TRACE(present);
+        if (!present) {
+            std::filesystem::remove_all(folder);
+        }
+        auto screen = std::dynamic_pointer_cast<VornWebViewController>(
+            kit::ScreenRegistry::shared().make("VornWebViewController"));
+        ASSERT_TRUE(screen);
+        screen->attach("webUrl", kit::Value(14));
+        screen->attach("isShowNav", kit::Value(false));
+        show(screen);
+        if (present) {
+            EXPECT_EQ(screen->webView()->request(), "file://" + folder + "/BindEdu.html");
+            EXPECT_EQ(screen->title(), "绑定教务账号");
+        } else {
+            EXPECT_FALSE(screen->webView()->request());
+            EXPECT_TRUE(screen->view()->viewWithTag(VornWebViewController::kTempNavBarTag));
+        }
+        navigation->popToRootViewController(false);
+        kit::testing::runUntilIdle();
+    }
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
 #include "kit/web/HeadlessWebEngine.h"
+#include "kit/web/WebFileAccess.h"
+#include "web/FileTool.h"
 #include "web/VornWebViewController.h"
 #include "web/WebServices.h"
 
@@ -106,6 +108,7 @@ protected:
     void SetUp() override {
         kit::testing::Test::SetUp();
         kit::HeadlessWebEngine::clearPages();
+        pellak::FileTool::limitWebViewsToPackage();
         kit::Settings::override("WebServer", kit::Value("http://pages.own.example:83/"));
         kit::Settings::override("RestServer", kit::Value("http://rest.own.example/pellak/"));
         auto& d = kit::UserDefaults::standard();
@@ -126,6 +129,7 @@ protected:
         kit::Application::reset();
         pellak::WebServices::setShared(nullptr);
         kit::HeadlessWebEngine::clearPages();
+        kit::WebFileAccess::setFolder(nullptr);
         kit::Settings::reset();
         kit::testing::Test::TearDown();
     }

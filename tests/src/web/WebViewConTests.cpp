@@ -63,11 +63,32 @@ TEST_F(WebViewConTest, FirstPageOfTheNoticeDetail) {
 
 TEST_F(WebViewConTest, MissingPageShowsTheLoadFailureAndKeepsTheBar) {
     std::filesystem::remove_all(package);
-    auto screen = make(5);
+    auto screen = make(1);
     show(screen);
     EXPECT_EQ(kit::testing::lastToast(), "加载出错，请重试");
     EXPECT_TRUE(screen->view()->viewWithTag(WebViewCon::kTempNavBarTag));
     EXPECT_NE(std::find(services->calls.begin(), services->calls.end(), "updateHtml"), services->calls.end());
+    // Nothing was loaded: an address without a file would name the root folder.
+    EXPECT_TRUE(kit::HeadlessWebEngine::of(*screen->webView())->history().empty());
+    EXPECT_FALSE(screen->webView()->request());
+    // The temporary bar's back button leaves the screen.
+    screen->leftButtonClick();
+    kit::testing::advance(1);
+    EXPECT_EQ(navigation->topViewController(), root);
+}
+
+// Codes without a page of their own, and a package that lacks the page, load nothing either.
+TEST_F(WebViewConTest, CodesWithoutAPageLoadNothing) {
+    std::filesystem::remove(package + "/pages/about.html");
+    for (long code : {3L, 9L, 15L, 0L, -1L, 5L}) {
+        SCOPED_TRACE(code);
+        auto screen = make(code);
+        show(screen);
+        EXPECT_TRUE(kit::HeadlessWebEngine::of(*screen->webView())->history().empty());
+        EXPECT_EQ(kit::testing::lastToast(), "加载出错，请重试");
+        navigation->popToRootViewController(false);
+        kit::testing::runUntilIdle();
+    }
 }
 
 TEST_F(WebViewConTest, LocalPagesTakeTheirOwnCommands) {

@@ -1,0 +1,200 @@
+#include "orgadmin/ApplyPages.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/ViewController+HUD.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/graphics/Font.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/ToastCenter.h"
+#include "orgadmin/ApplicantCells.h"
+#include "orgadmin/ApplicantLists.h"
+#include "orgadmin/ApplicantRecords.h"
+#include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
+
+namespace pellak {
+
+namespace {
+
+kit::Color pageHex(const char* text) {
+    return Custom::colorWithHexString(kit::Value(text));
+}
+
+} // namespace
+
+ApplyPageView::ApplyPageView(int cellType) : cellType_(cellType) {}
+
+std::shared_ptr<ChoseTableView> ChoseTableView::choseTableView() {
+    return kit::create<ChoseTableView>();
+}
+
+std::shared_ptr<InterviewTableView> InterviewTableView::interviewTableView() {
+    return kit::create<InterviewTableView>();
+}
+
+void ApplyPageView::didCreate() {
+    kit::View::didCreate();
+    setBackgroundColor(pageHex("#F2F2F2"));
+    tableView = kit::create<kit::RefreshTableView>(bounds(), kit::TableViewStyle::Plain);
+    tableView->setBackgroundColor(pageHex("#F2F2F2"));
+    tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    auto self = sharedAs<ApplyPageView>();
+    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
+    addSubview(tableView);
+    emptyHint = kit::create<kit::Label>(kit::Rect(0, 0, 140, 60));
+    emptyHint->setText(std::string(ApplyTexts::kEmpty));
+    emptyHint->setTextAlignment(kit::TextAlignment::Center);
+    emptyHint->setFont(kit::Font::systemFont(15));
+    emptyHint->setTextColor(pageHex("#999999"));
+    emptyHint->setBackgroundColor(pageHex("#F2F2F2"));
+    emptyHint->setHidden(true);
+    addSubview(emptyHint);
+}
+
+void ApplyPageView::layoutSubviews() {
+    kit::View::layoutSubviews();
+    tableView->setFrame(kit::Rect(0, 0, bounds().width(), bounds().height()));
+    emptyHint->setFrame(kit::Rect(bounds().width() / 2 - 70, bounds().height() / 2 - 30, 140, 60));
+}
+
+void ApplyPageView::setClubId(const std::string& clubId) {
+    if (clubId_ != clubId || !list_) {
+        clubId_ = clubId;
+        makeList();
+    }
+}
+
+void ApplyPageView::makeList() {
+    list_ = makeApplicantList(clubId_, cellType_ == 0 ? ApplyState::kNew : ApplyState::kFirstScreened, false);
+    std::weak_ptr<ApplyPageView> weak = sharedAs<ApplyPageView>();
+    auto& view = list_->view;
+    view.reload = [weak] {
+        if (auto me = weak.lock()) {
+            me->tableView->reloadData();
+            me->emptyHint->setHidden(!me->shownRows().empty());
+        }
+    };
+    view.endLoading = [weak] {
+        if (auto me = weak.lock()) {
+            me->tableView->endRefreshing();
+        }
+    };
+    view.setAtEnd = [weak](bool end) {
+        if (auto me = weak.lock()) {
+            end ? me->tableView->noticeNoMoreData() : me->tableView->resetNoMoreData();
+        }
+    };
+    view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
+    view.hideWait = [] { MyMBProgressHUD::hidden(); };
+    view.toast = [](const std::string& text) { kit::ToastCenter::defaultCenter().addToast(text); };
+    view.online = [weak] {
+        auto me = weak.lock();
+        return me && (!me->online || me->online());
+    };
+    list_->replyApplied = [weak](const kit::Value&, bool first) {
+        auto me = weak.lock();
+        if (me && first && me->firstPageLoaded) {
+            // Run after the rows are in place.
+            kit::dispatch::main([weak] {
+                if (auto again = weak.lock(); again && again->firstPageLoaded) {
+                    again->firstPageLoaded();
+                }
+            });
+        }
+    };
+}
+
+void ApplyPageView::loadCellData() {
+    if (list_) {
+        list_->loadFirst(false);
+    }
+}
+
+void ApplyPageView::loadMoreCellData() {
+    if (list_) {
+        list_->loadMore();
+    }
+}
+
+std::vector<kit::Value> ApplyPageView::shownRows() const {
+    if (!list_) {
+        return {};
+    }
+    return isEditButtonClicked ? notRefusedRows(list_->rows()) : list_->rows();
+}
+
+std::size_t ApplyPageView::numberOfRowsInSection(kit::TableView&, std::size_t) {
+    return shownRows().size();
+}
+
+std::optional<double> ApplyPageView::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
+    return editType == 2 ? CommunityEditCell::kHeight : CommunityCell::kHeight;
+}
+
+std::shared_ptr<kit::TableViewCell> ApplyPageView::cellForRowAtIndexPath(kit::TableView& table,
+                                                                         const kit::IndexPath& path) {
+    const auto rows = shownRows();
+    if (path.row >= rows.size()) {
+        return nullptr;
+    }
+    const kit::Value& row = rows[path.row];
+    std::weak_ptr<ApplyPageView> weak = sharedAs<ApplyPageView>();
+    auto forward = [weak](std::function<void(const kit::Value&)> ApplyPageActions::*member) {
+        return [weak, member](const kit::Value& tapped) {
+            if (auto me = weak.lock(); me && me->actions.*member) {
+                (me->actions.*member)(tapped);
+            }
+        };
+    };
+    ApplicantRowActions rowActions;
+    rowActions.head = forward(&ApplyPageActions::head);
+    if (editType == 2) {
+        const char* id = cellType_ == 0 ? "ChoseEditTableViewCellId" : "InterviewTableViewEditCellId";
+        auto cell = std::dynamic_pointer_cast<CommunityEditCell>(table.dequeueReusableCellWithIdentifier(id));
+        if (!cell) {
+            cell = kit::create<CommunityEditCell>(id);
+        }
+        rowActions.tick = [weak](const kit::Value& tapped, bool ticked) {
+            if (auto me = weak.lock()) {
+                me->list_->setSelected(me->list_->idOf(tapped), ticked);
+            }
+        };
+        cell->actions = rowActions;
+        cell->setModel(row, list_->isSelected(list_->idOf(row)));
+        return cell;
+    }
+    const char* id = cellType_ == 0 ? "ChoseTableViewCellId" : "InterviewTableViewCellId";
+    auto cell = std::dynamic_pointer_cast<CommunityCell>(table.dequeueReusableCellWithIdentifier(id));
+    if (!cell) {
+        cell = kit::create<CommunityCell>(id);
+    }
+    rowActions.left = forward(&ApplyPageActions::refuse);
+    rowActions.right = forward(&ApplyPageActions::pass);
+    cell->actions = rowActions;
+    cell->cellType = cellType_ == 0 ? CommunityCell::FirstChose : CommunityCell::Interview;
+    cell->model = row;
+    cell->configButtons();
+    return cell;
+}
+
+void ApplyPageView::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
+    std::weak_ptr<ApplyPageView> weak = sharedAs<ApplyPageView>();
+    kit::dispatch::main([weak] {
+        if (auto me = weak.lock()) {
+            me->loadCellData();
+        }
+    });
+}
+
+void ApplyPageView::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
+    std::weak_ptr<ApplyPageView> weak = sharedAs<ApplyPageView>();
+    kit::dispatch::main([weak] {
+        if (auto me = weak.lock()) {
+            me->loadMoreCellData();
+        }
+    });
+}
+
+} // namespace pellak

@@ -1,0 +1,91 @@
+#pragma once
+// The two pages of two-stage recruitment, each a paged list of applicant rows that reports every
+// row action to its host:
+//  - ChoseTableView, "初次筛选": the new applicants, passed through first screening ("初次筛选")
+//    or refused;
+//  - InterviewTableView, "面试通过": the first-screened applicants, accepted or refused one by
+//    one, or ticked in the host's edit mode and handled together.
+// A page with no host (no actions set) drops its rows' events.
+
+#include "kit/foundation/Value.h"
+#include "kit/ui/RefreshTableView.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Label;
+}
+
+namespace pellak {
+
+class PagedList;
+
+// What a page reports to its host, with the row's applicant.
+struct ApplyPageActions {
+    std::function<void(const kit::Value& row)> refuse;
+    std::function<void(const kit::Value& row)> pass;
+    std::function<void(const kit::Value& row)> head;
+};
+
+class ApplyPageView : public kit::View,
+                      public kit::TableViewDataSource,
+                      public kit::TableViewDelegate,
+                      public kit::RefreshTableViewDelegate {
+public:
+    // 0 first screening (state 0), 1 interview (state 1).
+    explicit ApplyPageView(int cellType);
+    void didCreate() override;
+    void layoutSubviews() override;
+
+    void setClubId(const std::string& clubId);
+    const std::string& clubId() const { return clubId_; }
+    int cellType() const { return cellType_; }
+    ApplyPageActions actions;
+    // Called after every first page the page took (the interview page's host reloads its count).
+    std::function<void()> firstPageLoaded;
+    // Whether the page is online; empty: always.
+    std::function<bool()> online;
+
+    // The first page (also the pull-down), the next page (the pull-up).
+    void loadCellData();
+    void loadMoreCellData();
+    const std::shared_ptr<PagedList>& list() const { return list_; }
+    std::vector<kit::Value> shownRows() const;
+
+    // Edit mode of the interview page, set by the host.
+    bool isEditButtonClicked = false;
+    int editType = 1;
+
+    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+    void pullingTableViewDidStartRefreshing(kit::RefreshTableView&) override;
+    void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
+
+    std::shared_ptr<kit::RefreshTableView> tableView;
+    std::shared_ptr<kit::Label> emptyHint;
+
+private:
+    void makeList();
+    int cellType_;
+    std::string clubId_;
+    std::shared_ptr<PagedList> list_;
+};
+
+class ChoseTableView : public ApplyPageView {
+public:
+    ChoseTableView() : ApplyPageView(0) {}
+    static std::shared_ptr<ChoseTableView> choseTableView();
+};
+
+class InterviewTableView : public ApplyPageView {
+public:
+    InterviewTableView() : ApplyPageView(1) {}
+    static std::shared_ptr<InterviewTableView> interviewTableView();
+};
+
+} // namespace pellak

@@ -1,0 +1,625 @@
+#include "orgadmin/OrgDetailApplyCont.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/ViewController+HUD.h"
+#include "kit/foundation/Format.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/AlertController.h"
+#include "kit/ui/AttributedString.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "net/Object+HttpWithSession.h"
+#include "net/WebTools.h"
+#include "orgadmin/ApplicantRecords.h"
+#include "orgadmin/ApplyPages.h"
+#include "orgadmin/FirstChoseController.h"
+#include "orgadmin/ShowUserDetailCon.h"
+#include "widgets/PagedList.h"
+
+namespace pellak {
+
+namespace {
+
+constexpr double kSwitcherHeight = 44;
+constexpr double kBatchBarHeight = 42;
+// Pages of first-screened applicants the count follows at most (ten rows a page on the server).
+constexpr std::int64_t kCountPages = 50;
+
+kit::Color contHex(const char* text) {
+    return Custom::colorWithHexString(kit::Value(text));
+}
+
+std::shared_ptr<kit::Button> contBarButton(const char* title) {
+    auto button = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(20, 0, 70, 30));
+    button->setTitle(std::string(title));
+    button->setTitleColor(contHex("#FFFFFF"));
+    button->titleLabel()->setFont(kit::Font::systemFont(16));
+    return button;
+}
+
+std::shared_ptr<kit::Button> contBottomButton(const char* title, const char* color, const char* icon) {
+    auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
+    button->setTitle(std::string(title));
+    button->setTitleColor(contHex(color));
+    button->titleLabel()->setFont(kit::Font::systemFont(12));
+    button->setImage(kit::Image::named(icon));
+    button->setImageEdgeInsets(kit::EdgeInsets(0, 0, 0, 8));
+    return button;
+}
+
+} // namespace
+
+// ---- The strip ---------------------------------------------------------------------------------
+
+void ApplyFirstChoseNoraml::didCreate() {
+    kit::View::didCreate();
+    setBackgroundColor(kit::Color::whiteColor());
+    auto top = kit::create<kit::View>(kit::Rect(0, 0, 0, 1));
+    top->setBackgroundColor(contHex("#E3E3E3"));
+    top->autoresizingMask = kit::AutoresizingFlexibleWidth;
+    addSubview(top);
+    firstChoseBtn = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(15, 9, 32, 32));
+    firstChoseBtn->setImage(kit::Image::named("user_head_defalut@2x.png"));
+    firstChoseBtn->layer.cornerRadius = 16;
+    firstChoseBtn->setClipsToBounds(true);
+    addSubview(firstChoseBtn);
+    firstChoseLabel = kit::create<kit::Label>(kit::Rect());
+    firstChoseLabel->setText(std::string("已通过初次筛选"));
+    firstChoseLabel->setFont(kit::Font::systemFont(14));
+    firstChoseLabel->setTextColor(contHex("#32CBBA"));
+    addSubview(firstChoseLabel);
+    sendInformation = kit::create<kit::Button>(kit::ButtonType::Custom);
+    sendInformation->setTitle(std::string("快捷通知"));
+    sendInformation->setTitleColor(contHex("#59C6FF"));
+    sendInformation->titleLabel()->setFont(kit::Font::systemFont(14));
+    addSubview(sendInformation);
+    redCycle = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(32, 4, 15, 15));
+    redCycle->setBackgroundColor(contHex("#FD5056"));
+    redCycle->setTitleColor(kit::Color::whiteColor());
+    redCycle->titleLabel()->setFont(kit::Font::systemFont(10));
+    redCycle->layer.cornerRadius = 7.5;
+    redCycle->setClipsToBounds(true);
+    redCycle->setHidden(true);
+    addSubview(redCycle);
+    std::weak_ptr<ApplyFirstChoseNoraml> weak = sharedAs<ApplyFirstChoseNoraml>();
+    auto report = [weak](int type) {
+        return [weak, type](kit::Control&) {
+            if (auto me = weak.lock(); me && me->firstChoseBtnAction) {
+                me->firstChoseBtnAction(type);
+            }
+        };
+    };
+    firstChoseBtn->addTarget(kit::ControlEventTouchUpInside, report(0));
+    sendInformation->addTarget(kit::ControlEventTouchUpInside, report(1));
+}
+
+void ApplyFirstChoseNoraml::layoutSubviews() {
+    kit::View::layoutSubviews();
+    const double width = bounds().width();
+    firstChoseLabel->setFrame(kit::Rect(57, 14, width - 57 - 100, 21));
+    sendInformation->setFrame(kit::Rect(width - 95, 9, 80, 32));
+}
+
+void ApplyFirstChoseNoraml::setCount(std::int64_t count) {
+    redCycle->setHidden(count <= 0);
+    redCycle->setTitle(kit::format("%ld", static_cast<long>(count)));
+}
+
+// ---- The container -----------------------------------------------------------------------------
+
+void OrgDetailApplyCont::configureTitle(const std::string& title, const std::string& withStar, bool redStar) {
+    setTitle(title);
+    titleString = withStar;
+    needShowRedStar = redStar;
+    configTitleView();
+}
+
+void OrgDetailApplyCont::configTitleView() {
+    if (!needShowRedStar) {
+        titleLabel_.reset();
+        navigationItem()->setTitleView(nullptr);
+        return;
+    }
+    kit::TextAttributes white;
+    white.font = kit::Font::boldSystemFont(17);
+    white.foregroundColor = kit::Color::whiteColor();
+    kit::AttributedString text(titleString, white);
+    if (text.length() > 5) {
+        kit::TextAttributes red;
+        red.foregroundColor = kit::Color::colorWithRed(1, 0.23, 0.19);
+        text.addAttributes(red, kit::Range(5, 1));
+    }
+    titleLabel_ = kit::create<kit::Label>(kit::Rect(0, 0, 110, 44));
+    titleLabel_->setTextAlignment(kit::TextAlignment::Center);
+    titleLabel_->setAttributedText(text);
+    navigationItem()->setTitleView(titleLabel_);
+}
+
+void OrgDetailApplyCont::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    if (!title() || title()->empty()) {
+        setTitle(std::string("申请人管理"));
+    }
+    view()->setBackgroundColor(contHex("#F2F2F2"));
+    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
+    auto bind = [weak](void (OrgDetailApplyCont::*member)()) {
+        return [weak, member](kit::Control&) {
+            if (auto me = weak.lock()) {
+                ((*me).*member)();
+            }
+        };
+    };
+    editButton_ = contBarButton("编辑");
+    editButton_->addTarget(kit::ControlEventTouchUpInside, bind(&OrgDetailApplyCont::editButtonClicked));
+    selectAllButton_ = contBarButton("全选");
+    selectAllButton_->addTarget(kit::ControlEventTouchUpInside,
+                                bind(&OrgDetailApplyCont::selectAllButtonClicked));
+    cancelSelectAllButton_ = contBarButton("取消全选");
+    cancelSelectAllButton_->addTarget(kit::ControlEventTouchUpInside,
+                                      bind(&OrgDetailApplyCont::cancelSelectAllButtonClicked));
+    initContent();
+    initSwitcher();
+    initBottomViews();
+    setUpPage(0);
+    loadBottomFirstChoseData();
+    auto& center = kit::NotificationCenter::defaultCenter();
+    std::weak_ptr<const void> owner = sharedAs<OrgDetailApplyCont>();
+    center.addObserver(owner, ClubNotes::kApplyRefresh, nullptr, [weak](const kit::Notification&) {
+        if (auto me = weak.lock()) {
+            me->loadBottomFirstChoseData();
+            if (me->choseTableView) {
+                me->choseTableView->loadCellData();
+            }
+        }
+    });
+    center.addObserver(owner, ClubNotes::kApplySendMsgRefresh, nullptr, [weak](const kit::Notification&) {
+        if (auto me = weak.lock()) {
+            me->loadBottomFirstChoseData();
+        }
+    });
+}
+
+void OrgDetailApplyCont::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, false);
+    }
+}
+
+void OrgDetailApplyCont::initSwitcher() {
+    const double width = view()->bounds().width();
+    auto bar = kit::create<kit::View>(kit::Rect(0, 0, width, kSwitcherHeight));
+    bar->setBackgroundColor(kit::Color::whiteColor());
+    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
+    auto make = [&](const char* title, int tag) {
+        auto button =
+            kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width / 2 * tag, 0, width / 2, 41));
+        button->setTitle(std::string(title));
+        button->setTitleColor(kit::Color::blackColor());
+        button->titleLabel()->setFont(kit::Font::systemFont(15));
+        button->tag = tag;
+        button->addTarget(kit::ControlEventTouchUpInside, [weak, tag](kit::Control&) {
+            if (auto me = weak.lock()) {
+                me->buttonBarClicked(tag);
+            }
+        });
+        bar->addSubview(button);
+        return button;
+    };
+    firstChoseButton_ = make("初次筛选", 0);
+    interviewButton_ = make("面试通过", 1);
+    indicator = kit::create<kit::View>(kit::Rect(0, 41, width / 2, 2));
+    indicator->setBackgroundColor(contHex("#32CBBA"));
+    bar->addSubview(indicator);
+    view()->addSubview(bar);
+}
+
+void OrgDetailApplyCont::initContent() {
+    const auto bounds = view()->bounds();
+    contentView = kit::create<kit::ScrollView>(
+        kit::Rect(0, kSwitcherHeight, bounds.width(),
+                  bounds.height() - kSwitcherHeight - ApplyFirstChoseNoraml::kHeight));
+    contentView->setContentSize(kit::Size(bounds.width() * 2, 0));
+    contentView->pagingEnabled = true;
+    contentView->bounces = false;
+    contentView->alwaysBounceVertical = false;
+    contentView->showsHorizontalScrollIndicator = false;
+    contentView->setBackgroundColor(contHex("#F2F2F2"));
+    contentView->setDelegate(
+        std::static_pointer_cast<kit::ScrollViewDelegate>(sharedAs<OrgDetailApplyCont>()));
+    view()->addSubview(contentView);
+}
+
+void OrgDetailApplyCont::initBottomViews() {
+    const auto bounds = view()->bounds();
+    bottomChoseView = kit::create<ApplyFirstChoseNoraml>();
+    bottomChoseView->setFrame(kit::Rect(0, bounds.height() - ApplyFirstChoseNoraml::kHeight, bounds.width(),
+                                        ApplyFirstChoseNoraml::kHeight));
+    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
+    bottomChoseView->firstChoseBtnAction = [weak](int type) {
+        if (auto me = weak.lock()) {
+            me->firstChoseBtnAction(type);
+        }
+    };
+    view()->addSubview(bottomChoseView);
+
+    bottomInterViewView = kit::create<kit::View>(
+        kit::Rect(0, bounds.height() - kBatchBarHeight, bounds.width(), kBatchBarHeight));
+    bottomInterViewView->setBackgroundColor(kit::Color::whiteColor());
+    auto left = contBottomButton("拒绝", "#FD5056", "jujue_2x_.png");
+    left->setFrame(kit::Rect(0, 0, bounds.width() / 2, kBatchBarHeight));
+    left->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->BottomLeftButtonClicked();
+        }
+    });
+    auto right = contBottomButton("通过", "#32CB97", "tongguo_2x_.png");
+    right->setFrame(kit::Rect(bounds.width() / 2, 0, bounds.width() / 2, kBatchBarHeight));
+    right->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->BottomRightButtonClicked();
+        }
+    });
+    auto line = kit::create<kit::View>(kit::Rect(bounds.width() / 2, 10, 1, 22));
+    line->setBackgroundColor(contHex("#F2F2F2"));
+    bottomInterViewView->addSubview(left);
+    bottomInterViewView->addSubview(right);
+    bottomInterViewView->addSubview(line);
+    bottomInterViewView->setHidden(true);
+    view()->addSubview(bottomInterViewView);
+}
+
+// ---- Pages -------------------------------------------------------------------------------------
+
+void OrgDetailApplyCont::layoutForPage() {
+    const auto bounds = view()->bounds();
+    double height = bounds.height() - kSwitcherHeight;
+    if (page_ == 0) {
+        height -= ApplyFirstChoseNoraml::kHeight;
+    } else if (editType == 2) {
+        height -= kBatchBarHeight;
+    }
+    contentView->setFrame(kit::Rect(0, kSwitcherHeight, bounds.width(), height));
+    contentView->setContentSize(kit::Size(bounds.width() * 2, height));
+    bottomChoseView->setHidden(page_ != 0);
+    bottomInterViewView->setHidden(page_ == 0 || editType != 2);
+    indicator->setFrame(kit::Rect(bounds.width() / 2 * page_, 41, bounds.width() / 2, 2));
+    for (const auto& page : {std::static_pointer_cast<ApplyPageView>(choseTableView),
+                             std::static_pointer_cast<ApplyPageView>(interviewTableView)}) {
+        if (page) {
+            page->setFrame(kit::Rect(page->cellType() * bounds.width(), 0, bounds.width(), height));
+        }
+    }
+}
+
+void OrgDetailApplyCont::showRightItem() {
+    if (page_ == 0) {
+        navigationItem()->setRightBarButtonItem(nullptr);
+    } else if (editType == 2) {
+        navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(selectAllButton_));
+    } else {
+        navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(editButton_));
+    }
+}
+
+void OrgDetailApplyCont::showNormalLeftItems() {
+    navigationItem()->setLeftBarButtonItems({});
+    navigationItem()->setHidesBackButton(false);
+}
+
+void OrgDetailApplyCont::buttonBarClicked(int page) {
+    if (page == page_ && (page == 0 ? choseTableView != nullptr : interviewTableView != nullptr)) {
+        setUpPage(page);
+        return;
+    }
+    contentView->setContentOffset(kit::Point(contentView->bounds().width() * page, 0), false);
+    setUpPage(page);
+}
+
+void OrgDetailApplyCont::scrollViewDidEndScrollingAnimation(kit::ScrollView& scroll) {
+    const double width = scroll.bounds().width();
+    setUpPage(width > 0 && scroll.contentOffset().x >= width / 2 ? 1 : 0);
+}
+
+void OrgDetailApplyCont::scrollViewDidEndDecelerating(kit::ScrollView& scroll) {
+    scrollViewDidEndScrollingAnimation(scroll);
+}
+
+void OrgDetailApplyCont::setUpPage(int page) {
+    page_ = page;
+    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
+    auto online = [weak] {
+        auto me = weak.lock();
+        return me && me->isConnectNet(false);
+    };
+    auto head = [weak](const kit::Value& row) {
+        if (auto me = weak.lock()) {
+            me->openUser(row);
+        }
+    };
+    if (page == 0) {
+        if (!choseTableView) {
+            choseTableView = ChoseTableView::choseTableView();
+            choseTableView->online = online;
+            choseTableView->actions.head = head;
+            choseTableView->actions.pass = [weak](const kit::Value& row) {
+                if (auto me = weak.lock()) {
+                    me->sendChange(me->choseTableView, {row["userId"].stringValue()},
+                                   ApplyState::kFirstScreened, std::nullopt, false, true);
+                }
+            };
+            choseTableView->actions.refuse = [weak](const kit::Value& row) {
+                auto me = weak.lock();
+                if (!me) {
+                    return;
+                }
+                const std::string id = row["userId"].stringValue();
+                me->confirm("你确定要取消" + row["name"].stringValue() + "的资格?", [weak, id] {
+                    if (auto again = weak.lock()) {
+                        again->sendChange(again->choseTableView, {id}, ApplyState::kRefused,
+                                          ApplyPush::kRefusedAtFirstScreening, false, false);
+                    }
+                });
+            };
+            contentView->addSubview(choseTableView);
+        }
+        choseTableView->setClubId(clubId);
+        showNormalLeftItems();
+    } else {
+        if (!interviewTableView) {
+            interviewTableView = InterviewTableView::interviewTableView();
+            interviewTableView->online = online;
+            interviewTableView->actions.head = head;
+            interviewTableView->actions.pass = [weak](const kit::Value& row) {
+                auto me = weak.lock();
+                if (!me) {
+                    return;
+                }
+                const std::string id = row["userId"].stringValue();
+                me->confirm("你确定要通过" + row["name"].stringValue() + "的面试?", [weak, id] {
+                    if (auto again = weak.lock()) {
+                        again->sendChange(again->interviewTableView, {id}, ApplyState::kPassed,
+                                          ApplyPush::kAccepted, false, false);
+                    }
+                });
+            };
+            interviewTableView->actions.refuse = [weak](const kit::Value& row) {
+                auto me = weak.lock();
+                if (!me) {
+                    return;
+                }
+                const std::string id = row["userId"].stringValue();
+                me->confirm("你确定要取消" + row["name"].stringValue() + "的资格?", [weak, id] {
+                    if (auto again = weak.lock()) {
+                        again->sendChange(again->interviewTableView, {id}, ApplyState::kRefused,
+                                          ApplyPush::kRefused, false, false);
+                    }
+                });
+            };
+            interviewTableView->firstPageLoaded = [weak] {
+                kit::NotificationCenter::defaultCenter().post(ClubNotes::kApplySendMsgRefresh);
+                (void)weak;
+            };
+            contentView->addSubview(interviewTableView);
+        }
+        interviewTableView->setClubId(clubId);
+    }
+    layoutForPage();
+    showRightItem();
+    // Every arrival on a page shows its list afresh.
+    auto shown = page == 0 ? std::static_pointer_cast<ApplyPageView>(choseTableView)
+                           : std::static_pointer_cast<ApplyPageView>(interviewTableView);
+    shown->tableView->beginRefreshing();
+}
+
+void OrgDetailApplyCont::openUser(const kit::Value& row) {
+    auto record = OrgDetailOrgApplyModel::fromDictionary(row);
+    openUserCard(sharedAs<kit::ViewController>(), record->userId.value_or(""), record->header, record->name,
+                 record->sex);
+}
+
+// ---- Changes -----------------------------------------------------------------------------------
+
+void OrgDetailApplyCont::confirm(const std::string& title, std::function<void()> action) {
+    auto alert =
+        kit::AlertController::alertController(title, std::string(), kit::AlertControllerStyle::Alert);
+    alert->addAction(kit::AlertAction::actionWithTitle(std::string("取消"), kit::AlertActionStyle::Cancel));
+    alert->addAction(kit::AlertAction::actionWithTitle(std::string("确定"), kit::AlertActionStyle::Default,
+                                                       [action](kit::AlertAction&) { action(); }));
+    presentViewController(alert, true);
+}
+
+void OrgDetailApplyCont::sendChange(const std::shared_ptr<ApplyPageView>& page,
+                                    const std::vector<std::string>& ids, int state, std::optional<int> push,
+                                    bool batch, bool reloadCount) {
+    if (!page || !page->list()) {
+        return;
+    }
+    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
+    std::weak_ptr<ApplyPageView> weakPage = page;
+    PagedList::Change change{
+        ClubRoutes::kApplyManage, applyChangeParams(clubId, joinIds(ids), state, push), batch, {}};
+    change.applied = [weak, weakPage, reloadCount](const kit::Value& reply) {
+        auto me = weak.lock();
+        auto shown = weakPage.lock();
+        if (!me || !shown || !applyChangeDone(reply)) {
+            return;
+        }
+        HUD::showToast(me, std::string(ApplyTexts::kDone));
+        shown->loadCellData();
+        if (reloadCount) {
+            me->loadBottomFirstChoseData();
+        }
+        kit::NotificationCenter::defaultCenter().post(ClubNotes::kInfoRefresh);
+    };
+    page->list()->change(std::move(change));
+}
+
+// ---- Edit mode of the interview page -----------------------------------------------------------
+
+void OrgDetailApplyCont::editButtonClicked() {
+    if (!interviewTableView || notRefusedRows(interviewTableView->list()->rows()).empty()) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(ApplyTexts::kAllRefused));
+        return;
+    }
+    editType = 2;
+    interviewTableView->editType = 2;
+    interviewTableView->isEditButtonClicked = true;
+    interviewTableView->list()->clearSelection();
+    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
+    auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
+    back->setImage(kit::Image::named(kBackImage));
+    back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock(); me && me->navigationController()) {
+            me->navigationController()->popViewController(true);
+        }
+    });
+    auto line = kit::create<kit::View>(kit::Rect(0, 0, 1, 30));
+    line->setBackgroundColor(contHex("#F2F2F2"));
+    auto cross = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 30));
+    cross->setImage(kit::Image::named("ic_campus_cancel_2x_"));
+    cross->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->cancelButtonClicked();
+        }
+    });
+    navigationItem()->setHidesBackButton(true);
+    navigationItem()->setLeftBarButtonItems({kit::create<kit::BarButtonItem>(back),
+                                             kit::create<kit::BarButtonItem>(line),
+                                             kit::create<kit::BarButtonItem>(cross)});
+    layoutForPage();
+    showRightItem();
+    interviewTableView->tableView->reloadData();
+}
+
+void OrgDetailApplyCont::selectAllButtonClicked() {
+    interviewTableView->list()->selectAll([](const kit::Value& row) { return !isRefusedRow(row); });
+    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(cancelSelectAllButton_));
+    interviewTableView->tableView->reloadData();
+}
+
+void OrgDetailApplyCont::cancelSelectAllButtonClicked() {
+    interviewTableView->list()->clearSelection();
+    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(selectAllButton_));
+    interviewTableView->tableView->reloadData();
+}
+
+void OrgDetailApplyCont::cancelButtonClicked() {
+    editType = 1;
+    interviewTableView->editType = 1;
+    interviewTableView->isEditButtonClicked = false;
+    interviewTableView->list()->clearSelection();
+    showNormalLeftItems();
+    layoutForPage();
+    showRightItem();
+    interviewTableView->tableView->reloadData();
+}
+
+void OrgDetailApplyCont::BottomLeftButtonClicked() {
+    const auto ids =
+        interviewTableView ? interviewTableView->list()->selectedIds() : std::vector<std::string>();
+    if (ids.empty()) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(ApplyTexts::kTickFirst));
+        return;
+    }
+    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
+    confirm("你确定要取消这些学生的资格?", [weak, ids] {
+        if (auto me = weak.lock()) {
+            me->sendChange(me->interviewTableView, ids, ApplyState::kRefused, ApplyPush::kRefused, true,
+                           false);
+        }
+    });
+}
+
+void OrgDetailApplyCont::BottomRightButtonClicked() {
+    const auto ids =
+        interviewTableView ? interviewTableView->list()->selectedIds() : std::vector<std::string>();
+    if (ids.empty()) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(ApplyTexts::kTickFirst));
+        return;
+    }
+    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
+    confirm("你确定要通过这些学生的面试?", [weak, ids] {
+        if (auto me = weak.lock()) {
+            me->sendChange(me->interviewTableView, ids, ApplyState::kPassed, ApplyPush::kAccepted, true,
+                           false);
+        }
+    });
+}
+
+// ---- The first-screened applicants -------------------------------------------------------------
+
+void OrgDetailApplyCont::loadBottomFirstChoseData() {
+    // Its own guard: only the latest count is taken.
+    auto handle = std::make_shared<int>(0);
+    countHandle_ = handle;
+    firstChoseModel_.clear();
+    loadCountPage(1, handle);
+}
+
+void OrgDetailApplyCont::loadCountPage(std::int64_t page, std::shared_ptr<void> handle) {
+    kit::Dictionary params;
+    params.set("clubId", kit::Value(clubId));
+    params.set("page", kit::Value(page));
+    params.set("selected", kit::Value(ApplyState::kFirstScreened));
+    params.set("initial", kit::Value(1));
+    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
+    // Every page of them is fetched: the notice goes to all, and the count is the total.
+    OriginizationWebTool::Org_GetRequest(
+        HttpWithSession::routeServer() + ClubRoutes::kApplyList, kit::Value(std::move(params)),
+        [weak, handle, page](const kit::Value& reply) {
+            auto me = weak.lock();
+            if (!me || me->countHandle_ != handle) {
+                return;
+            }
+            if (!reply.isDictionary() || reply["error"].integerValue() != 0 || !reply["error"]) {
+                const auto message = reply["message"].stringValue();
+                HUD::showToast(me, message.empty() ? std::string(kCountFailed) : message);
+                return;
+            }
+            std::size_t added = 0;
+            if (auto rows = reply["data"]["list"].array()) {
+                for (const auto& row : *rows) {
+                    if (row.isDictionary()) {
+                        me->firstChoseModel_.push_back(row);
+                        ++added;
+                    }
+                }
+            }
+            const auto total = reply["data"]["sum"]["sum"].integerValue();
+            if (added > 0 && static_cast<std::int64_t>(me->firstChoseModel_.size()) < total &&
+                page < kCountPages) {
+                me->loadCountPage(page + 1, handle);
+                return;
+            }
+            me->bottomChoseView->setCount(
+                std::max<std::int64_t>(total, static_cast<std::int64_t>(me->firstChoseModel_.size())));
+            auto list = kit::create<ApplicantList>();
+            list->rows = me->firstChoseModel_;
+            kit::NotificationCenter::defaultCenter().post(ClubNotes::kSetModelWhenSendMsg, list);
+        },
+        [weak, handle](const kit::Error&) {
+            if (auto me = weak.lock(); me && me->countHandle_ == handle) {
+                HUD::showToast(me, std::string(kCountFailed));
+            }
+        });
+}
+
+void OrgDetailApplyCont::firstChoseBtnAction(int type) {
+    if (firstChoseModel_.empty()) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kNoFirstChose));
+        return;
+    }
+    auto panel = kit::create<FirstChoseController>();
+    panel->clubId = clubId;
+    panel->type = type;
+    panel->setModel(firstChoseModel_);
+    panel->modalPresentationStyle = kit::ModalPresentationStyle::OverCurrentContext;
+    presentViewController(panel, true);
+}
+
+} // namespace pellak

@@ -1,0 +1,535 @@
+#include "orgadmin/OrgDetailCommunityApply.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/ViewController+HUD.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Format.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/AlertController.h"
+#include "kit/ui/AttributedString.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "orgadmin/ApplicantCells.h"
+#include "orgadmin/ApplicantLists.h"
+#include "orgadmin/ApplicantRecords.h"
+#include "orgadmin/ShowUserDetailCon.h"
+#include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
+
+#include <algorithm>
+
+namespace pellak {
+
+namespace {
+
+constexpr const char* kReviewCellId = "ODCACellReuseID";
+constexpr const char* kReviewEditCellId = "ODCAEditCellReuseID";
+constexpr const char* kManageCellId = "ODFCMCellReuseID";
+constexpr const char* kManageEditCellId = "ODFCMEditCellReuseID";
+constexpr double kReviewBottomHeight = 42;
+
+kit::Color reviewHex(const char* text) {
+    return Custom::colorWithHexString(kit::Value(text));
+}
+
+std::shared_ptr<kit::Button> reviewBarButton(const char* title) {
+    auto button = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(20, 0, 70, 30));
+    button->setTitle(std::string(title));
+    button->setTitleColor(reviewHex("#FFFFFF"));
+    button->titleLabel()->setFont(kit::Font::systemFont(16));
+    return button;
+}
+
+std::shared_ptr<kit::Button> reviewBottomButton(const char* title, const char* color, const char* icon) {
+    auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
+    button->setTitle(std::string(title));
+    button->setTitleColor(reviewHex(color));
+    button->titleLabel()->setFont(kit::Font::systemFont(12));
+    button->setImage(kit::Image::named(icon));
+    button->setImageEdgeInsets(kit::EdgeInsets(0, 0, 0, 8));
+    return button;
+}
+
+} // namespace
+
+OrgDetailCommunityApply::OrgDetailCommunityApply() = default;
+
+void OrgDetailCommunityApply::configTitleView() {
+    if (!needShowRedStar) {
+        titleLabel.reset();
+        navigationItem()->setTitleView(nullptr);
+        return;
+    }
+    kit::TextAttributes white;
+    white.font = kit::Font::boldSystemFont(17);
+    white.foregroundColor = kit::Color::whiteColor();
+    kit::AttributedString text(titleString, white);
+    // The sixth character is the star.
+    if (text.length() > 5) {
+        kit::TextAttributes red;
+        red.foregroundColor = kit::Color::colorWithRed(1, 0.23, 0.19);
+        text.addAttributes(red, kit::Range(5, 1));
+    }
+    titleLabel = kit::create<kit::Label>(kit::Rect(0, 0, 110, 44));
+    titleLabel->setTextAlignment(kit::TextAlignment::Center);
+    titleLabel->setAttributedText(text);
+    navigationItem()->setTitleView(titleLabel);
+}
+
+void OrgDetailCommunityApply::configureTitle(const std::string& title, const std::string& withStar,
+                                             bool redStar) {
+    setTitle(title);
+    titleString = withStar;
+    needShowRedStar = redStar;
+    configTitleView();
+}
+
+void OrgDetailCommunityApply::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    if (!title() || title()->empty()) {
+        setTitle(std::string(firstChoseManage_ ? "初次筛选管理" : "申请人管理"));
+    }
+    view()->setBackgroundColor(reviewHex("#E7E7E7"));
+    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
+    list_ =
+        makeApplicantList(clubId, firstChoseManage_ ? ApplyState::kFirstScreened : ApplyState::kNew, false);
+    if (firstChoseManage_) {
+        // The manager says why its first page was refused.
+        list_->send = organisationSend([weak](const kit::Value& reply, bool firstPage) {
+            auto me = weak.lock();
+            const auto message = reply["message"].stringValue();
+            if (me && firstPage && !message.empty()) {
+                HUD::showToast(me, message);
+            }
+        });
+    }
+    auto& view = list_->view;
+    view.reload = [weak] {
+        if (auto me = weak.lock(); me && me->tableView) {
+            me->tableView->reloadData();
+            me->updateSelectedLabel();
+        }
+    };
+    view.endLoading = [weak] {
+        if (auto me = weak.lock(); me && me->tableView) {
+            me->tableView->endRefreshing();
+        }
+    };
+    view.setAtEnd = [weak](bool end) {
+        if (auto me = weak.lock(); me && me->tableView) {
+            end ? me->tableView->noticeNoMoreData() : me->tableView->resetNoMoreData();
+        }
+    };
+    view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
+    view.hideWait = [] { MyMBProgressHUD::hidden(); };
+    view.toast = [weak](const std::string& text) {
+        if (auto me = weak.lock()) {
+            HUD::showToast(me, text);
+        }
+    };
+    view.showEmpty = [weak](bool empty) {
+        if (auto me = weak.lock()) {
+            if (empty) {
+                HUD::showBGLoadEmptyWithMessage(me, std::string(ApplyTexts::kEmpty));
+            } else {
+                HUD::hideBGLoading(me);
+            }
+        }
+    };
+    view.online = [weak] {
+        auto me = weak.lock();
+        return me && me->isConnectNet(false);
+    };
+    kit::dispatch::main([weak] {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        me->initNaviBarItem();
+        me->initTableView();
+        me->initBottomView();
+        me->list_->loadFirst(true);
+    });
+}
+
+void OrgDetailCommunityApply::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, false);
+    }
+}
+
+// ---- Set-up ------------------------------------------------------------------------------------
+
+void OrgDetailCommunityApply::initNaviBarItem() {
+    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
+    auto bind = [weak](void (OrgDetailCommunityApply::*member)()) {
+        return [weak, member](kit::Control&) {
+            if (auto me = weak.lock()) {
+                ((*me).*member)();
+            }
+        };
+    };
+    editButton_ = reviewBarButton("编辑");
+    editButton_->addTarget(kit::ControlEventTouchUpInside, bind(&OrgDetailCommunityApply::editButtonClicked));
+    selectAllButton_ = reviewBarButton("全选");
+    selectAllButton_->addTarget(kit::ControlEventTouchUpInside,
+                                bind(&OrgDetailCommunityApply::selectAllButtonClicked));
+    cancelSelectAllButton_ = reviewBarButton("取消全选");
+    cancelSelectAllButton_->addTarget(kit::ControlEventTouchUpInside,
+                                      bind(&OrgDetailCommunityApply::cancelSelectAllButtonClicked));
+    editType = 1;
+    showNormalItems();
+}
+
+void OrgDetailCommunityApply::initTableView() {
+    const auto bounds = view()->bounds();
+    tableView = kit::create<kit::RefreshTableView>(kit::Rect(0, 0, bounds.width(), bounds.height()),
+                                                   kit::TableViewStyle::Plain);
+    tableView->setBackgroundColor(reviewHex("#E7E7E7"));
+    tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    auto self = sharedAs<OrgDetailCommunityApply>();
+    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
+    view()->addSubview(tableView);
+}
+
+void OrgDetailCommunityApply::initBottomView() {
+    const auto bounds = view()->bounds();
+    const double top = bounds.height() - kReviewBottomHeight;
+    bottomView = kit::create<kit::View>(kit::Rect(0, top, bounds.width(), kReviewBottomHeight));
+    bottomView->setBackgroundColor(reviewHex("#FFFFFF"));
+    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
+    auto left = reviewBottomButton("拒绝", "#FD5056", "jujue_2x_.png");
+    left->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->BottomLeftButtonClicked();
+        }
+    });
+    bottomView->addSubview(left);
+    if (firstChoseManage_) {
+        // The manager refuses in batches only.
+        left->setFrame(kit::Rect(0, 0, bounds.width(), kReviewBottomHeight));
+    } else {
+        left->setFrame(kit::Rect(0, 0, bounds.width() / 2, kReviewBottomHeight));
+        auto right = reviewBottomButton("通过", "#32CB97", "tongguo_2x_.png");
+        right->setFrame(kit::Rect(bounds.width() / 2, 0, bounds.width() / 2, kReviewBottomHeight));
+        right->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+            if (auto me = weak.lock()) {
+                me->BottomRightButtonClicked();
+            }
+        });
+        bottomView->addSubview(right);
+        auto line = kit::create<kit::View>(kit::Rect(bounds.width() / 2, 10, 1, 22));
+        line->setBackgroundColor(reviewHex("#F2F2F2"));
+        bottomView->addSubview(line);
+    }
+    bottomView->setHidden(true);
+    view()->addSubview(bottomView);
+    selectedLabel = kit::create<kit::Label>(kit::Rect(0, top - 14, bounds.width(), 14));
+    selectedLabel->setFont(kit::Font::systemFont(10));
+    selectedLabel->setTextAlignment(kit::TextAlignment::Center);
+    selectedLabel->setTextColor(reviewHex("#999999"));
+    selectedLabel->setBackgroundColor(reviewHex("#E7E7E7"));
+    selectedLabel->setHidden(true);
+    view()->addSubview(selectedLabel);
+}
+
+// ---- Rows --------------------------------------------------------------------------------------
+
+std::vector<kit::Value> OrgDetailCommunityApply::shownRows() const {
+    if (!list_) {
+        return {};
+    }
+    return inEditMode() ? notRefusedRows(list_->rows()) : list_->rows();
+}
+
+std::size_t OrgDetailCommunityApply::numberOfRowsInSection(kit::TableView&, std::size_t) {
+    return shownRows().size();
+}
+
+std::optional<double> OrgDetailCommunityApply::heightForRowAtIndexPath(kit::TableView&,
+                                                                       const kit::IndexPath&) {
+    return inEditMode() ? CommunityEditCell::kHeight : CommunityCell::kHeight;
+}
+
+std::shared_ptr<kit::TableViewCell>
+OrgDetailCommunityApply::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
+    const auto rows = shownRows();
+    if (path.row >= rows.size()) {
+        return nullptr;
+    }
+    const kit::Value& row = rows[path.row];
+    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
+    ApplicantRowActions actions;
+    actions.head = [weak](const kit::Value& tapped) {
+        if (auto me = weak.lock()) {
+            me->openUser(tapped);
+        }
+    };
+    if (inEditMode()) {
+        const char* id = firstChoseManage_ ? kManageEditCellId : kReviewEditCellId;
+        auto cell = std::dynamic_pointer_cast<CommunityEditCell>(table.dequeueReusableCellWithIdentifier(id));
+        if (!cell) {
+            cell = kit::create<CommunityEditCell>(id);
+        }
+        actions.tick = [weak](const kit::Value& tapped, bool ticked) {
+            if (auto me = weak.lock()) {
+                me->list_->setSelected(me->list_->idOf(tapped), ticked);
+                me->updateSelectedLabel();
+            }
+        };
+        cell->actions = actions;
+        cell->setModel(row, list_->isSelected(list_->idOf(row)));
+        return cell;
+    }
+    const char* id = firstChoseManage_ ? kManageCellId : kReviewCellId;
+    auto cell = std::dynamic_pointer_cast<CommunityCell>(table.dequeueReusableCellWithIdentifier(id));
+    if (!cell) {
+        cell = kit::create<CommunityCell>(id);
+    }
+    actions.left = [weak](const kit::Value& tapped) {
+        if (auto me = weak.lock()) {
+            me->rowLeft(tapped);
+        }
+    };
+    actions.right = [weak](const kit::Value& tapped) {
+        if (auto me = weak.lock()) {
+            me->rowRight(tapped);
+        }
+    };
+    cell->actions = actions;
+    cell->cellType = CommunityCell::Pass;
+    cell->model = row;
+    cell->configButtons();
+    return cell;
+}
+
+void OrgDetailCommunityApply::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
+    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
+    kit::dispatch::main([weak] {
+        if (auto me = weak.lock()) {
+            me->list_->loadFirst(false);
+        }
+    });
+}
+
+void OrgDetailCommunityApply::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
+    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
+    kit::dispatch::main([weak] {
+        if (auto me = weak.lock()) {
+            me->list_->loadMore();
+        }
+    });
+}
+
+void OrgDetailCommunityApply::openUser(const kit::Value& row) {
+    auto record = OrgDetailCommunityApplyModel::fromDictionary(row);
+    openUserCard(sharedAs<kit::ViewController>(), record->userId.value_or(""), record->header, record->name,
+                 record->sex);
+}
+
+// ---- Edit mode ---------------------------------------------------------------------------------
+
+void OrgDetailCommunityApply::goBack() {
+    editType = 1;
+    if (firstChoseManage_) {
+        // Presented in a navigation controller of its own: the whole stack goes.
+        if (auto navigation = navigationController()) {
+            navigation->dismissViewController(true);
+        } else {
+            dismissViewController(true);
+        }
+    } else if (auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
+}
+
+void OrgDetailCommunityApply::showNormalItems() {
+    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(editButton_));
+    if (firstChoseManage_) {
+        std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
+        auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
+        back->setImage(kit::Image::named(kBackImage));
+        back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+            if (auto me = weak.lock()) {
+                me->goBack();
+            }
+        });
+        navigationItem()->setHidesBackButton(true);
+        navigationItem()->setLeftBarButtonItems({kit::create<kit::BarButtonItem>(back)});
+        return;
+    }
+    navigationItem()->setLeftBarButtonItems({});
+    navigationItem()->setHidesBackButton(false);
+}
+
+void OrgDetailCommunityApply::showEditItems() {
+    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(selectAllButton_));
+    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
+    auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
+    back->setImage(kit::Image::named(kBackImage));
+    back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->goBack();
+        }
+    });
+    auto line = kit::create<kit::View>(kit::Rect(0, 0, 1, 30));
+    line->setBackgroundColor(reviewHex("#F2F2F2"));
+    auto cross = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 30));
+    cross->setImage(kit::Image::named("ic_campus_cancel_2x_"));
+    cross->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->cancelButtonClicked();
+        }
+    });
+    navigationItem()->setHidesBackButton(true);
+    navigationItem()->setLeftBarButtonItems({kit::create<kit::BarButtonItem>(back),
+                                             kit::create<kit::BarButtonItem>(line),
+                                             kit::create<kit::BarButtonItem>(cross)});
+}
+
+void OrgDetailCommunityApply::updateSelectedLabel() {
+    if (!selectedLabel) {
+        return;
+    }
+    const auto count = list_ ? list_->selectedIds().size() : 0;
+    selectedLabel->setHidden(!inEditMode() || count == 0);
+    selectedLabel->setText(kit::format(ApplyTexts::kSelectedCount, static_cast<long>(count)));
+}
+
+void OrgDetailCommunityApply::editButtonClicked() {
+    const auto self = sharedAs<kit::ViewController>();
+    if (list_->rows().empty()) {
+        HUD::showToast(self, std::string(ApplyTexts::kNoData));
+        return;
+    }
+    if (notRefusedRows(list_->rows()).empty()) {
+        HUD::showToast(self, std::string(ApplyTexts::kAllRefused));
+        return;
+    }
+    editType = 2;
+    list_->clearSelection();
+    showEditItems();
+    bottomView->setHidden(false);
+    tableView->setFrame(
+        kit::Rect(0, 0, view()->bounds().width(), view()->bounds().height() - kReviewBottomHeight));
+    tableView->reloadData();
+    updateSelectedLabel();
+}
+
+void OrgDetailCommunityApply::selectAllButtonClicked() {
+    list_->selectAll([](const kit::Value& row) { return !isRefusedRow(row); });
+    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(cancelSelectAllButton_));
+    tableView->reloadData();
+    updateSelectedLabel();
+}
+
+void OrgDetailCommunityApply::cancelSelectAllButtonClicked() {
+    list_->clearSelection();
+    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(selectAllButton_));
+    tableView->reloadData();
+    updateSelectedLabel();
+}
+
+void OrgDetailCommunityApply::cancelButtonClicked() {
+    editType = 1;
+    list_->clearSelection();
+    showNormalItems();
+    bottomView->setHidden(true);
+    tableView->setFrame(kit::Rect(0, 0, view()->bounds().width(), view()->bounds().height()));
+    tableView->reloadData();
+    updateSelectedLabel();
+}
+
+// ---- Actions -----------------------------------------------------------------------------------
+
+namespace {
+
+void reviewConfirm(const std::shared_ptr<kit::ViewController>& host, const std::string& title,
+                   const std::optional<std::string>& message, std::function<void()> action) {
+    auto alert =
+        kit::AlertController::alertController(title, message.value_or(""), kit::AlertControllerStyle::Alert);
+    if (message) {
+        kit::TextAttributes grey;
+        grey.foregroundColor = reviewHex("#999999");
+        grey.font = kit::Font::systemFont(12);
+        alert->setAttributedMessage(kit::AttributedString(*message, grey));
+    }
+    alert->addAction(kit::AlertAction::actionWithTitle(std::string("取消"), kit::AlertActionStyle::Cancel));
+    alert->addAction(kit::AlertAction::actionWithTitle(std::string("确定"), kit::AlertActionStyle::Default,
+                                                       [action](kit::AlertAction&) { action(); }));
+    host->presentViewController(alert, true);
+}
+
+} // namespace
+
+void OrgDetailCommunityApply::rowLeft(const kit::Value& row) {
+    const std::string id = list_->idOf(row);
+    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
+    reviewConfirm(sharedAs<kit::ViewController>(), "确定要拒绝该同学申请？",
+                  std::string(ApplyTexts::kNoticeNote), [weak, id] {
+                      if (auto me = weak.lock()) {
+                          me->sendChange({id}, false, ApplyState::kRefused, ApplyPush::kRefused);
+                      }
+                  });
+}
+
+void OrgDetailCommunityApply::rowRight(const kit::Value& row) {
+    sendChange({list_->idOf(row)}, false, ApplyState::kPassed, ApplyPush::kAccepted);
+}
+
+void OrgDetailCommunityApply::BottomLeftButtonClicked() {
+    const auto ids = list_->selectedIds();
+    if (ids.empty()) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(ApplyTexts::kTickFirst));
+        return;
+    }
+    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
+    reviewConfirm(sharedAs<kit::ViewController>(),
+                  "你确定要取消这" + std::to_string(ids.size()) + "名学生的资格?", std::nullopt, [weak, ids] {
+                      if (auto me = weak.lock()) {
+                          me->sendChange(ids, true, ApplyState::kRefused, ApplyPush::kRefused);
+                      }
+                  });
+}
+
+void OrgDetailCommunityApply::BottomRightButtonClicked() {
+    if (firstChoseManage_) {
+        return;
+    }
+    const auto ids = list_->selectedIds();
+    if (ids.empty()) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(ApplyTexts::kTickFirst));
+        return;
+    }
+    sendChange(ids, true, ApplyState::kPassed, ApplyPush::kAccepted);
+}
+
+void OrgDetailCommunityApply::sendChange(const std::vector<std::string>& ids, bool batch, int state,
+                                         int push) {
+    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
+    PagedList::Change change{
+        ClubRoutes::kApplyManage, applyChangeParams(clubId, joinIds(ids), state, push), batch, {}};
+    change.applied = [weak](const kit::Value& reply) {
+        auto me = weak.lock();
+        if (!me || !applyChangeDone(reply)) {
+            return;
+        }
+        HUD::showToast(me, std::string(ApplyTexts::kDone));
+        me->list_->loadFirst(false);
+        kit::NotificationCenter::defaultCenter().post(ClubNotes::kInfoRefresh);
+        if (me->inEditMode() && me->selectAllButton_) {
+            me->navigationItem()->setRightBarButtonItem(
+                kit::create<kit::BarButtonItem>(me->selectAllButton_));
+        }
+    };
+    list_->change(std::move(change));
+}
+
+} // namespace pellak

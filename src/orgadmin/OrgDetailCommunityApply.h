@@ -1,0 +1,102 @@
+#pragma once
+// The officers' review of a club's applicants in one list:
+//  - OrgDetailCommunityApply, "申请人管理" of a club that recruits in one stage: the new
+//    applicants, passed ("通过") or refused ("拒绝", after a confirmation) one by one or ticked
+//    in edit mode and handled together;
+//  - OrgDetailFirstChoseManage, "初次筛选管理" of a two-stage club, presented in a navigation
+//    controller of its own: the first-screened applicants, accepted one by one or refused one by
+//    one or together.
+// Both page through the paged-list engine: a reply counts only for the latest request, a change
+// has its own guard, and a change that a newer request overtook reloads the list.
+
+#include "base/BSViewController.h"
+#include "kit/ui/RefreshTableView.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Button;
+class Label;
+class View;
+} // namespace kit
+
+namespace pellak {
+
+class PagedList;
+
+class OrgDetailCommunityApply : public BSViewController,
+                                public kit::TableViewDataSource,
+                                public kit::TableViewDelegate,
+                                public kit::RefreshTableViewDelegate {
+public:
+    OrgDetailCommunityApply();
+
+    // Set by the opener.
+    std::string clubId;
+    std::string titleString;
+    bool needShowRedStar = false;
+    void configTitleView();
+    void setClubId(const std::string& club) { clubId = club; }
+    // As the club page opens it: the title, the title with its star, whether the star shows.
+    void configureTitle(const std::string& title, const std::string& withStar, bool redStar);
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    const std::shared_ptr<PagedList>& list() const { return list_; }
+    bool inEditMode() const { return editType == 2; }
+    // The rows the table shows: in edit mode those not refused.
+    std::vector<kit::Value> shownRows() const;
+
+    void editButtonClicked();
+    void selectAllButtonClicked();
+    void cancelSelectAllButtonClicked();
+    void cancelButtonClicked();
+    void BottomLeftButtonClicked();
+    void BottomRightButtonClicked();
+
+    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+    void pullingTableViewDidStartRefreshing(kit::RefreshTableView&) override;
+    void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
+
+    std::shared_ptr<kit::RefreshTableView> tableView;
+    std::shared_ptr<kit::View> bottomView;
+    std::shared_ptr<kit::Label> selectedLabel;
+    std::shared_ptr<kit::Label> titleLabel;
+    int editType = 1;
+
+protected:
+    // The first-screening manager: first-screened applicants, no batch pass, its own back button.
+    bool firstChoseManage_ = false;
+
+private:
+    void initNaviBarItem();
+    void initTableView();
+    void initBottomView();
+    void showNormalItems();
+    void showEditItems();
+    void updateSelectedLabel();
+    void goBack();
+    void rowLeft(const kit::Value& row);
+    void rowRight(const kit::Value& row);
+    void openUser(const kit::Value& row);
+    void sendChange(const std::vector<std::string>& ids, bool batch, int state, int push);
+
+    std::shared_ptr<PagedList> list_;
+    std::shared_ptr<kit::Button> editButton_;
+    std::shared_ptr<kit::Button> selectAllButton_;
+    std::shared_ptr<kit::Button> cancelSelectAllButton_;
+};
+
+class OrgDetailFirstChoseManage : public OrgDetailCommunityApply {
+public:
+    OrgDetailFirstChoseManage() { firstChoseManage_ = true; }
+};
+
+} // namespace pellak

@@ -1,0 +1,154 @@
+#include "timetable/CodeCon.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/String+Formatter.h"
+#include "CoreLib/ViewController+HUD.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/services/ImageLoader.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Gestures.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/Window.h"
+#include "net/PortAPI+Account.h"
+#include "util/PellakUitlCommon.h"
+#include "widgets/MyMBProgressHUD.h"
+
+namespace pellak {
+
+namespace {
+
+kit::Color codeHex(const char* text) {
+    return Custom::colorWithHexString(kit::Value(text));
+}
+
+void endKeyWindowEditing() {
+    if (auto window = kit::Application::shared().keyWindow()) {
+        window->endEditing(true);
+    }
+}
+
+} // namespace
+
+void CodeCon::loadView() {
+    const auto screen = kit::Screen::main().bounds();
+    const double w = screen.width();
+    backAllView = kit::create<kit::View>(screen);
+    backAllView->setBackgroundColor(kit::Color::colorWithWhite(0, 0.4));
+    backView = kit::create<kit::View>(kit::Rect(30, 150, w - 60, 200));
+    backView->setBackgroundColor(kit::Color::whiteColor());
+    auto title = kit::create<kit::Label>(kit::Rect(0, 12, w - 60, 22));
+    title->setText(std::string("请输入验证码"));
+    title->setTextAlignment(kit::TextAlignment::Center);
+    title->setFont(kit::Font::systemFont(16));
+    backView->addSubview(title);
+    codeTextField = kit::create<kit::TextField>(kit::Rect(20, 50, w - 60 - 150, 40));
+    codeTextField->setPlaceholder(std::string("验证码"));
+    codeTextField->setBorderStyle(kit::TextBorderStyle::RoundedRect);
+    backView->addSubview(codeTextField);
+    codeNumberButton =
+        kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(w - 60 - 120, 50, 100, 40));
+    codeNumberButton->setBackgroundColor(codeHex("f2f2f2"));
+    backView->addSubview(codeNumberButton);
+    const double half = (w - 60 - 60) / 2;
+    cancleButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(20, 130, half, 40));
+    cancleButton->setTitle(std::string("取消"));
+    submitButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(40 + half, 130, half, 40));
+    submitButton->setTitle(std::string("确定"));
+    backView->addSubview(cancleButton);
+    backView->addSubview(submitButton);
+    backAllView->addSubview(backView);
+    setView(backAllView);
+}
+
+void CodeCon::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    std::weak_ptr<CodeCon> weak = sharedAs<CodeCon>();
+    backAllView->userInteractionEnabled = true;
+    backAllView->addGestureRecognizer(
+        kit::create<kit::TapGestureRecognizer>([](kit::GestureRecognizer&) { endKeyWindowEditing(); }));
+    PellakUitlCommon::setFlat(backView, 4);
+    submitButton->setBackgroundColor(codeHex("32cbbb"));
+    PellakUitlCommon::setFlat(submitButton, 5, codeHex("32cbbb"), 0);
+    submitButton->setTitleColor(codeHex("ffffff"));
+    PellakUitlCommon::setFlat(cancleButton, 5, codeHex("32cbbb"), 1.5);
+    cancleButton->setBackgroundColor(kit::Color::whiteColor());
+    cancleButton->setTitleColor(codeHex("32cbbb"));
+    submitButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto self = weak.lock()) {
+            self->submitButtonClick();
+        }
+    });
+    cancleButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto self = weak.lock()) {
+            self->cancleClick();
+        }
+    });
+    codeNumberButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto self = weak.lock()) {
+            self->codeNumberButtonClick();
+        }
+    });
+}
+
+void CodeCon::viewDidAppear(bool animated) {
+    BSViewController::viewDidAppear(animated);
+    loadPicture();
+}
+
+void CodeCon::loadPicture() {
+    std::weak_ptr<CodeCon> weak = sharedAs<CodeCon>();
+    kit::ImageLoader::shared().load(codeURL, {}, nullptr,
+                                    [weak](const kit::ImagePtr& image, const std::optional<kit::Error>&,
+                                           kit::ImageCacheType, const std::string&) {
+                                        // A reply that is no picture leaves the button empty; the user can
+                                        // ask for another.
+                                        if (auto self = weak.lock()) {
+                                            self->codeNumberButton->setImage(image);
+                                        }
+                                    });
+}
+
+void CodeCon::submitButtonClick() {
+    const std::string code = codeTextField->text();
+    if (Formatter::isNullOrEmpty(kit::Value(code))) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyCode));
+        return;
+    }
+    auto keep = sharedAs<CodeCon>();
+    dismissViewController(true);
+    if (delegate) {
+        delegate->quedingCode(code);
+    }
+}
+
+void CodeCon::codeNumberButtonClick() {
+    MyMBProgressHUD::showView(std::nullopt, view());
+    std::weak_ptr<CodeCon> weak = sharedAs<CodeCon>();
+    PortAPI::getValidCode(
+        *this,
+        [weak](const kit::Value& reply) {
+            MyMBProgressHUD::hidden();
+            if (auto self = weak.lock()) {
+                self->codeURL = reply["url"].stringValue();
+                self->loadPicture();
+            }
+        },
+        [weak](const PortAPI::Failure&) {
+            MyMBProgressHUD::hidden();
+            if (auto self = weak.lock()) {
+                HUD::showToast(self, std::string(kNewCodeFailed));
+            }
+        });
+}
+
+void CodeCon::cancleClick() {
+    if (TapBackBlock2) {
+        TapBackBlock2(kit::Value());
+    }
+}
+
+} // namespace pellak

@@ -1,0 +1,500 @@
+#include "timetable/EnglishViewController.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/ViewController+HUD.h"
+#include "CoreLib/ViewController+NavBar.h"
+#include "CoreLib/hexColor.h"
+#include "Entity/ScoreVO.h"
+#include "kit/foundation/Format.h"
+#include "kit/foundation/Timer.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/services/ImageLoader.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TextField.h"
+#include "net/PortAPI+Score.h"
+#include "util/Common.h"
+#include "util/PellakUitlCommon.h"
+#include "widgets/MyMBProgressHUD.h"
+
+#include <cmath>
+
+namespace pellak {
+
+namespace {
+
+constexpr const char* kCetStored = "kQuerryCET4";
+constexpr const char* kCetCookie = "cet4Cookie";
+
+kit::UserDefaults& cetDefaults() {
+    return kit::UserDefaults::standard();
+}
+
+bool cetValidText(const std::string& text) {
+    return Common::judgeValidString(kit::Value(text));
+}
+
+std::shared_ptr<kit::TextField> cetField(const kit::Rect& frame, const char* placeholder) {
+    auto field = kit::create<kit::TextField>(frame);
+    field->setPlaceholder(std::string(placeholder));
+    field->setFont(kit::Font::systemFont(15));
+    field->setBorderStyle(kit::TextBorderStyle::RoundedRect);
+    return field;
+}
+
+std::string cetScoreText(double score) {
+    return std::to_string(static_cast<long long>(std::llround(score)));
+}
+
+} // namespace
+
+// ---- EnglishViewCell ---------------------------------------------------------------------------
+
+EnglishViewCell::EnglishViewCell() : kit::TableViewCell(kit::TableViewCellStyle::Default, kIdentifier) {}
+
+void EnglishViewCell::didCreate() {
+    kit::TableViewCell::didCreate();
+    selectionStyle = kit::TableViewCellSelectionStyle::None;
+    const double w = kit::Screen::main().bounds().width();
+    std::weak_ptr<EnglishViewCell> weak = sharedAs<EnglishViewCell>();
+    nameText = cetField(kit::Rect(15, 10, w - 30, 40), "请输入姓名");
+    contentView()->addSubview(nameText);
+    checkButton1 = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(15, 58, 110, 24));
+    checkButton1->setTitle(std::string("身份证号"));
+    checkButton2 = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(135, 58, 110, 24));
+    checkButton2->setTitle(std::string("准考证号"));
+    for (const auto& button : {checkButton1, checkButton2}) {
+        button->setTitleColor(Custom::colorWithHexString(kit::Value("666666")));
+        button->titleLabel()->setFont(kit::Font::systemFont(14));
+        contentView()->addSubview(button);
+    }
+    checkButton1->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto self = weak.lock()) {
+            self->idButtobClick();
+        }
+    });
+    checkButton2->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto self = weak.lock()) {
+            self->adButtonClick();
+        }
+    });
+    numberText = cetField(kit::Rect(15, 90, w - 30, 40), "请输入18位身份证号码");
+    contentView()->addSubview(numberText);
+    backView3 = kit::create<kit::View>(kit::Rect(15, 138, w - 30, 44));
+    validText = cetField(kit::Rect(0, 2, w - 30 - 140, 40), "请输入验证码");
+    codeNumberImage = kit::create<kit::ImageView>(kit::Rect(w - 30 - 130, 2, 90, 40));
+    refreshButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(w - 30 - 34, 7, 30, 30));
+    refreshButton->setImage(kit::Image::named("pic_reload"));
+    refreshButton->setBackgroundColor(Custom::colorWithHexString(kit::Value("32cbbb")));
+    PellakUitlCommon::setFlat(refreshButton, 10);
+    refreshButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto self = weak.lock()) {
+            self->codeNumberRefrsh();
+        }
+    });
+    backView3->addSubview(validText);
+    backView3->addSubview(codeNumberImage);
+    backView3->addSubview(refreshButton);
+    contentView()->addSubview(backView3);
+    checkButton1->setBackgroundImage(kit::Image::named("ic_checkbox_t"));
+    checkButton2->setBackgroundImage(kit::Image::named("ic_checkbox_f"));
+}
+
+double EnglishViewCell::returnScoreEnglishCellHeight() {
+    return cetDefaults().boolForKey("isIdCard") ? 192 : 145;
+}
+
+void EnglishViewCell::idButtobClick() {
+    checkButton1->setBackgroundImage(kit::Image::named("ic_checkbox_t"));
+    checkButton2->setBackgroundImage(kit::Image::named("ic_checkbox_f"));
+    numberText->setPlaceholder(std::string("请输入18位身份证号码"));
+    validText->setPlaceholder(std::string("请输入验证码"));
+    backView3->setHidden(false);
+    cetDefaults().setBool(true, "isIdCard");
+    cetDefaults().setBool(false, "isExamCard");
+    numberText->setText(std::string());
+    if (changeCellHeight) {
+        changeCellHeight();
+    }
+}
+
+void EnglishViewCell::adButtonClick() {
+    checkButton1->setBackgroundImage(kit::Image::named("ic_checkbox_f"));
+    checkButton2->setBackgroundImage(kit::Image::named("ic_checkbox_t"));
+    numberText->setPlaceholder(std::string("请输入准考证号"));
+    if (cetDefaults().stringForKey("queryType") != "2") {
+        backView3->setHidden(true);
+    }
+    cetDefaults().setBool(false, "isIdCard");
+    cetDefaults().setBool(true, "isExamCard");
+    numberText->setText(std::string());
+    if (changeCellHeight) {
+        changeCellHeight();
+    }
+}
+
+void EnglishViewCell::showCaptcha(const std::string& url, const std::string& state) {
+    std::weak_ptr<EnglishViewCell> weak = sharedAs<EnglishViewCell>();
+    const bool ncre = cetDefaults().stringForKey("queryType") == "2";
+    kit::ImageLoader::shared().load(
+        url, {}, nullptr,
+        [weak, state, ncre](const kit::ImagePtr& image, const std::optional<kit::Error>&, kit::ImageCacheType,
+                            const std::string&) {
+            auto self = weak.lock();
+            if (!self || !image) {
+                return; // a reply that is no picture keeps the captcha shown before
+            }
+            self->codeNumberImage->setImage(image);
+            cetDefaults().setObject(kit::Value(state), ncre ? "computersCookie" : kCetCookie);
+        });
+}
+
+void EnglishViewCell::codeNumberRefrsh() {
+    const auto type = cetDefaults().stringForKey("queryType");
+    std::weak_ptr<EnglishViewCell> weak = sharedAs<EnglishViewCell>();
+    auto shown = [weak](const std::string& url, const std::string& state) {
+        if (auto self = weak.lock()) {
+            self->showCaptcha(url, state);
+        }
+    };
+    if (type == "1") {
+        PortAPI::getQueryCetCode(*this, shown, [](const PortAPI::Failure&) {});
+    } else if (type == "2") {
+        PortAPI::getQueryNcreCode(*this, shown, [](const PortAPI::Failure&) {});
+    }
+}
+
+// ---- EnglishViewController ---------------------------------------------------------------------
+
+EnglishViewController::~EnglishViewController() {
+    if (timer) {
+        timer->invalidate();
+    }
+}
+
+void EnglishViewController::loadView() {
+    edgesForExtendedLayout = kit::RectEdgeNone;
+    const auto screen = kit::Screen::main().bounds();
+    const double w = screen.width();
+    auto root = kit::create<kit::View>(kit::Rect(0, 0, w, screen.height() - 64));
+    root->setBackgroundColor(Custom::colorWithHexString(kit::Value("#f2f2f2")));
+    currentget = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(15, 10, w - 30, 30));
+    currentget->setTitle(std::string("四六级成绩查询"));
+    currentget->setTitleColor(Custom::colorWithHexString(kit::Value("333333")));
+    remark = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(15, 40, w - 30, 24));
+    remark->setTitleColor(Custom::colorWithHexString(kit::Value("999999")));
+    remark->titleLabel()->setFont(kit::Font::systemFont(12));
+    eTableview = kit::create<kit::TableView>(kit::Rect(0, 70, w, 200));
+    queryBtn = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(15, 290, w - 30, 44));
+    queryBtn->setTitle(std::string("查询"));
+    queryBtn->setTitleColor(kit::Color::whiteColor());
+    queryBtn->setBackgroundColor(Custom::colorWithHexString(kit::Value("32cbbb")));
+    for (const auto& view :
+         std::vector<std::shared_ptr<kit::View>>{currentget, remark, eTableview, queryBtn}) {
+        root->addSubview(view);
+    }
+    setView(root);
+}
+
+void EnglishViewController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    setTitle(std::string(kTitle));
+    PellakUitlCommon::setFlat(queryBtn, 5);
+    cetDefaults().setBool(true, "isIdCard");
+    std::weak_ptr<EnglishViewController> weak = sharedAs<EnglishViewController>();
+    queryBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto self = weak.lock()) {
+            self->querryClick();
+        }
+    });
+    eTableview->setDataSource(sharedAs<EnglishViewController>());
+    eTableview->setDelegate(sharedAs<EnglishViewController>());
+    initData();
+    eTableview->bounces = false;
+    queryBtn->setEnabled(false);
+    timer = kit::Timer::scheduledTimer(1.0, true, [weak] {
+        if (auto self = weak.lock()) {
+            self->startTime();
+        }
+    });
+}
+
+void EnglishViewController::viewDidDisappear(bool animated) {
+    BSViewController::viewDidDisappear(animated);
+    // The tick only serves the form on display; it starts again with a new form.
+    if (timer && (isMovingFromParentViewController() || isBeingDismissed() || !navigationController())) {
+        timer->invalidate();
+    }
+}
+
+void EnglishViewController::initData() {
+    std::weak_ptr<EnglishViewController> weak = sharedAs<EnglishViewController>();
+    PortAPI::getQueryCetInfo(
+        *this,
+        [weak](const std::shared_ptr<ExamDateVO>& info) {
+            auto self = weak.lock();
+            if (self && info) {
+                self->currentget->setTitle(
+                    kit::format("%@成绩查询", kit::Value(info->strContent.value_or(""))));
+                self->remark->setTitle(info->strRmark.value_or(""));
+            }
+        },
+        [](const PortAPI::Failure&) {});
+    PellakUitlCommon::setFlat(queryBtn, 5, Custom::colorWithHexString(kit::Value("#36bbad")), 1);
+}
+
+void EnglishViewController::fetchCaptcha() {
+    std::weak_ptr<EnglishViewCell> weakCell = cell;
+    PortAPI::getQueryCetCode(
+        *this,
+        [weakCell](const std::string& url, const std::string& state) {
+            if (auto row = weakCell.lock()) {
+                row->showCaptcha(url, state);
+            }
+        },
+        [](const PortAPI::Failure&) {});
+}
+
+std::shared_ptr<kit::TableViewCell> EnglishViewController::cellForRowAtIndexPath(kit::TableView&,
+                                                                                 const kit::IndexPath&) {
+    if (!cell) {
+        cell = kit::create<EnglishViewCell>();
+        std::weak_ptr<EnglishViewController> weak = sharedAs<EnglishViewController>();
+        cell->changeCellHeight = [weak] {
+            if (auto self = weak.lock()) {
+                self->eTableview->reloadData();
+            }
+        };
+    }
+    if (!cetValidText(cell->nameText->text())) {
+        cell->nameText->setText(cetDefaults().stringForKey("name").value_or(""));
+    }
+    fetchCaptcha();
+    return cell;
+}
+
+std::optional<double> EnglishViewController::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
+    return EnglishViewCell::returnScoreEnglishCellHeight();
+}
+
+void EnglishViewController::startTime() {
+    if (!cell) {
+        queryBtn->setEnabled(false);
+        return;
+    }
+    bool enabled = !cell->nameText->text().empty() && !cell->numberText->text().empty();
+    if (cetDefaults().boolForKey("isIdCard")) {
+        enabled = enabled && cetValidText(cell->validText->text());
+    }
+    queryBtn->setEnabled(enabled);
+}
+
+bool EnglishViewController::isIDNumber(const std::string& number) {
+    return number.size() == 18 || number.size() == 15;
+}
+
+void EnglishViewController::querryClick() {
+    if (!cell) {
+        return;
+    }
+    const std::string number = cell->numberText->text();
+    if (!isIDNumber(number)) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kBadNumber));
+        return;
+    }
+    if (cetDefaults().boolForKey("isIdCard")) {
+        send(std::nullopt, number, cell->validText->text(), cetDefaults().stringForKey(kCetCookie));
+    } else {
+        // The other mode's captcha is not sent with a ticket number.
+        send(number, std::nullopt, std::nullopt, cetDefaults().stringForKey(kCetCookie));
+    }
+}
+
+void EnglishViewController::quedingCode(const std::string& code) {
+    if (!cell || !isIDNumber(cell->numberText->text())) {
+        return;
+    }
+    send(examNum, std::nullopt, code, codeUrl);
+}
+
+void EnglishViewController::send(const std::optional<std::string>& examCard,
+                                 const std::optional<std::string>& idCard,
+                                 const std::optional<std::string>& code,
+                                 const std::optional<std::string>& state) {
+    MyMBProgressHUD::show(std::string(kQuerying));
+    std::weak_ptr<EnglishViewController> weak = sharedAs<EnglishViewController>();
+    PortAPI::getQueryCet(
+        *this, cell->nameText->text(), examCard, idCard, code, state,
+        [weak](const std::shared_ptr<ScoreVO>& score) {
+            MyMBProgressHUD::hidden();
+            auto self = weak.lock();
+            if (!self || !score) {
+                return;
+            }
+            if (score->codeUrl && !score->codeUrl->empty()) {
+                self->examNum = score->examCardNum.value_or("");
+                self->codeUrl = *score->codeUrl;
+                auto dialog = kit::create<CodeCon>();
+                dialog->codeURL = self->codeUrl;
+                dialog->delegate = std::static_pointer_cast<CodeConDelegate>(self);
+                std::weak_ptr<EnglishViewController> form = self;
+                dialog->TapBackBlock2 = [form](const kit::Value&) {
+                    if (auto me = form.lock()) {
+                        me->dismissViewController(true);
+                    }
+                };
+                self->presentViewController(dialog, true);
+                return;
+            }
+            cetDefaults().setObject(kit::Value(Common::archiveCarPriceData(kit::Value(score))), kCetStored);
+            if (self->timer) {
+                self->timer->invalidate();
+            }
+            // A fresh card for every result.
+            if (auto navigation = self->navigationController()) {
+                navigation->pushViewController(kit::create<EnglishDetailViewController>(), true);
+            }
+        },
+        [weak](const PortAPI::Failure& failure) {
+            MyMBProgressHUD::hidden();
+            if (auto self = weak.lock()) {
+                HUD::showToast(self, failure.text());
+                self->fetchCaptcha();
+            }
+        });
+}
+
+// ---- EnglishDetailViewController ---------------------------------------------------------------
+
+void EnglishDetailViewController::loadView() {
+    edgesForExtendedLayout = kit::RectEdgeNone;
+    const auto screen = kit::Screen::main().bounds();
+    const double w = screen.width();
+    auto root = kit::create<kit::View>(kit::Rect(0, 0, w, screen.height() - 64));
+    root->setBackgroundColor(kit::Color::whiteColor());
+    auto label = [&](const kit::Rect& frame, double size) {
+        auto made = kit::create<kit::Label>(frame);
+        made->setFont(kit::Font::systemFont(size));
+        made->setTextAlignment(kit::TextAlignment::Center);
+        root->addSubview(made);
+        return made;
+    };
+    nameLable = label(kit::Rect(15, 15, w - 30, 24), 17);
+    scoreLable = label(kit::Rect(15, 45, w - 30, 50), 40);
+    lineImage = kit::create<kit::ImageView>(kit::Rect(w / 2 - 60, 100, 120, 4));
+    root->addSubview(lineImage);
+    timeLable = label(kit::Rect(15, 112, w / 2 - 20, 24), 14);
+    levelBtn = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(w / 2 + 5, 112, 60, 24));
+    levelBtn->setTitleColor(Custom::colorWithHexString(kit::Value("32cbbb")));
+    root->addSubview(levelBtn);
+    passBtn = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(w / 2 + 75, 113, 50, 22));
+    passBtn->setTitleColor(kit::Color::whiteColor());
+    root->addSubview(passBtn);
+    careLable = label(kit::Rect(15, 144, w - 30, 24), 15);
+    eTableview = kit::create<kit::TableView>(kit::Rect(0, 180, w, 3 * 44));
+    root->addSubview(eTableview);
+    setView(root);
+}
+
+void EnglishDetailViewController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    PellakUitlCommon::setFlat(levelBtn, 5, Custom::colorWithHexString(kit::Value("#32cbbb")), 1);
+    setTitle(std::string(EnglishViewController::kTitle));
+    eTableview->setDataSource(sharedAs<EnglishDetailViewController>());
+    eTableview->setDelegate(sharedAs<EnglishDetailViewController>());
+    loadData();
+    std::weak_ptr<EnglishDetailViewController> weak = sharedAs<EnglishDetailViewController>();
+    NavBar::setRightButtonWithTitle(sharedAs<kit::ViewController>(), std::string("重新查询"), [weak] {
+        if (auto self = weak.lock()) {
+            self->rightConfig();
+        }
+    });
+    NavBar::setLeftButtonWithImage(sharedAs<kit::ViewController>(),
+                                   kit::Image::named("common_navbar_back_nor"),
+                                   kit::Image::named("common_navbar_back_hl"), std::nullopt, [weak] {
+                                       if (auto self = weak.lock()) {
+                                           self->clickBack();
+                                       }
+                                   });
+}
+
+std::string EnglishDetailViewController::examDate(const std::string& time) {
+    const auto year = time.find("年");
+    if (year == std::string::npos) {
+        return {};
+    }
+    const std::string rest = time.substr(year + std::string("年").size());
+    const auto month = rest.find("月");
+    if (month == std::string::npos) {
+        return {};
+    }
+    return time.substr(0, year) + "." + rest.substr(0, month);
+}
+
+void EnglishDetailViewController::loadData() {
+    const auto bytes = cetDefaults().dataForKey(kCetStored);
+    scoreData = bytes ? Common::unarchiveObjectWithData(*bytes).objectAs<ScoreVO>() : nullptr;
+    if (!scoreData) {
+        careLable->setText(std::string("没有查询结果"));
+        eTableview->reloadData();
+        return;
+    }
+    nameLable->setText(scoreData->userName.value_or(""));
+    scoreLable->setText(cetScoreText(scoreData->totalScore));
+    levelBtn->setTitle(scoreData->strType.value_or(""));
+    timeLable->setText(examDate(scoreData->strTime.value_or("")));
+    const bool passed = static_cast<long long>(scoreData->totalScore) >= kPassScore;
+    lineImage->setImage(kit::Image::named(passed ? "score_line_green" : "score_line_gray"));
+    scoreLable->setTextColor(hexColor::hexStringToColor(kit::Value(passed ? "#32cbbb" : "#999999")));
+    careLable->setText(std::string(passed ? "恭喜您，通过了" : "很遗憾，请再接再厉"));
+    passBtn->setBackgroundImage(
+        kit::Image::named(passed ? "score_cet4_pass_back_Image" : "score_cet4_unpass_back_Image"));
+    passBtn->setTitle(std::string(passed ? "通过" : "未通过"));
+    eTableview->reloadData();
+}
+
+std::shared_ptr<kit::TableViewCell>
+EnglishDetailViewController::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
+    auto row = table.dequeueReusableCellWithIdentifier("EnglishiDetailViewCell");
+    if (!row) {
+        row = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Value1, "EnglishiDetailViewCell");
+    }
+    row->selectionStyle = kit::TableViewCellSelectionStyle::None;
+    row->textLabel()->setText(path.row < arryData.size() ? arryData[path.row] : std::string());
+    std::string score;
+    if (scoreData) {
+        const double values[] = {scoreData->hearingScore, scoreData->readScore, scoreData->writingScore};
+        score = path.row < 3 ? cetScoreText(values[path.row]) : std::string();
+    }
+    if (auto detail = row->detailTextLabel()) {
+        detail->setText(score);
+    }
+    return row;
+}
+
+void EnglishDetailViewController::rightConfig() {
+    cetDefaults().removeObjectForKey(kCetStored);
+    if (auto navigation = navigationController()) {
+        navigation->pushViewController(kit::create<EnglishViewController>(), true);
+    }
+}
+
+void EnglishDetailViewController::clickBack() {
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    const auto& stack = navigation->viewControllers();
+    if (stack.size() > 2) {
+        navigation->popToViewController(stack[1], true);
+    } else {
+        navigation->popViewController(true);
+    }
+}
+
+} // namespace pellak

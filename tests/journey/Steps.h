@@ -1,0 +1,320 @@
+#pragma once
+// The steps journeys are made of, as a person takes them: wait until the app is still (every
+// request answered and what the answers started done), tap what is drawn and let the screen
+// settle, log in through the login screen, walk the tabs, the home tiles and the user centre,
+// log out through the settings. Waiting is for the app to be still, never for a time: the
+// real-time bounds only stop a hang. Each step checks what is drawn; the screens passed are saved
+// as pictures named after the journey and the step.
+
+#include "JourneyFixture.h"
+
+#include "kit/graphics/Image.h"
+#include "kit/net/Session.h"
+#include "kit/services/PhotoLibrary.h"
+#include "kit/testing/Drawn.h"
+#include "kit/ui/ToastCenter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace pellak::testing {
+
+// A real-time bound that only a hang reaches (the fixture stretches it for a busy machine).
+inline constexpr double kHangSeconds = 20;
+
+// Runs the app until no request is in flight and nothing is due on the run loop, then moves the
+// clock on by `seconds` (transitions, toasts, timers of the screen) and does it again, until
+// nothing moves.
+inline void settle(double seconds = 1) {
+    auto& session = kit::net::Session::shared();
+    for (int round = 0; round < 16; ++round) {
+        EXPECT_TRUE(kit::testing::runUntil([&] { return session.activeTransferCount() == 0; }, kHangSeconds))
+            << "requests still unanswered";
+        kit::testing::runUntilIdle();
+        if (session.activeTransferCount() == 0) {
+            break;
+        }
+    }
+    if (seconds > 0) {
+        kit::testing::advance(seconds);
+        settle(0);
+    }
+}
+
+// Waits until the text is drawn, settling meanwhile (requests answered, the clock moved on a
+// little at a time so that what waits on it can run); false, without a failure, if it never is.
+inline bool waitDrawn(const std::string& text, int rounds = 10) {
+    for (int i = 0; i < rounds; ++i) {
+        if (kit::testing::isDrawn(text)) {
+            return true;
+        }
+        settle(0.5);
+    }
+    return kit::testing::isDrawn(text);
+}
+
+// Taps and lets the screen settle.
+inline bool tapOn(const std::string& text) {
+    const bool tapped = kit::testing::tapText(text);
+    settle();
+    return tapped;
+}
+
+// The app's back arrow picture, drawn by screens that draw their own bar (web pages).
+inline constexpr const char* kBackArrow = "common_navbar_back_nor";
+
+// Whether a back arrow is drawn where a finger reaches it: the navigation bar's, else the app's
+// arrow picture.
+inline bool backArrowDrawn() {
+    return kit::testing::backIsDrawn() || kit::testing::isPictureDrawn(kBackArrow);
+}
+
+// Taps the back arrow drawn on top and lets the screen settle. A page that draws its bar inside
+// itself is left with Escape, as at the desktop: the page's own drawing is the browser engine's,
+// which the journeys' engine does not draw.
+inline bool goBack() {
+    bool tapped = false;
+    if (kit::testing::backIsDrawn()) {
+        tapped = kit::testing::tapBack();
+    } else if (kit::testing::isPictureDrawn(kBackArrow)) {
+        tapped = kit::testing::tapImage(kBackArrow);
+    } else {
+        tapped = kit::testing::press(kit::testing::Key::Escape);
+    }
+    settle();
+    return tapped;
+}
+
+// The stand-in's log lines of a route ("user/identification/login").
+inline std::vector<std::string> linesOf(const std::vector<std::string>& log, const std::string& route) {
+    std::vector<std::string> out;
+    for (const auto& line : log) {
+        if (line.find(" " + route + " ") != std::string::npos) {
+            out.push_back(line);
+        }
+    }
+    return out;
+}
+
+// What a screen of a part of the app not built yet draws: a clear message, never a blank page.
+inline bool notAvailableDrawn() {
+    return kit::testing::isDrawnPart("此处将是") || kit::testing::isDrawnPart("暂未开放") ||
+           kit::testing::isDrawnPart("敬请期待");
+}
+
+// The tab bar's titles, left to right.
+inline const std::vector<std::string>& tabTitles() {
+    static const std::vector<std::string> titles = {"首页", "发现", "校园圈", "消息", "我的"};
+    return titles;
+}
+
+// The home tiles of the seeded school, in their order.
+inline const std::vector<std::string>& homeTiles() {
+    static const std::vector<std::string> tiles = {"校园通知", "课程表", "成绩查询",   "社团组织", "二手市场",
+                                                   "失物招领", "倒计时", "班级通讯录", "校园活动"};
+    return tiles;
+}
+
+// Faults known and waiting for their fix, kept as the look check keeps its own: remove an entry
+// with its fix, add none for a fault that can be fixed now.
+// Home tiles whose page the seed names as a bare file, so that a tap opens nothing.
+inline const std::vector<std::string> kTilesWaitingForTheirPage = {};
+// The pay-password pad is an input view, which is not drawn yet where the keyboard would be.
+inline constexpr bool kPadWaitsToBeDrawn = true;
+
+inline bool waitingForItsPage(const std::string& tile) {
+    for (const auto& waiting : kTilesWaitingForTheirPage) {
+        if (waiting == tile) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class WalkJourney : public JourneyTest {
+protected:
+    void SetUp() override {
+        JourneyTest::SetUp();
+        kit::ToastCenter::resetDefaultCenter();
+    }
+    void TearDown() override {
+        settle();
+        kit::PhotoPicker::setChooser(nullptr);
+        JourneyTest::TearDown();
+    }
+
+    // Saves the screen as <journey>-<number>-<step>.png; fails the journey on a blank screen.
+    void pass(const std::string& step) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%02d", ++shots_);
+        EXPECT_TRUE(saveScreen(journey + "-" + number + "-" + step)) << step;
+    }
+
+    // The app started as from the desktop: launched and in front.
+    void launch() {
+        kit::Application::shared().launch();
+        kit::Application::shared().becomeActive();
+        settle();
+    }
+
+    // The guide pages of a first launch: a swipe to the second, then its skip control; the login
+    // screen follows.
+    void skipGuide() {
+        ASSERT_TRUE(waitDrawn("跳过")) << kit::testing::describeScreen();
+        pass("guide-1");
+        kit::testing::swipeFrom({280, 300}, kit::testing::SwipeDirection::Left, 200);
+        settle();
+        pass("guide-2");
+        ASSERT_TRUE(tapOn("跳过"));
+        ASSERT_TRUE(waitDrawn("欢迎登录")) << kit::testing::describeScreen();
+    }
+
+    // Logs in on the login screen drawn now, with the fields found by their placeholders, and
+    // puts off the newer version the home screen offers. Ends on the tab bar.
+    void logIn(const std::string& phone, const std::string& password) {
+        ASSERT_TRUE(kit::testing::isDrawn("欢迎登录")) << kit::testing::describeScreen();
+        if (!kit::testing::isDrawn(phone)) {
+            ASSERT_TRUE(kit::testing::tapField("请输入手机号"));
+            ASSERT_TRUE(kit::testing::type(phone));
+        }
+        ASSERT_TRUE(kit::testing::tapField("请输入密码"));
+        ASSERT_TRUE(kit::testing::type(password));
+        pass("login");
+        ASSERT_TRUE(tapOn("登录"));
+        for (int i = 0; i < 10 && kit::testing::isDrawn("欢迎登录"); ++i) {
+            settle(0.5);
+        }
+        ASSERT_FALSE(kit::testing::isDrawn("欢迎登录")) << kit::testing::describeScreen();
+        putOffUpdate();
+        // Logged in again from the settings, the person is back there: back to the tab bar.
+        for (int i = 0; i < 3 && !kit::testing::isDrawn("首页") && backArrowDrawn(); ++i) {
+            goBack();
+        }
+        ASSERT_TRUE(waitDrawn("首页")) << kit::testing::describeScreen();
+    }
+
+    // The home screen offers the stand-in's newer version over the window: "以后再说".
+    void putOffUpdate() {
+        if (waitDrawn("发现新版本", 4)) {
+            pass("version-offered");
+            ASSERT_TRUE(tapOn("以后再说"));
+        }
+        EXPECT_FALSE(kit::testing::isDrawn("发现新版本"));
+    }
+
+    // Every tab: its title drawn; the screens of later parts say they are not available yet.
+    void walkTabs() {
+        for (const auto& tab : tabTitles()) {
+            SCOPED_TRACE(tab);
+            ASSERT_TRUE(kit::testing::tapTab(tab));
+            settle();
+            if (tab == "校园圈") {
+                EXPECT_TRUE(notAvailableDrawn()) << kit::testing::describeScreen();
+            } else if (tab == "我的") {
+                EXPECT_TRUE(kit::testing::isDrawn("钱包")) << kit::testing::describeScreen();
+            } else {
+                EXPECT_TRUE(kit::testing::topTitle()) << kit::testing::describeScreen();
+            }
+            pass("tab-" + tab);
+        }
+        ASSERT_TRUE(kit::testing::tapTab("首页"));
+        settle();
+    }
+
+    // Every home tile opens a screen with a way back (a tile of a later part: its "not available
+    // yet" screen), or says why it cannot; back on the home screen, the next.
+    void walkTiles(const std::vector<std::string>& tiles) {
+        for (const auto& tile : tiles) {
+            SCOPED_TRACE(tile);
+            ASSERT_TRUE(kit::testing::tapTab("首页"));
+            settle();
+            ASSERT_TRUE(waitDrawn(tile)) << kit::testing::describeScreen();
+            const auto toasts = kit::testing::toastHistory().size();
+            ASSERT_TRUE(kit::testing::tapText(tile));
+            settle();
+            if (kit::testing::isDrawn("第12教学周")) {
+                // Still home: the tile must have said why (a tile this person may not use).
+                if (!waitingForItsPage(tile)) {
+                    EXPECT_GT(kit::testing::toastHistory().size(), toasts) << "the tile did nothing";
+                }
+                pass("tile-" + tile);
+                settle(3);
+                continue;
+            }
+            pass("tile-" + tile);
+            // A dialog over the page (the records system asking its code): put off.
+            if (kit::testing::isDrawn("取消")) {
+                ASSERT_TRUE(tapOn("取消"));
+            }
+            ASSERT_TRUE(goBack()) << kit::testing::describeScreen();
+            // Lost-and-found belongs to the Discover side: back from it, the 发现 tab shows.
+            if (tile == "失物招领") {
+                EXPECT_EQ(kit::testing::topTitle(), "发现");
+            }
+        }
+        ASSERT_TRUE(kit::testing::tapTab("首页"));
+        settle();
+    }
+
+    // Opens the user centre's row (or tile) and comes back to the user centre.
+    void openAndComeBack(const std::string& row, const std::string& step) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(kit::testing::tapTab("我的"));
+        settle();
+        ASSERT_TRUE(waitDrawn(row)) << kit::testing::describeScreen();
+        ASSERT_TRUE(tapOn(row));
+        EXPECT_TRUE(backArrowDrawn()) << kit::testing::describeScreen();
+        pass(step);
+        ASSERT_TRUE(goBack());
+        EXPECT_TRUE(waitDrawn("钱包")) << kit::testing::describeScreen();
+    }
+
+    // The settings screen from the user centre's gear.
+    void openSettings() {
+        ASSERT_TRUE(kit::testing::tapTab("我的"));
+        settle();
+        ASSERT_TRUE(kit::testing::tapImage("setting"));
+        settle();
+        ASSERT_EQ(kit::testing::topTitle(), "设置") << kit::testing::describeScreen();
+    }
+
+    // Logs out through the settings: "退出登录", confirmed; the login screen shows.
+    void logOut() {
+        openSettings();
+        ASSERT_TRUE(kit::testing::scrollUntilDrawn("退出登录"));
+        ASSERT_TRUE(tapOn("退出登录"));
+        ASSERT_TRUE(waitDrawn("确认")) << kit::testing::describeScreen();
+        pass("log-out-asked");
+        ASSERT_TRUE(tapOn("确认"));
+        ASSERT_TRUE(waitDrawn("欢迎登录")) << kit::testing::describeScreen();
+        pass("logged-out");
+    }
+
+    // The person's picture files, answered by the desktop's file chooser when a screen asks for
+    // pictures from the albums.
+    void choosePicturesFrom(const std::filesystem::path& file) {
+        kit::PhotoPicker::setChooser([file](const kit::PhotoPickRequest&, kit::PhotoPicker::Answer answer) {
+            answer(std::vector<std::filesystem::path>{file});
+        });
+    }
+
+    // Whether the stand-in received a request of the route whose field held the value.
+    bool received(const std::string& route, const std::string& field, const std::string& value) const {
+        for (const auto& request : standIn.requests()) {
+            if (request.route == route && request.field(field) == value) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string journey = "journey";
+
+private:
+    int shots_ = 0;
+};
+
+} // namespace pellak::testing

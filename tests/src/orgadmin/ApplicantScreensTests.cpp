@@ -1,0 +1,382 @@
+// The applicant screens over the stand-in, as the officer of clubs 501 (two stages) and 502 (one
+// stage): what is listed, what each button sends, the confirmations, edit mode and batches, the
+// first-screened count and panel, the quick notice and the profile card.
+
+#include "support/StandIn.h"
+
+#include "Entity/CommentEntity.h"
+#include "kit/foundation/Json.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Text.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/Window.h"
+#include "net/NetworkObject.h"
+#include "net/Object+PortAPI.h"
+#include "orgadmin/ApplicantCells.h"
+#include "orgadmin/ApplicantRecords.h"
+#include "orgadmin/ApplyPages.h"
+#include "orgadmin/FirstChoseController.h"
+#include "orgadmin/OrgDetailApplyCont.h"
+#include "orgadmin/OrgDetailCommunityApply.h"
+#include "orgadmin/ShowUserDetailCon.h"
+#include "widgets/ImageView+WebCache.h"
+#include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace pellak {
+namespace {
+
+class ApplicantScreens : public kit::testing::StandInTest {
+protected:
+    void SetUp() override {
+        kit::testing::StandInTest::SetUp();
+        NetworkObject::reset();
+        MyMBProgressHUD::reset();
+        root = kit::create<kit::ViewController>();
+        navigation = kit::create<kit::NavigationController>(root);
+        window = kit::create<kit::Window>();
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        kit::testing::runUntilIdle();
+        signIn();
+        refreshes = kit::NotificationCenter::defaultCenter().addObserver(
+            ClubNotes::kInfoRefresh, nullptr, [this](const kit::Notification&) { ++infoRefreshes; });
+    }
+    void TearDown() override {
+        kit::NotificationCenter::defaultCenter().removeObserver(refreshes);
+        settle();
+        if (window) {
+            for (const auto& view : kit::testing::findViews(window, [](const kit::View&) { return true; })) {
+                WebCache::cancelImageLoad(view);
+            }
+            window->setRootViewController(nullptr);
+        }
+        MyMBProgressHUD::reset();
+        window.reset();
+        kit::Application::reset();
+        kit::testing::StandInTest::TearDown();
+    }
+
+    void signIn() {
+        bool done = false;
+        PortAPI::login(
+            *root, std::string("13800000003"), std::string("ganbu123"), [&] { done = true; },
+            [&](const PortAPI::Failure& failure) {
+                ADD_FAILURE() << failure.text();
+                done = true;
+            });
+        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+        kit::testing::runUntilIdle();
+    }
+    template <class T> std::shared_ptr<T> push(std::shared_ptr<T> screen) {
+        navigation->pushViewController(screen, false);
+        kit::testing::runUntilIdle();
+        kit::testing::advance(1);
+        settle();
+        return screen;
+    }
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            kit::testing::runUntil([] { return !MyMBProgressHUD::isShow(); }, 20);
+            kit::testing::runUntilIdle();
+            kit::testing::advance(1);
+        }
+        kit::testing::runUntilIdle();
+    }
+    bool waitFor(const std::function<bool()>& done) {
+        return kit::testing::runUntil(
+            [&] {
+                kit::testing::runUntilIdle();
+                return done();
+            },
+            20);
+    }
+    // The change requests the stand-in received, oldest first.
+    std::vector<standin::RecordedRequest> changes() const {
+        std::vector<standin::RecordedRequest> out;
+        for (const auto& request : standIn.requests()) {
+            if (request.route == "yardmesh/ClubOrganization/ClubApplyManage") {
+                out.push_back(request);
+            }
+        }
+        return out;
+    }
+    template <class Cell>
+    std::shared_ptr<Cell> cellOf(const std::shared_ptr<kit::View>& table, const std::string& id) {
+        table->layoutIfNeeded();
+        for (const auto& cell : kit::testing::findViews<Cell>(table)) {
+            if (cell->model["userId"].stringValue() == id) {
+                return cell;
+            }
+        }
+        return nullptr;
+    }
+    // The latest toast once every queued one has had its turn.
+    std::string lastShownToast() {
+        for (int i = 0; i < 10; ++i) {
+            kit::testing::advance(2);
+            kit::testing::runUntilIdle();
+        }
+        const auto history = kit::testing::toastHistory();
+        return history.empty() ? std::string() : history.back();
+    }
+    std::set<std::string> ids(const std::vector<kit::Value>& rows) {
+        std::set<std::string> out;
+        for (const auto& row : rows) {
+            out.insert(row["userId"].stringValue());
+        }
+        return out;
+    }
+
+    std::shared_ptr<kit::ViewController> root;
+    std::shared_ptr<kit::NavigationController> navigation;
+    std::shared_ptr<kit::Window> window;
+    kit::ObserverToken refreshes;
+    int infoRefreshes = 0;
+};
+
+TEST_F(ApplicantScreens, SingleStageReviewPassesAtOnceAndRefusesAfterAsking) {
+    auto screen = kit::create<OrgDetailCommunityApply>();
+    screen->configureTitle("申请人管理", "申请人管理*", true);
+    screen->setClubId("502");
+    push(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->list() && screen->list()->loaded(); }));
+    EXPECT_EQ(ids(screen->list()->rows()), (std::set<std::string>{"3011", "3012", "3013", "3014"}));
+    EXPECT_TRUE(screen->titleLabel);
+
+    // The refused applicant offers only the disabled "已拒绝".
+    auto refused = cellOf<CommunityCell>(screen->tableView, "3014");
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->bigButton->isHidden());
+    EXPECT_TRUE(refused->leftButton->isHidden());
+
+    ASSERT_TRUE(kit::testing::tap(cellOf<CommunityCell>(screen->tableView, "3011")->rightButton));
+    settle();
+    ASSERT_EQ(changes().size(), 1U);
+    EXPECT_EQ(changes()[0].field("selected"), "2");
+    EXPECT_EQ(changes()[0].field("push"), "1");
+    EXPECT_EQ(lastShownToast(), ApplyTexts::kDone);
+    EXPECT_TRUE(waitFor([&] { return !ids(screen->list()->rows()).contains("3011"); }));
+    EXPECT_EQ(infoRefreshes, 1);
+
+    // Refusing asks first; "取消" sends nothing.
+    ASSERT_TRUE(kit::testing::tap(cellOf<CommunityCell>(screen->tableView, "3012")->leftButton));
+    kit::testing::runUntilIdle();
+    auto alert = kit::testing::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title.value_or(""), "确定要拒绝该同学申请？");
+    ASSERT_TRUE(kit::testing::tapAlertButton("取消"));
+    settle();
+    EXPECT_EQ(changes().size(), 1U);
+    ASSERT_TRUE(kit::testing::tap(cellOf<CommunityCell>(screen->tableView, "3012")->leftButton));
+    kit::testing::runUntilIdle();
+    ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+    settle();
+    ASSERT_EQ(changes().size(), 2U);
+    EXPECT_EQ(changes()[1].field("userId"), "3012");
+    EXPECT_EQ(changes()[1].field("selected"), "3");
+    EXPECT_EQ(changes()[1].field("push"), "3");
+}
+
+TEST_F(ApplicantScreens, EditModeLeavesOutRefusedRowsAndBatchesTheTickedOnes) {
+    auto screen = kit::create<OrgDetailCommunityApply>();
+    screen->setClubId("502");
+    push(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->list()->loaded(); }));
+
+    screen->editButtonClicked();
+    EXPECT_TRUE(screen->inEditMode());
+    EXPECT_EQ(ids(screen->shownRows()), (std::set<std::string>{"3011", "3012", "3013"}));
+    screen->BottomRightButtonClicked();
+    EXPECT_EQ(lastShownToast(), ApplyTexts::kTickFirst);
+    EXPECT_TRUE(changes().empty());
+
+    screen->selectAllButtonClicked();
+    EXPECT_EQ(screen->list()->selectedIds().size(), 3U);
+    EXPECT_FALSE(screen->selectedLabel->isHidden());
+    EXPECT_EQ(screen->selectedLabel->text(), "已选3人");
+    screen->cancelSelectAllButtonClicked();
+    EXPECT_TRUE(screen->selectedLabel->isHidden());
+
+    // Tick two by their boxes; the batch refusal counts them and sends one request.
+    for (const char* id : {"3011", "3013"}) {
+        auto cell = cellOf<CommunityEditCell>(screen->tableView, id);
+        ASSERT_TRUE(cell) << id;
+        ASSERT_TRUE(kit::testing::tap(cell->selectedButton));
+    }
+    screen->BottomLeftButtonClicked();
+    kit::testing::runUntilIdle();
+    auto alert = kit::testing::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title.value_or(""), "你确定要取消这2名学生的资格?");
+    ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+    settle();
+    ASSERT_EQ(changes().size(), 1U);
+    EXPECT_EQ(changes()[0].field("userId"), "3011,3013");
+    // After the batch nothing of it stays ticked, and the list shows the server's state.
+    EXPECT_TRUE(screen->list()->selectedIds().empty());
+    EXPECT_TRUE(waitFor([&] { return ids(screen->shownRows()) == std::set<std::string>{"3012"}; }));
+
+    screen->cancelButtonClicked();
+    EXPECT_FALSE(screen->inEditMode());
+}
+
+TEST_F(ApplicantScreens, EmptyOrAllRefusedListsCannotBeEdited) {
+    // Club 504 has no applicants; the officer is not one of its officers either, so it is refused.
+    auto screen = kit::create<OrgDetailCommunityApply>();
+    screen->setClubId("504");
+    push(screen);
+    settle();
+    EXPECT_TRUE(screen->list()->rows().empty());
+    screen->editButtonClicked();
+    EXPECT_FALSE(screen->inEditMode());
+    EXPECT_EQ(lastShownToast(), ApplyTexts::kNoData);
+
+    screen->list()->mutableRows() = {kit::json::parse(R"({"userId":"1","selected":3})")};
+    screen->editButtonClicked();
+    EXPECT_FALSE(screen->inEditMode());
+    EXPECT_EQ(lastShownToast(), ApplyTexts::kAllRefused);
+}
+
+TEST_F(ApplicantScreens, TwoStagesPassAFirstScreeningThenAcceptAfterTheInterview) {
+    auto screen = kit::create<OrgDetailApplyCont>();
+    screen->setClubId("501");
+    push(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->choseTableView && screen->choseTableView->list()->loaded(); }));
+    EXPECT_EQ(ids(screen->choseTableView->list()->rows()),
+              (std::set<std::string>{"3001", "3002", "3003", "3006"}));
+    ASSERT_TRUE(waitFor([&] { return screen->firstChoseModel().size() == 2; }));
+    EXPECT_EQ(screen->bottomChoseView->redCycle->currentTitle().value_or(""), "2");
+
+    // The first-screening pass goes at once, without a push, and the count follows.
+    auto row = cellOf<CommunityCell>(screen->choseTableView->tableView, "3001");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->rightButton->currentTitle().value_or(""), "初次筛选");
+    ASSERT_TRUE(kit::testing::tap(row->rightButton));
+    settle();
+    ASSERT_EQ(changes().size(), 1U);
+    EXPECT_EQ(changes()[0].field("selected"), "1");
+    EXPECT_FALSE(changes()[0].fields.contains("push"));
+    EXPECT_TRUE(waitFor([&] { return screen->firstChoseModel().size() == 3; }));
+    EXPECT_EQ(screen->bottomChoseView->redCycle->currentTitle().value_or(""), "3");
+
+    // Refusing on the first page sends push 2.
+    ASSERT_TRUE(
+        kit::testing::tap(cellOf<CommunityCell>(screen->choseTableView->tableView, "3002")->leftButton));
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(kit::testing::visibleAlert()->title.value_or(""), "你确定要取消李思琪的资格?");
+    ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+    settle();
+    EXPECT_EQ(changes().back().field("push"), "2");
+
+    // The interview page: accept after asking.
+    screen->buttonBarClicked(1);
+    ASSERT_TRUE(
+        waitFor([&] { return screen->interviewTableView && screen->interviewTableView->list()->loaded(); }));
+    EXPECT_TRUE(screen->bottomChoseView->isHidden());
+    auto candidate = cellOf<CommunityCell>(screen->interviewTableView->tableView, "3004");
+    ASSERT_TRUE(candidate);
+    EXPECT_EQ(candidate->rightButton->currentTitle().value_or(""), "面试通过");
+    ASSERT_TRUE(kit::testing::tap(candidate->rightButton));
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(kit::testing::visibleAlert()->title.value_or(""), "你确定要通过孙悦的面试?");
+    ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+    settle();
+    EXPECT_EQ(changes().back().field("selected"), "2");
+    EXPECT_EQ(changes().back().field("push"), "1");
+    EXPECT_TRUE(waitFor([&] { return !ids(screen->interviewTableView->list()->rows()).contains("3004"); }));
+    EXPECT_GE(infoRefreshes, 3);
+
+    // Batch on the interview page: ticks, then one request with both ids.
+    screen->editButtonClicked();
+    screen->selectAllButtonClicked();
+    screen->BottomRightButtonClicked();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(kit::testing::visibleAlert()->title.value_or(""), "你确定要通过这些学生的面试?");
+    ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+    settle();
+    EXPECT_EQ(changes().back().field("userId"), "3001,3005");
+}
+
+TEST_F(ApplicantScreens, PanelSendsTheOfficersOwnNoticeWithinItsLimitAndPutsOneBack) {
+    auto screen = kit::create<OrgDetailApplyCont>();
+    screen->setClubId("501");
+    push(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->firstChoseModel().size() == 2; }));
+    screen->firstChoseBtnAction(1);
+    settle();
+    auto panel = std::dynamic_pointer_cast<FirstChoseController>(screen->presentedViewController());
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(panel->model().size(), 2U);
+    // No canned text: an empty notice is refused.
+    EXPECT_TRUE(panel->inputTextView->text().empty());
+    panel->sendQuickMsg();
+    EXPECT_EQ(lastShownToast(), FirstChoseController::kEmptyText);
+
+    // The limit holds whatever is typed or pasted.
+    ASSERT_TRUE(kit::testing::typeText(panel->inputTextView, std::string(79, 'a')));
+    EXPECT_EQ(panel->textCountLabel->text(), "79/80");
+    kit::testing::typeText(panel->inputTextView, "bc");
+    EXPECT_LE(kit::text::length16(panel->inputTextView->text()), FirstChoseController::kLimit);
+    panel->inputTextView->setText("周五下午三点在二教108面试");
+    panel->sendQuickMsg();
+    settle();
+    std::vector<standin::RecordedRequest> notices;
+    for (const auto& request : standIn.requests()) {
+        if (request.route == "yardmesh/ClubOrganization/SendQuickNotice") {
+            notices.push_back(request);
+        }
+    }
+    ASSERT_EQ(notices.size(), 1U);
+    EXPECT_EQ(notices[0].field("userId"), "3004,3005");
+    EXPECT_EQ(notices[0].field("push"), "4");
+    EXPECT_EQ(notices[0].field("content"), "周五下午三点在二教108面试");
+
+    // Putting one back to new: state 0, push 3; the count follows and the panel keeps the other.
+    panel->removeApplicant(panel->model().front());
+    kit::testing::runUntilIdle();
+    ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+    settle();
+    EXPECT_EQ(changes().back().field("selected"), "0");
+    EXPECT_EQ(changes().back().field("push"), "3");
+    EXPECT_TRUE(waitFor([&] { return screen->firstChoseModel().size() == 1 && panel->model().size() == 1; }));
+}
+
+TEST_F(ApplicantScreens, ProfileCardFillsFromTheServerAndStaysEmptyWithoutIt) {
+    openUserCard(navigation->topViewController(), "3001", std::nullopt, std::string("王浩然"),
+                 std::string("1"));
+    settle();
+    auto card = std::dynamic_pointer_cast<ShowUserDetailCon>(navigation->topViewController());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->title().value_or(""), ApplyTexts::kProfileTitle);
+    EXPECT_TRUE(waitFor(
+        [&] { return card->schoolNameLabel->text() == std::optional<std::string>("软件工程2501班"); }));
+    EXPECT_EQ(card->yuanXiLabel->text(), "计算机科学与技术学院");
+    EXPECT_EQ(card->userNickLabelView->text(), "王浩然");
+    EXPECT_FALSE(card->cicrleImageV->isHidden());
+    EXPECT_EQ(card->commentEntity->userId, 3001);
+
+    // Someone the server does not know: the card keeps no name.
+    openUserCard(navigation->topViewController(), "424242", std::nullopt, std::string("某人"),
+                 std::string("0"));
+    settle();
+    auto unknown = std::dynamic_pointer_cast<ShowUserDetailCon>(navigation->topViewController());
+    ASSERT_TRUE(unknown);
+    EXPECT_TRUE(unknown->userNickLabelView->text().value_or("").empty());
+    EXPECT_TRUE(unknown->cicrleImageV->isHidden());
+}
+
+} // namespace
+} // namespace pellak

@@ -1,0 +1,458 @@
+// The NCRE query against the stand-in (choices, level chooser, query, card, stored lists), the
+// number length rules of the two exam forms, the picture timetable viewer (zoom kept across
+// pinches and screens, refresh behind the captcha), the spare slot editor and rating view, and
+// the weekly schedule filling the older schedule store.
+
+#include "support/StandIn.h"
+
+#include "Entity/ScoreVO.h"
+#include "kit/foundation/DateFormatter.h"
+#include "kit/foundation/FileManager.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Timer.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/net/OperationQueue.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Gestures.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Keyboard.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TableViewCell.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/ToastCenter.h"
+#include "kit/ui/Window.h"
+#include "net/NetworkObject.h"
+#include "net/Object+HTTP.h"
+#include "net/Object+PortAPI.h"
+#include "net/PortAPI+Schedule.h"
+#include "store/ObjectStore.h"
+#include "store/ScheduleService.h"
+#include "timetable/CodeCon.h"
+#include "timetable/ComputerViewController.h"
+#include "timetable/CourseSystemImageViewcontroller.h"
+#include "timetable/EduCourseLeadingTool.h"
+#include "timetable/EnglishViewController.h"
+#include "timetable/ShiDuanView.h"
+#include "util/Common.h"
+#include "widgets/MyMBProgressHUD.h"
+
+#include <gtest/gtest.h>
+
+namespace pellak::testing {
+namespace {
+
+constexpr const char* kCaptcha = "7k3m"; // the code the stand-in's captcha picture shows
+
+class TimetableRecordsTest : public kit::testing::StandInTest {
+protected:
+    void SetUp() override {
+        StandInTest::SetUp();
+        NetworkObject::reset();
+        ObjectStore::reset();
+        kit::ToastCenter::resetDefaultCenter();
+        kit::Keyboard::reset();
+        MyMBProgressHUD::reset();
+        CourseSystemImageViewcontroller::resetLastScale();
+        window = kit::create<kit::Window>(kit::Screen::main().bounds());
+        window->makeKeyAndVisible();
+        navigation = kit::create<kit::NavigationController>(kit::create<kit::ViewController>());
+        window->setRootViewController(navigation);
+        kit::testing::runUntilIdle();
+    }
+    void TearDown() override {
+        // An exchange cut off half-way would keep its screen alive past the test.
+        std::vector<std::shared_ptr<kit::ViewController>> screens = navigation->viewControllers();
+        screens.insert(screens.end(), left.begin(), left.end());
+        for (const auto& screen : screens) {
+            auto queue = HTTP::httpOperationQueue(*screen);
+            EXPECT_TRUE(kit::testing::runUntil([&] { return !queue || queue->operationCount() == 0; }, 20));
+        }
+        kit::testing::runUntilIdle();
+        window->setRootViewController(nullptr);
+        window->setHidden(true);
+        window.reset();
+        MyMBProgressHUD::hidden();
+        MyMBProgressHUD::reset();
+        kit::ToastCenter::resetDefaultCenter();
+        kit::Keyboard::reset();
+        kit::Application::reset();
+        ObjectStore::reset();
+        NetworkObject::reset();
+        StandInTest::TearDown();
+    }
+    void login() {
+        bool done = false;
+        PortAPI::login(
+            *sender, std::string("13800000001"), std::string("xuesheng123"), [&] { done = true; },
+            [&](const PortAPI::Failure& failure) {
+                ADD_FAILURE() << failure.text();
+                done = true;
+            });
+        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+    }
+    static bool waitFor(const std::function<bool()>& condition) {
+        return kit::testing::runUntil(condition, 20);
+    }
+    std::vector<standin::RecordedRequest> sent(const std::string& route) const {
+        std::vector<standin::RecordedRequest> out;
+        for (const auto& request : standIn.requests()) {
+            if (request.route == route) {
+                out.push_back(request);
+            }
+        }
+        return out;
+    }
+    // Shown or waiting its turn behind the toast on screen.
+    static bool toasted(const std::string& text) {
+        const auto& center = kit::ToastCenter::defaultCenter();
+        const auto shown = center.history();
+        const auto waiting = center.pendingTexts();
+        return std::find(shown.begin(), shown.end(), text) != shown.end() ||
+               std::find(waiting.begin(), waiting.end(), text) != waiting.end();
+    }
+    void push(const std::shared_ptr<kit::ViewController>& screen) {
+        navigation->pushViewController(screen, false);
+        kit::testing::runUntilIdle();
+        kit::Application::shared().layoutWindows();
+    }
+    // Opens the NCRE form and waits for its choice lists and captcha.
+    std::shared_ptr<ComputerViewController> openNcreForm() {
+        auto form = kit::create<ComputerViewController>();
+        push(form);
+        EXPECT_TRUE(waitFor([&] { return !MyMBProgressHUD::isShow() && form->cell; }));
+        EXPECT_TRUE(waitFor([&] { return form->cell->codeNumberImage->image() != nullptr; }));
+        return form;
+    }
+    // Taps a choice row and spins its picker to the item.
+    void pick(const std::shared_ptr<ComputerViewController>& form, std::size_t row, const std::string& item) {
+        form->didSelectRowAtIndexPath(*form->cTableView, kit::IndexPath{0, row});
+        auto field = form->choiceCell(row)->cellText;
+        ASSERT_TRUE(field->panelShown());
+        const auto at = std::find(field->itemList.begin(), field->itemList.end(), item);
+        ASSERT_NE(at, field->itemList.end());
+        field->picker()->pickRow(static_cast<int>(at - field->itemList.begin()), 0);
+        ASSERT_TRUE(kit::testing::tap(kit::testing::findButton(window, "完成")));
+        EXPECT_FALSE(field->panelShown());
+    }
+    // Opens the level chooser from the form, opens a subject and taps a level.
+    void chooseLevel(const std::shared_ptr<ComputerViewController>& form, int subject,
+                     const std::string& level) {
+        form->didSelectRowAtIndexPath(*form->cTableView, kit::IndexPath{0, 2});
+        kit::testing::runUntilIdle();
+        auto chooser =
+            std::dynamic_pointer_cast<ComputerLevelViewController>(navigation->topViewController());
+        ASSERT_TRUE(chooser);
+        ASSERT_TRUE(waitFor([&] { return !chooser->level.empty(); }));
+        chooser->changeSection(subject);
+        kit::Application::shared().layoutWindows();
+        auto label = kit::testing::findLabel(chooser->view(), level);
+        ASSERT_TRUE(label);
+        // The name is drawn on the row, which takes the tap.
+        std::shared_ptr<kit::View> row = label;
+        while (row && !std::dynamic_pointer_cast<kit::TableViewCell>(row)) {
+            row = row->superview();
+        }
+        ASSERT_TRUE(kit::testing::tap(row));
+        ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == form; }));
+    }
+
+    std::shared_ptr<kit::Object> sender = kit::create<kit::Object>();
+    std::shared_ptr<kit::Window> window;
+    std::shared_ptr<kit::NavigationController> navigation;
+    // Screens taken off the stack whose requests may still be answered.
+    std::vector<std::shared_ptr<kit::ViewController>> left;
+};
+
+TEST(ExamNumberLength, EachFormTakesItsOwnLengths) {
+    struct Case {
+        std::size_t length;
+        bool cet;
+        bool ncre;
+    } const cases[] = {
+        {18, true, true}, {16, false, true}, {15, true, false}, {17, false, false}, {0, false, false}};
+    for (const auto& c : cases) {
+        const std::string number(c.length, '1');
+        EXPECT_EQ(EnglishViewController::isIDNumber(number), c.cet) << c.length;
+        EXPECT_EQ(ComputerViewController::isIDNumber(number), c.ncre) << c.length;
+    }
+}
+
+TEST_F(TimetableRecordsTest, AnNcreQueryByIdCardSendsTheChosenIdsAndShowsTheCard) {
+    login();
+    auto form = openNcreForm();
+    EXPECT_EQ(sent("rest/score/queryNcreDate").size(), 1u);
+    // The last exam date of the list and the default province are shown; the level is empty.
+    EXPECT_EQ(form->choiceCell(0)->cellText->text(), "2025年9月");
+    EXPECT_EQ(form->choiceCell(1)->cellText->text(), "四川");
+    EXPECT_EQ(form->choiceCell(2)->cellText->text(), "");
+
+    form->cell->nameText->setText(std::string("林小雨"));
+    form->cell->numberText->setText(std::string("330102200501011234"));
+    form->cell->validText->setText(std::string(kCaptcha));
+    chooseLevel(form, 0, "Python语言程序设计");
+    EXPECT_EQ(form->choiceCell(2)->cellText->text(), "Python语言程序设计");
+    // A level chosen again replaces the first.
+    chooseLevel(form, 1, "网络技术");
+    EXPECT_EQ(form->choiceCell(2)->cellText->text(), "网络技术");
+    chooseLevel(form, 0, "Python语言程序设计");
+
+    // The stand-in's provinces have no "四川": without its id nothing is sent.
+    kit::testing::advance(1);
+    EXPECT_TRUE(form->querryButton->isEnabled());
+    form->querryBtnClick();
+    EXPECT_EQ(kit::testing::lastToast(), ComputerViewController::kNoChoice);
+    EXPECT_TRUE(sent("rest/score/queryNcre").empty());
+
+    pick(form, 0, "2026年9月");
+    pick(form, 1, "浙江");
+    // A reload after a mode switch keeps what was chosen.
+    form->cTableView->reloadData();
+    kit::Application::shared().layoutWindows();
+    EXPECT_EQ(form->choiceCell(1)->cellText->text(), "浙江");
+    EXPECT_EQ(form->choiceCell(2)->cellText->text(), "Python语言程序设计");
+
+    form->querryBtnClick();
+    ASSERT_TRUE(waitFor([&] { return navigation->topViewController() != form; }));
+    const auto queries = sent("rest/score/queryNcre");
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0].field("ncreDate"), "1");
+    EXPECT_EQ(queries[0].field("ncreProvince"), "33");
+    EXPECT_EQ(queries[0].field("ncreSubject"), "26");
+    EXPECT_EQ(queries[0].field("idCardNum"), "330102200501011234");
+    EXPECT_EQ(queries[0].fields.count("examCardNum"), 0u);
+    auto card = std::dynamic_pointer_cast<ComputerDetailCon>(navigation->topViewController());
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->nameLable->text(), "林小雨");
+    EXPECT_EQ(card->scoreLable->text(), "87");
+    EXPECT_EQ(card->timeLable->text(), "2026.9");
+    EXPECT_EQ(card->isPassBtn->titleForState(kit::ControlStateNormal), "通过");
+    EXPECT_EQ(card->logLable->text(), "恭喜你，考试通过了");
+    EXPECT_FALSE(form->timer->isValid());
+    EXPECT_FALSE(kit::UserDefaults::standard().objectForKey("kQuerryComputer").isNil());
+
+    // "重新查询" forgets the result and opens a new form, which takes the lists it stored.
+    card->rightConfig();
+    kit::testing::advance(1); // the push's animation
+    EXPECT_TRUE(kit::UserDefaults::standard().objectForKey("kQuerryComputer").isNil());
+    auto again = std::dynamic_pointer_cast<ComputerViewController>(navigation->topViewController());
+    ASSERT_TRUE(again);
+    kit::Application::shared().layoutWindows();
+    ASSERT_TRUE(waitFor([&] { return again->cell && again->cell->codeNumberImage->image() != nullptr; }));
+    EXPECT_FALSE(MyMBProgressHUD::isShow());
+    EXPECT_EQ(sent("rest/score/queryNcreDate").size(), 1u);
+    EXPECT_EQ(sent("rest/score/queryNcreProvince").size(), 1u);
+    EXPECT_EQ(again->arryProvience, form->arryProvience);
+}
+
+TEST_F(TimetableRecordsTest, AFailedNcreQueryToastsAndFetchesANewCaptcha) {
+    login();
+    auto form = openNcreForm();
+    const auto captchas = sent("rest/score/queryNcreCode").size();
+    form->cell->adButtonClick(); // exam ticket mode keeps the captcha on this form
+    EXPECT_FALSE(form->cell->backView3->isHidden());
+    form->cell->nameText->setText(std::string("林小雨"));
+    form->cell->numberText->setText(std::string("263301260100123")); // 15: too short here
+    form->querryBtnClick();
+    EXPECT_EQ(kit::testing::lastToast(), ComputerViewController::kBadNumber);
+
+    form->cell->numberText->setText(std::string("2633012601001234"));
+    form->cell->validText->setText(std::string("zzzz"));
+    pick(form, 1, "浙江");
+    chooseLevel(form, 0, "C语言程序设计");
+    const auto shownCaptcha = form->cell->codeNumberImage->image();
+    form->querryBtnClick();
+    ASSERT_TRUE(waitFor([&] { return toasted("验证码错误"); }));
+    // A new captcha replaces the one refused.
+    ASSERT_TRUE(waitFor([&] { return form->cell->codeNumberImage->image() != shownCaptcha; }));
+    ASSERT_TRUE(waitFor([&] { return sent("rest/score/queryNcreCode").size() == captchas + 1; }));
+    EXPECT_EQ(navigation->topViewController(), form);
+    const auto queries = sent("rest/score/queryNcre");
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0].field("examCardNum"), "2633012601001234");
+    EXPECT_EQ(queries[0].fields.count("idCardNum"), 0u);
+    // The form's tick stops when the form goes.
+    left.push_back(form);
+    navigation->popViewController(false);
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(form->timer->isValid());
+}
+
+TEST_F(TimetableRecordsTest, TheLevelChooserOpensOneSubjectAtATime) {
+    login();
+    auto chooser = kit::create<ComputerLevelViewController>();
+    push(chooser);
+    ASSERT_TRUE(waitFor([&] { return chooser->level.size() == 2; }));
+    EXPECT_EQ(chooser->numberOfRowsInSection(*chooser->clTableview, 0), 0u);
+    chooser->changeSection(0);
+    EXPECT_EQ(chooser->numberOfRowsInSection(*chooser->clTableview, 0), 3u);
+    chooser->changeSection(1);
+    EXPECT_EQ(chooser->numberOfRowsInSection(*chooser->clTableview, 0), 0u);
+    EXPECT_EQ(chooser->numberOfRowsInSection(*chooser->clTableview, 1), 1u);
+    chooser->changeSection(1);
+    EXPECT_EQ(chooser->selectSection, -1);
+    EXPECT_EQ(chooser->dicSub.at("网络技术"), 35);
+}
+
+TEST_F(TimetableRecordsTest, TheNcreCardShowsAFailedResult) {
+    auto score = kit::create<ScoreVO>();
+    score->userName = "陈思远";
+    score->strType = "一级计算机基础";
+    score->strYear = "2026";
+    score->strMonth = "3";
+    score->totalScore = 52;
+    score->isPass = false;
+    score->codeUrl = "http://example.invalid/captcha.png";
+    kit::UserDefaults::standard().setObject(kit::Value(Common::archiveCarPriceData(kit::Value(score))),
+                                            "kQuerryComputer");
+    auto card = kit::create<ComputerDetailCon>();
+    push(card);
+    EXPECT_EQ(card->scoreLable->text(), "52");
+    EXPECT_EQ(card->isPassBtn->titleForState(kit::ControlStateNormal), "未通过");
+    EXPECT_EQ(card->logLable->text(), "很遗憾，再接再厉吧");
+    EXPECT_EQ(card->timeLable->text(), "2026.3");
+    ASSERT_TRUE(card->scoreData);
+    EXPECT_FALSE(card->scoreData->codeUrl); // a stored result never carries a captcha address
+}
+
+TEST_F(TimetableRecordsTest, ThePictureZoomStartsFromTheLastFinishedPinch) {
+    auto viewer = kit::create<CourseSystemImageViewcontroller>();
+    push(viewer);
+    std::shared_ptr<kit::PinchGestureRecognizer> recognizer;
+    for (const auto& gesture : viewer->image->gestureRecognizers()) {
+        if (auto found = std::dynamic_pointer_cast<kit::PinchGestureRecognizer>(gesture)) {
+            recognizer = found;
+        }
+    }
+    ASSERT_TRUE(recognizer);
+    recognizer->simulateChange(2);
+    EXPECT_DOUBLE_EQ(viewer->image->transform().a, 2);
+    recognizer->simulateEnd();
+    EXPECT_DOUBLE_EQ(CourseSystemImageViewcontroller::lastScale(), 2);
+
+    // A new screen starts from the stored factor; a cancelled pinch keeps its view but not the
+    // factor.
+    auto second = kit::create<CourseSystemImageViewcontroller>();
+    push(second);
+    std::shared_ptr<kit::PinchGestureRecognizer> other;
+    for (const auto& gesture : second->image->gestureRecognizers()) {
+        if (auto found = std::dynamic_pointer_cast<kit::PinchGestureRecognizer>(gesture)) {
+            other = found;
+        }
+    }
+    ASSERT_TRUE(other);
+    other->simulateChange(0.5);
+    EXPECT_DOUBLE_EQ(second->image->transform().a, 1);
+    other->simulateChange(1.5);
+    EXPECT_DOUBLE_EQ(second->image->transform().a, 2.5);
+    other->simulateCancel();
+    EXPECT_DOUBLE_EQ(CourseSystemImageViewcontroller::lastScale(), 2);
+    EXPECT_DOUBLE_EQ(second->image->transform().a, 2.5);
+}
+
+TEST_F(TimetableRecordsTest, RefreshingThePictureGoesThroughTheCaptcha) {
+    login();
+    auto viewer = kit::create<CourseSystemImageViewcontroller>();
+    push(viewer);
+    EXPECT_FALSE(viewer->image->image());
+    viewer->refesh();
+    ASSERT_TRUE(waitFor([&] { return viewer->presentedViewController() != nullptr; }));
+    auto dialog = std::dynamic_pointer_cast<CodeCon>(viewer->presentedViewController());
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(kit::UserDefaults::standard().boolForKey("kShowImageCourse"));
+    viewer->quedingCode(kCaptcha);
+    ASSERT_TRUE(waitFor([&] { return viewer->image->image() != nullptr; }));
+    EXPECT_TRUE(kit::FileManager::exists(EduCourseLeadingTool::eduImagePath()));
+
+    // A wrong code leaves the picture shown before.
+    const auto before = viewer->image->image();
+    viewer->quedingCode("zzzz");
+    ASSERT_TRUE(waitFor([] { return !MyMBProgressHUD::isShow(); }));
+    EXPECT_EQ(viewer->image->image(), before);
+
+    viewer->qiehuan();
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(kit::UserDefaults::standard().boolForKey("kShowImageCourse"));
+}
+
+class SpareSlotListener : public shiDuanViewDelegate {
+public:
+    void saveWeekSelecedResult(const std::vector<int>& w) override { weeks = w; }
+    void saveTimeSlelectResult(const std::vector<std::string>& d) override { dayAndPeriods = d; }
+    std::vector<int> weeks;
+    std::vector<std::string> dayAndPeriods;
+};
+
+TEST_F(TimetableRecordsTest, TheSpareSlotEditorReportsWeeksAscendingAndItsPeriods) {
+    for (const auto& [height, row] : std::vector<std::pair<double, double>>{{300, 100}, {200, 66}}) {
+        auto view = kit::create<ShiDuanView>(kit::Rect(0, 0, 320, height));
+        EXPECT_DOUBLE_EQ(view->rowHeight, row) << height;
+    }
+    auto view = kit::create<ShiDuanView>(kit::Rect(0, 100, 320, 300));
+    auto listener = std::make_shared<SpareSlotListener>();
+    view->delegate = listener;
+    window->addSubview(view);
+    view->clickBtnFiled(-2);
+    kit::Application::shared().layoutWindows();
+    for (int tag : {WeekSelectView::kFirstWeekTag + 1, WeekSelectView::kFirstWeekTag}) { // weeks 2, then 1
+        for (const auto& week : view->weekPicker->allWeekArray) {
+            if (week->tag == tag) {
+                ASSERT_TRUE(kit::testing::tap(week));
+            }
+        }
+    }
+    ASSERT_TRUE(kit::testing::tap(kit::testing::findButton(window, "完成")));
+    EXPECT_EQ(listener->weeks, (std::vector<int>{1, 2}));
+
+    view->clickBtnFiled(-1);
+    view->periodPicker->pickRow(2, 0);
+    view->periodPicker->pickRow(4, 1);
+    view->periodPicker->pickRow(1, 2); // no rule keeps the last period above the first
+    EXPECT_EQ(view->jieshuSelectTextField->text(), "星期3 5-2节");
+    view->hideKeyBoard(ShiDuanView::kPeriodBar);
+    EXPECT_EQ(listener->dayAndPeriods, (std::vector<std::string>{"3", "5", "2"}));
+    view->removeFromSuperview();
+}
+
+TEST_F(TimetableRecordsTest, TheRatingViewHasOneLinePerCriterionBelowItsHint) {
+    auto view = kit::create<CourseCommentView>(kit::Rect(10, 20, 100, 250));
+    EXPECT_DOUBLE_EQ(view->cellHeight, 50);
+    EXPECT_DOUBLE_EQ(view->frame().width(), kit::Screen::main().bounds().width());
+    EXPECT_EQ(view->bars.size(), 4u);
+    EXPECT_TRUE(kit::testing::findLabel(view, CourseCommentView::kHint));
+    EXPECT_TRUE(kit::testing::findLabel(view, "教学态度："));
+    auto custom = CourseCommentView::make(kit::Rect(0, 0, 100, 90), {"课堂氛围：", "作业量："});
+    EXPECT_DOUBLE_EQ(custom->cellHeight, 30);
+    EXPECT_EQ(custom->bars.size(), 2u);
+    EXPECT_FALSE(kit::testing::findLabel(custom, "难易程度："));
+}
+
+TEST_F(TimetableRecordsTest, TheWeeklyScheduleFillsTheOldScheduleStoreUnderTheSignedInUser) {
+    login();
+    const std::string user = kit::UserDefaults::standard().stringForKey("userIdNumber").value_or("");
+    ASSERT_FALSE(user.empty());
+    auto& store = ObjectStore::context();
+    EXPECT_FALSE(ScheduleService::getScheduleByTime("15", user, "1", store));
+    bool done = false;
+    PortAPI::getSchedule(
+        *sender, std::string(""), std::string("0"), std::nullopt, std::nullopt, [&] { done = true; },
+        [&](const PortAPI::Failure& failure) {
+            ADD_FAILURE() << failure.text();
+            done = true;
+        });
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_TRUE(ScheduleService::getScheduleByTime("15", user, "1", store));
+    EXPECT_TRUE(ScheduleService::getScheduleByTime("15", user, "2", store));
+    EXPECT_FALSE(ScheduleService::getScheduleByTime("15", user, "3", store));
+    const auto requests = sent("rest/schedule/querySchedule");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].hadToken);
+    EXPECT_EQ(requests[0].field("userId"), user);
+}
+
+} // namespace
+} // namespace pellak::testing

@@ -1,0 +1,194 @@
+// The route API's club administration on the stand-in: applicants listed and moved between
+// states, notices, members and positions, each refused to anyone without the club role it needs.
+
+#include "StandInClient.h"
+
+#include "support/StandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+using namespace standin::testing;
+
+class ClubAdminTest : public kit::testing::StandInTest {
+protected:
+    Client client{standIn};
+
+    std::string loggedIn(const std::string& account, const std::string& password) {
+        const std::string token = client.token();
+        const json session = client.login(account, password, token);
+        EXPECT_EQ(session.value("error", -1), 0) << session.dump();
+        return token;
+    }
+    // Officer of 501 ("-1") and of 502 ("2").
+    std::string officer() { return loggedIn("13800000003", "ganbu123"); }
+    // A plain member of 501.
+    std::string student() { return loggedIn("13800000001", "xuesheng123"); }
+
+    json call(const std::string& route, const Fields& fields, const std::string& token) {
+        return client.route("yardmesh/ClubOrganization/" + route, fields, token).value;
+    }
+    std::set<std::string> ids(const json& list) {
+        std::set<std::string> out;
+        for (const auto& row : list) {
+            out.insert(row.value("userId", ""));
+        }
+        return out;
+    }
+    json applicants(const std::string& club, int state, const std::string& token) {
+        return call("ClubApplyList", {{"clubId", club}, {"page", "1"}, {"selected", std::to_string(state)}},
+                    token);
+    }
+};
+
+TEST_F(ClubAdminTest, ListsEachStateWithItsTotalAndKeepsRefusedRowsWhereTheyWere) {
+    const std::string token = officer();
+    const json fresh = applicants("501", 0, token);
+    ASSERT_EQ(fresh.value("error", -1), 0) << fresh.dump();
+    EXPECT_EQ(ids(fresh["data"]["list"]), (std::set<std::string>{"3001", "3002", "3003", "3006"}));
+    EXPECT_EQ(fresh["data"]["sum"]["sum"], 4);
+    const json& first = fresh["data"]["list"][0];
+    for (const char* key : {"userId", "selected", "name", "sex", "classes", "department", "gmtCreate"}) {
+        EXPECT_TRUE(first.contains(key)) << key;
+    }
+    EXPECT_TRUE(first["selected"].is_string());
+
+    const json screened = applicants("501", 1, token);
+    EXPECT_EQ(ids(screened["data"]["list"]), (std::set<std::string>{"3004", "3005", "3007"}));
+    // The single-stage club of the same officer.
+    EXPECT_EQ(applicants("502", 0, token)["data"]["sum"]["sum"], 4);
+    // A page past the end is empty, the total stays.
+    const json past = call("ClubApplyList", {{"clubId", "501"}, {"page", "9"}, {"selected", "0"}}, token);
+    EXPECT_TRUE(past["data"]["list"].empty());
+    EXPECT_EQ(past["data"]["sum"]["sum"], 4);
+}
+
+TEST_F(ClubAdminTest, OnlyOfficersOfThatClubReviewApplicants) {
+    const std::string member = student();
+    struct Case {
+        const char* name;
+        Fields fields;
+        std::string token;
+    };
+    const Case refused[] = {
+        {"a member lists", {{"clubId", "501"}, {"selected", "0"}}, member},
+        {"no token", {{"clubId", "501"}, {"selected", "0"}}, ""},
+        {"a club he is not in", {{"clubId", "503"}, {"selected", "0"}}, officer()},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(call("ClubApplyList", c.fields, c.token).value("error", 0), 0);
+    }
+    const json change =
+        call("ClubApplyManage", {{"clubId", "501"}, {"userId", "3001"}, {"selected", "2"}}, member);
+    EXPECT_NE(change.value("error", 0), 0);
+    EXPECT_EQ(applicants("501", 0, officer())["data"]["sum"]["sum"], 4);
+}
+
+TEST_F(ClubAdminTest, ChangesMoveApplicantsThroughBothStagesAndAcceptedOnesBecomeMembers) {
+    const std::string token = officer();
+    // First screening: no push.
+    json passed = call("ClubApplyManage",
+                       {{"schoolId", "10"}, {"clubId", "501"}, {"userId", "3001"}, {"selected", "1"}}, token);
+    EXPECT_EQ(passed["data"], 1);
+    // A batch with a stray id and an empty piece counts only the real applicants.
+    json batch =
+        call("ClubApplyManage",
+             {{"clubId", "501"}, {"userId", "3002,,x,9999,3003"}, {"selected", "3"}, {"push", "2"}}, token);
+    EXPECT_EQ(batch["data"], 2);
+    EXPECT_EQ(ids(applicants("501", 1, token)["data"]["list"]),
+              (std::set<std::string>{"3001", "3004", "3005", "3007"}));
+
+    json accepted =
+        call("ClubApplyManage",
+             {{"clubId", "501"}, {"userId", "3001,3004"}, {"selected", "2"}, {"push", "1"}}, token);
+    EXPECT_EQ(accepted["data"], 2);
+    const json info = call("ClubInfo", {{"clubId", "501"}, {"page", "1"}}, token);
+    EXPECT_TRUE(ids(info["data"]["members"]["member"]["levelbtm"]).contains("3004"));
+    // Accepted is final; a bad state is refused.
+    EXPECT_EQ(
+        call("ClubApplyManage", {{"clubId", "501"}, {"userId", "3004"}, {"selected", "0"}}, token)["data"],
+        0);
+    EXPECT_NE(call("ClubApplyManage", {{"clubId", "501"}, {"userId", "3005"}, {"selected", "x"}}, token)
+                  .value("error", 0),
+              0);
+}
+
+TEST_F(ClubAdminTest, QuickNoticesGoOnlyToFirstScreenedApplicantsAndNeedAText) {
+    const std::string token = officer();
+    EXPECT_NE(call("SendQuickNotice",
+                   {{"clubId", "501"}, {"userId", "3004,3005"}, {"push", "4"}, {"content", " \n"}}, token)
+                  .value("error", 0),
+              0);
+    const json sent = call(
+        "SendQuickNotice",
+        {{"clubId", "501"}, {"userId", "3004,3005,3001"}, {"push", "4"}, {"content", "周五面试"}}, token);
+    EXPECT_EQ(sent.value("error", -1), 0);
+    EXPECT_EQ(sent["data"], 2);
+    EXPECT_NE(call("SendQuickNotice", {{"clubId", "501"}, {"userId", "3004"}, {"content", "x"}}, student())
+                  .value("error", 0),
+              0);
+}
+
+TEST_F(ClubAdminTest, MessagesGoOutOnlyAsTheSignedInUser) {
+    const std::string token = officer();
+    EXPECT_EQ(call("SendMsg", {{"selfId", "3"}, {"userId", "1"}, {"push", "你好"}}, token).value("error", -1),
+              0);
+    EXPECT_NE(call("SendMsg", {{"selfId", "1"}, {"userId", "3"}, {"push", "冒充"}}, token).value("error", 0),
+              0);
+}
+
+TEST_F(ClubAdminTest, ProfilesComeFromUsersOrTheClubsRows) {
+    const std::string token = student();
+    const json seeded = call("ClubJoinerInfo", {{"userId", "3001"}}, token);
+    EXPECT_EQ(seeded["data"].value("classes", ""), "软件工程2501班");
+    EXPECT_EQ(seeded["data"].value("department", ""), "计算机科学与技术学院");
+    const json user = call("ClubJoinerInfo", {{"userId", "1"}}, token);
+    EXPECT_EQ(user["data"].value("classes", ""), "软件工程2301班");
+    for (const char* id : {"424242", "abc", ""}) {
+        EXPECT_NE(call("ClubJoinerInfo", {{"userId", id}}, token).value("error", 0), 0) << id;
+    }
+}
+
+TEST_F(ClubAdminTest, PositionsFollowTheOfficersLevel) {
+    const std::string token = officer();
+    // President of 501: every position but its own; an officer of level 2 in 502: none.
+    const json mine = call("ClubPosition", {{"clubId", "501"}, {"level", "-1"}}, token);
+    std::set<std::string> names;
+    for (const auto& position : mine["data"]) {
+        names.insert(position.value("name", ""));
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"副社长", "宣传部长", "外联部长", "干事"}));
+    // The level sent does not raise a right.
+    EXPECT_TRUE(call("ClubPosition", {{"clubId", "502"}, {"level", "-1"}}, token)["data"].empty());
+
+    std::string minister;
+    for (const auto& position : mine["data"]) {
+        if (position.value("name", "") == "宣传部长") {
+            minister = position.value("id", "");
+        }
+    }
+    const json moved =
+        call("ClubPositionEdit",
+             {{"clubId", "501"}, {"userId", "2004"}, {"positionId", minister}, {"push", "5"}}, token);
+    EXPECT_EQ(moved["data"], 1);
+    const json info = call("ClubInfo", {{"clubId", "501"}, {"page", "1"}}, token);
+    EXPECT_TRUE(ids(info["data"]["members"]["member"]["leveltop"]).contains("2004"));
+    // No position chosen, oneself, another club's officer.
+    EXPECT_NE(call("ClubPositionEdit", {{"clubId", "501"}, {"userId", "2005"}}, token).value("error", 0), 0);
+    EXPECT_NE(call("ClubPositionEdit", {{"clubId", "501"}, {"userId", "3"}, {"positionId", minister}}, token)
+                  .value("error", 0),
+              0);
+    EXPECT_NE(call("ClubJoinerDel", {{"clubId", "502"}, {"userId", "2013"}}, token).value("error", 0), 0);
+    EXPECT_EQ(call("ClubJoinerDel", {{"clubId", "501"}, {"userId", "2006"}, {"push", "5"}}, token)
+                  .value("error", -1),
+              0);
+    EXPECT_FALSE(ids(call("ClubInfo", {{"clubId", "501"}}, token)["data"]["members"]["member"]["levelbtm"])
+                     .contains("2006"));
+}
+
+} // namespace
