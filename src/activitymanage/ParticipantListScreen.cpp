@@ -4,6 +4,7 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "Entity/CommentEntity.h"
 #include "account/OtherHomeCon.h"
+#include "activity/ListScreenView.h"
 #include "activitymanage/ParticipantCells.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/UserDefaults.h"
@@ -130,42 +131,10 @@ void ParticipantListScreen::viewDidLoad() {
     view()->setBackgroundColor(listHex(values.tableBackground));
     list_ = kit::create<PagedList>(managerListSpec(kind_, activity_id));
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    auto& view = list_->view;
-    view.reload = [weak] {
-        if (auto me = weak.lock(); me && me->tableView) {
-            me->tableView->reloadData();
-        }
-    };
-    view.endLoading = [weak] {
-        if (auto me = weak.lock(); me && me->tableView) {
-            me->tableView->endRefreshing();
-        }
-    };
-    view.setAtEnd = [weak](bool end) {
-        if (auto me = weak.lock(); me && me->tableView) {
-            end ? me->tableView->noticeNoMoreData() : me->tableView->resetNoMoreData();
-        }
-    };
-    view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
-    view.hideWait = [] { MyMBProgressHUD::hidden(); };
-    view.toast = [weak](const std::string& text) {
-        if (auto me = weak.lock()) {
-            HUD::showToast(me, text);
-        }
-    };
-    view.showEmpty = [weak](bool empty) {
-        if (auto me = weak.lock()) {
-            if (empty) {
-                HUD::showBGLoadEmptyWithMessage(me, std::string(kEmpty));
-            } else {
-                HUD::hideBGLoading(me);
-            }
-        }
-    };
-    view.online = [weak] {
-        auto me = weak.lock();
-        return me && me->isConnectNet(false);
-    };
+    list_->view = listScreenView(
+        sharedAs<BSViewController>(),
+        [](BSViewController& screen) { return static_cast<ParticipantListScreen&>(screen).tableView; },
+        ListScreenLook{std::string(kEmpty)});
     kit::dispatch::main([weak] {
         auto me = weak.lock();
         if (!me) {
