@@ -10,6 +10,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
 #include "widgets/ImageView+WebCache.h"
 
 namespace pellak {
