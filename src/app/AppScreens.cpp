@@ -24,8 +24,6 @@ using K = PendingEntry::Kind;
 
 // clang-format off
 const std::array kPending = {
-    // 9: organisations.
-    PendingEntry{K::Screen, "SchoolOrgController", 9, "社团组织"},
     // 12: campus circle.
     PendingEntry{K::Screen, "AlumniCircleController", 12, "校园圈"},
     PendingEntry{K::Screen, "CircleDetailViewController", 12, "校园圈"},

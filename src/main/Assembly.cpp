@@ -7,6 +7,7 @@
 #include "app/AppSetup.h"
 #include "main/AppWebServices.h"
 #include "messages/MessageScreens.h"
+#include "org/OrgScreens.h"
 #include "orgadmin/OrgAdminScreens.h"
 #include "timetable/TimetableScreens.h"
 #include "web/WebScreens.h"
@@ -22,6 +23,7 @@ const std::vector<Registration>& registrations() {
         {"timetable", registerTimetableScreens},
         {"activities and organiser tools", registerActivityScreens},
         {"messages", registerMessageScreens},
+        {"organisations", registerOrgScreens},
         {"organisation administration", registerOrgAdminScreens},
     };
     return list;

@@ -18,6 +18,7 @@ void addConfigRoutes(RouteTable& routes);         // config, main, share, activi
 void addCampusActivityRoutes(RouteTable& routes); // Bactivity/main, activity/ActManage
 void addClubAdminRoutes(RouteTable& routes);      // yardmesh/ClubOrganization: officers' routes
 void addMessageRoutes(RouteTable& routes);        // message/main, comment/commentmessages
+void addClubRoutes(RouteTable& routes);           // yardmesh/ClubOrganization, yardmesh/ClubElegant
 namespace message {
 // A chat message from one user to another, stored and pushed as a send of the sender would be;
 // answers its id (0 when either user is unknown).

@@ -10,6 +10,7 @@
 #include "kit/foundation/FileManager.h"
 #include "standin/src/Addresses.h"
 #include "standin/src/CampusActivities.h"
+#include "standin/src/ClubPages.h"
 #include "standin/src/Common.h"
 #include "standin/src/Crypto.h"
 #include "standin/src/Envelope.h"
@@ -134,6 +135,9 @@ Reply serveImage(Context& context, const Request& request, const HostFolders& fo
     }
     if (key.rfind("signcode/", 0) == 0) {
         return serveSignCode(context, key);
+    }
+    if (key.rfind("clubcode/", 0) == 0) {
+        return serveClubCode(context, key);
     }
     if (!isObjectKey(key)) {
         return notFound();

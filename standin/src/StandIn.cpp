@@ -358,6 +358,7 @@ bool StandIn::start(const Options& options, std::string* error) {
     addReminderRoutes(d.routeTable);
     addConfigRoutes(d.routeTable);
     addCampusActivityRoutes(d.routeTable);
+    addClubRoutes(d.routeTable);
     addClubAdminRoutes(d.routeTable);
     addBuyRoutes(d.buyTable);
     addRestUserPaths(d.restTable);

@@ -1,0 +1,394 @@
+#include "org/ActivityTableView.h"
+
+#include "kit/foundation/Dispatch.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/ToastCenter.h"
+#include "org/OrgCommon.h"
+#include "org/OrgDetailTopView.h"
+#include "org/OrgModels.h"
+#include "widgets/ImageView+WebCache.h"
+
+namespace pellak {
+
+namespace {
+
+constexpr const char* kActivityOfficerRowId = "DetailActivityCellId";
+constexpr const char* kActivityDisplayRowId = "DetailActivityDispalyCellId";
+constexpr const char* kActivityPublishHint = "发布社团活动请在电脑上进行登录操作";
+
+std::shared_ptr<kit::Label> activityRowLabel(double size, const char* colour) {
+    auto label = kit::create<kit::Label>();
+    label->setFont(kit::Font::systemFont(size));
+    label->setTextColor(orgHex(colour));
+    orgFitLabel(label);
+    return label;
+}
+
+} // namespace
+
+// ---- Rows --------------------------------------------------------------------------------------
+
+void OrgActivityRow::didCreate() {
+    kit::TableViewCell::didCreate();
+    selectionStyle = kit::TableViewCellSelectionStyle::None;
+    setBackgroundColor(orgHex("#E7E7E7"));
+    contentView()->setBackgroundColor(kit::Color::whiteColor());
+    topSpaceLine = kit::create<kit::View>();
+    topSpaceLine->setBackgroundColor(orgHex("#E7E7E7"));
+    contentView()->addSubview(topSpaceLine);
+    leftImage = kit::create<kit::ImageView>();
+    leftImage->setClipsToBounds(true);
+    leftImage->contentMode = kit::ContentMode::ScaleAspectFill;
+    contentView()->addSubview(leftImage);
+    cornerImage = kit::create<kit::ImageView>();
+    cornerImage->setHidden(true);
+    contentView()->addSubview(cornerImage);
+    describeLabel = activityRowLabel(15, "#333333");
+    contentView()->addSubview(describeLabel);
+    for (const char* colour : {"#6DF2EF", "#FD9379", "#F7C645", "#49D5A2", "#49D5A2"}) {
+        auto tag = activityRowLabel(10, "#FFFFFF");
+        tag->setBackgroundColor(orgHex(colour));
+        tag->setTextAlignment(kit::TextAlignment::Center);
+        tag->layer.cornerRadius = 4;
+        tag->setClipsToBounds(true);
+        contentView()->addSubview(tag);
+        tags.push_back(tag);
+    }
+    activityHintLabel = activityRowLabel(12, "#32CBBA");
+    activityTime = activityRowLabel(12, "#999999");
+    activityAddrLabel = activityRowLabel(12, "#999999");
+    activityWatchNumLabel = activityRowLabel(12, "#999999");
+    activityCommentLabel = activityRowLabel(12, "#999999");
+    for (const auto& label :
+         {activityHintLabel, activityTime, activityAddrLabel, activityWatchNumLabel, activityCommentLabel}) {
+        contentView()->addSubview(label);
+    }
+}
+
+void OrgActivityRow::layoutSubviews() {
+    kit::TableViewCell::layoutSubviews();
+    const double width = contentView()->bounds().width();
+    const double top = topSpace;
+    topSpaceLine->setFrame(kit::Rect(0, 0, width, top));
+    leftImage->setFrame(kit::Rect(10, top + 14, 110, 110));
+    cornerImage->setFrame(kit::Rect(10, top + 14, 30, 30));
+    describeLabel->setFrame(kit::Rect(130, top + 14, width - 140, 20));
+    double x = 130;
+    for (const auto& tag : tags) {
+        if (!tag->isHidden()) {
+            const double tagWidth = 14 + 10.0 * static_cast<double>(tag->text().value_or("").size()) / 3.0;
+            tag->setFrame(kit::Rect(x, top + 40, tagWidth, 16));
+            x += tagWidth + 4;
+        }
+    }
+    activityHintLabel->setFrame(kit::Rect(130, top + 62, width - 140, 15));
+    activityTime->setFrame(kit::Rect(130, top + 80, width - 140, 15));
+    activityAddrLabel->setFrame(kit::Rect(130, top + 98, width - 140, 15));
+    activityWatchNumLabel->setFrame(kit::Rect(130, top + 134, 90, 15));
+    activityCommentLabel->setFrame(kit::Rect(width - 100, top + 134, 90, 15));
+}
+
+void OrgActivityRow::fill(const std::string& picture, const std::string& title,
+                          const std::vector<std::string>& tagTexts, const std::string& source,
+                          const std::string& time, const std::string& place, const std::string& views,
+                          const std::string& comments) {
+    WebCache::setImageWithURL(leftImage, picture, kit::Image::named(kOrgDefaultPicture));
+    describeLabel->setText(title);
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+        const std::string text = i < tagTexts.size() ? tagTexts[i] : std::string();
+        tags[i]->setText(text);
+        tags[i]->setHidden(text.empty());
+    }
+    activityHintLabel->setText(source);
+    activityHintLabel->setHidden(source.empty());
+    activityTime->setText(time);
+    activityAddrLabel->setText(place.empty() ? std::string("无") : place);
+    activityWatchNumLabel->setText("浏览 " + (views.empty() ? std::string("0") : views));
+    activityCommentLabel->setText("评论 " + (comments.empty() ? std::string("0") : comments));
+    setNeedsLayout();
+}
+
+void LatestNewsCell::setLatestNewsModel(const std::shared_ptr<SchoolOrgLatestNewsModel>& record) {
+    record_ = record;
+    if (!record) {
+        return;
+    }
+    fill(record->listImage.value_or(""), record->title.value_or(""),
+         {record->type.value_or(""), record->sponsor.value_or(""), record->online.value_or(""),
+          record->vote.value_or(""), record->volunteer.value_or("")},
+         record->comefrom ? "来自 " + *record->comefrom : std::string(), record->time.value_or(""),
+         record->place.value_or(""), record->browse.value_or(""), record->comments.value_or(""));
+    const std::string belongs = record->belongs.value_or("");
+    cornerImage->setHidden(belongs != "1" && belongs != "2");
+    if (!cornerImage->isHidden()) {
+        cornerImage->setImage(kit::Image::named("ic_recommend"));
+    }
+}
+
+ActivityCell::ActivityCell(bool officer, const std::string& reuseIdentifier)
+    : OrgActivityRow(kit::TableViewCellStyle::Default, reuseIdentifier), officer_(officer) {}
+
+void ActivityCell::didCreate() {
+    OrgActivityRow::didCreate();
+    std::weak_ptr<ActivityCell> weak = sharedAs<ActivityCell>();
+    auto make = [&](const char* title, bool left) {
+        auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
+        button->setTitle(std::string(title));
+        button->titleLabel()->setFont(kit::Font::systemFont(14));
+        button->setTitleColor(orgHex(left ? "#32CBBA" : "#FD5056"));
+        button->setHidden(!officer_);
+        button->addTarget(kit::ControlEventTouchUpInside, [weak, left](kit::Control&) {
+            if (auto me = weak.lock()) {
+                auto& action = left ? me->leftBtnAction : me->rightBtnAction;
+                if (action) {
+                    action(me);
+                }
+            }
+        });
+        contentView()->addSubview(button);
+        return button;
+    };
+    dingBtn = make("置顶", true);
+    deleteBtn = make("删除", false);
+}
+
+void ActivityCell::layoutSubviews() {
+    OrgActivityRow::layoutSubviews();
+    const double width = contentView()->bounds().width();
+    const double bottom = contentView()->bounds().height();
+    dingBtn->setFrame(kit::Rect(0, bottom - 40, width / 2, 40));
+    deleteBtn->setFrame(kit::Rect(width / 2, bottom - 40, width / 2, 40));
+}
+
+void ActivityCell::setModel(const std::shared_ptr<OrgActivityModel>& record) {
+    record_ = record;
+    if (!record) {
+        return;
+    }
+    fill(record->listImage.value_or(""), record->title.value_or(""),
+         {record->type.value_or(""), record->sponsor.value_or(""), record->online.value_or(""),
+          record->vote.value_or(""), record->volunteer.value_or("")},
+         std::string(), record->time.value_or(""), record->place.value_or(""), record->browse.value_or(""),
+         std::to_string(record->comments));
+}
+
+// ---- The tab -----------------------------------------------------------------------------------
+
+std::shared_ptr<ActivityTableView> ActivityTableView::activityTableView() {
+    return kit::create<ActivityTableView>(kit::Rect(0, 0, orgScreenWidth(), 300));
+}
+
+void ActivityTableView::didCreate() {
+    kit::View::didCreate();
+    setBackgroundColor(orgHex("#E7E7E7"));
+    tableView = kit::create<kit::RefreshTableView>(bounds(), kit::TableViewStyle::Plain);
+    tableView->setBackgroundColor(orgHex("#E7E7E7"));
+    tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    auto self = sharedAs<ActivityTableView>();
+    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    std::weak_ptr<ActivityTableView> weak = self;
+    tableView->refreshingBlock = [weak] {
+        kit::dispatch::main([weak] {
+            if (auto me = weak.lock()) {
+                me->loadCellData();
+            }
+        });
+    };
+    tableView->loadMoreBlock = [weak] {
+        kit::dispatch::main([weak] {
+            if (auto me = weak.lock()) {
+                me->loadMoreCellData();
+            }
+        });
+    };
+    addSubview(tableView);
+    emptyHint()->setHidden(true);
+}
+
+std::shared_ptr<EmptyHintView> ActivityTableView::emptyHint() {
+    if (!emptyHint_) {
+        emptyHint_ = EmptyHintView::emptyHintView();
+    }
+    addSubview(emptyHint_);
+    return emptyHint_;
+}
+
+void ActivityTableView::layoutSubviews() {
+    kit::View::layoutSubviews();
+    tableView->setFrame(kit::Rect(0, 0, bounds().width(), bounds().height()));
+    if (emptyHint_) {
+        emptyHint_->setFrame(kit::Rect((orgScreenWidth() - 140) / 2, (bounds().height() - 60) / 2, 140, 60));
+    }
+}
+
+bool ActivityTableView::officer() const {
+    return orgRoleIsOfficer(orgRoleOf(orgModel));
+}
+
+void ActivityTableView::loadCellData() {
+    request(1, true);
+}
+
+void ActivityTableView::loadMoreCellData() {
+    request(currentPage + 1, false);
+}
+
+void ActivityTableView::request(std::int64_t page, bool first) {
+    kit::Dictionary params;
+    params.set("clubId", kit::Value(clubId));
+    params.set("page", kit::Value(page));
+    orgSetStored(params, "userId", "userIdNumber");
+    orgSetStored(params, "schoolId", "userSchoolId");
+    params.set("type", kit::Value(3));
+    auto handle = std::make_shared<int>(0);
+    savedParams_ = handle;
+    std::weak_ptr<ActivityTableView> weak = sharedAs<ActivityTableView>();
+    orgGet(
+        OrgRoutes::kInfoActList, params,
+        [weak, handle, first, page](const kit::Value& reply) {
+            auto me = weak.lock();
+            if (!me || me->savedParams_ != handle) {
+                return;
+            }
+            if (orgErrorOf(reply) == 0) {
+                auto rows = OrgActivityModel::listFromArray(reply["data"]);
+                // A short or empty page is the end; a failed one does not move the page on.
+                const bool end = rows.size() < 10;
+                if (first) {
+                    me->activityModel = std::move(rows);
+                } else {
+                    me->activityModel.insert(me->activityModel.end(), rows.begin(), rows.end());
+                }
+                me->currentPage = page;
+                end ? me->tableView->noticeNoMoreData() : me->tableView->resetNoMoreData();
+                me->tableView->reloadData();
+            }
+            me->tableView->endRefreshing();
+        },
+        [weak, handle](const kit::Error&) {
+            if (auto me = weak.lock(); me && me->savedParams_ == handle) {
+                me->tableView->endRefreshing();
+            }
+        });
+}
+
+void ActivityTableView::pin(const std::shared_ptr<ActivityCell>& cell) {
+    if (!cell || !cell->model()) {
+        return;
+    }
+    if (auto host = delegate.lock()) {
+        host->moveToTop(cell);
+    }
+    kit::Dictionary params;
+    params.set("activityId", kit::Value(cell->model()->activityId.value_or("")));
+    auto handle = std::make_shared<int>(0);
+    savedParams_ = handle;
+    std::weak_ptr<ActivityTableView> weak = sharedAs<ActivityTableView>();
+    orgGet(
+        OrgRoutes::kClubActTop, params,
+        [weak, handle](const kit::Value& reply) {
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            if (me->savedParams_ != handle) {
+                // A newer list request went out: show the server's order.
+                me->loadCellData();
+                return;
+            }
+            if (orgErrorOf(reply) == 0 && reply["data"].integerValue() >= 1) {
+                kit::ToastCenter::defaultCenter().addToast(std::string("操作成功"));
+                me->loadCellData();
+            } else {
+                me->tableView->endRefreshing();
+                kit::ToastCenter::defaultCenter().addToast(std::string("操作失败"));
+            }
+        },
+        [weak](const kit::Error&) {
+            if (auto me = weak.lock()) {
+                me->tableView->endRefreshing();
+            }
+            kit::ToastCenter::defaultCenter().addToast(std::string("操作失败"));
+        });
+}
+
+std::size_t ActivityTableView::numberOfRowsInSection(kit::TableView&, std::size_t) {
+    emptyHint()->setHidden(!activityModel.empty());
+    return activityModel.size();
+}
+
+std::shared_ptr<kit::TableViewCell> ActivityTableView::cellForRowAtIndexPath(kit::TableView& table,
+                                                                             const kit::IndexPath& path) {
+    if (path.row >= activityModel.size()) {
+        return nullptr;
+    }
+    const bool isOfficer = officer();
+    const char* identifier = isOfficer ? kActivityOfficerRowId : kActivityDisplayRowId;
+    auto cell = std::dynamic_pointer_cast<ActivityCell>(table.dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) {
+        cell = kit::create<ActivityCell>(isOfficer, identifier);
+    }
+    std::weak_ptr<ActivityTableView> weak = sharedAs<ActivityTableView>();
+    cell->leftBtnAction = [weak](const std::shared_ptr<ActivityCell>& row) {
+        if (auto me = weak.lock()) {
+            me->pin(row);
+        }
+    };
+    cell->rightBtnAction = [weak](const std::shared_ptr<ActivityCell>& row) {
+        if (auto me = weak.lock()) {
+            if (auto host = me->delegate.lock()) {
+                host->deleteActivity(row);
+            }
+        }
+    };
+    cell->topSpace = path.row == 0 ? (isCancelClicked ? 5 : 0) : 5;
+    cell->setModel(activityModel[path.row]);
+    return cell;
+}
+
+std::optional<double> ActivityTableView::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
+    return officer() ? 214.0 : 174.0;
+}
+
+std::optional<double> ActivityTableView::heightForHeaderInSection(kit::TableView&, std::size_t) {
+    return isCancelClicked ? 0.0 : 17.0;
+}
+
+std::shared_ptr<kit::View> ActivityTableView::viewForHeaderInSection(kit::TableView&, std::size_t) {
+    if (isCancelClicked) {
+        return nullptr;
+    }
+    const double width = orgScreenWidth();
+    auto hint = kit::create<kit::View>(kit::Rect(0, 0, width, 17));
+    hint->setBackgroundColor(orgHex("#FFF8E1"));
+    auto label = activityRowLabel(11, "#F7A645");
+    label->setFrame(kit::Rect(10, 0, width - 40, 17));
+    label->setText(std::string(kActivityPublishHint));
+    hint->addSubview(label);
+    auto close = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 28, 0, 24, 17));
+    close->setTitle(std::string("×"));
+    close->setTitleColor(orgHex("#F7A645"));
+    std::weak_ptr<ActivityTableView> weak = sharedAs<ActivityTableView>();
+    close->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->isCancelClicked = true;
+            me->tableView->reloadData();
+        }
+    });
+    hint->addSubview(close);
+    return hint;
+}
+
+void ActivityTableView::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    if (path.row < activityModel.size()) {
+        orgOpenActivityPage(orgScreenOf(sharedAs<kit::View>()),
+                            activityModel[path.row]->activityId.value_or(""));
+    }
+}
+
+} // namespace pellak

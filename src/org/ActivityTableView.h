@@ -1,0 +1,123 @@
+#pragma once
+// Club activity rows and the club page's activity tab ("活动"). LatestNewsCell shows an activity of
+// the latest-activities lists; ActivityCell shows a club's activity, with pin and delete buttons
+// for the club's officers. The tab lists one club's activities (InfoActList type 3) under a hint
+// that activities are published from a computer; a row opens the activity's page.
+
+#include "kit/ui/RefreshTableView.h"
+#include "kit/ui/TableViewCell.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Button;
+class ImageView;
+class Label;
+} // namespace kit
+
+namespace pellak {
+
+struct OrgActivityModel;
+struct OrgDetailVCModel;
+struct SchoolOrgLatestNewsModel;
+class EmptyHintView;
+
+// The common look of an activity row: picture, title, tags, source, time, place, views, comments.
+class OrgActivityRow : public kit::TableViewCell {
+public:
+    using kit::TableViewCell::TableViewCell;
+    void didCreate() override;
+    void layoutSubviews() override;
+
+    std::shared_ptr<kit::ImageView> leftImage;
+    std::shared_ptr<kit::ImageView> cornerImage;
+    std::shared_ptr<kit::Label> describeLabel;
+    std::vector<std::shared_ptr<kit::Label>> tags;
+    std::shared_ptr<kit::Label> activityHintLabel;
+    std::shared_ptr<kit::Label> activityTime;
+    std::shared_ptr<kit::Label> activityAddrLabel;
+    std::shared_ptr<kit::Label> activityWatchNumLabel;
+    std::shared_ptr<kit::Label> activityCommentLabel;
+    std::shared_ptr<kit::View> topSpaceLine;
+    double topSpace = 0;
+
+protected:
+    void fill(const std::string& picture, const std::string& title, const std::vector<std::string>& tagTexts,
+              const std::string& source, const std::string& time, const std::string& place,
+              const std::string& views, const std::string& comments);
+};
+
+class LatestNewsCell : public OrgActivityRow {
+public:
+    using OrgActivityRow::OrgActivityRow;
+    void setLatestNewsModel(const std::shared_ptr<SchoolOrgLatestNewsModel>& record);
+    const std::shared_ptr<SchoolOrgLatestNewsModel>& latestNewsModel() const { return record_; }
+
+private:
+    std::shared_ptr<SchoolOrgLatestNewsModel> record_;
+};
+
+// A club's activity; `officer` rows add the pin and delete bar.
+class ActivityCell : public OrgActivityRow {
+public:
+    ActivityCell(bool officer, const std::string& reuseIdentifier);
+    void didCreate() override;
+    void layoutSubviews() override;
+    void setModel(const std::shared_ptr<OrgActivityModel>& record);
+    const std::shared_ptr<OrgActivityModel>& model() const { return record_; }
+    std::function<void(const std::shared_ptr<ActivityCell>&)> leftBtnAction;
+    std::function<void(const std::shared_ptr<ActivityCell>&)> rightBtnAction;
+    std::shared_ptr<kit::Button> dingBtn;
+    std::shared_ptr<kit::Button> deleteBtn;
+
+private:
+    bool officer_;
+    std::shared_ptr<OrgActivityModel> record_;
+};
+
+class ActivityTableViewDelegate {
+public:
+    virtual ~ActivityTableViewDelegate() = default;
+    virtual void deleteActivity(const std::shared_ptr<ActivityCell>& cell) = 0;
+    virtual void moveToTop(const std::shared_ptr<ActivityCell>&) {}
+};
+
+class ActivityTableView : public kit::View, public kit::TableViewDataSource, public kit::TableViewDelegate {
+public:
+    static std::shared_ptr<ActivityTableView> activityTableView();
+    using kit::View::View;
+    void didCreate() override;
+    void layoutSubviews() override;
+
+    std::shared_ptr<kit::RefreshTableView> tableView;
+    std::vector<std::shared_ptr<OrgActivityModel>> activityModel;
+    std::string clubId;
+    std::shared_ptr<OrgDetailVCModel> orgModel;
+    std::weak_ptr<ActivityTableViewDelegate> delegate;
+    std::int64_t currentPage = 1;
+    bool isCancelClicked = false;
+
+    void loadCellData();
+    void loadMoreCellData();
+    void pin(const std::shared_ptr<ActivityCell>& cell);
+    std::shared_ptr<EmptyHintView> emptyHint();
+
+    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+    std::optional<double> heightForHeaderInSection(kit::TableView&, std::size_t) override;
+    std::shared_ptr<kit::View> viewForHeaderInSection(kit::TableView&, std::size_t) override;
+    void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+
+private:
+    bool officer() const;
+    void request(std::int64_t page, bool first);
+    std::shared_ptr<EmptyHintView> emptyHint_;
+    std::shared_ptr<void> savedParams_;
+};
+
+} // namespace pellak

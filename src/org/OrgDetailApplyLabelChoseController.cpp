@@ -1,0 +1,232 @@
+#include "org/OrgDetailApplyLabelChoseController.h"
+
+#include "kit/graphics/Font.h"
+#include "kit/ui/AttributedString.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ToastCenter.h"
+#include "org/OrgCommon.h"
+#include "org/OrgModels.h"
+#include "widgets/MyMBProgressHUD.h"
+
+#include <algorithm>
+
+namespace pellak {
+
+namespace {
+constexpr const char* kLabelCellId = "LabelCellId";
+// The hint's first 13 characters, up to "确认", are the instruction.
+constexpr std::size_t kHintInstruction = 13;
+} // namespace
+
+void LabelChoseCell::didCreate() {
+    kit::TableViewCell::didCreate();
+    selectionStyle = kit::TableViewCellSelectionStyle::None;
+    toggle = kit::create<kit::Button>(kit::ButtonType::Custom);
+    toggle->titleLabel()->setFont(kit::Font::systemFont(14));
+    orgFitLabel(toggle->titleLabel());
+    toggle->layer.cornerRadius = 16;
+    toggle->layer.borderWidth = 1;
+    toggle->setClipsToBounds(true);
+    std::weak_ptr<LabelChoseCell> weak = sharedAs<LabelChoseCell>();
+    toggle->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->lit_ = !me->lit_;
+            me->show();
+            if (me->toggled) {
+                me->toggled(*me, me->lit_);
+            }
+        }
+    });
+    contentView()->addSubview(toggle);
+    show();
+}
+
+void LabelChoseCell::layoutSubviews() {
+    kit::TableViewCell::layoutSubviews();
+    const double width = contentView()->bounds().width();
+    toggle->setFrame(kit::Rect(30, 6, width - 60, 32));
+}
+
+void LabelChoseCell::setLabelModel(const std::shared_ptr<OrgDetailApplyLabelModel>& label, bool lit) {
+    label_ = label;
+    lit_ = lit;
+    toggle->setTitle(label ? label->name : std::nullopt);
+    show();
+}
+
+void LabelChoseCell::show() {
+    const kit::Color colour = orgHex(lit_ ? "#32CBBA" : "#959595");
+    toggle->layer.borderColor = colour;
+    toggle->setTitleColor(colour);
+}
+
+std::shared_ptr<OrgDetailLabelView> OrgDetailLabelView::orgDetailLabelView() {
+    return kit::create<OrgDetailLabelView>(kit::Rect(0, 0, orgScreenWidth(), orgScreenHeight() - 64));
+}
+
+void OrgDetailLabelView::didCreate() {
+    kit::View::didCreate();
+    setBackgroundColor(kit::Color::whiteColor());
+    titleLabel = kit::create<kit::Label>();
+    titleLabel->setFont(kit::Font::systemFont(13));
+    titleLabel->setNumberOfLines(0);
+    kit::AttributedString hint{std::string(kHint)};
+    kit::TextAttributes instruction;
+    instruction.foregroundColor = orgHex("#32CBBA");
+    kit::TextAttributes condition;
+    condition.foregroundColor = orgHex("#88938F");
+    hint.addAttributes(instruction, kit::Range{0, kHintInstruction});
+    hint.addAttributes(condition, kit::Range{kHintInstruction, hint.length() - kHintInstruction});
+    titleLabel->setAttributedText(hint);
+    addSubview(titleLabel);
+    tableView = kit::create<kit::TableView>(kit::Rect(), kit::TableViewStyle::Plain);
+    tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    auto self = sharedAs<OrgDetailLabelView>();
+    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    addSubview(tableView);
+    std::weak_ptr<OrgDetailLabelView> weak = self;
+    cancelBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
+    cancelBtn->setTitle(std::string("取消"));
+    cancelBtn->setTitleColor(orgHex("#32CBBA"));
+    cancelBtn->setBackgroundColor(kit::Color::whiteColor());
+    cancelBtn->layer.borderWidth = 1;
+    cancelBtn->layer.borderColor = orgHex("#32CBBA");
+    cancelBtn->layer.cornerRadius = 5;
+    cancelBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock(); me && me->cancelled) {
+            me->cancelled();
+        }
+    });
+    addSubview(cancelBtn);
+    confirmBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
+    confirmBtn->setTitle(std::string("确认"));
+    confirmBtn->setTitleColor(kit::Color::whiteColor());
+    confirmBtn->setBackgroundColor(orgHex("#32CBBA"));
+    confirmBtn->layer.cornerRadius = 5;
+    confirmBtn->setClipsToBounds(true);
+    confirmBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock(); me && me->confirmed) {
+            me->confirmed(me->selectedLabels);
+        }
+    });
+    addSubview(confirmBtn);
+}
+
+void OrgDetailLabelView::layoutSubviews() {
+    kit::View::layoutSubviews();
+    const double width = bounds().width();
+    const double height = bounds().height();
+    titleLabel->setFrame(kit::Rect(15, 10, width - 30, 40));
+    tableView->setFrame(kit::Rect(0, 56, width, std::max(0.0, height - 56 - 70)));
+    cancelBtn->setFrame(kit::Rect(20, height - 60, (width - 60) / 2, 40));
+    confirmBtn->setFrame(kit::Rect(40 + (width - 60) / 2, height - 60, (width - 60) / 2, 40));
+}
+
+void OrgDetailLabelView::loadCellData() {
+    MyMBProgressHUD::show(std::string(kOrgWait));
+    kit::Dictionary params;
+    params.set("clubId", kit::Value(clubId));
+    orgSetStored(params, "schoolId", "userSchoolId");
+    std::weak_ptr<OrgDetailLabelView> weak = sharedAs<OrgDetailLabelView>();
+    orgGet(
+        OrgRoutes::kClubLabel, params,
+        [weak](const kit::Value& reply) {
+            MyMBProgressHUD::hidden();
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            if (orgErrorOf(reply) != 0) {
+                kit::ToastCenter::defaultCenter().addToast(std::string("标签数据错误"));
+                return;
+            }
+            me->labelModel = OrgDetailApplyLabelModel::listFromArray(reply["data"]);
+            me->tableView->reloadData();
+        },
+        [](const kit::Error&) {
+            MyMBProgressHUD::hidden();
+            kit::ToastCenter::defaultCenter().addToast(std::string(kOrgLabelsFailed));
+        });
+}
+
+void OrgDetailLabelView::labelBtnChoseAction(const OrgDetailApplyLabelModel& label) {
+    const std::string id = label.labelId.value_or("");
+    if (std::find(selectedLabels.begin(), selectedLabels.end(), id) == selectedLabels.end()) {
+        selectedLabels.push_back(id);
+    }
+}
+
+void OrgDetailLabelView::labelBtnUnChoseAction(const OrgDetailApplyLabelModel& label) {
+    const std::string id = label.labelId.value_or("");
+    selectedLabels.erase(std::remove(selectedLabels.begin(), selectedLabels.end(), id), selectedLabels.end());
+}
+
+std::size_t OrgDetailLabelView::numberOfRowsInSection(kit::TableView&, std::size_t) {
+    return labelModel.size();
+}
+
+std::shared_ptr<kit::TableViewCell> OrgDetailLabelView::cellForRowAtIndexPath(kit::TableView& table,
+                                                                              const kit::IndexPath& path) {
+    if (path.row >= labelModel.size()) {
+        return nullptr;
+    }
+    auto cell =
+        std::dynamic_pointer_cast<LabelChoseCell>(table.dequeueReusableCellWithIdentifier(kLabelCellId));
+    if (!cell) {
+        cell = kit::create<LabelChoseCell>(kit::TableViewCellStyle::Default, kLabelCellId);
+    }
+    const auto& label = labelModel[path.row];
+    // A reused row shows the lit state of the label it now carries.
+    const bool lit = std::find(selectedLabels.begin(), selectedLabels.end(), label->labelId.value_or("")) !=
+                     selectedLabels.end();
+    cell->setLabelModel(label, lit);
+    std::weak_ptr<OrgDetailLabelView> weak = sharedAs<OrgDetailLabelView>();
+    cell->toggled = [weak](LabelChoseCell& row, bool nowLit) {
+        auto me = weak.lock();
+        if (!me || !row.labelModel()) {
+            return;
+        }
+        nowLit ? me->labelBtnChoseAction(*row.labelModel()) : me->labelBtnUnChoseAction(*row.labelModel());
+    };
+    return cell;
+}
+
+std::optional<double> OrgDetailLabelView::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
+    return 44.0;
+}
+
+void OrgDetailApplyLabelChoseController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    view()->setBackgroundColor(orgHex("#EFEFF4"));
+    labelView = OrgDetailLabelView::orgDetailLabelView();
+    labelView->setFrame(view()->bounds());
+    labelView->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
+    labelView->clubId = clubId;
+    std::weak_ptr<OrgDetailApplyLabelChoseController> weak = sharedAs<OrgDetailApplyLabelChoseController>();
+    labelView->cancelled = [weak] {
+        if (auto me = weak.lock(); me && me->navigationController()) {
+            me->navigationController()->popViewController(true);
+        }
+    };
+    labelView->confirmed = [weak](const std::vector<std::string>& ids) {
+        if (auto me = weak.lock()) {
+            if (auto delegate = me->delegate.lock()) {
+                delegate->labelConfirmAction(ids, me);
+            }
+        }
+    };
+    view()->addSubview(labelView);
+    labelView->loadCellData();
+}
+
+void OrgDetailApplyLabelChoseController::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, false);
+    }
+}
+
+} // namespace pellak

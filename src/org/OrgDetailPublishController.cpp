@@ -1,0 +1,287 @@
+#include "org/OrgDetailPublishController.h"
+
+#include "CoreLib/ViewController+HUD.h"
+#include "Entity/QiNiuImageVO.h"
+#include "kit/foundation/Format.h"
+#include "kit/graphics/Font.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Window.h"
+#include "net/PortAPI+Circle.h"
+#include "net/UploadPhotoService.h"
+#include "org/OrgCommon.h"
+#include "util/PellakUitlCommon.h"
+#include "widgets/CheekPicDetailVC.h"
+#include "widgets/MyMBProgressHUD.h"
+#include "widgets/PhotoChooseTool.h"
+
+namespace pellak {
+
+namespace {
+constexpr double kPublishTile = 70;
+constexpr double kPublishGap = 10;
+} // namespace
+
+std::size_t OrgDetailPublishController::characterCount(const std::string& text) {
+    std::size_t count = 0;
+    for (const unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+void OrgDetailPublishController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    if (clubId.empty()) {
+        clubId = attached("clubId").stringValue();
+    }
+    view()->setBackgroundColor(kit::Color::whiteColor());
+    setTitle(std::string("发布风采"));
+    const double width = orgScreenWidth();
+    std::weak_ptr<OrgDetailPublishController> weak = sharedAs<OrgDetailPublishController>();
+    auto barButton = [&](const char* title, std::function<void(OrgDetailPublishController&)> action) {
+        auto button = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 34, 24));
+        button->setTitle(std::string(title));
+        button->titleLabel()->setFont(kit::Font::systemFont(14));
+        button->setTitleColor(kit::Color::whiteColor());
+        button->setTitleColor(kit::Color::lightGrayColor(), kit::ControlStateDisabled);
+        button->addTarget(kit::ControlEventTouchUpInside, [weak, action](kit::Control&) {
+            if (auto me = weak.lock()) {
+                action(*me);
+            }
+        });
+        return button;
+    };
+    auto cancel = barButton("取消", [](OrgDetailPublishController& me) { me.goToFatherPage(); });
+    confirmButton = barButton("确定", [](OrgDetailPublishController& me) { me.comfirmAction(); });
+    navigationItem()->setLeftBarButtonItem(kit::create<kit::BarButtonItem>(cancel));
+    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(confirmButton));
+
+    textView = kit::create<kit::TextView>(kit::Rect(10, 74, width - 20, 110));
+    textView->setFont(kit::Font::systemFont(15));
+    textView->delegate =
+        std::static_pointer_cast<kit::TextViewDelegate>(sharedAs<OrgDetailPublishController>());
+    view()->addSubview(textView);
+    placeHolderLabel = kit::create<kit::Label>(kit::Rect(16, 80, width - 32, 20));
+    placeHolderLabel->setText(std::string("这一刻的想法..."));
+    placeHolderLabel->setTextColor(orgHex("#BBBBBB"));
+    placeHolderLabel->setFont(kit::Font::systemFont(15));
+    placeHolderLabel->userInteractionEnabled = false;
+    view()->addSubview(placeHolderLabel);
+    countLabel = kit::create<kit::Label>(kit::Rect(width - 90, 186, 80, 16));
+    countLabel->setText(std::string("0/80"));
+    countLabel->setFont(kit::Font::systemFont(12));
+    countLabel->setTextColor(orgHex("#999999"));
+    countLabel->setTextAlignment(kit::TextAlignment::Right);
+    view()->addSubview(countLabel);
+    imageCollectView =
+        kit::create<kit::View>(kit::Rect(0, 210, width, 3 * (kPublishTile + kPublishGap) + kPublishGap));
+    imageCollectView->setBackgroundColor(kit::Color::whiteColor());
+    view()->addSubview(imageCollectView);
+    reloadGrid();
+    textView->becomeFirstResponder();
+}
+
+void OrgDetailPublishController::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, false);
+    }
+}
+
+void OrgDetailPublishController::reloadGrid() {
+    for (const auto& tile : imageCollectView->subviews()) {
+        tile->removeFromSuperview();
+    }
+    std::weak_ptr<OrgDetailPublishController> weak = sharedAs<OrgDetailPublishController>();
+    const std::size_t perLine = 4;
+    for (std::size_t i = 0; i <= picArray.size(); ++i) {
+        const double x = kPublishGap + static_cast<double>(i % perLine) * (kPublishTile + kPublishGap);
+        const double y = kPublishGap + static_cast<double>(i / perLine) * (kPublishTile + kPublishGap);
+        auto tile =
+            kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(x, y, kPublishTile, kPublishTile));
+        tile->setClipsToBounds(true);
+        if (i < picArray.size()) {
+            tile->setBackgroundImage(picArray[i]);
+        } else {
+            tile->setImage(kit::Image::named("tianjia@2x.png"));
+            tile->setBackgroundColor(orgHex("#F2F2F2"));
+        }
+        tile->addTarget(kit::ControlEventTouchUpInside, [weak, i](kit::Control&) {
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            me->textView->resignFirstResponder();
+            i < me->picArray.size() ? me->checkBigPic(i) : me->clickAdd();
+        });
+        imageCollectView->addSubview(tile);
+    }
+}
+
+void OrgDetailPublishController::clickAdd() {
+    if (picArray.size() >= kMostPictures) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string("最多上传九张图片哦"));
+        return;
+    }
+    std::weak_ptr<OrgDetailPublishController> weak = sharedAs<OrgDetailPublishController>();
+    const int left = static_cast<int>(kMostPictures - picArray.size());
+    TakePicView::showOnOrgDetail(sharedAs<kit::ViewController>(), imageCollectView->center(), left,
+                                 [weak](const PhotoList& photos) {
+                                     auto me = weak.lock();
+                                     if (!me) {
+                                         return;
+                                     }
+                                     me->textView->becomeFirstResponder();
+                                     if (!photos || photos->empty()) {
+                                         return;
+                                     }
+                                     std::vector<kit::ImagePtr> chosen;
+                                     for (const auto& photo : *photos) {
+                                         if (photo && chosen.size() + me->picArray.size() < kMostPictures) {
+                                             chosen.push_back(photo);
+                                         }
+                                     }
+                                     me->picArray.insert(me->picArray.begin(), chosen.begin(), chosen.end());
+                                     me->reloadGrid();
+                                 });
+}
+
+void OrgDetailPublishController::checkBigPic(std::size_t index) {
+    auto window = kit::Application::shared().keyWindow();
+    if (!window || index >= picArray.size()) {
+        return;
+    }
+    std::vector<std::shared_ptr<PictureRecord>> records;
+    for (const auto& picture : picArray) {
+        auto record = kit::create<PictureRecord>(std::string());
+        record->image = picture;
+        records.push_back(record);
+    }
+    std::weak_ptr<OrgDetailPublishController> weak = sharedAs<OrgDetailPublishController>();
+    imageViewController = kit::create<CheekPicDetailVC>(
+        std::make_shared<PictureImageSource>(std::move(records)), static_cast<long>(index),
+        [weak](long removed) {
+            auto me = weak.lock();
+            if (me && removed >= 0 && static_cast<std::size_t>(removed) < me->picArray.size()) {
+                me->picArray.erase(me->picArray.begin() + removed);
+                me->reloadGrid();
+            }
+        },
+        [weak] {
+            if (auto me = weak.lock()) {
+                me->textView->becomeFirstResponder();
+            }
+        });
+    window->addSubview(imageViewController->view());
+}
+
+bool OrgDetailPublishController::shouldChangeTextInRange(kit::TextView&, kit::Range, const std::string&) {
+    return true;
+}
+
+void OrgDetailPublishController::textViewDidChange(kit::TextView& view) {
+    const std::size_t count = characterCount(view.text());
+    placeHolderLabel->setHidden(!view.text().empty());
+    countLabel->setText(kit::format("%ld/80", kit::Value(static_cast<std::int64_t>(count))));
+    countLabel->setTextColor(orgHex(count > kLongestText ? "#FD5056" : "#999999"));
+    if (count > kLongestText) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string("请输入小于80个字！"));
+    }
+}
+
+void OrgDetailPublishController::goToFatherPage() {
+    if (auto navigation = navigationController()) {
+        navigation->dismissViewController(true);
+    } else {
+        dismissViewController(true);
+    }
+}
+
+void OrgDetailPublishController::setPublishing(bool publishing) {
+    publishing_ = publishing;
+    confirmButton->setEnabled(!publishing);
+    if (!publishing) {
+        MyMBProgressHUD::hidden();
+    }
+}
+
+void OrgDetailPublishController::comfirmAction() {
+    if (publishing_) {
+        return;
+    }
+    auto me = sharedAs<OrgDetailPublishController>();
+    if (picArray.empty()) {
+        HUD::showToast(me, std::string("没有图片"));
+        return;
+    }
+    if (characterCount(textView->text()) > kLongestText) {
+        HUD::showToast(me, std::string("文字不满足条件"));
+        return;
+    }
+    setPublishing(true);
+    MyMBProgressHUD::showView(std::nullopt, kit::Application::shared().keyWindow());
+    const std::string text = textView->text();
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        textView->setText(std::string());
+        upload();
+        return;
+    }
+    PortAPI::keyFilter(
+        *me, text, [me] { me->upload(); }, [me](const PortAPI::Failure&) { me->setPublishing(false); });
+}
+
+void OrgDetailPublishController::upload() {
+    std::vector<kit::ImagePtr> publishPicArray;
+    for (const auto& picture : picArray) {
+        publishPicArray.push_back(PellakUitlCommon::updateSizeImage(picture, kit::Size(60, 60)));
+    }
+    publishPicArray.insert(publishPicArray.end(), picArray.begin(), picArray.end());
+    auto me = sharedAs<OrgDetailPublishController>();
+    UploadPhotoService::uploadImages(
+        publishPicArray, UploadPhotoService::kPostPicture, nullptr,
+        [me](const std::vector<std::shared_ptr<QiNiuImageVO>>& results) {
+            const std::size_t half = results.size() / 2;
+            std::string litimg;
+            std::string img;
+            for (std::size_t i = 0; i < results.size(); ++i) {
+                const std::string url = results[i] ? results[i]->imageURL.value_or("") : "";
+                std::string& target = i < half ? litimg : img;
+                target += (target.empty() ? "" : ",") + url;
+            }
+            kit::Dictionary params;
+            params.set("clubId", kit::Value(me->clubId));
+            orgSetStored(params, "schoolId", "userSchoolId");
+            orgSetStored(params, "userId", "userIdNumber");
+            params.set("content", kit::Value(me->textView->text()));
+            params.set("litimg", kit::Value(litimg));
+            params.set("img", kit::Value(img));
+            orgGet(
+                OrgRoutes::kElegantAdd, params,
+                [me](const kit::Value& reply) {
+                    me->setPublishing(false);
+                    if (orgErrorOf(reply) == 0 && reply["data"].integerValue() != 0) {
+                        HUD::showToast(me, std::string("发布成功"));
+                        me->goToFatherPage();
+                        return;
+                    }
+                    HUD::showToast(me, std::string("发布失败"));
+                },
+                [me](const kit::Error&) {
+                    me->setPublishing(false);
+                    HUD::showToast(me, std::string("发布失败"));
+                });
+        },
+        [me] {
+            me->setPublishing(false);
+            HUD::showToast(me, std::string("图片上传失败！"));
+        });
+}
+
+} // namespace pellak

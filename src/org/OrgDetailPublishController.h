@@ -1,0 +1,57 @@
+#pragma once
+// Publishing a photo post of a club: a short text (80 characters at most) and one to nine pictures,
+// checked for sensitive words, uploaded in order, then posted. Confirm is off while a post is under
+// way; a picture that fails to upload stops the flow and nothing is posted.
+
+#include "base/BSViewController.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/TextView.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Button;
+class Label;
+} // namespace kit
+
+namespace pellak {
+
+class CheekPicDetailVC;
+
+class OrgDetailPublishController : public BSViewController, public kit::TextViewDelegate {
+public:
+    static constexpr std::size_t kLongestText = 80;
+    static constexpr std::size_t kMostPictures = 9;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    std::string clubId;
+    std::vector<kit::ImagePtr> picArray;
+    std::shared_ptr<kit::TextView> textView;
+    std::shared_ptr<kit::Label> placeHolderLabel;
+    std::shared_ptr<kit::Label> countLabel;
+    std::shared_ptr<kit::View> imageCollectView;
+    std::shared_ptr<kit::Button> confirmButton;
+    std::shared_ptr<CheekPicDetailVC> imageViewController;
+
+    void goToFatherPage();
+    void comfirmAction();
+    void clickAdd();
+    void checkBigPic(std::size_t index);
+    void reloadGrid();
+    // Characters of a text (code points).
+    static std::size_t characterCount(const std::string& text);
+
+    bool shouldChangeTextInRange(kit::TextView&, kit::Range range, const std::string& replacement) override;
+    void textViewDidChange(kit::TextView&) override;
+
+private:
+    void setPublishing(bool publishing);
+    void upload();
+    bool publishing_ = false;
+};
+
+} // namespace pellak

@@ -1,0 +1,681 @@
+#include "org/SchoolOrgController.h"
+
+#include "CoreLib/ViewController+HUD.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Timer.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/AlertController.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/PageControl.h"
+#include "kit/ui/ScreenRegistry.h"
+#include "org/ActivityTableView.h"
+#include "org/OrgCommon.h"
+#include "org/OrgDetailController.h"
+#include "org/OrgModels.h"
+#include "org/SchoolOrgLists.h"
+#include "widgets/ImageView+WebCache.h"
+#include "widgets/MyMBProgressHUD.h"
+
+#include <algorithm>
+
+namespace pellak {
+
+namespace {
+
+constexpr const char* kMainListFailed = "数据请求失败";
+constexpr const char* kTopImageCellId = "topImageViewCellId";
+constexpr const char* kOriginizationCellId = "originizationCellId";
+constexpr const char* kJoinedOrgCellId = "joinedOrgCellId";
+constexpr const char* kLatestNewsCellId = "latestNewsCellId";
+// The most banner pictures read from one reply.
+constexpr int kMainMostBanners = 20;
+
+} // namespace
+
+// ---- Bar ---------------------------------------------------------------------------------------
+
+std::shared_ptr<NaviBar> NaviBar::naviBar() {
+    return kit::create<NaviBar>(kit::Rect(0, 0, orgScreenWidth(), 64));
+}
+
+void NaviBar::didCreate() {
+    kit::View::didCreate();
+    backButton = kit::create<kit::Button>(kit::ButtonType::Custom);
+    backButton->setImage(kit::Image::named("common_navbar_back_nor"));
+    std::weak_ptr<NaviBar> weak = sharedAs<NaviBar>();
+    backButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock(); me && me->backAction) {
+            me->backAction();
+        }
+    });
+    addSubview(backButton);
+    searchView = kit::create<kit::View>();
+    searchView->setBackgroundColor(orgHex("#F2F2F2"));
+    searchView->layer.cornerRadius = 4;
+    searchView->setClipsToBounds(true);
+    addSubview(searchView);
+    searchTextField = kit::create<kit::TextField>();
+    searchTextField->setPlaceholder(std::string("搜索社团"));
+    searchTextField->setFont(kit::Font::systemFont(14));
+    searchTextField->setTextColor(orgHex("#333333"));
+    searchTextField->delegate = std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<NaviBar>());
+    searchTextField->addTarget(kit::ControlEventEditingChanged, [weak](kit::Control&) {
+        if (auto me = weak.lock(); me && me->textChanged) {
+            me->textChanged(me->searchTextField->text());
+        }
+    });
+    searchView->addSubview(searchTextField);
+    searchButton = kit::create<kit::Button>(kit::ButtonType::Custom);
+    searchButton->setImage(kit::Image::named("ic_search"));
+    addSubview(searchButton);
+}
+
+void NaviBar::layoutSubviews() {
+    kit::View::layoutSubviews();
+    setBackgroundColor(orgGradient(bounds()));
+    const double width = bounds().width();
+    backButton->setFrame(kit::Rect(0, 20, 44, 44));
+    searchView->setFrame(kit::Rect(50, 27, width - 66, 30));
+    searchTextField->setFrame(kit::Rect(8, 0, width - 82, 30));
+    searchButton->setFrame(kit::Rect(width - 44, 27, 30, 30));
+}
+
+bool NaviBar::textFieldShouldBeginEditing(kit::TextField&) {
+    if (searchType == 1) {
+        if (textFiledAction) {
+            textFiledAction();
+        }
+        return false;
+    }
+    return true;
+}
+
+// ---- Banner ------------------------------------------------------------------------------------
+
+void ScrollingTopImages::didCreate() {
+    kit::View::didCreate();
+    image_ = kit::create<kit::ImageView>();
+    image_->contentMode = kit::ContentMode::ScaleAspectFill;
+    image_->setClipsToBounds(true);
+    image_->setImage(kit::Image::named(kOrgDefaultPicture));
+    addSubview(image_);
+    dots_ = kit::create<kit::PageControl>();
+    dots_->currentPageIndicatorTintColor = kit::Color::whiteColor();
+    addSubview(dots_);
+}
+
+void ScrollingTopImages::layoutSubviews() {
+    kit::View::layoutSubviews();
+    image_->setFrame(bounds());
+    dots_->setFrame(kit::Rect(0, bounds().height() - 20, bounds().width(), 20));
+}
+
+void ScrollingTopImages::setImageURLs(const std::vector<std::string>& urls) {
+    urls_ = urls;
+    current_ = 0;
+    dots_->setNumberOfPages(static_cast<int>(urls_.size()));
+    dots_->setHidden(urls_.size() < 2);
+    if (timer_) {
+        timer_->invalidate();
+        timer_.reset();
+    }
+    if (urls_.empty()) {
+        image_->setImage(kit::Image::named(kOrgDefaultPicture));
+        return;
+    }
+    showNext();
+    current_ = 0;
+    WebCache::setImageWithURL(image_, urls_.front(), kit::Image::named(kOrgDefaultPicture));
+    dots_->setCurrentPage(0);
+    if (autoScrolls()) {
+        std::weak_ptr<ScrollingTopImages> weak = sharedAs<ScrollingTopImages>();
+        timer_ = kit::Timer::scheduledTimer(4.0, true, [weak] {
+            if (auto me = weak.lock()) {
+                me->showNext();
+            }
+        });
+    }
+}
+
+void ScrollingTopImages::showNext() {
+    if (urls_.empty()) {
+        return;
+    }
+    current_ = (current_ + 1) % urls_.size();
+    WebCache::setImageWithURL(image_, urls_[current_], kit::Image::named(kOrgDefaultPicture));
+    dots_->setCurrentPage(static_cast<int>(current_));
+}
+
+// ---- Top clubs ---------------------------------------------------------------------------------
+
+void OriginizationCell::didCreate() {
+    kit::TableViewCell::didCreate();
+    selectionStyle = kit::TableViewCellSelectionStyle::None;
+    contentView()->setBackgroundColor(kit::Color::whiteColor());
+    titleLabel = kit::create<kit::Label>();
+    titleLabel->setText(std::string("社团&组织"));
+    titleLabel->setTextColor(orgHex("#32CBBA"));
+    titleLabel->setFont(kit::Font::systemFont(14));
+    contentView()->addSubview(titleLabel);
+    moreBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
+    moreBtn->setTitle(std::string("更多"));
+    moreBtn->titleLabel()->setFont(kit::Font::systemFont(13));
+    moreBtn->setTitleColor(orgHex("#999999"));
+    std::weak_ptr<OriginizationCell> weak = sharedAs<OriginizationCell>();
+    moreBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        auto me = weak.lock();
+        if (me && !me->clubs_.empty() && me->moreTapped) {
+            me->moreTapped(me->clubs_.front()->clubId.value_or(""));
+        }
+    });
+    contentView()->addSubview(moreBtn);
+    for (int i = 0; i < 5; ++i) {
+        auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
+        button->tag = i;
+        button->setClipsToBounds(true);
+        button->setBackgroundColor(kit::Color::purpleColor());
+        button->addTarget(kit::ControlEventTouchUpInside, [weak, i](kit::Control&) {
+            auto me = weak.lock();
+            if (me && static_cast<std::size_t>(i) < me->clubs_.size() && me->clubTapped) {
+                me->clubTapped(me->clubs_[static_cast<std::size_t>(i)]->clubId.value_or(""));
+            }
+        });
+        contentView()->addSubview(button);
+        buttons.push_back(button);
+        auto label = kit::create<kit::Label>();
+        label->setFont(kit::Font::systemFont(10));
+        label->setTextAlignment(kit::TextAlignment::Center);
+        orgFitLabel(label);
+        contentView()->addSubview(label);
+        labels.push_back(label);
+    }
+}
+
+void OriginizationCell::layoutSubviews() {
+    kit::TableViewCell::layoutSubviews();
+    const double width = contentView()->bounds().width();
+    titleLabel->setFrame(kit::Rect(14, 6, 120, 20));
+    moreBtn->setFrame(kit::Rect(width - 60, 4, 50, 24));
+    const double place = width / 5;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const double x = place * static_cast<double>(i);
+        buttons[i]->setFrame(kit::Rect(x + (place - 48) / 2, 30, 48, 48));
+        buttons[i]->layer.cornerRadius = 24;
+        labels[i]->setFrame(kit::Rect(x + 2, 82, place - 4, 16));
+    }
+}
+
+void OriginizationCell::setModel(const std::vector<std::shared_ptr<SchoolOrgsModel>>& clubs) {
+    clubs_ = clubs;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const bool shown = i < clubs.size();
+        buttons[i]->setHidden(!shown);
+        labels[i]->setHidden(!shown);
+        if (shown) {
+            WebCache::setImageWithURL(buttons[i], clubs[i]->headPic.value_or(""), kit::ControlStateNormal,
+                                      nullptr);
+            labels[i]->setText(clubs[i]->name.value_or(""));
+        }
+    }
+}
+
+// ---- My clubs ----------------------------------------------------------------------------------
+
+double JoinedOrgCell::heightFor(std::size_t count) {
+    return count <= 5 ? 126.0 : 126.0 * static_cast<double>((count + 4) / 5);
+}
+
+void JoinedOrgCell::didCreate() {
+    kit::TableViewCell::didCreate();
+    selectionStyle = kit::TableViewCellSelectionStyle::None;
+    contentView()->setBackgroundColor(kit::Color::whiteColor());
+    setBackgroundColor(kit::Color::whiteColor());
+    titleLabel_ = kit::create<kit::Label>();
+    titleLabel_->setText(std::string("我加入的"));
+    titleLabel_->setTextColor(orgHex("#32CBBA"));
+    titleLabel_->setFont(kit::Font::systemFont(14));
+    contentView()->addSubview(titleLabel_);
+}
+
+void JoinedOrgCell::setModel(const std::vector<std::shared_ptr<SchoolMyOrgsModel>>& clubs) {
+    clubs_ = clubs;
+    for (const auto& item : items_) {
+        item->removeFromSuperview();
+    }
+    items_.clear();
+    std::weak_ptr<JoinedOrgCell> weak = sharedAs<JoinedOrgCell>();
+    const std::size_t count = std::max<std::size_t>(clubs.size(), 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::shared_ptr<SchoolMyOrgsModel> club = i < clubs.size() ? clubs[i] : nullptr;
+        auto item = kit::create<kit::View>();
+        auto head = kit::create<kit::Button>(kit::ButtonType::Custom);
+        head->setClipsToBounds(true);
+        head->tag = 1;
+        auto name = kit::create<kit::Label>();
+        name->setFont(kit::Font::systemFont(11));
+        name->setTextAlignment(kit::TextAlignment::Center);
+        name->tag = 2;
+        auto position = kit::create<kit::Label>();
+        position->setFont(kit::Font::systemFont(10));
+        position->setTextColor(orgHex("#32CBBA"));
+        position->setTextAlignment(kit::TextAlignment::Center);
+        position->tag = 3;
+        orgFitLabel(name);
+        orgFitLabel(position);
+        auto badge = kit::create<kit::Button>(kit::ButtonType::Custom);
+        badge->setBackgroundColor(orgHex("#FD5056"));
+        badge->setTitleColor(kit::Color::whiteColor());
+        badge->titleLabel()->setFont(kit::Font::systemFont(11));
+        badge->setClipsToBounds(true);
+        badge->userInteractionEnabled = false;
+        badge->tag = 4;
+        if (club) {
+            WebCache::setImageWithURL(head, club->headPic.value_or(""), kit::ControlStateNormal, nullptr);
+            name->setText(club->name.value_or(""));
+            position->setText(club->position.value_or(""));
+            const std::string count = club->msgCount.value_or("0");
+            badge->setTitle(count);
+            badge->setHidden(count.empty() || count == "0");
+        } else {
+            head->setImage(kit::Image::named("jiaruzuzhi@2x.png"));
+            head->setBackgroundColor(orgHex("#F2F2F2"));
+            position->setText(std::string("加入社团&组织"));
+            badge->setHidden(true);
+        }
+        head->addTarget(kit::ControlEventTouchUpInside, [weak, club](kit::Control&) {
+            if (auto me = weak.lock(); me && me->firstBtnAction) {
+                me->firstBtnAction(club);
+            }
+        });
+        for (const std::shared_ptr<kit::View>& part :
+             {std::shared_ptr<kit::View>(head), std::shared_ptr<kit::View>(name),
+              std::shared_ptr<kit::View>(position), std::shared_ptr<kit::View>(badge)}) {
+            item->addSubview(part);
+        }
+        contentView()->addSubview(item);
+        items_.push_back(item);
+    }
+    setNeedsLayout();
+}
+
+void JoinedOrgCell::layoutSubviews() {
+    kit::TableViewCell::layoutSubviews();
+    const double width = contentView()->bounds().width();
+    titleLabel_->setFrame(kit::Rect(14, 6, 120, 20));
+    const double itemWidth = (width - 4) / 5;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        const double x = static_cast<double>(i % 5) * (itemWidth + 1);
+        const double y = 28 + static_cast<double>(i / 5) * 126;
+        items_[i]->setFrame(kit::Rect(x, y, itemWidth, 96));
+        if (auto head = items_[i]->viewWithTag(1)) {
+            head->setFrame(kit::Rect((itemWidth - 50) / 2, 2, 50, 50));
+            head->layer.cornerRadius = 25;
+        }
+        if (auto name = items_[i]->viewWithTag(2)) {
+            name->setFrame(kit::Rect(0, 56, itemWidth, 16));
+        }
+        if (auto position = items_[i]->viewWithTag(3)) {
+            position->setFrame(kit::Rect(0, 74, itemWidth, 16));
+        }
+        if (auto badge = items_[i]->viewWithTag(4)) {
+            badge->setFrame(kit::Rect(itemWidth / 2 + 14, 0, 20, 20));
+            badge->layer.cornerRadius = 10;
+        }
+    }
+}
+
+// ---- Page --------------------------------------------------------------------------------------
+
+void SchoolOrgController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    hidesBottomBarWhenPushed = true;
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(true, false);
+    }
+    schoolOrgUserType = attached("schoolOrgUserType").integerValue();
+    view()->setBackgroundColor(orgHex("#E7E7E7"));
+    auto self = sharedAs<SchoolOrgController>();
+    std::weak_ptr<SchoolOrgController> weak = self;
+    naviBar = NaviBar::naviBar();
+    naviBar->searchType = 1;
+    naviBar->backAction = [weak] {
+        if (auto me = weak.lock(); me && me->navigationController()) {
+            me->navigationController()->popViewController(true);
+        }
+    };
+    naviBar->textFiledAction = [weak] {
+        if (auto me = weak.lock()) {
+            orgPush(me, kit::create<SchoolOrgQuickSearchCon>());
+        }
+    };
+    loadTopImages();
+    loadOrgsAndMyOrgs();
+    loadNewsData();
+    scrollingTopView = kit::create<ScrollingTopImages>(kit::Rect(0, 0, orgScreenWidth(), 150));
+    scrollingTopView->setImageURLs(topImageArray);
+    const auto bounds = view()->bounds();
+    tableView = kit::create<kit::RefreshTableView>(kit::Rect(0, 64, orgScreenWidth(), orgScreenHeight() - 64),
+                                                   kit::TableViewStyle::Plain);
+    tableView->setBackgroundColor(orgHex("#E7E7E7"));
+    tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    tableView->refreshingBlock = [weak] {
+        if (auto me = weak.lock()) {
+            me->loadOrgsAndMyOrgs();
+            me->loadNewsData();
+        }
+    };
+    // The latest activities are one page.
+    tableView->loadMoreBlock = [weak] {
+        if (auto me = weak.lock()) {
+            me->tableView->noticeNoMoreData();
+            me->tableView->endRefreshing();
+        }
+    };
+    view()->addSubview(tableView);
+    view()->addSubview(naviBar);
+    (void)bounds;
+    kit::NotificationCenter::defaultCenter().addObserver(
+        std::weak_ptr<const void>(self), kOrgDetailPopToMe, nullptr, [weak](const kit::Notification& notice) {
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            std::string text = notice.userInfo["text"].stringValue();
+            auto alert =
+                kit::AlertController::alertController(text, std::nullopt, kit::AlertControllerStyle::Alert);
+            alert->addAction(kit::AlertAction::actionWithTitle(
+                std::string("确定"), kit::AlertActionStyle::Default, [weak](kit::AlertAction&) {
+                    if (auto page = weak.lock()) {
+                        page->popToMe();
+                    }
+                }));
+            auto top = me->navigationController() ? me->navigationController()->topViewController() : me;
+            (top ? top : me)->presentViewController(alert, true);
+        });
+}
+
+void SchoolOrgController::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    hidesBottomBarWhenPushed = true;
+    if (isViewLoaded() && tableView) {
+        loadOrgsAndMyOrgs();
+        loadNewsData();
+    }
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(true, false);
+    }
+}
+
+void SchoolOrgController::popToMe() {
+    if (auto navigation = navigationController()) {
+        navigation->popToViewController(sharedAs<kit::ViewController>(), true);
+    }
+    loadOrgsAndMyOrgs();
+    loadNewsData();
+}
+
+void SchoolOrgController::loadTopImages() {
+    if (!isConnectNet(false)) {
+        return;
+    }
+    MyMBProgressHUD::show(std::string(kOrgWait));
+    auto me = sharedAs<SchoolOrgController>();
+    orgGet(
+        OrgRoutes::kBanners, kit::Dictionary(),
+        [me](const kit::Value& reply) {
+            if (orgErrorOf(reply) != 0) {
+                HUD::showToast(me, std::string("获取图片失败"));
+                return;
+            }
+            // banner1 ... bannerN, N the count of keys; a missing or empty key is skipped.
+            const kit::Value data = reply["data"];
+            const int count = data.isDictionary()
+                                  ? static_cast<int>(std::min<std::size_t>(data.count(), kMainMostBanners))
+                                  : 0;
+            for (int i = 1; i <= count; ++i) {
+                const kit::Value address = data["banner" + std::to_string(i)];
+                if (address.isText() && !address.text()->empty()) {
+                    me->topImageArray.push_back(*address.text());
+                }
+            }
+            if (me->scrollingTopView) {
+                me->scrollingTopView->setImageURLs(me->topImageArray);
+            }
+        },
+        [me](const kit::Error&) { HUD::showToast(me, std::string("获取图片失败")); });
+}
+
+void SchoolOrgController::loadOrgsAndMyOrgs() {
+    kit::Dictionary params;
+    orgSetStored(params, "schoolId", "userSchoolId");
+    orgSetStored(params, "userId", "userIdNumber");
+    orgSetStored(params, "level", "userLevel");
+    savedParams_ = std::make_shared<int>(0);
+    auto me = sharedAs<SchoolOrgController>();
+    orgGet(
+        OrgRoutes::kClubIndex, params,
+        [me](const kit::Value& reply) {
+            MyMBProgressHUD::hidden();
+            if (orgErrorOf(reply) != 0) {
+                HUD::showToast(me, std::string(kMainListFailed));
+                return;
+            }
+            me->orgModel = SchoolOrgsModel::listFromArray(reply["data"]["top"]);
+            me->joinedOrgModel = SchoolMyOrgsModel::listFromArray(reply["data"]["self"]);
+            if (me->tableView) {
+                me->tableView->reloadData();
+            }
+        },
+        [me](const kit::Error&) {
+            MyMBProgressHUD::hidden();
+            HUD::showToast(me, std::string(kMainListFailed));
+        });
+}
+
+void SchoolOrgController::loadNewsData() {
+    kit::Dictionary params;
+    orgSetStored(params, "schoolId", "userSchoolId");
+    orgSetStored(params, "userId", "userIdNumber");
+    params.set("page", kit::Value(1));
+    orgSetStored(params, "level", "userLevel");
+    auto handle = std::make_shared<int>(0);
+    savedParams_ = handle;
+    auto me = sharedAs<SchoolOrgController>();
+    auto end = [me] {
+        MyMBProgressHUD::hidden();
+        if (me->tableView) {
+            me->tableView->endRefreshing();
+        }
+    };
+    orgGet(
+        OrgRoutes::kDynamicList, params,
+        [me, handle, end](const kit::Value& reply) {
+            if (me->savedParams_ != handle) {
+                MyMBProgressHUD::hidden();
+                return;
+            }
+            if (orgErrorOf(reply) != 0) {
+                HUD::showToast(me, std::string(kMainListFailed));
+                end();
+                return;
+            }
+            me->latestNewsModel = SchoolOrgLatestNewsModel::listFromArray(reply["data"]);
+            if (me->tableView) {
+                me->tableView->reloadData();
+            }
+            end();
+        },
+        [me, end](const kit::Error&) {
+            HUD::showToast(me, std::string(kMainListFailed));
+            end();
+        });
+}
+
+void SchoolOrgController::openClub(const std::string& clubId) {
+    auto detail = kit::create<OrgDetailController>();
+    detail->clubId = clubId;
+    orgPush(sharedAs<SchoolOrgController>(), detail);
+}
+
+void SchoolOrgController::NewActivityMore() {
+    auto self = sharedAs<SchoolOrgController>();
+    if (orgStoredInteger("userLevel") == 0) {
+        auto list = kit::create<SchoolOrgLatestMoreNoramlCon>();
+        list->setTitle(std::string("社团&组织活动"));
+        orgPush(self, list);
+    } else {
+        orgPush(self, kit::create<SchoolOrgLatestMoreController>());
+    }
+}
+
+void SchoolOrgController::firstBtnAction(const std::shared_ptr<SchoolMyOrgsModel>& club) {
+    auto self = sharedAs<SchoolOrgController>();
+    if (club && !joinedOrgModel.empty()) {
+        openClub(club->clubId.value_or(""));
+        return;
+    }
+    if (orgStoredInteger("userVisible") != 0) {
+        orgPush(self, kit::create<SchoolOrgAndCmtMoreController>());
+        return;
+    }
+    auto alert = kit::AlertController::alertController(std::string("对不起,招新还未开始哦!"), std::nullopt,
+                                                       kit::AlertControllerStyle::Alert);
+    alert->addAction(kit::AlertAction::actionWithTitle(std::string("确定"), kit::AlertActionStyle::Cancel));
+    presentViewController(alert, true);
+}
+
+std::size_t SchoolOrgController::numberOfRowsInSection(kit::TableView&, std::size_t section) {
+    return section == 3 ? latestNewsModel.size() : 1;
+}
+
+std::shared_ptr<kit::TableViewCell> SchoolOrgController::cellForRowAtIndexPath(kit::TableView& table,
+                                                                               const kit::IndexPath& path) {
+    std::weak_ptr<SchoolOrgController> weak = sharedAs<SchoolOrgController>();
+    switch (path.section) {
+    case 0: {
+        auto cell = table.dequeueReusableCellWithIdentifier(kTopImageCellId);
+        if (!cell) {
+            cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, kTopImageCellId);
+            cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        }
+        scrollingTopView->setFrame(kit::Rect(0, 0, orgScreenWidth(), 150));
+        cell->contentView()->addSubview(scrollingTopView);
+        return cell;
+    }
+    case 1: {
+        auto cell = std::dynamic_pointer_cast<OriginizationCell>(
+            table.dequeueReusableCellWithIdentifier(kOriginizationCellId));
+        if (!cell) {
+            cell = kit::create<OriginizationCell>(kit::TableViewCellStyle::Default, kOriginizationCellId);
+        }
+        cell->setModel(orgModel);
+        cell->clubTapped = [weak](const std::string& clubId) {
+            if (auto me = weak.lock()) {
+                me->openClub(clubId);
+            }
+        };
+        cell->moreTapped = [weak](const std::string& clubId) {
+            if (auto me = weak.lock()) {
+                auto list = kit::create<SchoolOrgAndCmtMoreController>();
+                list->clubId = clubId;
+                orgPush(me, list);
+            }
+        };
+        return cell;
+    }
+    case 2: {
+        auto cell = std::dynamic_pointer_cast<JoinedOrgCell>(
+            table.dequeueReusableCellWithIdentifier(kJoinedOrgCellId));
+        if (!cell) {
+            cell = kit::create<JoinedOrgCell>(kit::TableViewCellStyle::Default, kJoinedOrgCellId);
+        }
+        if (orgStoredInteger("userLevel") == -1) {
+            cell->setHidden(true);
+            return cell;
+        }
+        cell->setHidden(false);
+        cell->setModel(joinedOrgModel);
+        cell->firstBtnAction = [weak](const std::shared_ptr<SchoolMyOrgsModel>& club) {
+            if (auto me = weak.lock()) {
+                me->firstBtnAction(club);
+            }
+        };
+        return cell;
+    }
+    default: {
+        auto cell = std::dynamic_pointer_cast<LatestNewsCell>(
+            table.dequeueReusableCellWithIdentifier(kLatestNewsCellId));
+        if (!cell) {
+            cell = kit::create<LatestNewsCell>(kit::TableViewCellStyle::Default, kLatestNewsCellId);
+        }
+        if (path.row < latestNewsModel.size()) {
+            cell->topSpace = 5;
+            cell->setLatestNewsModel(latestNewsModel[path.row]);
+        }
+        return cell;
+    }
+    }
+}
+
+std::optional<double> SchoolOrgController::heightForRowAtIndexPath(kit::TableView&,
+                                                                   const kit::IndexPath& path) {
+    switch (path.section) {
+    case 0:
+        return 150.0;
+    case 1:
+        return 106.0;
+    case 2:
+        return orgStoredInteger("userLevel") == -1 ? 0.0 : JoinedOrgCell::heightFor(joinedOrgModel.size());
+    default:
+        return 174.0;
+    }
+}
+
+std::optional<double> SchoolOrgController::heightForHeaderInSection(kit::TableView&, std::size_t section) {
+    return section == 3 ? 38.0 : 0.0;
+}
+
+std::shared_ptr<kit::View> SchoolOrgController::viewForHeaderInSection(kit::TableView&, std::size_t section) {
+    if (section != 3) {
+        return nullptr;
+    }
+    const double width = orgScreenWidth();
+    auto header = kit::create<kit::View>(kit::Rect(0, 0, width, 38));
+    header->setBackgroundColor(kit::Color::whiteColor());
+    auto bar = kit::create<kit::View>(kit::Rect(14, 10, 4, 16));
+    bar->setBackgroundColor(orgHex("#32CBBA"));
+    header->addSubview(bar);
+    auto title = kit::create<kit::Label>(kit::Rect(24, 10, 80, 18));
+    title->setText(std::string("最新动态"));
+    title->setFont(kit::Font::systemFont(14));
+    title->setTextColor(orgHex("#32CBBA"));
+    header->addSubview(title);
+    auto more = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 62, 7, 50, 24));
+    more->setTitle(std::string("更多 "));
+    more->titleLabel()->setFont(kit::Font::systemFont(14));
+    more->setTitleColor(orgHex("#999999"));
+    std::weak_ptr<SchoolOrgController> weak = sharedAs<SchoolOrgController>();
+    more->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->NewActivityMore();
+        }
+    });
+    header->addSubview(more);
+    return header;
+}
+
+void SchoolOrgController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    if (path.section == 3 && path.row < latestNewsModel.size()) {
+        orgOpenActivityPage(sharedAs<SchoolOrgController>(),
+                            latestNewsModel[path.row]->activityId.value_or(""));
+    }
+}
+
+} // namespace pellak

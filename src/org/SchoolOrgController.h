@@ -1,0 +1,142 @@
+#pragma once
+// The organisations main page: a bar with back and a search field (opening the quick search), and
+// one table of the banner, the school's top clubs, the clubs the user belongs to and the latest
+// club activities. A club opens its page; "更多 " opens the latest-activities lists.
+
+#include "base/BSViewController.h"
+#include "kit/ui/RefreshTableView.h"
+#include "kit/ui/TableViewCell.h"
+#include "kit/ui/TextField.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Button;
+class ImageView;
+class Label;
+class PageControl;
+class TextField;
+class Timer;
+} // namespace kit
+
+namespace pellak {
+
+struct SchoolMyOrgsModel;
+struct SchoolOrgLatestNewsModel;
+struct SchoolOrgsModel;
+
+// The bar over the clubs' lists: back and a search field; with searchType 1 a tap on the field
+// runs textFiledAction instead of editing.
+class NaviBar : public kit::View, public kit::TextFieldDelegate {
+public:
+    static std::shared_ptr<NaviBar> naviBar();
+    using kit::View::View;
+    void didCreate() override;
+    void layoutSubviews() override;
+    std::shared_ptr<kit::Button> backButton;
+    std::shared_ptr<kit::Button> searchButton;
+    std::shared_ptr<kit::TextField> searchTextField;
+    std::shared_ptr<kit::View> searchView;
+    std::function<void()> backAction;
+    std::function<void()> textFiledAction;
+    std::function<void(const std::string&)> textChanged;
+    int searchType = 0;
+    bool textFieldShouldBeginEditing(kit::TextField&) override;
+};
+
+// The banner: pictures that page by themselves every 4 seconds when there are two or more.
+class ScrollingTopImages : public kit::View {
+public:
+    using kit::View::View;
+    void didCreate() override;
+    void layoutSubviews() override;
+    void setImageURLs(const std::vector<std::string>& urls);
+    const std::vector<std::string>& imageURLs() const { return urls_; }
+    bool autoScrolls() const { return urls_.size() != 1 && !urls_.empty(); }
+    void showNext();
+
+private:
+    std::vector<std::string> urls_;
+    std::size_t current_ = 0;
+    std::shared_ptr<kit::ImageView> image_;
+    std::shared_ptr<kit::PageControl> dots_;
+    std::shared_ptr<kit::Timer> timer_;
+};
+
+// The top clubs: up to five round pictures with their names, and "更多".
+class OriginizationCell : public kit::TableViewCell {
+public:
+    using kit::TableViewCell::TableViewCell;
+    void didCreate() override;
+    void layoutSubviews() override;
+    void setModel(const std::vector<std::shared_ptr<SchoolOrgsModel>>& clubs);
+    std::function<void(const std::string& clubId)> clubTapped;
+    std::function<void(const std::string& clubId)> moreTapped;
+    std::shared_ptr<kit::Label> titleLabel;
+    std::shared_ptr<kit::Button> moreBtn;
+    std::vector<std::shared_ptr<kit::Button>> buttons;
+    std::vector<std::shared_ptr<kit::Label>> labels;
+
+private:
+    std::vector<std::shared_ptr<SchoolOrgsModel>> clubs_;
+};
+
+// The user's clubs, five to a line, with their position and a new-message badge; a single join
+// item when there are none.
+class JoinedOrgCell : public kit::TableViewCell {
+public:
+    using kit::TableViewCell::TableViewCell;
+    void didCreate() override;
+    void layoutSubviews() override;
+    void setModel(const std::vector<std::shared_ptr<SchoolMyOrgsModel>>& clubs);
+    // The tapped item's club, or none for the join item.
+    std::function<void(const std::shared_ptr<SchoolMyOrgsModel>&)> firstBtnAction;
+    static double heightFor(std::size_t count);
+
+private:
+    std::shared_ptr<kit::Label> titleLabel_;
+    std::vector<std::shared_ptr<kit::View>> items_;
+    std::vector<std::shared_ptr<SchoolMyOrgsModel>> clubs_;
+};
+
+class SchoolOrgController : public BSViewController,
+                            public kit::TableViewDataSource,
+                            public kit::TableViewDelegate {
+public:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    std::int64_t schoolOrgUserType = 0;
+    std::shared_ptr<NaviBar> naviBar;
+    std::shared_ptr<ScrollingTopImages> scrollingTopView;
+    std::shared_ptr<kit::RefreshTableView> tableView;
+    std::vector<std::string> topImageArray;
+    std::vector<std::shared_ptr<SchoolOrgsModel>> orgModel;
+    std::vector<std::shared_ptr<SchoolMyOrgsModel>> joinedOrgModel;
+    std::vector<std::shared_ptr<SchoolOrgLatestNewsModel>> latestNewsModel;
+
+    void loadTopImages();
+    void loadOrgsAndMyOrgs();
+    void loadNewsData();
+    void NewActivityMore();
+    void firstBtnAction(const std::shared_ptr<SchoolMyOrgsModel>& club);
+    void openClub(const std::string& clubId);
+    void popToMe();
+
+    std::size_t numberOfSectionsInTableView(kit::TableView&) override { return 4; }
+    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t section) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+    std::optional<double> heightForHeaderInSection(kit::TableView&, std::size_t section) override;
+    std::shared_ptr<kit::View> viewForHeaderInSection(kit::TableView&, std::size_t section) override;
+    void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+
+private:
+    std::shared_ptr<void> savedParams_;
+};
+
+} // namespace pellak

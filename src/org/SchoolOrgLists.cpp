@@ -1,0 +1,596 @@
+#include "org/SchoolOrgLists.h"
+
+#include "CoreLib/ViewController+HUD.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Format.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TextField.h"
+#include "net/WebTools.h"
+#include "org/ActivityTableView.h"
+#include "org/OrgCommon.h"
+#include "org/OrgDetailController.h"
+#include "org/OrgDetailTopView.h"
+#include "org/OrgModels.h"
+#include "org/OrgMoreScanController.h"
+#include "org/SchoolOrgController.h"
+#include "widgets/ImageView+WebCache.h"
+#include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
+
+namespace pellak {
+
+namespace {
+
+constexpr const char* kQuickSearchCellId = "QuickSearchCell";
+constexpr const char* kAllClubsCellId = "SOACCellReuseID";
+constexpr std::size_t kListPageRows = 10;
+
+void openClubPage(const std::shared_ptr<kit::ViewController>& from, const std::string& clubId) {
+    auto detail = kit::create<OrgDetailController>();
+    detail->clubId = clubId;
+    orgPush(from, detail);
+}
+
+// What the paged lists ask of their screen, for a refresh table inside a view or screen.
+void bindOrgList(const std::shared_ptr<PagedList>& list,
+                 const std::weak_ptr<kit::RefreshTableView>& weakTable, std::function<void(bool)> showEmpty) {
+    auto& view = list->view;
+    view.reload = [weakTable] {
+        if (auto table = weakTable.lock()) {
+            table->reloadData();
+        }
+    };
+    view.endLoading = [weakTable] {
+        if (auto table = weakTable.lock()) {
+            table->endRefreshing();
+        }
+    };
+    view.setAtEnd = [weakTable](bool end) {
+        if (auto table = weakTable.lock()) {
+            end ? table->noticeNoMoreData() : table->resetNoMoreData();
+        }
+    };
+    view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
+    view.hideWait = [] { MyMBProgressHUD::hidden(); };
+    view.showEmpty = std::move(showEmpty);
+}
+
+} // namespace
+
+// ---- Row of the all-clubs list -----------------------------------------------------------------
+
+void SearchCell::didCreate() {
+    kit::TableViewCell::didCreate();
+    selectionStyle = kit::TableViewCellSelectionStyle::None;
+    contentView()->setBackgroundColor(kit::Color::whiteColor());
+    topView = kit::create<kit::View>();
+    topView->setBackgroundColor(orgHex("#E7E7E7"));
+    contentView()->addSubview(topView);
+    userHeadView = kit::create<kit::ImageView>();
+    userHeadView->setClipsToBounds(true);
+    contentView()->addSubview(userHeadView);
+    userName = kit::create<kit::Label>();
+    userName->setFont(kit::Font::systemFont(15));
+    realName = kit::create<kit::Label>();
+    realName->setFont(kit::Font::systemFont(12));
+    realName->setTextColor(orgHex("#999999"));
+    userSpecialty = kit::create<kit::Label>();
+    userSpecialty->setFont(kit::Font::systemFont(12));
+    userSpecialty->setTextColor(orgHex("#32CBBA"));
+    orgType = kit::create<kit::Label>();
+    orgType->setFont(kit::Font::systemFont(12));
+    orgType->setTextColor(orgHex("#6FD2EF"));
+    userApplyTime = kit::create<kit::Label>();
+    userApplyTime->setFont(kit::Font::systemFont(12));
+    userApplyTime->setTextColor(orgHex("#999999"));
+    for (const auto& label : {userName, realName, userSpecialty, orgType, userApplyTime}) {
+        orgFitLabel(label);
+        contentView()->addSubview(label);
+    }
+}
+
+void SearchCell::layoutSubviews() {
+    kit::TableViewCell::layoutSubviews();
+    const double width = contentView()->bounds().width();
+    topView->setFrame(kit::Rect(0, 0, width, 5));
+    userHeadView->setFrame(kit::Rect(12, 18, 60, 60));
+    userHeadView->layer.cornerRadius = 30;
+    const double nameWidth =
+        std::min(width - 180, 15.0 * static_cast<double>(userName->text().value_or("").size()) / 3.0 + 4);
+    userName->setFrame(kit::Rect(84, 16, nameWidth, 20));
+    realName->setFrame(kit::Rect(88 + nameWidth, 18, 70, 16));
+    userSpecialty->setFrame(kit::Rect(84, 40, 100, 16));
+    orgType->setFrame(kit::Rect(190, 40, width - 200, 16));
+    userApplyTime->setFrame(kit::Rect(84, 62, width - 96, 16));
+}
+
+void SearchCell::setSearchModel(const std::shared_ptr<SchoolOrgSearchResultModel>& record) {
+    if (!record) {
+        return;
+    }
+    userName->setText(record->name.value_or(""));
+    realName->setText(kit::format("(%@人)", kit::Value(record->sum.value_or("0"))));
+    userSpecialty->setText(record->type.value_or(""));
+    userApplyTime->setText(kit::format("介绍:%@", kit::Value(record->introduce.value_or(""))));
+    orgType->setText(record->org.value_or(""));
+    WebCache::setImageWithURL(userHeadView, record->headPic.value_or(""),
+                              kit::Image::named(kOrgHeadPlaceholder));
+    setNeedsLayout();
+}
+
+// ---- Quick search ------------------------------------------------------------------------------
+
+void SchoolOrgQuickSearchCon::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    hidesBottomBarWhenPushed = true;
+    view()->setBackgroundColor(kit::Color::whiteColor());
+    auto self = sharedAs<SchoolOrgQuickSearchCon>();
+    std::weak_ptr<SchoolOrgQuickSearchCon> weak = self;
+    naviBar = NaviBar::naviBar();
+    naviBar->searchType = 100;
+    naviBar->backAction = [weak] {
+        if (auto me = weak.lock(); me && me->navigationController()) {
+            me->navigationController()->popViewController(true);
+        }
+    };
+    naviBar->textChanged = [weak](const std::string& text) {
+        if (auto me = weak.lock()) {
+            me->searchTextFieldText(text);
+        }
+    };
+    tableView = kit::create<kit::TableView>(kit::Rect(0, 64, orgScreenWidth(), orgScreenHeight() - 64),
+                                            kit::TableViewStyle::Plain);
+    tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    view()->addSubview(tableView);
+    view()->addSubview(naviBar);
+    loadSuggestions();
+}
+
+void SchoolOrgQuickSearchCon::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(true, false);
+    }
+}
+
+void SchoolOrgQuickSearchCon::loadSuggestions() {
+    MyMBProgressHUD::show(std::string(kOrgWait));
+    kit::Dictionary params;
+    orgSetStored(params, "schoolId", "userSchoolId");
+    auto me = sharedAs<SchoolOrgQuickSearchCon>();
+    orgGet(
+        OrgRoutes::kCheckRelated, params,
+        [me](const kit::Value& reply) {
+            MyMBProgressHUD::hidden();
+            if (orgErrorOf(reply) != 0) {
+                HUD::showToast(me, orgMessageOf(reply).value_or("搜索数据载入失败"));
+                return;
+            }
+            me->model = SchoolSearchDataModel::listFromArray(reply["data"]);
+            me->searchData.clear();
+            for (const auto& entry : me->model) {
+                me->searchData.push_back(entry->name.value_or("") + entry->number.value_or(""));
+            }
+            me->naviBar->searchTextField->becomeFirstResponder();
+        },
+        [me](const kit::Error&) {
+            MyMBProgressHUD::hidden();
+            HUD::showToast(me, std::string("搜索数据载入失败"));
+        });
+}
+
+void SchoolOrgQuickSearchCon::searchTextFieldText(const std::string& text) {
+    tempData.clear();
+    tempClubIds.clear();
+    if (!text.empty()) {
+        for (std::size_t i = 0; i < searchData.size() && i < model.size(); ++i) {
+            if (searchData[i].find(text) != std::string::npos) {
+                tempData.push_back(kit::format("%@(%@)", kit::Value(model[i]->name.value_or("")),
+                                               kit::Value(model[i]->number.value_or(""))));
+                tempClubIds.push_back(model[i]->clubId.value_or(""));
+            }
+        }
+    }
+    tableView->reloadData();
+}
+
+std::size_t SchoolOrgQuickSearchCon::numberOfRowsInSection(kit::TableView&, std::size_t) {
+    return tempData.size();
+}
+
+std::shared_ptr<kit::TableViewCell>
+SchoolOrgQuickSearchCon::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
+    auto cell = table.dequeueReusableCellWithIdentifier(kQuickSearchCellId);
+    if (!cell) {
+        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, kQuickSearchCellId);
+        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+    }
+    if (path.row < tempData.size()) {
+        orgFitLabel(cell->textLabel());
+        cell->textLabel()->setText(tempData[path.row]);
+    }
+    return cell;
+}
+
+void SchoolOrgQuickSearchCon::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    if (path.row < tempClubIds.size()) {
+        openClubPage(sharedAs<SchoolOrgQuickSearchCon>(), tempClubIds[path.row]);
+    }
+}
+
+// ---- All clubs ---------------------------------------------------------------------------------
+
+void SchoolOrgAndCmtMoreController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    hidesBottomBarWhenPushed = true;
+    view()->setBackgroundColor(orgGradient(kit::Rect(0, 0, orgScreenWidth(), 64)));
+    auto self = sharedAs<SchoolOrgAndCmtMoreController>();
+    std::weak_ptr<SchoolOrgAndCmtMoreController> weak = self;
+    searchView = NaviBar::naviBar();
+    searchView->searchType = 1;
+    searchView->backAction = [weak] {
+        if (auto me = weak.lock(); me && me->navigationController()) {
+            me->navigationController()->popViewController(true);
+        }
+    };
+    searchView->textFiledAction = [weak] {
+        if (auto me = weak.lock()) {
+            orgPush(me, kit::create<SchoolOrgQuickSearchCon>());
+        }
+    };
+    filterBuuton =
+        kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(orgScreenWidth() - 62, 28, 54, 28));
+    filterBuuton->setTitle(std::string("扫一扫"));
+    filterBuuton->titleLabel()->setFont(kit::Font::systemFont(13));
+    filterBuuton->setTitleColor(orgHex("#32CBBA"));
+    filterBuuton->setBackgroundColor(kit::Color::whiteColor());
+    filterBuuton->layer.cornerRadius = 4;
+    filterBuuton->setClipsToBounds(true);
+    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->configScanButton();
+            orgPush(me, kit::create<OrgMoreScanController>());
+        }
+    });
+    searchView->addSubview(filterBuuton);
+    searchView->searchView->setFrame(kit::Rect(50, 27, orgScreenWidth() - 122, 30));
+    tableView = kit::create<kit::RefreshTableView>(kit::Rect(0, 64, orgScreenWidth(), orgScreenHeight() - 64),
+                                                   kit::TableViewStyle::Plain);
+    tableView->setBackgroundColor(orgHex("#E7E7E7"));
+    tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    view()->addSubview(tableView);
+    view()->addSubview(searchView);
+
+    PagedListSpec spec;
+    spec.route = OrgRoutes::kClubList;
+    if (auto school = orgStored("userSchoolId")) {
+        spec.fixedParams.set("schoolId", kit::Value(*school));
+    }
+    spec.rowsPath = {"data"};
+    spec.endRule = PagedEnd::ShortPage;
+    spec.firstPage = 1;
+    spec.sendFirstPage = true;
+    spec.pageSize = kListPageRows;
+    spec.idKey = "id";
+    list_ = kit::create<PagedList>(spec);
+    list_->send = [](const std::string& url, const kit::Value& params, PagedListSuccess success,
+                     PagedListFailure failure) {
+        OriginizationWebTool::Org_GetRequest(url, params, std::move(success),
+                                             [failure](const kit::Error&) { failure(); });
+    };
+    bindOrgList(list_, tableView, [weak](bool empty) {
+        if (auto me = weak.lock()) {
+            empty ? HUD::showBGLoadEmptyWithMessage(me, std::string(kEmpty)) : HUD::hideBGLoading(me);
+            if (empty) {
+                me->view()->bringSubviewToFront(me->searchView);
+            }
+        }
+    });
+    list_->view.online = [weak] {
+        auto me = weak.lock();
+        return me && me->isConnectNet(false);
+    };
+    tableView->refreshingBlock = [weak] {
+        kit::dispatch::main([weak] {
+            if (auto me = weak.lock()) {
+                me->list_->loadFirst(false);
+            }
+        });
+    };
+    tableView->loadMoreBlock = [weak] {
+        kit::dispatch::main([weak] {
+            if (auto me = weak.lock()) {
+                me->list_->loadMore();
+            }
+        });
+    };
+    configScanButton();
+    list_->loadFirst(true);
+}
+
+void SchoolOrgAndCmtMoreController::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    configScanButton();
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(true, false);
+    }
+}
+
+void SchoolOrgAndCmtMoreController::configScanButton() {
+    if (filterBuuton) {
+        filterBuuton->setHidden(orgStoredInteger("userVisible") == 0);
+    }
+}
+
+void SchoolOrgAndCmtMoreController::hintCancelBtnAction() {
+    isCancelBtnClicked = true;
+    tableView->reloadData();
+}
+
+std::size_t SchoolOrgAndCmtMoreController::numberOfRowsInSection(kit::TableView&, std::size_t) {
+    return list_ ? list_->rows().size() : 0;
+}
+
+std::shared_ptr<kit::TableViewCell>
+SchoolOrgAndCmtMoreController::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
+    if (!list_ || path.row >= list_->rows().size()) {
+        return nullptr;
+    }
+    auto cell =
+        std::dynamic_pointer_cast<SearchCell>(table.dequeueReusableCellWithIdentifier(kAllClubsCellId));
+    if (!cell) {
+        cell = kit::create<SearchCell>(kit::TableViewCellStyle::Default, kAllClubsCellId);
+    }
+    cell->setSearchModel(SchoolOrgSearchResultModel::fromDictionary(list_->rows()[path.row]));
+    return cell;
+}
+
+std::optional<double> SchoolOrgAndCmtMoreController::heightForRowAtIndexPath(kit::TableView&,
+                                                                             const kit::IndexPath&) {
+    return 95.0;
+}
+
+std::optional<double> SchoolOrgAndCmtMoreController::heightForHeaderInSection(kit::TableView&, std::size_t) {
+    return !isCancelBtnClicked && orgStoredInteger("userVisible") != 0 ? 17.0 : 0.0;
+}
+
+std::shared_ptr<kit::View> SchoolOrgAndCmtMoreController::viewForHeaderInSection(kit::TableView&,
+                                                                                 std::size_t) {
+    if (isCancelBtnClicked || orgStoredInteger("userVisible") == 0) {
+        return nullptr;
+    }
+    auto hint = TableViewTopHintView::tableViewTopHintView();
+    hint->setFrame(kit::Rect(0, 0, orgScreenWidth(), 17));
+    if (auto label = hint->hintLabel.lock()) {
+        label->setText(std::string(kHint));
+    }
+    hint->delegate =
+        std::static_pointer_cast<TableViewTopHintViewDelegate>(sharedAs<SchoolOrgAndCmtMoreController>());
+    return hint;
+}
+
+void SchoolOrgAndCmtMoreController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    if (list_ && path.row < list_->rows().size()) {
+        openClubPage(sharedAs<SchoolOrgAndCmtMoreController>(), list_->rows()[path.row]["id"].stringValue());
+    }
+}
+
+// ---- Latest activities -------------------------------------------------------------------------
+
+LatestActivityListView::LatestActivityListView(int type, const kit::Rect& frame)
+    : kit::View(frame), type_(type) {}
+
+void LatestActivityListView::didCreate() {
+    kit::View::didCreate();
+    setBackgroundColor(orgHex("#E7E7E7"));
+    tableView = kit::create<kit::RefreshTableView>(bounds(), kit::TableViewStyle::Plain);
+    tableView->setBackgroundColor(orgHex("#E7E7E7"));
+    tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    auto self = sharedAs<LatestActivityListView>();
+    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    addSubview(tableView);
+    emptyHint_ = EmptyHintView::emptyHintView();
+    emptyHint_->setHidden(true);
+    addSubview(emptyHint_);
+
+    PagedListSpec spec;
+    spec.route = OrgRoutes::kInfoActList;
+    if (auto school = orgStored("userSchoolId")) {
+        spec.fixedParams.set("schoolId", kit::Value(*school));
+    }
+    if (auto user = orgStored("userIdNumber")) {
+        spec.fixedParams.set("userId", kit::Value(*user));
+    }
+    spec.fixedParams.set("type", kit::Value(type_));
+    spec.rowsPath = {"data"};
+    spec.endRule = PagedEnd::ShortPage;
+    spec.sendFirstPage = true;
+    spec.pageSize = kListPageRows;
+    spec.idKey = "activityId";
+    list_ = kit::create<PagedList>(spec);
+    list_->send = [](const std::string& url, const kit::Value& params, PagedListSuccess success,
+                     PagedListFailure failure) {
+        OriginizationWebTool::Org_GetRequest(url, params, std::move(success),
+                                             [failure](const kit::Error&) { failure(); });
+    };
+    std::weak_ptr<LatestActivityListView> weak = self;
+    bindOrgList(list_, tableView, [weak](bool empty) {
+        if (auto me = weak.lock()) {
+            me->emptyHint_->setHidden(!empty);
+        }
+    });
+    tableView->refreshingBlock = [weak] {
+        kit::dispatch::main([weak] {
+            if (auto me = weak.lock()) {
+                me->loadCellData();
+            }
+        });
+    };
+    tableView->loadMoreBlock = [weak] {
+        kit::dispatch::main([weak] {
+            if (auto me = weak.lock()) {
+                me->list_->loadMore();
+            }
+        });
+    };
+}
+
+void LatestActivityListView::layoutSubviews() {
+    kit::View::layoutSubviews();
+    tableView->setFrame(bounds());
+    emptyHint_->setFrame(kit::Rect((orgScreenWidth() - 140) / 2, (bounds().height() - 60) / 2, 140, 60));
+}
+
+void LatestActivityListView::loadCellData() {
+    list_->loadFirst(false);
+}
+
+std::size_t LatestActivityListView::numberOfRowsInSection(kit::TableView&, std::size_t) {
+    return list_->rows().size();
+}
+
+std::shared_ptr<kit::TableViewCell>
+LatestActivityListView::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
+    const char* identifier = type_ == 1 ? "AllTableViewCellId" : "MyTableViewCellId";
+    auto cell =
+        std::dynamic_pointer_cast<LatestNewsCell>(table.dequeueReusableCellWithIdentifier(identifier));
+    if (!cell) {
+        cell = kit::create<LatestNewsCell>(kit::TableViewCellStyle::Default, identifier);
+    }
+    if (path.row < list_->rows().size()) {
+        cell->topSpace = 5;
+        cell->setLatestNewsModel(SchoolOrgLatestNewsModel::fromDictionary(list_->rows()[path.row]));
+    }
+    return cell;
+}
+
+std::optional<double> LatestActivityListView::heightForRowAtIndexPath(kit::TableView&,
+                                                                      const kit::IndexPath&) {
+    return 174.0;
+}
+
+void LatestActivityListView::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    if (path.row < list_->rows().size()) {
+        orgOpenActivityPage(orgScreenOf(sharedAs<kit::View>()),
+                            list_->rows()[path.row]["activityId"].stringValue());
+    }
+}
+
+void SchoolOrgLatestMoreNoramlCon::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    hidesBottomBarWhenPushed = true;
+    allTableView = kit::create<LatestActivityListView>(1, view()->bounds());
+    allTableView->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
+    view()->addSubview(allTableView);
+    allTableView->tableView->beginRefreshing();
+}
+
+void SchoolOrgLatestMoreNoramlCon::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    hidesBottomBarWhenPushed = true;
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, false);
+    }
+}
+
+void SchoolOrgLatestMoreController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    hidesBottomBarWhenPushed = true;
+    automaticallyAdjustsScrollViewInsets = false;
+    const double width = orgScreenWidth();
+    const double height = orgScreenHeight() - 64;
+    auto bar = kit::create<kit::View>(kit::Rect(0, 0, width, 64));
+    bar->setBackgroundColor(orgGradient(bar->bounds()));
+    std::weak_ptr<SchoolOrgLatestMoreController> weak = sharedAs<SchoolOrgLatestMoreController>();
+    auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 20, 44, 44));
+    back->setImage(kit::Image::named(kBackImage));
+    back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock(); me && me->navigationController()) {
+            me->navigationController()->popViewController(true);
+        }
+    });
+    bar->addSubview(back);
+    const char* titles[] = {"全部社团", "我的社团"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto tab = kit::create<kit::Button>(
+            kit::ButtonType::Custom, kit::Rect(width / 2 - 100 + 100 * static_cast<double>(i), 20, 100, 40));
+        tab->setTitle(std::string(titles[i]));
+        tab->titleLabel()->setFont(kit::Font::systemFont(15));
+        tab->setTitleColor(kit::Color::whiteColor());
+        tab->tag = static_cast<int>(i);
+        tab->addTarget(kit::ControlEventTouchUpInside, [weak, i](kit::Control&) {
+            if (auto me = weak.lock()) {
+                me->buttonBarClicked(i);
+            }
+        });
+        bar->addSubview(tab);
+        tabs.push_back(tab);
+    }
+    indicator = kit::create<kit::View>(kit::Rect(width / 2 - 70, 60, 40, 2));
+    indicator->setBackgroundColor(kit::Color::whiteColor());
+    bar->addSubview(indicator);
+    contentView = kit::create<kit::ScrollView>(kit::Rect(0, 64, width, height));
+    contentView->setContentSize(kit::Size(2 * width, height));
+    contentView->pagingEnabled = true;
+    contentView->setBackgroundColor(kit::Color::grayColor());
+    contentView->setDelegate(
+        std::static_pointer_cast<kit::ScrollViewDelegate>(sharedAs<SchoolOrgLatestMoreController>()));
+    view()->addSubview(contentView);
+    view()->addSubview(bar);
+    allTableView = kit::create<LatestActivityListView>(1, kit::Rect(0, 0, width, height));
+    showPage(0);
+}
+
+void SchoolOrgLatestMoreController::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    hidesBottomBarWhenPushed = true;
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(true, false);
+    }
+}
+
+void SchoolOrgLatestMoreController::buttonBarClicked(std::size_t tag) {
+    if (tag >= tabs.size()) {
+        return;
+    }
+    auto line = indicator;
+    const double centre = tabs[tag]->center().x;
+    kit::View::animate(0.25, [line, centre] { line->setCenter(kit::Point(centre, line->center().y)); });
+    contentView->setContentOffset(kit::Point(static_cast<double>(tag) * contentView->bounds().width(), 0),
+                                  false);
+    showPage(tag);
+}
+
+void SchoolOrgLatestMoreController::showPage(std::size_t page) {
+    const double width = contentView->bounds().width();
+    const double height = contentView->bounds().height();
+    std::shared_ptr<LatestActivityListView> list;
+    if (page == 0) {
+        list = allTableView;
+    } else {
+        if (!myTableView) {
+            myTableView = kit::create<LatestActivityListView>(2, kit::Rect(width, 0, width, height));
+        }
+        list = myTableView;
+    }
+    list->setFrame(kit::Rect(static_cast<double>(page) * width, 0, width, height));
+    contentView->addSubview(list);
+    list->tableView->beginRefreshing();
+}
+
+void SchoolOrgLatestMoreController::scrollViewDidEndDecelerating(kit::ScrollView& scrollView) {
+    const double width = scrollView.bounds().width();
+    buttonBarClicked(width > 0 && scrollView.contentOffset().x / width >= 1 ? 1 : 0);
+}
+
+} // namespace pellak

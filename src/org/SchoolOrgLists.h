@@ -1,0 +1,153 @@
+#pragma once
+// The clubs' list screens: the quick search (the school's clubs filtered on the device as the name
+// is typed), the all-clubs list with its scan button, and the latest club activities on one page
+// (SchoolOrgLatestMoreNoramlCon) or on two (all clubs, my clubs: SchoolOrgLatestMoreController).
+
+#include "base/BSViewController.h"
+#include "kit/ui/RefreshTableView.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/TableViewCell.h"
+#include "widgets/RatingBar.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Button;
+class ImageView;
+class Label;
+class TextField;
+} // namespace kit
+
+namespace pellak {
+
+class EmptyHintView;
+class NaviBar;
+class PagedList;
+struct SchoolOrgLatestNewsModel;
+struct SchoolOrgSearchResultModel;
+struct SchoolSearchDataModel;
+
+// A row of the all-clubs list.
+class SearchCell : public kit::TableViewCell {
+public:
+    using kit::TableViewCell::TableViewCell;
+    void didCreate() override;
+    void layoutSubviews() override;
+    void setSearchModel(const std::shared_ptr<SchoolOrgSearchResultModel>& record);
+    std::shared_ptr<kit::View> topView;
+    std::shared_ptr<kit::Label> userName;
+    std::shared_ptr<kit::Label> realName;
+    std::shared_ptr<kit::Label> userSpecialty;
+    std::shared_ptr<kit::Label> userApplyTime;
+    std::shared_ptr<kit::ImageView> userHeadView;
+    std::shared_ptr<kit::Label> orgType;
+};
+
+class SchoolOrgQuickSearchCon : public BSViewController,
+                                public kit::TableViewDataSource,
+                                public kit::TableViewDelegate {
+public:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    std::shared_ptr<NaviBar> naviBar;
+    std::shared_ptr<kit::TableView> tableView;
+    std::vector<std::shared_ptr<SchoolSearchDataModel>> model;
+    std::vector<std::string> searchData;
+    // The matching entries' display texts, and the club each row opens (rows map to clubs by position).
+    std::vector<std::string> tempData;
+    std::vector<std::string> tempClubIds;
+
+    void loadSuggestions();
+    void searchTextFieldText(const std::string& text);
+
+    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+};
+
+class SchoolOrgAndCmtMoreController : public BSViewController,
+                                      public kit::TableViewDataSource,
+                                      public kit::TableViewDelegate,
+                                      public TableViewTopHintViewDelegate {
+public:
+    static constexpr const char* kHint = "直接打开扫一扫, 扫描社团二维码投递简历报名";
+    static constexpr const char* kEmpty = "对不起，暂无信息显示";
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    std::string clubId;
+    bool isCancelBtnClicked = false;
+    std::shared_ptr<NaviBar> searchView;
+    std::shared_ptr<kit::Button> filterBuuton;
+    std::shared_ptr<kit::RefreshTableView> tableView;
+    const std::shared_ptr<PagedList>& list() const { return list_; }
+
+    void configScanButton();
+    void hintCancelBtnAction() override;
+
+    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+    std::optional<double> heightForHeaderInSection(kit::TableView&, std::size_t) override;
+    std::shared_ptr<kit::View> viewForHeaderInSection(kit::TableView&, std::size_t) override;
+    void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+
+private:
+    std::shared_ptr<PagedList> list_;
+};
+
+// One list of latest club activities: type 1 all clubs, 2 the user's clubs.
+class LatestActivityListView : public kit::View,
+                               public kit::TableViewDataSource,
+                               public kit::TableViewDelegate {
+public:
+    LatestActivityListView(int type, const kit::Rect& frame);
+    void didCreate() override;
+    void layoutSubviews() override;
+
+    std::shared_ptr<kit::RefreshTableView> tableView;
+    const std::shared_ptr<PagedList>& list() const { return list_; }
+    void loadCellData();
+
+    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+    void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+
+private:
+    int type_;
+    std::shared_ptr<PagedList> list_;
+    std::shared_ptr<EmptyHintView> emptyHint_;
+};
+
+class SchoolOrgLatestMoreNoramlCon : public BSViewController {
+public:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    std::shared_ptr<LatestActivityListView> allTableView;
+};
+
+class SchoolOrgLatestMoreController : public BSViewController, public kit::ScrollViewDelegate {
+public:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    std::shared_ptr<kit::ScrollView> contentView;
+    std::shared_ptr<LatestActivityListView> allTableView;
+    std::shared_ptr<LatestActivityListView> myTableView;
+    std::vector<std::shared_ptr<kit::Button>> tabs;
+    std::shared_ptr<kit::View> indicator;
+
+    void buttonBarClicked(std::size_t tag);
+    void showPage(std::size_t page);
+    void scrollViewDidEndDecelerating(kit::ScrollView& scrollView) override;
+};
+
+} // namespace pellak

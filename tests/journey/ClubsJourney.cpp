@@ -1,0 +1,119 @@
+// The seeded student and the clubs, through the screens only: the organisations tile of the home
+// screen, the quick search, a club's page and the viewer of one of its photo posts, an application
+// with two labels, and, from the all-clubs list, another club's code held to the camera and
+// applied to after confirming the club it names. Every screen passed is saved as a picture.
+
+#include "Steps.h"
+
+#include "kit/graphics/QR.h"
+#include "kit/services/Camera.h"
+
+#include <gtest/gtest.h>
+
+namespace pellak::testing {
+namespace {
+
+using kit::testing::describeScreen;
+using kit::testing::isDrawn;
+using kit::testing::isDrawnPart;
+
+constexpr const char* kApply = "yardmesh/ClubOrganization/ClubApply";
+
+class ClubsJourney : public WalkJourney {
+protected:
+    void SetUp() override {
+        WalkJourney::SetUp();
+        journey = "clubs";
+    }
+    void TearDown() override {
+        kit::Camera::reset();
+        WalkJourney::TearDown();
+    }
+    std::size_t applications() const {
+        std::size_t count = 0;
+        for (const auto& request : standIn.requests()) {
+            count += request.route == kApply ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(ClubsJourney, TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother) {
+    launch();
+    skipGuide();
+    logIn("13800000001", "xuesheng123");
+
+    // The organisations tile: banner, top clubs, the student's clubs, the latest activities.
+    ASSERT_TRUE(tapOn("社团组织"));
+    ASSERT_TRUE(waitDrawn("最新动态")) << describeScreen();
+    EXPECT_TRUE(isDrawn("青年志愿者协会"));
+    EXPECT_TRUE(isDrawn("我加入的"));
+    pass("main-page");
+
+    // The quick search finds a club by part of its name.
+    ASSERT_TRUE(tapOn("搜索社团"));
+    ASSERT_TRUE(kit::testing::tapField("搜索社团"));
+    ASSERT_TRUE(kit::testing::type("话剧"));
+    settle();
+    ASSERT_TRUE(waitDrawn("话剧社(10504)")) << describeScreen();
+    pass("quick-search");
+    ASSERT_TRUE(tapOn("话剧社(10504)"));
+
+    // The club's page and its photo posts by year; a picture opens the post's viewer.
+    ASSERT_TRUE(waitDrawn("社团ID:10504")) << describeScreen();
+    const std::string post = "原创话剧《归途》第一次联排，大家状态都很棒！";
+    ASSERT_TRUE(waitDrawn(post)) << describeScreen();
+    EXPECT_TRUE(isDrawn("申请加入"));
+    EXPECT_TRUE(isDrawn("2026"));
+    pass("club-page");
+    // The second picture of the post, drawn under its text.
+    ASSERT_TRUE(kit::testing::tapNear(post, -23, 64));
+    settle();
+    ASSERT_TRUE(waitDrawn("12月1日 20:00")) << describeScreen();
+    EXPECT_TRUE(isDrawn("2/3"));
+    EXPECT_FALSE(isDrawn("删除"));
+    pass("photo-viewer");
+    ASSERT_TRUE(goBack());
+    ASSERT_FALSE(isDrawn("12月1日 20:00"));
+
+    // Applying with two labels, lit in this order.
+    ASSERT_TRUE(tapOn("申请加入"));
+    ASSERT_TRUE(waitDrawn("有表演经验")) << describeScreen();
+    ASSERT_TRUE(tapOn("会写剧本"));
+    ASSERT_TRUE(tapOn("有表演经验"));
+    pass("labels");
+    ASSERT_TRUE(tapOn("确认"));
+    ASSERT_TRUE(waitDrawn("已申请")) << describeScreen();
+    EXPECT_TRUE(received(kApply, "labels", "608,607"));
+    EXPECT_TRUE(received(kApply, "clubId", "504"));
+    pass("applied");
+
+    // Back to the main page, to all the clubs and their scanner.
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(waitDrawn("最新动态")) << describeScreen();
+    ASSERT_TRUE(tapOn("更多"));
+    ASSERT_TRUE(waitDrawn("扫一扫")) << describeScreen();
+    EXPECT_TRUE(isDrawn("(0人)") || isDrawnPart("人)"));
+    pass("all-clubs");
+
+    // Another club's code held to the camera: the club is named and nothing is sent before the
+    // student confirms.
+    auto code = kit::qr::generateWithSide(R"({"id": 507})", 300);
+    ASSERT_TRUE(code);
+    kit::Camera::shared().setSource([code] { return code; });
+    ASSERT_TRUE(tapOn("扫一扫"));
+    ASSERT_TRUE(waitDrawn("确认")) << describeScreen();
+    EXPECT_TRUE(isDrawnPart("街舞社"));
+    EXPECT_EQ(applications(), 1U);
+    pass("scan-confirm");
+    ASSERT_TRUE(tapOn("确认"));
+    settle();
+    EXPECT_EQ(applications(), 2U);
+    EXPECT_TRUE(received(kApply, "clubId", "507"));
+    ASSERT_TRUE(waitDrawn("扫一扫")) << describeScreen();
+    pass("scanned");
+}
+
+} // namespace
+} // namespace pellak::testing

@@ -1,0 +1,410 @@
+// The club screens over the stand-in: a club's page for each role, joining with labels, in one
+// step and by a club's code (good and hostile codes), the photo tab's year groups, the all-clubs
+// list's paging, the quick search, and the stand-in refusing changes by anyone but the club's
+// officers.
+
+#include "support/StandIn.h"
+
+#include "kit/foundation/Json.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/QR.h"
+#include "kit/services/Camera.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Window.h"
+#include "net/NetworkObject.h"
+#include "net/Object+PortAPI.h"
+#include "org/OrgCommon.h"
+#include "org/OrgDetailController.h"
+#include "org/OrgModels.h"
+#include "org/OrgMoreScanController.h"
+#include "org/OrgScreens.h"
+#include "org/SchoolOrgController.h"
+#include "org/SchoolOrgLists.h"
+#include "widgets/ImageView+WebCache.h"
+#include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pellak {
+namespace {
+
+class OrgScreens : public kit::testing::StandInTest {
+protected:
+    void SetUp() override {
+        kit::testing::StandInTest::SetUp();
+        NetworkObject::reset();
+        MyMBProgressHUD::reset();
+        registerOrgScreens();
+        root = kit::create<kit::ViewController>();
+        navigation = kit::create<kit::NavigationController>(root);
+        window = kit::create<kit::Window>();
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        kit::testing::runUntilIdle();
+    }
+    void TearDown() override {
+        settle();
+        kit::Camera::reset();
+        if (window) {
+            for (const auto& view : kit::testing::findViews(window, [](const kit::View&) { return true; })) {
+                WebCache::cancelImageLoad(view);
+            }
+            window->setRootViewController(nullptr);
+        }
+        MyMBProgressHUD::reset();
+        window.reset();
+        kit::Application::reset();
+        kit::testing::StandInTest::TearDown();
+    }
+
+    void signIn(const char* phone, const char* password) {
+        bool done = false;
+        PortAPI::login(
+            *root, std::string(phone), std::string(password), [&] { done = true; },
+            [&](const PortAPI::Failure& failure) {
+                ADD_FAILURE() << failure.text();
+                done = true;
+            });
+        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+        kit::testing::runUntilIdle();
+    }
+    void officer() { signIn("13800000003", "ganbu123"); }
+    void student() { signIn("13800000001", "xuesheng123"); }
+
+    template <class T> std::shared_ptr<T> push(std::shared_ptr<T> screen) {
+        navigation->pushViewController(screen, false);
+        kit::testing::runUntilIdle();
+        kit::testing::advance(1);
+        settle();
+        return screen;
+    }
+    std::shared_ptr<OrgDetailController> club(const std::string& id) {
+        auto page = kit::create<OrgDetailController>();
+        page->clubId = id;
+        push(page);
+        EXPECT_TRUE(waitFor([&] { return page->model() != nullptr; }));
+        settle();
+        return page;
+    }
+    void settle() {
+        kit::testing::runUntil([] { return !MyMBProgressHUD::isShow(); }, 20);
+        for (int i = 0; i < 3; ++i) {
+            kit::testing::runUntilIdle();
+            kit::testing::advance(1);
+        }
+        kit::testing::runUntil([] { return !MyMBProgressHUD::isShow(); }, 20);
+        kit::testing::runUntilIdle();
+    }
+    bool waitFor(const std::function<bool()>& done) { return kit::testing::runUntil(done, 20); }
+    std::vector<standin::RecordedRequest> requests(const std::string& route) const {
+        std::vector<standin::RecordedRequest> found;
+        for (const auto& request : standIn.requests()) {
+            if (request.route.find(route) != std::string::npos) {
+                found.push_back(request);
+            }
+        }
+        return found;
+    }
+    std::vector<std::string> toasts() {
+        kit::testing::advance(10);
+        return kit::testing::toastHistory();
+    }
+    bool toasted(const std::string& text) {
+        const auto all = toasts();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+
+    std::shared_ptr<kit::ViewController> root;
+    std::shared_ptr<kit::NavigationController> navigation;
+    std::shared_ptr<kit::Window> window;
+};
+
+TEST_F(OrgScreens, AClubsPageOffersWhatTheViewersRoleInThatClubAllows) {
+    officer();
+    // The head of 501: cover change, head picture, name editing and applicant management.
+    auto head = club("501");
+    EXPECT_EQ(head->model()->orgRole(), OrgRole::Head);
+    EXPECT_FALSE(head->topView->changePicBtn->isHidden());
+    EXPECT_EQ(head->topView->changePicBtn->titleForState(kit::ControlStateNormal),
+              OrgDetailTopView::kChangeCoverTitle);
+    EXPECT_FALSE(head->topView->editNameBtn->isHidden());
+    EXPECT_FALSE(head->topView->applyManageBtn->isHidden());
+    // The count of applicants waiting, when there are any.
+    const std::string pending = head->model()->pending.value_or("0");
+    EXPECT_EQ(head->topView->applyManageBtn->titleForState(kit::ControlStateNormal),
+              pending == "0" ? std::string("申请人管理") : "申请人管理(" + pending + ")");
+    EXPECT_FALSE(head->publishBtn->isHidden());
+    head->buttonBarClicked(1);
+    EXPECT_TRUE(head->publishBtn->isHidden());
+    head->buttonBarClicked(0);
+    EXPECT_FALSE(head->publishBtn->isHidden());
+
+    // A lower officer of 502 may not rename it; the page loaded last does not lend its rights.
+    auto lower = club("502");
+    EXPECT_EQ(lower->model()->orgRole(), OrgRole::Officer);
+    EXPECT_TRUE(lower->topView->editNameBtn->isHidden());
+    EXPECT_FALSE(lower->topView->applyManageBtn->isHidden());
+
+    // An outsider of a recruiting club may apply; nothing of an officer's shows.
+    auto outsider = club("506");
+    EXPECT_EQ(outsider->topView->changePicBtn->titleForState(kit::ControlStateNormal),
+              OrgDetailTopView::kApplyTitle);
+    EXPECT_TRUE(outsider->topView->applyManageBtn->isHidden());
+    EXPECT_TRUE(outsider->topView->editHeaderImageBtn->isHidden());
+    EXPECT_TRUE(outsider->publishBtn->isHidden());
+    EXPECT_FALSE(outsider->topView->queryCodeBtn->isHidden());
+    // Officer actions asked of an outsider's page do nothing.
+    outsider->editHeaderImageBtnAction();
+    outsider->applyManageBtnAction("2");
+    settle();
+    EXPECT_EQ(navigation->topViewController(), outsider);
+
+    // A club that does not recruit: no application and no code.
+    auto closed = club("512");
+    EXPECT_TRUE(closed->topView->changePicBtn->isHidden());
+    EXPECT_TRUE(closed->topView->queryCodeBtn->isHidden());
+}
+
+TEST_F(OrgScreens, AStudentAppliesWithTwoLabelsInTheOrderLit) {
+    student();
+    auto page = club("504");
+    ASSERT_EQ(page->labelModel().size(), 2U);
+    ASSERT_TRUE(kit::testing::tap(page->topView->changePicBtn));
+    settle();
+    auto chooser =
+        std::dynamic_pointer_cast<OrgDetailApplyLabelChoseController>(navigation->topViewController());
+    ASSERT_TRUE(chooser);
+    ASSERT_TRUE(waitFor([&] { return chooser->labelView->labelModel.size() == 2; }));
+    settle();
+    auto second = kit::testing::findButton(chooser->view(), "会写剧本");
+    auto first = kit::testing::findButton(chooser->view(), "有表演经验");
+    ASSERT_TRUE(first && second);
+    ASSERT_TRUE(kit::testing::tap(second));
+    ASSERT_TRUE(kit::testing::tap(first));
+    ASSERT_TRUE(kit::testing::tap(first));
+    ASSERT_TRUE(kit::testing::tap(first));
+    const std::string secondId = chooser->labelView->labelModel[1]->labelId.value_or("");
+    const std::string firstId = chooser->labelView->labelModel[0]->labelId.value_or("");
+    EXPECT_EQ(chooser->labelView->selectedLabels, (std::vector<std::string>{secondId, firstId}));
+    ASSERT_TRUE(kit::testing::tap(chooser->labelView->confirmBtn));
+    settle();
+    ASSERT_TRUE(waitFor([&] { return requests("ClubApply").size() == 1; }));
+    settle();
+    const auto sent = requests("ClubApply");
+    EXPECT_EQ(sent[0].field("labels"), secondId + "," + firstId);
+    EXPECT_EQ(navigation->topViewController(), page);
+    ASSERT_TRUE(waitFor([&] { return page->model()->isjoined == "1"; }));
+    settle();
+    EXPECT_EQ(page->topView->changePicBtn->titleForState(kit::ControlStateNormal),
+              OrgDetailTopView::kAppliedTitle);
+    // "已申请" sends nothing more.
+    ASSERT_TRUE(kit::testing::tap(page->topView->changePicBtn));
+    settle();
+    EXPECT_EQ(requests("ClubApply").size(), 1U);
+}
+
+TEST_F(OrgScreens, ASingleStageClubAppliesAtOnceAndARefusalSaysSo) {
+    student();
+    auto page = club("506");
+    ASSERT_TRUE(kit::testing::tap(page->topView->changePicBtn));
+    ASSERT_TRUE(waitFor([&] { return requests("ClubApply").size() == 1; }));
+    settle();
+    EXPECT_TRUE(waitFor([&] { return toasted("申请成功"); }));
+    ASSERT_TRUE(waitFor([&] { return page->model()->isjoined == "1"; }));
+    // A second application of the same student is refused by the server.
+    auto again = club("506");
+    again->topView->changePicBtn->setTitle(std::string(OrgDetailTopView::kApplyTitle));
+    ASSERT_TRUE(kit::testing::tap(again->topView->changePicBtn));
+    ASSERT_TRUE(waitFor([&] { return requests("ClubApply").size() == 2; }));
+    settle();
+    EXPECT_TRUE(waitFor([&] { return toasted("申请失败"); }));
+}
+
+TEST_F(OrgScreens, ThePhotoTabGroupsPostsByYearAndMembersDeleteOnlyTheirOwn) {
+    student();
+    auto page = club("501");
+    auto tab = page->displayTableView;
+    ASSERT_TRUE(waitFor([&] { return tab->displayModel.size() == 6; }));
+    EXPECT_EQ(tab->sectionCount(), 4U);
+    EXPECT_EQ(tab->yearOfSection(1), "2026");
+    EXPECT_EQ(tab->yearOfSection(3), "2024");
+    EXPECT_EQ(tab->postsInSection(1).size(), 3U);
+    std::size_t own = 0;
+    for (const auto& post : tab->displayModel) {
+        own += tab->canDelete(*post) ? 1 : 0;
+    }
+    EXPECT_EQ(own, 1U);
+}
+
+TEST_F(OrgScreens, YearGroupsOutOfOrderOrMissingLeaveNoEmptyBand) {
+    auto tab = DisplayTableView::displayTableView();
+    tab->displayModel = OrgDetailDisplayModel::listFromArray(kit::json::parse(R"([
+        {"id": 1, "crsyear": 2, "year": "2025"}, {"id": 2, "crsyear": 1, "year": "2026"},
+        {"id": 3}, {"id": 4, "crsyear": 2, "year": "2025"}, {"id": 5, "crsyear": 9, "year": "2019"}])"));
+    EXPECT_EQ(tab->sectionCount(), 4U);
+    EXPECT_EQ(tab->postsInSection(0).size(), 1U);
+    EXPECT_EQ(tab->postsInSection(1).size(), 2U);
+    EXPECT_EQ(tab->yearOfSection(1), "2025");
+    EXPECT_EQ(tab->yearOfSection(3), "2019");
+    std::size_t shown = 0;
+    for (std::size_t section = 0; section < tab->sectionCount(); ++section) {
+        EXPECT_TRUE(section == 0 || !tab->postsInSection(section).empty());
+        shown += tab->postsInSection(section).size();
+    }
+    EXPECT_EQ(shown, 5U);
+    EXPECT_EQ(DisplayCell::caculateCellHeight(OrgDetailDisplayModel()), 93);
+    for (auto [count, height] : {std::pair{1, 243}, {3, 178}, {4, 263}, {9, 348}, {200, 93 + 85 * 67}}) {
+        OrgDetailDisplayModel post;
+        post.img.assign(static_cast<std::size_t>(count), "x");
+        EXPECT_EQ(DisplayCell::caculateCellHeight(post), height) << count;
+    }
+}
+
+TEST_F(OrgScreens, ScanningAppliesOnlyForAClubCodeTheStudentConfirms) {
+    student();
+    struct Case {
+        std::string code;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"not json", false},
+        {R"(["507"])", false},
+        {R"({"clubId": "507"})", false},
+        {R"({"id": {"x": 1}})", false},
+        {R"({"id": ""})", false},
+        {std::string(R"({"id": "507", "pad": ")") + std::string(5000, 'a') + "\"}", false},
+        {std::string("{\"id\": \"5\0"
+                     "07\"}",
+                     14),
+         false},
+        {R"({"id": 99999})", false},
+        {R"({"id": 507})", true},
+    };
+    auto scanner = push(kit::create<OrgMoreScanController>());
+    for (const auto& c : cases) {
+        scanner->didReadCode(c.code);
+        settle();
+        const auto alert = kit::testing::visibleAlert();
+        EXPECT_EQ(alert.has_value(), c.valid) << c.code;
+        if (!c.valid) {
+            EXPECT_TRUE(toasted(OrgMoreScanController::kInvalid)) << c.code;
+        }
+    }
+    EXPECT_TRUE(requests("ClubApply").empty());
+    ASSERT_TRUE(kit::testing::tapAlertButton("确认"));
+    settle();
+    ASSERT_TRUE(waitFor([&] { return requests("ClubApply").size() == 1; }));
+    settle();
+    EXPECT_EQ(requests("ClubApply")[0].field("clubId"), "507");
+    EXPECT_NE(navigation->topViewController(), scanner);
+
+    // A text id is the same club; cancelling sends nothing.
+    auto again = push(kit::create<OrgMoreScanController>());
+    again->didReadCode(R"({"id": "508"})");
+    settle();
+    ASSERT_TRUE(kit::testing::tapAlertButton("取消"));
+    settle();
+    EXPECT_EQ(requests("ClubApply").size(), 1U);
+}
+
+TEST_F(OrgScreens, TheCameraFindsAClubsCode) {
+    student();
+    auto picture = kit::qr::generateWithSide(R"({"id": "509"})", 300);
+    ASSERT_TRUE(picture);
+    kit::Camera::shared().setSource([picture] { return picture; });
+    auto scanner = push(kit::create<OrgMoreScanController>());
+    kit::testing::advance(1);
+    settle();
+    ASSERT_TRUE(kit::testing::visibleAlert());
+    EXPECT_NE(kit::testing::visibleAlert()->message.value_or("").find("学生会"), std::string::npos);
+}
+
+TEST_F(OrgScreens, TheAllClubsListPagesToItsEnd) {
+    student();
+    auto list = push(kit::create<SchoolOrgAndCmtMoreController>());
+    ASSERT_TRUE(waitFor([&] { return list->list()->loaded(); }));
+    EXPECT_EQ(list->list()->rows().size(), 10U);
+    EXPECT_FALSE(list->list()->atEnd());
+    list->list()->loadMore();
+    ASSERT_TRUE(waitFor([&] { return list->list()->atEnd(); }));
+    EXPECT_EQ(list->list()->rows().size(), 12U);
+    EXPECT_FALSE(list->filterBuuton->isHidden());
+    list->list()->loadMore();
+    settle();
+    EXPECT_EQ(requests("ClubList").size(), 2U);
+}
+
+TEST_F(OrgScreens, QuickSearchOpensTheClubOfTheRowTapped) {
+    student();
+    auto search = push(kit::create<SchoolOrgQuickSearchCon>());
+    ASSERT_TRUE(waitFor([&] { return search->model.size() == 12; }));
+    // Duplicate names still open their own club: rows map to clubs by position.
+    search->model = SchoolSearchDataModel::listFromArray(kit::json::parse(
+        R"([{"clubId": "501", "name": "Chess", "number": "12"}, {"clubId": "502", "name": "Chess", "number": "12"}])"));
+    search->searchData = {"Chess12", "Chess12"};
+    search->searchTextFieldText("ess1");
+    ASSERT_EQ(search->tempData, (std::vector<std::string>{"Chess(12)", "Chess(12)"}));
+    search->searchTextFieldText("chess");
+    EXPECT_TRUE(search->tempData.empty());
+    search->searchTextFieldText("ess1");
+    search->didSelectRowAtIndexPath(*search->tableView, kit::IndexPath{0, 0});
+    settle();
+    auto opened = std::dynamic_pointer_cast<OrgDetailController>(navigation->topViewController());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->clubId, "501");
+}
+
+TEST_F(OrgScreens, TheStandInRefusesClubChangesByAnyoneButItsOfficers) {
+    student();
+    struct Case {
+        const char* route;
+        kit::Dictionary params;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {OrgRoutes::kClubEdit, {{"clubId", kit::Value("502")}, {"image", kit::Value("x.png")}}, false},
+        {OrgRoutes::kClubActTop, {{"activityId", kit::Value("803")}}, false},
+        {OrgRoutes::kClubActDel, {{"activityId", kit::Value("803")}}, false},
+        {OrgRoutes::kElegantDel, {{"elegantId", kit::Value("701")}}, false},
+        {OrgRoutes::kClubApply, {{"clubId", kit::Value("507")}, {"userId", kit::Value("2")}}, false},
+        {OrgRoutes::kElegantDel, {{"elegantId", kit::Value("702")}}, true},
+    };
+    for (const auto& c : cases) {
+        bool done = false;
+        std::int64_t error = -2;
+        orgGet(
+            c.route, c.params,
+            [&](const kit::Value& reply) {
+                error = orgErrorOf(reply);
+                done = true;
+            },
+            [&](const kit::Error&) { done = true; });
+        ASSERT_TRUE(waitFor([&] { return done; })) << c.route;
+        EXPECT_EQ(error == 0, c.allowed) << c.route;
+    }
+}
+
+TEST_F(OrgScreens, TheMainPageShowsTheBannerTopClubsMyClubsAndLatestActivities) {
+    student();
+    auto page = push(kit::create<SchoolOrgController>());
+    ASSERT_TRUE(waitFor([&] { return !page->latestNewsModel.empty() && !page->joinedOrgModel.empty(); }));
+    settle();
+    EXPECT_EQ(page->topImageArray.size(), 2U);
+    EXPECT_TRUE(page->scrollingTopView->autoScrolls());
+    EXPECT_EQ(page->orgModel.size(), 5U);
+    EXPECT_EQ(page->joinedOrgModel.size(), 1U);
+    EXPECT_EQ(JoinedOrgCell::heightFor(12), 378);
+    EXPECT_EQ(JoinedOrgCell::heightFor(0), 126);
+    EXPECT_TRUE(kit::testing::findLabel(window, "最新动态"));
+}
+
+} // namespace
+} // namespace pellak
