@@ -122,8 +122,6 @@ inline const std::vector<std::string>& homeTiles() {
 // with its fix, add none for a fault that can be fixed now.
 // Home tiles whose page the seed names as a bare file, so that a tap opens nothing.
 inline const std::vector<std::string> kTilesWaitingForTheirPage = {};
-// The pay-password pad is an input view, which is not drawn yet where the keyboard would be.
-inline constexpr bool kPadWaitsToBeDrawn = true;
 
 inline bool waitingForItsPage(const std::string& tile) {
     for (const auto& waiting : kTilesWaitingForTheirPage) {

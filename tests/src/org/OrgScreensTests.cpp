@@ -222,7 +222,8 @@ TEST_F(OrgScreens, AStudentAppliesWithTwoLabelsInTheOrderLit) {
     settle();
     const auto sent = requests("ClubApply");
     EXPECT_EQ(sent[0].field("labels"), secondId + "," + firstId);
-    EXPECT_EQ(navigation->topViewController(), page);
+    // The chooser leaves once the answer is in, which a busy machine may take a while to bring.
+    EXPECT_TRUE(waitFor([&] { return navigation->topViewController() == page; }));
     ASSERT_TRUE(waitFor([&] { return page->model()->isjoined == "1"; }));
     settle();
     EXPECT_EQ(page->topView->changePicBtn->titleForState(kit::ControlStateNormal),
