@@ -49,6 +49,8 @@ struct AccountHooks {
     // Ends the session (the session keys and every per-user cache); the session's own logout
     // when empty.
     std::function<void()> extiLogin;
+    // Empties the circle's post cache (the clear-cache action).
+    std::function<void()> deleteAllCircle;
 };
 
 AccountHooks& accountHooks();

@@ -396,6 +396,9 @@ void UserSettingCon::clearTmpPics() {
 
 void UserSettingCon::clearOtherCache() {
     FindMainEntity::clearFindMainEntity();
+    if (const auto& deleteAllCircle = account::accountHooks().deleteAllCircle) {
+        deleteAllCircle();
+    }
 }
 
 void UserSettingCon::blackList() {

@@ -24,12 +24,6 @@ using K = PendingEntry::Kind;
 
 // clang-format off
 const std::array kPending = {
-    // 12: campus circle.
-    PendingEntry{K::Screen, "AlumniCircleController", 12, "校园圈"},
-    PendingEntry{K::Screen, "CircleDetailViewController", 12, "校园圈"},
-    PendingEntry{K::Screen, "CollectController", 12, "我的收藏"},
-    PendingEntry{K::Screen, "PublicOrderCon", 12, "分享订单"},
-    PendingEntry{K::Hook, "leftMenuHooks.deleteAllCircle", 12, ""},
     // 13: market and lost-and-found.
     PendingEntry{K::Screen, "MarketMainCon", 13, "跳蚤市场"},
     PendingEntry{K::Screen, "MarketDetailCon", 13, "跳蚤市场"},

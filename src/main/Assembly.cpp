@@ -5,6 +5,7 @@
 #include "account/WalletScreens.h"
 #include "activitymanage/ActivityScreens.h"
 #include "app/AppSetup.h"
+#include "circle/CircleScreens.h"
 #include "main/AppWebServices.h"
 #include "messages/MessageScreens.h"
 #include "org/OrgScreens.h"
@@ -23,6 +24,7 @@ const std::vector<Registration>& registrations() {
         {"timetable", registerTimetableScreens},
         {"activities and organiser tools", registerActivityScreens},
         {"messages", registerMessageScreens},
+        {"campus circle", registerCircleScreens},
         {"organisations", registerOrgScreens},
         {"organisation administration", registerOrgAdminScreens},
     };

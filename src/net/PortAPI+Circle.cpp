@@ -228,6 +228,15 @@ void likeRequest(kit::Object& sender, const OptionalText& userId, const Optional
                  const OptionalText& nickname, const OptionalText& headURL, const OptionalText& sex,
                  const OptionalText& organId, const OptionalText& organName, const OptionalText& circleId,
                  const OptionalText& circleRedisKey, std::optional<std::int64_t> likeorNot) {
+    likeRequest(sender, userId, schoolId, nickname, headURL, sex, organId, organName, circleId,
+                circleRedisKey, likeorNot, nullptr, nullptr);
+}
+
+void likeRequest(kit::Object& sender, const OptionalText& userId, const OptionalText& schoolId,
+                 const OptionalText& nickname, const OptionalText& headURL, const OptionalText& sex,
+                 const OptionalText& organId, const OptionalText& organName, const OptionalText& circleId,
+                 const OptionalText& circleRedisKey, std::optional<std::int64_t> likeorNot, DoneBlock success,
+                 FailedBlock failed) {
     const kit::Dictionary params{{"userId", textOrEmpty(userId)},
                                  {"schoolId", textOrEmpty(schoolId)},
                                  {"nickname", textOrEmpty(nickname)},
@@ -238,23 +247,43 @@ void likeRequest(kit::Object& sender, const OptionalText& userId, const Optional
                                  {"circleId", textOrEmpty(circleId)},
                                  {"circleRedisKey", textOrEmpty(circleRedisKey)},
                                  {"thumbed", kit::Value(likeorNot.value_or(0))}};
-    circleCall(sender, Transport::CookiesPOST, "thumbclick", kit::Value(params), {});
+    circleCall(sender, Transport::CookiesPOST, "thumbclick", kit::Value(params),
+               {handsMessage(failed),
+                [success](const kit::Value&) {
+                    if (success) {
+                        success();
+                    }
+                    return true;
+                },
+                [failed](const Failure& failure) { frame::fail(failed, frame::described(failure)); }});
 }
 
 void collectRequest(kit::Object& sender, const OptionalText& circleId, bool collectStatus) {
+    collectRequest(sender, circleId, collectStatus, nullptr, nullptr);
+}
+
+void collectRequest(kit::Object& sender, const OptionalText& circleId, bool collectStatus, DoneBlock success,
+                    FailedBlock failed) {
     const kit::Dictionary params = frame::fields({{"userId", storedUser()},
                                                   {"circleId", textOrEmpty(circleId)},
                                                   {"collected", kit::Value(collectStatus ? "1" : "0")}});
     circleCall(sender, Transport::CookiesPOST, "collect", kit::Value(params),
-               {[](const kit::Value& reply) {
+               {[failed](const kit::Value& reply) {
                     frame::hideIndicator();
                     frame::showReply(reply);
+                    frame::fail(failed, reply["message"]);
                 },
-                [](const kit::Value&) {
+                [success](const kit::Value&) {
                     frame::hideIndicator();
+                    if (success) {
+                        success();
+                    }
                     return true;
                 },
-                [](const Failure&) { frame::hideIndicator(); }});
+                [failed](const Failure& failure) {
+                    frame::hideIndicator();
+                    frame::fail(failed, frame::described(failure));
+                }});
 }
 
 void deleteMyCircle(kit::Object& sender, const OptionalText& circleId, const OptionalText& redisKey,

@@ -55,8 +55,17 @@ void likeRequest(kit::Object& sender, const OptionalText& userId, const Optional
                  const OptionalText& nickname, const OptionalText& headURL, const OptionalText& sex,
                  const OptionalText& organId, const OptionalText& organName, const OptionalText& circleId,
                  const OptionalText& circleRedisKey, std::optional<std::int64_t> likeorNot);
+// The same like, telling whether the server took it (a refusal hands on its "message").
+void likeRequest(kit::Object& sender, const OptionalText& userId, const OptionalText& schoolId,
+                 const OptionalText& nickname, const OptionalText& headURL, const OptionalText& sex,
+                 const OptionalText& organId, const OptionalText& organName, const OptionalText& circleId,
+                 const OptionalText& circleRedisKey, std::optional<std::int64_t> likeorNot, DoneBlock success,
+                 FailedBlock failed);
 // Collects or uncollects (collectStatus: the state before the tap); a refusal is shown.
 void collectRequest(kit::Object& sender, const OptionalText& circleId, bool collectStatus);
+// The same collect, telling whether the server took it; a refusal is shown all the same.
+void collectRequest(kit::Object& sender, const OptionalText& circleId, bool collectStatus, DoneBlock success,
+                    FailedBlock failed);
 // Deletes the user's own post; success gets the reply's circle id.
 void deleteMyCircle(kit::Object& sender, const OptionalText& circleId, const OptionalText& redisKey,
                     ResultBlock<kit::Value> success, FailedBlock failed);

@@ -23,6 +23,15 @@ std::int64_t fieldId(const Request& request, const char* name) {
     return idOf(request.field(name)).value_or(-1);
 }
 
+// A change speaks for the user the session token logged in, when it did: a "userId" field naming
+// anyone else is refused.
+bool speaksForAnother(Context& context, const Request& request) {
+    const auto acting = actingUserId(context, request);
+    return acting && *acting != fieldId(request, "userId");
+}
+
+constexpr const char* kNotYou = "只能以自己的身份操作";
+
 std::vector<json> thumbsOf(Context& context, std::int64_t circleId) {
     return context.state.where("circleThumbs",
                                [&](const json& row) { return idIn(row, "circleId") == circleId; });
@@ -132,6 +141,9 @@ Reply toggle(Context& context, const Request& request, const char* kind, const c
     if (!userOf(context, request)) {
         return routeFail(2, kUnknownUser);
     }
+    if (speaksForAnother(context, request)) {
+        return routeFail(2, kNotYou);
+    }
     if (!rowOf(context, "circlePosts", "circleId", request)) {
         return routeFail(3, kNotFound);
     }
@@ -167,7 +179,7 @@ Reply deletePost(Context& context, const Request& request) {
     if (!post) {
         return routeFail(1, kNotFound);
     }
-    if (idIn(*post, "userId") != fieldId(request, "userId")) {
+    if (idIn(*post, "userId") != fieldId(request, "userId") || speaksForAnother(context, request)) {
         return routeFail(2, kNotOwner);
     }
     const std::int64_t circle = idIn(*post, "id");
@@ -230,6 +242,9 @@ Reply sendComment(Context& context, const Request& request) {
     if (!userOf(context, request)) {
         return routeFail(2, kUnknownUser);
     }
+    if (speaksForAnother(context, request)) {
+        return routeFail(2, kNotYou);
+    }
     if (!rowOf(context, "circlePosts", "circleId", request)) {
         return routeFail(3, kNotFound);
     }
@@ -263,6 +278,9 @@ Reply addPost(Context& context, const Request& request) {
     }
     if (!userOf(context, request)) {
         return routeFail(2, kUnknownUser);
+    }
+    if (speaksForAnother(context, request)) {
+        return routeFail(2, kNotYou);
     }
     auto group = rowOf(context, "circleGroups", "groupId", request);
     if (!group) {

@@ -210,7 +210,7 @@ protected:
             ASSERT_TRUE(kit::testing::tapTab(tab));
             settle();
             if (tab == "校园圈") {
-                EXPECT_TRUE(notAvailableDrawn()) << kit::testing::describeScreen();
+                EXPECT_TRUE(waitDrawn("全部")) << kit::testing::describeScreen();
             } else if (tab == "我的") {
                 EXPECT_TRUE(kit::testing::isDrawn("钱包")) << kit::testing::describeScreen();
             } else {

@@ -96,7 +96,7 @@ TEST_F(StudentJourney, EverythingTheBuiltAppOffers) {
     openAndComeBack("全校活跃排名:第128名", "rank-page");
     openAndComeBack("黑名单", "blacklist");
     ASSERT_TRUE(tapOn("我的圈子"));
-    EXPECT_TRUE(notAvailableDrawn()) << describeScreen();
+    EXPECT_TRUE(waitDrawn("我的收藏")) << describeScreen();
     pass("my-circles");
     ASSERT_TRUE(goBack());
 

@@ -138,7 +138,7 @@ TEST_F(AssemblyTest, EveryHookIsFilledUnlessItWaitsForItsSubsystem) {
     EXPECT_EQ(sizeof(HomeHooks), 3 * function);
     EXPECT_EQ(sizeof(LeftMenuHooks), 1 * function);
     EXPECT_EQ(sizeof(ClickRouterHooks), 2 * function);
-    EXPECT_EQ(sizeof(account::AccountHooks), 5 * function);
+    EXPECT_EQ(sizeof(account::AccountHooks), 6 * function);
     EXPECT_EQ(sizeof(gates::GateHooks), 2 * function);
     EXPECT_EQ(sizeof(PortAPI::AppServices), 2 * function);
 
@@ -175,6 +175,7 @@ TEST_F(AssemblyTest, EveryHookIsFilledUnlessItWaitsForItsSubsystem) {
         {"accountHooks.toSendMessage", bool(account.toSendMessage)},
         {"accountHooks.share", bool(account.share)},
         {"accountHooks.extiLogin", bool(account.extiLogin)},
+        {"accountHooks.deleteAllCircle", bool(account.deleteAllCircle)},
         {"gateHooks.authenticationPageURL", bool(gate.authenticationPageURL)},
         {"gateHooks.wrapInNavigation", bool(gate.wrapInNavigation)},
         {"appServices.hideProgressIndicator", bool(services.hideProgressIndicator)},

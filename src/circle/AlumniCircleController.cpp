@@ -1,0 +1,860 @@
+#include "circle/AlumniCircleController.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/ViewController+HUD.h"
+#include "Entity/CircleListVO.h"
+#include "Entity/PrivilegeVO.h"
+#include "Entity/UserInfoEntity.h"
+#include "app/AppScreens.h"
+#include "circle/CircleListService.h"
+#include "circle/CircleTypeView.h"
+#include "circle/internal/CircleValues.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Text.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
+#include "net/LoginSession.h"
+#include "net/PortAPI+Circle.h"
+#include "store/ObjectStore.h"
+#include "util/Common.h"
+#include "widgets/MyMBProgressHUD.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pellak {
+
+namespace {
+
+constexpr const char* kGroupKey = "kCircleGroup";
+constexpr const char* kIdListKey = "kCircleIdList";
+constexpr double kStripHeight = 35;
+
+// The same post: by a usable id, else by a usable second key.
+bool samePost(const CircleListVO& listed, const CircleListVO& changed) {
+    if (circle::valid(changed.circleId) && changed.circleId == listed.circleId) {
+        return true;
+    }
+    return circle::valid(listed.circleRedisKey) && listed.circleRedisKey == changed.circleRedisKey;
+}
+
+std::int32_t groupNumber(const CircleGroupVO& group) {
+    return static_cast<std::int32_t>(kit::Value(group.strGroupID.value_or("")).integerValue());
+}
+
+} // namespace
+
+// A strip of group names that scrolls sideways, the chosen one coloured and underlined.
+class CircleTabStrip : public kit::ScrollView {
+public:
+    using kit::ScrollView::ScrollView;
+    std::function<void(int)> onSelect;
+    std::vector<std::shared_ptr<kit::Button>> buttons;
+    std::shared_ptr<kit::View> underline;
+    int selected = 0;
+
+    void setTitles(const std::vector<std::string>& titles) {
+        for (const auto& button : buttons) {
+            button->removeFromSuperview();
+        }
+        buttons.clear();
+        if (!underline) {
+            underline = kit::create<kit::View>(kit::Rect());
+            underline->setBackgroundColor(circle::hex("#32cbbb"));
+            addSubview(underline);
+        }
+        const double padding = std::max(10.0, kit::Screen::main().bounds().width() / 5 - 40);
+        double x = 10;
+        for (std::size_t i = 0; i < titles.size(); ++i) {
+            auto button = kit::Button::buttonWithType(kit::ButtonType::Custom);
+            button->setTitle(titles[i], kit::ControlStateNormal);
+            button->titleLabel()->setFont(kit::Font::systemFont(14));
+            const double width =
+                std::max(44.0, 14.0 * static_cast<double>(kit::text::length16(titles[i])) + 10);
+            button->setFrame(kit::Rect(x, 0, width, kStripHeight - 2));
+            x += width + padding;
+            std::weak_ptr<CircleTabStrip> weak = sharedAs<CircleTabStrip>();
+            const int index = static_cast<int>(i);
+            button->addTarget(kit::ControlEventTouchUpInside, [weak, index](kit::Control&) {
+                if (auto self = weak.lock(); self && self->onSelect) {
+                    self->onSelect(index);
+                }
+            });
+            addSubview(button);
+            buttons.push_back(button);
+        }
+        setContentSize(kit::Size(x, 0));
+        selectButton(std::min(selected, static_cast<int>(titles.size()) - 1));
+    }
+
+    void selectButton(int index) {
+        selected = std::max(0, index);
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            buttons[i]->setTitleColor(circle::hex(static_cast<int>(i) == selected ? "#32cbbb" : "#666666"),
+                                      kit::ControlStateNormal);
+        }
+        if (static_cast<std::size_t>(selected) < buttons.size() && underline) {
+            const auto frame = buttons[selected]->frame();
+            underline->setFrame(kit::Rect(frame.origin.x, kStripHeight - 3, frame.size.width, 2));
+        }
+    }
+};
+
+AlumniCircleController::~AlumniCircleController() = default;
+
+std::shared_ptr<kit::RefreshTableView> AlumniCircleController::tableAt(int index) const {
+    if (!scrollV || index < 0) {
+        return nullptr;
+    }
+    return std::dynamic_pointer_cast<kit::RefreshTableView>(scrollV->viewWithTag(index + 1));
+}
+
+std::uint64_t AlumniCircleController::generation(int index) const {
+    auto it = generations_.find(index);
+    return it == generations_.end() ? 0 : it->second;
+}
+
+std::uint64_t AlumniCircleController::bump(int index) {
+    return ++generations_[index];
+}
+
+bool AlumniCircleController::online() {
+    return isConnectNet(false);
+}
+
+void AlumniCircleController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    setTitle(std::string("校园圈"));
+    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
+    auto& center = kit::NotificationCenter::defaultCenter();
+    center.addObserver(weak, kCircleInfoChangedNotify, nullptr, [weak](const kit::Notification& note) {
+        if (auto self = weak.lock()) {
+            self->recieveStatusChangeNotify(std::dynamic_pointer_cast<CircleListVO>(note.object));
+        }
+    });
+    center.addObserver(weak, kAddNewCircleSuccessNotify, nullptr, [weak](const kit::Notification&) {
+        if (auto self = weak.lock()) {
+            self->refeshData();
+        }
+    });
+    center.addObserver(weak, kDeleteMyCircleSuccessNotify, nullptr, [weak](const kit::Notification& note) {
+        if (auto self = weak.lock()) {
+            self->reciveDeleteCircleSuccessNotify(std::dynamic_pointer_cast<CircleListVO>(note.object));
+        }
+    });
+    center.addObserver(weak, LoginSession::kLoginOutNotify, nullptr, [weak](const kit::Notification&) {
+        if (auto self = weak.lock()) {
+            self->loginoutNotify();
+        }
+    });
+    updateHeadImage();
+    view()->setBackgroundColor(circle::hex("#E7E7E7"));
+
+    auto titleButton = kit::Button::buttonWithType(kit::ButtonType::Custom);
+    titleButton->setFrame(kit::Rect(0, 0, 60, 44));
+    titleButton->setTitle(std::string("校园圈"), kit::ControlStateNormal);
+    titleButton->setTitleColor(kit::Color::whiteColor(), kit::ControlStateNormal);
+    titleButton->titleLabel()->setFont(kit::Font::boldSystemFont(17));
+    titleButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto self = weak.lock()) {
+            self->scroToTOP();
+        }
+    });
+    navigationItem()->setTitleView(titleButton);
+    clearNav();
+    auto write = kit::create<kit::BarButtonItem>(kit::Image::named("userTime_add"),
+                                                 kit::BarButtonItemStyle::Plain, [weak](kit::BarButtonItem&) {
+                                                     if (auto self = weak.lock()) {
+                                                         self->clickWriteContent();
+                                                     }
+                                                 });
+    auto more = kit::create<kit::BarButtonItem>(kit::Image::named("right_image"),
+                                                kit::BarButtonItemStyle::Plain, [weak](kit::BarButtonItem&) {
+                                                    if (auto self = weak.lock()) {
+                                                        self->moreButton();
+                                                    }
+                                                });
+    write->setTintColor(kit::Color::whiteColor());
+    more->setTintColor(kit::Color::whiteColor());
+    navigationItem()->setRightBarButtonItems({write, more});
+
+    const auto bounds = view()->bounds();
+    scrollV = kit::create<kit::ScrollView>(
+        kit::Rect(0, kStripHeight, bounds.width(), std::max(0.0, bounds.height() - kStripHeight)));
+    scrollV->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
+    scrollV->tag = kPagerTag;
+    scrollV->pagingEnabled = true;
+    scrollV->bounces = false;
+    scrollV->showsHorizontalScrollIndicator = false;
+    scrollV->setBackgroundColor(circle::hex("#E7E7E7"));
+    scrollV->setDelegate(std::static_pointer_cast<kit::ScrollViewDelegate>(
+        std::static_pointer_cast<kit::TableViewDelegate>(sharedAs<AlumniCircleController>())));
+    view()->addSubview(scrollV);
+    initCustomSeg();
+}
+
+void AlumniCircleController::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    reloadUI();
+    tempSchoolId = circle::currentSchool();
+}
+
+void AlumniCircleController::initCustomSeg() {
+    const std::uint64_t groups = ++groupsGeneration_;
+    if (!online()) {
+        const kit::Value archive = kit::UserDefaults::standard().objectForKey(kGroupKey);
+        if (!archive.data()) {
+            return;
+        }
+        groupArray.clear();
+        for (const auto& item :
+             Common::unarchiveObjectWithData(*archive.data()).array().value_or(kit::Array())) {
+            if (auto group = item.objectAs<CircleGroupVO>()) {
+                groupArray.push_back(group);
+            }
+        }
+        if (!groupArray.empty()) {
+            reloadGroupUI();
+        }
+        return;
+    }
+    MyMBProgressHUD::show(std::nullopt);
+    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
+    PortAPI::getCircleGroup(
+        *this,
+        [weak, groups](const std::vector<std::shared_ptr<CircleGroupVO>>& list) {
+            MyMBProgressHUD::hidden();
+            auto self = weak.lock();
+            if (!self || groups != self->groupsGeneration_) {
+                return;
+            }
+            auto all = CircleGroupVO::create();
+            all->strGroupID = "0";
+            all->name = "全部";
+            self->groupArray = {all};
+            for (const auto& group : list) {
+                // A group the server lists twice gets one tab.
+                const bool seen =
+                    std::any_of(self->groupArray.begin(), self->groupArray.end(),
+                                [&](const auto& g) { return g->strGroupID == group->strGroupID; });
+                if (group && !seen) {
+                    self->groupArray.push_back(group);
+                }
+            }
+            std::vector<kit::Value> items;
+            for (const auto& group : self->groupArray) {
+                items.push_back(kit::Value(std::static_pointer_cast<kit::Object>(group)));
+            }
+            kit::UserDefaults::standard().setObject(
+                kit::Value(Common::archiveCarPriceData(kit::Value(kit::Array(items)))), kGroupKey);
+            self->reloadGroupUI();
+        },
+        [](const PortAPI::Failure&) { MyMBProgressHUD::hidden(); });
+}
+
+void AlumniCircleController::reloadGroupUI() {
+    // The groups may differ from the last set: what the tabs held belongs to the old positions.
+    const int count = static_cast<int>(groupArray.size());
+    for (auto& [index, value] : generations_) {
+        ++value;
+    }
+    dataDic.clear();
+    dataIdDic.clear();
+    currentDataArray.clear();
+    if (selectSegIndex >= count) {
+        selectSegIndex = 0;
+    }
+    if (!tabController) {
+        tabController = kit::create<CircleTabStrip>(kit::Rect(0, 0, view()->bounds().width(), kStripHeight));
+        tabController->setBackgroundColor(kit::Color::whiteColor());
+        tabController->showsHorizontalScrollIndicator = false;
+        tabController->autoresizingMask = kit::AutoresizingFlexibleWidth;
+        std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
+        tabController->onSelect = [weak](int index) {
+            if (auto self = weak.lock()) {
+                self->selectTab(index);
+            }
+        };
+        auto line = kit::create<kit::View>(kit::Rect(0, kStripHeight - 0.5, view()->bounds().width(), 0.5));
+        line->setBackgroundColor(circle::hex("#c8c8c8"));
+        line->autoresizingMask = kit::AutoresizingFlexibleWidth;
+        view()->addSubview(tabController);
+        view()->addSubview(line);
+    }
+    std::vector<std::string> titles;
+    for (const auto& group : groupArray) {
+        titles.push_back(group->name.value_or(""));
+    }
+    tabController->selected = selectSegIndex;
+    tabController->setTitles(titles);
+    initContentView();
+    reloadUI();
+}
+
+void AlumniCircleController::initContentView() {
+    const auto views = scrollV->subviews();
+    for (const auto& view : views) {
+        view->removeFromSuperview();
+    }
+    const double width = scrollV->bounds().width();
+    const double height = scrollV->bounds().height();
+    scrollV->setContentSize(kit::Size(width * static_cast<double>(groupArray.size()), 0));
+    auto self = sharedAs<AlumniCircleController>();
+    for (std::size_t i = 0; i < groupArray.size(); ++i) {
+        auto table =
+            kit::create<kit::RefreshTableView>(kit::Rect(width * static_cast<double>(i), 0, width, height));
+        table->tag = static_cast<int>(i) + 1;
+        table->setBackgroundColor(circle::hex("#E7E7E7"));
+        table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+        table->registerClass<CircleListCell>(CircleListCell::kIdentifier);
+        table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+        table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+        table->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
+        scrollV->addSubview(table);
+    }
+    scrollV->setContentOffset(kit::Point(width * selectSegIndex, 0));
+}
+
+void AlumniCircleController::pointAtSelected() {
+    auto it = dataDic.find(selectSegIndex);
+    currentDataArray = it == dataDic.end() ? std::vector<std::shared_ptr<CircleListVO>>() : it->second;
+}
+
+void AlumniCircleController::reloadUI() {
+    auto table = tableAt(selectSegIndex);
+    if (!table || groupArray.empty()) {
+        return;
+    }
+    const bool sameSchool = tempSchoolId && *tempSchoolId == circle::currentSchool();
+    if (sameSchool) {
+        pointAtSelected();
+        if (dataDic.count(selectSegIndex)) {
+            table->reloadData();
+            table->endFooterRefreshing();
+            return;
+        }
+    } else {
+        // Another school: nothing of the old one may show.
+        for (auto& [index, value] : generations_) {
+            ++value;
+        }
+        dataDic.clear();
+        dataIdDic.clear();
+        currentDataArray.clear();
+        for (std::size_t i = 0; i < groupArray.size(); ++i) {
+            if (auto other = tableAt(static_cast<int>(i))) {
+                other->reloadData();
+            }
+        }
+    }
+    if (online()) {
+        table->endRefreshing();
+        table->beginRefreshing();
+    } else {
+        rebuildFromCache(selectSegIndex);
+    }
+}
+
+void AlumniCircleController::rebuildFromCache(int index) {
+    const kit::Value stored = kit::UserDefaults::standard().objectForKey(kIdListKey);
+    const kit::Value ids = stored.isDictionary() ? stored[std::to_string(index)] : kit::Value();
+    if (!ids.isArray() || static_cast<std::size_t>(index) >= groupArray.size()) {
+        return;
+    }
+    auto& context = ObjectStore::context();
+    auto& cache = *CircleListService::sharedInstance();
+    std::vector<kit::Value> pending(ids.array()->begin(), ids.array()->end());
+    dataIdDic[index] = pending;
+    auto list = cache.getTopCircleListWithType(groupNumber(*groupArray[index]), context)
+                    .value_or(std::vector<std::shared_ptr<CircleListVO>>());
+    for (const auto& post : cache.getCircleListWithIds(*ids.array(), context)) {
+        const bool listed =
+            std::any_of(list.begin(), list.end(), [&](const auto& known) { return samePost(*known, *post); });
+        if (!listed) {
+            list.push_back(post);
+        }
+    }
+    dataDic[index] = list;
+    if (index == selectSegIndex) {
+        currentDataArray = list;
+    }
+    if (auto table = tableAt(index)) {
+        table->reloadData();
+    }
+}
+
+void AlumniCircleController::refeshData() {
+    const int index = selectSegIndex;
+    auto table = tableAt(index);
+    if (!table || static_cast<std::size_t>(index) >= groupArray.size()) {
+        return;
+    }
+    table->resetNoMoreData();
+    if (!online()) {
+        table->endRefreshing();
+        table->noticeNoMoreData();
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kNoNetwork));
+        return;
+    }
+    const std::uint64_t sent = bump(index);
+    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
+    PortAPI::getCircleIDWithType(
+        *this, groupNumber(*groupArray[index]), index,
+        [weak, sent](const kit::Array& keys, const PortAPI::CircleList& tops, int tab) {
+            auto self = weak.lock();
+            if (!self || self->generation(tab) != sent) {
+                return;
+            }
+            // Pinned posts first, each once.
+            std::vector<std::shared_ptr<CircleListVO>> pinned;
+            for (const auto& post : tops) {
+                if (std::none_of(pinned.begin(), pinned.end(),
+                                 [&](const auto& p) { return samePost(*p, *post); })) {
+                    pinned.push_back(post);
+                }
+            }
+            self->dataDic[tab] = pinned;
+            CircleListService::sharedInstance()->saveCircleList(pinned, ObjectStore::context());
+            std::vector<kit::Value> pending;
+            for (const auto& entry : keys) {
+                if (entry.isDictionary()) {
+                    pending.push_back(entry);
+                }
+            }
+            self->dataIdDic[tab] = pending;
+            kit::Dictionary all;
+            for (const auto& [position, list] : self->dataIdDic) {
+                all.set(std::to_string(position), kit::Value(kit::Array(list)));
+            }
+            kit::UserDefaults::standard().setObject(kit::Value(all), kIdListKey);
+            if (pending.empty() && pinned.empty()) {
+                self->showNodataView(tab);
+            } else {
+                self->hidNoDataView(tab);
+            }
+            if (tab == self->selectSegIndex) {
+                self->currentDataArray = pinned;
+            }
+            if (auto table = self->tableAt(tab)) {
+                table->endHeaderRefreshing();
+                table->reloadData();
+            }
+            self->loadMoreWithType(tab);
+        },
+        [weak, sent](const PortAPI::Failure&, int tab) {
+            auto self = weak.lock();
+            if (!self || self->generation(tab) != sent) {
+                return;
+            }
+            if (auto table = self->tableAt(tab)) {
+                table->endRefreshing();
+            }
+        });
+}
+
+std::vector<kit::Value> AlumniCircleController::getNeedDowmCirecleIDs(int index) const {
+    auto it = dataIdDic.find(index);
+    if (it == dataIdDic.end()) {
+        return {};
+    }
+    const auto& pending = it->second;
+    const std::size_t take = std::min(pending.size(), static_cast<std::size_t>(std::max(needCount, 1)));
+    return std::vector<kit::Value>(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(take));
+}
+
+void AlumniCircleController::loadMoreWithType(int index) {
+    auto table = tableAt(index);
+    if (!table) {
+        return;
+    }
+    if (!dataIdDic.count(index)) {
+        table->endFooterRefreshing();
+        return;
+    }
+    const auto page = getNeedDowmCirecleIDs(index);
+    if (page.empty()) {
+        table->endRefreshing();
+        table->noticeNoMoreData();
+        return;
+    }
+    const std::uint64_t sent = generation(index);
+    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
+    PortAPI::getCircleListWithIds(
+        *this, kit::Array(page), index,
+        [weak, sent, page](const PortAPI::CircleList& posts, int tab, const kit::Array&) {
+            auto self = weak.lock();
+            if (!self || self->generation(tab) != sent) {
+                return;
+            }
+            CircleListService::sharedInstance()->saveCircleList(posts, ObjectStore::context());
+            auto& pending = self->dataIdDic[tab];
+            for (const auto& asked : page) {
+                auto at = std::find_if(pending.begin(), pending.end(),
+                                       [&](const kit::Value& entry) { return entry.isEqual(asked); });
+                if (at != pending.end()) {
+                    pending.erase(at);
+                }
+            }
+            auto& list = self->dataDic[tab];
+            for (const auto& post : posts) {
+                // A post the tab already lists (a pinned one, or one the server sent twice) keeps
+                // its one row.
+                if (post && std::none_of(list.begin(), list.end(),
+                                         [&](const auto& p) { return samePost(*p, *post); })) {
+                    list.push_back(post);
+                }
+            }
+            if (auto table = self->tableAt(tab)) {
+                table->endFooterRefreshing();
+                if (pending.empty()) {
+                    table->noticeNoMoreData();
+                }
+            }
+            self->pointAtSelected();
+            if (auto table = self->tableAt(tab)) {
+                table->reloadData();
+            }
+        },
+        [weak, sent](const PortAPI::Failure&, int tab) {
+            auto self = weak.lock();
+            if (!self || self->generation(tab) != sent) {
+                return;
+            }
+            if (auto table = self->tableAt(tab)) {
+                table->endFooterRefreshing();
+            }
+        });
+}
+
+void AlumniCircleController::loadMoreData() {
+    auto table = tableAt(selectSegIndex);
+    if (!table) {
+        return;
+    }
+    if (!online()) {
+        table->endFooterRefreshing();
+        table->noticeNoMoreData();
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kNoNetwork));
+        return;
+    }
+    loadMoreWithType(selectSegIndex);
+}
+
+void AlumniCircleController::showNodataView(int index) {
+    if (!scrollV || scrollV->viewWithTag(-(index + 1))) {
+        return;
+    }
+    auto table = tableAt(index);
+    if (!table) {
+        return;
+    }
+    const double width = table->frame().size.width;
+    auto empty = kit::create<kit::View>(table->frame());
+    empty->tag = -(index + 1);
+    empty->setBackgroundColor(circle::hex("#E1E1E1"));
+    auto label = kit::create<kit::Label>(kit::Rect((width - 240) / 2, 0, 240, 83));
+    label->setText(std::string(kEmptyText));
+    label->setNumberOfLines(0);
+    label->setTextAlignment(kit::TextAlignment::Center);
+    label->setTextColor(circle::hex("#A0A0A0"));
+    label->setFont(kit::Font::systemFont(16));
+    empty->addSubview(label);
+    auto crab = kit::create<kit::ImageView>(kit::Rect((width - 192) / 2, 84, 192, 130));
+    crab->setImage(kit::Image::named("pangxie.png"));
+    empty->addSubview(crab);
+    auto button = kit::Button::buttonWithType(kit::ButtonType::Custom);
+    button->setFrame(kit::Rect(15, 84 + 130 + 40, width - 30, 44));
+    button->setTitle(std::string("发布消息"), kit::ControlStateNormal);
+    button->setTitleColor(kit::Color::whiteColor(), kit::ControlStateNormal);
+    button->titleLabel()->setFont(kit::Font::systemFont(18));
+    button->setBackgroundColor(circle::hex("#32cbbb"));
+    button->layer.cornerRadius = 5;
+    button->layer.borderWidth = 0.5;
+    button->layer.borderColor = kit::Color(0x69 / 255.0, 0xc2 / 255.0, 0x8e / 255.0, 0.2);
+    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
+    button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto self = weak.lock()) {
+            self->clickWriteContent();
+        }
+    });
+    empty->addSubview(button);
+    scrollV->addSubview(empty);
+}
+
+void AlumniCircleController::hidNoDataView(int index) {
+    if (scrollV) {
+        if (auto empty = scrollV->viewWithTag(-(index + 1))) {
+            empty->removeFromSuperview();
+        }
+    }
+}
+
+void AlumniCircleController::clickWriteContent() {
+    auto privilege = PrivilegeVO::stored();
+    if (!Common::cheekPrivilege(privilege ? privilege->circle : 0, 2, true)) {
+        return;
+    }
+    if (static_cast<std::size_t>(selectSegIndex) >= groupArray.size()) {
+        return;
+    }
+    const auto group = groupArray[selectSegIndex];
+    if (groupNumber(*group) != 0) {
+        creatNewCircleWithType(group);
+        return;
+    }
+    auto window = kit::Application::shared().keyWindow();
+    if (!window) {
+        return;
+    }
+    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
+    CircleTypeView::showOn(window, groupArray, [weak](const std::shared_ptr<CircleGroupVO>& chosen) {
+        if (auto self = weak.lock()) {
+            self->creatNewCircleWithType(chosen);
+        }
+    });
+}
+
+void AlumniCircleController::creatNewCircleWithType(const std::shared_ptr<CircleGroupVO>& group) {
+    if (!group) {
+        return;
+    }
+    auto publish = makeScreen("CreateNewCircleViewController");
+    publish->attach("groupVO", kit::Value(std::static_pointer_cast<kit::Object>(group)));
+    presentViewController(kit::create<kit::NavigationController>(publish), true);
+}
+
+void AlumniCircleController::moreButton() {
+    auto mine = makeScreen("CollectController");
+    mine->attach("isShowTabBar", kit::Value(true));
+    if (auto stack = navigationController()) {
+        stack->pushViewController(mine, true);
+    }
+}
+
+void AlumniCircleController::scroToTOP() {
+    auto table = tableAt(selectSegIndex);
+    if (table && !currentDataArray.empty()) {
+        table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Top, true);
+    }
+}
+
+void AlumniCircleController::selectTab(int index) {
+    if (index == selectSegIndex || index < 0 || static_cast<std::size_t>(index) >= groupArray.size()) {
+        return;
+    }
+    clickBtn = true;
+    selectSegIndex = index;
+    pointAtSelected();
+    if (tabController) {
+        tabController->selectButton(index);
+    }
+    const kit::Point target(scrollV->bounds().width() * index, 0);
+    if (scrollV->contentOffset().x == target.x) {
+        // Already there: no scroll will come to take the tab.
+        clickBtn = false;
+        reloadUI();
+        return;
+    }
+    // The tab is taken when the pager's scroll arrives at it; the tabs it passes are not.
+    scrollV->setContentOffset(target, true);
+}
+
+void AlumniCircleController::scrollViewDidScroll(kit::ScrollView& scroll) {
+    if (scroll.tag != kPagerTag) {
+        return;
+    }
+    const double width = scroll.bounds().width();
+    if (width <= 0) {
+        return;
+    }
+    const int page = static_cast<int>(std::floor((scroll.contentOffset().x - width / 2) / width)) + 1;
+    if (page < 0 || static_cast<std::size_t>(page) >= groupArray.size()) {
+        return;
+    }
+    if ((page != selectSegIndex && !clickBtn) || (page == selectSegIndex && clickBtn)) {
+        clickBtn = false;
+        selectSegIndex = page;
+        if (tabController) {
+            tabController->selectButton(page);
+        }
+        if (auto table = tableAt(page)) {
+            table->endHeaderRefreshing();
+        }
+        reloadUI();
+    }
+}
+
+void AlumniCircleController::recieveStatusChangeNotify(const std::shared_ptr<CircleListVO>& post) {
+    if (!post) {
+        return;
+    }
+    bool changed = false;
+    for (auto& [index, list] : dataDic) {
+        for (auto& listed : list) {
+            if (samePost(*listed, *post)) {
+                if (listed != post) {
+                    listed->thumbs = post->thumbs;
+                    listed->thumbed = post->thumbed;
+                    listed->thumbsUser = post->thumbsUser;
+                    listed->comments = post->comments;
+                    listed->collected = post->collected;
+                }
+                CircleListService::sharedInstance()->saveCircle(*listed, ObjectStore::context());
+                changed = true;
+                break;
+            }
+        }
+    }
+    if (!changed) {
+        CircleListService::sharedInstance()->saveCircle(*post, ObjectStore::context());
+    }
+    if (auto table = tableAt(selectSegIndex)) {
+        pointAtSelected();
+        table->reloadData();
+    }
+}
+
+void AlumniCircleController::reciveDeleteCircleSuccessNotify(const std::shared_ptr<CircleListVO>& post) {
+    if (!post) {
+        return;
+    }
+    for (auto& [index, list] : dataDic) {
+        auto at = std::find_if(list.begin(), list.end(),
+                               [&](const auto& listed) { return samePost(*listed, *post); });
+        if (at != list.end()) {
+            list.erase(at);
+        }
+    }
+    CircleListService::sharedInstance()->deleteCircle(*post, ObjectStore::context());
+    pointAtSelected();
+    for (std::size_t i = 0; i < groupArray.size(); ++i) {
+        if (auto table = tableAt(static_cast<int>(i))) {
+            table->reloadData();
+        }
+    }
+}
+
+void AlumniCircleController::loginoutNotify() {
+    // Nothing of the signed-out user stays in memory, and no reply sent for them is applied.
+    for (auto& [index, value] : generations_) {
+        ++value;
+    }
+    ++groupsGeneration_;
+    dataDic.clear();
+    dataIdDic.clear();
+    currentDataArray.clear();
+    tempSchoolId.reset();
+    for (std::size_t i = 0; i < groupArray.size(); ++i) {
+        if (auto table = tableAt(static_cast<int>(i))) {
+            table->endRefreshing();
+            table->reloadData();
+        }
+    }
+}
+
+std::size_t AlumniCircleController::numberOfRowsInSection(kit::TableView& table, std::size_t) {
+    return table.tag == selectSegIndex + 1 ? currentDataArray.size() : [&] {
+        auto it = dataDic.find(table.tag - 1);
+        return it == dataDic.end() ? std::size_t{0} : it->second.size();
+    }();
+}
+
+std::shared_ptr<kit::TableViewCell> AlumniCircleController::cellForRowAtIndexPath(kit::TableView& table,
+                                                                                  const kit::IndexPath&) {
+    auto cell = std::dynamic_pointer_cast<CircleListCell>(
+        table.dequeueReusableCellWithIdentifier(CircleListCell::kIdentifier));
+    if (!cell) {
+        cell = kit::create<CircleListCell>();
+    }
+    cell->delegate = std::static_pointer_cast<CircleListCellDelegate>(sharedAs<AlumniCircleController>());
+    return cell;
+}
+
+namespace {
+
+std::shared_ptr<CircleListVO> rowPost(const AlumniCircleController& screen, const kit::TableView& table,
+                                      std::size_t row) {
+    const std::vector<std::shared_ptr<CircleListVO>>* list = nullptr;
+    if (table.tag == screen.selectSegIndex + 1) {
+        list = &screen.currentDataArray;
+    } else if (auto it = screen.dataDic.find(table.tag - 1); it != screen.dataDic.end()) {
+        list = &it->second;
+    }
+    return list && row < list->size() ? (*list)[row] : nullptr;
+}
+
+} // namespace
+
+std::optional<double> AlumniCircleController::heightForRowAtIndexPath(kit::TableView& table,
+                                                                      const kit::IndexPath& path) {
+    auto post = rowPost(*this, table, path.row);
+    return post ? CircleListCell::caculateCellHeight(*post, true) : 0.0;
+}
+
+void AlumniCircleController::willDisplayCell(kit::TableView& table,
+                                             const std::shared_ptr<kit::TableViewCell>& cell,
+                                             const kit::IndexPath& path) {
+    auto row = std::dynamic_pointer_cast<CircleListCell>(cell);
+    auto post = rowPost(*this, table, path.row);
+    if (row && post) {
+        row->setCellWithVO(post, 0, true);
+    }
+}
+
+void AlumniCircleController::didSelectRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
+    auto post = rowPost(*this, table, path.row);
+    if (!post) {
+        return;
+    }
+    auto detail = makeScreen("CircleDetailViewController");
+    detail->attach("currentVO", kit::Value(std::static_pointer_cast<kit::Object>(post)));
+    detail->hidesBottomBarWhenPushed = true;
+    if (auto stack = navigationController()) {
+        stack->pushViewController(detail, true);
+    }
+}
+
+void AlumniCircleController::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
+    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
+    kit::dispatch::main([weak] {
+        if (auto self = weak.lock()) {
+            self->refeshData();
+        }
+    });
+}
+
+void AlumniCircleController::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
+    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
+    kit::dispatch::main([weak] {
+        if (auto self = weak.lock()) {
+            self->loadMoreData();
+        }
+    });
+}
+
+void AlumniCircleController::clickHeadButton(const std::shared_ptr<CircleListVO>& post) {
+    if (!post) {
+        return;
+    }
+    auto user = UserInfoEntity::create();
+    user->userId = post->userId;
+    user->name = post->nickname;
+    user->headImg = post->header;
+    if (post->userId == kit::UserDefaults::standard().stringForKey("userIdNumber") && !isLogin()) {
+        return;
+    }
+    showOtherHomeByUserInfo(user);
+}
+
+} // namespace pellak

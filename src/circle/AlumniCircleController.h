@@ -1,0 +1,108 @@
+#pragma once
+// "校园圈": the campus circle tab. The server's groups (with "全部" in front) each get a tab of a
+// scrolling strip and a pull-to-refresh table on a horizontal pager. A tab loads in two stages:
+// its pinned posts and the ordered keys of its posts, then the details of the next 20 keys at a
+// time. Every post received goes into the post cache and the key lists into user defaults, so a
+// tab can be rebuilt from the cache while offline.
+//
+// Each tab's requests carry a generation: a reply for an earlier refresh of the tab, an earlier
+// group set, another school or a signed-out user is dropped. Posts are shared records: the detail
+// and my circle change the record the feed listed, and the feed copies changes that arrive as
+// notifications into its lists and the cache.
+
+#include "base/BSViewController.h"
+#include "circle/CircleListCell.h"
+#include "kit/foundation/Value.h"
+#include "kit/ui/RefreshTableView.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Button;
+class ScrollView;
+} // namespace kit
+
+namespace pellak {
+
+struct CircleGroupVO;
+struct CircleListVO;
+class CircleTabStrip;
+
+class AlumniCircleController : public BSViewController,
+                               public kit::TableViewDataSource,
+                               public kit::TableViewDelegate,
+                               public kit::RefreshTableViewDelegate,
+                               public CircleListCellDelegate {
+public:
+    static constexpr int kPagerTag = -100;
+    static constexpr const char* kNoNetwork = "请检查你的网络";
+    static constexpr const char* kEmptyText = "暂时还木有童鞋发布内容来,试试吃第一只螃蟹？";
+    static constexpr const char* kNoPrivilege = "对不起，貌似你没有对应的权限哦~";
+
+    std::vector<std::shared_ptr<CircleGroupVO>> groupArray;
+    std::int32_t selectSegIndex = 0;
+    std::int32_t needCount = 20;
+    std::map<int, std::vector<kit::Value>> dataIdDic;
+    std::map<int, std::vector<std::shared_ptr<CircleListVO>>> dataDic;
+    std::vector<std::shared_ptr<CircleListVO>> currentDataArray;
+    std::optional<std::string> tempSchoolId;
+    bool clickBtn = false;
+    std::shared_ptr<kit::ScrollView> scrollV;
+    std::shared_ptr<CircleTabStrip> tabController;
+
+    ~AlumniCircleController() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    void initCustomSeg();
+    void reloadGroupUI();
+    void initContentView();
+    void reloadUI();
+    void refeshData();
+    void loadMoreWithType(int index);
+    void loadMoreData();
+    std::vector<kit::Value> getNeedDowmCirecleIDs(int index) const;
+    void showNodataView(int index);
+    void hidNoDataView(int index);
+    void clickWriteContent();
+    void creatNewCircleWithType(const std::shared_ptr<CircleGroupVO>& group);
+    void moreButton();
+    void scroToTOP();
+    void selectTab(int index);
+
+    void recieveStatusChangeNotify(const std::shared_ptr<CircleListVO>& post);
+    void reciveDeleteCircleSuccessNotify(const std::shared_ptr<CircleListVO>& post);
+    void loginoutNotify();
+
+    // The table of a tab, or nothing.
+    std::shared_ptr<kit::RefreshTableView> tableAt(int index) const;
+
+    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+    void willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
+                         const kit::IndexPath&) override;
+    void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+    void scrollViewDidScroll(kit::ScrollView&) override;
+    void pullingTableViewDidStartRefreshing(kit::RefreshTableView&) override;
+    void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
+    void clickHeadButton(const std::shared_ptr<CircleListVO>& post) override;
+
+private:
+    bool online();
+    void rebuildFromCache(int index);
+    // The list a tab shows now (the selected tab's), re-read from dataDic.
+    void pointAtSelected();
+    std::uint64_t generation(int index) const;
+    std::uint64_t bump(int index);
+    std::map<int, std::uint64_t> generations_;
+    std::uint64_t groupsGeneration_ = 0;
+};
+
+} // namespace pellak

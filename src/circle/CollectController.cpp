@@ -1,0 +1,478 @@
+#include "circle/CollectController.h"
+
+#include "CoreLib/MessageAlert.h"
+#include "CoreLib/String+XTSize.h"
+#include "CoreLib/ViewController+HUD.h"
+#include "Entity/CircleListVO.h"
+#include "Entity/UserInfoEntity.h"
+#include "app/AppScreens.h"
+#include "circle/internal/CircleValues.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "net/PortAPI+Circle.h"
+#include "util/PellakUitlCommon.h"
+#include "widgets/ImageView+WebCache.h"
+#include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
+
+#include <algorithm>
+
+namespace pellak {
+
+namespace {
+
+const char* routeOf(int type) {
+    switch (type) {
+    case 0:
+        return "r=circle/main/mycommentcircles";
+    case 1:
+        return "r=circle/main/mycollectcircles";
+    default:
+        return "r=circle/main/mine";
+    }
+}
+
+std::optional<std::string> firstPicture(CircleListVO& post) {
+    const auto* pictures = post.infoArray();
+    if (pictures && !pictures->empty() && pictures->front()) {
+        const std::string path = pictures->front()->path.value_or("");
+        if (CirclePicScrollV::loadable(path)) {
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// ---- Comment cell -------------------------------------------------------------------------------
+
+CommentCell::CommentCell(kit::TableViewCellStyle style, const std::string& identifier)
+    : kit::TableViewCell(style, identifier) {}
+
+void CommentCell::didCreate() {
+    kit::TableViewCell::didCreate();
+    selectionStyle = kit::TableViewCellSelectionStyle::None;
+    setBackgroundColor(circle::hex("#E7E7E7"));
+    contentView()->setBackgroundColor(circle::hex("#E7E7E7"));
+    backView1 = kit::create<kit::View>(kit::Rect());
+    backView1->setBackgroundColor(kit::Color::whiteColor());
+    headerButton1 = kit::create<kit::ImageView>(kit::Rect(10, 10, 40, 40));
+    sexImage1 = kit::create<kit::ImageView>(kit::Rect(38, 38, 14, 14));
+    nameButton1 = kit::create<kit::Label>(kit::Rect());
+    nameButton1->setFont(kit::Font::systemFont(15));
+    timeLable1 = kit::create<kit::Label>(kit::Rect());
+    timeLable1->setFont(kit::Font::systemFont(12));
+    timeLable1->setTextColor(circle::hex("#999999"));
+    contentLable1 = kit::create<kit::Label>(kit::Rect());
+    contentLable1->setFont(kit::Font::systemFont(15));
+    contentLable1->setNumberOfLines(0);
+    activeView1 = kit::create<kit::View>(kit::Rect());
+    activeView1->setBackgroundColor(circle::hex("#F2F2F2"));
+    activeHeaderImage1 = kit::create<kit::ImageView>(kit::Rect(8, 8, 64, 64));
+    activeHeaderImage1->layer.masksToBounds = true;
+    activeNameLable1 = kit::create<kit::Label>(kit::Rect());
+    activeNameLable1->setFont(kit::Font::systemFont(14));
+    activeNameLable1->setTextColor(circle::hex("#32cbbb"));
+    activeContentLable1 = kit::create<kit::Label>(kit::Rect());
+    activeContentLable1->setFont(kit::Font::systemFont(13));
+    activeContentLable1->setTextColor(circle::hex("#666666"));
+    activeContentLable1->setNumberOfLines(2);
+    // A reminder of the commented post, cut to its two lines on purpose.
+    activeContentLable1->truncationIntended = true;
+    activeView1->addSubview(activeHeaderImage1);
+    activeView1->addSubview(activeNameLable1);
+    activeView1->addSubview(activeContentLable1);
+    contentView()->addSubview(backView1);
+    for (const std::shared_ptr<kit::View>& view : std::initializer_list<std::shared_ptr<kit::View>>{
+             headerButton1, sexImage1, nameButton1, timeLable1, contentLable1, activeView1}) {
+        backView1->addSubview(view);
+    }
+}
+
+double CommentCell::caculateTextHeigh(const std::string& text, double maxWidth) {
+    return XTSize::sizeWithFontByWidth(text, kit::Font::systemFont(15), maxWidth).height;
+}
+
+double CommentCell::caculateCellHeight1(CircleListVO& post, bool) {
+    return caculateTextHeigh(post.commentText.value_or(""), kit::Screen::main().bounds().width() - 20) + 180;
+}
+
+void CommentCell::layoutSubviews() {
+    kit::TableViewCell::layoutSubviews();
+    const double width = contentView()->bounds().width();
+    const double height = contentView()->bounds().height();
+    backView1->setFrame(kit::Rect(0, 0, width, std::max(0.0, height - 8)));
+    nameButton1->setFrame(kit::Rect(60, 12, width - 80, 20));
+    timeLable1->setFrame(kit::Rect(60, 34, width - 80, 16));
+    const double textHeight = caculateTextHeigh(contentLable1->text().value_or(""), width - 20);
+    contentLable1->setFrame(kit::Rect(10, 60, width - 20, textHeight));
+    activeView1->setFrame(kit::Rect(10, 60 + textHeight + 12, width - 20, 80));
+    activeNameLable1->setFrame(kit::Rect(80, 8, width - 110, 18));
+    activeContentLable1->setFrame(kit::Rect(80, 30, width - 110, 40));
+}
+
+void CommentCell::setCellWithVO1(const std::shared_ptr<CircleListVO>& post, bool) {
+    currentVO1 = post;
+    if (!post) {
+        return;
+    }
+    WebCache::setImageWithURL(headerButton1, circle::stored("headImg").value_or(""),
+                              kit::Image::named("user_head_defalut"));
+    PellakUitlCommon::setLayImageView(headerButton1);
+    const std::string sex = circle::stored("sex").value_or("");
+    if (sex == "2") {
+        sexImage1->setImage(kit::Image::named("female_cirle_defult_"));
+        sexImage1->setHidden(false);
+        nameButton1->setTextColor(circle::hex("#F729AC"));
+    } else {
+        sexImage1->setImage(kit::Image::named("male_circle_defult"));
+        sexImage1->setHidden(sex != "1");
+        nameButton1->setTextColor(circle::hex("#5AA6FF"));
+    }
+    nameButton1->setText(circle::stored("nickName"));
+    timeLable1->setText(post->date());
+    contentLable1->setText(post->commentText);
+    activeContentLable1->setText(post->text);
+    activeView1->setHidden(false);
+    WebCache::setImageWithURL(activeHeaderImage1, firstPicture(*post).value_or(post->header.value_or("")),
+                              kit::Image::named("user_head_defalut"));
+    activeNameLable1->setText(circle::valid(post->nickname) ? *post->nickname : std::string(kSomeone));
+    setNeedsLayout();
+}
+
+// ---- Screen -------------------------------------------------------------------------------------
+
+CollectController::~CollectController() = default;
+
+void CollectController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    const kit::Value showTabBar = attached("isShowTabBar");
+    if (showTabBar.isNumber()) {
+        isShowTabBar = showTabBar.boolValue();
+    }
+    view()->setBackgroundColor(circle::hex("#E7E7E7"));
+    const auto bounds = view()->bounds();
+    aTableV = kit::create<kit::RefreshTableView>(
+        kit::Rect(0, 0, bounds.width(), bounds.height() - (isShowTabBar ? 49 : 0)));
+    aTableV->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
+    aTableV->setBackgroundColor(circle::hex("#E7E7E7"));
+    aTableV->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    aTableV->registerClass<CircleListCell>(CircleListCell::kIdentifier);
+    aTableV->registerClass<CommentCell>(CommentCell::kIdentifier);
+    auto self = sharedAs<CollectController>();
+    aTableV->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    aTableV->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    aTableV->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
+    view()->addSubview(aTableV);
+
+    std::weak_ptr<CollectController> weak = self;
+    PagedListSpec spec;
+    spec.route = routeOf(currentType);
+    spec.rowsPath = {"data"};
+    spec.endRule = PagedEnd::ShortPage;
+    spec.pageSize = kPageSize;
+    spec.idKey = "circleId";
+    list = kit::create<PagedList>(spec);
+    list->decorate = [weak](kit::Dictionary& params, bool first) {
+        auto me = weak.lock();
+        params.remove(me ? me->list->spec().pageKey : std::string("page"));
+        params.set("userId", kit::Value(circle::stored("userIdNumber").value_or("")));
+        params.set("count", kit::Value(std::to_string(kPageSize)));
+        std::string cursor = "0";
+        if (!first && me && !me->currentArry.empty()) {
+            cursor = me->currentArry.back()->circleId.value_or("0");
+        }
+        params.set("circleid", kit::Value(cursor));
+    };
+    auto base = list->send;
+    list->send = [base, weak](const std::string& url, const kit::Value& params, PagedListSuccess success,
+                              PagedListFailure failure) {
+        base(
+            url, params,
+            [weak, success](const kit::Value& reply) {
+                if (!reply.isDictionary() || reply["error"].integerValue() != 0) {
+                    const kit::Value text = reply["msg"];
+                    HUD::showToast(weak.lock(), text.isText() && !text.stringValue().empty()
+                                                    ? text.stringValue()
+                                                    : std::string(PortAPI::kServerErrorText));
+                }
+                success(reply);
+            },
+            [weak, failure] {
+                HUD::showToast(weak.lock(), std::string("加载失败"));
+                failure();
+            });
+    };
+    list->view.reload = [weak] {
+        if (auto me = weak.lock()) {
+            me->rebuildRows();
+        }
+    };
+    list->view.endLoading = [weak] {
+        if (auto me = weak.lock()) {
+            me->aTableV->endRefreshing();
+        }
+    };
+    list->view.setAtEnd = [weak](bool atEnd) {
+        if (auto me = weak.lock()) {
+            atEnd ? me->aTableV->noticeNoMoreData() : me->aTableV->resetNoMoreData();
+        }
+    };
+    list->view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
+    list->view.hideWait = [] { MyMBProgressHUD::hidden(); };
+    list->view.toast = [weak](const std::string& text) { HUD::showToast(weak.lock(), text); };
+    list->view.showEmpty = [weak](bool) {
+        if (auto me = weak.lock()) {
+            me->showNoThingMessage();
+        }
+    };
+    list->view.online = [weak] {
+        auto me = weak.lock();
+        return me && me->isConnectNet(false);
+    };
+    list->view.scrollToTop = [weak] {
+        if (auto me = weak.lock(); me && !me->currentArry.empty()) {
+            me->aTableV->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
+                                                true);
+        }
+    };
+
+    auto tabItem = [weak](const char* title, int type) {
+        auto item = kit::create<kit::BarButtonItem>(std::string(title), kit::BarButtonItemStyle::Plain,
+                                                    [weak, type](kit::BarButtonItem&) {
+                                                        if (auto me = weak.lock()) {
+                                                            me->showTab(type);
+                                                        }
+                                                    });
+        return item;
+    };
+    leftPublic_ = tabItem("我的发布", 2);
+    rightItem_ = tabItem("我的收藏", 1);
+    titleButton_ = kit::Button::buttonWithType(kit::ButtonType::Custom);
+    titleButton_->setFrame(kit::Rect(0, 0, 100, 44));
+    titleButton_->setTitle(std::string("我的评论"), kit::ControlStateNormal);
+    titleButton_->titleLabel()->setFont(kit::Font::systemFont(17));
+    titleButton_->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->showTab(0);
+        }
+    });
+    navigationItem()->setTitleView(titleButton_);
+    auto back = kit::create<kit::BarButtonItem>(kit::Image::named("common_navbar_back_nor"),
+                                                kit::BarButtonItemStyle::Plain, [weak](kit::BarButtonItem&) {
+                                                    if (auto me = weak.lock()) {
+                                                        me->bsBackAction();
+                                                    }
+                                                });
+    back->setTintColor(kit::Color::whiteColor());
+    navigationItem()->setLeftBarButtonItems({back, leftPublic_});
+    navigationItem()->setRightBarButtonItems({rightItem_});
+    showTab(2);
+}
+
+void CollectController::showTab(int type) {
+    currentType = type;
+    const kit::Color chosen = kit::Color::whiteColor();
+    const kit::Color other = circle::hex("4c8772");
+    leftPublic_->setTintColor(type == 2 ? chosen : other);
+    rightItem_->setTintColor(type == 1 ? chosen : other);
+    titleButton_->setTitleColor(type == 0 ? chosen : other, kit::ControlStateNormal);
+    list->mutableSpec().route = routeOf(type);
+    downMessagList();
+}
+
+void CollectController::downMessagList() {
+    if (!isConnectNet(false)) {
+        aTableV->endRefreshing();
+        return;
+    }
+    list->loadFirst(true);
+}
+
+void CollectController::refreshDataLy() {
+    if (aTableV->isNoMoreData() || currentArry.empty()) {
+        aTableV->endFooterRefreshing();
+        return;
+    }
+    list->loadMore();
+}
+
+void CollectController::rebuildRows() {
+    // Rows keep their records across reloads, so a change made in a post's detail stays shown.
+    std::vector<std::shared_ptr<CircleListVO>> rows;
+    for (const auto& row : list->rows()) {
+        const std::string id = row["circleId"].stringValue();
+        auto known = std::find_if(currentArry.begin(), currentArry.end(),
+                                  [&](const auto& post) { return post->circleId == id; });
+        if (known != currentArry.end() && !id.empty()) {
+            rows.push_back(*known);
+        } else if (auto post = PortAPI::createCircleVOWithDic(*this, row)) {
+            rows.push_back(post);
+        }
+    }
+    currentArry = std::move(rows);
+    showNoThingMessage();
+    aTableV->reloadData();
+}
+
+void CollectController::showNoThingMessage() {
+    if (currentArry.empty()) {
+        HUD::showBGLoadEmptyWithMessage(sharedAs<kit::ViewController>(), std::string(kEmpty));
+        aTableV->setHidden(true);
+    } else {
+        HUD::hideBGLoading(sharedAs<kit::ViewController>());
+        aTableV->setHidden(false);
+    }
+}
+
+void CollectController::removePost(const std::shared_ptr<CircleListVO>& post) {
+    auto& rows = list->mutableRows();
+    const std::string id = post->circleId.value_or("");
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&](const kit::Value& row) { return row["circleId"].stringValue() == id; }),
+               rows.end());
+    currentArry.erase(std::remove(currentArry.begin(), currentArry.end(), post), currentArry.end());
+    showNoThingMessage();
+    aTableV->reloadData();
+}
+
+void CollectController::clickHeadButton(const std::shared_ptr<CircleListVO>& post) {
+    if (!post) {
+        return;
+    }
+    auto user = UserInfoEntity::create();
+    user->userId = post->userId;
+    user->name = post->nickname;
+    user->headImg = post->header;
+    if (post->userId == circle::stored("userIdNumber") && !isLogin()) {
+        return;
+    }
+    showOtherHomeByUserInfo(user);
+}
+
+void CollectController::clickDeleteButton(const std::shared_ptr<CircleListVO>& post) {
+    if (!post || post->userId != circle::stored("userIdNumber")) {
+        return;
+    }
+    std::weak_ptr<CollectController> weak = sharedAs<CollectController>();
+    MessageAlert::alert()
+        ->setTitle(std::string("温馨提示"))
+        ->setMessage(std::string(kDeleteQuestion))
+        ->addButton(std::string("取消"), nullptr)
+        ->addButton(std::string("确认"),
+                    [weak, post](MessageAlert& alert) {
+                        alert.dismiss();
+                        auto self = weak.lock();
+                        if (!self) {
+                            return;
+                        }
+                        MyMBProgressHUD::showView(std::nullopt, self->view());
+                        PortAPI::deleteMyCircle(
+                            *self, post->circleId, post->circleRedisKey,
+                            [weak, post](const kit::Value&) {
+                                MyMBProgressHUD::hidden();
+                                HUD::showToast(weak.lock(), std::string(kDeleted));
+                                kit::NotificationCenter::defaultCenter().post(kDeleteMyCircleSuccessNotify,
+                                                                              post);
+                                if (auto me = weak.lock()) {
+                                    me->removePost(post);
+                                }
+                            },
+                            [weak](const PortAPI::Failure& failure) {
+                                MyMBProgressHUD::hidden();
+                                HUD::showToast(weak.lock(), failure.text());
+                            });
+                    })
+        ->show();
+}
+
+void CollectController::clickCollectButton(const std::shared_ptr<CircleListVO>& post) {
+    // The cell tells only once the server has taken the dropped collection.
+    if (!post) {
+        return;
+    }
+    kit::NotificationCenter::defaultCenter().post(kCircleInfoChangedNotify, post);
+    if (currentType == 1 && !post->collected) {
+        removePost(post);
+    }
+}
+
+std::shared_ptr<kit::TableViewCell> CollectController::cellForRowAtIndexPath(kit::TableView& table,
+                                                                             const kit::IndexPath&) {
+    if (currentType == 0) {
+        auto cell = std::dynamic_pointer_cast<CommentCell>(
+            table.dequeueReusableCellWithIdentifier(CommentCell::kIdentifier));
+        return cell ? cell : kit::create<CommentCell>();
+    }
+    auto cell = std::dynamic_pointer_cast<CircleListCell>(
+        table.dequeueReusableCellWithIdentifier(CircleListCell::kIdentifier));
+    if (!cell) {
+        cell = kit::create<CircleListCell>();
+    }
+    cell->delegate = std::static_pointer_cast<CircleListCellDelegate>(sharedAs<CollectController>());
+    return cell;
+}
+
+std::optional<double> CollectController::heightForRowAtIndexPath(kit::TableView&,
+                                                                 const kit::IndexPath& path) {
+    if (path.row >= currentArry.size()) {
+        return 0.0;
+    }
+    auto& post = *currentArry[path.row];
+    return currentType == 0 ? CommentCell::caculateCellHeight1(post, false)
+                            : CircleListCell::caculateCellHeight(post, true);
+}
+
+void CollectController::willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>& cell,
+                                        const kit::IndexPath& path) {
+    if (path.row >= currentArry.size()) {
+        return;
+    }
+    if (auto comment = std::dynamic_pointer_cast<CommentCell>(cell)) {
+        comment->setCellWithVO1(currentArry[path.row], true);
+    } else if (auto row = std::dynamic_pointer_cast<CircleListCell>(cell)) {
+        row->setCellWithVO(currentArry[path.row], currentType == 1 ? 2 : 1, true);
+    }
+}
+
+void CollectController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    if (path.row >= currentArry.size()) {
+        return;
+    }
+    auto detail = makeScreen("CircleDetailViewController");
+    detail->attach("currentVO", kit::Value(std::static_pointer_cast<kit::Object>(currentArry[path.row])));
+    detail->hidesBottomBarWhenPushed = true;
+    if (auto stack = navigationController()) {
+        stack->pushViewController(detail, true);
+    }
+}
+
+void CollectController::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
+    std::weak_ptr<CollectController> weak = sharedAs<CollectController>();
+    kit::dispatch::main([weak] {
+        if (auto me = weak.lock()) {
+            me->downMessagList();
+        }
+    });
+}
+
+void CollectController::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
+    std::weak_ptr<CollectController> weak = sharedAs<CollectController>();
+    kit::dispatch::main([weak] {
+        if (auto me = weak.lock()) {
+            me->refreshDataLy();
+        }
+    });
+}
+
+} // namespace pellak

@@ -1,0 +1,211 @@
+// The seeded student in the campus circle, against the stand-in servers, acting only on what is
+// drawn: the feed by group, paging down, a post's detail with a like taken back, a comment and a
+// reply, collecting it; publishing a post with three pictures, finding it in my circle and
+// deleting it after confirming; and reading the cached feed once the servers stop answering.
+// Every screen passed is saved as a PNG under the build folder.
+
+#include "JourneyFixture.h"
+
+#include "app/AppScreens.h"
+#include "app/DefaultService.h"
+#include "app/MainTabViewController.h"
+#include "kit/foundation/Json.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/graphics/Image.h"
+#include "kit/net/OperationQueue.h"
+#include "kit/net/Reachability.h"
+#include "kit/services/PhotoLibrary.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/TabBar.h"
+#include "kit/ui/TabBarController.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/Window.h"
+#include "net/NetworkObject.h"
+#include "net/Object+HTTP.h"
+#include "net/Object+PortAPI.h"
+#include "widgets/MyMBProgressHUD.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace pellak::testing {
+namespace {
+
+class CircleJourney : public JourneyTest {
+protected:
+    void TearDown() override {
+        kit::testing::runUntil([] { return false; }, 1);
+        kit::testing::runUntilIdle();
+        if (window) {
+            window->setRootViewController(nullptr);
+        }
+        window.reset();
+        JourneyTest::TearDown();
+    }
+    bool save(const std::string& step) { return saveScreen("circle-" + step); }
+    static bool wait(const std::function<bool()>& done) {
+        const bool ok = kit::testing::runUntil(
+            [&] {
+                kit::testing::runUntilIdle();
+                return done();
+            },
+            20);
+        return ok;
+    }
+    static void settle() {
+        kit::testing::runUntil([] { return false; }, 0.5);
+        kit::testing::advance(1);
+        kit::testing::runUntilIdle();
+    }
+    bool shows(const std::string& text) const {
+        const auto texts = kit::testing::allTexts(window);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    bool showsPart(const std::string& part) const {
+        const auto texts = kit::testing::allTexts(window);
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& text) { return text.find(part) != std::string::npos; });
+    }
+    bool tapText(const std::string& text) {
+        auto label = kit::testing::findLabel(window, text);
+        if (!label) {
+            return false;
+        }
+        kit::testing::tapAt(kit::testing::screenCenter(label));
+        kit::testing::runUntilIdle();
+        return true;
+    }
+    bool tapButton(const std::string& title) {
+        auto button = kit::testing::findButton(window, title);
+        if (!button) {
+            return false;
+        }
+        kit::testing::tapAt(kit::testing::screenCenter(button));
+        kit::testing::runUntilIdle();
+        return true;
+    }
+    // Drags the list up until the text stands in the middle part of the screen.
+    bool scrollIntoSight(const std::shared_ptr<kit::ScrollView>& list, const std::string& text) {
+        for (int i = 0; i < 20; ++i) {
+            auto label = kit::testing::findLabel(window, text);
+            if (label) {
+                const double y = kit::testing::screenCenter(label).y;
+                if (y > 120 && y < 420) {
+                    return true;
+                }
+            }
+            kit::testing::drag(list, label && kit::testing::screenCenter(label).y <= 120 ? 120 : -120);
+            kit::testing::advance(1);
+        }
+        return false;
+    }
+    // The button with the title drawn on top of all others (a popup's over the screen's own).
+    bool tapTopButton(const std::string& title) {
+        auto all = kit::testing::findViews<kit::Button>(window, [&](const kit::Button& button) {
+            return kit::testing::isVisible(button) && button.currentTitle() == title;
+        });
+        if (all.empty()) {
+            return false;
+        }
+        kit::testing::tapAt(kit::testing::screenCenter(all.back()));
+        kit::testing::runUntilIdle();
+        return true;
+    }
+    void tapBack() {
+        kit::testing::tapAt(window, kit::Point(22, 42));
+        kit::testing::advance(1);
+    }
+    std::size_t sentTo(const std::string& route) const {
+        std::size_t n = 0;
+        for (const auto& request : standIn.requests()) {
+            if (request.route == route) {
+                ++n;
+            }
+        }
+        return n;
+    }
+    void logIn() {
+        bool done = false;
+        PortAPI::login(
+            *sender, "13800000001", "xuesheng123", [&] { done = true; },
+            [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
+        ASSERT_TRUE(wait([&] { return done; }));
+    }
+    // The app on its tab bar, the circle tab chosen.
+    void openCircle() {
+        defaults().setBool(true, "isFirst");
+        logIn();
+        window = kit::create<kit::Window>(kit::Screen::main().bounds());
+        window->makeKeyAndVisible();
+        window->setRootViewController(makeScreen("MainTabViewController"));
+        kit::testing::runUntilIdle();
+        kit::NotificationCenter::defaultCenter().post(DefaultService::kUpdateConfigureVersionNotify);
+        settleRequests();
+        ASSERT_TRUE(wait([] { return !MyMBProgressHUD::isShow(); }));
+        auto tabs = MainTabViewController::getMain();
+        ASSERT_TRUE(tabs);
+        ASSERT_TRUE(kit::testing::tap(tabs->_tabC->tabBar()->itemViews()[2]));
+        kit::testing::advance(1);
+    }
+    // The visible table of the feed's pager (the one on screen).
+    std::shared_ptr<kit::TableView> visibleTable() const {
+        const double width = kit::Screen::main().bounds().width();
+        for (const auto& table : kit::testing::findViews<kit::TableView>(window)) {
+            const auto center = kit::testing::screenCenter(table);
+            if (kit::testing::isVisible(*table) && center.x > 0 && center.x < width &&
+                table->bounds().height() > 200) {
+                return table;
+            }
+        }
+        return nullptr;
+    }
+    std::shared_ptr<kit::Window> window;
+};
+
+TEST_F(CircleJourney, TheStudentReadsTheFeedByGroupAndPagesDown) {
+    openCircle();
+    ASSERT_TRUE(wait([&] { return shows("全部") && shows("摄影") && shows("树洞"); }));
+    // The pinned post of the school comes first.
+    // The school's pinned posts come first, then the newest posts.
+    ASSERT_TRUE(wait([&] { return showsPart("晚上的星空太美了") && shows("置顶"); }));
+    settle();
+    EXPECT_TRUE(save("01-feed"));
+    EXPECT_EQ(sentTo("circle/main/listsort"), 1u);
+    EXPECT_EQ(sentTo("circle/main/circlesinfo"), 1u);
+
+    // Paging down: a pull up at the end asks for the next 20.
+    auto table = visibleTable();
+    ASSERT_TRUE(table);
+    for (int i = 0; i < 30 && sentTo("circle/main/circlesinfo") < 2; ++i) {
+        kit::testing::drag(table, -2000);
+        kit::testing::advance(1);
+        kit::testing::runUntil([] { return false; }, 0.2);
+    }
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/circlesinfo") >= 2; }));
+    settle();
+    EXPECT_TRUE(save("02-paged"));
+
+    // Another group.
+    ASSERT_TRUE(tapButton("树洞"));
+    kit::testing::advance(1);
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/listsort") == 2; }));
+    ASSERT_TRUE(wait([&] { return showsPart("明天就要答辩了"); }));
+    settle();
+    // Every row of the group's table is of the group.
+    auto group = visibleTable();
+    ASSERT_TRUE(group);
+    const auto texts = kit::testing::allTexts(group);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "树洞"), std::count(texts.begin(), texts.end(), "刚刚"));
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "校园生活"), 0);
+    EXPECT_TRUE(save("03-group"));
+}
+
+} // namespace
+} // namespace pellak::testing

@@ -1,0 +1,66 @@
+// The circle's changes speak for the user the session token logged in: a request naming another
+// user is refused, the user's own goes through; the seed holds a full feed.
+
+#include "StandInClient.h"
+
+#include "support/StandIn.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace standin::testing;
+using standin::Family;
+
+class CircleRoutesTest : public kit::testing::StandInTest {
+protected:
+    void SetUp() override {
+        StandInTest::SetUp();
+        token = client.token();
+        ASSERT_EQ(client.login("13800000001", "xuesheng123", token)["error"], 0);
+    }
+    json send(const std::string& route, const Fields& fields) const {
+        return client.post(Family::Route, "/index.php?r=circle/main/" + route, fields, token).value;
+    }
+    Client client{standIn};
+    std::string token;
+};
+
+TEST_F(CircleRoutesTest, ChangesInSomeoneElsesNameAreRefused) {
+    struct Case {
+        const char* route;
+        Fields fields;
+    };
+    const std::vector<Case> cases = {
+        {"thumbclick", {{"userId", "4"}, {"circleId", "1"}, {"thumbed", "0"}}},
+        {"collect", {{"userId", "4"}, {"circleId", "1"}, {"collected", "0"}}},
+        {"comment", {{"userId", "4"}, {"circleId", "1"}, {"text", "冒名"}}},
+        {"add", {{"userId", "4"}, {"groupId", "1"}, {"text", "冒名"}}},
+        {"delete", {{"userId", "4"}, {"circleId", "2"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route);
+        EXPECT_EQ(send(c.route, c.fields)["error"], 2);
+    }
+    EXPECT_EQ(send("thumbclick", {{"userId", "1"}, {"circleId", "2"}, {"thumbed", "0"}})["error"], 0);
+}
+
+TEST_F(CircleRoutesTest, TheSeedHoldsAFullFeedWithPinnedPostsAndPictures) {
+    const json all = send("listsort", {{"userId", "1"}, {"groupId", "0"}})["data"];
+    EXPECT_EQ(all["circleKeys"].size() + all["tops"].size(), 60u);
+    EXPECT_GE(all["tops"].size(), 2u);
+    const json photos = send("listsort", {{"userId", "1"}, {"groupId", "2"}})["data"];
+    json keys = json::array();
+    for (std::size_t i = 0; i < 20 && i < photos["circleKeys"].size(); ++i) {
+        keys.push_back(photos["circleKeys"][i]);
+    }
+    const json posts = send("circlesinfo", {{"userId", "1"}, {"circleKeys", keys.dump()}})["data"];
+    ASSERT_FALSE(posts.empty());
+    for (const json& post : posts) {
+        const json pictures = json::parse(post["info"].get<std::string>());
+        EXPECT_GE(pictures.size(), 1u);
+        EXPECT_LE(pictures.size(), 9u);
+    }
+}
+
+} // namespace
