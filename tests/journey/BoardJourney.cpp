@@ -2,11 +2,8 @@
 // and paging down are answered by the stand-in; a good opens with its comments, and a comment
 // written in the input bar reaches the server.
 
-#include "JourneyFixture.h"
+#include "Steps.h"
 
-#include "app/AppMainController.h"
-#include "app/AppScreens.h"
-#include "app/MainTabViewController.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Image.h"
 #include "kit/render/Renderer.h"
@@ -21,8 +18,6 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/Window.h"
-#include "net/Object+HTTP.h"
-#include "net/Object+PortAPI.h"
 #include "widgets/MyMBProgressHUD.h"
 
 #include <gtest/gtest.h>
@@ -93,18 +88,9 @@ protected:
         return it == request.fields.end() ? std::string("<none>") : it->second;
     }
     void openHomeAsStudent() {
-        kit::UserDefaults::standard().setBool(true, "isFirst");
-        bool loggedIn = false;
-        PortAPI::login(
-            *sender, std::string("13800000001"), std::string("xuesheng123"), [&] { loggedIn = true; },
-            [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
-        ASSERT_TRUE(wait([&] { return loggedIn; }));
-        window = kit::create<kit::Window>(kit::Screen::main().bounds());
-        window->makeKeyAndVisible();
-        window->setRootViewController(makeScreen("MainTabViewController"));
-        kit::testing::runUntilIdle();
-        kit::NotificationCenter::defaultCenter().post(DefaultService::kUpdateConfigureVersionNotify);
-        settle();
+        ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000001", "xuesheng123"));
+        window = kit::Application::shared().keyWindow();
+        ASSERT_TRUE(window);
         ASSERT_TRUE(wait([&] { return kit::testing::findButton(window, "二手市场") != nullptr; }));
         settle();
     }

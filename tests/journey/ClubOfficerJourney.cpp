@@ -4,10 +4,8 @@
 // moved to another position in the information tab, and the club's introduction and picture
 // changed. Every screen passed is saved as a PNG under the build folder.
 
-#include "JourneyFixture.h"
+#include "Steps.h"
 
-#include "app/AppScreens.h"
-#include "app/DefaultService.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/services/PhotoLibrary.h"
 #include "kit/testing/UI.h"
@@ -18,7 +16,6 @@
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/Window.h"
-#include "net/Object+PortAPI.h"
 #include "widgets/MyMBProgressHUD.h"
 
 #include <gtest/gtest.h>
@@ -179,17 +176,9 @@ protected:
 };
 
 TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub) {
-    defaults().setBool(true, "isFirst");
-    bool done = false;
-    PortAPI::login(
-        *sender, std::string("13800000003"), std::string("ganbu123"), [&] { done = true; },
-        [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
-    ASSERT_TRUE(wait([&] { return done; }));
-    window = kit::create<kit::Window>(kit::Screen::main().bounds());
-    window->makeKeyAndVisible();
-    window->setRootViewController(makeScreen("MainTabViewController"));
-    kit::testing::runUntilIdle();
-    kit::NotificationCenter::defaultCenter().post(DefaultService::kUpdateConfigureVersionNotify);
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000003", "ganbu123"));
+    window = kit::Application::shared().keyWindow();
+    ASSERT_TRUE(window);
     settleRequests();
     settle();
 
