@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit::host {
@@ -36,12 +38,49 @@ struct HostState {
     WebKitUserContentFilter* fileFilter = nullptr;
     bool fileFilterAsked = false;
     bool fileFilterSettled = false;
+    // Cookies, caches and storage of every web view: in memory only, never on disk, so the
+    // session's addresses and cookies do not outlive it; emptied at logout.
+    WebKitNetworkSession* session = nullptr;
 };
 
 // Never destroyed: web views may still go at exit after static objects have.
 HostState& state() {
     static HostState* s = new HostState;
     return *s;
+}
+
+WebKitNetworkSession* networkSession() {
+    if (!state().session) {
+        state().session = webkit_network_session_new_ephemeral();
+    }
+    return state().session;
+}
+
+// What pages stored (cookies, caches, local storage, credentials) is dropped; loads under way
+// go on without it.
+void clearWebsiteData() {
+    if (!state().session) {
+        return;
+    }
+    webkit_website_data_manager_clear(webkit_network_session_get_website_data_manager(state().session),
+                                      WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
+}
+
+// The schemes the engine shows itself. A navigation to any other address (the app's own
+// commands, "tel:", "mailto:") loads nothing: the engine refuses it as "cannot be shown".
+bool engineShows(const std::string& url) {
+    const auto colon = url.find(':');
+    if (colon == std::string::npos) {
+        return true;
+    }
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return scheme == "http" || scheme == "https" || scheme == "file" || scheme == "data" ||
+           scheme == "blob" || scheme == "about";
 }
 
 void addFileFilter(WebKitWebView* web) {
@@ -116,7 +155,12 @@ void askForFileFilter() {
         }
     }
     rules += "]";
-    const std::string storage = (Sandbox::caches() / "WebContentRules").string();
+    // The compiled rule lives in the sandbox, readable by the user alone.
+    const auto folder = Sandbox::caches() / "WebContentRules";
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, made);
+    const std::string storage = folder.string();
     WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(storage.c_str());
     GBytes* source = g_bytes_new(rules.data(), rules.size());
     webkit_user_content_filter_store_save(
@@ -185,7 +229,8 @@ bool onScreen(const View& view) {
 class WebKitEngine : public WebEngine {
 public:
     WebKitEngine(WebView& view, Client& client) : view_(view), client_(client) {
-        widget_ = webkit_web_view_new();
+        widget_ =
+            GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", networkSession(), nullptr));
         g_object_ref_sink(widget_);
         gtk_widget_set_halign(widget_, GTK_ALIGN_START);
         gtk_widget_set_valign(widget_, GTK_ALIGN_START);
@@ -201,6 +246,7 @@ public:
         g_signal_connect(widget_, "load-failed", G_CALLBACK(onLoadFailed), this);
         g_signal_connect(widget_, "notify::title", G_CALLBACK(onTitle), this);
         g_signal_connect(widget_, "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
+        g_signal_connect(widget_, "notify::uri", G_CALLBACK(onURI), this);
         gtk_overlay_add_overlay(GTK_OVERLAY(state().overlay), widget_);
         state().engines.push_back(this);
     }
@@ -209,6 +255,9 @@ public:
         auto& engines = state().engines;
         engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
         g_signal_handlers_disconnect_by_data(widget_, this);
+        if (holdTimer_) {
+            g_source_remove(holdTimer_);
+        }
         webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(widget_));
         if (gtk_widget_get_parent(widget_)) {
             gtk_overlay_remove_overlay(GTK_OVERLAY(state().overlay), widget_);
@@ -231,6 +280,7 @@ public:
         const char* uri = webkit_web_view_get_uri(web());
         return uri ? uri : "";
     }
+    std::string committedURL() const override { return committed_; }
     std::string title() const override {
         const char* title = webkit_web_view_get_title(web());
         return title ? title : "";
@@ -305,6 +355,11 @@ public:
 private:
     WebKitWebView* web() const { return WEBKIT_WEB_VIEW(widget_); }
 
+    // Which frame navigates is not told by the engine's public interface. A navigation to an
+    // address the engine does not show (a command to the app) is therefore let through to the
+    // engine, which refuses it: it reports that refusal (load-failed, "cannot show") for the main
+    // frame alone, and only then is the view's delegate asked about it, with the document that
+    // sent it. A sub-frame's such navigation ends inside the engine, unseen by the app.
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer data) {
         auto* self = static_cast<WebKitEngine*>(data);
@@ -315,14 +370,21 @@ private:
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        const WebViewNavigationType navigation =
+            navigationType(webkit_navigation_action_get_navigation_type(action));
         WebRequest request;
         request.url = uri ? uri : "";
-        // The public interface does not say which frame navigates; a navigation opening a new
-        // window is not the shown document's.
-        request.mainFrame = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION;
-        request.mainDocumentURL = request.mainFrame ? request.url : self->currentURL();
-        const bool allowed = self->client_.engineShouldStartLoad(
-            request, navigationType(webkit_navigation_action_get_navigation_type(action)));
+        // A navigation opening a new window is not the shown document's, nor is a redirect to an
+        // address the engine does not show: a server sent that, no document did.
+        const bool redirect = webkit_navigation_action_is_redirect(action);
+        if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !engineShows(request.url) && !redirect) {
+            self->awaitRefusal(request.url, navigation);
+            webkit_policy_decision_use(decision);
+            return TRUE;
+        }
+        request.mainFrame = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !redirect;
+        request.mainDocumentURL = request.mainFrame ? request.url : self->committed_;
+        const bool allowed = self->client_.engineShouldStartLoad(request, navigation);
         if (allowed && request.mainFrame) {
             webkit_policy_decision_use(decision);
         } else {
@@ -331,21 +393,121 @@ private:
         return TRUE;
     }
 
+    void awaitRefusal(const std::string& url, WebViewNavigationType type) {
+        // Sub-frames' entries are never matched: keep the newest few.
+        constexpr std::size_t kAwaited = 32;
+        if (awaited_.size() >= kAwaited) {
+            awaited_.erase(awaited_.begin());
+        }
+        awaited_.push_back({url, type});
+    }
+
+    // The main frame's refused navigation to the address, when the engine was awaiting one.
+    std::optional<WebViewNavigationType> takeAwaited(const std::string& url) {
+        for (auto it = awaited_.begin(); it != awaited_.end(); ++it) {
+            if (it->first == url) {
+                const auto type = it->second;
+                awaited_.erase(it);
+                return type;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The engine reports a start before it refuses a main-frame navigation to an address it does
+    // not show. While such a refusal is awaited, a start is held until the next event tells which
+    // it was (or a moment has passed: a real load then reports its start a little late).
+    void holdStart() {
+        if (holdTimer_) {
+            return;
+        }
+        holdTimer_ = g_timeout_add(
+            250,
+            [](gpointer data) -> gboolean {
+                auto* self = static_cast<WebKitEngine*>(data);
+                self->holdTimer_ = 0;
+                self->reportStart();
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
+
+    bool dropHeldStart() {
+        if (!holdTimer_) {
+            return false;
+        }
+        g_source_remove(holdTimer_);
+        holdTimer_ = 0;
+        return true;
+    }
+
+    void releaseHeldStart() {
+        if (dropHeldStart()) {
+            reportStart();
+        }
+    }
+
+    void reportStart() {
+        failed_ = false;
+        client_.engineDidStartLoad();
+    }
+
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
         auto* self = static_cast<WebKitEngine*>(data);
         if (event == WEBKIT_LOAD_STARTED) {
-            self->failed_ = false;
-            self->client_.engineDidStartLoad();
+            if (!self->awaited_.empty()) {
+                self->holdStart();
+                return;
+            }
+            self->reportStart();
+            return;
+        }
+        if (event == WEBKIT_LOAD_FINISHED && self->commandEnd_) {
+            // The end of a refused command's load: the app saw no start, or is owed an end.
+            self->commandEnd_ = false;
+            if (self->owedFinish_) {
+                self->owedFinish_ = false;
+                self->client_.engineDidFinishLoad();
+            }
+            return;
+        }
+        self->releaseHeldStart();
+        if (event == WEBKIT_LOAD_COMMITTED) {
+            self->committed_ = self->currentURL();
+            self->awaited_.clear();
         } else if (event == WEBKIT_LOAD_FINISHED && !self->failed_) {
             self->client_.engineDidFinishLoad();
+        }
+    }
+
+    // Same-document moves (fragments, history entries a page pushes) change the document's address
+    // without a load.
+    static void onURI(GObject*, GParamSpec*, gpointer data) {
+        auto* self = static_cast<WebKitEngine*>(data);
+        if (!self->committed_.empty() && !self->isLoading() && !self->holdTimer_) {
+            self->committed_ = self->currentURL();
         }
     }
 
     // The engine's own error page (English, with no way back into the app) is never shown: the
     // page before stays, and the app tells the failure in its own words. A load cancelled by the
     // next one, or by the app, is no failure.
-    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError* error, gpointer data) {
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, char* failingURI, GError* error,
+                                 gpointer data) {
         auto* self = static_cast<WebKitEngine*>(data);
+        if (error && failingURI &&
+            g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI)) {
+            if (auto type = self->takeAwaited(failingURI)) {
+                // The main frame's document asked for it: now the delegate hears of it (a command
+                // runs here), with the document that sent it. Nothing loads whatever it answers.
+                self->commandEnd_ = true;
+                self->owedFinish_ = !self->dropHeldStart();
+                WebRequest request{failingURI, failingURI, true};
+                self->client_.engineShouldStartLoad(request, *type);
+                return TRUE;
+            }
+        }
+        self->releaseHeldStart();
         self->failed_ = true;
         if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
             return TRUE;
@@ -368,6 +530,12 @@ private:
     Client& client_;
     GtkWidget* widget_ = nullptr;
     bool failed_ = false;
+    std::string committed_;
+    // Navigations to addresses the engine does not show, let through to learn whose they are.
+    std::vector<std::pair<std::string, WebViewNavigationType>> awaited_;
+    guint holdTimer_ = 0;
+    bool commandEnd_ = false;
+    bool owedFinish_ = false;
 };
 
 void fileFilterReady() {
@@ -385,6 +553,7 @@ bool webEngineAvailable() {
 void installWebEngine(GtkWidget* overlay, ScreenMapping mapping) {
     state().overlay = overlay;
     state().mapping = std::move(mapping);
+    WebEngine::setWebsiteDataCleaner(clearWebsiteData);
     WebEngine::setFactory([](WebView& view, WebEngine::Client& client) -> std::unique_ptr<WebEngine> {
         if (!state().overlay) {
             return nullptr;

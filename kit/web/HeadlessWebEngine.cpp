@@ -101,7 +101,7 @@ void HeadlessWebEngine::pageNavigates(const std::string& url, bool mainFrame, We
         navigate(url, type, true);
         return;
     }
-    WebRequest request{url, currentURL(), false};
+    WebRequest request{url, committed_, false};
     if (!client_.engineShouldStartLoad(request, type)) {
         return;
     }
@@ -190,6 +190,7 @@ void HeadlessWebEngine::finish(std::uint64_t generation) {
         client_.engineDidFailLoad(*failure);
         return;
     }
+    committed_ = url;
     client_.engineDidChangeTitle();
     if (!alive.lock()) {
         return;

@@ -8,8 +8,9 @@
 // location, an iframe).
 //
 // Each load takes one turn of the main run loop: should-start-load and did-start at once, the
-// sub-frames and did-finish (or did-fail) on the next turn. History follows the phone's web
-// view: a new main-frame load drops the forward list.
+// sub-frames and did-finish (or did-fail) on the next turn. The document commits (committedURL)
+// when its load finishes; a load that fails or is stopped leaves the document before it. History follows the
+// phone's web view: a new main-frame load drops the forward list.
 
 #include "kit/web/WebEngine.h"
 
@@ -67,6 +68,7 @@ public:
     bool canGoForward() const override;
     bool isLoading() const override { return loading_; }
     std::string currentURL() const override;
+    std::string committedURL() const override { return committed_; }
     std::string title() const override { return title_; }
     double estimatedProgress() const override { return loading_ ? 0.1 : 1.0; }
     std::string evaluateJavaScript(const std::string& script) override;
@@ -81,6 +83,7 @@ private:
     bool loaded_ = false;
     std::string title_;
     std::string loadingURL_;
+    std::string committed_;
     std::string html_;
     bool htmlLoad_ = false;
     std::vector<std::string> history_;

@@ -62,6 +62,11 @@ public:
     virtual bool isLoading() const = 0;
     // The address of the document shown (or being loaded), empty before the first load.
     virtual std::string currentURL() const = 0;
+    // The address of the document whose content is shown and whose scripts run: the last
+    // main-frame load that committed (and the same-document moves after it), empty before the
+    // first. A load that has only started does not change it, so a page's own navigations are
+    // judged by the document that makes them, never by the address it is about to leave for.
+    virtual std::string committedURL() const = 0;
     virtual std::string title() const = 0;
     // 0 to 1 for the load under way; 1 when nothing loads.
     virtual double estimatedProgress() const = 0;
@@ -75,6 +80,12 @@ public:
     // The factory used for web views made from now on; none puts the headless engine back.
     static void setFactory(Factory factory);
     static std::unique_ptr<WebEngine> make(WebView& view, Client& client);
+
+    // What pages left behind (cookies, caches, local storage) is forgotten, for every web view:
+    // the session ends (logout). The engine installed with the factory says how; the headless
+    // engine keeps nothing.
+    static void setWebsiteDataCleaner(std::function<void()> cleaner);
+    static void clearWebsiteData();
 };
 
 } // namespace kit

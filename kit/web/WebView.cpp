@@ -22,6 +22,11 @@ WebEngine::Factory& installedFactory() {
     return factory;
 }
 
+std::function<void()>& installedCleaner() {
+    static std::function<void()> cleaner;
+    return cleaner;
+}
+
 // A "file:" address a web view may not show (see WebFileAccess.h).
 bool refusedFile(const std::string& url) {
     return WebFileAccess::isFileAddress(url) && !WebFileAccess::allowedFile(url);
@@ -32,6 +37,22 @@ bool refusedFile(const std::string& url) {
 void WebEngine::setFactory(Factory factory) {
     std::lock_guard lock(factoryMutex());
     installedFactory() = std::move(factory);
+}
+
+void WebEngine::setWebsiteDataCleaner(std::function<void()> cleaner) {
+    std::lock_guard lock(factoryMutex());
+    installedCleaner() = std::move(cleaner);
+}
+
+void WebEngine::clearWebsiteData() {
+    std::function<void()> cleaner;
+    {
+        std::lock_guard lock(factoryMutex());
+        cleaner = installedCleaner();
+    }
+    if (cleaner) {
+        cleaner();
+    }
 }
 
 std::unique_ptr<WebEngine> WebEngine::make(WebView& view, Client& client) {
@@ -122,6 +143,14 @@ double WebView::estimatedProgress() const {
 
 std::optional<std::string> WebView::request() const {
     std::string url = engine_->currentURL();
+    if (url.empty()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+std::optional<std::string> WebView::documentURL() const {
+    std::string url = engine_->committedURL();
     if (url.empty()) {
         return std::nullopt;
     }

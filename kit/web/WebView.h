@@ -58,8 +58,11 @@ public:
     bool canGoBack() const;
     bool canGoForward() const;
     bool isLoading() const;
-    // The address of the shown document, or nothing before the first load.
+    // The address of the shown document (or the one being loaded), or nothing before the first load.
     std::optional<std::string> request() const;
+    // The address of the document that committed last (see WebEngine::committedURL): whose
+    // scripts run, and so whose navigations the delegate is asked about; nothing before the first.
+    std::optional<std::string> documentURL() const;
     std::string title() const;
     double estimatedProgress() const;
     std::string stringByEvaluatingJavaScript(const std::string& script);

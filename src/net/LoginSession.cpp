@@ -10,6 +10,7 @@
 #include "kit/services/PushService.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ToastCenter.h"
+#include "kit/web/WebEngine.h"
 #include "net/Object+HttpWithSession.h"
 #include "store/ConfigureServiceTool.h"
 #include "store/ObjectStore.h"
@@ -219,6 +220,8 @@ void LoginSession::extiLogin() {
     for (const auto& cleaner : cleaners) {
         cleaner(userId);
     }
+    // The pages' cookies and caches hold the session's addresses: the next user starts without them.
+    kit::WebEngine::clearWebsiteData();
     ConfigureServiceTool::clearSingleRemind(ObjectStore::context());
     NewSingleCenterConVO::resetShared();
 

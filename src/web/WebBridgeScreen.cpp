@@ -152,7 +152,8 @@ bool WebBridgeScreen::trusted(const kit::WebRequest& request) const {
     if (!request.mainFrame || !webView_) {
         return false;
     }
-    auto shown = webView_->request();
+    // The document that sends the command, not an address a load has only started towards.
+    auto shown = webView_->documentURL();
     return shown && WebAddress::isTrustedPage(*shown);
 }
 
@@ -625,7 +626,7 @@ bool WebBridgeScreen::ensureUserId() {
     }
     // Only the operator's pages may name the user, and only as digits.
     const std::string answer = webView_ ? webView_->stringByEvaluatingJavaScript("getRegUserId();") : "";
-    auto shown = webView_ ? webView_->request() : std::nullopt;
+    auto shown = webView_ ? webView_->documentURL() : std::nullopt;
     if (shown && WebAddress::isTrustedPage(*shown) && isUserIdText(answer)) {
         defaults().setObject(kit::Value(answer), kUserIdKey);
         return true;

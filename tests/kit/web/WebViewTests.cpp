@@ -4,6 +4,7 @@
 #include "kit/web/HeadlessWebEngine.h"
 #include "kit/web/WebFileAccess.h"
 #include "kit/web/WebView.h"
+#include "support/WebCommandCases.h"
 
 #include <gtest/gtest.h>
 
@@ -345,6 +346,86 @@ TEST_F(WebViewTest, PagesCannotNavigateOutOfTheFolder) {
     view->loadHTMLString("<title>t</title>", "file:///etc/");
     kit::testing::runUntilIdle();
     EXPECT_EQ(view->request(), "about:blank");
+}
+
+// The engines' shared table of whose command a navigation is, in the headless engine: pages of
+// "own.example" and "foreign.example", a load that never ends for the "Load" steps.
+TEST_F(WebViewTest, CommandsAreJudgedByTheCommittedMainFrameDocument) {
+    using webcases::Step;
+    const std::string own = "http://own.example/page", foreign = "http://foreign.example/page",
+                      framed = "http://own.example/framed", frame = "http://foreign.example/frame",
+                      next = "http://foreign.example/next";
+    HeadlessWebEngine::setPage(own, {});
+    HeadlessWebEngine::setPage(foreign, {});
+    ScriptedPage withFrame;
+    withFrame.frames = {frame};
+    HeadlessWebEngine::setPage(framed, withFrame);
+    ScriptedPage endless;
+    endless.neverFinishes = true;
+    HeadlessWebEngine::setPage("http://own.example/slow", endless);
+    HeadlessWebEngine::setPage("http://foreign.example/slow", endless);
+
+    for (const auto& c : webcases::cases()) {
+        SCOPED_TRACE(c.name);
+        auto shown = kit::create<WebView>();
+        auto judge = std::make_shared<webcases::Judge>("own.example");
+        shown->setDelegate(judge);
+        auto& headless = *HeadlessWebEngine::of(*shown);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            switch (c.steps[i]) {
+            case Step::ShowOwn:
+                shown->loadRequest(own);
+                break;
+            case Step::ShowForeign:
+                shown->loadRequest(foreign);
+                break;
+            case Step::ShowFramed:
+                shown->loadRequest(framed);
+                break;
+            case Step::LoadOwn:
+                shown->loadRequest("http://own.example/slow");
+                break;
+            case Step::LoadForeign:
+                shown->loadRequest("http://foreign.example/slow");
+                break;
+            case Step::PageSends:
+                headless.pageNavigates(webcases::commandOf(i));
+                break;
+            case Step::FrameSends:
+                headless.pageNavigates(webcases::commandOf(i), false);
+                break;
+            case Step::FrameMovesOn:
+                headless.pageNavigates(next, false);
+                break;
+            }
+            kit::testing::runUntilIdle();
+        }
+        EXPECT_EQ(judge->honoured, webcases::expectedHonoured(c));
+    }
+}
+
+TEST_F(WebViewTest, TheDocumentChangesWhenALoadCommitsNotWhenItStarts) {
+    HeadlessWebEngine::setPage("http://a.example/", {});
+    ScriptedPage failing;
+    failing.fails = true;
+    HeadlessWebEngine::setPage("http://b.example/", failing);
+    EXPECT_FALSE(view->documentURL());
+    view->loadRequest("http://a.example/");
+    EXPECT_FALSE(view->documentURL()); // started only
+    EXPECT_EQ(view->request(), "http://a.example/");
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(view->documentURL(), "http://a.example/");
+    // A failed load leaves the document before it, as does a stopped one.
+    view->loadRequest("http://b.example/");
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(view->documentURL(), "http://a.example/");
+    view->loadRequest("http://c.example/");
+    view->stopLoading();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(view->documentURL(), "http://a.example/");
+    view->loadHTMLString("<title>t</title>", "http://d.example/base");
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(view->documentURL(), "http://d.example/base");
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+#pragma once
+// Whose command a page's navigation is, as one table run against every web engine: the headless
+// one in the unit tests (tests/kit/web) and the desktop browser engine under a virtual display
+// (tests/host/web). A command is a navigation to "ios://..."; the judge honours it, as the app's
+// bridge does, only when the main frame asks for it and the document that committed last is of the
+// own host. What a page is about to load, and what its sub-frames (of another host) ask for, never
+// counts.
+
+#include "kit/web/WebView.h"
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace webcases {
+
+enum class Step {
+    ShowOwn,      // the own host's page is loaded and shown
+    ShowForeign,  // another host's page is loaded and shown
+    ShowFramed,   // the own host's page with a sub-frame of another host
+    LoadOwn,      // a load of an own page starts and does not end
+    LoadForeign,  // a load of another host's page starts and does not end
+    PageSends,    // the shown document sends a command
+    FrameSends,   // the sub-frame sends a command
+    FrameMovesOn, // the sub-frame goes on to another page of its host
+};
+
+struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    // The steps whose commands are honoured.
+    std::vector<std::size_t> honoured;
+};
+
+inline const std::vector<Case>& cases() {
+    using S = Step;
+    static const std::vector<Case> table = {
+        {"own page", {S::ShowOwn, S::PageSends}, {1}},
+        {"another host's page", {S::ShowForeign, S::PageSends}, {}},
+        {"a sub-frame of another host", {S::ShowFramed, S::FrameSends, S::PageSends}, {2}},
+        {"a sub-frame that moved on", {S::ShowFramed, S::FrameMovesOn, S::FrameSends, S::PageSends}, {3}},
+        {"another host's page while an own page loads", {S::ShowForeign, S::LoadOwn, S::PageSends}, {}},
+        {"an own page while another host's page loads", {S::ShowOwn, S::LoadForeign, S::PageSends}, {2}},
+        {"an own page shown after another host's", {S::ShowForeign, S::ShowOwn, S::PageSends}, {2}},
+    };
+    return table;
+}
+
+// The command a step sends.
+inline std::string commandOf(std::size_t step) {
+    return "ios://cmd/" + std::to_string(step);
+}
+
+inline bool isCommand(const std::string& url) {
+    return url.rfind("ios://", 0) == 0;
+}
+
+// The host of an "http://host[:port]/..." address.
+inline std::string hostOf(const std::string& url) {
+    const auto start = url.find("://");
+    if (start == std::string::npos) {
+        return "";
+    }
+    const auto from = start + 3;
+    const auto end = url.find_first_of(":/?#", from);
+    return url.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+class Judge : public kit::WebViewDelegate {
+public:
+    explicit Judge(std::string ownHost) : ownHost_(std::move(ownHost)) {}
+
+    bool webViewShouldStartLoad(kit::WebView& view, const kit::WebRequest& request,
+                                kit::WebViewNavigationType) override {
+        if (!isCommand(request.url)) {
+            return true;
+        }
+        seen.push_back(request.url);
+        const auto document = view.documentURL();
+        if (request.mainFrame && document && hostOf(*document) == ownHost_) {
+            honoured.push_back(request.url);
+        }
+        return false;
+    }
+
+    // Every command the delegate was asked about, and those it honoured.
+    std::vector<std::string> seen;
+    std::vector<std::string> honoured;
+
+private:
+    std::string ownHost_;
+};
+
+// The commands a case expects honoured.
+inline std::vector<std::string> expectedHonoured(const Case& c) {
+    std::vector<std::string> out;
+    for (std::size_t step : c.honoured) {
+        out.push_back(commandOf(step));
+    }
+    return out;
+}
+
+} // namespace webcases
