@@ -56,14 +56,49 @@ WebKitNetworkSession* networkSession() {
     return state().session;
 }
 
-// What pages stored (cookies, caches, local storage, credentials) is dropped; loads under way
-// go on without it.
+// What pages stored (cookies, caches, local storage, credentials) is dropped before the next
+// page can load: the call waits for the engine, a bounded time (it takes milliseconds).
 void clearWebsiteData() {
     if (!state().session) {
         return;
     }
-    webkit_website_data_manager_clear(webkit_network_session_get_website_data_manager(state().session),
-                                      WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
+    struct Wait {
+        bool done = false;
+        bool abandoned = false;
+    };
+    auto* wait = new Wait;
+    webkit_website_data_manager_clear(
+        webkit_network_session_get_website_data_manager(state().session), WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
+        [](GObject* manager, GAsyncResult* result, gpointer data) {
+            GError* error = nullptr;
+            if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result,
+                                                          &error)) {
+                std::fprintf(stderr, "web view: the pages' data could not be cleared: %s\n",
+                             error ? error->message : "unknown error");
+            }
+            if (error) {
+                g_error_free(error);
+            }
+            auto* waiting = static_cast<Wait*>(data);
+            if (waiting->abandoned) {
+                delete waiting;
+            } else {
+                waiting->done = true;
+            }
+        },
+        wait);
+    const double deadline = Clock::current().monotonic() + kScriptWaitSeconds;
+    while (!wait->done && Clock::current().monotonic() < deadline) {
+        if (!g_main_context_iteration(g_main_context_default(), FALSE)) {
+            g_usleep(1000);
+        }
+    }
+    if (wait->done) {
+        delete wait;
+    } else {
+        wait->abandoned = true; // freed by the answer, whenever it comes
+        std::fprintf(stderr, "web view: the pages' data was not cleared within %.0f s\n", kScriptWaitSeconds);
+    }
 }
 
 // The schemes the engine shows itself. A navigation to any other address (the app's own

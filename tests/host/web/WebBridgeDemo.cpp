@@ -3,8 +3,9 @@
 // "ios://telSucceed/13912345678", opens the page, and waits (on the real clock, at most 30 s)
 // until the command's handler has stored the number. Then it evaluates "document.title" and the
 // widths of the page's two pictures (one of the package, one from outside it, which must not
-// load) in the page synchronously and prints, before it exits:
-//   bridge: engine=webkit tel=13912345678 title=关于 pictures=4/0
+// load) in the page synchronously, and whether the command of the page's sub-frame (of another
+// origin, sent before the page's own) was refused, and prints, before it exits:
+//   bridge: engine=webkit tel=13912345678 title=关于 pictures=4/0 frame=refused
 // Exit codes: 0 the handler ran, 4 it did not within the bound, 5 no browser engine.
 
 #include "kit/foundation/Dispatch.h"
@@ -27,13 +28,22 @@
 namespace {
 
 // The page shows a picture of the package and one from outside it (which the engine must not
-// load), and sends the command once both have had their turn.
+// load), and a sub-frame of another origin that sends a command of its own (which the app must not
+// take) and then tells the page. The page sends its command once the pictures have had their turn
+// and the frame has spoken.
 std::string page(const std::string& outside) {
     return "<html><head><meta charset=\"utf-8\"><title>关于</title></head><body><p>bridge</p>"
            "<img id=\"in\" src=\"in.svg\"><img id=\"out\" src=\"file://" +
            outside +
-           "\"><script>window.addEventListener('load', function() {"
-           " window.location.href = 'ios://telSucceed/13912345678'; });</script></body></html>";
+           "\"><iframe "
+           "src=\"data:text/html,%3Cscript%3Elocation.href%3D%27ios%3A%2F%2FnickNameSucceed%2Fframe%27%3B"
+           "parent.postMessage(%27sent%27%2C%27*%27)%3B%3C%2Fscript%3E\"></iframe>"
+           "<script>var loaded = false, spoken = false;"
+           " function send() { if (loaded && spoken) { window.location.href = "
+           "'ios://telSucceed/13912345678'; } }"
+           " window.addEventListener('message', function(e) { if (e.data === 'sent') { spoken = true; "
+           "send(); } });"
+           " window.addEventListener('load', function() { loaded = true; send(); });</script></body></html>";
 }
 constexpr const char* kPicture = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect "
                                  "width=\"4\" height=\"4\"/></svg>";
@@ -51,6 +61,7 @@ public:
         // As the app: web views show the package's files and no other.
         pellak::FileTool::limitWebViewsToPackage();
         kit::UserDefaults::standard().removeObjectForKey("tel");
+        kit::UserDefaults::standard().removeObjectForKey("nickName");
 
         window_ = kit::create<kit::Window>(kit::Screen::main().bounds());
         screen_ = kit::create<pellak::WebViewCon>();
@@ -76,9 +87,11 @@ private:
             const auto bar = answer.rfind('|');
             const std::string title = bar == std::string::npos ? std::string() : answer.substr(0, bar);
             const std::string pictures = bar == std::string::npos ? answer : answer.substr(bar + 1);
-            std::printf("bridge: engine=%s tel=%s title=%s pictures=%s\n",
+            // The frame spoke before the page did: by now its command was taken or refused.
+            const auto nick = kit::UserDefaults::standard().stringForKey("nickName");
+            std::printf("bridge: engine=%s tel=%s title=%s pictures=%s frame=%s\n",
                         kit::host::webEngineAvailable() ? "webkit" : "headless", tel->c_str(), title.c_str(),
-                        pictures.c_str());
+                        pictures.c_str(), nick ? ("taken:" + *nick).c_str() : "refused");
             std::fflush(stdout);
             std::_Exit(kit::host::webEngineAvailable() ? 0 : 5);
         }

@@ -19,7 +19,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -410,10 +412,60 @@ TEST_F(HostWindowTest, APageInTheBrowserEngineSendsABridgeCommandToItsHandler) {
     Finished run = runProgram({PELLAK_WEB_BRIDGE_DEMO}, env, 300);
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    // The picture from outside the page package was not loaded.
-    EXPECT_NE(run.out.find("bridge: engine=webkit tel=13912345678 title=关于 pictures=4/0\n"),
+    // The picture from outside the page package was not loaded; the sub-frame's command was refused.
+    EXPECT_NE(run.out.find("bridge: engine=webkit tel=13912345678 title=关于 pictures=4/0 frame=refused\n"),
               std::string::npos)
         << run.out << run.err;
+}
+#endif
+
+#ifdef PELLAK_WEB_COMMAND_CASES
+// The shared table of whose command a navigation is, in the browser engine (the headless engine
+// runs it in the kit's web tests); then a session's cookie, cache and storage: none of it reaches
+// the disk outside the sandbox, and none survives the logout's clearing.
+TEST_F(HostWindowTest, TheBrowserEngineTakesCommandsOnlyFromTheCommittedMainFrameAndKeepsNoSessionOnDisk) {
+    const auto user = home() / "user";
+    std::filesystem::create_directories(user);
+    // A home of its own: whatever the engine writes outside the sandbox lands there.
+    auto env = demoEnvironment(server_->display());
+    std::erase_if(env, [](const std::string& entry) {
+        return entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0;
+    });
+    env.push_back("HOME=" + user.string());
+    env.push_back("XDG_CACHE_HOME=" + (user / ".cache").string());
+    env.push_back("XDG_DATA_HOME=" + (user / ".local/share").string());
+    env.push_back("XDG_CONFIG_HOME=" + (user / ".config").string());
+    env.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
+    env.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
+    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+    Finished run = runProgram({PELLAK_WEB_COMMAND_CASES}, env, 600);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("data: cookie-before=yes cookie-after=no storage-after=none\n"), std::string::npos)
+        << run.out << run.err;
+
+    // The address carried "token-secret-4711", the cookie "cookie-secret-4711": no file holds either.
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(home(), error);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (error) {
+            break;
+        }
+        const auto path = it->path();
+        const auto rights = std::filesystem::status(path).permissions();
+        const bool insideSandbox = path.string().rfind((home() / "sandbox").string(), 0) == 0;
+        if (insideSandbox && path.string().find("WebContentRules") != std::string::npos) {
+            EXPECT_EQ(rights & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+                      std::filesystem::perms::none)
+                << path;
+        }
+        if (!it->is_regular_file()) {
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(content.find("secret-4711"), std::string::npos) << path;
+    }
 }
 #endif
 

@@ -17,6 +17,7 @@
 #include "kit/testing/Fixture.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ToastCenter.h"
+#include "kit/web/WebEngine.h"
 #include "net/LoginSession.h"
 #include "store/ConfigureServiceTool.h"
 #include "store/ObjectStore.h"
@@ -125,6 +126,17 @@ TEST_F(SessionTest, LogoutTellsObserversBeforeAnythingGoes) {
     LoginSession::extiLogin();
     EXPECT_EQ(order, (std::vector<std::string>{"notice:42:pass word!", "cleaner:42:in"}));
     EXPECT_FALSE(LoginSession::isSignedIn());
+}
+
+TEST_F(SessionTest, LogoutForgetsWhatWebPagesStored) {
+    // The browser engine's cookies and caches carry the session's page addresses.
+    int cleared = 0;
+    kit::WebEngine::setWebsiteDataCleaner([&] { ++cleared; });
+    signIn();
+    EXPECT_EQ(cleared, 0);
+    LoginSession::extiLogin();
+    kit::WebEngine::setWebsiteDataCleaner(nullptr);
+    EXPECT_EQ(cleared, 1);
 }
 
 TEST_F(SessionTest, LogoutRemovesTheSessionAndKeepsTheSurvivors) {

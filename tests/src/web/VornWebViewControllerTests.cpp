@@ -152,6 +152,15 @@ TEST_F(VornWebViewControllerTest, OutsidePagesAndSubFramesRunNoCommand) {
     engine(own).pageNavigates("ios://telSucceed/2", false);
     kit::testing::runUntilIdle();
     EXPECT_FALSE(kit::UserDefaults::standard().stringForKey("tel"));
+
+    // While an operator page only loads, the outside page is still the one that speaks.
+    auto leaving = open(kOtherPage);
+    leaving->webView()->loadRequest(kOwnPage);
+    engine(leaving).pageNavigates("ios://telSucceed/3");
+    EXPECT_FALSE(kit::UserDefaults::standard().stringForKey("tel"));
+    kit::testing::runUntilIdle();
+    engine(leaving).pageNavigates("ios://telSucceed/4");
+    EXPECT_EQ(kit::UserDefaults::standard().stringForKey("tel"), "4");
 }
 
 TEST_F(VornWebViewControllerTest, ScriptValuesAreJSONStringLiterals) {

@@ -1,0 +1,279 @@
+// web_command_cases: the table of whose command a navigation is (tests/support/WebCommandCases.h)
+// in the desktop browser engine, then what the engine keeps of a session. Pages come from a
+// loopback server: the own host is 127.0.0.1, another host is "localhost" (the same server); a
+// load that never ends stalls on the server's raw port. Every page passes the addresses its
+// parent posts to it on to its own location, and a sub-frame tells its parent where it is.
+//
+// The delegate hears of every command of the main frame, honoured or not; a sub-frame's command is
+// followed by a marker command from the main frame: once the delegate has heard of the marker, the
+// sub-frame's navigation is settled. It prints one line per case
+//   case <name>: ok      or      case <name>: honoured [...] expected [...]
+// then, for the session's data, whether a cookie the server set comes back before and after the
+// data is cleared (as at logout) and whether the page's storage survives:
+//   data: cookie-before=yes cookie-after=no storage-after=none
+// Exit codes: 0 every case as expected, 6 a case not, 4 a page did not load within the bound,
+// 5 no browser engine.
+
+#include "support/WebCommandCases.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/host/Host.h"
+#include "kit/host/WebKitView.h"
+#include "kit/testing/Fixture.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/ViewController.h"
+#include "kit/ui/Window.h"
+#include "kit/web/WebEngine.h"
+#include "kit/web/WebView.h"
+#include "support/TestServer.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using kit::testing::RawReply;
+using kit::testing::ServerReply;
+using kit::testing::ServerRequest;
+using webcases::Step;
+
+// Every page: addresses posted from the parent become its location; a sub-frame tells its parent
+// where it is once loaded.
+constexpr const char* kPageScript =
+    "<script>"
+    "addEventListener('message', function (e) {"
+    "  var text = String(e.data);"
+    "  if (text.indexOf('loaded:') === 0) { window.frameAt = text; } else { location.href = text; }"
+    "});"
+    "addEventListener('load', function () {"
+    "  if (window.parent !== window) { window.parent.postMessage('loaded:' + location.pathname, '*'); }"
+    "});"
+    "</script>";
+
+std::string page(const std::string& body) {
+    return std::string(
+               "<!doctype html><html><head><meta charset=\"utf-8\"><title>page</title></head><body>") +
+           body + kPageScript + "</body></html>";
+}
+
+// Spins the main loop (the engine answers on it) until the condition holds or the bound passes.
+bool waitUntil(const std::function<bool()>& condition, double seconds = 20) {
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::milliseconds(static_cast<long>(seconds * kit::testing::kHangGuardStretch * 1000));
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        if (!g_main_context_iteration(nullptr, FALSE)) {
+            g_usleep(2000);
+        }
+    }
+    return true;
+}
+
+void giveUp(const std::string& what) {
+    std::printf("did not happen within the bound: %s\n", what.c_str());
+    std::fflush(stdout);
+    std::_Exit(4);
+}
+
+class CasesDelegate : public kit::ApplicationDelegate {
+public:
+    bool didFinishLaunching(kit::Application&, const kit::Dictionary&) override {
+        if (!kit::host::webEngineAvailable()) {
+            std::printf("no browser engine\n");
+            std::fflush(stdout);
+            std::_Exit(5);
+        }
+        window_ = kit::create<kit::Window>(kit::Screen::main().bounds());
+        window_->setRootViewController(kit::create<kit::ViewController>());
+        window_->makeKeyAndVisible();
+        serve();
+        kit::dispatch::after(0.1, [this] { run(); });
+        return true;
+    }
+
+private:
+    void serve() {
+        server_.start();
+        const std::string frameURL = "http://localhost:" + std::to_string(server_.port()) + "/frame";
+        server_.route("GET", "/page", ServerReply::text(page("page"), "text/html"));
+        server_.route(
+            "GET", "/framed",
+            ServerReply::text(page("framed<iframe src=\"" + frameURL + "\"></iframe>"), "text/html"));
+        server_.route("GET", "/frame", ServerReply::text(page("frame"), "text/html"));
+        server_.route("GET", "/next", ServerReply::text(page("next"), "text/html"));
+        server_.routeRaw("/slow", RawReply::bytes("", RawReply::End::Stall));
+        // The session's data: a cookie, a cached reply and the page's storage.
+        server_.route("GET", "/session", [](const ServerRequest&) {
+            return ServerReply::text(page("session<script>localStorage.setItem('kept', 'yes');</script>"),
+                                     "text/html")
+                .withHeader("Set-Cookie", "session=cookie-secret-4711; Path=/; Max-Age=3600")
+                .withHeader("Cache-Control", "max-age=3600");
+        });
+        server_.route("GET", "/check", ServerReply::text(page("check"), "text/html"));
+    }
+
+    std::string own(const std::string& path) const { return server_.url(path); }
+    std::string foreign(const std::string& path) const {
+        return "http://localhost:" + std::to_string(server_.port()) + path;
+    }
+
+    std::shared_ptr<kit::WebView> makeView() {
+        auto view = kit::create<kit::WebView>();
+        view->setFrame(kit::Rect{0, 64, 375, 500});
+        window_->rootViewController()->view()->addSubview(view);
+        return view;
+    }
+
+    void show(kit::WebView& view, const std::string& url, const char* frameAt = nullptr) {
+        view.loadRequest(url);
+        if (!waitUntil([&] { return view.documentURL() == url && !view.isLoading(); })) {
+            giveUp("the page " + url + " shows");
+        }
+        if (frameAt && !waitUntil([&] {
+                return view.stringByEvaluatingJavaScript("String(window.frameAt)") == frameAt;
+            })) {
+            giveUp(std::string("the sub-frame reaches ") + frameAt);
+        }
+    }
+
+    // A marker from the main frame: once the delegate heard of it, everything sent before is settled.
+    void settle(kit::WebView& view, webcases::Judge& judge, std::size_t step) {
+        const std::string marker = "ios://marker/" + std::to_string(step);
+        view.stringByEvaluatingJavaScript("location.href = '" + marker + "'; 0");
+        if (!waitUntil([&] {
+                return std::find(judge.seen.begin(), judge.seen.end(), marker) != judge.seen.end();
+            })) {
+            giveUp("the marker " + marker + " arrives");
+        }
+    }
+
+    bool runCase(const webcases::Case& c) {
+        auto view = makeView();
+        auto judge = std::make_shared<webcases::Judge>("127.0.0.1");
+        view->setDelegate(judge);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            switch (c.steps[i]) {
+            case Step::ShowOwn:
+                show(*view, own("/page"));
+                break;
+            case Step::ShowForeign:
+                show(*view, foreign("/page"));
+                break;
+            case Step::ShowFramed:
+                show(*view, own("/framed"), "loaded:/frame");
+                break;
+            case Step::LoadOwn:
+            case Step::LoadForeign: {
+                view->loadRequest(
+                    server_.rawURL("/slow", c.steps[i] == Step::LoadOwn ? "127.0.0.1" : "localhost"));
+                if (!waitUntil([&] { return view->isLoading(); })) {
+                    giveUp("a load starts");
+                }
+                break;
+            }
+            case Step::PageSends: {
+                // The main frame's command reaches the delegate, honoured or not.
+                const std::string command = webcases::commandOf(i);
+                view->stringByEvaluatingJavaScript("location.href = '" + command + "'; 0");
+                if (!waitUntil([&] {
+                        return std::find(judge->seen.begin(), judge->seen.end(), command) !=
+                               judge->seen.end();
+                    })) {
+                    giveUp("the page's command " + command + " arrives");
+                }
+                break;
+            }
+            case Step::FrameSends:
+                view->stringByEvaluatingJavaScript("frames[0].postMessage('" + webcases::commandOf(i) +
+                                                   "', '*'); 0");
+                settle(*view, *judge, i);
+                break;
+            case Step::FrameMovesOn:
+                view->stringByEvaluatingJavaScript("frames[0].postMessage('" + foreign("/next") +
+                                                   "', '*'); 0");
+                if (!waitUntil([&] {
+                        return view->stringByEvaluatingJavaScript("String(window.frameAt)") == "loaded:/next";
+                    })) {
+                    giveUp("the sub-frame moves on");
+                }
+                break;
+            }
+        }
+        std::vector<std::string> honoured;
+        for (const auto& url : judge->honoured) {
+            if (url.rfind("ios://cmd/", 0) == 0) {
+                honoured.push_back(url);
+            }
+        }
+        view->stopLoading();
+        view->removeFromSuperview();
+        const auto expected = webcases::expectedHonoured(c);
+        if (honoured == expected) {
+            std::printf("case %s: ok\n", c.name);
+            return true;
+        }
+        auto list = [](const std::vector<std::string>& items) {
+            std::string out = "[";
+            for (const auto& item : items) {
+                out += (out.size() > 1 ? " " : "") + item;
+            }
+            return out + "]";
+        };
+        std::printf("case %s: honoured %s expected %s\n", c.name, list(honoured).c_str(),
+                    list(expected).c_str());
+        return false;
+    }
+
+    // A cookie the server set comes back until the data is cleared; the page's storage goes too.
+    void runData() {
+        auto view = makeView();
+        show(*view, own("/session?verify=token-secret-4711"));
+        show(*view, own("/check"));
+        auto cookieOf = [this] {
+            auto request = server_.requests("/check");
+            return !request.empty() && request.back().header("Cookie").value_or("").find(
+                                           "cookie-secret-4711") != std::string::npos;
+        };
+        const bool before = cookieOf();
+        kit::WebEngine::clearWebsiteData();
+        show(*view, own("/check"));
+        const bool after = cookieOf();
+        const std::string storage =
+            view->stringByEvaluatingJavaScript("String(localStorage.getItem('kept'))");
+        std::printf("data: cookie-before=%s cookie-after=%s storage-after=%s\n", before ? "yes" : "no",
+                    after ? "yes" : "no", storage == "null" ? "none" : storage.c_str());
+        view->removeFromSuperview();
+    }
+
+    void run() {
+        bool all = true;
+        for (const auto& c : webcases::cases()) {
+            all = runCase(c) && all;
+            std::fflush(stdout);
+        }
+        runData();
+        std::fflush(stdout);
+        std::_Exit(all ? 0 : 6);
+    }
+
+    std::shared_ptr<kit::Window> window_;
+    kit::testing::TestServer server_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    kit::Application::shared().setDelegate(std::make_shared<CasesDelegate>());
+    return kit::host::run(argc, argv);
+}
