@@ -1,9 +1,13 @@
 #pragma once
 // The desktop host's browser engine: kit::WebView backed by a WebKitGTK web view placed over the
 // view's frame in the host window (built only when WebKitGTK 6.0 is found; otherwise the headless
-// engine stays). Navigation decisions (main frame and sub-frames) go to the view's delegate as
-// should-start-load; scripts are evaluated synchronously for the app, waiting a bounded time for
-// the page's answer; titles, back and forward, and progress follow the page.
+// engine stays). Navigation decisions go to the view's delegate as should-start-load: to an address
+// the engine shows, as it is asked for (the engine does not say which frame navigates); to any
+// other address (the app's commands), only once the engine has shown it to be the main frame's,
+// the committed document being the one that sent it; a sub-frame's never reaches the app. Scripts
+// are evaluated synchronously for the app, waiting a bounded time for the page's answer; titles,
+// back and forward, and progress follow the page. Cookies, caches and storage live in memory only,
+// shared by the web views, and go when kit::WebEngine::clearWebsiteData is called (at logout).
 //
 // The host window calls these on its GTK thread: install once it has built its window (the
 // overlay that holds the drawing area), place after every frame it draws.
