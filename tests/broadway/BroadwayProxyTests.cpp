@@ -1,0 +1,565 @@
+// The browser road's door: which request heads get through to the Broadway daemon and how they
+// are rewritten; the proxy on real sockets in front of a stand-in daemon (a Unix socket that
+// answers pages and echoes a WebSocket's bytes); the proxy program and its address file; and,
+// where Debian's Chromium and GTK's Broadway daemon are installed, a real browser against a real
+// window.
+
+#include "BroadwayProxy.h"
+#include "kit/testing/Fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kPort = 8123;
+const std::string kSecret = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+
+std::string head(const std::string& target, const std::vector<std::string>& fields) {
+    std::string out = "GET " + target + " HTTP/1.1\r\n";
+    for (const auto& field : fields) {
+        out += field + "\r\n";
+    }
+    return out + "\r\n";
+}
+
+const std::string kHost = "Host: 127.0.0.1:8123";
+const std::string kUpgrade = "Upgrade: websocket";
+const std::string kOwnOrigin = "Origin: http://127.0.0.1:8123";
+
+TEST(BroadwayAdmission, OnlyTheSecretsPathFromTheWindowsOwnPageGetsThrough) {
+    struct Case {
+        const char* name;
+        std::string head;
+        std::string forwardedLine; // "" when refused
+        int status = 0;
+    };
+    const std::string s = kSecret;
+    const std::vector<Case> cases = {
+        {"the page", head("/" + s + "/", {kHost}), "GET / HTTP/1.1", 0},
+        {"its script", head("/" + s + "/broadway.js", {kHost}), "GET /broadway.js HTTP/1.1", 0},
+        {"with a query", head("/" + s + "/?debug=decoding", {kHost}), "GET /?debug=decoding HTTP/1.1", 0},
+        {"the other loopback name", head("/" + s + "/", {"Host: LOCALHOST:8123"}), "GET / HTTP/1.1", 0},
+        {"its WebSocket", head("/" + s + "/socket", {kHost, kUpgrade, kOwnOrigin}), "GET /socket HTTP/1.1",
+         0},
+        {"the bare secret goes to its folder", head("/" + s, {kHost}), "", 301},
+        {"no secret", head("/", {kHost}), "", 404},
+        {"the daemon's own script", head("/broadway.js", {kHost}), "", 404},
+        {"another secret", head("/" + std::string(64, 'f') + "/", {kHost}), "", 404},
+        {"the secret cut short", head("/" + s.substr(0, 63) + "/", {kHost}), "", 404},
+        {"the secret and more", head("/" + s + "0/", {kHost}), "", 404},
+        {"the secret later in the path", head("/x/" + s + "/", {kHost}), "", 404},
+        {"a WebSocket from another site",
+         head("/" + s + "/socket", {kHost, kUpgrade, "Origin: http://evil.example"}), "", 403},
+        {"a WebSocket from another port",
+         head("/" + s + "/socket", {kHost, kUpgrade, "Origin: http://127.0.0.1:9"}), "", 403},
+        {"a WebSocket with no origin", head("/" + s + "/socket", {kHost, kUpgrade}), "", 403},
+        {"a WebSocket with two origins", head("/" + s + "/socket", {kHost, kUpgrade, kOwnOrigin, kOwnOrigin}),
+         "", 400},
+        {"a name that points to the loopback", head("/" + s + "/", {"Host: evil.example:8123"}), "", 403},
+        {"no host", head("/" + s + "/", {}), "", 403},
+        {"another method", "POST /" + s + "/ HTTP/1.1\r\n" + kHost + "\r\n\r\n", "", 405},
+        {"another protocol", "GET /" + s + "/ SPDY/3\r\n" + kHost + "\r\n\r\n", "", 400},
+        {"a NUL byte", head("/" + s + "/", {kHost, std::string("X-A: a\0b", 8)}), "", 400},
+        {"a field without a colon", head("/" + s + "/", {kHost, "nonsense"}), "", 400},
+        {"a head cut off", "GET /" + s + "/ HTTP/1.1\r\n" + kHost, "", 400},
+        {"a request line alone", "GET\r\n\r\n", "", 400},
+        {"an empty head", "", "", 400},
+        {"a huge head", head("/" + s + "/", {kHost, "X-Long: " + std::string(broadway::kMaxHead, 'a')}), "",
+         400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto admission = broadway::admit(c.head, kSecret, kPort);
+        if (c.forwardedLine.empty()) {
+            ASSERT_FALSE(admission.forward);
+            EXPECT_EQ(admission.reply.rfind("HTTP/1.1 " + std::to_string(c.status) + " ", 0), 0u)
+                << admission.reply;
+            if (c.status != 301) {
+                EXPECT_EQ(admission.reply.find(kSecret), std::string::npos);
+            }
+        } else {
+            ASSERT_TRUE(admission.forward);
+            EXPECT_EQ(admission.forward->substr(0, admission.forward->find("\r\n")), c.forwardedLine);
+            // The secret never reaches the daemon; the other fields go as they came.
+            EXPECT_EQ(admission.forward->find(kSecret), std::string::npos);
+            EXPECT_NE(admission.forward->find("\r\n" + kHost.substr(0, 6)), std::string::npos);
+        }
+    }
+    // No secret, no door.
+    EXPECT_FALSE(broadway::admit(head("//", {kHost}), "", kPort).forward);
+    const auto a = broadway::makeSecret(), b = broadway::makeSecret();
+    EXPECT_EQ(a.size(), 64u);
+    EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(a, b);
+}
+
+// ---- On sockets ----------------------------------------------------------------------------------
+
+int connectTo(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Everything the peer sends until it closes, or until `until` appears, within a bound that only
+// stops a hang.
+std::string readFrom(int fd, const std::string& until = "") {
+    std::string out;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::seconds(static_cast<int>(10 * kit::testing::kHangGuardStretch));
+    char buffer[4096];
+    while (until.empty() || out.find(until) == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) {
+            break;
+        }
+        ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) {
+            break;
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+void sendText(int fd, const std::string& text) {
+    ASSERT_EQ(send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
+}
+
+// The daemon's stand-in: answers a page, or switches to a WebSocket that echoes; records heads.
+class StandInDaemon {
+public:
+    explicit StandInDaemon(const std::filesystem::path& path) : path_(path) {
+        listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener_, 8);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~StandInDaemon() {
+        shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        close(listener_);
+    }
+    std::vector<std::string> heads() {
+        std::lock_guard lock(mutex_);
+        return heads_;
+    }
+
+private:
+    void serve() {
+        for (;;) {
+            int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) {
+                return;
+            }
+            std::string in = readFrom(fd, "\r\n\r\n");
+            {
+                std::lock_guard lock(mutex_);
+                heads_.push_back(in);
+            }
+            if (in.find("Upgrade: websocket") != std::string::npos) {
+                const std::string reply = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n\r\n";
+                send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+                char buffer[256];
+                ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+                if (n > 0) {
+                    send(fd, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+                }
+            } else {
+                const std::string reply =
+                    "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nwindow";
+                send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+            }
+            close(fd);
+        }
+    }
+
+    std::filesystem::path path_;
+    int listener_ = -1;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::string> heads_;
+};
+
+class BroadwayProxyTest : public kit::testing::Test {
+protected:
+    void SetUp() override {
+        kit::testing::Test::SetUp();
+        daemon = std::make_unique<StandInDaemon>(home() / "http.socket");
+    }
+    void TearDown() override {
+        daemon.reset();
+        kit::testing::Test::TearDown();
+    }
+    std::string hostField(int port) { return "Host: 127.0.0.1:" + std::to_string(port); }
+
+    std::unique_ptr<StandInDaemon> daemon;
+};
+
+TEST_F(BroadwayProxyTest, TheWindowComesThroughOnlyWithTheSecretAndFromItsOwnPage) {
+    broadway::Proxy proxy({(home() / "http.socket").string(), kSecret, 0, 10});
+    std::string error;
+    ASSERT_TRUE(proxy.listen(&error)) << error;
+    std::thread serving([&] { proxy.serve(); });
+    const int port = proxy.port();
+    EXPECT_EQ(proxy.address(), "http://127.0.0.1:" + std::to_string(port) + "/" + kSecret + "/");
+
+    auto exchange = [&](const std::string& request) {
+        int fd = connectTo(port);
+        EXPECT_GE(fd, 0);
+        sendText(fd, request);
+        std::string reply = readFrom(fd);
+        close(fd);
+        return reply;
+    };
+    // The printed address shows the window.
+    std::string page = exchange(head("/" + kSecret + "/", {hostField(port)}));
+    EXPECT_NE(page.find("window"), std::string::npos) << page;
+    // Without its secret, or from another site, nothing of it.
+    for (const auto& refused :
+         {head("/", {hostField(port)}), head("/broadway.js", {hostField(port)}),
+          head("/" + kSecret + "/socket", {hostField(port), kUpgrade, "Origin: http://evil.example"}),
+          head("/" + kSecret + "/socket", {hostField(port), kUpgrade})}) {
+        const std::string reply = exchange(refused);
+        EXPECT_EQ(reply.find("window"), std::string::npos) << reply;
+        EXPECT_EQ(reply.rfind("HTTP/1.1 40", 0), 0u) << reply;
+    }
+    ASSERT_EQ(daemon->heads().size(), 1u);
+    EXPECT_EQ(daemon->heads()[0].rfind("GET / HTTP/1.1\r\n", 0), 0u);
+
+    // The window's own page opens its WebSocket, and bytes go both ways.
+    int socketFd = connectTo(port);
+    sendText(socketFd, head("/" + kSecret + "/socket",
+                            {hostField(port), kUpgrade, "Origin: http://127.0.0.1:" + std::to_string(port)}));
+    EXPECT_NE(readFrom(socketFd, "\r\n\r\n").find("101 Switching Protocols"), std::string::npos);
+    sendText(socketFd, "ping");
+    EXPECT_EQ(readFrom(socketFd, "ping"), "ping");
+    close(socketFd);
+
+    proxy.stop();
+    serving.join();
+}
+
+TEST_F(BroadwayProxyTest, BrokenSlowAndHugeRequestsNeverReachTheDaemon) {
+    broadway::Proxy proxy({(home() / "http.socket").string(), kSecret, 0, 0.3});
+    ASSERT_TRUE(proxy.listen(nullptr));
+    std::thread serving([&] { proxy.serve(); });
+    const int port = proxy.port();
+
+    // Cut off half-way through the head.
+    int cut = connectTo(port);
+    sendText(cut, "GET /" + kSecret + "/ HTTP/1.1\r\nHo");
+    shutdown(cut, SHUT_WR);
+    EXPECT_EQ(readFrom(cut), "");
+    close(cut);
+    // A head that never ends: closed once its time is up, without a word.
+    int slow = connectTo(port);
+    sendText(slow, "GET /" + kSecret + "/ HTTP/1.1\r\n");
+    EXPECT_EQ(readFrom(slow), "");
+    close(slow);
+    // A head past the bound, and one with a NUL byte.
+    int huge = connectTo(port);
+    const std::string endless =
+        "GET /" + kSecret + "/ HTTP/1.1\r\nX-Long: " + std::string(broadway::kMaxHead + 10, 'a');
+    send(huge, endless.data(), endless.size(), MSG_NOSIGNAL);
+    EXPECT_EQ(readFrom(huge).rfind("HTTP/1.1 400 ", 0), 0u);
+    close(huge);
+    int nul = connectTo(port);
+    sendText(nul, head("/" + kSecret + "/" + std::string(1, '\0'), {hostField(port)}));
+    EXPECT_EQ(readFrom(nul).rfind("HTTP/1.1 400 ", 0), 0u);
+    close(nul);
+    EXPECT_TRUE(daemon->heads().empty());
+
+    // The proxy still serves the next one.
+    int good = connectTo(port);
+    sendText(good, head("/" + kSecret + "/", {hostField(port)}));
+    EXPECT_NE(readFrom(good).find("window"), std::string::npos);
+    close(good);
+
+    // No daemon: the browser hears so, nothing hangs.
+    daemon.reset();
+    std::filesystem::remove(home() / "http.socket");
+    int orphan = connectTo(port);
+    sendText(orphan, head("/" + kSecret + "/", {hostField(port)}));
+    EXPECT_EQ(readFrom(orphan).rfind("HTTP/1.1 502 ", 0), 0u);
+    close(orphan);
+
+    proxy.stop();
+    serving.join();
+}
+
+// ---- The program ---------------------------------------------------------------------------------
+
+struct Child {
+    pid_t pid = 0;
+    ~Child() { end(); }
+    void end() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            pid = 0;
+        }
+    }
+};
+
+bool spawn(Child& child, std::vector<std::string> args, std::vector<std::string> env = {}) {
+    std::vector<char*> argv;
+    for (auto& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> all;
+    for (char** e = environ; *e; ++e) {
+        all.push_back(*e);
+    }
+    all.insert(all.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (auto& e : all) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&child.pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        child.pid = 0;
+    }
+    return spawned == 0;
+}
+
+// Waits (a bound that only stops a hang) until the file exists, and reads it.
+std::string awaitFile(const std::filesystem::path& path, double seconds = 10) {
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::milliseconds(static_cast<long>(seconds * 1000 * kit::testing::kHangGuardStretch));
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return "";
+        }
+        std::this_thread::yield();
+        poll(nullptr, 0, 20);
+    }
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text;
+}
+
+// "http://127.0.0.1:PORT/SECRET/\n" -> PORT and SECRET.
+bool readAddress(const std::string& text, int& port, std::string& secret) {
+    const std::string prefix = "http://127.0.0.1:";
+    if (text.rfind(prefix, 0) != 0 || text.back() != '\n') {
+        return false;
+    }
+    const auto slash = text.find('/', prefix.size());
+    if (slash == std::string::npos) {
+        return false;
+    }
+    port = std::stoi(text.substr(prefix.size(), slash - prefix.size()));
+    secret = text.substr(slash + 1, text.size() - slash - 3);
+    return text.substr(text.size() - 2) == "/\n";
+}
+
+TEST_F(BroadwayProxyTest, TheProgramWritesItsAddressForTheUserAloneAndServesIt) {
+    Child proxy;
+    const auto addressFile = home() / "address";
+    ASSERT_TRUE(spawn(proxy, {PELLAK_BROADWAY_PROXY, "--upstream", (home() / "http.socket").string(),
+                              "--address-out", addressFile.string()}));
+    const std::string text = awaitFile(addressFile);
+    int port = 0;
+    std::string secret;
+    ASSERT_TRUE(readAddress(text, port, secret)) << text;
+    EXPECT_EQ(secret.size(), 64u);
+    struct stat info {};
+    ASSERT_EQ(stat(addressFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u);
+
+    int fd = connectTo(port);
+    sendText(fd, head("/" + secret + "/", {hostField(port)}));
+    EXPECT_NE(readFrom(fd).find("window"), std::string::npos);
+    close(fd);
+
+    // A bad argument is refused.
+    Child bad;
+    ASSERT_TRUE(
+        spawn(bad, {PELLAK_BROADWAY_PROXY, "--port", "70000", "--upstream", "x", "--address-out", "y"}));
+    int status = 0;
+    waitpid(bad.pid, &status, 0);
+    bad.pid = 0;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+// ---- A real browser ------------------------------------------------------------------------------
+
+#ifdef PELLAK_HOST_DEMO
+// The host's demo program in a window served by GTK's Broadway daemon, behind the proxy. A client
+// at the printed address gets the window's page and, on its WebSocket, the window's pictures.
+// Debian's headless Chromium then plays the other side: the address without its secret shows
+// nothing of the window, and a page of another origin that opens the window's WebSocket is
+// refused. (The daemon serves one WebSocket client in its life: the picture check goes first.)
+TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFromAnotherPage) {
+    const char* chromium = "/usr/bin/chromium";
+    const char* daemonProgram = "/usr/bin/gtk4-broadwayd";
+    if (access(chromium, X_OK) != 0 || access(daemonProgram, X_OK) != 0) {
+        GTEST_SKIP() << "Chromium or GTK's Broadway daemon is not installed";
+    }
+    daemon.reset();
+    const auto run = home() / "run";
+    std::filesystem::create_directories(run);
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+    // A display of its own (the daemon ends at once when the number is taken: try the next).
+    Child broadwayd;
+    std::string display;
+    for (int n = 40 + (getpid() % 40); n < 120 && display.empty(); ++n) {
+        std::filesystem::remove(run / "http.socket");
+        ASSERT_TRUE(
+            spawn(broadwayd,
+                  {daemonProgram, "--unixsocket", (run / "http.socket").string(), ":" + std::to_string(n)},
+                  {"XDG_RUNTIME_DIR=" + run.string()}));
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::seconds(static_cast<int>(5 * kit::testing::kHangGuardStretch));
+        int status = 0;
+        bool ended = false;
+        while (!std::filesystem::exists(run / "http.socket") && std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(broadwayd.pid, &status, WNOHANG) == broadwayd.pid) {
+                ended = true;
+                broadwayd.pid = 0;
+                break;
+            }
+            poll(nullptr, 0, 20);
+        }
+        if (!ended && std::filesystem::exists(run / "http.socket")) {
+            display = ":" + std::to_string(n);
+        } else {
+            broadwayd.end();
+        }
+    }
+    ASSERT_FALSE(display.empty());
+    Child proxy;
+    ASSERT_TRUE(spawn(proxy, {PELLAK_BROADWAY_PROXY, "--upstream", (run / "http.socket").string(),
+                              "--address-out", (run / "address").string()}));
+    const std::string text = awaitFile(run / "address");
+    int port = 0;
+    std::string secret;
+    ASSERT_TRUE(readAddress(text, port, secret)) << text;
+    const std::string address = text.substr(0, text.size() - 1);
+    Child app;
+    ASSERT_TRUE(spawn(app, {PELLAK_HOST_DEMO},
+                      {"GDK_BACKEND=broadway", "BROADWAY_DISPLAY=" + display,
+                       "XDG_RUNTIME_DIR=" + run.string(), "PELLAK_HOME=" + (home() / "sandbox").string(),
+                       "GSK_RENDERER=cairo", "ASAN_OPTIONS=detect_leaks=0"}));
+
+    // The printed address: the window's page, and its pictures on the WebSocket.
+    int fd = connectTo(port);
+    sendText(fd, head("/" + secret + "/", {hostField(port)}));
+    EXPECT_NE(readFrom(fd).find("broadway.js"), std::string::npos);
+    close(fd);
+    const std::string origin = "Origin: http://127.0.0.1:" + std::to_string(port);
+    std::string pictures;
+    for (int attempt = 0; attempt < 10 && pictures.find("PNG") == std::string::npos; ++attempt) {
+        int socketFd = connectTo(port);
+        sendText(socketFd, head("/" + secret + "/socket",
+                                {hostField(port), "Upgrade: websocket", "Connection: Upgrade", origin,
+                                 "Sec-WebSocket-Version: 13", "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==",
+                                 "Sec-WebSocket-Protocol: broadway"}));
+        pictures = readFrom(socketFd, "PNG");
+        close(socketFd);
+    }
+    EXPECT_NE(pictures.find("101 Switching Protocols"), std::string::npos) << pictures.substr(0, 200);
+    EXPECT_NE(pictures.find("PNG"), std::string::npos) << "no picture of the window came";
+
+    auto dom = [&](const std::string& url, const std::string& name) {
+        const auto out = home() / (name + ".html");
+        Child browser;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args = {chromium,
+                                         "--headless",
+                                         "--no-sandbox",
+                                         "--disable-gpu",
+                                         "--user-data-dir=" + (home() / ("chromium-" + name)).string(),
+                                         "--virtual-time-budget=5000",
+                                         "--dump-dom",
+                                         url};
+        std::vector<char*> argv;
+        for (auto& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::string homeVar = "HOME=" + home().string();
+        std::vector<char*> envp = {homeVar.data(), nullptr};
+        EXPECT_EQ(posix_spawn(&browser.pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        waitpid(browser.pid, &status, 0);
+        browser.pid = 0;
+        std::ifstream in(out);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // Without its secret: nothing of the window.
+    const std::string bare = dom("http://127.0.0.1:" + std::to_string(port) + "/", "bare");
+    EXPECT_NE(bare.find("Not Found"), std::string::npos) << bare;
+    EXPECT_EQ(bare.find("broadway"), std::string::npos) << bare;
+    // A page of another origin that knows the whole address still cannot open the window's socket.
+    const auto probe = home() / "probe.html";
+    std::ofstream(probe) << "<html><body>waiting<script>"
+                            "var ws = new WebSocket('ws://127.0.0.1:"
+                         << port << "/" << secret
+                         << "/socket', 'broadway');"
+                            "ws.onopen = function () { document.body.textContent = 'opened'; };"
+                            "ws.onerror = function () { document.body.textContent = 'refused'; };"
+                            "</script></body></html>";
+    const std::string foreign = dom("file://" + probe.string(), "foreign");
+    EXPECT_NE(foreign.find("refused"), std::string::npos) << foreign;
+    EXPECT_EQ(foreign.find("opened"), std::string::npos) << foreign;
+    // The printed address gives the browser the window's page.
+    const std::string page = dom(address, "window");
+    EXPECT_NE(page.find("broadway.js"), std::string::npos) << page;
+}
+#endif
+
+} // namespace

@@ -1,0 +1,418 @@
+#include "BroadwayProxy.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace broadway {
+
+namespace {
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Equal texts, in a time that does not tell where they differ.
+bool sameSecret(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    }
+    return diff == 0;
+}
+
+std::string refusal(int status, std::string_view reason) {
+    const std::string body = std::string(reason) + "\n";
+    return "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
+           "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+Admission refuse(int status, std::string_view reason) {
+    return {std::nullopt, refusal(status, reason)};
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Copies both ways until both directions have ended (or one side fails).
+void relay(int a, int b) {
+    char buffer[16 * 1024];
+    bool open[2] = {true, true}; // a -> b, b -> a
+    while (open[0] || open[1]) {
+        pollfd fds[2] = {{a, static_cast<short>(open[0] ? POLLIN : 0), 0},
+                         {b, static_cast<short>(open[1] ? POLLIN : 0), 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (!open[i] || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                continue;
+            }
+            const int from = i == 0 ? a : b, to = i == 0 ? b : a;
+            ssize_t n = recv(from, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                open[i] = false;
+                shutdown(to, SHUT_WR);
+                if (n < 0) {
+                    return;
+                }
+                continue;
+            }
+            if (!writeAll(to, buffer, static_cast<std::size_t>(n))) {
+                return;
+            }
+        }
+    }
+}
+
+} // namespace
+
+Admission admit(std::string_view head, std::string_view secret, int port) {
+    if (secret.empty()) {
+        return refuse(403, "Forbidden");
+    }
+    if (head.size() > kMaxHead || head.find('\0') != std::string_view::npos) {
+        return refuse(400, "Bad Request");
+    }
+    const auto lineEnd = head.find("\r\n");
+    if (lineEnd == std::string_view::npos) {
+        return refuse(400, "Bad Request");
+    }
+    const std::string_view line = head.substr(0, lineEnd);
+    const auto firstSpace = line.find(' ');
+    const auto lastSpace = line.rfind(' ');
+    if (firstSpace == std::string_view::npos || lastSpace == firstSpace) {
+        return refuse(400, "Bad Request");
+    }
+    const std::string_view method = line.substr(0, firstSpace);
+    const std::string_view target = line.substr(firstSpace + 1, lastSpace - firstSpace - 1);
+    const std::string_view version = line.substr(lastSpace + 1);
+    if (version != "HTTP/1.1" && version != "HTTP/1.0") {
+        return refuse(400, "Bad Request");
+    }
+    if (method != "GET") {
+        return refuse(405, "Method Not Allowed");
+    }
+
+    // The header fields this judges; a field given twice is refused (which one would count?).
+    std::optional<std::string> host, origin, upgrade;
+    std::string_view rest = head.substr(lineEnd + 2);
+    while (!rest.empty() && rest.substr(0, 2) != "\r\n") {
+        const auto end = rest.find("\r\n");
+        if (end == std::string_view::npos) {
+            return refuse(400, "Bad Request");
+        }
+        const std::string_view field = rest.substr(0, end);
+        rest.remove_prefix(end + 2);
+        const auto colon = field.find(':');
+        if (colon == std::string_view::npos || colon == 0) {
+            return refuse(400, "Bad Request");
+        }
+        const std::string name = lower(field.substr(0, colon));
+        const std::string value(trim(field.substr(colon + 1)));
+        std::optional<std::string>* slot = name == "host"      ? &host
+                                           : name == "origin"  ? &origin
+                                           : name == "upgrade" ? &upgrade
+                                                               : nullptr;
+        if (slot) {
+            if (*slot) {
+                return refuse(400, "Bad Request");
+            }
+            *slot = value;
+        }
+    }
+
+    const std::string portText = std::to_string(port);
+    const std::string hostLower = lower(host.value_or(""));
+    if (hostLower != "127.0.0.1:" + portText && hostLower != "localhost:" + portText) {
+        return refuse(403, "Forbidden");
+    }
+
+    // "/<secret>/..." -> "/...". The bare "/<secret>" is sent on to its folder, so that the page's
+    // relative addresses keep the secret.
+    const std::string_view path = target.substr(0, target.find('?'));
+    if (path.size() == secret.size() + 1 && path.front() == '/' && sameSecret(path.substr(1), secret)) {
+        return {std::nullopt, "HTTP/1.1 301 Moved Permanently\r\nLocation: /" + std::string(secret) +
+                                  "/\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"};
+    }
+    if (target.size() < secret.size() + 2 || target.front() != '/' ||
+        !sameSecret(target.substr(1, secret.size()), secret) || target[secret.size() + 1] != '/') {
+        return refuse(404, "Not Found");
+    }
+
+    if (upgrade) {
+        // A page may open a WebSocket to any address: only the window's own page may open this one.
+        const std::string originLower = lower(origin.value_or(""));
+        if (originLower != "http://127.0.0.1:" + portText && originLower != "http://localhost:" + portText) {
+            return refuse(403, "Forbidden");
+        }
+    }
+
+    std::string forward = std::string(method) + " " + std::string(target.substr(secret.size() + 1)) + " " +
+                          std::string(version) + "\r\n";
+    forward += head.substr(lineEnd + 2);
+    return {forward, ""};
+}
+
+std::string makeSecret() {
+    unsigned char bytes[32];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return "";
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+Proxy::Proxy(Options options) : options_(std::move(options)) {}
+
+Proxy::~Proxy() {
+    stop();
+    std::vector<std::thread> threads;
+    {
+        std::lock_guard lock(mutex_);
+        threads.swap(threads_);
+    }
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    if (listener_ >= 0) {
+        close(listener_);
+    }
+    for (int fd : wake_) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+}
+
+bool Proxy::listen(std::string* error) {
+    auto fail = [&](const char* what) {
+        if (error) {
+            *error = std::string(what) + ": " + std::strerror(errno);
+        }
+        return false;
+    };
+    if (options_.secret.empty()) {
+        errno = EINVAL;
+        return fail("no secret");
+    }
+    if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return fail("pipe");
+    }
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0) {
+        return fail("socket");
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(options_.port));
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        return fail("bind");
+    }
+    if (::listen(listener_, 16) != 0) {
+        return fail("listen");
+    }
+    socklen_t length = sizeof address;
+    if (getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return fail("getsockname");
+    }
+    port_ = ntohs(address.sin_port);
+    return true;
+}
+
+std::string Proxy::address() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/" + options_.secret + "/";
+}
+
+void Proxy::serve() {
+    while (!stopping_) {
+        pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (fds[1].revents || stopping_) {
+            return;
+        }
+        if (!(fds[0].revents & POLLIN)) {
+            continue;
+        }
+        int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0) {
+            continue;
+        }
+        if (connections_ >= kMaxConnections) {
+            close(client);
+            continue;
+        }
+        ++connections_;
+        std::lock_guard lock(mutex_);
+        threads_.emplace_back([this, client] {
+            if (track(client)) {
+                handle(client);
+                untrack(client);
+            }
+            close(client);
+            --connections_;
+        });
+    }
+}
+
+void Proxy::stop() {
+    stopping_ = true;
+    if (wake_[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] auto n = write(wake_[1], &byte, 1);
+    }
+    std::lock_guard lock(mutex_);
+    for (int fd : active_) {
+        shutdown(fd, SHUT_RDWR);
+    }
+}
+
+bool Proxy::track(int fd) {
+    std::lock_guard lock(mutex_);
+    if (stopping_) {
+        return false;
+    }
+    active_.insert(fd);
+    return true;
+}
+
+void Proxy::untrack(int fd) {
+    std::lock_guard lock(mutex_);
+    active_.erase(fd);
+}
+
+void Proxy::handle(int client) {
+    // The head, within its bound of bytes and of time.
+    std::string head;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<long>(options_.headTimeout * 1000));
+    std::size_t end = std::string::npos;
+    char buffer[4096];
+    while ((end = head.find("\r\n\r\n")) == std::string::npos) {
+        if (head.size() > kMaxHead) {
+            const auto reply = admit(head, options_.secret, port_).reply;
+            writeAll(client, reply.data(), reply.size());
+            return;
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
+        pollfd fd{client, POLLIN, 0};
+        if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) {
+            return; // too slow, or gone
+        }
+        ssize_t n = recv(client, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return; // cut off
+        }
+        head.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::string body = head.substr(end + 4);
+    head.resize(end + 4);
+    Admission admission = admit(head, options_.secret, port_);
+    if (!admission.forward) {
+        writeAll(client, admission.reply.data(), admission.reply.size());
+        return;
+    }
+    int upstream = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (upstream < 0 || options_.upstream.size() >= sizeof address.sun_path) {
+        if (upstream >= 0) {
+            close(upstream);
+        }
+        const auto reply = refusal(502, "Bad Gateway");
+        writeAll(client, reply.data(), reply.size());
+        return;
+    }
+    std::memcpy(address.sun_path, options_.upstream.c_str(), options_.upstream.size() + 1);
+    if (!track(upstream)) {
+        close(upstream);
+        return;
+    }
+    if (connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        !writeAll(upstream, admission.forward->data(), admission.forward->size()) ||
+        !writeAll(upstream, body.data(), body.size())) {
+        untrack(upstream);
+        close(upstream);
+        const auto reply = refusal(502, "Bad Gateway");
+        writeAll(client, reply.data(), reply.size());
+        return;
+    }
+    relay(client, upstream);
+    untrack(upstream);
+    close(upstream);
+}
+
+} // namespace broadway
