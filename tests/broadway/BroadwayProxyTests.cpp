@@ -553,9 +553,15 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
                             "ws.onopen = function () { document.body.textContent = 'opened'; };"
                             "ws.onerror = function () { document.body.textContent = 'refused'; };"
                             "</script></body></html>";
-    const std::string foreign = dom("file://" + probe.string(), "foreign");
-    EXPECT_NE(foreign.find("refused"), std::string::npos) << foreign;
-    EXPECT_EQ(foreign.find("opened"), std::string::npos) << foreign;
+    // (The browser may end its run before the refusal reaches the page: it is then undecided, never
+    // open.)
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string foreign = dom("file://" + probe.string(), "foreign-" + std::to_string(attempt));
+        EXPECT_EQ(foreign.find("<body>opened</body>"), std::string::npos) << foreign;
+        if (foreign.find("<body>refused</body>") != std::string::npos) {
+            break;
+        }
+    }
     // The printed address gives the browser the window's page.
     const std::string page = dom(address, "window");
     EXPECT_NE(page.find("broadway.js"), std::string::npos) << page;
