@@ -10,6 +10,7 @@
 #include "net/NetworkObject.h"
 #include "net/PortAPI+Account.h"
 #include "net/PortAPI+Message.h"
+#include "net/PortAPI+Shell.h"
 #include "store/ConfigureServiceTool.h"
 #include "store/CourceDataService.h"
 #include "store/ObjectStore.h"
@@ -230,6 +231,11 @@ TEST_F(LoginTest, AnswersWithTextsTooLongToKeepFailAndWriteNothing) {
                      [](kit::Object& s, Outcome& o) {
                          PortAPI::getRecommendAddressAndVersion(s, "55", o.success(), o.failed());
                      }});
+    cases.push_back({"guide tip id", "config/Tips", R"({"error":0,"data":[{"id":")" + tooLong + R"("}]})",
+                     [](kit::Object& s, Outcome& o) {
+                         PortAPI::guideTIps(
+                             s, kit::Value(), [&o](const auto&) { ++o.successes; }, o.failed());
+                     }});
     cases.push_back(
         {"push cursor", std::string("/pellak/") + PortAPI::kPushChannelPath,
          R"({"result":1,"pushes":[],"next":")" + tooLong + R"("})", [](kit::Object& s, Outcome& o) {
@@ -246,8 +252,8 @@ TEST_F(LoginTest, AnswersWithTextsTooLongToKeepFailAndWriteNothing) {
         ASSERT_EQ(outcome.failures, 1);
         EXPECT_TRUE(outcome.failure->isNetworkFailure());
         EXPECT_EQ(defaultsValue("userIdNumber").stringValue(), "42");
-        for (const char* key :
-             {"headImg", "admin", "recommendAddress", "organizationId", "userNewStudyNumber"}) {
+        for (const char* key : {"headImg", "admin", "recommendAddress", "organizationId",
+                                "userNewStudyNumber", "kGuideTipsID"}) {
             EXPECT_TRUE(defaultsValue(key).isNone()) << key;
         }
         EXPECT_FALSE(LoginSession::password());
