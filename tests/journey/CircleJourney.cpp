@@ -161,7 +161,8 @@ TEST_F(CircleJourney, TheStudentReadsTheFeedByGroupAndPagesDown) {
     settle();
     EXPECT_TRUE(save("01-feed"));
     EXPECT_EQ(sentTo("circle/main/listsort"), 1u);
-    EXPECT_EQ(sentTo("circle/main/circlesinfo"), 1u);
+    // The feed's page follows the groups' answer: on a busy machine it may still be on its way.
+    EXPECT_TRUE(wait([&] { return sentTo("circle/main/circlesinfo") == 1; }));
 
     // Paging down: a pull up at the end asks for the next 20.
     auto table = visibleTable();
