@@ -54,11 +54,8 @@ protected:
             20);
         return ok;
     }
-    static void settle() {
-        kit::testing::runUntil([] { return false; }, 0.5);
-        kit::testing::advance(1);
-        kit::testing::runUntilIdle();
-    }
+    // Every request answered and the screen's timers run, however busy the machine.
+    static void settle() { pellak::testing::settle(1); }
     // Drawn in any window (alerts and popups have their own).
     bool shows(const std::string& text) const {
         const auto texts = kit::testing::screenTexts();
