@@ -135,6 +135,10 @@ OperationPtr HTTP(kit::Object& sender, const std::string& url, const kit::Value&
         failBuilding(failure);
         return nullptr;
     }
+    // An upload is a change made by the signed-in user like any other.
+    if (auto token = restSessionToken(url)) {
+        request->headers.set(HttpWithSession::kTokenField, *token);
+    }
     auto operation =
         httpHandleRequest(sender, std::move(*request), tag, std::move(success), std::move(failure));
     avaliableHttpOperationQueue(sender)->addOperation(operation);

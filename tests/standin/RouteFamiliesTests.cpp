@@ -358,9 +358,14 @@ TEST_F(RouteFamiliesTest, MarketPublishEditStatusAndCollect) {
     auto as = [&](const std::string& who, const std::string& path, const Fields& fields) {
         return client.post(Family::Rest, "/pellak/" + path, fields, who).value;
     };
-    const Answer photo = client.multipart(
-        Family::Rest, "/pellak/rest/schoolMarket/upload",
-        {{"userId", "1"}, {"schoolId", "10"}, {"filename", "JPEGDATA", "login_zhuche.jpg", "image/jpeg"}});
+    const std::vector<Client::Part> picture = {
+        {"userId", "1"}, {"schoolId", "10"}, {"filename", "JPEGDATA", "login_zhuche.jpg", "image/jpeg"}};
+    // A picture is uploaded by the user signed in, never in another's name.
+    EXPECT_EQ(client.multipart(Family::Rest, "/pellak/rest/schoolMarket/upload", picture).value["result"], 0);
+    EXPECT_EQ(
+        client.multipart(Family::Rest, "/pellak/rest/schoolMarket/upload", picture, buyer).value["result"],
+        0);
+    const Answer photo = client.multipart(Family::Rest, "/pellak/rest/schoolMarket/upload", picture, seller);
     ASSERT_EQ(photo.value["result"], 1) << photo.body;
     const std::string photoId = std::to_string(photo.value["photoId"].get<int>());
     const Fields goods = {{"userId", "1"},
