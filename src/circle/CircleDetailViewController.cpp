@@ -539,7 +539,7 @@ void CircleDetailViewController::didSelectRowAtIndexPath(kit::TableView&, const 
     if (!circle::valid(comment->nickname)) {
         comment->nickname = kSomeone;
     }
-    openWithCustomText(*comment->nickname);
+    openWithCustomText(kit::format(CustomKeyboard::kReplyPrefixFormat, kit::Value(*comment->nickname)));
 }
 
 void CircleDetailViewController::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {

@@ -162,8 +162,8 @@ void CollectController::viewDidLoad() {
     }
     view()->setBackgroundColor(circle::hex("#E7E7E7"));
     const auto bounds = view()->bounds();
-    aTableV = kit::create<kit::RefreshTableView>(
-        kit::Rect(0, 0, bounds.width(), bounds.height() - (isShowTabBar ? 49 : 0)));
+    // The view already ends above the tab bar when the tab bar stays shown.
+    aTableV = kit::create<kit::RefreshTableView>(kit::Rect(0, 0, bounds.width(), bounds.height()));
     aTableV->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
     aTableV->setBackgroundColor(circle::hex("#E7E7E7"));
     aTableV->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);

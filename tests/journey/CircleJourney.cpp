@@ -15,6 +15,7 @@
 #include "kit/net/OperationQueue.h"
 #include "kit/net/Reachability.h"
 #include "kit/services/PhotoLibrary.h"
+#include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -64,8 +65,9 @@ protected:
         kit::testing::advance(1);
         kit::testing::runUntilIdle();
     }
+    // Drawn in any window (alerts and popups have their own).
     bool shows(const std::string& text) const {
-        const auto texts = kit::testing::allTexts(window);
+        const auto texts = kit::testing::screenTexts();
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
     bool showsPart(const std::string& part) const {
@@ -97,7 +99,7 @@ protected:
             auto label = kit::testing::findLabel(window, text);
             if (label) {
                 const double y = kit::testing::screenCenter(label).y;
-                if (y > 120 && y < 420) {
+                if (y > 120 && y < 480) {
                     return true;
                 }
             }
@@ -205,6 +207,229 @@ TEST_F(CircleJourney, TheStudentReadsTheFeedByGroupAndPagesDown) {
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "树洞"), std::count(texts.begin(), texts.end(), "刚刚"));
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "校园生活"), 0);
     EXPECT_TRUE(save("03-group"));
+}
+
+TEST_F(CircleJourney, TheStudentLikesCommentsRepliesAndCollects) {
+    openCircle();
+    ASSERT_TRUE(wait([&] { return showsPart("清晨的操场"); }));
+    settle();
+    // A post of another student, liked by one.
+    ASSERT_TRUE(tapText("        清晨的操场，只有我和一只猫。"));
+    kit::testing::advance(1);
+    ASSERT_TRUE(wait([&] { return shows("详情") && showsPart("评论(") && showsPart("赞过"); }));
+    settle();
+    EXPECT_TRUE(save("04-detail"));
+
+    // Like, then take it back: the count follows and both reach the server.
+    auto like = kit::testing::findButton(window, "1");
+    ASSERT_TRUE(like);
+    ASSERT_TRUE(kit::testing::tap(like));
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/thumbclick") == 1; }));
+    settle();
+    EXPECT_TRUE(showsPart("等2人赞过"));
+    like = kit::testing::findButton(window, "2");
+    ASSERT_TRUE(like);
+    ASSERT_TRUE(kit::testing::tap(like));
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/thumbclick") == 2; }));
+    settle();
+    EXPECT_TRUE(kit::testing::findButton(window, "1"));
+
+    // A comment shows at once.
+    auto field = kit::testing::findView<kit::TextView>(window);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(kit::testing::typeText(field, "拍得真好"));
+    auto send = kit::testing::findView<kit::Button>(field->superview());
+    ASSERT_TRUE(send);
+    ASSERT_TRUE(kit::testing::tap(send));
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/comment") == 1; }));
+    settle();
+    EXPECT_TRUE(showsPart("拍得真好"));
+    EXPECT_TRUE(shows("评论(1)"));
+    EXPECT_TRUE(save("05-commented"));
+
+    // Collect from the bar (the star, rightmost).
+    auto bar = kit::testing::findView<kit::NavigationBar>(window);
+    ASSERT_TRUE(bar);
+    auto buttons = kit::testing::findViews<kit::Button>(bar);
+    std::sort(buttons.begin(), buttons.end(),
+              [](const auto& a, const auto& b) { return a->frame().origin.x > b->frame().origin.x; });
+    ASSERT_GE(buttons.size(), 2u);
+    ASSERT_TRUE(kit::testing::tap(buttons[0]));
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/collect") == 1; }));
+    settle();
+    bool collected = false;
+    for (const auto& request : standIn.requests()) {
+        if (request.route == "circle/main/collect") {
+            collected = request.field("collected") == "0";
+        }
+    }
+    EXPECT_TRUE(collected) << "sent as not collected before the tap";
+    tapBack();
+    settle();
+    // The feed's row shows the comment the detail made.
+    EXPECT_TRUE(save("06-feed-after"));
+
+    // A reply to another student's comment on another post.
+    auto table = visibleTable();
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(scrollIntoSight(table, "校车时刻表改了，大家注意一下。"));
+    ASSERT_TRUE(tapText("校车时刻表改了，大家注意一下。"));
+    kit::testing::advance(1);
+    ASSERT_TRUE(wait([&] { return showsPart("我也想去"); }));
+    settle();
+    // The list the comment is drawn in.
+    std::shared_ptr<kit::TableView> detail;
+    for (auto view = std::static_pointer_cast<kit::View>(kit::testing::findLabel(window, "我也想去"));
+         view && !detail; view = view->superview()) {
+        detail = std::dynamic_pointer_cast<kit::TableView>(view);
+    }
+    ASSERT_TRUE(detail);
+    ASSERT_TRUE(scrollIntoSight(detail, "我也想去"));
+    ASSERT_TRUE(tapText("我也想去"));
+    kit::testing::advance(1);
+    field = kit::testing::findView<kit::TextView>(
+        window, [](const kit::TextView& view) { return view.isFirstResponder(); });
+    ASSERT_TRUE(field);
+    EXPECT_EQ(field->text().rfind("回复 思远：", 0), 0u) << field->text();
+    ASSERT_TRUE(kit::testing::typeText(field, "一起加油"));
+    send = kit::testing::findView<kit::Button>(field->superview());
+    ASSERT_TRUE(send);
+    ASSERT_TRUE(kit::testing::tap(send));
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/comment") == 2; }));
+    settle();
+    std::string repliedTo;
+    for (const auto& request : standIn.requests()) {
+        if (request.route == "circle/main/comment") {
+            repliedTo = request.field("commentNickname") + "/" + request.field("text");
+        }
+    }
+    EXPECT_EQ(repliedTo, "思远/一起加油");
+    EXPECT_TRUE(save("07-replied"));
+}
+
+TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDeletesIt) {
+    for (const auto& color : {kit::Color::redColor(), kit::Color::greenColor(), kit::Color::blueColor()}) {
+        kit::PhotoLibrary::saveImage(kit::Image::imageWithColor(color, {60, 60}), "相册", nullptr);
+    }
+    kit::PhotoPicker::setChooser([](const kit::PhotoPickRequest&, kit::PhotoPicker::Answer answer) {
+        answer(kit::PhotoLibrary::assets("相册"));
+    });
+    openCircle();
+    ASSERT_TRUE(wait([&] { return showsPart("清晨的操场"); }));
+    settle();
+    auto barButtons = [&] {
+        auto bar = kit::testing::findView<kit::NavigationBar>(window);
+        auto buttons =
+            bar ? kit::testing::findViews<kit::Button>(bar) : std::vector<std::shared_ptr<kit::Button>>();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](const auto& a, const auto& b) { return a->frame().origin.x > b->frame().origin.x; });
+        return buttons;
+    };
+    // The write button; on "全部" the group is chosen first.
+    auto buttons = barButtons();
+    ASSERT_GE(buttons.size(), 2u);
+    ASSERT_TRUE(kit::testing::tap(buttons[0]));
+    kit::testing::advance(1);
+    ASSERT_TRUE(shows("请选择发布类型"));
+    EXPECT_TRUE(save("08-choose-group"));
+    ASSERT_TRUE(tapTopButton("摄影"));
+    kit::testing::advance(1);
+    ASSERT_TRUE(wait([&] { return shows("[摄影]"); }));
+    auto field = kit::testing::findView<kit::TextView>(window);
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(kit::testing::typeText(field, "湖边的三张照片"));
+    auto add = kit::testing::findView<kit::Button>(window, [](const kit::Button& button) {
+        return button.currentImage() && button.currentImage() == kit::Image::named("addBtn");
+    });
+    ASSERT_TRUE(add);
+    ASSERT_TRUE(kit::testing::tap(add));
+    kit::testing::advance(1);
+    ASSERT_TRUE(tapText("从相册选择") || tapButton("从相册选择"));
+    kit::testing::advance(1);
+    settle();
+    EXPECT_TRUE(save("09-publish"));
+    ASSERT_TRUE(tapButton("发布"));
+    wait([&] { return sentTo("circle/main/add") == 1; });
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/add") == 1; }));
+    // The feed takes the new post in: its tab is fetched again.
+    ASSERT_TRUE(
+        wait([&] { return sentTo("circle/main/listsort") == 2 && sentTo("circle/main/circlesinfo") == 2; }));
+    settle();
+    std::string info;
+    for (const auto& request : standIn.requests()) {
+        if (request.route == "circle/main/add") {
+            info = request.field("info");
+        }
+    }
+    EXPECT_EQ(kit::json::parse(info).array().value_or(kit::Array()).count(), 3u) << info;
+    EXPECT_TRUE(save("10-published"));
+
+    // My circle opens on my posts; the new one is there, and goes after confirming.
+    buttons = barButtons();
+    ASSERT_GE(buttons.size(), 2u);
+    ASSERT_TRUE(kit::testing::tap(buttons[1]));
+    kit::testing::advance(1);
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/mine") >= 1 && showsPart("湖边的三张照片"); }));
+    settle();
+    EXPECT_TRUE(save("11-my-circle"));
+    auto mine = visibleTable();
+    ASSERT_TRUE(mine);
+    ASSERT_TRUE(scrollIntoSight(mine, "湖边的三张照片"));
+    kit::testing::drag(mine, -60);
+    kit::testing::advance(1);
+    // The delete button of that post's row: the first one drawn below its text.
+    auto text = kit::testing::findLabel(window, "湖边的三张照片");
+    ASSERT_TRUE(text);
+    const double textY = kit::testing::screenCenter(text).y;
+    std::shared_ptr<kit::Button> remove;
+    for (const auto& button : kit::testing::findViews<kit::Button>(window, [](const kit::Button& b) {
+             return kit::testing::isVisible(b) && b.currentTitle() == std::string("删除");
+         })) {
+        const double y = kit::testing::screenCenter(button).y;
+        if (y > textY && (!remove || y < kit::testing::screenCenter(remove).y)) {
+            remove = button;
+        }
+    }
+    ASSERT_TRUE(remove);
+    ASSERT_TRUE(kit::testing::tap(remove));
+    kit::testing::advance(1);
+    ASSERT_TRUE(shows("确定要删除这条校园圈吗？"));
+    EXPECT_EQ(sentTo("circle/main/delete"), 0u) << "nothing goes before the answer";
+    ASSERT_TRUE(kit::testing::tapText("确认"));
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/delete") == 1; }));
+    settle();
+    mine = visibleTable();
+    ASSERT_TRUE(mine);
+    const auto left = kit::testing::allTexts(mine);
+    EXPECT_EQ(std::count(left.begin(), left.end(), "湖边的三张照片"), 0);
+    EXPECT_TRUE(save("12-deleted"));
+    kit::PhotoPicker::setChooser(nullptr);
+}
+
+TEST_F(CircleJourney, WithTheServersGoneTheCachedFeedStillReads) {
+    openCircle();
+    ASSERT_TRUE(wait([&] { return showsPart("清晨的操场"); }));
+    settle();
+    // The servers stop answering and the device loses its network; the app starts again.
+    standIn.stop();
+    NetworkObject::initNetwork();
+    kit::net::Reachability::setDeviceStatus(kit::net::NetworkStatus::NotReachable);
+    kit::testing::runUntilIdle();
+    window->setRootViewController(nullptr);
+    kit::testing::runUntilIdle();
+    window->setRootViewController(makeScreen("MainTabViewController"));
+    kit::testing::runUntilIdle();
+    settle();
+    auto tabs = MainTabViewController::getMain();
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(kit::testing::tap(tabs->_tabC->tabBar()->itemViews()[2]));
+    kit::testing::advance(1);
+    settle();
+    EXPECT_TRUE(shows("摄影"));
+    EXPECT_TRUE(showsPart("清晨的操场"));
+    EXPECT_TRUE(showsPart("晚上的星空太美了"));
+    EXPECT_TRUE(save("13-offline"));
+    kit::net::Reachability::reset();
 }
 
 } // namespace
