@@ -57,7 +57,8 @@ struct Step {
 inline constexpr std::size_t kScriptMaximumBytes = 1 << 20;
 inline constexpr std::size_t kScriptMaximumLine = 4096;
 inline constexpr std::size_t kScriptMaximumSteps = 10000;
-inline constexpr double kScriptDefaultWait = 10;
+// Generous: it only stops a script whose app never settles, and a loaded machine is slow.
+inline constexpr double kScriptDefaultWait = 30;
 inline constexpr double kScriptMaximumWait = 600;
 
 struct Script {

@@ -28,6 +28,8 @@ void PayPasswordBoxes::fill(const std::shared_ptr<kit::View>& strip,
         if (i > 0) {
             auto line = kit::create<kit::View>(kit::Rect(i * w / kCount - 0.3, 0, 0.6, h));
             line->setBackgroundColor(Custom::colorWithHexString(kit::Value("#e3e1e2")));
+            // Drawn over the boxes' edges, the separator must not take their taps.
+            line->userInteractionEnabled = false;
             strip->addSubview(line);
         }
         array.push_back(box);

@@ -130,6 +130,7 @@ void ManagePayCon::viewDidLoad() {
 }
 
 void ManagePayCon::test() {
+    array.clear();
     std::vector<UserInfoVo> section;
     const std::vector<const char*> titles =
         havePayPassword ? std::vector<const char*>{paypassword::kModifyRow, paypassword::kFindRow}
@@ -517,6 +518,7 @@ void ModifyPayPasswordCon::clickQueDing() {
         }
         MyMBProgressHUD::hidden();
         if (self) {
+            self->listNowHasPassword();
             self->bsBackAction();
         }
     };
@@ -534,6 +536,21 @@ void ModifyPayPasswordCon::clickQueDing() {
         PortAPI::findonePayPassword(*this, login, code, digits, success, failure);
     } else {
         PortAPI::modifyOldPayPassword(*this, login, digits, success, failure);
+    }
+}
+
+void ModifyPayPasswordCon::listNowHasPassword() {
+    // Set, found or changed, a pay password exists now: the list the flow returns to offers
+    // changing and finding it, not setting it again.
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    for (const auto& screen : navigation->viewControllers()) {
+        if (auto list = std::dynamic_pointer_cast<ManagePayCon>(screen)) {
+            list->havePayPassword = true;
+            list->test();
+        }
     }
 }
 

@@ -124,6 +124,7 @@ public:
     void clickNext();
     void clickQueDing();
     void bsBackAction() override;
+    void listNowHasPassword();
 
     bool respondsToAction(const std::string& action) const override;
     void performAction(const std::string& action, const std::shared_ptr<kit::Object>& sender) override;

@@ -4,6 +4,7 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "activity/ActivityManagerController.h"
 #include "activity/AdminActivityScanController.h"
+#include "activity/ListScreenView.h"
 #include "kit/foundation/Date.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -469,54 +470,10 @@ void AdminActivityPickDateController::confirm() {
 
 void AdminActivityController::makeList() {
     list_ = kit::create<PagedList>(organiserListSpec(adminStored("userSchoolId"), activityType));
-    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
-    auto& view = list_->view;
-    view.reload = [weak] {
-        if (auto me = weak.lock(); me && me->tableView) {
-            me->tableView->reloadData();
-        }
-    };
-    view.endLoading = [weak] {
-        if (auto me = weak.lock(); me && me->tableView) {
-            me->tableView->endRefreshing();
-        }
-    };
-    view.setAtEnd = [weak](bool end) {
-        if (auto me = weak.lock(); me && me->tableView) {
-            end ? me->tableView->noticeNoMoreData() : me->tableView->resetNoMoreData();
-        }
-    };
-    view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
-    view.hideWait = [] { MyMBProgressHUD::hidden(); };
-    view.toast = [weak](const std::string& text) {
-        if (auto me = weak.lock()) {
-            HUD::showToast(me, text);
-        }
-    };
-    view.showEmpty = [weak](bool empty) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        if (empty) {
-            HUD::showBGLoadEmptyWithMessage(me, std::string(kEmpty));
-        } else {
-            HUD::hideBGLoading(me);
-        }
-        if (me->tableView) {
-            me->tableView->setHidden(empty);
-        }
-    };
-    view.online = [weak] {
-        auto me = weak.lock();
-        return me && me->isConnectNet(false);
-    };
-    view.scrollToTop = [weak] {
-        if (auto me = weak.lock(); me && me->tableView && me->tableView->numberOfRowsInSection(0) > 0) {
-            me->tableView->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
-                                                  true);
-        }
-    };
+    list_->view = listScreenView(
+        sharedAs<BSViewController>(),
+        [](BSViewController& screen) { return static_cast<AdminActivityController&>(screen).tableView; },
+        ListScreenLook{std::string(kEmpty), true, true});
 }
 
 void AdminActivityController::viewDidLoad() {
@@ -604,6 +561,7 @@ void AdminActivityController::chooseTab(SponsorTab tab) {
 void AdminActivityController::optionBtnClicked() {
     tableView->resetNoMoreData();
     auto menu = kit::create<OptionView>();
+    menu->init(kit::Value(), false);
     menu->titles = {"全部", "3个月内", "6个月内", "1年内", "自定义筛选"};
     std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
     menu->TapActionBlock = [weak](long index) {

@@ -3,6 +3,7 @@
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "activity/AdminActivityController.h"
+#include "activity/ListScreenView.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
@@ -197,42 +198,10 @@ void UserActivityController::makeList() {
     list_ = kit::create<PagedList>(
         participantListSpec(userStored("userSchoolId"), userStored("userIdNumber"), activityType));
     std::weak_ptr<UserActivityController> weak = sharedAs<UserActivityController>();
-    auto& view = list_->view;
-    view.reload = [weak] {
-        if (auto me = weak.lock(); me && me->tableView) {
-            me->tableView->reloadData();
-        }
-    };
-    view.endLoading = [weak] {
-        if (auto me = weak.lock(); me && me->tableView) {
-            me->tableView->endRefreshing();
-        }
-    };
-    view.setAtEnd = [weak](bool end) {
-        if (auto me = weak.lock(); me && me->tableView) {
-            end ? me->tableView->noticeNoMoreData() : me->tableView->resetNoMoreData();
-        }
-    };
-    view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
-    view.hideWait = [] { MyMBProgressHUD::hidden(); };
-    view.toast = [weak](const std::string& text) {
-        if (auto me = weak.lock()) {
-            HUD::showToast(me, text);
-        }
-    };
-    view.showEmpty = [weak](bool empty) {
-        if (auto me = weak.lock()) {
-            if (empty) {
-                HUD::showBGLoadEmptyWithMessage(me, std::string("没有了哦"));
-            } else {
-                HUD::hideBGLoading(me);
-            }
-        }
-    };
-    view.online = [weak] {
-        auto me = weak.lock();
-        return me && me->isConnectNet(false);
-    };
+    list_->view = listScreenView(
+        sharedAs<BSViewController>(),
+        [](BSViewController& screen) { return static_cast<UserActivityController&>(screen).tableView; },
+        ListScreenLook{});
     list_->decorate = [weak](kit::Dictionary& params, bool first) {
         auto me = weak.lock();
         if (me && !first && me->activityType == ParticipantTab::Hot && me->userRecommend_ == 0) {

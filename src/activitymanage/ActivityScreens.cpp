@@ -3,6 +3,9 @@
 #include "activity/ActivityManagerController.h"
 #include "activity/AdminActivityController.h"
 #include "activity/AdminActivityScanController.h"
+#include "activity/PublicActivityCon.h"
+#include "activity/SchoolActivityDetail.h"
+#include "activity/SchoolActivityLists.h"
 #include "activity/UserActivityController.h"
 #include "activitymanage/ParticipantListScreen.h"
 #include "kit/ui/ScreenRegistry.h"
@@ -16,6 +19,11 @@ void registerActivityScreens() {
     registry.registerClass<AdminActivityScanController>("AdminActivityScanController");
     registry.registerClass<UserActivityController>("UserActivityController");
     registry.registerClass<UserActivityScanController>("UserActivityScanController");
+    registry.registerClass<SchoolActivityMainCon>("SchoolActivityMainCon");
+    registry.registerClass<SchoolActivityMyCon>("SchoolActivityMyCon");
+    registry.registerClass<SchoolActivityDatailCon>("SchoolActivityDatailCon");
+    registry.registerClass<PublicActivityCon>("PublicActivityCon");
+    registry.registerClass<UserColunmController>("UserColunmController");
     registerParticipantListScreens();
 }
 

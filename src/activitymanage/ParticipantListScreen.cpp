@@ -4,6 +4,7 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "Entity/CommentEntity.h"
 #include "account/OtherHomeCon.h"
+#include "activity/ListScreenView.h"
 #include "activitymanage/ParticipantCells.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/UserDefaults.h"
@@ -130,42 +131,10 @@ void ParticipantListScreen::viewDidLoad() {
     view()->setBackgroundColor(listHex(values.tableBackground));
     list_ = kit::create<PagedList>(managerListSpec(kind_, activity_id));
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    auto& view = list_->view;
-    view.reload = [weak] {
-        if (auto me = weak.lock(); me && me->tableView) {
-            me->tableView->reloadData();
-        }
-    };
-    view.endLoading = [weak] {
-        if (auto me = weak.lock(); me && me->tableView) {
-            me->tableView->endRefreshing();
-        }
-    };
-    view.setAtEnd = [weak](bool end) {
-        if (auto me = weak.lock(); me && me->tableView) {
-            end ? me->tableView->noticeNoMoreData() : me->tableView->resetNoMoreData();
-        }
-    };
-    view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
-    view.hideWait = [] { MyMBProgressHUD::hidden(); };
-    view.toast = [weak](const std::string& text) {
-        if (auto me = weak.lock()) {
-            HUD::showToast(me, text);
-        }
-    };
-    view.showEmpty = [weak](bool empty) {
-        if (auto me = weak.lock()) {
-            if (empty) {
-                HUD::showBGLoadEmptyWithMessage(me, std::string(kEmpty));
-            } else {
-                HUD::hideBGLoading(me);
-            }
-        }
-    };
-    view.online = [weak] {
-        auto me = weak.lock();
-        return me && me->isConnectNet(false);
-    };
+    list_->view = listScreenView(
+        sharedAs<BSViewController>(),
+        [](BSViewController& screen) { return static_cast<ParticipantListScreen&>(screen).tableView; },
+        ListScreenLook{std::string(kEmpty)});
     kit::dispatch::main([weak] {
         auto me = weak.lock();
         if (!me) {
@@ -325,6 +294,18 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
             me->openUser(tapped);
         }
     };
+    if (inEditMode() && checkEditRows) {
+        auto cell = std::dynamic_pointer_cast<ActivityCheckEditTableViewCell>(
+            table.dequeueReusableCellWithIdentifier(ActivityCheckEditTableViewCell::kIdentifier));
+        if (!cell) {
+            cell = kit::create<ActivityCheckEditTableViewCell>();
+            cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        }
+        cell->delegate =
+            std::static_pointer_cast<SelectButtonGetIndexDelegate>(sharedAs<ParticipantListScreen>());
+        cell->setModel(row, list_->isSelected(list_->idOf(row)));
+        return cell;
+    }
     if (inEditMode()) {
         auto cell = std::dynamic_pointer_cast<ActivityManagersBaseViewEditCell>(
             table.dequeueReusableCellWithIdentifier(kListEditCellId));
@@ -741,6 +722,14 @@ void ParticipantListScreen::sendMessage(const std::string& text, const std::stri
         });
 }
 
+void ParticipantListScreen::selectButtonAndGetCell(ActivityCheckEditTableViewCell& cell) {
+    const std::string id = list_->idOf(cell.model());
+    const bool ticked = !list_->isSelected(id);
+    list_->setSelected(id, ticked);
+    cell.selectButton->setImage(ticked ? kit::Image::named(ActivityCheckEditTableViewCell::kTickImage)
+                                       : nullptr);
+}
+
 // ---- Registration ------------------------------------------------------------------------------
 
 void registerParticipantListScreens() {
@@ -759,8 +748,15 @@ void registerParticipantListScreens() {
     };
     for (const auto& entry : screens) {
         const ManagerList kind = entry.second;
-        registry.registerScreen(entry.first, [kind] { return kit::create<ParticipantListScreen>(kind); });
+        const bool checkEditRows = std::string(entry.first) == "ActivityCheckManagerViewController";
+        registry.registerScreen(entry.first, [kind, checkEditRows] {
+            auto screen = kit::create<ParticipantListScreen>(kind);
+            screen->checkEditRows = checkEditRows;
+            return screen;
+        });
     }
+    registry.registerClass<AdminSignInCheckController>("AdminSignInCheckController");
+    registry.registerClass<ActivityManagersBaseController>("ActivityManagersBaseController");
 }
 
 } // namespace pellak

@@ -11,6 +11,7 @@
 
 #include "activity/ManagerListTarget.h"
 #include "activitymanage/ManagerLists.h"
+#include "activitymanage/ManagerPanels.h"
 #include "base/BSViewController.h"
 #include "kit/ui/RefreshTableView.h"
 #include "kit/ui/TextField.h"
@@ -35,7 +36,8 @@ class ParticipantListScreen : public BSViewController,
                               public kit::TableViewDelegate,
                               public kit::RefreshTableViewDelegate,
                               public kit::TextFieldDelegate,
-                              public ManagerListTarget {
+                              public ManagerListTarget,
+                              public SelectButtonGetIndexDelegate {
 public:
     static constexpr const char* kNoData = "没有数据，无法编辑";
     static constexpr const char* kAllRefused = "已全部拒绝，无法编辑";
@@ -52,6 +54,8 @@ public:
     std::string titleString;
     bool needShowRedStar = false;
     int managerType = 0;
+    // Edit mode shows the sign-up review's own edit rows (the screen with a search bar).
+    bool checkEditRows = false;
     void configTitleView();
     void configureFromHub(int managerType, const std::string& title, const std::string& titleString,
                           const std::string& activityId, bool needShowRedStar, bool configureTitle) override;
@@ -87,6 +91,8 @@ public:
     void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
     // kit::TextFieldDelegate
     bool textFieldShouldReturn(kit::TextField&) override;
+    // SelectButtonGetIndexDelegate: a tick box of the sign-up review's edit rows.
+    void selectButtonAndGetCell(ActivityCheckEditTableViewCell& cell) override;
     // The message text box sent a text.
     void donClick(const std::string& text, bool isReply) override;
 

@@ -23,15 +23,8 @@ namespace {
 using K = PendingEntry::Kind;
 
 // clang-format off
-const std::array kPending = {
-    // 13: market and lost-and-found.
-    PendingEntry{K::Screen, "MarketMainCon", 13, "跳蚤市场"},
-    PendingEntry{K::Screen, "MarketDetailCon", 13, "跳蚤市场"},
-    PendingEntry{K::Screen, "MarketMyCon", 13, "我的发布"},
-    PendingEntry{K::Screen, "FindLostMainCon", 13, "失物招领"},
-    PendingEntry{K::Screen, "FindLostDetailCon", 13, "失物招领"},
-    PendingEntry{K::Screen, "FindLostMyCon", 13, "我的发布"},
-};
+// Every screen and hook named in the app is built; the list stays for what a later part adds.
+const std::array<PendingEntry, 0> kPending{};
 // clang-format on
 
 } // namespace

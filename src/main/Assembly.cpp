@@ -5,6 +5,7 @@
 #include "account/WalletScreens.h"
 #include "activitymanage/ActivityScreens.h"
 #include "app/AppSetup.h"
+#include "board/BoardScreens.h"
 #include "circle/CircleScreens.h"
 #include "main/AppWebServices.h"
 #include "messages/MessageScreens.h"
@@ -27,6 +28,7 @@ const std::vector<Registration>& registrations() {
         {"campus circle", registerCircleScreens},
         {"organisations", registerOrgScreens},
         {"organisation administration", registerOrgAdminScreens},
+        {"market and lost-and-found", registerBoardScreens},
     };
     return list;
 }

@@ -2,9 +2,13 @@
 
 #include "CoreLib/Error+HTTP.h"
 #include "kit/foundation/NetworkActivity.h"
+#include "kit/foundation/SecureStore.h"
+#include "kit/foundation/Settings.h"
 #include "kit/net/OperationQueue.h"
 #include "kit/net/RequestSerializer.h"
 #include "kit/net/ResponseSerializer.h"
+#include "net/Object+HttpWithSession.h"
+#include "net/Object+PortAPI.h"
 #include "net/PortPramaTool.h"
 #include "net/ReplyDecryption.h"
 
@@ -65,6 +69,21 @@ OperationPtr handleRequest(kit::Object& sender, std::shared_ptr<kit::net::JSONRe
                            kit::net::URLRequest request, long tag, SuccessBlock success,
                            FailureBlock failure);
 
+// The session token, for a request to the app's REST server (and to no other host): the server
+// knows the acting user by it.
+std::optional<std::string> restSessionToken(const std::string& url) {
+    const std::string base = kit::Settings::shared().text(PortAPI::kRestServerSetting);
+    if (base.empty() || url.rfind(base, 0) != 0) {
+        return std::nullopt;
+    }
+    const kit::Value session = kit::SecureStore::standard().objectForKey(HttpWithSession::kCookieSession);
+    const kit::Value token = session[HttpWithSession::kTokenField];
+    if (!token.isText() || token.text()->empty()) {
+        return std::nullopt;
+    }
+    return *token.text();
+}
+
 OperationPtr send(kit::Object& sender, const std::string& url, const kit::Value& params,
                   const std::optional<kit::Value>& cookie, const std::string& method, long tag,
                   SuccessBlock success, FailureBlock failure) {
@@ -83,6 +102,8 @@ OperationPtr send(kit::Object& sender, const std::string& url, const kit::Value&
             }
         }
         request->headers.set("Content-Type", kFormContentType);
+    } else if (auto token = restSessionToken(url)) {
+        request->headers.set(HttpWithSession::kTokenField, *token);
     }
     auto serializer = avaliableHttpResponseSerializer(sender);
     auto operation =

@@ -83,11 +83,11 @@ std::optional<Request> collectRequest(const std::optional<std::string>& itemId,
     }
     const std::string base = module->base;
     if (doType == 0) {
-        return Request{Transport::POST, base + (type == 2 ? "addMyCollect" : "addCollect"),
+        return Request{Transport::CookiesPOST, base + (type == 2 ? "addMyCollect" : "addCollect"),
                        userAndItem(module->idKey, itemId)};
     }
     const bool getRemoval = type == 2 || type == 3;
-    return Request{getRemoval ? Transport::GET : Transport::POST, base + "deleteCollect",
+    return Request{getRemoval ? Transport::CookiesGET : Transport::CookiesPOST, base + "deleteCollect",
                    frame::fields({{type == 3 ? "uservideoCollectId" : "collectId", kit::Value(collectId)}})};
 }
 
@@ -137,8 +137,9 @@ void queryComment(kit::Object& sender, long pageRowNo, const std::optional<std::
     }
     const std::string listKey = module->commentList;
     frame::call(
-        sender, Transport::GET, serverURL(kRestServerSetting, std::string(module->base) + "queryComment"),
-        kit::Value(params), frame::kSilentRest,
+        sender, Transport::CookiesGET,
+        serverURL(kRestServerSetting, std::string(module->base) + "queryComment"), kit::Value(params),
+        frame::kSilentRest,
         [listKey, success](const kit::Value& reply) {
             const kit::Value list = reply[listKey];
             if (!list.isNil() && !list.isArray()) {
@@ -176,7 +177,7 @@ void addComment(kit::Object& sender, const std::optional<std::string>& itemId,
         {{"userId", user}, {module->idKey, kit::Value(itemId)}, {"content", kit::Value(content)}});
     const std::string url = serverURL(kRestServerSetting, std::string(module->base) + module->addComment);
     frame::send(
-        sender, Transport::POST, url, kit::Value(params),
+        sender, Transport::CookiesPOST, url, kit::Value(params),
         [user, content, success, failed](const kit::Value& reply) {
             if (!frame::restSucceeded(reply)) {
                 const kit::Value message = reply["msg"];

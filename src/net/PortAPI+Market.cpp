@@ -81,7 +81,7 @@ void getRest(kit::Object& sender, Transport transport, const std::string& path, 
 void publish(kit::Object& sender, const std::string& path, const kit::Dictionary& params, int doType,
              ResultBlock<std::string> success, FailedBlock failed) {
     frame::send(
-        sender, Transport::POST, serverURL(kRestServerSetting, path), kit::Value(params),
+        sender, Transport::CookiesPOST, serverURL(kRestServerSetting, path), kit::Value(params),
         [success, failed](const kit::Value& reply) {
             if (!frame::restSucceeded(reply)) {
                 frame::fail(failed, kit::Value());
@@ -138,7 +138,7 @@ void queryMarket(kit::Object& sender, long currentPageNo, long pageRowNo, const 
     }
     const std::string listKey = selectType == 3 ? "obj" : "commodityDTO";
     getRest(
-        sender, Transport::GET, path, kit::Value(params),
+        sender, Transport::CookiesGET, path, kit::Value(params),
         [listKey, success](const kit::Value& reply) {
             std::vector<std::shared_ptr<MarketEntity>> goods;
             if (!readList(reply[listKey], goods, &marketItem)) {
@@ -153,7 +153,7 @@ void queryMarket(kit::Object& sender, long currentPageNo, long pageRowNo, const 
 void queryDetailMarket(kit::Object& sender, const OptionalText& productId,
                        ResultBlock<std::shared_ptr<MarketDatailEntity>> success, FailedBlock failed) {
     getRest(
-        sender, Transport::GET, "rest/schoolMarket/queryDetail",
+        sender, Transport::CookiesGET, "rest/schoolMarket/queryDetail",
         kit::Value(frame::fields({{"productId", kit::Value(productId)}, {"userId", storedUserId()}})),
         [success](const kit::Value& reply) {
             auto goods = MarketDatailEntity::fromDetail(reply["obj"]);
@@ -169,7 +169,7 @@ void queryDetailMarket(kit::Object& sender, const OptionalText& productId,
 void updateMarketStatus(kit::Object& sender, const OptionalText& productId, const OptionalText& status,
                         DoneBlock success, FailedBlock failed) {
     getRest(
-        sender, Transport::POST, "rest/schoolMarket/updateCommodityStatus",
+        sender, Transport::CookiesPOST, "rest/schoolMarket/updateCommodityStatus",
         kit::Value(frame::fields({{"productId", kit::Value(productId)},
                                   {"userId", storedUserId()},
                                   {"status", kit::Value(status)}})),
@@ -182,7 +182,7 @@ void updateMarketStatus(kit::Object& sender, const OptionalText& productId, cons
 
 void initMarketData(kit::Object& sender, ResultBlock<kit::Dictionary> success, FailedBlock failed) {
     getRest(
-        sender, Transport::GET, "rest/schoolMarket/init", kit::Value(),
+        sender, Transport::CookiesGET, "rest/schoolMarket/init", kit::Value(),
         [success](const kit::Value& reply) {
             run(success, frame::fields({{"listOrderMap", reply["listOrder"]},
                                         {"typeMap", reply["type"]},
@@ -236,7 +236,7 @@ void queryLostFound(kit::Object& sender, const OptionalText& type, long pageRowN
     add(params, "queryWord", queryWord);
     add(params, "type", type);
     getRest(
-        sender, Transport::GET, path, kit::Value(params),
+        sender, Transport::CookiesGET, path, kit::Value(params),
         [success](const kit::Value& reply) {
             std::vector<std::shared_ptr<FindLostEntity>> notices;
             if (!readList(reply["lostFundDTOList"], notices, &noticeItem)) {
@@ -251,7 +251,7 @@ void queryLostFound(kit::Object& sender, const OptionalText& type, long pageRowN
 void queryDetailLostFound(kit::Object& sender, const OptionalText& noticeId,
                           ResultBlock<std::shared_ptr<FindLostDatailEntity>> success, FailedBlock failed) {
     getRest(
-        sender, Transport::GET, "rest/lostFound/queryDetail",
+        sender, Transport::CookiesGET, "rest/lostFound/queryDetail",
         kit::Value(frame::fields({{"id", kit::Value(noticeId)}, {"userId", storedUserId()}})),
         [success](const kit::Value& reply) {
             auto notice = FindLostDatailEntity::fromDetail(reply["obj"]);
@@ -267,7 +267,7 @@ void queryDetailLostFound(kit::Object& sender, const OptionalText& noticeId,
 void queryBackLostFound(kit::Object& sender, const OptionalText& noticeId, DoneBlock success,
                         FailedBlock failed) {
     getRest(
-        sender, Transport::POST, "rest/lostFound/back",
+        sender, Transport::CookiesPOST, "rest/lostFound/back",
         kit::Value(frame::fields({{"lostFoundId", kit::Value(noticeId)}, {"userId", storedUserId()}})),
         [success](const kit::Value&) {
             run(success);

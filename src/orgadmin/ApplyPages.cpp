@@ -5,6 +5,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/ToastCenter.h"
 #include "orgadmin/ApplicantCells.h"
 #include "orgadmin/ApplicantLists.h"
@@ -95,6 +96,12 @@ void ApplyPageView::makeList() {
     };
     list_->replyApplied = [weak](const kit::Value&, bool first) {
         auto me = weak.lock();
+        if (me && first) {
+            if (auto chooser = me->filterChooser_.lock(); chooser && chooser->navigationController()) {
+                chooser->navigationController()->popViewController(true);
+            }
+            me->filterChooser_.reset();
+        }
         if (me && first && me->firstPageLoaded) {
             // Run after the rows are in place.
             kit::dispatch::main([weak] {
@@ -108,8 +115,25 @@ void ApplyPageView::makeList() {
 
 void ApplyPageView::loadCellData() {
     if (list_) {
+        list_->clearFilter();
         list_->loadFirst(false);
     }
+}
+
+void ApplyPageView::loadFilterCellData(const std::vector<std::string>& labels,
+                                       const std::shared_ptr<kit::ViewController>& chooser) {
+    if (!list_) {
+        return;
+    }
+    std::string text;
+    for (const auto& label : labels) {
+        text += (text.empty() ? "" : ",") + label;
+    }
+    kit::Dictionary filter;
+    filter.set("label", kit::Value(text));
+    list_->setFilter(std::move(filter));
+    filterChooser_ = chooser;
+    list_->loadFirst(false);
 }
 
 void ApplyPageView::loadMoreCellData() {

@@ -17,7 +17,8 @@
 
 namespace kit {
 class Label;
-}
+class ViewController;
+} // namespace kit
 
 namespace pellak {
 
@@ -49,8 +50,13 @@ public:
     // Whether the page is online; empty: always.
     std::function<bool()> online;
 
-    // The first page (also the pull-down), the next page (the pull-up).
+    // The first page (also the pull-down, which drops a label filter), the next page (the
+    // pull-up).
     void loadCellData();
+    // The first page of the new applicants who chose one of the labels; the chooser the labels
+    // came from closes when the list arrives.
+    void loadFilterCellData(const std::vector<std::string>& labels,
+                            const std::shared_ptr<kit::ViewController>& chooser);
     void loadMoreCellData();
     const std::shared_ptr<PagedList>& list() const { return list_; }
     std::vector<kit::Value> shownRows() const;
@@ -71,6 +77,7 @@ public:
 
 private:
     void makeList();
+    std::weak_ptr<kit::ViewController> filterChooser_;
     int cellType_;
     std::string clubId_;
     std::shared_ptr<PagedList> list_;

@@ -2,6 +2,7 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+HUD.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Font.h"
@@ -19,6 +20,7 @@
 #include "orgadmin/FirstChoseController.h"
 #include "orgadmin/ShowUserDetailCon.h"
 #include "widgets/PagedList.h"
+#include "widgets/RightView.h"
 
 namespace pellak {
 
@@ -153,6 +155,9 @@ void OrgDetailApplyCont::viewDidLoad() {
             }
         };
     };
+    filterButton_ = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 50, 30));
+    filterButton_->setImage(kit::Image::named("filter_icon.png"));
+    filterButton_->addTarget(kit::ControlEventTouchUpInside, bind(&OrgDetailApplyCont::filterBtnAction));
     editButton_ = contBarButton("编辑");
     editButton_->addTarget(kit::ControlEventTouchUpInside, bind(&OrgDetailApplyCont::editButtonClicked));
     selectAllButton_ = contBarButton("全选");
@@ -161,11 +166,17 @@ void OrgDetailApplyCont::viewDidLoad() {
     cancelSelectAllButton_ = contBarButton("取消全选");
     cancelSelectAllButton_->addTarget(kit::ControlEventTouchUpInside,
                                       bind(&OrgDetailApplyCont::cancelSelectAllButtonClicked));
-    initContent();
-    initSwitcher();
-    initBottomViews();
-    setUpPage(0);
-    loadBottomFirstChoseData();
+    // Built on the next turn, once the screen has its place under the bar.
+    kit::dispatch::main([weak] {
+        if (auto me = weak.lock()) {
+            me->tempBackButton_ = me->navigationItem()->leftBarButtonItems();
+            me->initContent();
+            me->initSwitcher();
+            me->initBottomViews();
+            me->setUpPage(0);
+            me->loadBottomFirstChoseData();
+        }
+    });
     auto& center = kit::NotificationCenter::defaultCenter();
     std::weak_ptr<const void> owner = sharedAs<OrgDetailApplyCont>();
     center.addObserver(owner, ClubNotes::kApplyRefresh, nullptr, [weak](const kit::Notification&) {
@@ -298,7 +309,7 @@ void OrgDetailApplyCont::layoutForPage() {
 
 void OrgDetailApplyCont::showRightItem() {
     if (page_ == 0) {
-        navigationItem()->setRightBarButtonItem(nullptr);
+        navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(filterButton_));
     } else if (editType == 2) {
         navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(selectAllButton_));
     } else {
@@ -307,11 +318,14 @@ void OrgDetailApplyCont::showRightItem() {
 }
 
 void OrgDetailApplyCont::showNormalLeftItems() {
-    navigationItem()->setLeftBarButtonItems({});
+    navigationItem()->setLeftBarButtonItems(tempBackButton_);
     navigationItem()->setHidesBackButton(false);
 }
 
 void OrgDetailApplyCont::buttonBarClicked(int page) {
+    if (!contentView) {
+        return;
+    }
     if (page == page_ && (page == 0 ? choseTableView != nullptr : interviewTableView != nullptr)) {
         setUpPage(page);
         return;
@@ -420,6 +434,42 @@ void OrgDetailApplyCont::openUser(const kit::Value& row) {
     auto record = OrgDetailOrgApplyModel::fromDictionary(row);
     openUserCard(sharedAs<kit::ViewController>(), record->userId.value_or(""), record->header, record->name,
                  record->sex);
+}
+
+// ---- The label filter --------------------------------------------------------------------------
+
+void OrgDetailApplyCont::filterBtnAction() {
+    auto menu = kit::create<RightView>();
+    menu->init(kit::Value(), false);
+    menu->titles = {"标签筛选", "显示全部"};
+    menu->images = {"Timer@2x.png", "Screen@2x.png"};
+    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
+    menu->TapActionBlock = [weak](long index) {
+        auto me = weak.lock();
+        if (!me || !me->isConnectNet(false)) {
+            return;
+        }
+        if (index == 0) {
+            auto chooser = kit::create<OrgDetailApplyLabelChoseController>();
+            chooser->clubId = me->clubId;
+            chooser->delegate = std::static_pointer_cast<OrgDetailApplyLabelChoseControllerDelegate>(me);
+            chooser->setTitle(std::string(OrgDetailApplyLabelChoseController::kTitle));
+            if (auto navigation = me->navigationController()) {
+                navigation->pushViewController(chooser, true);
+            }
+        } else if (me->choseTableView) {
+            me->choseTableView->tableView->beginRefreshing();
+        }
+    };
+    menu->creatButton();
+    menu->show();
+}
+
+void OrgDetailApplyCont::labelConfirmAction(
+    const std::vector<std::string>& ids, const std::shared_ptr<OrgDetailApplyLabelChoseController>& chooser) {
+    if (choseTableView) {
+        choseTableView->loadFilterCellData(ids, chooser);
+    }
 }
 
 // ---- Changes -----------------------------------------------------------------------------------
@@ -596,8 +646,10 @@ void OrgDetailApplyCont::loadCountPage(std::int64_t page, std::shared_ptr<void> 
                 me->loadCountPage(page + 1, handle);
                 return;
             }
-            me->bottomChoseView->setCount(
-                std::max<std::int64_t>(total, static_cast<std::int64_t>(me->firstChoseModel_.size())));
+            if (me->bottomChoseView) {
+                me->bottomChoseView->setCount(
+                    std::max<std::int64_t>(total, static_cast<std::int64_t>(me->firstChoseModel_.size())));
+            }
             auto list = kit::create<ApplicantList>();
             list->rows = me->firstChoseModel_;
             kit::NotificationCenter::defaultCenter().post(ClubNotes::kSetModelWhenSendMsg, list);

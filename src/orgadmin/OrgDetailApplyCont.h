@@ -10,12 +10,14 @@
 
 #include "base/BSViewController.h"
 #include "kit/ui/ScrollView.h"
+#include "org/OrgDetailApplyLabelChoseController.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace kit {
+class BarButtonItem;
 class Button;
 class Label;
 class View;
@@ -43,7 +45,9 @@ public:
     std::shared_ptr<kit::Button> redCycle;
 };
 
-class OrgDetailApplyCont : public BSViewController, public kit::ScrollViewDelegate {
+class OrgDetailApplyCont : public BSViewController,
+                           public kit::ScrollViewDelegate,
+                           public OrgDetailApplyLabelChoseControllerDelegate {
 public:
     static constexpr const char* kNoFirstChose = "没有初次筛选人";
     static constexpr const char* kCountFailed = "获取初次筛选人数错误";
@@ -83,6 +87,11 @@ public:
     void BottomLeftButtonClicked();
     void BottomRightButtonClicked();
 
+    // The filter menu of page 0: "标签筛选" opens the label chooser, "显示全部" the whole list.
+    void filterBtnAction();
+    void labelConfirmAction(const std::vector<std::string>& ids,
+                            const std::shared_ptr<OrgDetailApplyLabelChoseController>& chooser) override;
+
     void scrollViewDidEndScrollingAnimation(kit::ScrollView&) override;
     void scrollViewDidEndDecelerating(kit::ScrollView&) override;
 
@@ -105,9 +114,11 @@ private:
     std::shared_ptr<void> countHandle_;
     std::shared_ptr<kit::Button> firstChoseButton_;
     std::shared_ptr<kit::Button> interviewButton_;
+    std::shared_ptr<kit::Button> filterButton_;
     std::shared_ptr<kit::Button> editButton_;
     std::shared_ptr<kit::Button> selectAllButton_;
     std::shared_ptr<kit::Button> cancelSelectAllButton_;
+    std::vector<std::shared_ptr<kit::BarButtonItem>> tempBackButton_;
     std::shared_ptr<kit::Label> titleLabel_;
 };
 

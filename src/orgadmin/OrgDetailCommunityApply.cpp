@@ -30,6 +30,8 @@ constexpr const char* kReviewCellId = "ODCACellReuseID";
 constexpr const char* kReviewEditCellId = "ODCAEditCellReuseID";
 constexpr const char* kManageCellId = "ODFCMCellReuseID";
 constexpr const char* kManageEditCellId = "ODFCMEditCellReuseID";
+constexpr const char* kOrgApplyCellId = "ODOACellReuseID";
+constexpr const char* kOrgApplyEditCellId = "ODOAEditCellReuseID";
 constexpr double kReviewBottomHeight = 42;
 
 kit::Color reviewHex(const char* text) {
@@ -95,8 +97,8 @@ void OrgDetailCommunityApply::viewDidLoad() {
     }
     view()->setBackgroundColor(reviewHex("#E7E7E7"));
     std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
-    list_ =
-        makeApplicantList(clubId, firstChoseManage_ ? ApplyState::kFirstScreened : ApplyState::kNew, false);
+    list_ = makeApplicantList(
+        clubId, firstChoseManage_ || orgApply_ ? ApplyState::kFirstScreened : ApplyState::kNew, orgApply_);
     if (firstChoseManage_) {
         // The manager says why its first page was refused.
         list_->send = organisationSend([weak](const kit::Value& reply, bool firstPage) {
@@ -152,7 +154,7 @@ void OrgDetailCommunityApply::viewDidLoad() {
         me->initNaviBarItem();
         me->initTableView();
         me->initBottomView();
-        me->list_->loadFirst(true);
+        me->list_->loadFirst(!me->orgApply_);
     });
 }
 
@@ -183,6 +185,8 @@ void OrgDetailCommunityApply::initNaviBarItem() {
     cancelSelectAllButton_->addTarget(kit::ControlEventTouchUpInside,
                                       bind(&OrgDetailCommunityApply::cancelSelectAllButtonClicked));
     editType = 1;
+    // The screen's own back item, put back whenever edit mode ends.
+    tempBackButton_ = navigationItem()->leftBarButtonItems();
     showNormalItems();
 }
 
@@ -273,7 +277,9 @@ OrgDetailCommunityApply::cellForRowAtIndexPath(kit::TableView& table, const kit:
         }
     };
     if (inEditMode()) {
-        const char* id = firstChoseManage_ ? kManageEditCellId : kReviewEditCellId;
+        const char* id = firstChoseManage_ ? kManageEditCellId
+                         : orgApply_       ? kOrgApplyEditCellId
+                                           : kReviewEditCellId;
         auto cell = std::dynamic_pointer_cast<CommunityEditCell>(table.dequeueReusableCellWithIdentifier(id));
         if (!cell) {
             cell = kit::create<CommunityEditCell>(id);
@@ -288,7 +294,7 @@ OrgDetailCommunityApply::cellForRowAtIndexPath(kit::TableView& table, const kit:
         cell->setModel(row, list_->isSelected(list_->idOf(row)));
         return cell;
     }
-    const char* id = firstChoseManage_ ? kManageCellId : kReviewCellId;
+    const char* id = firstChoseManage_ ? kManageCellId : orgApply_ ? kOrgApplyCellId : kReviewCellId;
     auto cell = std::dynamic_pointer_cast<CommunityCell>(table.dequeueReusableCellWithIdentifier(id));
     if (!cell) {
         cell = kit::create<CommunityCell>(id);
@@ -365,7 +371,7 @@ void OrgDetailCommunityApply::showNormalItems() {
         navigationItem()->setLeftBarButtonItems({kit::create<kit::BarButtonItem>(back)});
         return;
     }
-    navigationItem()->setLeftBarButtonItems({});
+    navigationItem()->setLeftBarButtonItems(tempBackButton_);
     navigationItem()->setHidesBackButton(false);
 }
 
@@ -491,12 +497,13 @@ void OrgDetailCommunityApply::BottomLeftButtonClicked() {
         return;
     }
     std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
-    reviewConfirm(sharedAs<kit::ViewController>(),
-                  "你确定要取消这" + std::to_string(ids.size()) + "名学生的资格?", std::nullopt, [weak, ids] {
-                      if (auto me = weak.lock()) {
-                          me->sendChange(ids, true, ApplyState::kRefused, ApplyPush::kRefused);
-                      }
-                  });
+    reviewConfirm(
+        sharedAs<kit::ViewController>(), "你确定要取消这" + std::to_string(ids.size()) + "名学生的资格?",
+        orgApply_ ? std::optional<std::string>(ApplyTexts::kNoticeNote) : std::nullopt, [weak, ids] {
+            if (auto me = weak.lock()) {
+                me->sendChange(ids, true, ApplyState::kRefused, ApplyPush::kRefused);
+            }
+        });
 }
 
 void OrgDetailCommunityApply::BottomRightButtonClicked() {

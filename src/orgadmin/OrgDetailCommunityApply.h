@@ -5,7 +5,9 @@
 //    in edit mode and handled together;
 //  - OrgDetailFirstChoseManage, "初次筛选管理" of a two-stage club, presented in a navigation
 //    controller of its own: the first-screened applicants, accepted one by one or refused one by
-//    one or together.
+//    one or together;
+//  - OrgDetailOrgApply, the combined review of the first-screened set, decided as the one-stage
+//    review decides.
 // Both page through the paged-list engine: a reply counts only for the latest request, a change
 // has its own guard, and a change that a newer request overtook reloads the list.
 
@@ -18,6 +20,7 @@
 #include <vector>
 
 namespace kit {
+class BarButtonItem;
 class Button;
 class Label;
 class View;
@@ -74,6 +77,9 @@ public:
 protected:
     // The first-screening manager: first-screened applicants, no batch pass, its own back button.
     bool firstChoseManage_ = false;
+    // The combined review: the first-screened set (`initial` 1), its first page without the wait
+    // box, the batch refusal's note under its title.
+    bool orgApply_ = false;
 
 private:
     void initNaviBarItem();
@@ -92,11 +98,17 @@ private:
     std::shared_ptr<kit::Button> editButton_;
     std::shared_ptr<kit::Button> selectAllButton_;
     std::shared_ptr<kit::Button> cancelSelectAllButton_;
+    std::vector<std::shared_ptr<kit::BarButtonItem>> tempBackButton_;
 };
 
 class OrgDetailFirstChoseManage : public OrgDetailCommunityApply {
 public:
     OrgDetailFirstChoseManage() { firstChoseManage_ = true; }
+};
+
+class OrgDetailOrgApply : public OrgDetailCommunityApply {
+public:
+    OrgDetailOrgApply() { orgApply_ = true; }
 };
 
 } // namespace pellak

@@ -85,6 +85,11 @@ void CourseDetailViewController::initCourceData() {
 void CourseDetailViewController::recicevUplpadUI() {
     initCourceData();
     myTableView->reloadData();
+    // The name and teacher may have been edited too: the top shows what is stored now.
+    if (topView) {
+        topView->removeFromSuperview();
+        createTopView();
+    }
 }
 
 void CourseDetailViewController::editClick() {
@@ -194,8 +199,12 @@ CourseDetailViewController::cellForRowAtIndexPath(kit::TableView&, const kit::In
     periods->sizeToFit();
     periods->setCenter(kit::Point(40, h / 2 + 5 + periods->frame().height() / 2));
     content->addSubview(periods);
-    content->addSubview(detailLabel(kit::Rect(90, 0, w - 95, h / 2),
-                                    CourceWeekTool::getWeekStr(CourceWeekTool::split(slot.weeks)), "666666"));
+    // A long list of weeks (odd weeks of the whole term) takes a second line.
+    auto weeks = detailLabel(kit::Rect(90, 0, w - 95, h / 2),
+                             CourceWeekTool::getWeekStr(CourceWeekTool::split(slot.weeks)), "666666");
+    weeks->setNumberOfLines(2);
+    weeks->setLineBreakMode(kit::LineBreakMode::CharWrap);
+    content->addSubview(weeks);
     auto line = kit::create<kit::View>(kit::Rect(80, h / 2 - 1, w - 80, 1));
     line->setBackgroundColor(kit::Color::lightGrayColor().withAlpha(0.2));
     content->addSubview(line);

@@ -186,6 +186,9 @@ void EnglishViewController::loadView() {
     currentget = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(15, 10, w - 30, 30));
     currentget->setTitle(std::string("四六级成绩查询"));
     currentget->setTitleColor(Custom::colorWithHexString(kit::Value("333333")));
+    // The server's exam title can be longer than the line: it shrinks rather than being cut.
+    currentget->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    currentget->titleLabel()->setMinimumScaleFactor(0.6);
     remark = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(15, 40, w - 30, 24));
     remark->setTitleColor(Custom::colorWithHexString(kit::Value("999999")));
     remark->titleLabel()->setFont(kit::Font::systemFont(12));

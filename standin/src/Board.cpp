@@ -6,6 +6,17 @@
 
 namespace standin {
 
+std::optional<json> boardActor(Context& context, const Request& request) {
+    return tokenUser(context, request);
+}
+
+std::string boardViewer(Context& context, const Request& request) {
+    if (auto id = actingUserId(context, request)) {
+        return std::to_string(*id);
+    }
+    return request.field("userId");
+}
+
 json boardAuthor(Context& context, const json& post) {
     const json user =
         userById(context, idOf(post.value("userId", json())).value_or(-1)).value_or(json::object());
@@ -38,10 +49,11 @@ std::int64_t commentCount(Context& context, const char* module, std::int64_t ite
 
 Reply addCollect(Context& context, const Request& request, const char* kind, const char* itemKind,
                  const char* itemKey) {
-    if (auto name = request.firstMissing({"userId", itemKey}); !name.empty()) {
+    if (auto name = request.firstMissing({itemKey}); !name.empty()) {
         return envelope::restFail(envelope::kMissingField + name);
     }
-    if (!userOf(context, request)) {
+    auto actor = boardActor(context, request);
+    if (!actor) {
         return envelope::restFail(envelope::kUnknownUser);
     }
     auto item = rowOf(context, itemKind, itemKey, request);
@@ -49,11 +61,11 @@ Reply addCollect(Context& context, const Request& request, const char* kind, con
         return envelope::restFail(envelope::kNotFound);
     }
     const auto itemId = idOf((*item)["id"]).value_or(0);
-    if (auto existing = collectionOf(context, kind, itemKey, itemId, request.field("userId"))) {
+    const std::string userId = idText(*actor);
+    if (auto existing = collectionOf(context, kind, itemKey, itemId, userId)) {
         return envelope::restOk({{"id", existing}});
     }
-    const auto id = context.state.insert(
-        kind, {{"userId", idOf(request.field("userId")).value_or(0)}, {itemKey, itemId}});
+    const auto id = context.state.insert(kind, {{"userId", (*actor)["id"]}, {itemKey, itemId}});
     return envelope::restOk({{"id", id}});
 }
 
@@ -62,7 +74,8 @@ Reply deleteCollect(Context& context, const Request& request, const char* kind, 
     if (!row) {
         return envelope::restFail(envelope::kNotFound);
     }
-    if (idOf(row->value("userId", json())) != idOf(request.field("userId"))) {
+    auto actor = boardActor(context, request);
+    if (!actor || idOf(row->value("userId", json())) != idOf((*actor)["id"])) {
         return envelope::restFail(envelope::kNotOwner);
     }
     context.state.remove(kind, idOf((*row)["id"]).value_or(0));
@@ -107,10 +120,11 @@ Reply restQueryComment(Context& context, const Request& request, const char* mod
 
 Reply restAddComment(Context& context, const Request& request, const char* module, const char* itemKind,
                      const char* itemKey) {
-    if (auto name = request.firstMissing({"userId", itemKey, "content"}); !name.empty()) {
+    if (auto name = request.firstMissing({itemKey, "content"}); !name.empty()) {
         return envelope::restFail(envelope::kMissingField + name);
     }
-    if (!userOf(context, request)) {
+    auto actor = boardActor(context, request);
+    if (!actor) {
         return envelope::restFail(envelope::kUnknownUser);
     }
     auto item = rowOf(context, itemKind, itemKey, request);
@@ -118,12 +132,11 @@ Reply restAddComment(Context& context, const Request& request, const char* modul
         return envelope::restFail(envelope::kNotFound);
     }
     const std::string now = nowText();
-    const auto id =
-        context.state.insert("itemComments", {{"module", module},
-                                              {"itemId", (*item)["id"]},
-                                              {"userId", idOf(request.field("userId")).value_or(0)},
-                                              {"text", request.field("content")},
-                                              {"gmtCreate", now}});
+    const auto id = context.state.insert("itemComments", {{"module", module},
+                                                          {"itemId", (*item)["id"]},
+                                                          {"userId", (*actor)["id"]},
+                                                          {"text", request.field("content")},
+                                                          {"gmtCreate", now}});
     return envelope::restOk({{"id", id}, {"time", now}, {"createTime", now}});
 }
 

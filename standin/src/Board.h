@@ -4,10 +4,16 @@
 #include "standin/src/Http.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace standin {
 
+// The user a change to a board speaks for: the one logged in with the request's session token
+// ("token" header); the "userId" field names nobody by itself.
+std::optional<json> boardActor(Context& context, const Request& request);
+// The id of the user who reads a board: the token's user, else the "userId" field.
+std::string boardViewer(Context& context, const Request& request);
 // The author card of a board post ("userDTO").
 json boardAuthor(Context& context, const json& post);
 // The asking user's collection row id of an item, 0 when not collected.

@@ -513,7 +513,7 @@ std::size_t adminCharacters(const std::string& text) {
 }
 
 Reply adminEditInfo(Context& context, const Request& request) {
-    if (auto name = request.firstMissing({"clubId", "adminClubName"}); !name.empty()) {
+    if (auto name = request.firstMissing({"clubId", "clubName"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
     }
     const auto clubId = idOf(request.field("clubId")).value_or(-1);
@@ -526,7 +526,7 @@ Reply adminEditInfo(Context& context, const Request& request) {
     if (!club) {
         return routeFail(1, kAdminNoClub);
     }
-    const std::string name = request.field("adminClubName");
+    const std::string name = request.field("clubName");
     const std::string introduce = request.field("introduce");
     if (adminCharacters(name) < 2 || adminCharacters(name) > 12 || adminCharacters(introduce) > 120) {
         return routeFail(1, "名称或介绍的字数不符合要求");

@@ -91,10 +91,12 @@ Reply addComment(Context& context, const Request& request) {
     if (!module) {
         return routeFail(1, "不支持的评论类型");
     }
-    if (auto name = request.firstMissing({"userId", "text", module->itemKey}); !name.empty()) {
+    if (auto name = request.firstMissing({"text", module->itemKey}); !name.empty()) {
         return routeFail(1, kMissingField + name);
     }
-    if (!userOf(context, request)) {
+    // The author is who logged in with the session token, never a user named by a field.
+    auto actor = tokenUser(context, request);
+    if (!actor) {
         return routeFail(2, kUnknownUser);
     }
     auto item = rowOf(context, module->kind, module->itemKey, request);
@@ -103,7 +105,7 @@ Reply addComment(Context& context, const Request& request) {
     }
     json comment = {{"module", module->name},
                     {"itemId", item->value("id", json())},
-                    {"userId", idOf(request.field("userId")).value_or(0)},
+                    {"userId", (*actor)["id"]},
                     {"text", request.field("text")},
                     {"gmtCreate", nowText()}};
     if (auto replied = idOf(request.field("commentId"))) {

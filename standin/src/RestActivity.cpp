@@ -8,6 +8,9 @@
 #include "standin/src/Families.h"
 #include "standin/src/State.h"
 
+#include <chrono>
+#include <cstdio>
+
 namespace standin {
 
 namespace activity {
@@ -33,13 +36,62 @@ json activityView(Context& context, const json& activity) {
     return view;
 }
 
+// The own lists and the participants count their pages from 0.
+Request fromPageZero(const Request& request) {
+    Request copy = request;
+    if (request.has("currentPageNo")) {
+        copy.fields.erase("currentPageNo");
+        copy.fields.emplace("currentPageNo", std::to_string(intField(request, "currentPageNo", 0) + 1));
+    }
+    return copy;
+}
+
+// The date "YYYY-MM-DD" that is `days` after the given one.
+std::string dayAfter(const std::string& day, int days) {
+    using namespace std::chrono;
+    int y = 0;
+    unsigned m = 0;
+    unsigned d = 0;
+    if (std::sscanf(day.c_str(), "%d-%u-%u", &y, &m, &d) != 3) {
+        return day;
+    }
+    const year_month_day later{sys_days{year{y} / month{m} / d} + std::chrono::days{days}};
+    char out[16];
+    std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(later.year()),
+                  static_cast<unsigned>(later.month()), static_cast<unsigned>(later.day()));
+    return out;
+}
+
+// "today", "week" (the next seven days) and "month" (this calendar month) by the start time.
+bool inTimeWindow(const json& activity, const std::string& window) {
+    const std::string start = activity.value("startTime", "").substr(0, 10);
+    const std::string today = todayText();
+    if (window == "today") {
+        return start == today;
+    }
+    if (window == "week") {
+        return start >= today && start <= dayAfter(today, 7);
+    }
+    if (window == "month") {
+        return start.substr(0, 7) == today.substr(0, 7);
+    }
+    return true;
+}
+
+// A change to someone's activities, collections or joins: the session token must be that user's.
+bool actsAs(Context& context, const Request& request, const std::optional<std::int64_t>& user) {
+    const auto acting = actingUserId(context, request);
+    return acting && user && *acting == *user;
+}
+
 std::size_t countFor(Context& context, const char* kind, const std::string& userId) {
     return context.state
         .where(kind, [&](const json& row) { return idOf(row.value("userId", json())) == idOf(userId); })
         .size();
 }
 
-Reply list(Context& context, const Request& request, const std::function<bool(const json&)>& keep) {
+Reply list(Context& context, const Request& asked, const std::function<bool(const json&)>& keep) {
+    const Request request = fromPageZero(asked);
     const std::string word = request.field("key");
     auto rows = context.state.where("activities", [&](const json& activity) {
         if (keep && !keep(activity)) {
@@ -49,6 +101,9 @@ Reply list(Context& context, const Request& request, const std::function<bool(co
             if (!request.field(filter).empty() && activity.value(filter, "") != request.field(filter)) {
                 return false;
             }
+        }
+        if (!inTimeWindow(activity, request.field("activityTime"))) {
+            return false;
         }
         return word.empty() || mentions(activity, word, {"name", "description", "place"});
     });
@@ -88,11 +143,24 @@ Reply queryJoined(Context& context, const Request& request) {
     });
 }
 
+// Each filter travels as a map from the name shown to the value the list takes.
+json namesToValues(const json& entries) {
+    json out = json::object();
+    if (entries.is_array()) {
+        for (const auto& entry : entries) {
+            if (entry.is_object()) {
+                out[entry.value("value", "")] = entry.value("key", "");
+            }
+        }
+    }
+    return out;
+}
+
 Reply initData(Context& context, const Request&) {
     const json maps = context.state.object("activityMaps");
-    return restOk({{"timeMap", maps.value("timeMap", json::array())},
-                   {"typeMap", maps.value("typeMap", json::array())},
-                   {"scopeMap", maps.value("scopeMap", json::array())}});
+    return restOk({{"timeMap", namesToValues(maps.value("timeMap", json::array()))},
+                   {"typeMap", namesToValues(maps.value("typeMap", json::array()))},
+                   {"scopeMap", namesToValues(maps.value("scopeMap", json::array()))}});
 }
 
 // The detail travels as the reply itself, beside "result".
@@ -114,6 +182,9 @@ Reply save(Context& context, const Request& request, bool editing) {
     if (!user) {
         return restFail(kUnknownUser);
     }
+    if (!actsAs(context, request, idOf((*user)["id"]))) {
+        return restFail(kBadToken);
+    }
     json activity = json::object();
     if (editing) {
         auto existing = rowOf(context, "activities", "activityId", request);
@@ -124,7 +195,7 @@ Reply save(Context& context, const Request& request, bool editing) {
             return restFail(kNotOwner);
         }
         activity = *existing;
-    } else if (auto name = request.firstMissing({"name", "startTime", "endTime"}); !name.empty()) {
+    } else if (auto name = request.firstMissing({"name", "startTime"}); !name.empty()) {
         return restFail(kMissingField + name);
     }
     for (const char* key : {"startTime", "place", "image", "listImage", "scope", "endTime", "name"}) {
@@ -138,7 +209,9 @@ Reply save(Context& context, const Request& request, bool editing) {
     if (!request.field("type").empty()) {
         activity["activityType"] = request.field("type");
     }
-    if (activity.value("startTime", "") > activity.value("endTime", "")) {
+    // The form leaves the end time to the publisher.
+    if (!activity.value("endTime", "").empty() &&
+        activity.value("startTime", "") > activity.value("endTime", "")) {
         return restFail("结束时间不能早于开始时间");
     }
     if (editing) {
@@ -161,23 +234,44 @@ Reply update(Context& context, const Request& request) {
     return save(context, request, true);
 }
 
+Reply addFor(Context& context, const Request& request, const char* kind) {
+    if (!actsAs(context, request, idOf(request.field("userId")))) {
+        return restFail(kBadToken);
+    }
+    return addCollect(context, request, kind, "activities", "activityId");
+}
+
+// A removal names only the row; its owner is the one the session token belongs to.
+Reply removeFor(Context& context, const Request& request, const char* kind, const char* idField) {
+    auto row = rowOf(context, kind, idField, request);
+    if (!row) {
+        return restFail(kNotFound);
+    }
+    if (!actsAs(context, request, idOf(row->value("userId", json())))) {
+        return restFail(kNotOwner);
+    }
+    context.state.remove(kind, idOf((*row)["id"]).value_or(0));
+    return restOk({{"id", (*row)["id"]}});
+}
+
 Reply collect(Context& context, const Request& request) {
-    return addCollect(context, request, "activityCollects", "activities", "activityId");
+    return addFor(context, request, "activityCollects");
 }
 
 Reply uncollect(Context& context, const Request& request) {
-    return deleteCollect(context, request, "activityCollects", "collectId");
+    return removeFor(context, request, "activityCollects", "collectId");
 }
 
 Reply join(Context& context, const Request& request) {
-    return addCollect(context, request, "activityJoins", "activities", "activityId");
+    return addFor(context, request, "activityJoins");
 }
 
 Reply leave(Context& context, const Request& request) {
-    return deleteCollect(context, request, "activityJoins", "joinActivityId");
+    return removeFor(context, request, "activityJoins", "joinActivityId");
 }
 
-Reply participants(Context& context, const Request& request) {
+Reply participants(Context& context, const Request& asked) {
+    const Request request = fromPageZero(asked);
     auto activity = rowOf(context, "activities", "activityId", request);
     if (!activity) {
         return restFail(kNotFound);

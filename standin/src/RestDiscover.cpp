@@ -6,6 +6,8 @@
 #include "standin/src/Families.h"
 #include "standin/src/State.h"
 
+#include <algorithm>
+
 namespace standin {
 
 namespace {
@@ -21,13 +23,61 @@ std::vector<json> newest(Context& context, const char* kind, std::size_t count) 
     return out;
 }
 
+// The discovery page under the keys the page reads: the school's banners, the newest
+// activities, interest keywords, market picks (the recommended goods first) and the newest
+// lost-and-found notices.
 Reply mainPage(Context& context, const Request& request) {
     const json school = schoolOf(context, request.field("schoolId")).value_or(json::object());
-    return restOk({{"topImgs", school.value("banners", json::array())},
-                   {"activityList", newest(context, "activities", 3)},
-                   {"interestClassList", newest(context, "videoCourses", 3)},
-                   {"lostFoundList", newest(context, "lostFound", 3)},
-                   {"marketList", newest(context, "market", 3)}});
+    json tops = json::array();
+    for (const auto& banner : school.value("banners", json::array())) {
+        const json click = banner.value("click", json::object());
+        const std::string data = click.value("data", "");
+        tops.push_back({{"id", click.value("dataId", banner.value("id", json()))},
+                        {"imgPath", banner.value("img", "")},
+                        {"type", data == "202001"   ? "SCHOOL_MARKET"
+                                 : data == "201001" ? "ACTIVITY"
+                                                    : "OTHER"},
+                        {"guide", banner.value("title", "")}});
+    }
+    json activities = json::array();
+    for (const auto& activity : newest(context, "activities", 2)) {
+        activities.push_back({{"id", activity.value("id", json())},
+                              {"name", activity.value("name", "")},
+                              {"listImage", activity.value("listImage", "")},
+                              {"guide", activity.value("place", "")},
+                              {"startTime", activity.value("startTime", "")}});
+    }
+    json interests = json::array();
+    for (const auto& course : newest(context, "videoCourses", 3)) {
+        interests.push_back({{"id", course.value("id", json())},
+                             {"keyWord", course.value("name", course.value("title", ""))},
+                             {"color", "32cbbb"}});
+    }
+    auto goods =
+        context.state.where("market", [](const json& item) { return item.value("status", "") == "selling"; });
+    std::stable_sort(goods.begin(), goods.end(), [](const json& a, const json& b) {
+        const bool ra = a.value("recommend", false);
+        const bool rb = b.value("recommend", false);
+        return ra != rb ? ra : idIn(a, "id") > idIn(b, "id");
+    });
+    json picks = json::array();
+    for (std::size_t i = 0; i < goods.size() && i < 3; ++i) {
+        picks.push_back({{"id", goods[i].value("id", json())},
+                         {"name", goods[i].value("name", "")},
+                         {"price", goods[i].value("price", "")},
+                         {"imgPath", goods[i].value("listImg", "")}});
+    }
+    json notices = json::array();
+    for (const auto& notice : newest(context, "lostFound", 3)) {
+        notices.push_back({{"id", notice.value("id", json())},
+                           {"type", notice.value("type", "lost")},
+                           {"name", notice.value("name", "")}});
+    }
+    return restOk({{"discoverTopDTOList", tops},
+                   {"activityDTOList", activities},
+                   {"interestClassDTOList", interests},
+                   {"schoolMarketDTOList", picks},
+                   {"lostFundDTOList", notices}});
 }
 
 Reply school(Context& context, const Request& request) {

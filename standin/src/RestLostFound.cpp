@@ -47,7 +47,7 @@ Reply list(Context& context, const Request& request, const std::function<bool(co
     });
     json out = json::array();
     for (const auto& notice : pageOf(std::move(notices), request)) {
-        out.push_back(noticeView(context, notice, request.field("userId"), false));
+        out.push_back(noticeView(context, notice, boardViewer(context, request), false));
     }
     return restOk({{"lostFundDTOList", out}});
 }
@@ -80,7 +80,7 @@ Reply queryDetail(Context& context, const Request& request) {
     if (!notice) {
         return restFail(kNotFound);
     }
-    return restOk({{"obj", noticeView(context, *notice, request.field("userId"), true)}});
+    return restOk({{"obj", noticeView(context, *notice, boardViewer(context, request), true)}});
 }
 
 std::optional<json> ownNotice(Context& context, const Request& request, Reply* refusal) {
@@ -89,7 +89,8 @@ std::optional<json> ownNotice(Context& context, const Request& request, Reply* r
         *refusal = restFail(kNotFound);
         return std::nullopt;
     }
-    if (idOf(notice->value("userId", json())) != idOf(request.field("userId"))) {
+    auto actor = boardActor(context, request);
+    if (!actor || idOf(notice->value("userId", json())) != idOf((*actor)["id"])) {
         *refusal = restFail(kNotOwner);
         return std::nullopt;
     }
@@ -111,7 +112,7 @@ Reply back(Context& context, const Request& request) {
 }
 
 Reply save(Context& context, const Request& request, bool editing) {
-    auto user = userOf(context, request);
+    auto user = boardActor(context, request);
     if (!user) {
         return restFail(kUnknownUser);
     }

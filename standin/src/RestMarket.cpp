@@ -31,10 +31,10 @@ json listItem(const json& item) {
             {"imgDTOList", item.value("imgDTOList", json::array())}};
 }
 
-// Filters of the list: type, status, search word; the order by "listOrder".
-std::vector<json> filtered(Context& context, const Request& request,
+// Filters of the list: type, status, search word.
+std::vector<json> matching(Context& context, const Request& request,
                            const std::function<bool(const json&)>& keep) {
-    auto items = context.state.where("market", [&](const json& item) {
+    return context.state.where("market", [&](const json& item) {
         if (keep && !keep(item)) {
             return false;
         }
@@ -49,17 +49,14 @@ std::vector<json> filtered(Context& context, const Request& request,
         const std::string word = request.field("searchWord");
         return word.empty() || mentions(item, word, {"name", "detail"});
     });
-    return pageOf(std::move(items), request);
 }
 
-json ordered(std::vector<json> items, const std::string& order) {
-    if (order == "priceAsc" || order == "priceDesc") {
-        std::stable_sort(items.begin(), items.end(), [&](const json& a, const json& b) {
-            const double pa = std::atof(a.value("price", "0").c_str());
-            const double pb = std::atof(b.value("price", "0").c_str());
-            return order == "priceAsc" ? pa < pb : pa > pb;
-        });
-    }
+std::vector<json> filtered(Context& context, const Request& request,
+                           const std::function<bool(const json&)>& keep) {
+    return pageOf(matching(context, request, keep), request);
+}
+
+json listed(const std::vector<json>& items) {
     json list = json::array();
     for (const auto& item : items) {
         list.push_back(listItem(item));
@@ -67,8 +64,57 @@ json ordered(std::vector<json> items, const std::string& order) {
     return list;
 }
 
+json ordered(std::vector<json> items, const std::string&) {
+    return listed(items);
+}
+
+std::int64_t priceOf(const json& item) {
+    return std::atoll(item.value("price", "0").c_str());
+}
+
+// The whole market. Without a sort order: the recommended goods pinned above the newest on the
+// first page, and pages after an id cursor ("maxQueriedId" newer, "minQueriedId" older) that
+// leave the pinned goods out. With a sort order the list is sorted as a whole and paged by
+// "currentPageNo", counted from 0 (the first page sends none).
 Reply queryAll(Context& context, const Request& request) {
-    return restOk({{"obj", ordered(filtered(context, request, nullptr), request.field("listOrder"))}});
+    const std::string order = request.field("listOrder");
+    const std::int64_t rows = std::clamp<std::int64_t>(intField(request, "pageRowNo", 10), 1, 100);
+    auto items = matching(context, request, nullptr);
+    std::stable_sort(items.begin(), items.end(),
+                     [](const json& a, const json& b) { return itemId(a) > itemId(b); });
+    const bool cursor = idOf(request.field("maxQueriedId")).value_or(0) > 0 ||
+                        idOf(request.field("minQueriedId")).value_or(0) > 0;
+    if (!order.empty() && order != "new" && !cursor) {
+        if (order == "priceAsc" || order == "priceDesc") {
+            std::stable_sort(items.begin(), items.end(), [&](const json& a, const json& b) {
+                return order == "priceAsc" ? priceOf(a) < priceOf(b) : priceOf(a) > priceOf(b);
+            });
+        }
+    }
+    if (order.empty() || cursor) {
+        std::vector<json> pinned;
+        std::vector<json> plain;
+        for (auto& item : items) {
+            (item.value("recommend", false) ? pinned : plain).push_back(std::move(item));
+        }
+        if (cursor) {
+            return restOk({{"obj", listed(pageOf(std::move(plain), request, rows))}});
+        }
+        items = std::move(pinned);
+        items.insert(items.end(), std::make_move_iterator(plain.begin()),
+                     std::make_move_iterator(plain.end()));
+    }
+    const std::int64_t page =
+        request.has("currentPageNo") ? std::max<std::int64_t>(0, intField(request, "currentPageNo", 0)) : 0;
+    std::vector<json> out;
+    const auto start = static_cast<std::size_t>(std::min<std::int64_t>(
+        page > static_cast<std::int64_t>(items.size()) ? static_cast<std::int64_t>(items.size())
+                                                       : page * rows,
+        static_cast<std::int64_t>(items.size())));
+    for (std::size_t i = start; i < items.size() && static_cast<std::int64_t>(out.size()) < rows; ++i) {
+        out.push_back(items[i]);
+    }
+    return restOk({{"obj", listed(out)}});
 }
 
 Reply queryMine(Context& context, const Request& request) {
@@ -108,7 +154,7 @@ Reply queryDetail(Context& context, const Request& request) {
     obj["userDTO"] = boardAuthor(context, *item);
     obj["imgDTOList"] = item->value("imgDTOList", json::array());
     obj["collectId"] =
-        collectionOf(context, "marketCollects", "productId", itemId(*item), request.field("userId"));
+        collectionOf(context, "marketCollects", "productId", itemId(*item), boardViewer(context, request));
     obj["commentNumber"] = commentCount(context, "product", itemId(*item));
     return restOk({{"obj", obj}});
 }
@@ -119,7 +165,8 @@ std::optional<json> ownItem(Context& context, const Request& request, Reply* ref
         *refusal = restFail(kNotFound);
         return std::nullopt;
     }
-    if (idOf(item->value("userId", json())) != idOf(request.field("userId"))) {
+    auto actor = boardActor(context, request);
+    if (!actor || idOf(item->value("userId", json())) != idOf((*actor)["id"])) {
         *refusal = restFail(kNotOwner);
         return std::nullopt;
     }
@@ -133,7 +180,7 @@ Reply updateStatus(Context& context, const Request& request) {
         return refusal;
     }
     const std::string status = request.field("status");
-    if (status != "sold" && status != "offline" && status != "onSale") {
+    if (status != "sold" && status != "offline" && status != "selling") {
         return restFail("状态取值不正确");
     }
     (*item)["status"] = status;
@@ -150,7 +197,7 @@ Reply init(Context& context, const Request&) {
 
 // Publishing and editing share the checks; editing keeps what is not sent.
 Reply save(Context& context, const Request& request, bool editing) {
-    auto user = userOf(context, request);
+    auto user = boardActor(context, request);
     if (!user) {
         return restFail(kUnknownUser);
     }
@@ -184,7 +231,7 @@ Reply save(Context& context, const Request& request, bool editing) {
         return restOk({{"id", item["id"]}});
     }
     item["userId"] = (*user)["id"];
-    item["status"] = "onSale";
+    item["status"] = "selling";
     item["seeNumber"] = 0;
     item["recommend"] = false;
     item["gmtCreate"] = nowText();

@@ -4,11 +4,8 @@
 // deleting it after confirming; and reading the cached feed once the servers stop answering.
 // Every screen passed is saved as a PNG under the build folder.
 
-#include "JourneyFixture.h"
+#include "Steps.h"
 
-#include "app/AppScreens.h"
-#include "app/DefaultService.h"
-#include "app/MainTabViewController.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Image.h"
@@ -27,9 +24,6 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/Window.h"
-#include "net/NetworkObject.h"
-#include "net/Object+HTTP.h"
-#include "net/Object+PortAPI.h"
 #include "widgets/MyMBProgressHUD.h"
 
 #include <gtest/gtest.h>
@@ -133,27 +127,14 @@ protected:
         }
         return n;
     }
-    void logIn() {
-        bool done = false;
-        PortAPI::login(
-            *sender, "13800000001", "xuesheng123", [&] { done = true; },
-            [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
-        ASSERT_TRUE(wait([&] { return done; }));
-    }
-    // The app on its tab bar, the circle tab chosen.
+    // The app started and signed in on its screens, on its tab bar, the circle tab chosen.
     void openCircle() {
-        defaults().setBool(true, "isFirst");
-        logIn();
-        window = kit::create<kit::Window>(kit::Screen::main().bounds());
-        window->makeKeyAndVisible();
-        window->setRootViewController(makeScreen("MainTabViewController"));
-        kit::testing::runUntilIdle();
-        kit::NotificationCenter::defaultCenter().post(DefaultService::kUpdateConfigureVersionNotify);
+        ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000001", "xuesheng123"));
+        window = kit::Application::shared().keyWindow();
+        ASSERT_TRUE(window);
         settleRequests();
         ASSERT_TRUE(wait([] { return !MyMBProgressHUD::isShow(); }));
-        auto tabs = MainTabViewController::getMain();
-        ASSERT_TRUE(tabs);
-        ASSERT_TRUE(kit::testing::tap(tabs->_tabC->tabBar()->itemViews()[2]));
+        ASSERT_TRUE(kit::testing::tapTab("校园圈"));
         kit::testing::advance(1);
     }
     // The visible table of the feed's pager (the one on screen).

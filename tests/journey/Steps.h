@@ -122,8 +122,6 @@ inline const std::vector<std::string>& homeTiles() {
 // with its fix, add none for a fault that can be fixed now.
 // Home tiles whose page the seed names as a bare file, so that a tap opens nothing.
 inline const std::vector<std::string> kTilesWaitingForTheirPage = {};
-// The pay-password pad is an input view, which is not drawn yet where the keyboard would be.
-inline constexpr bool kPadWaitsToBeDrawn = true;
 
 inline bool waitingForItsPage(const std::string& tile) {
     for (const auto& waiting : kTilesWaitingForTheirPage) {
@@ -132,6 +130,36 @@ inline bool waitingForItsPage(const std::string& tile) {
         }
     }
     return false;
+}
+
+// The app started as from the desktop and signed in on its drawn screens: the guide skipped
+// when it shows, the phone and password typed into the login screen's fields, the newer version
+// the home screen offers put off. Ends on the tab bar.
+inline void launchAndSignIn(const std::string& phone, const std::string& password) {
+    kit::Application::shared().launch();
+    kit::Application::shared().becomeActive();
+    settle();
+    if (waitDrawn("跳过", 4)) {
+        kit::testing::swipeFrom({280, 300}, kit::testing::SwipeDirection::Left, 200);
+        settle();
+        ASSERT_TRUE(tapOn("跳过"));
+    }
+    ASSERT_TRUE(waitDrawn("欢迎登录")) << kit::testing::describeScreen();
+    if (!kit::testing::isDrawn(phone)) {
+        ASSERT_TRUE(kit::testing::tapField("请输入手机号"));
+        ASSERT_TRUE(kit::testing::type(phone));
+    }
+    ASSERT_TRUE(kit::testing::tapField("请输入密码"));
+    ASSERT_TRUE(kit::testing::type(password));
+    ASSERT_TRUE(tapOn("登录"));
+    for (int i = 0; i < 10 && kit::testing::isDrawn("欢迎登录"); ++i) {
+        settle(0.5);
+    }
+    ASSERT_FALSE(kit::testing::isDrawn("欢迎登录")) << kit::testing::describeScreen();
+    if (waitDrawn("发现新版本", 4)) {
+        ASSERT_TRUE(tapOn("以后再说"));
+    }
+    ASSERT_TRUE(waitDrawn("首页")) << kit::testing::describeScreen();
 }
 
 class WalkJourney : public JourneyTest {

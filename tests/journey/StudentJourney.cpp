@@ -27,10 +27,17 @@ protected:
     // Every settings row, then logging out.
     void settings();
 
-    // Taps the six boxes under the tip; answers whether the wallet's pad is drawn then.
+    // Taps the first of the six boxes under the tip; answers whether the wallet's pad is drawn then.
     bool showPad(const std::string& tip) {
         EXPECT_TRUE(waitDrawn(tip)) << describeScreen();
-        EXPECT_TRUE(kit::testing::tapNear(tip, 0, 40));
+        // The first of the boxes, under the tip's first characters.
+        double left = 0;
+        for (const auto& drawn : kit::testing::drawnTexts()) {
+            if (drawn.text == tip) {
+                left = 20 - drawn.frame.width() / 2;
+            }
+        }
+        EXPECT_TRUE(kit::testing::tapNear(tip, left, 40));
         settle();
         return isDrawn("删除");
     }
@@ -158,15 +165,7 @@ TEST_F(StudentJourney, EverythingTheBuiltAppOffers) {
     ASSERT_TRUE(type("xuesheng123"));
     pass("pay-password-login");
     ASSERT_TRUE(tapOn("下一步"));
-    if (kPadWaitsToBeDrawn && !showPad("请输入6位数字作为支付密码")) {
-        // Nothing to type the digits on yet: back to the profile.
-        pass("pay-password-no-pad");
-        ASSERT_TRUE(goBack());
-        ASSERT_TRUE(goBack());
-        ASSERT_TRUE(goBack());
-    } else {
-        payPassword();
-    }
+    payPassword();
     ASSERT_TRUE(goBack());
     settings();
 }

@@ -192,3 +192,40 @@ TEST_F(ClubAdminTest, PositionsFollowTheOfficersLevel) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ClubAdminTest, OnlyTheHeadOfficerRenamesWhileOfficersEditTheIntroduction) {
+    const std::string token = officer();
+    const Fields intro = {{"clubId", "502"},
+                          {"clubName", "吉他社"},
+                          {"introduce", "每周三晚上排练。🎸"},
+                          {"type", "2"},
+                          {"org", "2"}};
+    const json edited = call("ClubEditInfo", intro, token);
+    EXPECT_EQ(edited.value("error", -1), 0) << edited.dump();
+    const json renamed = call(
+        "ClubEditInfo",
+        {{"clubId", "502"}, {"clubName", "新吉他社"}, {"introduce", ""}, {"type", "2"}, {"org", "2"}}, token);
+    EXPECT_NE(renamed.value("error", 0), 0);
+    const json head =
+        call("ClubEditInfo",
+             {{"clubId", "501"}, {"clubName", "志愿者协会"}, {"introduce", "x"}, {"type", "1"}, {"org", "2"}},
+             token);
+    EXPECT_EQ(head.value("error", -1), 0) << head.dump();
+    const json page = client.route("yardmesh/ClubOrganization/ClubContent", {{"clubId", "501"}}, token).value;
+    EXPECT_EQ(page["data"].value("name", ""), "志愿者协会");
+    EXPECT_EQ(page["data"].value("type", ""), "学术科技");
+    // Out of bounds, or by a member.
+    EXPECT_NE(call("ClubEditInfo", {{"clubId", "501"}, {"clubName", "志"}, {"introduce", ""}}, token)
+                  .value("error", 0),
+              0);
+    EXPECT_NE(call("ClubEditInfo",
+                   {{"clubId", "501"}, {"clubName", "志愿者协会"}, {"introduce", std::string(121, 'a')}},
+                   token)
+                  .value("error", 0),
+              0);
+    EXPECT_NE(call("ClubEditInfo", intro, student()).value("error", 0), 0);
+}
+
+} // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 using namespace standin::testing;
@@ -124,7 +126,7 @@ TEST_F(RouteFamiliesTest, EveryFamilyAnswersWithItsEnvelope) {
          1,
          ""},
         {"discover", Family::Rest, "rest/discover/getMainPage", with({{"type", "1"}}), "result", 1,
-         "marketList"},
+         "schoolMarketDTOList"},
         {"NCRE levels", Family::Rest, "rest/score/queryNcreSubject", student, "code", 0, "obj"},
         {"CET information", Family::Rest, "rest/score/queryCetInfo", student, "code", 0, ""},
         {"CET captcha", Family::Records, "rest/score/queryCetCode", student, "code", 0, ""},
@@ -348,57 +350,146 @@ TEST_F(RouteFamiliesTest, PayPasswordAndCashPayment) {
 }
 
 TEST_F(RouteFamiliesTest, MarketPublishEditStatusAndCollect) {
+    // Changes speak for the user logged in with the session token, whatever "userId" says.
+    const std::string seller = client.token();
+    const std::string buyer = client.token();
+    ASSERT_EQ(client.login("13800000001", "xuesheng123", seller)["error"], 0);
+    ASSERT_EQ(client.login("13800000002", "jiaoshi123", buyer)["error"], 0);
+    auto as = [&](const std::string& who, const std::string& path, const Fields& fields) {
+        return client.post(Family::Rest, "/pellak/" + path, fields, who).value;
+    };
     const Answer photo = client.multipart(
         Family::Rest, "/pellak/rest/schoolMarket/upload",
         {{"userId", "1"}, {"schoolId", "10"}, {"filename", "JPEGDATA", "login_zhuche.jpg", "image/jpeg"}});
     ASSERT_EQ(photo.value["result"], 1) << photo.body;
     const std::string photoId = std::to_string(photo.value["photoId"].get<int>());
-    const Answer saved = send(Family::Rest, "rest/schoolMarket/save",
-                              {{"userId", "1"},
-                               {"name", "台式风扇"},
-                               {"price", "25"},
-                               {"detail", "夏天用"},
-                               {"imageIds", photoId + ",999"}});
-    ASSERT_EQ(saved.value["result"], 1);
-    const std::string id = std::to_string(saved.value["id"].get<int>());
-    json detail = send(Family::Rest, "rest/schoolMarket/queryDetail", {{"userId", "4"}, {"productId", id}})
-                      .value["obj"];
+    const Fields goods = {{"userId", "1"},
+                          {"name", "台式风扇"},
+                          {"price", "25"},
+                          {"detail", "夏天用"},
+                          {"imageIds", photoId + ",999"}};
+    EXPECT_EQ(send(Family::Rest, "rest/schoolMarket/save", goods).value["result"], 0) << "no login";
+    const json saved = as(seller, "rest/schoolMarket/save", goods);
+    ASSERT_EQ(saved["result"], 1);
+    const std::string id = std::to_string(saved["id"].get<int>());
+    json detail = as(buyer, "rest/schoolMarket/queryDetail", {{"productId", id}})["obj"];
     ASSERT_EQ(detail["imgDTOList"].size(), 1u);
     EXPECT_EQ(detail["collectId"], 0);
     EXPECT_EQ(detail["userDTO"]["id"], 1);
+    EXPECT_EQ(detail["status"], "selling");
     // The uploaded picture comes back from the image host.
     const std::string address = detail["imgDTOList"][0]["imgPath"];
     const std::string image = standIn.settings().at("ImageServer");
     ASSERT_EQ(address.rfind(image, 0), 0u);
     EXPECT_EQ(client.get(Family::Image, "/" + address.substr(image.size())).body, "JPEGDATA");
 
-    EXPECT_EQ(
-        send(Family::Rest, "rest/schoolMarket/update", {{"userId", "4"}, {"productId", id}, {"price", "1"}})
-            .value["result"],
-        0);
-    EXPECT_EQ(send(Family::Rest, "rest/schoolMarket/updateCommodityStatus",
-                   {{"userId", "1"}, {"productId", id}, {"status", "stolen"}})
-                  .value["result"],
-              0);
-    EXPECT_EQ(send(Family::Rest, "rest/schoolMarket/updateCommodityStatus",
-                   {{"userId", "1"}, {"productId", id}, {"status", "sold"}})
-                  .value["result"],
-              1);
-    const json collected =
-        send(Family::Rest, "rest/schoolMarket/addCollect", {{"userId", "4"}, {"productId", id}}).value;
+    struct Change {
+        const char* name;
+        std::string who;
+        std::string path;
+        Fields fields;
+        int result;
+    };
+    const std::vector<Change> changes = {
+        {"edit by another user naming the seller",
+         buyer,
+         "rest/schoolMarket/update",
+         {{"userId", "1"}, {"productId", id}, {"price", "1"}},
+         0},
+        {"status by another user",
+         buyer,
+         "rest/schoolMarket/updateCommodityStatus",
+         {{"userId", "1"}, {"productId", id}, {"status", "sold"}},
+         0},
+        {"unknown status",
+         seller,
+         "rest/schoolMarket/updateCommodityStatus",
+         {{"productId", id}, {"status", "stolen"}},
+         0},
+        {"status by the seller",
+         seller,
+         "rest/schoolMarket/updateCommodityStatus",
+         {{"productId", id}, {"status", "sold"}},
+         1},
+        {"edit by the seller", seller, "rest/schoolMarket/update", {{"productId", id}, {"price", "30"}}, 1},
+    };
+    for (const auto& c : changes) {
+        EXPECT_EQ(as(c.who, c.path, c.fields)["result"], c.result) << c.name;
+    }
+    detail = as(seller, "rest/schoolMarket/queryDetail", {{"productId", id}})["obj"];
+    EXPECT_EQ(detail["status"], "sold");
+    EXPECT_EQ(detail["price"], "30");
+
+    const json collected = as(buyer, "rest/schoolMarket/addCollect", {{"userId", "1"}, {"productId", id}});
     ASSERT_EQ(collected["result"], 1);
-    EXPECT_EQ(send(Family::Rest, "rest/schoolMarket/queryDetail", {{"userId", "4"}, {"productId", id}})
-                  .value["obj"]["collectId"],
+    EXPECT_EQ(as(buyer, "rest/schoolMarket/queryDetail", {{"productId", id}})["obj"]["collectId"],
               collected["id"]);
+    EXPECT_EQ(as(seller, "rest/schoolMarket/queryDetail", {{"productId", id}})["obj"]["collectId"], 0);
     const std::string collectId = std::to_string(collected["id"].get<int>());
     EXPECT_EQ(
-        send(Family::Rest, "rest/schoolMarket/deleteCollect", {{"userId", "1"}, {"collectId", collectId}})
-            .value["result"],
+        as(seller, "rest/schoolMarket/deleteCollect", {{"userId", "2"}, {"collectId", collectId}})["result"],
         0);
-    EXPECT_EQ(
-        send(Family::Rest, "rest/schoolMarket/deleteCollect", {{"userId", "4"}, {"collectId", collectId}})
-            .value["result"],
-        1);
+    EXPECT_EQ(as(buyer, "rest/schoolMarket/deleteCollect", {{"collectId", collectId}})["result"], 1);
+
+    // Comments by the route API carry their author from the token too.
+    EXPECT_EQ(client
+                  .post(Family::Route, "/index.php?r=comment/comment",
+                        {{"module", "product"}, {"productId", id}, {"userId", "1"}, {"text", "还在吗"}},
+                        token)
+                  .value["error"],
+              2);
+    EXPECT_EQ(client
+                  .post(Family::Route, "/index.php?r=comment/comment",
+                        {{"module", "product"}, {"productId", id}, {"userId", "1"}, {"text", "还在吗"}},
+                        buyer)
+                  .value["error"],
+              0);
+    const json comments = client
+                              .post(Family::Route, "/index.php?r=comment/getcomments",
+                                    {{"module", "product"}, {"productId", id}}, buyer)
+                              .value;
+    ASSERT_EQ(comments["data"].size(), 1u) << comments.dump();
+    EXPECT_EQ(comments["data"][0]["userId"], 2);
+}
+
+TEST_F(RouteFamiliesTest, MarketPagesPinTheRecommendedAndSortAsAWhole) {
+    auto page = [&](const Fields& fields) {
+        Fields all = {{"pageRowNo", "10"}};
+        all.insert(all.end(), fields.begin(), fields.end());
+        return send(Family::Rest, "rest/schoolMarket/queryCommodity", all).value["obj"];
+    };
+    const json first = page({});
+    ASSERT_EQ(first.size(), 10u);
+    std::set<int> seen;
+    int lastPlain = 0;
+    for (const auto& item : first) {
+        seen.insert(item["id"].get<int>());
+        if (!item["recommend"].get<bool>()) {
+            lastPlain = item["id"];
+        }
+    }
+    EXPECT_TRUE(first[0]["recommend"].get<bool>());
+    // Older pages after the last plain good never repeat a good, pinned ones included.
+    const json older = page({{"minQueriedId", std::to_string(lastPlain)}, {"currentPageNo", "0"}});
+    ASSERT_EQ(older.size(), 10u);
+    for (const auto& item : older) {
+        EXPECT_TRUE(seen.insert(item["id"].get<int>()).second) << item.dump();
+    }
+    // Sorted by price: the pages count from 0 and run on where the last one stopped.
+    const json cheap = page({{"listOrder", "priceAsc"}});
+    const json next = page({{"listOrder", "priceAsc"}, {"minQueriedId", "0"}, {"currentPageNo", "1"}});
+    ASSERT_EQ(cheap.size(), 10u);
+    ASSERT_EQ(next.size(), 10u);
+    EXPECT_LE(std::stoll(cheap[9]["price"].get<std::string>()),
+              std::stoll(next[0]["price"].get<std::string>()));
+    EXPECT_NE(cheap[0]["id"], next[0]["id"]);
+    // Every category and status is seeded.
+    for (const char* type : {"1", "2", "3", "4"}) {
+        EXPECT_FALSE(page({{"type", type}}).empty()) << type;
+    }
+    for (const char* status : {"selling", "sold", "offline"}) {
+        EXPECT_FALSE(page({{"status", status}}).empty()) << status;
+    }
 }
 
 TEST_F(RouteFamiliesTest, CaptchaGuardsTheScoreQueries) {

@@ -66,12 +66,16 @@ private:
     void poll(int count) {
         auto tel = kit::UserDefaults::standard().stringForKey("tel");
         // A busy machine may leave a script unanswered within the app's bound: ask again later.
-        const std::string pictures = tel ? screen_->webView()->stringByEvaluatingJavaScript(
-                                               "document.getElementById('in').naturalWidth + '/' + "
-                                               "document.getElementById('out').naturalWidth")
-                                         : std::string();
-        if (tel && (!pictures.empty() || count >= kPolls)) {
-            const std::string title = screen_->webView()->stringByEvaluatingJavaScript("document.title");
+        // The title and the pictures in one answer, so that both come from the same turn.
+        const std::string answer = tel ? screen_->webView()->stringByEvaluatingJavaScript(
+                                             "document.title + '|' + "
+                                             "document.getElementById('in').naturalWidth + '/' + "
+                                             "document.getElementById('out').naturalWidth")
+                                       : std::string();
+        if (tel && (!answer.empty() || count >= kPolls)) {
+            const auto bar = answer.rfind('|');
+            const std::string title = bar == std::string::npos ? std::string() : answer.substr(0, bar);
+            const std::string pictures = bar == std::string::npos ? answer : answer.substr(bar + 1);
             std::printf("bridge: engine=%s tel=%s title=%s pictures=%s\n",
                         kit::host::webEngineAvailable() ? "webkit" : "headless", tel->c_str(), title.c_str(),
                         pictures.c_str());

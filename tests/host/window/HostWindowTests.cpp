@@ -238,7 +238,7 @@ protected:
     }
 
     // The script's file. Each step first waits for the app to settle up to a bound that only stops
-    // a hang (the window's own bound between steps is 10 s, which a busy machine can take), unless
+    // a hang (the window's own bound between steps is 30 s, which a busy machine can take), unless
     // the text is to stay as written.
     std::filesystem::path script(const std::string& text, bool asWritten = false) {
         auto path = home() / "script.txt";

@@ -148,6 +148,10 @@ TEST_F(PayPasswordManageTest, SettingChecksTheLoginPasswordThenAsksTwice) {
     ASSERT_TRUE(settle([&] { return top<ManagePayCon>() != nullptr; }));
     kit::testing::advance(1);
     EXPECT_EQ(latestToast(), std::optional<std::string>("支付密码设置成功"));
+    // Back on the list, the rows follow: the password is there to change or find.
+    EXPECT_TRUE(settle([&] {
+        return rowTitles() == std::vector<std::string>{"修改支付密码", "找回支付密码"};
+    }));
     EXPECT_FALSE(MyMBProgressHUD::isShow());
     EXPECT_TRUE(verifies("246802"));
     // The digits went out as their digest only.
@@ -184,6 +188,9 @@ TEST_F(PayPasswordManageTest, ChangingVerifiesTheOldPasswordFirst) {
     keys(confirm, "975310");
     confirm->clickQueDing();
     ASSERT_TRUE(settle([&] { return top<ManagePayCon>() != nullptr; }));
+    EXPECT_TRUE(settle([&] {
+        return rowTitles() == std::vector<std::string>{"修改支付密码", "找回支付密码"};
+    }));
     EXPECT_TRUE(verifies("975310"));
     EXPECT_FALSE(verifies("135790"));
 }

@@ -122,6 +122,18 @@ TEST_F(ActivityScreens, OrganiserListPagesToItsEndAndGuardsOthersActivities) {
     const auto shown = toasts();
     EXPECT_NE(std::find(shown.begin(), shown.end(), "到头啦~"), shown.end());
 
+    // The time menu's entries are within reach; "3个月内" asks again with hold 1.
+    ASSERT_TRUE(kit::testing::tap(screen->naviBar->optionBtn));
+    auto threeMonths = kit::testing::findButton(window, " 3个月内");
+    ASSERT_TRUE(threeMonths);
+    ASSERT_TRUE(kit::testing::tap(threeMonths));
+    settle();
+    std::size_t held = 0;
+    for (const auto& line : standInLog()) {
+        held += line.find("Bactivity/main/List") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_GE(held, 3U);
+
     // Someone else's activity: the hint, no hub.
     kit::Value foreign;
     for (const auto& row : screen->list()->rows()) {

@@ -316,10 +316,6 @@ TEST_F(ShellScreensTest, EveryNamedScreenOpensAndUnbuiltOnesSayTheyAreNotAvailab
     show(kit::create<BSNavigationController>(unknown));
     EXPECT_EQ(unknown->title(), PlaceholderScreen::kDefaultTitle);
     EXPECT_TRUE(kit::testing::findLabel(unknown->view(), PlaceholderScreen::kNotAvailableText));
-    // A screen waiting for its subsystem is titled as the person knows it.
-    auto market = makeScreen("MarketMainCon");
-    show(kit::create<BSNavigationController>(market));
-    EXPECT_EQ(market->title(), "跳蚤市场");
     // A real screen registered later takes the name's place.
     kit::ScreenRegistry::shared().registerClass<kit::ViewController>("LoginCon");
     EXPECT_FALSE(std::dynamic_pointer_cast<PlaceholderScreen>(makeScreen("LoginCon")));

@@ -309,12 +309,12 @@ TEST_F(AssemblyTest, EveryNamedScreenIsRegisteredAndRealUnlessItWaitsForItsSubsy
 TEST_F(AssemblyTest, AScreenNotBuiltYetShowsItsTitleWhyAndTheWayBack) {
     auto home = kit::create<BSViewController>();
     auto stack = show(home);
-    auto market = makeScreen("MarketMainCon");
+    auto market = makeScreen("NoSuchController");
     stack->pushViewController(market, false);
     kit::testing::runUntilIdle();
     kit::testing::advance(1);
     const auto texts = kit::testing::screenTexts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "跳蚤市场"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), PlaceholderScreen::kDefaultTitle), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), PlaceholderScreen::kNotAvailableText), texts.end());
     auto items = market->navigationItem()->leftBarButtonItems();
     ASSERT_EQ(items.size(), 1u);

@@ -159,7 +159,9 @@ protected:
             const auto requests = sent(c.key);
             ASSERT_FALSE(requests.empty());
             EXPECT_EQ(requests.back().method, c.method);
-            EXPECT_EQ(requests.back().header("token").has_value(), c.token);
+            // Route API requests carry the session token when the case says so; every request to
+            // the REST server carries it.
+            EXPECT_EQ(requests.back().header("token").has_value(), c.token || c.key.starts_with("/pellak/"));
             for (const auto& [key, value] : c.fields) {
                 EXPECT_EQ(requests.back().param(key), value) << key;
             }

@@ -8,17 +8,21 @@
 #include "kit/foundation/Json.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/QR.h"
+#include "kit/render/LookCheck.h"
 #include "kit/services/Camera.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/TextView.h"
 #include "kit/ui/Window.h"
 #include "net/NetworkObject.h"
 #include "net/Object+PortAPI.h"
+#include "net/UploadPhotoService.h"
 #include "org/OrgCommon.h"
 #include "org/OrgDetailController.h"
+#include "org/OrgDetailPublishController.h"
 #include "org/OrgModels.h"
 #include "org/OrgMoreScanController.h"
 #include "org/OrgScreens.h"
@@ -173,6 +177,24 @@ TEST_F(OrgScreens, AClubsPageOffersWhatTheViewersRoleInThatClubAllows) {
     EXPECT_TRUE(closed->topView->queryCodeBtn->isHidden());
 }
 
+TEST_F(OrgScreens, AnOfficersClubPageAndTheClubsCodeCardLookRight) {
+    officer();
+    auto head = club("501");
+    for (std::size_t tab = 0; tab < 3; ++tab) {
+        head->buttonBarClicked(tab);
+        settle();
+        for (const auto& problem : kit::render::lookProblems()) {
+            ADD_FAILURE() << "tab " << tab << ": " << problem;
+        }
+    }
+    head->queryCodeBtnAction();
+    settle();
+    ASSERT_TRUE(kit::testing::findLabel(window, "社团ID:10501"));
+    for (const auto& problem : kit::render::lookProblems()) {
+        ADD_FAILURE() << "code card: " << problem;
+    }
+}
+
 TEST_F(OrgScreens, AStudentAppliesWithTwoLabelsInTheOrderLit) {
     student();
     auto page = club("504");
@@ -200,7 +222,8 @@ TEST_F(OrgScreens, AStudentAppliesWithTwoLabelsInTheOrderLit) {
     settle();
     const auto sent = requests("ClubApply");
     EXPECT_EQ(sent[0].field("labels"), secondId + "," + firstId);
-    EXPECT_EQ(navigation->topViewController(), page);
+    // The chooser leaves once the answer is in, which a busy machine may take a while to bring.
+    EXPECT_TRUE(waitFor([&] { return navigation->topViewController() == page; }));
     ASSERT_TRUE(waitFor([&] { return page->model()->isjoined == "1"; }));
     settle();
     EXPECT_EQ(page->topView->changePicBtn->titleForState(kit::ControlStateNormal),
@@ -404,6 +427,77 @@ TEST_F(OrgScreens, TheMainPageShowsTheBannerTopClubsMyClubsAndLatestActivities) 
     EXPECT_EQ(JoinedOrgCell::heightFor(12), 378);
     EXPECT_EQ(JoinedOrgCell::heightFor(0), 126);
     EXPECT_TRUE(kit::testing::findLabel(window, "最新动态"));
+}
+
+TEST_F(OrgScreens, APictureChangeSaysUploadedOnlyWhenTheServerTookIt) {
+    officer();
+    auto head = club("501");
+    auto picture = kit::qr::generateWithSide("cover", 120);
+    ASSERT_TRUE(picture);
+    head->uploadImageType = 1;
+    head->uploadImageSelectImage(picture, UploadPhotoService::kPostPicture);
+    ASSERT_TRUE(waitFor([&] { return requests("ClubEdit").size() == 1; }));
+    settle();
+    const auto edit = requests("ClubEdit").front();
+    EXPECT_FALSE(edit.field("image").empty());
+    EXPECT_TRUE(edit.field("headPic").empty());
+    EXPECT_TRUE(waitFor([&] { return toasted("上传成功"); }));
+
+    // The lower officer's club takes the change too; a club where he is nobody refuses it.
+    auto other = club("506");
+    other->uploadImageType = 2;
+    other->uploadImageSelectImage(picture, UploadPhotoService::kHeadPicture);
+    ASSERT_TRUE(waitFor([&] { return requests("ClubEdit").size() == 2; }));
+    settle();
+    EXPECT_FALSE(requests("ClubEdit").back().field("headPic").empty());
+    EXPECT_TRUE(waitFor([&] { return toasted("上传失败,请重新上传！"); }));
+}
+
+TEST_F(OrgScreens, TheInformationTabShowsTheClubAndItsEditButtonOnlyToOfficers) {
+    student();
+    auto member = club("501");
+    member->buttonBarClicked(2);
+    settle();
+    EXPECT_TRUE(kit::testing::findLabel(window, "志愿公益"));
+    EXPECT_TRUE(kit::testing::findLabel(window, "校团委"));
+    auto edit = kit::testing::findButton(window, "编辑");
+    EXPECT_TRUE(!edit || !kit::testing::isVisible(*edit));
+}
+
+TEST_F(OrgScreens, AMemberPublishesAPostWithThreePicturesOnce) {
+    student();
+    auto page = club("501");
+    ASSERT_FALSE(page->publishBtn->isHidden());
+    auto publish = kit::create<OrgDetailPublishController>();
+    publish->clubId = "501";
+    push(publish);
+    // No picture: nothing goes out.
+    publish->comfirmAction();
+    settle();
+    EXPECT_TRUE(toasted("没有图片"));
+    for (const char* text : {"one", "two", "three"}) {
+        publish->picArray.push_back(kit::qr::generateWithSide(text, 90));
+    }
+    // Text over 80 characters is refused on confirm, whatever the caret.
+    publish->textView->setText(std::string(81, 'x'));
+    publish->comfirmAction();
+    settle();
+    EXPECT_TRUE(toasted("文字不满足条件"));
+    EXPECT_TRUE(requests("ElegantAdd").empty());
+    publish->textView->setText(std::string("三张照片"));
+    publish->comfirmAction();
+    // A second confirm while the first is under way sends nothing more.
+    EXPECT_FALSE(publish->confirmButton->isEnabled());
+    publish->comfirmAction();
+    ASSERT_TRUE(waitFor([&] { return requests("ElegantAdd").size() == 1; }));
+    settle();
+    const auto sent = requests("ElegantAdd").front();
+    EXPECT_EQ(sent.field("content"), "三张照片");
+    auto count = [](const std::string& list) { return std::count(list.begin(), list.end(), ',') + 1; };
+    EXPECT_EQ(count(sent.field("img")), 3);
+    EXPECT_EQ(count(sent.field("litimg")), 3);
+    EXPECT_TRUE(waitFor([&] { return toasted("发布成功"); }));
+    EXPECT_EQ(requests("ElegantAdd").size(), 1U);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "orgadmin/FirstChoseController.h"
 #include "orgadmin/OrgDetailApplyCont.h"
 #include "orgadmin/OrgDetailCommunityApply.h"
+#include "orgadmin/OrgDetailOrgApplyCon.h"
 #include "orgadmin/ShowUserDetailCon.h"
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
@@ -376,6 +377,78 @@ TEST_F(ApplicantScreens, ProfileCardFillsFromTheServerAndStaysEmptyWithoutIt) {
     ASSERT_TRUE(unknown);
     EXPECT_TRUE(unknown->userNickLabelView->text().value_or("").empty());
     EXPECT_TRUE(unknown->cicrleImageV->isHidden());
+}
+
+} // namespace
+} // namespace pellak
+
+namespace pellak {
+namespace {
+
+TEST_F(ApplicantScreens, CombinedReviewListsTheFirstScreenedSetAndNotesTheBatchRefusal) {
+    auto screen = kit::create<OrgDetailOrgApply>();
+    screen->setClubId("501");
+    push(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->list()->loaded(); }));
+    EXPECT_EQ(ids(screen->list()->rows()), (std::set<std::string>{"3004", "3005"}));
+    screen->editButtonClicked();
+    screen->selectAllButtonClicked();
+    screen->BottomLeftButtonClicked();
+    kit::testing::runUntilIdle();
+    const auto alert = kit::testing::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title.value_or(""), "你确定要取消这2名学生的资格?");
+    EXPECT_EQ(alert->message.value_or(""), ApplyTexts::kNoticeNote);
+    ASSERT_TRUE(kit::testing::tapAlertButton("取消"));
+    settle();
+    EXPECT_TRUE(changes().empty());
+}
+
+TEST_F(ApplicantScreens, SecondContainerReloadsEachPageAndItsRowsChangeNothing) {
+    auto screen = kit::create<OrgDetailOrgApplyCon>();
+    screen->clubId = "501";
+    push(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->choseTableView && screen->choseTableView->list()->loaded(); }));
+    EXPECT_FALSE(screen->intervTableView);
+    ASSERT_TRUE(kit::testing::tap(screen->naviBar->rightBtn));
+    settle();
+    ASSERT_TRUE(
+        waitFor([&] { return screen->intervTableView && screen->intervTableView->list()->loaded(); }));
+    auto row = cellOf<CommunityCell>(screen->intervTableView->tableView, "3004");
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(kit::testing::tap(row->rightButton));
+    ASSERT_TRUE(kit::testing::tap(row->leftButton));
+    settle();
+    EXPECT_FALSE(kit::testing::visibleAlert());
+    EXPECT_TRUE(changes().empty());
+}
+
+} // namespace
+} // namespace pellak
+
+namespace pellak {
+namespace {
+
+TEST_F(ApplicantScreens, LabelFilterListsTheNewApplicantsWithALabelUntilTheNextRefresh) {
+    auto screen = kit::create<OrgDetailApplyCont>();
+    screen->setClubId("501");
+    push(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->choseTableView && screen->choseTableView->list()->loaded(); }));
+    screen->labelConfirmAction({"601"}, nullptr);
+    settle();
+    ASSERT_TRUE(waitFor(
+        [&] { return ids(screen->choseTableView->list()->rows()) == std::set<std::string>{"3001"}; }));
+    std::string sentLabel;
+    for (const auto& request : standIn.requests()) {
+        if (request.fields.contains("label")) {
+            sentLabel = request.field("label");
+        }
+    }
+    EXPECT_EQ(sentLabel, "601");
+    // A refresh shows every new applicant again.
+    screen->choseTableView->loadCellData();
+    settle();
+    EXPECT_TRUE(waitFor([&] { return screen->choseTableView->list()->rows().size() == 4; }));
 }
 
 } // namespace

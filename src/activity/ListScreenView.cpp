@@ -1,0 +1,74 @@
+#include "activity/ListScreenView.h"
+
+#include "CoreLib/ViewController+HUD.h"
+#include "base/BSViewController.h"
+#include "kit/ui/RefreshTableView.h"
+#include "widgets/MyMBProgressHUD.h"
+
+namespace pellak {
+
+PagedListView listScreenView(const std::shared_ptr<BSViewController>& screen,
+                             std::function<std::shared_ptr<kit::RefreshTableView>(BSViewController&)> table,
+                             ListScreenLook look) {
+    std::weak_ptr<BSViewController> weak = screen;
+    // The screen's table while both are there.
+    auto tableOf = [weak, table]() -> std::shared_ptr<kit::RefreshTableView> {
+        auto me = weak.lock();
+        return me ? table(*me) : nullptr;
+    };
+    PagedListView view;
+    view.reload = [tableOf] {
+        if (auto shown = tableOf()) {
+            shown->reloadData();
+        }
+    };
+    view.endLoading = [tableOf] {
+        if (auto shown = tableOf()) {
+            shown->endRefreshing();
+        }
+    };
+    view.setAtEnd = [tableOf](bool end) {
+        if (auto shown = tableOf()) {
+            end ? shown->noticeNoMoreData() : shown->resetNoMoreData();
+        }
+    };
+    view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
+    view.hideWait = [] { MyMBProgressHUD::hidden(); };
+    view.toast = [weak](const std::string& text) {
+        if (auto me = weak.lock()) {
+            HUD::showToast(me, text);
+        }
+    };
+    view.showEmpty = [weak, tableOf, look](bool empty) {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        if (empty) {
+            HUD::showBGLoadEmptyWithMessage(me, look.emptyText);
+        } else {
+            HUD::hideBGLoading(me);
+        }
+        if (look.hideTableWhenEmpty) {
+            if (auto shown = tableOf()) {
+                shown->setHidden(empty);
+            }
+        }
+    };
+    view.online = [weak] {
+        auto me = weak.lock();
+        return me && me->isConnectNet(false);
+    };
+    if (look.scrollsToTop) {
+        view.scrollToTop = [tableOf] {
+            auto shown = tableOf();
+            if (shown && shown->numberOfRowsInSection(0) > 0) {
+                shown->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
+                                              true);
+            }
+        };
+    }
+    return view;
+}
+
+} // namespace pellak

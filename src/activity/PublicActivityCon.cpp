@@ -1,0 +1,672 @@
+#include "activity/PublicActivityCon.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/MessageAlert.h"
+#include "CoreLib/String+Formatter.h"
+#include "CoreLib/ViewController+HUD.h"
+#include "CoreLib/ViewController+NavBar.h"
+#include "Entity/SchoolActivityEntity.h"
+#include "kit/foundation/Date.h"
+#include "kit/foundation/DateFormatter.h"
+#include "kit/foundation/Settings.h"
+#include "kit/foundation/Text.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/DatePicker.h"
+#include "kit/ui/Gestures.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Toolbar.h"
+#include "kit/ui/Window.h"
+#include "net/Object+PortAPI.h"
+#include "net/PortAPI+Activity.h"
+#include "widgets/CheekPicDetailVC.h"
+#include "widgets/PhotoChooseTool.h"
+#include "widgets/YYPlaceholderTextView.h"
+
+#include <algorithm>
+
+namespace pellak {
+
+namespace {
+
+enum FormField { kFormCategory, kFormTitle, kFormPlace, kFormStart, kFormScope, kFormEnd, kFormDescription };
+
+kit::Color formHex(const char* text) {
+    return Custom::colorWithHexString(kit::Value(text));
+}
+
+void formEndEditing() {
+    if (auto window = kit::Application::shared().keyWindow()) {
+        window->endEditing(true);
+    }
+}
+
+std::string formStored(const char* key) {
+    return kit::UserDefaults::standard().stringForKey(key).value_or("");
+}
+
+std::string formDateText(kit::Date date) {
+    return kit::DateFormatter(ActivityDropDownField::kDateFormat).stringFromDate(date);
+}
+
+std::optional<std::string> formUnlessEmpty(const std::string& text) {
+    if (Formatter::isNullOrEmpty(kit::Value(text))) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+// Removes the first name that begins with "全部": the list's catch-all is no category.
+void formRemoveCatchAll(std::vector<std::string>& names) {
+    auto at = std::find_if(names.begin(), names.end(),
+                           [](const std::string& name) { return name.rfind("全部", 0) == 0; });
+    if (at != names.end()) {
+        names.erase(at);
+    }
+}
+
+} // namespace
+
+// ---- Drop-down field ---------------------------------------------------------------------------
+
+void ActivityDropDownField::addDoneBar() {
+    auto bar = kit::create<kit::Toolbar>(kit::Rect(0, 0, 320, kit::Toolbar::defaultHeight));
+    std::weak_ptr<ActivityDropDownField> weak = sharedAs<ActivityDropDownField>();
+    bar->setItems({kit::create<kit::BarButtonItem>(kit::BarButtonSystemItem::FlexibleSpace),
+                   kit::create<kit::BarButtonItem>(std::string("完成"), kit::BarButtonItemStyle::Done,
+                                                   [weak](kit::BarButtonItem&) {
+                                                       if (auto me = weak.lock(); me && me->done) {
+                                                           me->done();
+                                                       }
+                                                   })});
+    setInputAccessoryView(bar);
+}
+
+void ActivityDropDownField::useList(std::vector<std::string> list) {
+    names = std::move(list);
+    listPicker = kit::create<kit::PickerView>(kit::Rect(0, 0, 320, 216));
+    listPicker->dataSource =
+        std::static_pointer_cast<kit::PickerViewDataSource>(sharedAs<ActivityDropDownField>());
+    listPicker->delegate =
+        std::static_pointer_cast<kit::PickerViewDelegate>(sharedAs<ActivityDropDownField>());
+    listPicker->reloadAllComponents();
+    setInputView(listPicker);
+    addDoneBar();
+}
+
+void ActivityDropDownField::useDates() {
+    datePicker = kit::create<kit::DatePicker>(kit::Rect(0, 0, 320, 216));
+    datePicker->setDatePickerMode(kit::DatePickerMode::DateAndTime);
+    std::weak_ptr<ActivityDropDownField> weak = sharedAs<ActivityDropDownField>();
+    datePicker->addTarget(kit::ControlEventValueChanged, [weak](kit::Control&) {
+        auto me = weak.lock();
+        if (!me || !me->datePicker) {
+            return;
+        }
+        me->setText(formDateText(me->datePicker->date()));
+        if (me->chosen) {
+            me->chosen(*me);
+        }
+    });
+    setInputView(datePicker);
+    addDoneBar();
+}
+
+int ActivityDropDownField::numberOfRowsInComponent(kit::PickerView&, int) {
+    return static_cast<int>(names.size());
+}
+
+std::optional<std::string> ActivityDropDownField::titleForRow(kit::PickerView&, int row, int) {
+    if (row < 0 || static_cast<std::size_t>(row) >= names.size()) {
+        return std::nullopt;
+    }
+    return names[static_cast<std::size_t>(row)];
+}
+
+void ActivityDropDownField::didSelectRow(kit::PickerView&, int row, int) {
+    if (row < 0 || static_cast<std::size_t>(row) >= names.size()) {
+        return;
+    }
+    setText(names[static_cast<std::size_t>(row)]);
+    if (chosen) {
+        chosen(*this);
+    }
+}
+
+// ---- Text limits -------------------------------------------------------------------------------
+
+std::size_t PublicActivityCon::utf16Length(const std::string& text) {
+    return kit::text::toUtf16(text).size();
+}
+
+std::string PublicActivityCon::limitedEdit(const std::string& text, kit::Range range,
+                                           const std::string& replacement, std::size_t limit) {
+    const std::u16string current = kit::text::toUtf16(text);
+    const std::size_t start = std::min(range.location, current.size());
+    const std::size_t end = std::min(current.size(), start + std::min(range.length, current.size() - start));
+    const std::u16string before = current.substr(0, start);
+    const std::u16string after = current.substr(end);
+    std::u16string inserted = kit::text::toUtf16(replacement);
+    const std::size_t kept = before.size() + after.size();
+    const std::size_t room = kept >= limit ? 0 : limit - kept;
+    if (inserted.size() > room) {
+        std::size_t cut = room;
+        // Never half a surrogate pair.
+        if (cut > 0 && inserted[cut - 1] >= 0xD800 && inserted[cut - 1] <= 0xDBFF) {
+            --cut;
+        }
+        inserted.resize(cut);
+    }
+    return kit::text::fromUtf16(before + inserted + after);
+}
+
+// ---- Form --------------------------------------------------------------------------------------
+
+void PublicActivityCon::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    formRemoveCatchAll(datasScope);
+    formRemoveCatchAll(datasType);
+    setTitle(titleText);
+    std::weak_ptr<PublicActivityCon> weak = sharedAs<PublicActivityCon>();
+    NavBar::setLeftButtonWithImage(sharedAs<PublicActivityCon>(), kit::Image::named(kBackImage), nullptr,
+                                   std::nullopt, [weak] {
+                                       if (auto me = weak.lock()) {
+                                           me->leftButtonClick();
+                                       }
+                                   });
+    if (entity) {
+        NavBar::setRightButtonWithTitle(sharedAs<PublicActivityCon>(), std::string("保存"), [weak] {
+            if (auto me = weak.lock()) {
+                me->rightUpdate();
+            }
+        });
+        texts[kFormCategory] = entity->activityType.value_or("");
+        texts[kFormTitle] = entity->name.value_or("");
+        texts[kFormDescription] = entity->descriptionMy.value_or("");
+        texts[kFormStart] = entity->startTime.value_or("");
+        texts[kFormPlace] = entity->place.value_or("");
+        texts[kFormEnd] = entity->endTime.value_or("");
+        texts[kFormScope] = entity->schoolId != 0 ? "校内" : "校外";
+    } else {
+        NavBar::setRightButtonWithTitle(sharedAs<PublicActivityCon>(), std::string("发布"), [weak] {
+            if (auto me = weak.lock()) {
+                me->rightConfig();
+            }
+        });
+    }
+    buildForm();
+    // The one form cell keeps its fields for the screen's life: they are filled once here, and
+    // read back into the saved texts whenever the form is checked or a picture changes.
+    const std::shared_ptr<kit::TextField> fields[] = {titltTextField, phoneTextField, placeTextField,
+                                                      timeTextField,  scopeField,     endTimeField};
+    for (std::size_t i = 0; i < 6; ++i) {
+        fields[i]->setText(texts[i]);
+    }
+    mainBodyTextView->setText(texts[kFormDescription]);
+    if (entity && entity->image && !entity->image->empty()) {
+        auto tile = kit::create<PWMainView>(kit::Rect(0, 0, 58, 58));
+        tile->errorReloadImage = true;
+        tile->url = entity->image;
+        tile->minUrl = entity->listImage;
+        tile->photoId = entity->idNumber;
+        tile->isUploadDo = true;
+        tile->createURLImageView();
+        upLoadViewList.push_back(tile);
+    }
+    tableView = kit::create<kit::TableView>(view()->bounds(), kit::TableViewStyle::Plain);
+    tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    tableView->setBackgroundColor(formHex("#F2F2F2"));
+    tableView->setDataSource(
+        std::static_pointer_cast<kit::TableViewDataSource>(sharedAs<PublicActivityCon>()));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(sharedAs<PublicActivityCon>()));
+    view()->addSubview(tableView);
+    tableView->reloadData();
+}
+
+void PublicActivityCon::buildForm() {
+    formCell_ = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "ActivityPublicCell");
+    formCell_->selectionStyle = kit::TableViewCellSelectionStyle::None;
+    auto content = formCell_->contentView();
+    content->setBackgroundColor(formHex("#F2F2F2"));
+    const double width = 320;
+    auto self = sharedAs<PublicActivityCon>();
+    auto fieldDelegate = std::static_pointer_cast<kit::TextFieldDelegate>(self);
+    struct Row {
+        const char* label;
+        const char* placeholder;
+        int tag;
+    };
+    const Row rows[] = {{"分类", "请选择分类", 1},         {"标题", "活动标题，20字以内", 2},
+                        {"地点", "活动地点，30字以内", 3}, {"开始", "活动开始时间", 4},
+                        {"范围", "请选择活动范围", 5},     {"结束", "活动结束时间", 6}};
+    double y = 78;
+    for (const auto& row : rows) {
+        auto band = kit::create<kit::View>(kit::Rect(0, y, width, 40));
+        band->setBackgroundColor(kit::Color::whiteColor());
+        content->addSubview(band);
+        auto label = kit::create<kit::Label>(kit::Rect(10, 0, 40, 40));
+        label->setText(std::string(row.label));
+        label->setFont(kit::Font::systemFont(15));
+        label->setTextColor(formHex("#333333"));
+        band->addSubview(label);
+        std::shared_ptr<kit::TextField> field;
+        if (row.tag == 2 || row.tag == 3) {
+            field = kit::create<kit::TextField>(kit::Rect(56, 0, width - 66, 40));
+        } else {
+            auto drop = kit::create<ActivityDropDownField>(kit::Rect(56, 0, width - 66, 40));
+            field = drop;
+        }
+        field->tag = row.tag;
+        field->setPlaceholder(std::string(row.placeholder));
+        field->setFont(kit::Font::systemFont(15));
+        field->delegate = fieldDelegate;
+        band->addSubview(field);
+        y += 40 + 1;
+    }
+    titltTextField = std::dynamic_pointer_cast<ActivityDropDownField>(content->viewWithTag(1));
+    phoneTextField = std::dynamic_pointer_cast<kit::TextField>(content->viewWithTag(2));
+    placeTextField = std::dynamic_pointer_cast<kit::TextField>(content->viewWithTag(3));
+    timeTextField = std::dynamic_pointer_cast<ActivityDropDownField>(content->viewWithTag(4));
+    scopeField = std::dynamic_pointer_cast<ActivityDropDownField>(content->viewWithTag(5));
+    endTimeField = std::dynamic_pointer_cast<ActivityDropDownField>(content->viewWithTag(6));
+    titltTextField->useList(datasType);
+    scopeField->useList(datasScope);
+    timeTextField->useDates();
+    endTimeField->useDates();
+    std::weak_ptr<PublicActivityCon> weak = self;
+    timeTextField->done = [weak] {
+        if (auto me = weak.lock()) {
+            me->doneStartAction();
+        }
+    };
+    endTimeField->done = [weak] {
+        if (auto me = weak.lock()) {
+            me->doneEndAction();
+        }
+    };
+    for (const auto& drop : {titltTextField, scopeField}) {
+        drop->done = [] { formEndEditing(); };
+    }
+    // A start time is the earliest end; an end time the latest start.
+    timeTextField->chosen = [weak](ActivityDropDownField& field) {
+        if (auto me = weak.lock(); me && field.datePicker) {
+            me->endTimeField->datePicker->setMinimumDate(field.datePicker->date());
+        }
+    };
+    endTimeField->chosen = [weak](ActivityDropDownField& field) {
+        if (auto me = weak.lock(); me && field.datePicker) {
+            me->timeTextField->datePicker->setMaximumDate(field.datePicker->date());
+        }
+    };
+
+    auto box = kit::create<kit::View>(kit::Rect(0, 320, width, 180));
+    box->setBackgroundColor(kit::Color::whiteColor());
+    box->layer.cornerRadius = 5;
+    box->setClipsToBounds(true);
+    mainBodyTextView = kit::create<YYPlaceholderTextView>(kit::Rect(0, 0, width, 150));
+    mainBodyTextView->setFont(kit::Font::systemFont(15));
+    mainBodyTextView->tag = 7;
+    mainBodyTextView->setPlaceholder(std::string("详细说明，5至500个字，必填 "));
+    mainBodyTextView->placeholderTextColor = kit::Color(0.6, 0.6, 0.6, 1);
+    mainBodyTextView->setTextColor(kit::Color(0.6, 0.6, 0.6, 1));
+    mainBodyTextView->delegate = std::static_pointer_cast<kit::TextViewDelegate>(self);
+    mainBodyTextView->returnKeyType = kit::ReturnKeyType::Done;
+    box->addSubview(mainBodyTextView);
+    surplusLabel = kit::create<kit::Label>(kit::Rect(8, 180 - 22, width - 16, 14));
+    surplusLabel->setFont(kit::Font::systemFont(15));
+    surplusLabel->setTextAlignment(kit::TextAlignment::Right);
+    surplusLabel->setTextColor(kit::Color(0.745, 0.745, 0.745, 1));
+    box->addSubview(surplusLabel);
+    content->addSubview(box);
+    updateCounter();
+
+    uploadImagButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(10, 10, 58, 58));
+    uploadImagButton->setImage(kit::Image::named("add_photo"));
+    uploadImagButton->setBackgroundColor(kit::Color::whiteColor());
+    uploadImagButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->selectImag();
+        }
+    });
+    content->addSubview(uploadImagButton);
+}
+
+void PublicActivityCon::updateCounter() {
+    if (surplusLabel && mainBodyTextView) {
+        surplusLabel->setText(std::to_string(utf16Length(mainBodyTextView->text())) + "/500");
+    }
+}
+
+void PublicActivityCon::readTexts() {
+    const std::shared_ptr<kit::TextField> fields[] = {titltTextField, phoneTextField, placeTextField,
+                                                      timeTextField,  scopeField,     endTimeField};
+    for (std::size_t i = 0; i < 6; ++i) {
+        if (fields[i]) {
+            texts[i] = fields[i]->text();
+        }
+    }
+    if (mainBodyTextView) {
+        texts[kFormDescription] = mainBodyTextView->text();
+    }
+}
+
+void PublicActivityCon::fillForm() {
+    updateCounter();
+    auto content = formCell_->contentView();
+    for (const auto& sub : std::vector<std::shared_ptr<kit::View>>(content->subviews())) {
+        if (std::dynamic_pointer_cast<PWMainView>(sub)) {
+            sub->removeFromSuperview();
+        }
+    }
+    uploadImagButton->setHidden(!upLoadViewList.empty());
+    bool started = false;
+    std::weak_ptr<PublicActivityCon> weak = sharedAs<PublicActivityCon>();
+    for (std::size_t i = 0; i < upLoadViewList.size(); ++i) {
+        const auto& tile = upLoadViewList[i];
+        tile->setFrame(kit::Rect(static_cast<double>(i) * (58 + 10) + 10, 10, 58, 58));
+        tile->layer.cornerRadius = 5;
+        tile->setClipsToBounds(true);
+        tile->tag = kTileTag + static_cast<int>(i);
+        content->addSubview(tile);
+        if (!started && tile->image && !tile->isUploadDo) {
+            started = true;
+            if (!tile->isUploadDoing) {
+                tile->isUploadDoing = true;
+                tile->uploadImage(PortAPI::serverURL(PortAPI::kRestServerSetting, "rest/activity/upload"),
+                                  formStored("userSchoolId"), formStored("userIdNumber"));
+            }
+        }
+        if (tile->url && !tile->url->empty() && tile->photoId && !tile->photoId->empty() &&
+            tile->gestureRecognizers().empty()) {
+            tile->userInteractionEnabled = true;
+            std::weak_ptr<PWMainView> shown = tile;
+            tile->addGestureRecognizer(
+                kit::create<kit::TapGestureRecognizer>([weak, shown](kit::GestureRecognizer&) {
+                    auto me = weak.lock();
+                    auto tapped = shown.lock();
+                    if (me && tapped) {
+                        me->showMaxImage(static_cast<std::size_t>(tapped->tag - kTileTag));
+                    }
+                }));
+        }
+    }
+}
+
+std::shared_ptr<kit::TableViewCell> PublicActivityCon::cellForRowAtIndexPath(kit::TableView&,
+                                                                             const kit::IndexPath&) {
+    fillForm();
+    return formCell_;
+}
+
+// ---- Editing -----------------------------------------------------------------------------------
+
+bool PublicActivityCon::shouldChangeCharactersInRange(kit::TextField& field, kit::Range range,
+                                                      const std::string& replacement) {
+    const std::size_t limit = field.tag == 2 ? kTitleLimit : field.tag == 3 ? kPlaceLimit : 0;
+    if (limit == 0 || replacement.empty()) {
+        return true;
+    }
+    const std::string next = limitedEdit(field.text(), range, replacement, limit);
+    const std::u16string current = kit::text::toUtf16(field.text());
+    const std::size_t replaced =
+        std::min(range.length, current.size() - std::min(range.location, current.size()));
+    if (utf16Length(next) == current.size() - replaced + utf16Length(replacement)) {
+        return true;
+    }
+    field.setText(next);
+    return false;
+}
+
+bool PublicActivityCon::textFieldShouldReturn(kit::TextField&) {
+    formEndEditing();
+    return true;
+}
+
+bool PublicActivityCon::shouldChangeTextInRange(kit::TextView& textView, kit::Range range,
+                                                const std::string& replacement) {
+    if (replacement == "\n") {
+        formEndEditing();
+        return false;
+    }
+    if (replacement.empty()) {
+        return true;
+    }
+    const std::string next = limitedEdit(textView.text(), range, replacement, kDescriptionLimit);
+    const std::u16string current = kit::text::toUtf16(textView.text());
+    const std::size_t replaced =
+        std::min(range.length, current.size() - std::min(range.location, current.size()));
+    if (utf16Length(next) == current.size() - replaced + utf16Length(replacement)) {
+        return true;
+    }
+    textView.setText(next);
+    updateCounter();
+    return false;
+}
+
+void PublicActivityCon::textViewDidChange(kit::TextView&) {
+    updateCounter();
+}
+
+void PublicActivityCon::doneStartAction() {
+    formEndEditing();
+    if (timeTextField && timeTextField->text().empty()) {
+        timeTextField->setText(formDateText(kit::Date::now()));
+    }
+}
+
+void PublicActivityCon::doneEndAction() {
+    formEndEditing();
+    if (endTimeField && endTimeField->text().empty()) {
+        endTimeField->setText(formDateText(kit::Date::now()));
+    }
+}
+
+// ---- Pictures ----------------------------------------------------------------------------------
+
+void PublicActivityCon::selectImag() {
+    formEndEditing();
+    auto sheet = kit::create<kit::ActionSheet>(
+        std::nullopt, std::static_pointer_cast<kit::ActionSheetDelegate>(sharedAs<PublicActivityCon>()),
+        std::string("取消"), std::nullopt, std::vector<std::string>{"拍照", "从相册中选择"});
+    sheet->tag = 777;
+    sheet->showInView(view());
+}
+
+void PublicActivityCon::clickedButtonAtIndex(kit::ActionSheet& sheet, long buttonIndex) {
+    if (sheet.tag != 777) {
+        return;
+    }
+    const auto title = sheet.buttonTitleAtIndex(buttonIndex);
+    if (title != "拍照" && title != "从相册中选择") {
+        return;
+    }
+    if (!photoTool) {
+        photoTool = kit::create<PhotoChooseTool>();
+    }
+    std::weak_ptr<PublicActivityCon> weak = sharedAs<PublicActivityCon>();
+    auto picked = [weak](const PhotoList& photos) {
+        auto me = weak.lock();
+        if (!me || !photos) {
+            return;
+        }
+        for (const auto& photo : *photos) {
+            me->createUploadView(photo);
+        }
+    };
+    if (title == "拍照") {
+        photoTool->showCameraWithVC(sharedAs<PublicActivityCon>(), picked);
+    } else {
+        photoTool->showAlbumWithVC(sharedAs<PublicActivityCon>(), 1, picked);
+    }
+}
+
+void PublicActivityCon::createUploadView(const kit::ImagePtr& image) {
+    if (!image) {
+        return;
+    }
+    auto tile = kit::create<PWMainView>(kit::Rect(0, 0, 58, 58));
+    tile->image = image;
+    tile->del = std::static_pointer_cast<UploadUpdateTableDelegate>(sharedAs<PublicActivityCon>());
+    if (uploader) {
+        tile->uploader = uploader;
+    }
+    tile->createImageView();
+    upLoadViewList.push_back(tile);
+    readTexts();
+    if (tableView) {
+        tableView->reloadData();
+    }
+}
+
+void PublicActivityCon::uploadUpdateTable() {
+    readTexts();
+    if (tableView) {
+        tableView->reloadData();
+    }
+}
+
+void PublicActivityCon::showMaxImage(std::size_t index) {
+    std::vector<std::shared_ptr<PictureRecord>> records;
+    for (const auto& tile : upLoadViewList) {
+        if (tile->url && !tile->url->empty() && tile->photoId && !tile->photoId->empty()) {
+            records.push_back(kit::create<PictureRecord>(*tile->url));
+        }
+    }
+    auto window = kit::Application::shared().keyWindow();
+    if (records.empty() || !window) {
+        return;
+    }
+    std::weak_ptr<PublicActivityCon> weak = sharedAs<PublicActivityCon>();
+    imageViewController = kit::create<CheekPicDetailVC>(
+        std::make_shared<PictureImageSource>(std::move(records)),
+        static_cast<long>(std::min(index, upLoadViewList.size() - 1)),
+        [weak](long removed) {
+            auto me = weak.lock();
+            if (!me || removed < 0 || static_cast<std::size_t>(removed) >= me->upLoadViewList.size()) {
+                return;
+            }
+            me->readTexts();
+            me->upLoadViewList.erase(me->upLoadViewList.begin() + removed);
+            if (me->tableView) {
+                me->tableView->reloadData();
+            }
+        },
+        [weak] {
+            if (auto me = weak.lock()) {
+                me->imageViewController.reset();
+            }
+        });
+    window->addSubview(imageViewController->view());
+}
+
+// ---- Sending -----------------------------------------------------------------------------------
+
+bool PublicActivityCon::setValueSubmit() {
+    formEndEditing();
+    readTexts();
+    auto empty = [](const std::string& text) { return Formatter::isNullOrEmpty(kit::Value(text)); };
+    const char* problem = nullptr;
+    if (empty(texts[kFormCategory])) {
+        problem = "请选择分类";
+    } else if (empty(texts[kFormTitle])) {
+        problem = "标题不能为空";
+    } else if (empty(texts[kFormPlace])) {
+        problem = "活动地点不能为空";
+    } else if (empty(texts[kFormScope])) {
+        problem = "活动范围不能为空";
+    } else if (empty(texts[kFormStart])) {
+        problem = "活动开始时间不能为空";
+    } else if (empty(texts[kFormDescription]) || utf16Length(texts[kFormDescription]) < 5) {
+        problem = "详细说明不能少于5个字符";
+    }
+    if (problem) {
+        HUD::showToast(sharedAs<PublicActivityCon>(), std::string(problem));
+        return false;
+    }
+    return true;
+}
+
+void PublicActivityCon::send(int doType) {
+    if (!setValueSubmit()) {
+        return;
+    }
+    if (!upLoadViewList.empty() && (!upLoadViewList.front()->url || upLoadViewList.front()->url->empty())) {
+        HUD::showToast(sharedAs<PublicActivityCon>(), std::string(kUploading));
+        return;
+    }
+    auto self = sharedAs<PublicActivityCon>();
+    HUD::showLoadingWithMessage(self, std::string(doType == 0 ? "发布中..." : "修改中..."));
+    std::optional<std::string> type;
+    std::optional<std::string> scope;
+    if (datas) {
+        type = datas->valueOf(0, texts[kFormCategory]);
+        scope = datas->valueOf(1, texts[kFormScope]);
+    }
+    std::optional<std::string> image;
+    std::optional<std::string> listImage;
+    if (!upLoadViewList.empty()) {
+        image = upLoadViewList.front()->url;
+        listImage = upLoadViewList.front()->minUrl;
+    }
+    std::weak_ptr<PublicActivityCon> weak = self;
+    PortAPI::publicActivity(
+        *this, doType == 1 && entity ? entity->idNumber : std::nullopt, type, doType,
+        formUnlessEmpty(texts[kFormTitle]), formUnlessEmpty(texts[kFormPlace]), scope,
+        formUnlessEmpty(texts[kFormStart]), formUnlessEmpty(texts[kFormEnd]),
+        formUnlessEmpty(texts[kFormDescription]), listImage, image,
+        [weak, doType](const std::string& id) {
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            HUD::hideLoading(me);
+            auto del = me->del;
+            auto back = me->TapBackBlock;
+            me->dismissViewController(false, [del, back, id, doType] {
+                if (doType == 0) {
+                    if (auto list = del.lock()) {
+                        list->updateNewTable(id);
+                    }
+                } else if (back) {
+                    back();
+                }
+            });
+        },
+        [weak](const PortAPI::Failure&) {
+            // The operation shows the server's text or the failed request's own.
+            if (auto me = weak.lock()) {
+                HUD::hideLoading(me);
+            }
+        });
+}
+
+void PublicActivityCon::rightConfig() {
+    send(0);
+}
+
+void PublicActivityCon::rightUpdate() {
+    send(1);
+}
+
+void PublicActivityCon::leftButtonClick() {
+    formEndEditing();
+    std::weak_ptr<PublicActivityCon> weak = sharedAs<PublicActivityCon>();
+    MessageAlert::alert()
+        ->setTitle(std::string("系统提示"))
+        ->setMessage(std::string("确定要返回？"))
+        ->addButton(std::string("取消"), [](MessageAlert& alert) { alert.dismiss(); })
+        ->addButton(std::string("确认"),
+                    [weak](MessageAlert& alert) {
+                        alert.dismiss();
+                        if (auto me = weak.lock()) {
+                            me->dismissViewController(true);
+                        }
+                    })
+        ->show();
+}
+
+} // namespace pellak

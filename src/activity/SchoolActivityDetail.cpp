@@ -1,0 +1,986 @@
+#include "activity/SchoolActivityDetail.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/String+Formatter.h"
+#include "CoreLib/ViewController+HUD.h"
+#include "CoreLib/ViewController+NavBar.h"
+#include "Entity/CircleUserVO.h"
+#include "Entity/CommentEntity.h"
+#include "Entity/PrivilegeVO.h"
+#include "Entity/SchoolActivityEntity.h"
+#include "Entity/UserInfoEntity.h"
+#include "account/OtherHomeCon.h"
+#include "activity/PublicActivityCon.h"
+#include "app/BSNavigationController.h"
+#include "kit/foundation/Date.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Gestures.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/ToastCenter.h"
+#include "kit/ui/Window.h"
+#include "net/PortAPI+Account.h"
+#include "net/PortAPI+Activity.h"
+#include "net/PortAPI+ItemComments.h"
+#include "net/PortAPI+Items.h"
+#include "util/Common.h"
+#include "util/PellakUitlCommon.h"
+#include "widgets/CheekPicDetailVC.h"
+#include "widgets/DownImageView.h"
+#include "widgets/ImageView+WebCache.h"
+#include "widgets/MyMBProgressHUD.h"
+#include "widgets/RightView.h"
+
+#include <algorithm>
+
+namespace pellak {
+
+namespace {
+
+constexpr int kDetailItemType = 2;
+constexpr double kDetailRetryDelay = 1.0;
+
+kit::Color detailHex(const char* text) {
+    return Custom::colorWithHexString(kit::Value(text));
+}
+
+std::string detailStored(const char* key) {
+    return kit::UserDefaults::standard().stringForKey(key).value_or("");
+}
+
+void detailEndEditing() {
+    if (auto window = kit::Application::shared().keyWindow()) {
+        window->endEditing(true);
+    }
+}
+
+double detailTextHeight(const std::string& text, double fontSize, double width) {
+    auto label = kit::create<kit::Label>();
+    label->setFont(kit::Font::systemFont(fontSize));
+    label->setNumberOfLines(0);
+    label->setText(text);
+    return std::ceil(label->sizeThatFits(kit::Size(width, 100000)).height);
+}
+
+std::shared_ptr<kit::Label> detailAddLabel(const std::shared_ptr<kit::View>& to, int tag, double size,
+                                           const char* colour) {
+    auto label = kit::create<kit::Label>();
+    label->tag = tag;
+    label->setFont(kit::Font::systemFont(size));
+    label->setTextColor(detailHex(colour));
+    to->addSubview(label);
+    return label;
+}
+
+template <class T> std::shared_ptr<T> detailTagged(const std::shared_ptr<kit::View>& in, int tag) {
+    return std::dynamic_pointer_cast<T>(in->viewWithTag(tag));
+}
+
+// Tags of the views inside the rows built here.
+enum DetailRowTag {
+    kDetailNameTag = 501,
+    kDetailTimeTag,
+    kDetailPlaceTag,
+    kDetailTypeTag,
+    kDetailSchoolTag,
+    kDetailCollectTag,
+    kDetailCollectTextTag,
+    kDetailHeadTag,
+    kDetailUserNameTag,
+    kDetailCollegeTag,
+    kDetailTextTag,
+    kDetailJoinTag,
+    kDetailCountTag,
+};
+
+} // namespace
+
+// ---- Detail ------------------------------------------------------------------------------------
+
+void SchoolActivityDatailCon::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    hidesBottomBarWhenPushed = true;
+    auto title = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 44));
+    title->setTitle(std::string("活动详情"));
+    title->setTitleColor(kit::Color::whiteColor());
+    title->titleLabel()->setFont(kit::Font::boldSystemFont(17));
+    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    title->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock(); me && me->table && me->schoolActivityEntiy) {
+            me->table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
+                                              true);
+        }
+    });
+    navigationItem()->setTitleView(title);
+    initActivityDetail();
+    kit::dispatch::main([weak] {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        const auto bounds = me->view()->bounds();
+        me->table = kit::create<kit::RefreshTableView>(kit::Rect(0, 0, bounds.width(), bounds.height() - 44));
+        me->table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(me));
+        me->table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(me));
+        me->table->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(me));
+        me->table->setHeaderHidden(true);
+        me->table->setFooterHidden(true);
+        me->table->showsVerticalScrollIndicator = false;
+        me->table->setBackgroundColor(kit::Color::whiteColor());
+        me->table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+        me->view()->addSubview(me->table);
+        me->table->reloadData();
+    });
+    NavBar::setLeftButtonWithImage(sharedAs<SchoolActivityDatailCon>(), kit::Image::named(kBackImage),
+                                   nullptr, std::nullopt, [weak] {
+                                       if (auto me = weak.lock()) {
+                                           me->leftButtonClick();
+                                       }
+                                   });
+}
+
+void SchoolActivityDatailCon::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    if (schoolActivityEntiy) {
+        showCustomTextViewWithDelegate(sharedAs<SchoolActivityDatailCon>());
+    }
+}
+
+void SchoolActivityDatailCon::initActivityDetail() {
+    schoolActivityEntiy.reset();
+    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    PortAPI::queryByActivityId(
+        *this, idNumber,
+        [weak](const std::shared_ptr<SchoolActivityEntity>& entity) {
+            auto me = weak.lock();
+            if (!me || !entity) {
+                return;
+            }
+            me->baseMoreLoad = false;
+            me->schoolActivityEntiy = entity;
+            if (entity->userId && *entity->userId == detailStored("userIdNumber")) {
+                NavBar::setRightButtonWithImage(me, kit::Image::named("right_image"), nullptr, [weak] {
+                    if (auto screen = weak.lock()) {
+                        screen->rightConfig();
+                    }
+                });
+            }
+            me->showCustomTextViewWithDelegate(me);
+            me->initCommend(std::nullopt);
+        },
+        [weak](const PortAPI::Failure&) {
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            me->baseMoreLoad = true;
+            if (me->table) {
+                me->table->reloadData();
+            }
+        });
+}
+
+void SchoolActivityDatailCon::initCommend(const std::optional<std::string>& gmtCreate) {
+    if (!schoolActivityEntiy) {
+        return;
+    }
+    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    const bool first = !gmtCreate || gmtCreate->empty();
+    PortAPI::getComments(
+        *this, kDetailItemType, schoolActivityEntiy->idNumber, kCommentPage, gmtCreate.value_or(""),
+        [weak, first](const std::vector<std::shared_ptr<CommentVO>>& page) {
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            me->baseMoreLoad = false;
+            // A short page (or an empty one) is the last.
+            if (page.size() != static_cast<std::size_t>(kCommentPage)) {
+                me->commentsEnded = true;
+            }
+            if (first || !me->commendList) {
+                me->commendList = page;
+            } else {
+                me->commendList->insert(me->commendList->end(), page.begin(), page.end());
+            }
+            if (me->table) {
+                me->table->setFooterHidden(!me->commentsEnded);
+                if (me->commentsEnded) {
+                    me->table->noticeNoMoreData();
+                }
+                me->table->endFooterRefreshing();
+                me->table->reloadData();
+            }
+            MyMBProgressHUD::hidden();
+        },
+        [weak](const PortAPI::Failure&) {
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            me->baseMoreLoad = true;
+            if (me->table) {
+                me->table->endFooterRefreshing();
+                me->table->reloadData();
+            }
+            MyMBProgressHUD::hidden();
+        });
+}
+
+std::size_t SchoolActivityDatailCon::numberOfSectionsInTableView(kit::TableView&) {
+    if (!schoolActivityEntiy) {
+        return 1;
+    }
+    return commentsEnded ? 4 : 5;
+}
+
+std::size_t SchoolActivityDatailCon::numberOfRowsInSection(kit::TableView&, std::size_t section) {
+    if (!schoolActivityEntiy) {
+        return 1;
+    }
+    switch (section) {
+    case 0:
+        return 3;
+    case 1:
+        return 1;
+    case 2:
+        return 2;
+    case 3:
+        return (commendList ? commendList->size() : 0) + 1;
+    default:
+        return 1;
+    }
+}
+
+std::optional<double> SchoolActivityDatailCon::heightForHeaderInSection(kit::TableView&,
+                                                                        std::size_t section) {
+    return schoolActivityEntiy && section == 3 ? 10 : 0;
+}
+
+std::optional<double> SchoolActivityDatailCon::heightForRowAtIndexPath(kit::TableView&,
+                                                                       const kit::IndexPath& path) {
+    if (!schoolActivityEntiy) {
+        return 44;
+    }
+    const auto& entity = *schoolActivityEntiy;
+    switch (path.section) {
+    case 0:
+        return path.row == 0   ? detailTextHeight(entity.name.value_or(""), 15, 225) + 306
+               : path.row == 1 ? 33
+                               : 46;
+    case 1:
+        return detailTextHeight(entity.descriptionMy.value_or(""), 14, 300) + 50;
+    case 2:
+        return path.row == 0 ? 35 : (entity.partUserList.empty() ? 40 : 86);
+    case 3:
+        if (path.row == 0) {
+            return 26;
+        }
+        if (commendList && path.row - 1 < commendList->size()) {
+            return CircleMessageCell::caculateHeight(*(*commendList)[path.row - 1]);
+        }
+        return 0;
+    default:
+        return 44;
+    }
+}
+
+std::shared_ptr<kit::TableViewCell>
+SchoolActivityDatailCon::cellForRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& path) {
+    if (!schoolActivityEntiy || path.section == 4) {
+        return createMoreCell(table, tableView.backgroundColor());
+    }
+    const auto& entity = *schoolActivityEntiy;
+    switch (path.section) {
+    case 0:
+        if (path.row == 0) {
+            return headCell(tableView);
+        }
+        if (path.row == 1) {
+            return textCell(tableView, "FindLostDetailCell8", "活动信息", 13);
+        }
+        return publisherCell(tableView);
+    case 1:
+        return textCell(tableView, "SchoolActivityDatailCell2", entity.descriptionMy.value_or(""), 14);
+    case 2:
+        return path.row == 0 ? joinCell(tableView) : participantsCell(tableView);
+    default:
+        break;
+    }
+    if (path.row == 0) {
+        return textCell(tableView, "FindLostDetailCell6",
+                        "共有" + std::to_string(entity.commentNumber) + "条评论", 13);
+    }
+    auto cell = std::dynamic_pointer_cast<CircleMessageCell>(
+        tableView.dequeueReusableCellWithIdentifier("CircleMessageCell"));
+    if (!cell) {
+        cell = CircleMessageCell::getInstance();
+        cell->delegate =
+            std::static_pointer_cast<CircleMessageCellDelegate>(sharedAs<SchoolActivityDatailCon>());
+    }
+    if (commendList && path.row - 1 < commendList->size()) {
+        cell->index = static_cast<std::int32_t>(path.row - 1);
+        cell->setCellWithVO(
+            *(*commendList)[path.row - 1],
+            static_cast<long>(entity.commentNumber + 1 - static_cast<std::int64_t>(path.row)));
+    }
+    return cell;
+}
+
+std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::textCell(kit::TableView& tableView,
+                                                                      const std::string& identifier,
+                                                                      const std::string& text,
+                                                                      double fontSize) {
+    auto cell = tableView.dequeueReusableCellWithIdentifier(identifier);
+    if (!cell) {
+        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, identifier);
+        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        auto label = detailAddLabel(cell->contentView(), kDetailTextTag, fontSize, "#666666");
+        label->setNumberOfLines(0);
+    }
+    if (auto label = detailTagged<kit::Label>(cell->contentView(), kDetailTextTag)) {
+        label->setText(text);
+        const double width = std::max(0.0, tableView.bounds().width() - 20);
+        label->setFrame(kit::Rect(10, 8, width, std::max(detailTextHeight(text, fontSize, width), 16.0)));
+    }
+    return cell;
+}
+
+std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::headCell(kit::TableView& tableView) {
+    const double width = tableView.bounds().width();
+    auto cell = tableView.dequeueReusableCellWithIdentifier("SchoolActivityDatailCell0");
+    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    if (!cell) {
+        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "SchoolActivityDatailCell0");
+        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        auto content = cell->contentView();
+        auto picture = kit::create<DownImageView>(kit::Rect(0, 0, width, 213));
+        picture->tag = kPictureTag;
+        picture->userInteractionEnabled = true;
+        content->addSubview(picture);
+        auto name = detailAddLabel(content, kDetailNameTag, 15, "#333333");
+        name->setNumberOfLines(0);
+        detailAddLabel(content, kDetailSchoolTag, 10, "#FFFFFF");
+        for (int tag : {kDetailTimeTag, kDetailPlaceTag, kDetailTypeTag}) {
+            detailAddLabel(content, tag, 13, "#999999");
+        }
+        for (int tag : {kDetailCollectTag, kDetailCollectTextTag}) {
+            auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
+            button->tag = tag;
+            button->setTitleColor(detailHex("#999999"));
+            button->titleLabel()->setFont(kit::Font::systemFont(12));
+            button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+                if (auto me = weak.lock()) {
+                    me->collectionButtonClick();
+                }
+            });
+            content->addSubview(button);
+        }
+    }
+    const auto& entity = *schoolActivityEntiy;
+    auto content = cell->contentView();
+    if (auto picture = detailTagged<DownImageView>(content, kPictureTag)) {
+        picture->url = entity.image;
+        picture->downImage();
+        if (!picture->singleTap && entity.image && !entity.image->empty() &&
+            picture->gestureRecognizers().empty()) {
+            picture->addGestureRecognizer(
+                kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
+                    if (auto me = weak.lock()) {
+                        me->showMaxImage();
+                    }
+                }));
+        }
+    }
+    const double lead = entity.isSchool == 1 ? 42 : 10;
+    auto name = detailTagged<kit::Label>(content, kDetailNameTag);
+    name->setText(entity.name.value_or(""));
+    const double nameHeight = detailTextHeight(entity.name.value_or(""), 15, 225);
+    name->setFrame(kit::Rect(lead, 223, 225, nameHeight));
+    auto school = detailTagged<kit::Label>(content, kDetailSchoolTag);
+    school->setText(std::string("校园"));
+    school->setBackgroundColor(detailHex("#32CBBB"));
+    school->setHidden(entity.isSchool != 1);
+    school->setFrame(kit::Rect(10, 226, 28, 14));
+    double y = 223 + nameHeight + 10;
+    const std::pair<int, std::string> lines[] = {{kDetailTimeTag, entity.detailShowTime.value_or("")},
+                                                 {kDetailPlaceTag, activityPlaceText(entity)},
+                                                 {kDetailTypeTag, entity.activityType.value_or("")}};
+    for (const auto& [tag, text] : lines) {
+        auto label = detailTagged<kit::Label>(content, tag);
+        label->setText(text);
+        label->setFrame(kit::Rect(10, y, width - 20, 18));
+        y += 18 + 4;
+    }
+    const bool collected = entity.collectId != 0;
+    auto star = detailTagged<kit::Button>(content, kDetailCollectTag);
+    star->setImage(kit::Image::named(collected ? "play_added" : "play_add"));
+    star->setFrame(kit::Rect(width - 90, 223, 24, 24));
+    auto text = detailTagged<kit::Button>(content, kDetailCollectTextTag);
+    text->setTitle(std::string(collected ? "已收藏" : "收藏"));
+    text->setFrame(kit::Rect(width - 64, 223, 54, 24));
+    return cell;
+}
+
+std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::publisherCell(kit::TableView& tableView) {
+    const double width = tableView.bounds().width();
+    auto cell = tableView.dequeueReusableCellWithIdentifier("FindLostDetailCell2");
+    if (!cell) {
+        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "FindLostDetailCell2");
+        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        auto head = kit::create<kit::ImageView>(kit::Rect(10, 5, 36, 36));
+        head->tag = kDetailHeadTag;
+        cell->contentView()->addSubview(head);
+        detailAddLabel(cell->contentView(), kDetailUserNameTag, 14, "#333333")
+            ->setFrame(kit::Rect(56, 5, width - 66, 18));
+        detailAddLabel(cell->contentView(), kDetailCollegeTag, 12, "#999999")
+            ->setFrame(kit::Rect(56, 25, width - 66, 16));
+        cell->contentView()->addSubview(createSpaiderView(45));
+    }
+    const auto user = schoolActivityEntiy->userInfo;
+    auto head = detailTagged<kit::ImageView>(cell->contentView(), kDetailHeadTag);
+    WebCache::setImageWithURL(head, user ? user->headImg.value_or("") : std::string(),
+                              kit::Image::named("user_head_defalut"));
+    PellakUitlCommon::setLayImageView(head);
+    detailTagged<kit::Label>(cell->contentView(), kDetailUserNameTag)
+        ->setText(user ? user->name.value_or("") : std::string());
+    detailTagged<kit::Label>(cell->contentView(), kDetailCollegeTag)
+        ->setText(schoolActivityEntiy->createDate.value_or("") + "发布");
+    if (user) {
+        showUserInfo(head, user->userId, user->name, user->headImg);
+    }
+    return cell;
+}
+
+std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::joinCell(kit::TableView& tableView) {
+    const double width = tableView.bounds().width();
+    auto cell = tableView.dequeueReusableCellWithIdentifier("FindLostDetailCell9");
+    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    if (!cell) {
+        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "FindLostDetailCell9");
+        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        auto button =
+            kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width / 2 - 60, 3, 120, 29));
+        button->tag = kDetailJoinTag;
+        button->titleLabel()->setFont(kit::Font::systemFont(14));
+        button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+            if (auto me = weak.lock()) {
+                me->joinButtonClick();
+            }
+        });
+        cell->contentView()->addSubview(button);
+    }
+    auto button = detailTagged<kit::Button>(cell->contentView(), kDetailJoinTag);
+    const bool joined = schoolActivityEntiy->joinId != 0;
+    button->setBackgroundImage(kit::Image::named(joined ? "activity_join_select" : "activity_join_no"));
+    button->setTitle(std::string(joined ? "已参加" : "我要参加"));
+    button->setTitleColor(joined ? detailHex("#999999") : kit::Color::whiteColor());
+    button->setBackgroundColor(joined ? detailHex("#E7E7E7") : detailHex("#32CBBB"));
+    button->setAlpha(isFinish ? 0.6 : 1);
+    button->setEnabled(!isFinish);
+    return cell;
+}
+
+std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::participantsCell(kit::TableView& tableView) {
+    const double width = tableView.bounds().width();
+    auto cell = tableView.dequeueReusableCellWithIdentifier("SchoolActivityDatailCell1");
+    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    if (!cell) {
+        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "SchoolActivityDatailCell1");
+        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        detailAddLabel(cell->contentView(), kDetailCountTag, 13, "#666666")
+            ->setFrame(kit::Rect(10, 10, width - 20, 20));
+        for (int i = 0; i < 5; ++i) {
+            auto head =
+                kit::create<UserButton>(kit::ButtonType::Custom, kit::Rect(10 + 45.0 * i, 40, 35, 35));
+            head->tag = SchoolActivityDatailCon::kHeadTag + i;
+            head->layer.cornerRadius = 17.5;
+            head->setClipsToBounds(true);
+            head->setHidden(true);
+            std::weak_ptr<UserButton> button = head;
+            head->addTarget(kit::ControlEventTouchUpInside, [weak, button](kit::Control&) {
+                auto me = weak.lock();
+                auto tapped = button.lock();
+                if (me && tapped && tapped->userInfo) {
+                    me->showActivityUserInfo(tapped->userInfo);
+                }
+            });
+            cell->contentView()->addSubview(head);
+        }
+        auto more = kit::create<UserButton>(kit::ButtonType::Custom, kit::Rect(width - 45, 40, 35, 35));
+        more->tag = kMoreHeadsTag;
+        more->setImage(kit::Image::named("activity_people"));
+        more->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+            if (auto me = weak.lock()) {
+                me->showMorePeople();
+            }
+        });
+        cell->contentView()->addSubview(more);
+    }
+    const auto& people = schoolActivityEntiy->partUserList;
+    const std::size_t shown = std::min<std::size_t>(people.size(), 5);
+    for (std::size_t i = 0; i < 5; ++i) {
+        auto head = detailTagged<UserButton>(cell->contentView(),
+                                             SchoolActivityDatailCon::kHeadTag + static_cast<int>(i));
+        if (!head) {
+            continue;
+        }
+        if (i < shown) {
+            head->userInfo = people[i];
+            WebCache::setImageWithURL(head, people[i]->headImg.value_or(""), kit::ControlStateNormal,
+                                      kit::Image::named("user_head_defalut"));
+        } else {
+            head->userInfo.reset();
+        }
+        head->setHidden(i >= shown);
+    }
+    if (auto more = cell->contentView()->viewWithTag(kMoreHeadsTag)) {
+        more->setHidden(people.empty());
+    }
+    detailTagged<kit::Label>(cell->contentView(), kDetailCountTag)
+        ->setText("已有" + std::to_string(schoolActivityEntiy->partNumber) + "人参加");
+    return cell;
+}
+
+void SchoolActivityDatailCon::reloadSection(std::size_t section) {
+    if (table) {
+        table->reloadData();
+    }
+    (void)section;
+}
+
+void SchoolActivityDatailCon::willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
+                                              const kit::IndexPath& path) {
+    if (schoolActivityEntiy && path.section == 4 && commendList && !commendList->empty() && !commentsEnded &&
+        !baseMoreLoad && !loadMorePending_) {
+        loadMorePending_ = true;
+        std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+        kit::dispatch::after(kDetailRetryDelay, [weak] {
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            me->loadMorePending_ = false;
+            if (me->commendList && !me->commendList->empty()) {
+                me->initCommend(me->commendList->back()->gmtCreate);
+            }
+        });
+    }
+}
+
+void SchoolActivityDatailCon::pullingTableViewDidStartLoading(kit::RefreshTableView& tableView) {
+    tableView.endFooterRefreshing();
+}
+
+void SchoolActivityDatailCon::scrollViewDidScroll(kit::ScrollView&) {
+    detailEndEditing();
+}
+
+void SchoolActivityDatailCon::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    if (!schoolActivityEntiy && baseMoreLoad) {
+        baseMoreLoad = false;
+        if (table) {
+            table->reloadData();
+        }
+        std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+        kit::dispatch::after(kDetailRetryDelay, [weak] {
+            if (auto me = weak.lock()) {
+                me->initActivityDetail();
+            }
+        });
+        return;
+    }
+    if (!schoolActivityEntiy) {
+        return;
+    }
+    if (path.section == 4 && path.row == 0 && !commentsEnded && !commendList && baseMoreLoad) {
+        MyMBProgressHUD::show(std::nullopt);
+        initCommend(std::nullopt);
+        return;
+    }
+    if (commendList && baseMoreLoad) {
+        baseMoreLoad = false;
+        if (table) {
+            table->reloadData();
+        }
+        return;
+    }
+    if (path.section == 3 && path.row >= 1 && commendList && path.row - 1 < commendList->size()) {
+        const auto comment = (*commendList)[path.row - 1];
+        if (comment->userId.value_or("") != detailStored("userIdNumber")) {
+            needRelplayComment = comment;
+            openWithCustomText("回复 " + comment->nickname.value_or("") + "：");
+        }
+    }
+}
+
+std::optional<bool> SchoolActivityDatailCon::customKeyBordCanEidit() {
+    return privillegateCheck(12);
+}
+
+void SchoolActivityDatailCon::donClick(const std::string& text, bool isReply) {
+    if (!schoolActivityEntiy) {
+        return;
+    }
+    auto comment = kit::create<CommentVO>();
+    comment->circleId = schoolActivityEntiy->idNumber;
+    comment->userId = detailStored("userIdNumber");
+    comment->schoolId = detailStored("userSchoolId");
+    comment->nickname = detailStored("nickName");
+    comment->header = detailStored("headImg");
+    comment->sex = detailStored("sex");
+    comment->organizationId = detailStored("organizationId");
+    comment->organizationName = detailStored("organizationName");
+    comment->text = text;
+    comment->setGmtWithDate(kit::Date::now());
+    if (needRelplayComment && isReply) {
+        comment->commentId = needRelplayComment->idNumber;
+        comment->commentUserId = needRelplayComment->userId;
+        comment->commentNickname = needRelplayComment->nickname;
+    }
+    if (!commendList) {
+        commendList.emplace();
+    }
+    schoolActivityEntiy->commentNumber += 1;
+    commendList->insert(commendList->begin(), comment);
+    needRelplayComment.reset();
+    if (table) {
+        table->reloadData();
+        table->scrollToRowAtIndexPath(kit::IndexPath(3, 0), kit::TableViewScrollPosition::Middle, true);
+    }
+    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    std::weak_ptr<SchoolActivityEntity> shownFor = schoolActivityEntiy;
+    PortAPI::addComments(
+        *this, kDetailItemType, comment,
+        [comment](const kit::Value& id) {
+            if (id.isText() || id.isNumber()) {
+                comment->idNumber = id.stringValue();
+            }
+        },
+        [weak, comment, shownFor](const PortAPI::Failure& failure) {
+            kit::ToastCenter::defaultCenter().addToast(failure.value.isText()
+                                                           ? failure.value.optionalText()
+                                                           : std::optional<std::string>("评论失败"));
+            auto me = weak.lock();
+            if (!me || !me->commendList) {
+                return;
+            }
+            auto at = std::find(me->commendList->begin(), me->commendList->end(), comment);
+            if (at == me->commendList->end()) {
+                return;
+            }
+            me->commendList->erase(at);
+            if (auto entity = shownFor.lock()) {
+                entity->commentNumber -= 1;
+            }
+            if (me->table) {
+                me->table->reloadData();
+            }
+        });
+}
+
+void SchoolActivityDatailCon::clickCommentHeadButton(std::int32_t index) {
+    if (!commendList || index < 0 || static_cast<std::size_t>(index) >= commendList->size()) {
+        return;
+    }
+    const auto comment = (*commendList)[static_cast<std::size_t>(index)];
+    auto user = kit::create<UserInfoEntity>();
+    user->userId = comment->userId;
+    user->name = comment->nickname;
+    user->headImg = comment->header;
+    showOtherHomeByUserInfo(user);
+}
+
+void SchoolActivityDatailCon::collectionButtonClick() {
+    if (!schoolActivityEntiy || !isLogin()) {
+        return;
+    }
+    MyMBProgressHUD::showView(std::nullopt, view());
+    auto entity = schoolActivityEntiy;
+    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    const bool collected = entity->collectId != 0;
+    PortAPI::collect(
+        *this, collected ? std::nullopt : entity->idNumber,
+        collected ? std::optional<std::string>(std::to_string(entity->collectId)) : std::nullopt,
+        kDetailItemType, collected ? 2 : 0,
+        [weak, entity, collected](const kit::Value& id) {
+            MyMBProgressHUD::hidden();
+            entity->collectId = collected ? 0 : id.integerValue();
+            if (auto me = weak.lock(); me && me->table) {
+                me->table->reloadData();
+            }
+        },
+        [weak, collected](const PortAPI::Failure&) {
+            MyMBProgressHUD::hidden();
+            if (auto me = weak.lock()) {
+                HUD::showToast(me, std::string(collected ? kUncollectFailed : kCollectFailed));
+            }
+        });
+}
+
+void SchoolActivityDatailCon::joinButtonClick() {
+    if (!schoolActivityEntiy || isFinish || !isLogin()) {
+        return;
+    }
+    MyMBProgressHUD::showView(std::nullopt, view());
+    auto entity = schoolActivityEntiy;
+    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    const bool joined = entity->joinId != 0;
+    PortAPI::join(
+        *this, entity->idNumber,
+        joined ? std::optional<std::string>(std::to_string(entity->joinId)) : std::nullopt, kDetailItemType,
+        joined ? 2 : 0,
+        [weak, entity, joined](const kit::Value& id) {
+            MyMBProgressHUD::hidden();
+            const std::string self = detailStored("userIdNumber");
+            if (joined) {
+                entity->joinId = 0;
+                auto& people = entity->partUserList;
+                auto at = std::find_if(people.begin(), people.end(),
+                                       [&](const auto& user) { return user && user->userId == self; });
+                if (at != people.end()) {
+                    people.erase(at);
+                }
+                entity->partNumber -= 1;
+            } else {
+                entity->joinId = id.integerValue();
+                auto user = kit::create<UserInfoEntity>();
+                user->userId = self;
+                user->name = detailStored("nickName");
+                user->headImg = detailStored("headImg");
+                entity->partUserList.insert(entity->partUserList.begin(), user);
+                entity->partNumber += 1;
+            }
+            if (auto me = weak.lock(); me && me->table) {
+                me->table->reloadData();
+            }
+        },
+        [weak, joined](const PortAPI::Failure&) {
+            MyMBProgressHUD::hidden();
+            if (auto me = weak.lock()) {
+                HUD::showToast(me, std::string(joined ? kLeaveFailed : kJoinFailed));
+            }
+        });
+}
+
+void SchoolActivityDatailCon::showMorePeople() {
+    if (!schoolActivityEntiy) {
+        return;
+    }
+    auto people = kit::create<UserColunmController>();
+    people->activityId = schoolActivityEntiy->idNumber.value_or("");
+    people->hidesBottomBarWhenPushed = true;
+    presentViewController(kit::create<BSNavigationController>(people), true);
+}
+
+void SchoolActivityDatailCon::showMaxImage() {
+    if (!schoolActivityEntiy || !schoolActivityEntiy->image || schoolActivityEntiy->image->empty()) {
+        return;
+    }
+    auto window = kit::Application::shared().keyWindow();
+    if (!window) {
+        return;
+    }
+    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    imageViewController = kit::create<CheekPicDetailVC>(
+        std::make_shared<PictureImageSource>(std::vector<std::shared_ptr<PictureRecord>>{
+            kit::create<PictureRecord>(*schoolActivityEntiy->image)}),
+        0, [weak] {
+            if (auto me = weak.lock()) {
+                me->imageViewController.reset();
+            }
+        });
+    window->addSubview(imageViewController->view());
+}
+
+void SchoolActivityDatailCon::rightConfig() {
+    moreView = kit::create<RightView>();
+    moreView->titles = {"编辑内容"};
+    moreView->images = {"show_pic_detail_edit"};
+    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    moreView->TapActionBlock = [weak](long index) {
+        auto me = weak.lock();
+        if (!me || index != 0 || !me->schoolActivityEntiy) {
+            return;
+        }
+        auto form = kit::create<PublicActivityCon>();
+        form->datas = me->datas;
+        form->entity = me->schoolActivityEntiy;
+        if (me->datas) {
+            form->setMyDatasScope(me->datas->scopeTypes);
+            form->setMyDatasType(me->datas->activityTypes);
+        }
+        form->titleText = "编辑活动";
+        form->TapBackBlock = [weak] {
+            if (auto screen = weak.lock()) {
+                screen->isUpdateDetail = true;
+                screen->initActivityDetail();
+            }
+        };
+        me->presentViewController(kit::create<BSNavigationController>(form), true);
+    };
+    moreView->creatButton();
+    moreView->show();
+}
+
+void SchoolActivityDatailCon::leftButtonClick() {
+    if (TapBackBlock) {
+        TapBackBlock();
+    }
+    // An activity that never loaded reports nothing: its join and collection are unknown.
+    if (schoolActivityEntiy) {
+        if (TapBackBlock4 && schoolActivityEntiy->joinId == 0) {
+            TapBackBlock4();
+        }
+        if (TapBackBlock3 && schoolActivityEntiy->collectId == 0) {
+            TapBackBlock3();
+        }
+        if (isUpdateDetail && TapBackBlock2) {
+            TapBackBlock2(schoolActivityEntiy);
+        }
+    }
+    removeCustomTextView();
+    if (auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
+}
+
+// ---- Participants ------------------------------------------------------------------------------
+
+void UserColunmController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    setTitle(std::string("参加者"));
+    std::weak_ptr<UserColunmController> weak = sharedAs<UserColunmController>();
+    NavBar::setRightButtonWithTitle(sharedAs<UserColunmController>(), std::string("关闭"), [weak] {
+        if (auto me = weak.lock()) {
+            me->back();
+        }
+    });
+    pageRowNo = 10;
+    currentPageNo = 0;
+    initDatas();
+    kit::dispatch::main([weak] {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        me->tableView = kit::create<kit::TableView>(me->view()->bounds(), kit::TableViewStyle::Grouped);
+        me->tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(me));
+        me->tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(me));
+        me->view()->addSubview(me->tableView);
+        me->tableView->reloadData();
+    });
+}
+
+void UserColunmController::back() {
+    if (auto navigation = navigationController()) {
+        navigation->dismissViewController(true);
+    } else {
+        dismissViewController(true);
+    }
+}
+
+void UserColunmController::initDatas() {
+    loading_ = true;
+    std::weak_ptr<UserColunmController> weak = sharedAs<UserColunmController>();
+    PortAPI::getPartUser(
+        *this, activityId, currentPageNo, pageRowNo,
+        [weak](const std::vector<std::shared_ptr<UserInfoEntity>>& page) {
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            me->loading_ = false;
+            me->baseMoreLoad = false;
+            if (me->currentPageNo == 0) {
+                me->usersList = page;
+            } else {
+                me->usersList.insert(me->usersList.end(), page.begin(), page.end());
+            }
+            // A short or empty page is the last: the list never asks on without end.
+            me->atEnd = static_cast<long>(page.size()) < me->pageRowNo;
+            if (me->tableView) {
+                me->tableView->reloadData();
+            }
+        },
+        [weak](const PortAPI::Failure&) {
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            me->loading_ = false;
+            if (me->currentPageNo > 0) {
+                --me->currentPageNo;
+            }
+            me->baseMoreLoad = true;
+            if (me->tableView) {
+                me->tableView->reloadData();
+            }
+        });
+}
+
+std::size_t UserColunmController::numberOfRowsInSection(kit::TableView&, std::size_t) {
+    const std::size_t n = usersList.size();
+    if (baseMoreLoad) {
+        return n + 1;
+    }
+    if (n == 0) {
+        return atEnd ? 0 : 1;
+    }
+    return atEnd ? n : n + 1;
+}
+
+std::shared_ptr<kit::TableViewCell> UserColunmController::cellForRowAtIndexPath(kit::TableView& table,
+                                                                                const kit::IndexPath& path) {
+    if (path.row >= usersList.size()) {
+        return createMoreCell(tableView, table.backgroundColor());
+    }
+    auto cell = table.dequeueReusableCellWithIdentifier("UserColunmCell");
+    if (!cell) {
+        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "UserColunmCell");
+        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        auto head = kit::create<kit::ImageView>(kit::Rect(12, 8, 45, 45));
+        head->tag = kDetailHeadTag;
+        cell->contentView()->addSubview(head);
+        detailAddLabel(cell->contentView(), kDetailUserNameTag, 15, "#333333")
+            ->setFrame(kit::Rect(70, 20, 230, 20));
+    }
+    const auto& user = usersList[path.row];
+    auto head = detailTagged<kit::ImageView>(cell->contentView(), kDetailHeadTag);
+    WebCache::setImageWithURL(head, user->headImg.value_or(""), kit::Image::named("user_head_defalut"));
+    PellakUitlCommon::setLayImageView(head);
+    detailTagged<kit::Label>(cell->contentView(), kDetailUserNameTag)->setText(user->name.value_or(""));
+    return cell;
+}
+
+void UserColunmController::willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
+                                           const kit::IndexPath& path) {
+    const std::size_t n = usersList.size();
+    if (path.row == n && n > 0 && !baseMoreLoad && !atEnd && !loading_) {
+        ++currentPageNo;
+        initDatas();
+    }
+}
+
+void UserColunmController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    if (path.row < usersList.size()) {
+        showOtherHomeByUserInfo(usersList[path.row]);
+        return;
+    }
+    if (baseMoreLoad) {
+        baseMoreLoad = false;
+        if (tableView) {
+            tableView->reloadData();
+        }
+        if (usersList.empty()) {
+            initDatas();
+        }
+    }
+}
+
+} // namespace pellak

@@ -1,0 +1,134 @@
+#pragma once
+// Smaller pieces of the organiser's participant lists: the sign-up review's edit row with its tick
+// box (ActivityCheckEditTableViewCell), the hour picker of the exception review
+// (AdminExceptionSelectTime), and the two list screens of the search-header family that show ten
+// sample rows and ask no server (AdminSignInCheckController, ActivityManagersBaseController).
+
+#include "base/BSViewController.h"
+#include "kit/foundation/Value.h"
+#include "kit/ui/PickerView.h"
+#include "kit/ui/RefreshTableView.h"
+#include "kit/ui/TableViewCell.h"
+#include "kit/ui/View.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kit {
+class Button;
+class ImageView;
+class Label;
+} // namespace kit
+
+namespace pellak {
+
+class ActivityCheckEditTableViewCell;
+
+class SelectButtonGetIndexDelegate {
+public:
+    virtual ~SelectButtonGetIndexDelegate() = default;
+    virtual void selectButtonAndGetCell(ActivityCheckEditTableViewCell& cell) = 0;
+};
+
+// One applicant in edit mode: picture, name, certification badge, major and year, application
+// time and a tick box. The row itself never ticks: its delegate decides and sets the picture.
+class ActivityCheckEditTableViewCell : public kit::TableViewCell {
+public:
+    static constexpr const char* kIdentifier = "celll";
+    static constexpr const char* kTickImage = "gouxuan_2x_.png";
+    explicit ActivityCheckEditTableViewCell(const std::string& identifier = kIdentifier);
+    void didCreate() override;
+    void layoutSubviews() override;
+
+    // The applicant record, read by key ("header", "name", "authed", "professionalName", "year",
+    // "gmtCreate"), and whether it is ticked.
+    void setModel(const kit::Value& record, bool isSeleted);
+    const kit::Value& model() const { return model_; }
+    void selectButtonAction();
+
+    std::weak_ptr<SelectButtonGetIndexDelegate> delegate;
+    std::shared_ptr<kit::View> topView;
+    std::shared_ptr<kit::ImageView> photoImageV;
+    std::shared_ptr<kit::Label> nameLabel;
+    std::shared_ptr<kit::Label> stateLabel;
+    std::shared_ptr<kit::Label> majorLabel;
+    std::shared_ptr<kit::Label> applyTimeLabel;
+    std::shared_ptr<kit::Button> selectButton;
+
+private:
+    kit::Value model_;
+};
+
+class AdminExceptionSelectTime;
+
+class AdminExceptionSelectTimeDelegate {
+public:
+    virtual ~AdminExceptionSelectTimeDelegate() = default;
+    virtual void selectTimeLeftBtnClicked(AdminExceptionSelectTime&) {}
+    virtual void selectTimeRightBtnClicked(AdminExceptionSelectTime&) {}
+};
+
+// The hour count (1, 2 or 3) for one participant between two buttons; it neither closes nor
+// sends anything itself.
+class AdminExceptionSelectTime : public kit::View,
+                                 public kit::PickerViewDataSource,
+                                 public kit::PickerViewDelegate {
+public:
+    using kit::View::View;
+    static std::shared_ptr<AdminExceptionSelectTime> adminExceptionSelectTime();
+    void didCreate() override;
+
+    std::shared_ptr<kit::Button> leftButton;
+    std::shared_ptr<kit::Button> rightButton;
+    std::shared_ptr<kit::PickerView> pickerView;
+    std::shared_ptr<kit::View> spaceLineH;
+    std::shared_ptr<kit::View> spaceLineV;
+    // 0 until a row is picked.
+    std::int64_t selectedHour = 0;
+    std::string userId;
+    std::weak_ptr<AdminExceptionSelectTimeDelegate> delegate;
+
+    int numberOfComponents(kit::PickerView&) override { return 1; }
+    int numberOfRowsInComponent(kit::PickerView&, int) override { return 3; }
+    std::optional<std::string> titleForRow(kit::PickerView&, int row, int) override;
+    void didSelectRow(kit::PickerView&, int row, int) override;
+};
+
+// A list of ten sample rows of the header's row type: no request, no record, buttons that do
+// nothing. The base form shows edit rows while it is not editing.
+class ManagerSampleListScreen : public BSViewController,
+                                public kit::TableViewDataSource,
+                                public kit::TableViewDelegate,
+                                public kit::RefreshTableViewDelegate {
+public:
+    static constexpr std::size_t kRows = 10;
+    explicit ManagerSampleListScreen(bool baseForm) : baseForm_(baseForm) {}
+    void viewDidLoad() override;
+
+    int managerType = 2;
+    std::string activity_id;
+    bool isEditingNow = false;
+    std::shared_ptr<kit::RefreshTableView> tableView;
+    std::shared_ptr<kit::Button> editButton;
+
+    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override { return kRows; }
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+
+private:
+    bool baseForm_;
+};
+
+class AdminSignInCheckController : public ManagerSampleListScreen {
+public:
+    AdminSignInCheckController() : ManagerSampleListScreen(false) {}
+};
+
+class ActivityManagersBaseController : public ManagerSampleListScreen {
+public:
+    ActivityManagersBaseController() : ManagerSampleListScreen(true) {}
+};
+
+} // namespace pellak

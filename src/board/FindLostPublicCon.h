@@ -1,0 +1,48 @@
+#pragma once
+// FindLostPublicCon: the form that posts a lost notice (something the user lost) or a found one
+// (something picked up), or edits one of the user's notices: title (20 characters), phone number,
+// date, place (30 characters), a detail of 10 to 100 characters and up to three photos, which are
+// optional.
+
+#include "board/BoardPublicForm.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace pellak {
+
+class FindLostMainCon;
+struct FindLostDatailEntity;
+
+class FindLostPublicCon : public BoardPublicForm {
+public:
+    static constexpr std::size_t kTitleLimit = 20;
+    static constexpr std::size_t kPlaceLimit = 30;
+    static constexpr std::size_t kMaxPhotos = 3;
+
+    std::shared_ptr<FindLostDatailEntity> entity;
+    // 1 a found notice, any other value a lost one.
+    int type = 0;
+    std::weak_ptr<FindLostMainCon> del;
+
+    void viewDidLoad() override;
+    bool textFieldShouldBeginEditing(kit::TextField& field) override;
+    // Today's date as the form shows and sends it ("yyyy/MM/dd ").
+    static std::string todayText();
+
+protected:
+    bool editing() const override { return entity != nullptr; }
+    std::vector<FieldSpec> fieldSpecs() const override;
+    std::size_t maxPhotos() const override { return kMaxPhotos; }
+    bool photosRequired() const override { return false; }
+    const char* uploadPath() const override { return "rest/lostFound/uploadLostImg"; }
+    const char* leaveMessage() const override { return "确认取消发布吗？"; }
+    std::optional<std::size_t> limitOf(int tag) const override;
+    bool validateFields() override;
+    void send(const std::vector<std::string>& imageIds, std::function<void(const std::string&)> done,
+              std::function<void()> failed) override;
+    void published(const std::string& newId) override;
+};
+
+} // namespace pellak

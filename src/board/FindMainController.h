@@ -1,0 +1,61 @@
+#pragma once
+// FindMainController: the native discovery page "发现": banners, the school's Discover modules,
+// up to two activities, up to three market picks and the latest lost-and-found notices, each
+// opening its board, item or page. The last page is kept and shown at once on the next opening.
+
+#include "base/BSViewController.h"
+#include "kit/ui/TableView.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pellak {
+
+struct FindMainEntity;
+struct ModuleVO;
+
+class FindMainController : public BSViewController,
+                           public kit::TableViewDataSource,
+                           public kit::TableViewDelegate {
+public:
+    static constexpr const char* kTitle = "发现";
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    std::shared_ptr<FindMainEntity> findMain;
+    std::string idNumber;
+    std::shared_ptr<kit::TableView> tableVIew;
+    std::vector<std::shared_ptr<ModuleVO>> navArray;
+    std::shared_ptr<ModuleVO> mobilevo;
+    kit::Dictionary moduleDic;
+
+    void initDatas();
+    void showMarket();
+    void showDetailMarkt(const std::string& id);
+    void showLostAndFind();
+    void showDetailFindLost(const std::string& id);
+    void showActivity();
+    void showDetailActivity(const std::string& id);
+    void bannerTapped(std::size_t index);
+
+    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+    void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+
+private:
+    void show(const std::shared_ptr<FindMainEntity>& page);
+    void push(const std::shared_ptr<kit::ViewController>& screen);
+    std::shared_ptr<kit::TableViewCell> bannerCell();
+    std::shared_ptr<kit::TableViewCell> modulesCell();
+    std::shared_ptr<kit::TableViewCell> activitiesCell();
+    std::shared_ptr<kit::TableViewCell> marketCell();
+    std::shared_ptr<kit::TableViewCell> lostHeaderCell();
+    std::shared_ptr<kit::TableViewCell> noticeCell(std::size_t index);
+};
+
+} // namespace pellak

@@ -1,0 +1,864 @@
+#include "board/MarketLists.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/String+Formatter.h"
+#include "CoreLib/ViewController+HUD.h"
+#include "CoreLib/ViewController+NavBar.h"
+#include "Entity/MarketEntity.h"
+#include "app/BSNavigationController.h"
+#include "board/BoardCommon.h"
+#include "board/MarketDetailCon.h"
+#include "board/MarketMainCell.h"
+#include "board/MarketPublicCon.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Keyboard.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
+#include "net/PortAPI+Market.h"
+#include "util/Common.h"
+#include "widgets/GradualColorLayerTool.h"
+#include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
+#include "widgets/RightView.h"
+
+namespace pellak {
+
+namespace {
+
+kit::Color marketHex(const char* text) {
+    return Custom::colorWithHexString(kit::Value(text));
+}
+
+std::optional<std::string> marketText(const kit::Value& value) {
+    if (value.isText()) {
+        return *value.text();
+    }
+    return std::nullopt;
+}
+
+void marketEndEditing() {
+    if (auto window = kit::Application::shared().keyWindow()) {
+        window->endEditing(true);
+    }
+}
+
+// The values of one filter list, in order.
+std::vector<std::string> marketValues(const kit::Array& entries) {
+    std::vector<std::string> values;
+    for (const auto& entry : entries) {
+        values.push_back(entry["value"].stringValue());
+    }
+    return values;
+}
+
+constexpr int kMarketFilterTag = 1010;
+constexpr int kMarketSearchTag = 1111;
+constexpr int kMarketBackTag = 22222;
+constexpr int kMarketTitleTag = 33333;
+constexpr int kMarketConfirmTag = 44444;
+
+} // namespace
+
+// ---- The goods list --------------------------------------------------------------------------
+
+void MarketGoodsList::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    hidesBottomBarWhenPushed = true;
+    view()->setBackgroundColor(marketHex(listBackground().c_str()));
+    makeList();
+    makeTable();
+}
+
+void MarketGoodsList::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    isHiddenBorder = false;
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, false);
+    }
+}
+
+std::vector<std::shared_ptr<MarketEntity>> MarketGoodsList::goods() const {
+    std::vector<std::shared_ptr<MarketEntity>> out;
+    if (list_) {
+        for (const auto& row : list_->rows()) {
+            if (auto item = board::goodsIn(row)) {
+                out.push_back(item);
+            }
+        }
+    }
+    return out;
+}
+
+void MarketGoodsList::makeList() {
+    PagedListSpec spec;
+    spec.rowsPath = {"rows"};
+    spec.pageKey = "currentPageNo";
+    spec.firstPage = 0;
+    spec.pageSize = kPageRowNo;
+    spec.idKey = "idNumber";
+    spec.waitText = board::kSearching;
+    list_ = kit::create<PagedList>(std::move(spec));
+    std::weak_ptr<MarketGoodsList> weak = sharedAs<MarketGoodsList>();
+    auto& view = list_->view;
+    view.reload = [weak] {
+        if (auto me = weak.lock()) {
+            me->reloadTable();
+        }
+    };
+    view.endLoading = [weak] {
+        if (auto me = weak.lock(); me && me->table) {
+            me->table->endFooterRefreshing();
+        }
+    };
+    view.hideWait = [weak] {
+        if (auto me = weak.lock()) {
+            HUD::hideLoading(me);
+        }
+    };
+    view.showWait = [weak](const std::string& text) {
+        if (auto me = weak.lock()) {
+            HUD::showLoadingWithMessage(me, text);
+        }
+    };
+    view.showEmpty = [weak](bool empty) {
+        if (auto me = weak.lock()) {
+            if (empty) {
+                HUD::showBGLoadEmptyWithMessage(me, std::string(board::kNothingFound));
+            } else {
+                HUD::hideBGLoading(me);
+            }
+        }
+    };
+    list_->decorate = [weak](kit::Dictionary& params, bool first) {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        if (first) {
+            ++me->generation_;
+        }
+        me->sentGeneration_ = me->generation_;
+        params.set("generation", kit::Value(static_cast<std::int64_t>(me->generation_)));
+        params.set("first", kit::Value(first));
+        me->decorateRequest(params, first);
+    };
+    list_->replyApplied = [weak](const kit::Value&, bool first) {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        me->baseMoreLoad = false;
+        if (!first) {
+            me->moreScheduled_ = false;
+        }
+        board::dropRepeatedRows(me->list_->mutableRows());
+    };
+    fetch = [weak](const kit::Value& params, std::function<void(const GoodsPage&)> success,
+                   std::function<void()> failure) {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        PortAPI::queryMarket(*me, static_cast<long>(params["currentPageNo"].integerValue()), kPageRowNo,
+                             marketText(params["queriedId"]), marketText(params["searchWord"]),
+                             marketText(params["type"]), marketText(params["listOrder"]), std::nullopt,
+                             static_cast<int>(params["queryType"].integerValue()), me->selectType(),
+                             std::move(success), [failure](const PortAPI::Failure&) { failure(); });
+    };
+    list_->send = [weak](const std::string&, const kit::Value& params, PagedListSuccess ok,
+                         PagedListFailure fail) {
+        auto me = weak.lock();
+        if (!me || !me->fetch) {
+            return;
+        }
+        const bool first = params["first"].boolValue();
+        const auto generation = static_cast<std::uint64_t>(params["generation"].integerValue());
+        me->fetch(
+            params,
+            [ok](const GoodsPage& goods) {
+                kit::Array rows;
+                for (const auto& item : goods) {
+                    if (item) {
+                        rows.add(board::rowOf(item));
+                    }
+                }
+                ok(kit::Value(
+                    kit::Dictionary{{"error", kit::Value(0)}, {"rows", kit::Value(std::move(rows))}}));
+            },
+            [weak, fail, first, generation] {
+                if (fail) {
+                    fail();
+                }
+                auto me = weak.lock();
+                // A failure of a request that a newer one replaced says nothing about the list.
+                if (me && generation == me->generation_) {
+                    me->loadFailed(first);
+                }
+            });
+    };
+}
+
+void MarketGoodsList::makeTable() {
+    const auto bounds = view()->bounds();
+    const double top = tableTop();
+    table = kit::create<kit::RefreshTableView>(kit::Rect(0, top, bounds.width(), bounds.height() - top),
+                                               kit::TableViewStyle::Plain);
+    table->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
+    table->setBackgroundColor(marketHex(listBackground().c_str()));
+    table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    table->setRowHeight(MarketMainCell::kRowHeight);
+    auto self = sharedAs<MarketGoodsList>();
+    table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    table->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
+    table->setHeaderHidden(true);
+    table->setFooterHidden(true);
+    view()->addSubview(table);
+}
+
+void MarketGoodsList::reloadTable() {
+    if (table) {
+        table->reloadData();
+    }
+}
+
+void MarketGoodsList::initData() {
+    if (table && list_ && !list_->rows().empty() && table->numberOfRowsInSection(0) > 0) {
+        table->scrollToRowAtIndexPath({0, 0}, kit::TableViewScrollPosition::Top, false);
+    }
+    moreScheduled_ = false;
+    list_->loadFirst(false);
+}
+
+void MarketGoodsList::loadMoreData() {
+    list_->loadMore();
+}
+
+void MarketGoodsList::loadFailed(bool first) {
+    if (!first) {
+        moreScheduled_ = false;
+    }
+    HUD::showToast(sharedAs<kit::ViewController>(), std::string(board::kLoadFailed));
+    baseMoreLoad = true;
+    reloadTable();
+}
+
+std::size_t MarketGoodsList::numberOfRowsInSection(kit::TableView&, std::size_t) {
+    const std::size_t n = list_ ? list_->rows().size() : 0;
+    const bool atEnd = list_ && list_->loaded() && list_->atEnd();
+    if (table) {
+        // Pull-down refreshes only a list with goods and only where the screen offers it; the
+        // footer shows its end state once the last page is in.
+        table->setHeaderHidden(n == 0 || selectType() != 3);
+        table->setFooterHidden(n == 0 || !atEnd);
+        if (atEnd && n > 0) {
+            table->noticeNoMoreData();
+        }
+    }
+    const std::size_t rows = (n + 1) / 2;
+    return atEnd ? rows : rows + 1;
+}
+
+std::optional<double> MarketGoodsList::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    const std::size_t n = list_ ? list_->rows().size() : 0;
+    return path.row < (n + 1) / 2 ? MarketMainCell::kRowHeight : 44.0;
+}
+
+std::shared_ptr<kit::TableViewCell> MarketGoodsList::cellForRowAtIndexPath(kit::TableView& tableView,
+                                                                           const kit::IndexPath& path) {
+    const auto all = goods();
+    const std::size_t n = all.size();
+    if (path.row >= (n + 1) / 2) {
+        return createMoreCell(table, marketHex(listBackground().c_str()));
+    }
+    auto cell = std::dynamic_pointer_cast<MarketMainCell>(
+        tableView.dequeueReusableCellWithIdentifier(MarketMainCell::kIdentifier));
+    if (!cell) {
+        cell = kit::create<MarketMainCell>();
+    }
+    cell->showsStatus = showsStatus();
+    std::weak_ptr<MarketGoodsList> weak = sharedAs<MarketGoodsList>();
+    cell->panelTapped = [weak](long index) {
+        if (auto me = weak.lock()) {
+            me->cellViewAction(index);
+        }
+    };
+    const std::size_t left = path.row * 2;
+    cell->fill(static_cast<long>(left), all[left], static_cast<long>(left + 1),
+               left + 1 < n ? all[left + 1] : nullptr);
+    return cell;
+}
+
+void MarketGoodsList::willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
+                                      const kit::IndexPath& path) {
+    const std::size_t n = list_ ? list_->rows().size() : 0;
+    if (n == 0 || path.row < n / 2 || list_->atEnd() || baseMoreLoad || moreScheduled_) {
+        return;
+    }
+    if (table) {
+        pullingTableViewDidStartLoading(*table);
+    }
+}
+
+void MarketGoodsList::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
+    if (moreScheduled_) {
+        return;
+    }
+    moreScheduled_ = true;
+    std::weak_ptr<MarketGoodsList> weak = sharedAs<MarketGoodsList>();
+    const auto generation = generation_;
+    kit::dispatch::after(1.0, [weak, generation] {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        if (generation != me->generation_) {
+            me->moreScheduled_ = false;
+            return;
+        }
+        me->loadMoreData();
+    });
+}
+
+void MarketGoodsList::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    marketEndEditing();
+    const std::size_t n = list_ ? list_->rows().size() : 0;
+    if (path.row < (n + 1) / 2 || !baseMoreLoad) {
+        return;
+    }
+    baseMoreLoad = false;
+    moreScheduled_ = false;
+    reloadTable();
+    if (n == 0) {
+        initData();
+    }
+}
+
+void MarketGoodsList::cellViewAction(long index) {
+    marketEndEditing();
+    const auto all = goods();
+    if (index < 0 || static_cast<std::size_t>(index) >= all.size() || !all[index]->idNumber) {
+        return;
+    }
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    auto detail = kit::create<MarketDetailCon>();
+    detail->datasDic = datasDic;
+    detail->datasType = datasType;
+    detail->idNumber = *all[index]->idNumber;
+    std::weak_ptr<MarketGoodsList> weak = sharedAs<MarketGoodsList>();
+    const std::string id = *all[index]->idNumber;
+    detail->TapBackBlock2 = [weak, id](const std::shared_ptr<MarketDatailEntity>& record) {
+        auto me = weak.lock();
+        if (!me || !record) {
+            return;
+        }
+        // The good is found again by its id: the list may have moved since it was opened.
+        for (auto& row : me->list_->mutableRows()) {
+            if (row["idNumber"].stringValue() == id) {
+                row = board::rowOf(std::static_pointer_cast<MarketEntity>(record));
+                break;
+            }
+        }
+        me->reloadTable();
+    };
+    detailOpened(detail, index);
+    navigation->pushViewController(detail, true);
+    isHiddenBorder = true;
+}
+
+// ---- The market --------------------------------------------------------------------------------
+
+void MarketMainCon::viewDidLoad() {
+    MarketGoodsList::viewDidLoad();
+    setTitle(std::string(kTitle));
+    view()->setBackgroundColor(GradualColorLayerTool::BgImageFromColors(
+        {marketHex(kBarStart), marketHex(kBarEnd)}, kit::Rect(0, 0, view()->bounds().width(), 44)));
+    buildSearchBar();
+    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
+    kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(sharedAs<MarketMainCon>()),
+                                                         kit::KeyboardWillHideNotification, nullptr,
+                                                         [weak](const kit::Notification&) {
+                                                             if (auto me = weak.lock()) {
+                                                                 me->hiddenKey();
+                                                             }
+                                                         });
+    initData();
+    initActivityDatas();
+}
+
+void MarketMainCon::buildSearchBar() {
+    const double width = view()->bounds().width();
+    searchView = kit::create<kit::View>(kit::Rect(0, 0, width, 44));
+    searchView->setBackgroundColor(marketHex("#CFCFCF"));
+    searchAllView = kit::create<kit::View>(kit::Rect(10, 7, width - 70, 30));
+    searchAllView->setBackgroundColor(kit::Color::whiteColor());
+    searchAllView->layer.cornerRadius = 5;
+    searchAllView->setClipsToBounds(true);
+    searchTextField = kit::create<kit::TextField>(kit::Rect(10, 0, width - 90, 30));
+    searchTextField->setPlaceholder(std::string("搜索宝贝"));
+    searchTextField->setFont(kit::Font::systemFont(14));
+    searchTextField->returnKeyType = kit::ReturnKeyType::Search;
+    searchTextField->setClearButtonMode(kit::TextFieldViewMode::WhileEditing);
+    searchTextField->delegate = std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<MarketMainCon>());
+    searchAllView->addSubview(searchTextField);
+    searchView->addSubview(searchAllView);
+    filterBuuton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 55, 0, 50, 44));
+    filterBuuton->tag = kMarketFilterTag;
+    filterBuuton->setImage(kit::Image::named("filter_icon"));
+    filterBuuton->titleLabel()->setFont(kit::Font::systemFont(15));
+    filterBuuton->setTitleColor(kit::Color::whiteColor());
+    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
+    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->filterButtonClick();
+        }
+    });
+    searchView->addSubview(filterBuuton);
+    view()->addSubview(searchView);
+}
+
+void MarketMainCon::decorateRequest(kit::Dictionary& params, bool first) {
+    if (queryWord) {
+        params.set("searchWord", kit::Value(*queryWord));
+    }
+    if (type) {
+        params.set("type", kit::Value(*type));
+    }
+    if (listOrder) {
+        params.set("listOrder", kit::Value(*listOrder));
+    }
+    if (first) {
+        params.set("queryType", kit::Value(1));
+        return;
+    }
+    params.set("queryType", kit::Value(0));
+    if (listOrder) {
+        // Sorted lists page by the counter.
+        params.set("queriedId", kit::Value("0"));
+        return;
+    }
+    // Unsorted lists page after the last good the server did not pin.
+    params.set("currentPageNo", kit::Value(0));
+    const auto all = goods();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        if (!(*it)->recommend && (*it)->idNumber) {
+            params.set("queriedId", kit::Value(*(*it)->idNumber));
+            break;
+        }
+    }
+}
+
+void MarketMainCon::detailOpened(const std::shared_ptr<MarketDetailCon>&, long) {}
+
+void MarketMainCon::startAfresh() {
+    if (table) {
+        table->resetNoMoreData();
+    }
+    baseMoreLoad = false;
+    initData();
+}
+
+void MarketMainCon::initActivityDatas() {
+    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
+    PortAPI::initMarketData(
+        *this,
+        [weak](const kit::Dictionary& maps) {
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            auto lists = std::make_shared<MarketFilterMaps>();
+            for (const char* key : {"typeMap", "listOrderMap", "statusMap"}) {
+                const kit::Value entries = maps.get(key);
+                kit::Array kept;
+                for (const auto& entry : entries.array().value_or(kit::Array())) {
+                    if (entry.isDictionary()) {
+                        kept.add(entry);
+                    }
+                }
+                lists->push_back(std::move(kept));
+            }
+            const bool first = !me->datasDic;
+            me->datasDic = lists;
+            me->datasType = marketValues((*lists)[0]);
+            if (first) {
+                NavBar::setRightButtonWithImage(me, kit::Image::named("right_image"), nullptr, [weak] {
+                    if (auto again = weak.lock()) {
+                        again->rightConfig();
+                    }
+                });
+            }
+            me->initFilterView();
+        },
+        [](const PortAPI::Failure&) {});
+}
+
+void MarketMainCon::initFilterView() {
+    if (!filterView) {
+        const auto frame = table->frame();
+        filterView = kit::create<FilterView>(kit::Rect(frame.x(), frame.y(), view()->bounds().width(), 0));
+        filterView->isMutilClick = true;
+        filterView->initTabelView();
+        view()->addSubview(filterView);
+    }
+    filterView->selectIndexPaths = {kit::IndexPath{0, 0}, kit::IndexPath{1, 0}};
+    filterView->del = std::static_pointer_cast<FilterViewSelectDelegate>(sharedAs<MarketMainCon>());
+    std::vector<FilterView::Row> types;
+    for (const auto& text : datasType) {
+        types.emplace_back(text);
+    }
+    std::vector<FilterView::Row> orders;
+    for (const auto& text : marketValues((*datasDic)[1])) {
+        orders.emplace_back(text);
+    }
+    filterView->rowDatas = {types, orders};
+    filterView->sectionDatas = {"分类", "排序"};
+    if (filterView->table) {
+        filterView->table->reloadData();
+    }
+}
+
+void MarketMainCon::changeFilterButton(bool filterForm) {
+    if (filterForm) {
+        filterBuuton->tag = kMarketFilterTag;
+        filterBuuton->setTitle(std::nullopt);
+        filterBuuton->setImage(kit::Image::named("filter_icon"));
+    } else {
+        filterBuuton->tag = kMarketSearchTag;
+        filterBuuton->setImage(nullptr);
+        filterBuuton->setTitle(std::string("搜索"));
+    }
+}
+
+void MarketMainCon::search() {
+    const std::string text = searchTextField->text();
+    if (Formatter::isNullOrEmpty(kit::Value(text))) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(board::kEmptyInput));
+        return;
+    }
+    HUD::showLoadingWithMessage(sharedAs<kit::ViewController>(), std::string(board::kSearching));
+    queryWord = text;
+    startAfresh();
+    marketEndEditing();
+}
+
+void MarketMainCon::textFieldDidBeginEditing(kit::TextField&) {
+    if (goods().empty()) {
+        HUD::hideBGLoading(sharedAs<kit::ViewController>());
+    }
+    if (filterView) {
+        filterView->showFilter2(table->frame().height());
+        filterView->hiddenTableView();
+    }
+    changeFilterButton(false);
+    searchView->setBackgroundColor(GradualColorLayerTool::BgImageFromColors(
+        {marketHex(kBarStart), marketHex(kBarEnd)}, searchView->bounds()));
+}
+
+bool MarketMainCon::textFieldShouldReturn(kit::TextField&) {
+    search();
+    return true;
+}
+
+bool MarketMainCon::textFieldShouldClear(kit::TextField&) {
+    // The goods shown stay; the next request goes without a word.
+    queryWord.reset();
+    return true;
+}
+
+void MarketMainCon::hiddenKey() {
+    if (isHiddenBorder || filterOpen_) {
+        return;
+    }
+    searchView->setBackgroundColor(marketHex("#CFCFCF"));
+    // Leaving the field only restores the bar: a search is sent by Return or "搜索" alone.
+    changeFilterButton(true);
+    if (filterView && !filterView->isHidden()) {
+        filterView->setHidden(true);
+    }
+    if (goods().empty() && (list() && list()->loaded())) {
+        HUD::showBGLoadEmptyWithMessage(sharedAs<kit::ViewController>(), std::string(board::kNothingFound));
+    }
+}
+
+void MarketMainCon::filterButtonClick() {
+    if (filterBuuton->tag == kMarketSearchTag) {
+        marketEndEditing();
+        search();
+        return;
+    }
+    clickFilterView(!filterOpen_);
+}
+
+void MarketMainCon::clickFilterView(bool open) {
+    if (open && !datasDic) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(board::kDataLoading));
+        initActivityDatas();
+        return;
+    }
+    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
+    if (open) {
+        filterOpen_ = true;
+        HUD::hideBGLoading(sharedAs<kit::ViewController>());
+        searchView->setBackgroundColor(GradualColorLayerTool::BgImageFromColors(
+            {marketHex(kBarStart), marketHex(kBarEnd)}, searchView->bounds()));
+        const double width = view()->bounds().width();
+        auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 45, 44));
+        back->tag = kMarketBackTag;
+        back->setImage(kit::Image::named(kBackImage));
+        back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+            if (auto me = weak.lock()) {
+                me->clickFilterView(false);
+            }
+        });
+        auto title = kit::create<kit::Label>(kit::Rect((width - 54) / 2, 11, 54, 22.5));
+        title->tag = kMarketTitleTag;
+        title->setText(std::string("筛选"));
+        title->setFont(kit::Font::systemFont(15));
+        title->setTextColor(kit::Color::whiteColor());
+        title->setTextAlignment(kit::TextAlignment::Center);
+        auto confirm = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 45, 0, 45, 44));
+        confirm->tag = kMarketConfirmTag;
+        confirm->setTitle(std::string("确定"));
+        confirm->setTitleColor(kit::Color::whiteColor());
+        confirm->titleLabel()->setFont(kit::Font::systemFont(15));
+        confirm->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+            if (auto me = weak.lock()) {
+                me->selectRows();
+            }
+        });
+        for (const auto& item : std::initializer_list<std::shared_ptr<kit::View>>{back, title, confirm}) {
+            searchView->addSubview(item);
+        }
+        searchAllView->setHidden(true);
+        filterBuuton->setHidden(true);
+        view()->bringSubviewToFront(filterView);
+        filterView->showFilter(view()->bounds().height() - 44);
+        return;
+    }
+    filterOpen_ = false;
+    for (int tag : {kMarketBackTag, kMarketTitleTag, kMarketConfirmTag}) {
+        if (auto item = searchView->viewWithTag(tag)) {
+            item->removeFromSuperview();
+        }
+    }
+    searchView->setBackgroundColor(marketHex("#CFCFCF"));
+    searchAllView->setHidden(false);
+    filterBuuton->setHidden(false);
+    filterView->setHidden(true);
+    if (goods().empty() && (list() && list()->loaded())) {
+        HUD::showBGLoadEmptyWithMessage(sharedAs<kit::ViewController>(), std::string(board::kNothingFound));
+    } else {
+        HUD::hideBGLoading(sharedAs<kit::ViewController>());
+    }
+}
+
+void MarketMainCon::selectRow(const std::optional<kit::IndexPath>&) {
+    if (filterView) {
+        filterView->setHidden(true);
+    }
+}
+
+void MarketMainCon::selectRows() {
+    clickFilterView(false);
+    auto keyAt = [this](std::size_t section) -> std::optional<std::string> {
+        if (!datasDic || section >= datasDic->size() || section >= filterView->selectIndexPaths.size() ||
+            !filterView->selectIndexPaths[section]) {
+            return std::nullopt;
+        }
+        const auto& entries = (*datasDic)[section];
+        const std::size_t row = filterView->selectIndexPaths[section]->row;
+        if (row >= entries.count()) {
+            return std::nullopt;
+        }
+        return marketText(entries[row]["key"]);
+    };
+    type = keyAt(0);
+    listOrder = keyAt(1);
+    HUD::showLoadingWithMessage(sharedAs<kit::ViewController>(), std::string(board::kSearching));
+    startAfresh();
+}
+
+void MarketMainCon::rightConfig() {
+    if (!datasDic) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(board::kDataLoading));
+        initActivityDatas();
+        return;
+    }
+    const std::int32_t product = board::productRight();
+    auto menu = kit::create<RightView>();
+    menu->init(kit::Value(0), true);
+    if (product == 2) {
+        menu->titles = {"发布商品", "我发布的商品", "我收藏的商品"};
+        menu->images = {"icon_add", "icon_public", "icon_collection"};
+    } else if (product == 1) {
+        menu->titles = {"我收藏的商品"};
+        menu->images = {"icon_collection"};
+    } else {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(board::kNoRight));
+        return;
+    }
+    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
+    menu->TapActionBlock = [weak, product](long index) {
+        auto me = weak.lock();
+        if (!me || !me->isLogin()) {
+            return;
+        }
+        auto openMine = [&](int kind) {
+            auto mine = kit::create<MarketMyCon>();
+            mine->type = kind;
+            mine->datasDic = me->datasDic;
+            mine->datasType = me->datasType;
+            if (auto navigation = me->navigationController()) {
+                navigation->pushViewController(mine, true);
+                me->isHiddenBorder = true;
+            }
+        };
+        if (product != 2) {
+            openMine(1);
+            return;
+        }
+        if (index == 0) {
+            const auto userType = kit::UserDefaults::standard().stringForKey("userType").value_or("");
+            if (userType != "1" && !Common::cheekPrivilege(board::productRight(), 2, true)) {
+                return;
+            }
+            auto form = kit::create<MarketPublicCon>();
+            form->datas = me->datasDic;
+            form->setMyDatasType(me->datasType);
+            form->del = me;
+            form->titleText = "发布商品";
+            auto navigation = kit::create<BSNavigationController>(form);
+            me->presentViewController(navigation, true);
+            me->isHiddenBorder = true;
+            return;
+        }
+        openMine(index == 1 ? 0 : 1);
+    };
+    menu->creatButton();
+    menu->show();
+}
+
+void MarketMainCon::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
+    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
+    kit::dispatch::after(1.0, [weak] {
+        if (auto me = weak.lock()) {
+            me->refreshingloadData();
+        }
+    });
+}
+
+void MarketMainCon::refreshingloadData() {
+    if (refreshing_) {
+        return;
+    }
+    std::optional<std::string> newest;
+    for (const auto& item : goods()) {
+        if (!item->recommend && item->idNumber) {
+            newest = item->idNumber;
+            break;
+        }
+    }
+    refreshing_ = true;
+    const auto sentGeneration = generation();
+    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
+    PortAPI::queryMarket(
+        *this, 0, kPageRowNo, newest, queryWord, type, listOrder, std::nullopt, 2, 3,
+        [weak, sentGeneration](const std::vector<std::shared_ptr<MarketEntity>>& fresh) {
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            me->refreshing_ = false;
+            if (me->table) {
+                me->table->endRefreshing();
+            }
+            // Newer goods of a search or filter left behind do not belong in this list.
+            if (sentGeneration != me->generation() || fresh.empty()) {
+                return;
+            }
+            auto& rows = me->list()->mutableRows();
+            std::vector<kit::Value> top;
+            for (const auto& item : fresh) {
+                if (item) {
+                    top.push_back(board::rowOf(item));
+                }
+            }
+            rows.insert(rows.begin(), top.begin(), top.end());
+            board::dropRepeatedRows(rows);
+            me->reloadTable();
+        },
+        [weak](const PortAPI::Failure&) {
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            me->refreshing_ = false;
+            if (me->table) {
+                me->table->endRefreshing();
+            }
+            HUD::showToast(me, std::string(board::kLoadFailed));
+        });
+}
+
+void MarketMainCon::updateNewTable(const std::string& newId) {
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    auto detail = kit::create<MarketDetailCon>();
+    detail->datasDic = datasDic;
+    detail->datasType = datasType;
+    detail->idNumber = newId;
+    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
+    detail->TapBackBlock = [weak] {
+        auto me = weak.lock();
+        if (me && me->table) {
+            // As a pull would: the header shows its refresh while the newer goods come.
+            me->table->beginRefreshing();
+        }
+    };
+    navigation->pushViewController(detail, true);
+    isHiddenBorder = true;
+}
+
+// ---- The user's own goods ----------------------------------------------------------------------
+
+void MarketMyCon::viewDidLoad() {
+    if (auto kind = attached("type"); !kind.isNil()) {
+        type = static_cast<int>(kind.integerValue());
+    }
+    MarketGoodsList::viewDidLoad();
+    setTitle(std::string(type == 0 ? "我发布的信息" : "我收藏的信息"));
+    initData();
+}
+
+void MarketMyCon::detailOpened(const std::shared_ptr<MarketDetailCon>& detail, long) {
+    if (type != 1 || !detail) {
+        return;
+    }
+    std::weak_ptr<MarketMyCon> weak = sharedAs<MarketMyCon>();
+    const std::string id = detail->idNumber;
+    detail->TapBackBlock3 = [weak, id] {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        std::erase_if(me->list()->mutableRows(),
+                      [&](const kit::Value& row) { return row["idNumber"].stringValue() == id; });
+        me->reloadTable();
+    };
+}
+
+} // namespace pellak

@@ -1,0 +1,103 @@
+#pragma once
+// InfoTableView: the information tab ("信息") of a club's page, two rows in a pull-to-refresh
+// table: the introduction (type, parent organisation, introduction, and for officers the edit
+// button) and the member grid (officers first, then the members, a page of 20 members at a
+// time). Officers switch the grid to edit mode, where a tile's position button and delete button
+// reach the club page (the position button only for "-1", and for "1" on tiles other than its
+// own). Rights come from the role in the tab's own club record, never from another club's.
+//
+// Member pages are guarded: a reply counts only for the latest member request.
+
+#include "kit/ui/RefreshTableView.h"
+#include "org/OrgAdminHooks.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Button;
+class ImageView;
+class Label;
+} // namespace kit
+
+namespace pellak {
+
+class InfoCell;
+class InfoSecondCell;
+
+// A member's tile in normal mode (picture, name, position; the picture opens the member's card).
+class CollectionNormalCell : public kit::View {
+public:
+    void didCreate() override;
+    void layoutSubviews() override;
+    // 1 officer, 2 member.
+    int cellType = 2;
+    void setRow(const kit::Value& row);
+    kit::Value row;
+    std::function<void(const kit::Value& row)> headerPicClicked;
+
+    std::shared_ptr<kit::ImageView> headerImage;
+    std::shared_ptr<kit::Button> levelBtn;
+    std::shared_ptr<kit::Label> nameLabel;
+};
+
+// A member's tile in edit mode: the position button and the delete button.
+class CollectionEditCell : public CollectionNormalCell {
+public:
+    void didCreate() override;
+    void layoutSubviews() override;
+    std::function<void(const kit::Value& row)> levelBtnAction;
+    std::function<void(const kit::Value& row)> deleteBtnAction;
+    std::shared_ptr<kit::Button> deleteBtn;
+};
+
+class InfoTableView : public OrgInfoTab,
+                      public kit::TableViewDataSource,
+                      public kit::TableViewDelegate,
+                      public kit::RefreshTableViewDelegate {
+public:
+    static constexpr std::size_t kMemberPage = 20;
+    static std::shared_ptr<InfoTableView> infoTableView();
+
+    void didCreate() override;
+    void layoutSubviews() override;
+
+    // The record sets the rights and loads the positions this viewer may give.
+    void setModel(const std::shared_ptr<OrgDetailVCModel>& record) override;
+    void loadData() override;
+    void loadMoreData();
+    void loadPositions();
+    void reloadInfoData() { loadData(); }
+
+    // The viewer's role in this club ("0" until the record says otherwise).
+    std::string role() const;
+    bool mayEdit() const;
+    bool mayChangePosition(const kit::Value& row, bool officerTile) const;
+
+    std::vector<kit::Value> topInfoModel;
+    std::vector<kit::Value> normalInfoModel;
+    kit::Value positionModel;
+    std::int64_t maxSum = 0;
+    std::int64_t pages = 1;
+    bool editMode() const;
+
+    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+    void pullingTableViewDidStartRefreshing(kit::RefreshTableView&) override;
+    void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
+
+    std::shared_ptr<kit::RefreshTableView> tableView;
+    std::shared_ptr<InfoCell> infoCell;
+    std::shared_ptr<InfoSecondCell> secondCell;
+
+private:
+    void loadPage(std::int64_t page);
+    double gridHeight() const;
+    std::shared_ptr<void> pageHandle_;
+    std::shared_ptr<void> positionHandle_;
+};
+
+} // namespace pellak

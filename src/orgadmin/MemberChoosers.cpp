@@ -1,0 +1,313 @@
+#include "orgadmin/MemberChoosers.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/ViewController+HUD.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/TableViewCell.h"
+#include "net/Object+HttpWithSession.h"
+#include "net/WebTools.h"
+#include "orgadmin/ApplicantRecords.h"
+#include "orgadmin/MemberRecords.h"
+#include "widgets/MyMBProgressHUD.h"
+
+#include <algorithm>
+
+namespace pellak {
+
+namespace {
+
+kit::Color chooserHex(const char* text) {
+    return Custom::colorWithHexString(kit::Value(text));
+}
+
+std::string chooserText(const kit::Value& row, const char* key) {
+    const kit::Value value = row[key];
+    return value.isText() || value.isNumber() ? value.stringValue() : std::string();
+}
+
+} // namespace
+
+// One choice with its tick (also the choice list of the information editing).
+class OrgDetailInfoChoseCell : public kit::TableViewCell {
+public:
+    OrgDetailInfoChoseCell() : kit::TableViewCell(kit::TableViewCellStyle::Default, "ChoseCellId") {}
+    void didCreate() override {
+        kit::TableViewCell::didCreate();
+        selectionStyle = kit::TableViewCellSelectionStyle::None;
+        titleLabel = kit::create<kit::Label>(kit::Rect());
+        titleLabel->setFont(kit::Font::systemFont(15));
+        contentView()->addSubview(titleLabel);
+        checkImage = kit::create<kit::ImageView>(kit::Rect());
+        checkImage->setImage(kit::Image::named("gouxuan_2x_"));
+        contentView()->addSubview(checkImage);
+    }
+    void layoutSubviews() override {
+        kit::TableViewCell::layoutSubviews();
+        const auto bounds = contentView()->bounds();
+        titleLabel->setFrame(kit::Rect(15, 0, bounds.width() - 50, bounds.height()));
+        checkImage->setFrame(kit::Rect(bounds.width() - 30, bounds.height() / 2 - 8, 16, 16));
+    }
+    void fill(const std::string& text, bool ticked) {
+        titleLabel->setText(text);
+        titleLabel->setTextColor(ticked ? chooserHex("#32CBBA") : kit::Color::blackColor());
+        checkImage->setHidden(!ticked);
+    }
+    std::shared_ptr<kit::Label> titleLabel;
+    std::shared_ptr<kit::ImageView> checkImage;
+};
+
+namespace {
+
+std::shared_ptr<kit::TableViewCell> makeChoseCell(kit::TableView& table, const std::string& text,
+                                                  bool ticked) {
+    auto cell = std::dynamic_pointer_cast<OrgDetailInfoChoseCell>(
+        table.dequeueReusableCellWithIdentifier("ChoseCellId"));
+    if (!cell) {
+        cell = kit::create<OrgDetailInfoChoseCell>();
+    }
+    cell->fill(text, ticked);
+    return cell;
+}
+
+} // namespace
+
+void OrgDetailInfoPositionController::setDataArray(const kit::Value& positions) {
+    dataArray_.clear();
+    visibleArray.clear();
+    if (auto rows = positions.array()) {
+        for (const auto& row : *rows) {
+            if (row.isDictionary()) {
+                dataArray_.push_back(row);
+                visibleArray.push_back(chooserText(row, "name") == currentName ? "YES" : "NO");
+            }
+        }
+    }
+    if (tableView) {
+        buildList();
+    }
+}
+
+void OrgDetailInfoPositionController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.8));
+    // A touch outside the list closes the sheet.
+    auto outside = kit::create<kit::Button>(kit::ButtonType::Custom, view()->bounds());
+    std::weak_ptr<OrgDetailInfoPositionController> weak = sharedAs<OrgDetailInfoPositionController>();
+    outside->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->cancelBtnAction();
+        }
+    });
+    view()->addSubview(outside);
+    tableView = kit::create<kit::TableView>(kit::Rect(), kit::TableViewStyle::Plain);
+    tableView->setBackgroundColor(kit::Color::whiteColor());
+    tableView->layer.cornerRadius = 5;
+    tableView->setClipsToBounds(true);
+    auto self = sharedAs<OrgDetailInfoPositionController>();
+    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    view()->addSubview(tableView);
+    cancelButton = kit::create<kit::Button>(kit::ButtonType::Custom);
+    cancelButton->setTitle(std::string("取消"));
+    cancelButton->setTitleColor(chooserHex("#999999"));
+    cancelButton->titleLabel()->setFont(kit::Font::systemFont(15));
+    cancelButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->cancelBtnAction();
+        }
+    });
+    confirmButton = kit::create<kit::Button>(kit::ButtonType::Custom);
+    confirmButton->setTitle(std::string("确定"));
+    confirmButton->setTitleColor(chooserHex("#32CBBA"));
+    confirmButton->setTitleColor(chooserHex("#CCCCCC"), kit::ControlStateDisabled);
+    confirmButton->titleLabel()->setFont(kit::Font::systemFont(15));
+    confirmButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->confirmBtnAction();
+        }
+    });
+    buildList();
+}
+
+void OrgDetailInfoPositionController::buildList() {
+    const auto bounds = view()->bounds();
+    const double wanted = (static_cast<double>(dataArray_.size()) + 1.2) * kRowHeight;
+    const double top = bounds.height() / 2 - 100;
+    // A long list scrolls inside the room below its top.
+    const double height = std::min(wanted, std::max(kRowHeight * 2, bounds.height() - top - 20));
+    tableView->setFrame(kit::Rect(bounds.width() / 2 - 84.5, top, 169, height));
+    tableView->scrollEnabled = wanted > height;
+    // Nothing to send until a position is chosen.
+    confirmButton->setEnabled(chosedModel.has_value());
+    tableView->reloadData();
+}
+
+std::size_t OrgDetailInfoPositionController::numberOfRowsInSection(kit::TableView&, std::size_t) {
+    return dataArray_.size() + 1;
+}
+
+std::optional<double> OrgDetailInfoPositionController::heightForRowAtIndexPath(kit::TableView&,
+                                                                               const kit::IndexPath&) {
+    return kRowHeight;
+}
+
+std::shared_ptr<kit::TableViewCell>
+OrgDetailInfoPositionController::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
+    if (path.row < dataArray_.size()) {
+        return makeChoseCell(table, chooserText(dataArray_[path.row], "name"),
+                             visibleArray[path.row] == "YES");
+    }
+    // One row of the two buttons for the sheet's life.
+    if (!buttonsCell_) {
+        buttonsCell_ =
+            kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "InfoBottomBtnCellId");
+        buttonsCell_->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        buttonsCell_->contentView()->addSubview(cancelButton);
+        buttonsCell_->contentView()->addSubview(confirmButton);
+    }
+    const double width = table.bounds().width();
+    cancelButton->setFrame(kit::Rect(0, 0, width / 2, kRowHeight));
+    confirmButton->setFrame(kit::Rect(width / 2, 0, width / 2, kRowHeight));
+    return buttonsCell_;
+}
+
+void OrgDetailInfoPositionController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    if (path.row < dataArray_.size()) {
+        choose(path.row);
+    }
+}
+
+void OrgDetailInfoPositionController::choose(std::size_t index) {
+    if (index >= dataArray_.size()) {
+        return;
+    }
+    std::fill(visibleArray.begin(), visibleArray.end(), std::string("NO"));
+    visibleArray[index] = "YES";
+    chosedModel = dataArray_[index];
+    confirmButton->setEnabled(true);
+    tableView->reloadData();
+}
+
+void OrgDetailInfoPositionController::cancelBtnAction() {
+    dismissViewController(false);
+}
+
+void OrgDetailInfoPositionController::confirmBtnAction() {
+    if (!chosedModel || !isConnectNet(false)) {
+        return;
+    }
+    kit::Dictionary params;
+    params.set("clubId", kit::Value(clubId));
+    params.set("userId", kit::Value(chooserText(personInfo, "userId")));
+    params.set("positionId", kit::Value(chooserText(*chosedModel, "id")));
+    params.set("beforepId", kit::Value(chooserText(personInfo, "beforepId")));
+    params.set("clubLevel", kit::Value(chooserText(*chosedModel, "level")));
+    params.set(
+        "schoolId",
+        kit::Value(kit::UserDefaults::standard().stringForKey("userSchoolId").value_or(std::string())));
+    params.set("push", kit::Value(ApplyPush::kMemberChanged));
+    MyMBProgressHUD::show(std::string(ApplyTexts::kWait));
+    std::weak_ptr<OrgDetailInfoPositionController> weak = sharedAs<OrgDetailInfoPositionController>();
+    OriginizationWebTool::Org_GetRequest(
+        HttpWithSession::routeServer() + ClubRoutes::kPositionEdit, kit::Value(std::move(params)),
+        [weak](const kit::Value& reply) {
+            MyMBProgressHUD::hidden();
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            if (reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0 &&
+                reply["data"].integerValue() > 0) {
+                HUD::showToast(me, std::string(MemberTexts::kChanged));
+                kit::NotificationCenter::defaultCenter().post(ClubNotes::kReloadInfoData);
+                me->dismissViewController(false);
+                return;
+            }
+            HUD::showToast(me, reply["message"].stringValue());
+        },
+        [weak](const kit::Error&) {
+            MyMBProgressHUD::hidden();
+            if (auto me = weak.lock()) {
+                HUD::showToast(me, std::string(MemberTexts::kChangeFailed));
+            }
+        });
+}
+
+// ---- The choice list of the information editing ---------------------------------------------
+
+void OrgDetailInfoChoseController::setDataArray(std::vector<std::string> names) {
+    dataArray_ = std::move(names);
+    visibleArray.clear();
+    for (const auto& name : dataArray_) {
+        visibleArray.push_back(name == currentName ? "YES" : "NO");
+    }
+    if (tableView) {
+        tableView->scrollEnabled = dataArray_.size() > 5;
+        tableView->reloadData();
+    }
+}
+
+void OrgDetailInfoChoseController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.8));
+    auto outside = kit::create<kit::Button>(kit::ButtonType::Custom, view()->bounds());
+    std::weak_ptr<OrgDetailInfoChoseController> weak = sharedAs<OrgDetailInfoChoseController>();
+    outside->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->dismissViewController(false);
+        }
+    });
+    view()->addSubview(outside);
+    const auto bounds = view()->bounds();
+    tableView = kit::create<kit::TableView>(
+        kit::Rect(bounds.width() / 8, bounds.height() / 2 - 100, bounds.width() * 0.75, 200),
+        kit::TableViewStyle::Plain);
+    tableView->setBackgroundColor(kit::Color::whiteColor());
+    tableView->layer.cornerRadius = 5;
+    tableView->setClipsToBounds(true);
+    tableView->scrollEnabled = dataArray_.size() > 5;
+    auto self = sharedAs<OrgDetailInfoChoseController>();
+    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    view()->addSubview(tableView);
+}
+
+std::size_t OrgDetailInfoChoseController::numberOfRowsInSection(kit::TableView&, std::size_t) {
+    return dataArray_.size();
+}
+
+std::shared_ptr<kit::TableViewCell>
+OrgDetailInfoChoseController::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
+    if (path.row >= dataArray_.size()) {
+        return nullptr;
+    }
+    return makeChoseCell(table, dataArray_[path.row], visibleArray[path.row] == "YES");
+}
+
+void OrgDetailInfoChoseController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    choose(path.row);
+}
+
+void OrgDetailInfoChoseController::choose(std::size_t index) {
+    if (index >= dataArray_.size()) {
+        return;
+    }
+    std::fill(visibleArray.begin(), visibleArray.end(), std::string("NO"));
+    visibleArray[index] = "YES";
+    chosedName = dataArray_[index];
+    if (tableView) {
+        tableView->reloadData();
+    }
+    if (getChosedName) {
+        getChosedName(chosedName, clickType);
+    }
+    dismissViewController(true);
+}
+
+} // namespace pellak

@@ -1,0 +1,90 @@
+#pragma once
+// The two single-choice sheets of a club's information:
+//  - OrgDetailInfoPositionController, on which an officer gives a member another position. It
+//    lists the positions the officer may give, ticks the member's current one, and sends the
+//    change on "确定" once a position is chosen; on success it closes and tells the information
+//    tab to reload its members ("OrgDetailInfoReloadInfoData").
+//  - OrgDetailInfoChoseController, the list of types or parent organisations of the information
+//    editing: a touch on a name hands it back and closes the list.
+
+#include "base/BSViewController.h"
+#include "kit/ui/TableView.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Button;
+}
+
+namespace pellak {
+
+class OrgDetailInfoPositionController : public BSViewController,
+                                        public kit::TableViewDataSource,
+                                        public kit::TableViewDelegate {
+public:
+    static constexpr double kRowHeight = 42;
+
+    std::string currentName;
+    // The positions ({id, level, name}) in the server's order; ticks the current one.
+    void setDataArray(const kit::Value& positions);
+    const std::vector<kit::Value>& dataArray() const { return dataArray_; }
+    // The member whose position changes: `userId`, `beforepId`.
+    kit::Value personInfo;
+    std::string clubId;
+    std::optional<kit::Value> chosedModel;
+    std::vector<std::string> visibleArray;
+
+    void viewDidLoad() override;
+    void choose(std::size_t index);
+    void cancelBtnAction();
+    void confirmBtnAction();
+
+    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+    void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+
+    std::shared_ptr<kit::TableView> tableView;
+    std::shared_ptr<kit::Button> cancelButton;
+    std::shared_ptr<kit::Button> confirmButton;
+
+private:
+    void buildList();
+    std::vector<kit::Value> dataArray_;
+    std::shared_ptr<kit::TableViewCell> buttonsCell_;
+};
+
+class OrgDetailInfoChoseController : public BSViewController,
+                                     public kit::TableViewDataSource,
+                                     public kit::TableViewDelegate {
+public:
+    std::string currentName;
+    // 0 type, 1 parent organisation; handed back unchanged.
+    int clickType = 0;
+    void setDataArray(std::vector<std::string> names);
+    const std::vector<std::string>& dataArray() const { return dataArray_; }
+    std::vector<std::string> visibleArray;
+    std::string chosedName;
+    // The delegate's getChosedName:clickType:.
+    std::function<void(const std::string& name, int clickType)> getChosedName;
+
+    void viewDidLoad() override;
+    void choose(std::size_t index);
+
+    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+
+    std::shared_ptr<kit::TableView> tableView;
+
+private:
+    std::vector<std::string> dataArray_;
+};
+
+} // namespace pellak

@@ -1,0 +1,152 @@
+#include "orgadmin/OrgDetailOrgApplyCon.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/graphics/Font.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationController.h"
+#include "orgadmin/ApplyPages.h"
+
+namespace pellak {
+
+namespace {
+
+kit::Color twoPageHex(const char* text) {
+    return Custom::colorWithHexString(kit::Value(text));
+}
+
+} // namespace
+
+std::shared_ptr<OrgApplyNaviBar> OrgApplyNaviBar::orgApplyNaviBar() {
+    return kit::create<OrgApplyNaviBar>();
+}
+
+void OrgApplyNaviBar::didCreate() {
+    kit::View::didCreate();
+    setBackgroundColor(twoPageHex("#32CBBA"));
+    backBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
+    backBtn->setHidden(true);
+    addSubview(backBtn);
+    std::weak_ptr<OrgApplyNaviBar> weak = sharedAs<OrgApplyNaviBar>();
+    auto tab = [&](const char* title, int tag) {
+        auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
+        button->setTitle(std::string(title));
+        button->setTitleColor(kit::Color::whiteColor());
+        button->titleLabel()->setFont(kit::Font::systemFont(15));
+        button->tag = tag;
+        button->addTarget(kit::ControlEventTouchUpInside, [weak, tag](kit::Control&) {
+            if (auto me = weak.lock()) {
+                if (me->tabAction) {
+                    me->tabAction(tag);
+                }
+                me->moveIndicator(tag);
+            }
+        });
+        addSubview(button);
+        return button;
+    };
+    leftBtn = tab("初次筛选", 0);
+    rightBtn = tab("面试通过", 1);
+    indicator = kit::create<kit::View>(kit::Rect());
+    indicator->setBackgroundColor(kit::Color::whiteColor());
+    addSubview(indicator);
+}
+
+void OrgApplyNaviBar::layoutSubviews() {
+    kit::View::layoutSubviews();
+    const double half = bounds().width() / 2;
+    leftBtn->setFrame(kit::Rect(0, 0, half, kHeight - 2));
+    rightBtn->setFrame(kit::Rect(half, 0, half, kHeight - 2));
+    indicator->setFrame(kit::Rect(half * current_ + half / 4, kHeight - 2, half / 2, 2));
+}
+
+void OrgApplyNaviBar::moveIndicator(int tag) {
+    current_ = tag;
+    kit::View::animate(0.25, [weak = std::weak_ptr<OrgApplyNaviBar>(sharedAs<OrgApplyNaviBar>())] {
+        if (auto me = weak.lock()) {
+            me->setNeedsLayout();
+            me->layoutIfNeeded();
+        }
+    });
+}
+
+void OrgDetailOrgApplyCon::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    view()->setBackgroundColor(twoPageHex("#F2F2F2"));
+    std::weak_ptr<OrgDetailOrgApplyCon> weak = sharedAs<OrgDetailOrgApplyCon>();
+    kit::dispatch::main([weak] {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        const auto bounds = me->view()->bounds();
+        me->naviBar = OrgApplyNaviBar::orgApplyNaviBar();
+        me->naviBar->setFrame(kit::Rect(0, 0, bounds.width(), OrgApplyNaviBar::kHeight));
+        me->naviBar->tabAction = [weak](int tag) {
+            if (auto again = weak.lock()) {
+                again->buttonBarClicked(tag);
+            }
+        };
+        me->view()->addSubview(me->naviBar);
+        me->contentView = kit::create<kit::ScrollView>(kit::Rect(0, OrgApplyNaviBar::kHeight, bounds.width(),
+                                                                 bounds.height() - OrgApplyNaviBar::kHeight));
+        me->contentView->setContentSize(
+            kit::Size(bounds.width() * 2, bounds.height() - OrgApplyNaviBar::kHeight));
+        me->contentView->pagingEnabled = true;
+        me->contentView->alwaysBounceVertical = false;
+        me->contentView->setDelegate(std::static_pointer_cast<kit::ScrollViewDelegate>(me));
+        me->view()->addSubview(me->contentView);
+        me->setUpPage(0);
+    });
+}
+
+void OrgDetailOrgApplyCon::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    hidesBottomBarWhenPushed = true;
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, false);
+    }
+}
+
+void OrgDetailOrgApplyCon::buttonBarClicked(int tag) {
+    if (!contentView) {
+        return;
+    }
+    naviBar->moveIndicator(tag);
+    contentView->setContentOffset(kit::Point(contentView->bounds().width() * tag, 0), false);
+    setUpPage(tag);
+}
+
+void OrgDetailOrgApplyCon::scrollViewDidEndScrollingAnimation(kit::ScrollView& scroll) {
+    const double width = scroll.bounds().width();
+    const int page = width > 0 && scroll.contentOffset().x >= width / 2 ? 1 : 0;
+    naviBar->moveIndicator(page);
+    setUpPage(page);
+}
+
+void OrgDetailOrgApplyCon::scrollViewDidEndDecelerating(kit::ScrollView& scroll) {
+    scrollViewDidEndScrollingAnimation(scroll);
+}
+
+void OrgDetailOrgApplyCon::setUpPage(int page) {
+    const auto area = contentView->bounds();
+    std::shared_ptr<ApplyPageView> shown;
+    if (page == 0) {
+        if (!choseTableView) {
+            choseTableView = ChoseTableView::choseTableView();
+            contentView->addSubview(choseTableView);
+        }
+        shown = choseTableView;
+    } else {
+        if (!intervTableView) {
+            intervTableView = InterviewTableView::interviewTableView();
+            contentView->addSubview(intervTableView);
+        }
+        shown = intervTableView;
+    }
+    shown->setClubId(clubId);
+    shown->setFrame(kit::Rect(area.width() * page, 0, area.width(), area.height()));
+    shown->tableView->beginRefreshing();
+}
+
+} // namespace pellak

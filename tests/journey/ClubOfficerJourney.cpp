@@ -1,0 +1,287 @@
+// The seeded officer and the clubs he runs, against the stand-in servers, acting only on what is
+// drawn: from the organisations module to his two-stage club, a first screening passed, a quick
+// notice to the first-screened applicants, an applicant accepted after the interview, a member
+// moved to another position in the information tab, and the club's introduction and picture
+// changed. Every screen passed is saved as a PNG under the build folder.
+
+#include "Steps.h"
+
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/services/PhotoLibrary.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/TableViewCell.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/Window.h"
+#include "widgets/MyMBProgressHUD.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace pellak::testing {
+namespace {
+
+class ClubOfficerJourney : public JourneyTest {
+protected:
+    void TearDown() override {
+        settle();
+        kit::PhotoPicker::setChooser(nullptr);
+        if (window) {
+            window->setRootViewController(nullptr);
+        }
+        window.reset();
+        MyMBProgressHUD::reset();
+        JourneyTest::TearDown();
+    }
+    bool save(const std::string& step) { return saveScreen("club-officer-" + step); }
+    static bool wait(const std::function<bool()>& done) {
+        return kit::testing::runUntil(
+            [&] {
+                kit::testing::runUntilIdle();
+                return done();
+            },
+            20);
+    }
+    static void settle() {
+        for (int i = 0; i < 3; ++i) {
+            kit::testing::runUntil([] { return false; }, 0.3);
+            kit::testing::advance(1);
+            kit::testing::runUntilIdle();
+        }
+        kit::testing::runUntil([] { return !MyMBProgressHUD::isShow(); }, 20);
+        kit::testing::runUntilIdle();
+    }
+    bool shows(const std::string& text) const {
+        const auto texts = kit::testing::allTexts(window);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    bool tapText(const std::string& text) {
+        auto label = kit::testing::findLabel(window, text);
+        if (!label) {
+            return false;
+        }
+        kit::testing::tapAt(kit::testing::screenCenter(label));
+        settle();
+        return true;
+    }
+    // A tap on the drawn text that a touch reaches (not a copy of it hidden under a sheet).
+    bool tapTextOnTop(const std::string& text) {
+        const auto labels = kit::testing::findViews<kit::Label>(
+            window, [&](const kit::Label& label) { return label.text().value_or("") == text; });
+        for (const auto& label : labels) {
+            const auto centre = kit::testing::screenCenter(label);
+            const auto hit = kit::testing::hitViewAt(centre);
+            if (hit && (hit == label || label->isDescendantOf(hit))) {
+                kit::testing::tapAt(centre);
+                settle();
+                return true;
+            }
+        }
+        return false;
+    }
+    bool tapButton(const std::shared_ptr<kit::View>& within, const std::string& title) {
+        auto button = kit::testing::findButton(within, title);
+        if (!button || !kit::testing::tap(button)) {
+            return false;
+        }
+        settle();
+        return true;
+    }
+    bool tapButton(const std::string& title) { return tapButton(window, title); }
+    // The drawn button whose title starts with the text.
+    bool tapButtonStarting(const std::string& start) {
+        auto button = kit::testing::findView<kit::Button>(window, [&](const kit::Button& candidate) {
+            return kit::testing::isVisible(candidate) &&
+                   candidate.currentTitle().value_or("").rfind(start, 0) == 0;
+        });
+        if (!button || !kit::testing::tap(button)) {
+            return false;
+        }
+        settle();
+        return true;
+    }
+    // The nearest ancestor of the drawn text that holds a button of that title: the row or tile
+    // the text belongs to.
+    bool tapButtonBeside(const std::string& text, const std::string& title) {
+        auto label = kit::testing::findLabel(window, text);
+        for (std::shared_ptr<kit::View> view = label; view; view = view->superview()) {
+            if (auto button = kit::testing::findButton(view, title);
+                button && kit::testing::isVisible(*button)) {
+                if (!kit::testing::tap(button)) {
+                    return false;
+                }
+                settle();
+                return true;
+            }
+        }
+        return false;
+    }
+    // The picture button of the tile whose drawn text this is.
+    bool tapPictureAbove(const std::string& text) {
+        auto label = kit::testing::findLabel(window, text);
+        for (std::shared_ptr<kit::View> view = label; view; view = view->superview()) {
+            auto button = kit::testing::findView<kit::Button>(
+                view, [](const kit::Button& candidate) { return kit::testing::isVisible(candidate); });
+            if (button) {
+                kit::testing::tapAt(kit::testing::screenCenter(button));
+                settle();
+                return true;
+            }
+        }
+        return false;
+    }
+    // Scrolls the list that holds the drawn text until a touch on the text reaches it.
+    bool scrollToShow(const std::string& text) {
+        for (int i = 0; i < 8; ++i) {
+            auto label = kit::testing::findLabel(window, text);
+            if (!label) {
+                return false;
+            }
+            const auto centre = kit::testing::screenCenter(label);
+            const auto hit = kit::testing::hitViewAt(centre);
+            if (hit &&
+                (hit == label || label->isDescendantOf(hit) || hit->isDescendantOf(label->superview()))) {
+                return true;
+            }
+            std::shared_ptr<kit::ScrollView> list;
+            for (auto view = label->superview(); view && !list; view = view->superview()) {
+                list = std::dynamic_pointer_cast<kit::ScrollView>(view);
+            }
+            if (!list) {
+                return false;
+            }
+            kit::testing::drag(list, centre.y < window->bounds().height() / 2 ? 150 : -150);
+            settle();
+        }
+        return false;
+    }
+    void tapBack() {
+        kit::testing::tapAt(window, kit::Point(22, 42));
+        settle();
+    }
+    std::vector<standin::RecordedRequest> sent(const std::string& route) const {
+        std::vector<standin::RecordedRequest> found;
+        for (const auto& request : standIn.requests()) {
+            if (request.route == "yardmesh/ClubOrganization/" + route) {
+                found.push_back(request);
+            }
+        }
+        return found;
+    }
+    std::shared_ptr<kit::Window> window;
+};
+
+TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000003", "ganbu123"));
+    window = kit::Application::shared().keyWindow();
+    ASSERT_TRUE(window);
+    settleRequests();
+    settle();
+
+    // The organisations module (the tile takes the touch), then his two-stage club.
+    auto module = kit::testing::findButton(window, "社团组织");
+    ASSERT_TRUE(module);
+    kit::testing::tapAt(kit::testing::screenCenter(module));
+    settle();
+    ASSERT_TRUE(wait([&] { return shows("青年志愿者协会"); }));
+    settle();
+    // His clubs show their pictures above his position in each: the president's is his club.
+    ASSERT_TRUE(tapPictureAbove("社长"));
+    ASSERT_TRUE(wait([&] { return shows("社团ID:10501"); }));
+    settle();
+
+    // Applicant management: the new applicants and the first-screened count.
+    ASSERT_TRUE(tapButtonStarting("申请人管理"));
+    ASSERT_TRUE(wait([&] { return shows("王浩然") && shows("李思琪"); }));
+    settle();
+    EXPECT_TRUE(save("02-first-screening"));
+    ASSERT_TRUE(tapButtonBeside("王浩然", "初次筛选"));
+    ASSERT_TRUE(wait([&] { return !sent("ClubApplyManage").empty(); }));
+    settle();
+    const auto pass = sent("ClubApplyManage").back();
+    EXPECT_EQ(pass.field("userId"), "3001");
+    EXPECT_EQ(pass.field("selected"), "1");
+    EXPECT_FALSE(pass.fields.contains("push"));
+    ASSERT_TRUE(wait([&] { return !shows("王浩然"); }));
+
+    // The quick notice to the three first-screened applicants, in the officer's own words.
+    ASSERT_TRUE(tapButton("快捷通知"));
+    auto notice = kit::testing::findView<kit::TextView>(window);
+    ASSERT_TRUE(notice);
+    kit::testing::tapAt(kit::testing::screenCenter(notice));
+    settle();
+    ASSERT_TRUE(kit::testing::typeText(notice, "周五下午三点在二教108面试，请准时参加。"));
+    settle();
+    EXPECT_TRUE(save("03-quick-notice"));
+    ASSERT_TRUE(tapButton("发送"));
+    ASSERT_TRUE(wait([&] { return sent("SendQuickNotice").size() == 1; }));
+    const auto quick = sent("SendQuickNotice").front();
+    EXPECT_EQ(quick.field("push"), "4");
+    EXPECT_EQ(quick.field("content"), "周五下午三点在二教108面试，请准时参加。");
+    EXPECT_NE(quick.field("userId").find("3001"), std::string::npos);
+    EXPECT_NE(quick.field("userId").find("3004"), std::string::npos);
+    // A touch above the panel closes it.
+    kit::testing::tapAt(window, kit::Point(187, 150));
+    settle();
+
+    // The interview page: accepting asks first.
+    ASSERT_TRUE(tapButton("面试通过"));
+    ASSERT_TRUE(wait([&] { return shows("孙悦"); }));
+    settle();
+    EXPECT_TRUE(save("04-interview"));
+    ASSERT_TRUE(tapButtonBeside("孙悦", "面试通过"));
+    const auto alert = kit::testing::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title.value_or(""), "你确定要通过孙悦的面试?");
+    ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+    settle();
+    ASSERT_TRUE(wait([&] { return sent("ClubApplyManage").size() == 2; }));
+    EXPECT_EQ(sent("ClubApplyManage").back().field("userId"), "3004");
+    EXPECT_EQ(sent("ClubApplyManage").back().field("selected"), "2");
+    EXPECT_EQ(sent("ClubApplyManage").back().field("push"), "1");
+    ASSERT_TRUE(wait([&] { return !shows("孙悦"); }));
+    tapBack();
+
+    // The information tab: the grid's edit mode, a member's position button, the chooser.
+    ASSERT_TRUE(wait([&] { return shows("社团ID:10501"); }));
+    ASSERT_TRUE(tapText("信息") || tapButton("信息"));
+    ASSERT_TRUE(wait([&] { return shows("冯嘉乐"); }));
+    settle();
+    ASSERT_TRUE(tapButtonBeside("冯嘉乐", "编辑"));
+    ASSERT_TRUE(scrollToShow("冯嘉乐"));
+    ASSERT_TRUE(tapButtonBeside("冯嘉乐", "干事"));
+    ASSERT_TRUE(wait([&] { return shows("宣传部长") && shows("副社长"); }));
+    ASSERT_TRUE(tapTextOnTop("宣传部长"));
+    ASSERT_TRUE(tapButton("确定"));
+    ASSERT_TRUE(wait([&] { return sent("ClubPositionEdit").size() == 1; }));
+    const auto moved = sent("ClubPositionEdit").front();
+    EXPECT_EQ(moved.field("userId"), "2004");
+    EXPECT_EQ(moved.field("push"), "5");
+    settle();
+    ASSERT_TRUE(wait([&] { return shows("冯嘉乐"); }));
+    ASSERT_TRUE(tapButtonBeside("冯嘉乐", "保存"));
+
+    // The introduction, edited and saved; the page shows it.
+    ASSERT_TRUE(scrollToShow("简介"));
+    ASSERT_TRUE(tapButtonBeside("简介", "编辑"));
+    auto introduction = kit::testing::findView<kit::TextView>(window);
+    ASSERT_TRUE(introduction);
+    kit::testing::tapAt(kit::testing::screenCenter(introduction));
+    settle();
+    ASSERT_TRUE(kit::testing::typeText(introduction, "每周六上午集合出发。"));
+    settle();
+    EXPECT_TRUE(save("08-edit-information"));
+    ASSERT_TRUE(tapButton("保存"));
+    ASSERT_TRUE(wait([&] { return sent("ClubEditInfo").size() == 1; }));
+    const std::string saved = sent("ClubEditInfo").front().field("introduce");
+    EXPECT_NE(saved.find("每周六上午集合出发。"), std::string::npos);
+    ASSERT_TRUE(wait([&] { return shows("社团ID:10501"); }));
+    settle();
+}
+
+} // namespace
+} // namespace pellak::testing

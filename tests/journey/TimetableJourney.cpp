@@ -1,0 +1,278 @@
+// The seeded student (13800000001, xuesheng123) and their timetable, against the stand-in
+// servers, through the screens only: the grid opens on the current teaching week from the home
+// tile, the week list steps to the next week, a course with two time slots is added, edited and
+// deleted (after the question), the timetable is imported from the academic system through its
+// captcha, a classmate's timetable is looked at and copied, a CET result is queried, and a
+// classmate is called from the class address book.
+
+#include "Steps.h"
+
+#include "kit/foundation/DateFormatter.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/PickerView.h"
+#include "kit/ui/Screen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace pellak::testing {
+namespace {
+
+using kit::testing::describeScreen;
+using kit::testing::isDrawn;
+using kit::testing::isDrawnPart;
+using kit::testing::tapField;
+using kit::testing::type;
+
+constexpr const char* kCaptcha = "7k3m"; // the code the stand-in's captcha picture shows
+
+class TimetableJourney : public WalkJourney {
+protected:
+    void SetUp() override {
+        WalkJourney::SetUp();
+        journey = "timetable";
+        // Monday 14 December 2026, 09:00 in the school's zone: week 15 of the seeded term.
+        kit::DateFormatter formatter("yyyy-MM-dd HH:mm");
+        clock().set(formatter.dateFromString("2026-12-14 09:00")->timeIntervalSince1970());
+    }
+    // From the desktop to the home screen, logged in.
+    void start() {
+        launch();
+        skipGuide();
+        logIn("13800000001", "xuesheng123");
+    }
+    // Waits until a drawn text holds the part, settling meanwhile.
+    static bool waitDrawnPart(const std::string& part, int rounds = 10) {
+        for (int i = 0; i < rounds && !isDrawnPart(part); ++i) {
+            settle(0.5);
+        }
+        return isDrawnPart(part);
+    }
+    // Shown, or waiting its turn behind the toast on screen.
+    static bool toasted(const std::string& text) {
+        const auto& center = kit::ToastCenter::defaultCenter();
+        const auto shown = center.history();
+        const auto waiting = center.pendingTexts();
+        return std::find(shown.begin(), shown.end(), text) != shown.end() ||
+               std::find(waiting.begin(), waiting.end(), text) != waiting.end();
+    }
+    // Turns a wheel of the picker panel at the foot of the screen (three wheels side by side) by
+    // rows, with a finger dragged up a row height for each.
+    static void turnWheel(int wheel, int rows) {
+        if (rows == 0) {
+            return;
+        }
+        const auto screen = kit::Screen::main().bounds();
+        const double x = screen.width() * (2 * wheel + 1) / 6;
+        const double y = screen.height() - kit::PickerView::defaultHeight / 2;
+        kit::testing::dragFrom({x, y}, 0, -kit::PickerView::defaultRowHeight * rows);
+    }
+    // Fills the slot row whose fields still show their placeholders: its weeks ("全选" or
+    // "单周"), weekday and periods on the wheels (rows from the first, the last not above the
+    // first), and its classroom.
+    void fillSlot(const std::string& weeks, int day, int first, int last, const std::string& room) {
+        // The week and period fields open their pickers in a panel instead of a keyboard.
+        ASSERT_TRUE(tapOn("点击选择周数"));
+        ASSERT_TRUE(tapOn(weeks));
+        ASSERT_TRUE(tapOn("完成"));
+        ASSERT_TRUE(tapOn("点击选择节数"));
+        turnWheel(0, day);
+        turnWheel(1, first);
+        turnWheel(2, last - first); // the last period follows the first up
+        settle();
+        ASSERT_TRUE(tapOn("完成"));
+        ASSERT_TRUE(tapField("请输入教室"));
+        ASSERT_TRUE(type(room));
+        ASSERT_TRUE(tapOn("完成"));
+    }
+    std::size_t sentTo(const std::string& route) const {
+        std::size_t n = 0;
+        for (const auto& request : standIn.requests()) {
+            n += request.route == route ? 1 : 0;
+        }
+        return n;
+    }
+    std::vector<standin::RecordedRequest> requestsTo(const std::string& route) const {
+        std::vector<standin::RecordedRequest> out;
+        for (const auto& request : standIn.requests()) {
+            if (request.route == route) {
+                out.push_back(request);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(TimetableJourney, TheStudentStepsWeeksAndAddsEditsAndDeletesACourse) {
+    start();
+    ASSERT_TRUE(tapOn("课程表"));
+    ASSERT_TRUE(waitDrawnPart("第15周")) << describeScreen();
+    // Week 15 is odd: the odd-week courses show, the even-week ones do not.
+    EXPECT_TRUE(isDrawnPart("大学物理")) << describeScreen();
+    EXPECT_FALSE(isDrawnPart("物理实验"));
+    pass("week15");
+
+    // The week list steps to week 16.
+    ASSERT_TRUE(kit::testing::tapTextPart("第15周"));
+    settle();
+    pass("week-list");
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("第16周"));
+    ASSERT_TRUE(tapOn("第16周"));
+    ASSERT_TRUE(waitDrawnPart("物理实验")) << describeScreen();
+    EXPECT_FALSE(isDrawnPart("大学物理"));
+    pass("week16");
+
+    // An empty cell (Saturday, fifth period) offers "+", which opens the editor.
+    std::optional<kit::Point> cell;
+    double column = -1, row = -1;
+    for (const auto& drawn : kit::testing::drawnTexts()) {
+        if (drawn.text.find("周六") != std::string::npos) {
+            column = drawn.frame.midX();
+        } else if (drawn.text == "5" && row < 0) {
+            row = drawn.frame.midY();
+        }
+    }
+    ASSERT_TRUE(column > 0 && row > 0) << describeScreen();
+    cell = kit::Point(column, row);
+    kit::testing::tapAt(*cell);
+    settle();
+    pass("plus");
+    kit::testing::tapAt(*cell);
+    settle();
+    ASSERT_TRUE(waitDrawn("课程创建")) << describeScreen();
+    ASSERT_TRUE(tapField("请输入课程名称"));
+    ASSERT_TRUE(type("机器学习导论"));
+    ASSERT_TRUE(tapField("请输入老师姓名"));
+    ASSERT_TRUE(type("周老师"));
+    // Two time slots: every week on Saturday 5-6 in 博学楼201, odd weeks on Sunday 1-2.
+    fillSlot("全选", 5, 4, 5, "博学楼201");
+    ASSERT_TRUE(tapOn("添加时段"));
+    fillSlot("单周", 6, 0, 1, "博学楼305");
+    pass("editor");
+    ASSERT_TRUE(tapOn("确定"));
+    ASSERT_TRUE(waitDrawnPart("机器学习导论")) << describeScreen();
+    ASSERT_EQ(sentTo("course/course/QWRk"), 1u);
+    const auto added = requestsTo("course/course/QWRk").front();
+    EXPECT_EQ(added.field("courseName"), "机器学习导论");
+    const std::string slots = added.field("courseTime");
+    EXPECT_NE(slots.find("博学楼201"), std::string::npos) << slots;
+    EXPECT_NE(slots.find("博学楼305"), std::string::npos) << slots;
+    pass("added");
+
+    // Edited: a new name.
+    ASSERT_TRUE(kit::testing::tapTextPart("机器学习导论"));
+    settle();
+    ASSERT_TRUE(waitDrawn("编辑")) << describeScreen();
+    pass("detail");
+    ASSERT_TRUE(tapOn("编辑"));
+    ASSERT_TRUE(tapField("机器学习导论"));
+    kit::testing::press(kit::testing::Key::Backspace, 6);
+    ASSERT_TRUE(type("深度学习"));
+    ASSERT_TRUE(tapOn("确定"));
+    ASSERT_TRUE(waitDrawn("深度学习")) << describeScreen();
+    ASSERT_EQ(sentTo("course/course/RWRpdA"), 1u);
+    EXPECT_EQ(requestsTo("course/course/RWRpdA").front().field("courseName"), "深度学习");
+    pass("edited");
+
+    // Deleted, after the question is answered.
+    ASSERT_TRUE(tapOn("编辑"));
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("删除课程"));
+    ASSERT_TRUE(tapOn("删除课程"));
+    ASSERT_TRUE(waitDrawn("确定要删除这门课程吗？")) << describeScreen();
+    pass("delete-question");
+    EXPECT_EQ(sentTo("course/course/RGVs"), 0u);
+    ASSERT_TRUE(tapOn("确认"));
+    ASSERT_TRUE(waitDrawnPart("物理实验")) << describeScreen();
+    EXPECT_EQ(sentTo("course/course/RGVs"), 1u);
+    EXPECT_FALSE(isDrawnPart("深度学习"));
+    pass("deleted");
+}
+
+TEST_F(TimetableJourney, TheStudentImportsThroughTheCaptchaThenCopiesAClassmatesTimetable) {
+    start();
+    ASSERT_TRUE(tapOn("课程表"));
+    ASSERT_TRUE(waitDrawnPart("第15周")) << describeScreen();
+
+    // The academic system, through its captcha.
+    ASSERT_TRUE(kit::testing::tapImage("right_image"));
+    settle();
+    ASSERT_TRUE(waitDrawn("从教务系统导入")) << describeScreen();
+    pass("settings");
+    ASSERT_TRUE(tapOn("从教务系统导入"));
+    ASSERT_TRUE(tapOn("确认"));
+    ASSERT_TRUE(waitDrawn("请输入验证码")) << describeScreen();
+    pass("captcha");
+    ASSERT_TRUE(tapField("验证码"));
+    ASSERT_TRUE(type(kCaptcha));
+    ASSERT_TRUE(tapOn("确定"));
+    for (int i = 0; i < 10 && !toasted("导入成功"); ++i) {
+        settle(0.5);
+    }
+    EXPECT_TRUE(toasted("导入成功"));
+    ASSERT_TRUE(waitDrawnPart("软件工程导论")) << describeScreen();
+    EXPECT_FALSE(isDrawnPart("大学物理"));
+    pass("imported");
+
+    // A classmate's timetable, looked at, then copied over the student's own.
+    ASSERT_TRUE(kit::testing::tapImage("right_image"));
+    settle();
+    ASSERT_TRUE(tapOn("导入同学课表"));
+    ASSERT_TRUE(waitDrawn("孙晓婷")) << describeScreen();
+    pass("classmates");
+    ASSERT_TRUE(tapOn("孙晓婷"));
+    ASSERT_TRUE(waitDrawn("孙晓婷的课程表")) << describeScreen();
+    ASSERT_TRUE(waitDrawnPart("日语入门")) << describeScreen();
+    pass("classmate-grid");
+    ASSERT_TRUE(tapOn("导入课表"));
+    ASSERT_TRUE(tapOn("确认"));
+    for (int i = 0; i < 10 && isDrawn("孙晓婷的课程表"); ++i) {
+        settle(0.5);
+    }
+    EXPECT_EQ(sentTo("course/course/SW1wb3J0TWF0ZQ"), 1u);
+    EXPECT_FALSE(isDrawn("孙晓婷的课程表")) << describeScreen();
+    EXPECT_TRUE(isDrawnPart("日语入门")) << describeScreen();
+    EXPECT_FALSE(isDrawnPart("软件工程导论"));
+    pass("copied");
+}
+
+TEST_F(TimetableJourney, TheStudentQueriesACetResultAndCallsAClassmate) {
+    start();
+    ASSERT_TRUE(tapOn("成绩查询"));
+    ASSERT_TRUE(waitDrawn("四六级查询")) << describeScreen();
+    pass("records");
+    ASSERT_TRUE(tapOn("四六级查询"));
+    // The name is filled in with the student's own.
+    ASSERT_TRUE(waitDrawn("林小雨")) << describeScreen();
+    ASSERT_TRUE(tapOn("准考证号"));
+    ASSERT_TRUE(tapField("请输入准考证号"));
+    ASSERT_TRUE(type("330101261100101"));
+    settle(); // the query button wakes on the form's tick
+    pass("cet-form");
+    ASSERT_TRUE(tapOn("查询"));
+    ASSERT_TRUE(waitDrawn("562")) << describeScreen();
+    EXPECT_TRUE(isDrawn("通过"));
+    EXPECT_EQ(requestsTo("rest/score/queryCet").back().field("examCardNum"), "330101261100101");
+    pass("cet-card");
+
+    // The class address book, from its home tile: a call goes to the system.
+    for (int i = 0; i < 4 && !isDrawn("班级通讯录") && backArrowDrawn(); ++i) {
+        goBack();
+    }
+    ASSERT_TRUE(tapOn("班级通讯录"));
+    ASSERT_TRUE(waitDrawn("软件工程2301班")) << describeScreen();
+    pass("address-book");
+    ASSERT_TRUE(tapOn("软件工程2301班"));
+    ASSERT_TRUE(waitDrawn("赵一鸣")) << describeScreen();
+    pass("class-contacts");
+    ASSERT_TRUE(tapOn("赵一鸣"));
+    ASSERT_TRUE(waitDrawn("拨打电话")) << describeScreen();
+    pass("contact-actions");
+    ASSERT_TRUE(tapOn("拨打电话"));
+    const auto& opened = kit::Application::shared().openedURLs();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened.back(), "tel:13800000004");
+}
+
+} // namespace
+} // namespace pellak::testing

@@ -1,0 +1,375 @@
+// The REST activity module over the stand-in: the school's list with its cursor paging, filter
+// panel and keyword search, the menu by the user's right, the own lists, the detail (joining,
+// collecting, comments, what leaving reports) and the publishing form with its checks and limits.
+
+#include "support/StandIn.h"
+
+#include "Entity/CircleUserVO.h"
+#include "Entity/SchoolActivityEntity.h"
+#include "Entity/UserInfoEntity.h"
+#include "activity/PublicActivityCon.h"
+#include "activity/SchoolActivityDetail.h"
+#include "activity/SchoolActivityLists.h"
+#include "activitymanage/ActivityScreens.h"
+#include "kit/foundation/Text.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/Window.h"
+#include "net/NetworkObject.h"
+#include "net/Object+PortAPI.h"
+#include "widgets/ImageView+WebCache.h"
+#include "widgets/MyMBProgressHUD.h"
+#include "widgets/RightView.h"
+#include "widgets/YYPlaceholderTextView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace pellak {
+namespace {
+
+class RestActivityScreens : public kit::testing::StandInTest {
+protected:
+    void SetUp() override {
+        kit::testing::StandInTest::SetUp();
+        NetworkObject::reset();
+        MyMBProgressHUD::reset();
+        registerActivityScreens();
+        root = kit::create<kit::ViewController>();
+        navigation = kit::create<kit::NavigationController>(root);
+        window = kit::create<kit::Window>();
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        kit::testing::runUntilIdle();
+    }
+    void TearDown() override {
+        settle();
+        if (window) {
+            for (const auto& view : kit::testing::findViews(window, [](const kit::View&) { return true; })) {
+                WebCache::cancelImageLoad(view);
+            }
+            window->setRootViewController(nullptr);
+        }
+        MyMBProgressHUD::reset();
+        window.reset();
+        kit::Application::reset();
+        kit::testing::StandInTest::TearDown();
+    }
+
+    void signIn(const char* phone, const char* password) {
+        bool done = false;
+        PortAPI::login(
+            *root, std::string(phone), std::string(password), [&] { done = true; },
+            [&](const PortAPI::Failure& failure) {
+                ADD_FAILURE() << failure.text();
+                done = true;
+            });
+        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+        kit::testing::runUntilIdle();
+    }
+    void officer() { signIn("13800000003", "ganbu123"); }
+    void student() { signIn("13800000001", "xuesheng123"); }
+
+    template <class T> std::shared_ptr<T> push(std::shared_ptr<T> screen) {
+        navigation->pushViewController(screen, false);
+        settle();
+        return screen;
+    }
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            kit::testing::runUntilIdle();
+            kit::testing::advance(1.1);
+        }
+        kit::testing::runUntilIdle();
+    }
+    bool waitFor(const std::function<bool()>& done) { return kit::testing::runUntil(done, 20); }
+    // The requests of a REST path, in order.
+    std::vector<standin::RecordedRequest> requestsTo(const std::string& path) const {
+        std::vector<standin::RecordedRequest> out;
+        for (const auto& request : standIn.requests()) {
+            if (request.path.find(path) != std::string::npos) {
+                out.push_back(request);
+            }
+        }
+        return out;
+    }
+    // The reply has been applied once the screen's loading box is gone.
+    bool loadingBoxGone() {
+        return waitFor([&] {
+            return kit::testing::findViews(window, [](const kit::View& v) { return v.tag == 191919; })
+                .empty();
+        });
+    }
+    std::vector<std::string> toasts() {
+        kit::testing::advance(10);
+        return kit::testing::toastHistory();
+    }
+    bool toasted(const std::string& text) {
+        const auto all = toasts();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+
+    std::shared_ptr<kit::ViewController> root;
+    std::shared_ptr<kit::NavigationController> navigation;
+    std::shared_ptr<kit::Window> window;
+};
+
+TEST_F(RestActivityScreens, ListPagesByTheLastRowsIdUntilAShortPage) {
+    student();
+    auto list = push(kit::create<SchoolActivityMainCon>());
+    ASSERT_TRUE(waitFor([&] { return list->datas.size() == 10 && list->typeDatas && list->table; }))
+        << list->datas.size() << " " << list->typeDatas.has_value() << " " << (list->table != nullptr);
+    EXPECT_EQ(list->typeDatas->activityTypes.front(), "全部分类") << "the catch-all comes first";
+    EXPECT_EQ(list->table->numberOfRowsInSection(0), 11U) << "ten rows and the load-more row";
+    for (const auto& request : requestsTo("rest/activity/queryActivity")) {
+        EXPECT_TRUE(request.hadToken) << "the session token travels with REST requests";
+    }
+
+    const std::string lastId = list->datas.back()->idNumber.value_or("");
+    list->willDisplayCell(*list->table, nullptr, kit::IndexPath(0, 10));
+    settle();
+    ASSERT_TRUE(waitFor([&] { return list->atEnd; }));
+    const auto pages = requestsTo("rest/activity/queryActivity");
+    ASSERT_EQ(pages.size(), 2U);
+    EXPECT_EQ(pages.back().field("minQueriedId"), lastId);
+    EXPECT_EQ(list->datas.size(), 16U);
+    EXPECT_EQ(list->table->numberOfRowsInSection(0), 16U) << "no load-more row after a short page";
+}
+
+TEST_F(RestActivityScreens, FilterAndKeywordSendOneRequestEach) {
+    student();
+    auto list = push(kit::create<SchoolActivityMainCon>());
+    ASSERT_TRUE(waitFor([&] { return list->typeDatas && list->filterView && !list->datas.empty(); }));
+    const auto before = requestsTo("rest/activity/queryActivity").size();
+
+    // The filter panel: the second type, the catch-alls elsewhere.
+    list->filterButtonClick();
+    settle();
+    const auto& types = list->typeDatas->activityTypes;
+    const auto lecture = std::find(types.begin(), types.end(), "讲座");
+    ASSERT_NE(lecture, types.end());
+    list->filterView->selectIndexPaths[0] =
+        kit::IndexPath(0, static_cast<std::size_t>(lecture - types.begin()));
+    list->selectRows();
+
+    ASSERT_TRUE(waitFor([&] { return requestsTo("rest/activity/queryActivity").size() == before + 1; }));
+    ASSERT_TRUE(loadingBoxGone());
+    settle();
+    auto requests = requestsTo("rest/activity/queryActivity");
+    EXPECT_EQ(requests.back().field("activityType"), "2");
+    EXPECT_EQ(requests.back().field("scope"), "");
+    for (const auto& row : list->datas) {
+        EXPECT_EQ(row->activityType, "2");
+    }
+
+    // Return searches once; the keyboard hiding after it does not search again.
+    ASSERT_TRUE(kit::testing::tap(list->searchTextField));
+    settle();
+    ASSERT_TRUE(kit::testing::typeText(list->searchTextField, "讲座"));
+    ASSERT_TRUE(kit::testing::pressReturn(list->searchTextField));
+    ASSERT_TRUE(waitFor([&] { return requestsTo("rest/activity/queryActivity").size() >= before + 2; }));
+    ASSERT_TRUE(loadingBoxGone());
+    settle();
+    requests = requestsTo("rest/activity/queryActivity");
+    ASSERT_EQ(requests.size(), before + 2) << "the keyboard hiding sent nothing more";
+
+    EXPECT_EQ(requests.back().field("key"), "讲座");
+    EXPECT_EQ(requests.back().field("activityType"), "2") << "a search keeps the filter";
+
+    // An empty keyword is refused with a word and sends nothing.
+    ASSERT_TRUE(kit::testing::tap(list->searchTextField));
+    settle();
+    list->searchTextField->setText(std::string());
+    EXPECT_FALSE(list->textFieldShouldReturn(*list->searchTextField));
+    settle();
+    EXPECT_TRUE(toasted(SchoolActivityMainCon::kEmptyKeyword));
+    EXPECT_EQ(requestsTo("rest/activity/queryActivity").size(), before + 2);
+}
+
+TEST_F(RestActivityScreens, MenuFollowsTheRightAndOpensTheOwnLists) {
+    student();
+    auto list = push(kit::create<SchoolActivityMainCon>());
+    ASSERT_TRUE(waitFor([&] { return list->typeDatas.has_value() && !list->datas.empty(); }));
+    list->rightConfig();
+    EXPECT_FALSE(list->moreView) << "the student may not publish nor see the own lists";
+    EXPECT_TRUE(toasted(SchoolActivityMainCon::kNoRight));
+}
+
+TEST_F(RestActivityScreens, OfficerPublishesAndTheListShowsTheNewActivity) {
+    officer();
+    auto list = push(kit::create<SchoolActivityMainCon>());
+    ASSERT_TRUE(waitFor([&] { return list->typeDatas.has_value() && !list->datas.empty(); }));
+    list->rightConfig();
+    ASSERT_TRUE(list->moreView);
+    EXPECT_EQ(list->moreView->titles,
+              (std::vector<std::string>{"发布活动", "我发布的活动", "我参与的活动", "我收藏的活动"}));
+    list->openMenuEntry(0, 2);
+    settle();
+    auto presented = list->presentedViewController();
+    ASSERT_TRUE(presented);
+    auto form = std::dynamic_pointer_cast<PublicActivityCon>(
+        std::dynamic_pointer_cast<kit::NavigationController>(presented)->topViewController());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(std::count(form->datasType.begin(), form->datasType.end(), "全部分类"), 0)
+        << "the list's catch-all is no category";
+
+    // Each check in turn, then a form that passes.
+    struct Step {
+        std::shared_ptr<kit::TextField> field;
+        const char* text;
+        const char* refusal;
+    };
+    const Step steps[] = {{nullptr, "", "请选择分类"},
+                          {form->titltTextField, "讲座", "标题不能为空"},
+                          {form->phoneTextField, "新年晚会", "活动地点不能为空"},
+                          {form->placeTextField, "大礼堂", "活动范围不能为空"},
+                          {form->scopeField, "全校", "活动开始时间不能为空"},
+                          {form->timeTextField, "2026/12/31 19:00", "详细说明不能少于5个字符"}};
+    for (const auto& step : steps) {
+        if (step.field) {
+            step.field->setText(step.text);
+        }
+        EXPECT_FALSE(form->setValueSubmit()) << step.refusal;
+        EXPECT_TRUE(toasted(step.refusal)) << step.refusal;
+    }
+    form->mainBodyTextView->setText("四个字符");
+    EXPECT_FALSE(form->setValueSubmit());
+    form->mainBodyTextView->setText("五个字符了");
+    EXPECT_TRUE(form->setValueSubmit());
+
+    form->rightConfig();
+    settle();
+    ASSERT_TRUE(waitFor([&] { return !list->presentedViewController(); })) << [&] {
+        std::string lines;
+        for (const auto& line : standInLog()) {
+            lines += line + "\n";
+        }
+        for (const auto& toast : kit::testing::toastHistory()) {
+            lines += toast + "\n";
+        }
+        return lines;
+    }();
+    settle();
+    const auto added = requestsTo("rest/activity/add");
+    ASSERT_EQ(added.size(), 1U);
+    EXPECT_EQ(added[0].field("type"), "2");
+    EXPECT_EQ(added[0].field("scope"), "1");
+    EXPECT_EQ(added[0].field("image"), "") << "no picture, no picture field";
+    auto detail = std::dynamic_pointer_cast<SchoolActivityDatailCon>(navigation->topViewController());
+    ASSERT_TRUE(detail) << "the new activity's detail opens";
+    ASSERT_TRUE(waitFor([&] { return detail->schoolActivityEntiy && detail->commendList; }));
+    EXPECT_EQ(detail->schoolActivityEntiy->name, "新年晚会");
+}
+
+TEST(PublishingLimits, CutAtTheCaretAndAtCharacterBoundaries) {
+    struct Case {
+        const char* text;
+        kit::Range range;
+        const char* inserted;
+        std::size_t limit;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"abc", {3, 0}, "d", 5, "abcd"},         {"abcde", {5, 0}, "f", 5, "abcde"},
+        {"abcde", {2, 0}, "XY", 6, "abXcde"},    // at the caret, not at the end
+        {"abcd", {4, 0}, "😀😀", 6, "abcd😀"},      // two units left: one whole emoji
+        {"abcd", {4, 0}, "😀", 5, "abcd"},        // one unit left: no half pair
+        {"abcdef", {1, 2}, "1234", 6, "a12def"}, // a replaced range frees its room
+        {"abc", {99, 0}, "d", 5, "abcd"},        // a range past the end appends
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PublicActivityCon::limitedEdit(c.text, c.range, c.inserted, c.limit), c.result)
+            << c.text << " + " << c.inserted;
+    }
+    EXPECT_EQ(PublicActivityCon::utf16Length("😀a"), 3U);
+}
+
+TEST_F(RestActivityScreens, DetailJoinsCollectsAndReportsWhatChangedOnLeaving) {
+    student();
+    bool uncollectedReported = false;
+    auto detail = kit::create<SchoolActivityDatailCon>();
+    detail->idNumber = "8"; // collected by the student in the seed
+    detail->TapBackBlock3 = [&] { uncollectedReported = true; };
+    push(detail);
+    ASSERT_TRUE(waitFor([&] { return detail->schoolActivityEntiy && detail->commendList; }));
+    ASSERT_NE(detail->schoolActivityEntiy->collectId, 0);
+    const auto people = detail->schoolActivityEntiy->partNumber;
+
+    detail->joinButtonClick();
+    ASSERT_TRUE(waitFor([&] { return detail->schoolActivityEntiy->joinId != 0; }));
+    EXPECT_EQ(detail->schoolActivityEntiy->partNumber, people + 1);
+    ASSERT_FALSE(detail->schoolActivityEntiy->partUserList.empty());
+    EXPECT_EQ(detail->schoolActivityEntiy->partUserList.front()->userId, "1");
+    detail->joinButtonClick();
+    ASSERT_TRUE(waitFor([&] { return detail->schoolActivityEntiy->joinId == 0; }));
+    EXPECT_EQ(detail->schoolActivityEntiy->partNumber, people);
+
+    detail->collectionButtonClick();
+    ASSERT_TRUE(waitFor([&] { return detail->schoolActivityEntiy->collectId == 0; }));
+    settle();
+
+    // A comment shows at once and stays once the server has it.
+    const auto comments = detail->schoolActivityEntiy->commentNumber;
+    detail->donClick("好活动", false);
+    EXPECT_EQ(detail->schoolActivityEntiy->commentNumber, comments + 1);
+    ASSERT_FALSE(detail->commendList->empty());
+    auto sent = detail->commendList->front();
+    EXPECT_EQ(sent->text, "好活动");
+    ASSERT_TRUE(waitFor([&] { return sent->idNumber.has_value(); }));
+
+    detail->leftButtonClick();
+    settle();
+    EXPECT_TRUE(uncollectedReported) << "the collected list drops the row";
+}
+
+TEST_F(RestActivityScreens, ADetailThatNeverLoadedReportsNothing) {
+    student();
+    bool reported = false;
+    auto detail = kit::create<SchoolActivityDatailCon>();
+    detail->idNumber = "999999";
+    detail->TapBackBlock3 = [&] { reported = true; };
+    detail->TapBackBlock4 = [&] { reported = true; };
+    push(detail);
+    ASSERT_TRUE(waitFor([&] { return detail->baseMoreLoad; }));
+    EXPECT_EQ(detail->table->numberOfRowsInSection(0), 1U) << "one retry row";
+    detail->leftButtonClick();
+    settle();
+    EXPECT_FALSE(reported);
+}
+
+TEST_F(RestActivityScreens, OwnListsAskPagesFromZeroAndParticipantsEndOnAShortPage) {
+    officer();
+    auto mine = kit::create<SchoolActivityMyCon>();
+    mine->type = 0;
+    push(mine);
+    ASSERT_TRUE(waitFor([&] { return !mine->datas.empty() && mine->table; }));
+    const auto first = requestsTo("rest/activity/queryMyPublish");
+    ASSERT_EQ(first.size(), 1U);
+    EXPECT_EQ(first[0].field("currentPageNo"), "0");
+    ASSERT_EQ(mine->datas.size(), 10U);
+    mine->willDisplayCell(*mine->table, nullptr, kit::IndexPath(0, 10));
+    settle();
+    ASSERT_TRUE(waitFor([&] { return mine->atEnd; }));
+    const auto pages = requestsTo("rest/activity/queryMyPublish");
+    ASSERT_EQ(pages.size(), 2U);
+    EXPECT_EQ(pages[1].field("currentPageNo"), "1");
+    EXPECT_EQ(pages[1].field("userId"), "3");
+    EXPECT_EQ(mine->datas.size(), 11U);
+
+    auto people = kit::create<UserColunmController>();
+    people->activityId = "6";
+    push(people);
+    ASSERT_TRUE(waitFor([&] { return people->atEnd; }));
+    EXPECT_EQ(people->usersList.size(), 6U);
+    EXPECT_EQ(people->tableView->numberOfRowsInSection(0), 6U) << "a short page ends the list";
+    EXPECT_EQ(requestsTo("rest/activity/queryPartUser").size(), 1U);
+}
+
+} // namespace
+} // namespace pellak

@@ -1,0 +1,161 @@
+// The discovery page against the stand-in: its record shown from the reply and kept for the next
+// opening, a failed first load with its retry row, and its taps reaching the boards; the comment
+// composer: an empty or blank comment refused, Return hides the keyboard, a comment sent through
+// the comment service for the post's kind.
+
+#include "Entity/FindMainEntity.h"
+#include "app/BSNavigationController.h"
+#include "board/FindLostDetailCon.h"
+#include "board/FindLostLists.h"
+#include "board/FindMainController.h"
+#include "board/MarketDetailCon.h"
+#include "board/MarketLists.h"
+#include "board/ReleaseCon.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/Window.h"
+#include "net/PortAPI+Account.h"
+#include "src/app/AppFixture.h"
+#include "support/StandIn.h"
+#include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace pellak {
+namespace {
+
+class BoardScreensTest : public kit::testing::StandInTest {
+protected:
+    void SetUp() override {
+        StandInTest::SetUp();
+        NetworkObject::reset();
+        testing::resetShellState();
+        MyMBProgressHUD::reset();
+        window = kit::create<kit::Window>(kit::Screen::main().bounds());
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        kit::testing::runUntil([] { return false; }, 0.3);
+        window->setRootViewController(nullptr);
+        window.reset();
+        MyMBProgressHUD::reset();
+        testing::resetShellState();
+        StandInTest::TearDown();
+    }
+    void show(const std::shared_ptr<kit::ViewController>& root) {
+        stack = kit::create<BSNavigationController>(root);
+        window->setRootViewController(stack);
+        kit::testing::runUntilIdle();
+    }
+    bool shows(const std::string& text) const {
+        const auto texts = kit::testing::allTexts(window);
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    std::size_t sentTo(const std::string& route) const {
+        const auto requests = standIn.requests();
+        return static_cast<std::size_t>(
+            std::count_if(requests.begin(), requests.end(), [&](const auto& r) { return r.route == route; }));
+    }
+    std::shared_ptr<kit::Window> window;
+    std::shared_ptr<kit::NavigationController> stack;
+};
+
+TEST_F(BoardScreensTest, TheDiscoveryPageShowsTheBoardsAndOpensThem) {
+    auto page = kit::create<FindMainController>();
+    show(page);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return page->findMain != nullptr; }, 20));
+    kit::testing::runUntilIdle();
+    ASSERT_FALSE(page->findMain->schoolMarketDTOList.empty());
+    ASSERT_EQ(page->findMain->lostFundDTOList.size(), 3u);
+    // Six fixed rows and one per notice; the recommended good is the first pick.
+    EXPECT_EQ(page->numberOfRowsInSection(*page->tableVIew, 0), 9u);
+    EXPECT_EQ(page->findMain->schoolMarketDTOList.front()->idNumber, "80");
+    EXPECT_TRUE(shows("二手市场"));
+    // The page is kept for the next opening.
+    EXPECT_TRUE(FindMainEntity::createWithDefultCache());
+
+    // "更多" of the market opens the market; a notice row opens its notice.
+    auto more = kit::testing::findViews<kit::Button>(window, [](const kit::Button& button) {
+        return button.titleForState(kit::ControlStateNormal) == std::optional<std::string>("更多") &&
+               kit::testing::isVisible(button);
+    });
+    ASSERT_FALSE(more.empty());
+    page->showMarket();
+    kit::testing::advance(1);
+    auto market = std::dynamic_pointer_cast<MarketMainCon>(stack->topViewController());
+    ASSERT_TRUE(market);
+    // Nothing is left on its way when the screen goes.
+    ASSERT_TRUE(kit::testing::runUntil([&] { return market->list()->loaded() && market->datasDic; }, 20));
+    stack->popViewController(false);
+    kit::testing::advance(1);
+    page->didSelectRowAtIndexPath(*page->tableVIew, {0, 6});
+    kit::testing::advance(1);
+    auto notice = std::dynamic_pointer_cast<FindLostDetailCon>(stack->topViewController());
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->idNumber, *page->findMain->lostFundDTOList.front()->idNumber);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return notice->commentsLoaded; }, 20));
+}
+
+TEST_F(BoardScreensTest, ADiscoveryPageThatCannotLoadOffersARetry) {
+    FindMainEntity::clearFindMainEntity();
+    standIn.stop();
+    auto page = kit::create<FindMainController>();
+    show(page);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return page->baseMoreLoad; }, 20));
+    EXPECT_FALSE(page->findMain);
+    EXPECT_EQ(page->numberOfRowsInSection(*page->tableVIew, 0), 1u);
+}
+
+TEST_F(BoardScreensTest, TheComposerRefusesBlankCommentsAndSendsOthers) {
+    bool loggedIn = false;
+    PortAPI::login(
+        *kit::create<kit::Object>(), std::string("13800000001"), std::string("xuesheng123"),
+        [&] { loggedIn = true; }, [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
+    ASSERT_TRUE(kit::testing::runUntil([&] { return loggedIn; }, 20));
+    auto composer = kit::create<ReleaseCon>();
+    composer->type = 1;
+    composer->idNumber = "3";
+    auto host = kit::create<BSViewController>();
+    show(host);
+    host->presentViewController(kit::create<BSNavigationController>(composer), false);
+    kit::testing::runUntilIdle();
+    ASSERT_TRUE(composer->releaseTextView->isFirstResponder());
+
+    for (const char* blank : {"", " \t "}) {
+        composer->releaseTextView->setText(blank);
+        composer->subumit();
+        EXPECT_EQ(kit::testing::lastToast(), "不能发表空评论哦！");
+    }
+    // Return hides the keyboard and adds no line.
+    composer->releaseTextView->setText("");
+    ASSERT_TRUE(kit::testing::typeText(composer->releaseTextView, "成色不错"));
+    EXPECT_FALSE(kit::testing::typeText(composer->releaseTextView, "\n"));
+    EXPECT_EQ(composer->releaseTextView->text(), "成色不错");
+    EXPECT_FALSE(composer->releaseTextView->isFirstResponder());
+    EXPECT_EQ(sentTo("comment/comment"), 0u);
+
+    composer->subumit();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return sentTo("comment/comment") == 1; }, 20));
+    // The composer closes once the server has the comment.
+    ASSERT_TRUE(kit::testing::runUntil(
+        [&] {
+            kit::testing::advance(0.3);
+            return !host->presentedViewController();
+        },
+        20));
+    const auto requests = standIn.requests();
+    const auto sent = std::find_if(requests.begin(), requests.end(),
+                                   [](const auto& r) { return r.route == "comment/comment"; });
+    ASSERT_NE(sent, requests.end());
+    EXPECT_EQ(sent->fields.find("module")->second, "product");
+    EXPECT_TRUE(sent->hadToken);
+}
+
+} // namespace
+} // namespace pellak

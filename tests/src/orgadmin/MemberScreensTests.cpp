@@ -1,0 +1,272 @@
+// The member side of a club's information over the stand-in, as the officer of 501 ("-1") and of
+// 502 ("2"): the members and positions of the information tab and who may change what, the
+// position chooser, and the information editing with its limits.
+
+#include "support/StandIn.h"
+
+#include "kit/foundation/Json.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Text.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/Window.h"
+#include "net/NetworkObject.h"
+#include "net/Object+PortAPI.h"
+#include "org/OrgAdminHooks.h"
+#include "org/OrgModels.h"
+#include "orgadmin/ApplicantRecords.h"
+#include "orgadmin/InfoTableView.h"
+#include "orgadmin/MemberChoosers.h"
+#include "orgadmin/MemberRecords.h"
+#include "orgadmin/OrgAdminScreens.h"
+#include "orgadmin/OrgDetialInfoEditController.h"
+#include "widgets/ImageView+WebCache.h"
+#include "widgets/MyMBProgressHUD.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace pellak {
+namespace {
+
+// What the club page is told by its information tab.
+struct PageRecorder : InfoTableViewDelegate {
+    void infoFirstCellEditBtnClicked() override { ++edits; }
+    void infoSecondCellChoseLevelAction(const kit::Value& member, const kit::Value&) override {
+        chosen = member;
+    }
+    void infoSecondCellDeleteAction(const std::string& userId, const std::string&) override {
+        deleted = userId;
+    }
+    void showUserInfoWith(const std::string& userId, const std::string&, const std::string&,
+                          const std::string&) override {
+        shown = userId;
+    }
+    int edits = 0;
+    kit::Value chosen;
+    std::string deleted;
+    std::string shown;
+};
+
+class MemberScreens : public kit::testing::StandInTest {
+protected:
+    void SetUp() override {
+        kit::testing::StandInTest::SetUp();
+        NetworkObject::reset();
+        MyMBProgressHUD::reset();
+        registerOrgAdminScreens();
+        root = kit::create<kit::ViewController>();
+        navigation = kit::create<kit::NavigationController>(root);
+        window = kit::create<kit::Window>();
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        kit::testing::runUntilIdle();
+        bool done = false;
+        PortAPI::login(
+            *root, std::string("13800000003"), std::string("ganbu123"), [&] { done = true; },
+            [&](const PortAPI::Failure& failure) {
+                ADD_FAILURE() << failure.text();
+                done = true;
+            });
+        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+    }
+    void TearDown() override {
+        settle();
+        if (window) {
+            for (const auto& view : kit::testing::findViews(window, [](const kit::View&) { return true; })) {
+                WebCache::cancelImageLoad(view);
+            }
+            window->setRootViewController(nullptr);
+        }
+        MyMBProgressHUD::reset();
+        window.reset();
+        kit::Application::reset();
+        kit::testing::StandInTest::TearDown();
+    }
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            kit::testing::runUntil([] { return !MyMBProgressHUD::isShow(); }, 20);
+            kit::testing::runUntilIdle();
+            kit::testing::advance(1);
+        }
+    }
+    std::string lastShownToast() {
+        for (int i = 0; i < 10; ++i) {
+            kit::testing::advance(2);
+            kit::testing::runUntilIdle();
+        }
+        const auto history = kit::testing::toastHistory();
+        return history.empty() ? std::string() : history.back();
+    }
+    std::shared_ptr<OrgDetailVCModel> record(const char* club, const char* role) {
+        auto made = OrgDetailVCModel::create();
+        made->clubId = std::string(club);
+        made->role = std::string(role);
+        made->name = std::string("青年志愿者协会");
+        made->type = std::string("志愿公益");
+        made->typeId = std::string("4");
+        made->org = std::string("校团委");
+        made->orgId = std::string("1");
+        made->introduce = std::string("我们是一群热心公益的青年志愿者。");
+        return made;
+    }
+    std::shared_ptr<InfoTableView> tab(const char* club, const char* role) {
+        auto made = InfoTableView::infoTableView();
+        made->setFrame(kit::Rect(0, 0, 375, 500));
+        root->view()->addSubview(made);
+        made->clubId = club;
+        made->delegate = page;
+        made->setModel(record(club, role));
+        made->loadData();
+        settle();
+        return made;
+    }
+    static std::set<std::string> ids(const std::vector<kit::Value>& rows) {
+        std::set<std::string> out;
+        for (const auto& row : rows) {
+            out.insert(row["userId"].stringValue());
+        }
+        return out;
+    }
+
+    std::shared_ptr<kit::ViewController> root;
+    std::shared_ptr<kit::NavigationController> navigation;
+    std::shared_ptr<kit::Window> window;
+    std::shared_ptr<PageRecorder> page = std::make_shared<PageRecorder>();
+};
+
+TEST_F(MemberScreens, InformationTabListsOfficersThenMembersWithTheRightsOfItsOwnRecord) {
+    auto info = tab("501", "-1");
+    EXPECT_EQ(ids(info->topInfoModel), (std::set<std::string>{"3", "2001", "2002", "2003"}));
+    EXPECT_TRUE(ids(info->normalInfoModel).contains("1"));
+    EXPECT_EQ(info->pages, -1);
+    ASSERT_TRUE(info->positionModel.array());
+    EXPECT_EQ(info->positionModel.array()->count(), 4U);
+
+    // Who may move whom: from the tab's own record, never from the stored "UserRole".
+    kit::UserDefaults::standard().setObject(kit::Value("-1"), "UserRole");
+    kit::UserDefaults::standard().setObject(kit::Value("3"), "userIdNumber");
+    const kit::Value officer = info->topInfoModel.front();
+    struct Case {
+        const char* role;
+        bool edit;
+        bool moveOther;
+        bool moveOwnOfficerTile;
+    };
+    const Case cases[] = {
+        {"-1", true, true, true},   {"1", true, true, false},   {"2", true, false, false},
+        {"3", false, false, false}, {"0", false, false, false}, {"会长", false, false, false},
+        {"", false, false, false},
+    };
+    const kit::Value own = kit::json::parse(R"({"userId":"3"})");
+    const kit::Value other = kit::json::parse(R"({"userId":"2004"})");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.role);
+        info->setModel(record("501", c.role));
+        EXPECT_EQ(info->mayEdit(), c.edit);
+        EXPECT_EQ(info->mayChangePosition(other, false), c.moveOther);
+        EXPECT_EQ(info->mayChangePosition(own, true), c.moveOwnOfficerTile);
+    }
+    settle();
+}
+
+TEST_F(MemberScreens, PositionChooserSendsOnlyAChosenPositionAndTheTabReloads) {
+    auto info = tab("501", "-1");
+    kit::Value member;
+    for (const auto& row : info->normalInfoModel) {
+        if (row["userId"].stringValue() == "2004") {
+            member = row;
+        }
+    }
+    ASSERT_TRUE(member.isDictionary());
+    auto chooser = kit::create<OrgDetailInfoPositionController>();
+    chooser->modalPresentationStyle = kit::ModalPresentationStyle::OverCurrentContext;
+    chooser->currentName = member["position"].stringValue();
+    chooser->setDataArray(info->positionModel);
+    chooser->personInfo = member;
+    chooser->clubId = "501";
+    root->presentViewController(chooser, false);
+    settle();
+    // The member's own position is ticked; nothing can be sent before a choice.
+    EXPECT_EQ(std::count(chooser->visibleArray.begin(), chooser->visibleArray.end(), "YES"), 1);
+    EXPECT_FALSE(chooser->confirmButton->isEnabled());
+    chooser->confirmBtnAction();
+    settle();
+    for (const auto& request : standIn.requests()) {
+        EXPECT_NE(request.route, "yardmesh/ClubOrganization/ClubPositionEdit");
+    }
+
+    std::size_t minister = 0;
+    for (std::size_t i = 0; i < chooser->dataArray().size(); ++i) {
+        if (chooser->dataArray()[i]["name"].stringValue() == "宣传部长") {
+            minister = i;
+        }
+    }
+    chooser->choose(minister);
+    settle();
+    chooser->tableView->layoutIfNeeded();
+    ASSERT_TRUE(kit::testing::tap(chooser->confirmButton));
+    settle();
+    EXPECT_EQ(lastShownToast(), MemberTexts::kChanged);
+    EXPECT_TRUE(kit::testing::runUntil([&] { return ids(info->topInfoModel).contains("2004"); }, 20));
+}
+
+TEST_F(MemberScreens, InformationEditingKeepsItsLimitsAndChangesTheRecordOnlyWhenAccepted) {
+    auto club = record("502", "2");
+    auto editor = kit::create<OrgDetialInfoEditController>();
+    editor->clubId = "502";
+    editor->model = club;
+    club->name = std::string("吉他社");
+    club->type = std::string("文化艺术");
+    club->typeId = std::string("2");
+    club->org = std::string("社团联合会");
+    club->orgId = std::string("2");
+    navigation->pushViewController(editor, false);
+    settle();
+    // A "2" officer changes only the introduction.
+    EXPECT_FALSE(editor->editView->nameField->isEnabled());
+    EXPECT_FALSE(editor->editView->choseTypeBtn->isEnabled());
+
+    // The 121st character is refused, an emoji counts once, the counter follows.
+    editor->editView->introduceTextView->setText("");
+    ASSERT_TRUE(kit::testing::typeText(editor->editView->introduceTextView, std::string(119, 'a')));
+    kit::testing::typeText(editor->editView->introduceTextView, "🎸");
+    EXPECT_EQ(editor->editView->countLabel->text(), "120/120");
+    kit::testing::typeText(editor->editView->introduceTextView, "b");
+    EXPECT_EQ(clubTextLength(editor->editView->introduceTextView->text()), 120U);
+    EXPECT_EQ(clubTextCut("a🎸b", 2), "a🎸");
+
+    // Accepted: the record takes the shown text.
+    editor->editView->introduceTextView->setText("每周三晚上排练。");
+    editor->save();
+    settle();
+    EXPECT_EQ(club->introduce, "每周三晚上排练。");
+
+    // A "2" officer whose form were to carry a new name is refused: the record stays.
+    auto again = kit::create<OrgDetialInfoEditController>();
+    again->clubId = "502";
+    again->model = club;
+    navigation->pushViewController(again, false);
+    settle();
+    again->editView->nameField->setText("新吉他社");
+    again->save();
+    settle();
+    EXPECT_EQ(lastShownToast(), MemberTexts::kSaveFailed);
+    EXPECT_EQ(club->name, "吉他社");
+
+    // Name limits, whoever saves.
+    for (const char* name : {"吉", "一二三四五六七八九十一二三"}) {
+        again->editView->nameField->setText(name);
+        again->save();
+        EXPECT_EQ(lastShownToast(), MemberTexts::kNameLimit) << name;
+    }
+}
+
+} // namespace
+} // namespace pellak
