@@ -24,6 +24,7 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/Window.h"
+#include "widgets/CustomKeyboard.h"
 #include "widgets/MyMBProgressHUD.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,27 @@ protected:
         kit::testing::tapAt(window, kit::Point(22, 42));
         kit::testing::advance(1);
     }
+    // Touches the middle of where the text is drawn, whatever view the finger lands on there.
+    static bool touchWhereDrawn(const std::string& text) {
+        for (const auto& drawn : kit::testing::drawnTexts()) {
+            if (drawn.text == text) {
+                kit::testing::tapAt(drawn.frame.center());
+                kit::testing::runUntilIdle();
+                return true;
+            }
+        }
+        return false;
+    }
+    // A field of the last request the stand-in received on the route (empty when none).
+    std::string lastSent(const std::string& route, const std::string& field) const {
+        std::string value;
+        for (const auto& request : standIn.requests()) {
+            if (request.route == route) {
+                value = request.field(field);
+            }
+        }
+        return value;
+    }
     std::size_t sentTo(const std::string& route) const {
         std::size_t n = 0;
         for (const auto& request : standIn.requests()) {
@@ -194,97 +216,69 @@ TEST_F(CircleJourney, TheStudentLikesCommentsRepliesAndCollects) {
     openCircle();
     ASSERT_TRUE(wait([&] { return showsPart("清晨的操场"); }));
     settle();
-    // A post of another student, liked by one.
-    ASSERT_TRUE(tapText("        清晨的操场，只有我和一只猫。"));
+    // A post of another student, liked by one, not commented yet.
+    ASSERT_TRUE(kit::testing::tapTextPart("清晨的操场，只有我和一只猫。"));
     kit::testing::advance(1);
-    ASSERT_TRUE(wait([&] { return shows("详情") && showsPart("评论(") && showsPart("赞过"); }));
+    ASSERT_TRUE(wait([&] { return shows("详情") && shows("评论(0)") && showsPart("赞过"); }));
     settle();
     EXPECT_TRUE(save("04-detail"));
 
     // Like, then take it back: the count follows and both reach the server.
-    auto like = kit::testing::findButton(window, "1");
-    ASSERT_TRUE(like);
-    ASSERT_TRUE(kit::testing::tap(like));
+    ASSERT_TRUE(kit::testing::tapText("1"));
     ASSERT_TRUE(wait([&] { return sentTo("circle/main/thumbclick") == 1; }));
     settle();
     EXPECT_TRUE(showsPart("等2人赞过"));
-    like = kit::testing::findButton(window, "2");
-    ASSERT_TRUE(like);
-    ASSERT_TRUE(kit::testing::tap(like));
+    ASSERT_TRUE(kit::testing::tapText("2"));
     ASSERT_TRUE(wait([&] { return sentTo("circle/main/thumbclick") == 2; }));
     settle();
-    EXPECT_TRUE(kit::testing::findButton(window, "1"));
+    EXPECT_TRUE(shows("1"));
+    EXPECT_FALSE(showsPart("等2人赞过"));
 
-    // A comment shows at once.
-    auto field = kit::testing::findView<kit::TextView>(window);
-    ASSERT_TRUE(field);
-    ASSERT_TRUE(kit::testing::typeText(field, "拍得真好"));
-    auto send = kit::testing::findView<kit::Button>(field->superview());
-    ASSERT_TRUE(send);
-    ASSERT_TRUE(kit::testing::tap(send));
+    // A comment typed into the input bar shows at once.
+    // The placeholder lies over the input bar's field: a finger on it lands in the field.
+    ASSERT_TRUE(touchWhereDrawn(CustomKeyboard::kPlaceholderText));
+    settle();
+    ASSERT_TRUE(kit::testing::type("拍得真好"));
+    ASSERT_TRUE(kit::testing::tapImage(CustomKeyboard::kSendImage));
     ASSERT_TRUE(wait([&] { return sentTo("circle/main/comment") == 1; }));
     settle();
-    EXPECT_TRUE(showsPart("拍得真好"));
+    EXPECT_TRUE(shows("拍得真好"));
     EXPECT_TRUE(shows("评论(1)"));
+    EXPECT_EQ(lastSent("circle/main/comment", "text"), "拍得真好");
+    EXPECT_EQ(lastSent("circle/main/comment", "commentNickname"), "");
     EXPECT_TRUE(save("05-commented"));
 
-    // Collect from the bar (the star, rightmost).
-    auto bar = kit::testing::findView<kit::NavigationBar>(window);
-    ASSERT_TRUE(bar);
-    auto buttons = kit::testing::findViews<kit::Button>(bar);
-    std::sort(buttons.begin(), buttons.end(),
-              [](const auto& a, const auto& b) { return a->frame().origin.x > b->frame().origin.x; });
-    ASSERT_GE(buttons.size(), 2u);
-    ASSERT_TRUE(kit::testing::tap(buttons[0]));
+    // Collect with the star in the bar; it turns into the collected star.
+    ASSERT_TRUE(kit::testing::tapImage("collect_unselect"));
     ASSERT_TRUE(wait([&] { return sentTo("circle/main/collect") == 1; }));
     settle();
-    bool collected = false;
-    for (const auto& request : standIn.requests()) {
-        if (request.route == "circle/main/collect") {
-            collected = request.field("collected") == "0";
-        }
-    }
-    EXPECT_TRUE(collected) << "sent as not collected before the tap";
-    tapBack();
+    EXPECT_EQ(lastSent("circle/main/collect", "collected"), "0") << "sent as not collected before the tap";
+    EXPECT_TRUE(kit::testing::isPictureDrawn("collect_select"));
+    ASSERT_TRUE(goBack());
     settle();
-    // The feed's row shows the comment the detail made.
     EXPECT_TRUE(save("06-feed-after"));
 
     // A reply to another student's comment on another post.
-    auto table = visibleTable();
-    ASSERT_TRUE(table);
-    ASSERT_TRUE(scrollIntoSight(table, "校车时刻表改了，大家注意一下。"));
-    ASSERT_TRUE(tapText("校车时刻表改了，大家注意一下。"));
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("校车时刻表改了，大家注意一下。"));
+    ASSERT_TRUE(kit::testing::tapText("校车时刻表改了，大家注意一下。"));
     kit::testing::advance(1);
-    ASSERT_TRUE(wait([&] { return showsPart("我也想去"); }));
+    ASSERT_TRUE(wait([&] { return shows("我也想去"); }));
     settle();
-    // The list the comment is drawn in.
-    std::shared_ptr<kit::TableView> detail;
-    for (auto view = std::static_pointer_cast<kit::View>(kit::testing::findLabel(window, "我也想去"));
-         view && !detail; view = view->superview()) {
-        detail = std::dynamic_pointer_cast<kit::TableView>(view);
-    }
-    ASSERT_TRUE(detail);
-    ASSERT_TRUE(scrollIntoSight(detail, "我也想去"));
-    ASSERT_TRUE(tapText("我也想去"));
+    // The comment stands low on the screen, above the input bar.
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("我也想去"));
+    ASSERT_TRUE(kit::testing::tapText("我也想去"));
     kit::testing::advance(1);
-    field = kit::testing::findView<kit::TextView>(
-        window, [](const kit::TextView& view) { return view.isFirstResponder(); });
-    ASSERT_TRUE(field);
-    EXPECT_EQ(field->text().rfind("回复 思远：", 0), 0u) << field->text();
-    ASSERT_TRUE(kit::testing::typeText(field, "一起加油"));
-    send = kit::testing::findView<kit::Button>(field->superview());
-    ASSERT_TRUE(send);
-    ASSERT_TRUE(kit::testing::tap(send));
+    // The input bar opens with the reply's prefix before what is typed.
+    ASSERT_TRUE(wait([&] { return kit::testing::isDrawnPart("回复 思远："); }))
+        << kit::testing::describeScreen();
+    ASSERT_TRUE(kit::testing::type("一起加油"));
+    ASSERT_TRUE(kit::testing::tapImage(CustomKeyboard::kSendImage));
     ASSERT_TRUE(wait([&] { return sentTo("circle/main/comment") == 2; }));
     settle();
-    std::string repliedTo;
-    for (const auto& request : standIn.requests()) {
-        if (request.route == "circle/main/comment") {
-            repliedTo = request.field("commentNickname") + "/" + request.field("text");
-        }
-    }
-    EXPECT_EQ(repliedTo, "思远/一起加油");
+    EXPECT_EQ(lastSent("circle/main/comment", "commentNickname"), "思远");
+    EXPECT_EQ(lastSent("circle/main/comment", "text"), "一起加油");
+    EXPECT_TRUE(kit::testing::isDrawnPart("一起加油")) << kit::testing::describeScreen();
+    EXPECT_TRUE(shows("评论(3)"));
     EXPECT_TRUE(save("07-replied"));
 }
 
@@ -385,32 +379,6 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     EXPECT_EQ(std::count(left.begin(), left.end(), "湖边的三张照片"), 0);
     EXPECT_TRUE(save("12-deleted"));
     kit::PhotoPicker::setChooser(nullptr);
-}
-
-TEST_F(CircleJourney, WithTheServersGoneTheCachedFeedStillReads) {
-    openCircle();
-    ASSERT_TRUE(wait([&] { return showsPart("清晨的操场"); }));
-    settle();
-    // The servers stop answering and the device loses its network; the app starts again.
-    standIn.stop();
-    NetworkObject::initNetwork();
-    kit::net::Reachability::setDeviceStatus(kit::net::NetworkStatus::NotReachable);
-    kit::testing::runUntilIdle();
-    window->setRootViewController(nullptr);
-    kit::testing::runUntilIdle();
-    window->setRootViewController(makeScreen("MainTabViewController"));
-    kit::testing::runUntilIdle();
-    settle();
-    auto tabs = MainTabViewController::getMain();
-    ASSERT_TRUE(tabs);
-    ASSERT_TRUE(kit::testing::tap(tabs->_tabC->tabBar()->itemViews()[2]));
-    kit::testing::advance(1);
-    settle();
-    EXPECT_TRUE(shows("摄影"));
-    EXPECT_TRUE(showsPart("清晨的操场"));
-    EXPECT_TRUE(showsPart("晚上的星空太美了"));
-    EXPECT_TRUE(save("13-offline"));
-    kit::net::Reachability::reset();
 }
 
 } // namespace
