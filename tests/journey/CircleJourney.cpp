@@ -254,9 +254,27 @@ TEST_F(CircleJourney, TheStudentLikesCommentsRepliesAndCollects) {
     settle();
     EXPECT_EQ(lastSent("circle/main/collect", "collected"), "0") << "sent as not collected before the tap";
     EXPECT_TRUE(kit::testing::isPictureDrawn("collect_select"));
+
+    // Share from the bar: a cancelled share reports nothing, one that went through reports the post
+    // (the kit's sheet names its cancel row in English).
+    ASSERT_TRUE(kit::testing::tapImage("share"));
+    settle();
+    ASSERT_TRUE(wait([&] { return shows("微信好友") && shows("Cancel"); }));
+    EXPECT_TRUE(save("06-share"));
+    ASSERT_TRUE(kit::testing::tapText("Cancel"));
+    settle();
+    EXPECT_EQ(sentTo("share/share"), 0u);
+    ASSERT_TRUE(kit::testing::tapImage("share"));
+    settle();
+    ASSERT_TRUE(kit::testing::tapText("微信好友"));
+    settle();
+    ASSERT_TRUE(wait([&] { return sentTo("share/share") == 1; }));
+    settle();
+    EXPECT_EQ(lastSent("share/share", "module"), "circle");
+    EXPECT_FALSE(lastSent("share/share", "circleId").empty());
     ASSERT_TRUE(goBack());
     settle();
-    EXPECT_TRUE(save("06-feed-after"));
+    EXPECT_TRUE(save("07-feed-after"));
 
     // A reply to another student's comment on another post.
     ASSERT_TRUE(kit::testing::scrollUntilDrawn("校车时刻表改了，大家注意一下。"));
@@ -279,7 +297,7 @@ TEST_F(CircleJourney, TheStudentLikesCommentsRepliesAndCollects) {
     EXPECT_EQ(lastSent("circle/main/comment", "text"), "一起加油");
     EXPECT_TRUE(kit::testing::isDrawnPart("一起加油")) << kit::testing::describeScreen();
     EXPECT_TRUE(shows("评论(3)"));
-    EXPECT_TRUE(save("07-replied"));
+    EXPECT_TRUE(save("08-replied"));
 }
 
 TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDeletesIt) {
@@ -306,7 +324,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     ASSERT_TRUE(kit::testing::tap(buttons[0]));
     kit::testing::advance(1);
     ASSERT_TRUE(shows("请选择发布类型"));
-    EXPECT_TRUE(save("08-choose-group"));
+    EXPECT_TRUE(save("09-choose-group"));
     ASSERT_TRUE(tapTopButton("摄影"));
     kit::testing::advance(1);
     ASSERT_TRUE(wait([&] { return shows("[摄影]"); }));
@@ -322,7 +340,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     ASSERT_TRUE(tapText("从相册选择") || tapButton("从相册选择"));
     kit::testing::advance(1);
     settle();
-    EXPECT_TRUE(save("09-publish"));
+    EXPECT_TRUE(save("10-publish"));
     ASSERT_TRUE(tapButton("发布"));
     wait([&] { return sentTo("circle/main/add") == 1; });
     ASSERT_TRUE(wait([&] { return sentTo("circle/main/add") == 1; }));
@@ -337,7 +355,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
         }
     }
     EXPECT_EQ(kit::json::parse(info).array().value_or(kit::Array()).count(), 3u) << info;
-    EXPECT_TRUE(save("10-published"));
+    EXPECT_TRUE(save("11-published"));
 
     // My circle opens on my posts; the new one is there, and goes after confirming.
     buttons = barButtons();
@@ -346,7 +364,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     kit::testing::advance(1);
     ASSERT_TRUE(wait([&] { return sentTo("circle/main/mine") >= 1 && showsPart("湖边的三张照片"); }));
     settle();
-    EXPECT_TRUE(save("11-my-circle"));
+    EXPECT_TRUE(save("12-my-circle"));
     auto mine = visibleTable();
     ASSERT_TRUE(mine);
     ASSERT_TRUE(scrollIntoSight(mine, "湖边的三张照片"));
@@ -377,7 +395,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     ASSERT_TRUE(mine);
     const auto left = kit::testing::allTexts(mine);
     EXPECT_EQ(std::count(left.begin(), left.end(), "湖边的三张照片"), 0);
-    EXPECT_TRUE(save("12-deleted"));
+    EXPECT_TRUE(save("13-deleted"));
     kit::PhotoPicker::setChooser(nullptr);
 }
 
