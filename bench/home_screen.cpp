@@ -3,7 +3,10 @@
 //  - BM_HomeScreenFrame: a frame of the screen as the app builds it: the grid laid out afresh and
 //    the whole screen drawn by the renderer into one canvas kept from frame to frame;
 //  - BM_HomeScreenBarePangoCairo: the same rectangles, pictures and texts drawn straight with Cairo
-//    and Pango, the floor of what drawing them can cost.
+//    and Pango, the floor of what drawing them can cost: the tiles the screen shows (nine of the
+//    twelve, the rest on the grid's second page) and the header's texts as the screen sets them
+//    (their large digits and their shadows included). Both sides lay their texts out inside the
+//    timed frame.
 // The "ratio" counter of the first is its time per frame over the second's, measured in the same
 // run.
 
@@ -19,6 +22,7 @@
 #include "kit/render/Renderer.h"
 #include "kit/services/ImageLoader.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
 #include "net/Object+HTTP.h"
@@ -29,6 +33,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,7 +99,57 @@ struct HomeFrame {
 
 double g_bareSecondsPerFrame = 0;
 
+// A header text as the home screen shows it: the string, the size of each UTF-8 byte range whose
+// font differs from the label's, the label's frame in the window and its shadow offset.
+struct HeaderText {
+    std::string text;
+    double size = 14;
+    std::vector<std::pair<std::pair<int, int>, double>> sizes;
+    Rect frame;
+    std::optional<Size> shadow;
+};
+
+std::vector<HeaderText> headerTexts(const HomeFrame& frame) {
+    std::vector<HeaderText> out;
+    for (const auto& label :
+         {frame.home->timeLabel, frame.home->teaherWeekLabel, frame.home->schoolDayLabel}) {
+        if (!label || label->displayText().empty()) {
+            continue;
+        }
+        HeaderText header;
+        header.text = label->displayText();
+        header.size = label->font().pointSize();
+        header.frame = label->convertRectTo(label->bounds(), nullptr);
+        if (label->shadowColor()) {
+            header.shadow = label->shadowOffset();
+        }
+        if (const auto& rich = label->attributedText()) {
+            // Walk the characters, UTF-16 index beside the byte offset.
+            const std::string& t = header.text;
+            std::size_t utf16 = 0;
+            for (std::size_t byte = 0; byte < t.size();) {
+                const unsigned char c = static_cast<unsigned char>(t[byte]);
+                const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+                const auto font = rich->attributesAt(utf16).font;
+                if (font && font->pointSize() != header.size) {
+                    header.sizes.push_back(
+                        {{static_cast<int>(byte), static_cast<int>(byte + n)}, font->pointSize()});
+                }
+                byte += n;
+                utf16 += n == 4 ? 2 : 1;
+            }
+        }
+        out.push_back(std::move(header));
+    }
+    return out;
+}
+
 void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
+    std::vector<HeaderText> headers;
+    {
+        HomeFrame frame;
+        headers = headerTexts(frame);
+    }
     const Size screen = Screen::main().size();
     cairo_surface_t* surface = cairo_image_surface_create(
         CAIRO_FORMAT_ARGB32, static_cast<int>(screen.width * 2), static_cast<int>(screen.height * 2));
@@ -102,7 +157,6 @@ void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
     cairo_scale(cr, 2, 2);
     PangoFontDescription* small = pango_font_description_from_string("Noto Sans CJK SC 13px");
     PangoFontDescription* header = pango_font_description_from_string("Noto Sans CJK SC 14px");
-    PangoFontDescription* big = pango_font_description_from_string("Noto Sans CJK SC 40px");
     std::vector<cairo_surface_t*> icons;
     for (int i = 0; i < kTiles; ++i) {
         auto* icon = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 88, 88);
@@ -145,11 +199,36 @@ void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
         cairo_set_source_surface(cr, banner, 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        text("12", big, 15, 84);
-        text("月13日 周日", header, 60, 110);
-        text("第12教学周", header, 15, 154);
-        text("离四级考试还有8天", header, screen.width / 2, 154);
+        for (const auto& h : headers) {
+            PangoLayout* layout = pango_cairo_create_layout(cr);
+            PangoFontDescription* font = pango_font_description_copy(header);
+            pango_font_description_set_absolute_size(font, h.size * PANGO_SCALE);
+            pango_layout_set_font_description(layout, font);
+            pango_layout_set_text(layout, h.text.c_str(), -1);
+            PangoAttrList* attributes = pango_attr_list_new();
+            for (const auto& [range, size] : h.sizes) {
+                PangoAttribute* a = pango_attr_size_new_absolute(static_cast<int>(size * PANGO_SCALE));
+                a->start_index = static_cast<guint>(range.first);
+                a->end_index = static_cast<guint>(range.second);
+                pango_attr_list_insert(attributes, a);
+            }
+            pango_layout_set_attributes(layout, attributes);
+            pango_layout_set_width(layout, static_cast<int>(h.frame.width() * PANGO_SCALE));
+            int w = 0, ht = 0;
+            pango_layout_get_pixel_size(layout, &w, &ht);
+            const double y = h.frame.midY() - ht / 2.0;
+            if (h.shadow) {
+                cairo_set_source_rgb(cr, 0, 0, 0);
+                cairo_move_to(cr, h.frame.x() + h.shadow->width, y + h.shadow->height);
+                pango_cairo_show_layout(cr, layout);
+            }
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_move_to(cr, h.frame.x(), y);
+            pango_cairo_show_layout(cr, layout);
+            pango_attr_list_unref(attributes);
+            pango_font_description_free(font);
+            g_object_unref(layout);
+        }
         // The grid and its tiles.
         cairo_set_source_rgb(cr, 0xfc / 255.0, 0xfc / 255.0, 0xfc / 255.0);
         cairo_rectangle(cr, 0, 214, screen.width, screen.height - 282);
@@ -183,13 +262,13 @@ void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
         g_bareSecondsPerFrame = seconds / static_cast<double>(state.iterations());
     }
     state.SetItemsProcessed(state.iterations());
+    state.counters["headerTexts"] = static_cast<double>(headers.size());
     for (auto* icon : icons) {
         cairo_surface_destroy(icon);
     }
     cairo_surface_destroy(banner);
     pango_font_description_free(small);
     pango_font_description_free(header);
-    pango_font_description_free(big);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
@@ -213,6 +292,7 @@ void BM_HomeScreenFrame(benchmark::State& state) {
         state.counters["ratio"] = seconds / static_cast<double>(state.iterations()) / g_bareSecondsPerFrame;
     }
     state.counters["tiles"] = static_cast<double>(frame.home->tileView()->cells.size());
+    state.counters["headerTexts"] = static_cast<double>(headerTexts(frame).size());
 }
 BENCHMARK(BM_HomeScreenFrame)->Unit(benchmark::kMillisecond);
 

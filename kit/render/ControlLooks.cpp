@@ -43,19 +43,8 @@ void drawLabel(Pass& pass, View& view, const Presentation& p) {
     if (label.displayText().empty()) {
         return;
     }
-    // As Label::textLayout lays the text out, plain text through the renderer's cache.
-    TextLayout layout;
-    if (label.attributedText()) {
-        layout = label.textLayout();
-    } else {
-        const Rect lb = label.bounds();
-        TextLayoutOptions options;
-        options.maxWidth = lb.width() > 0 ? lb.width() : std::numeric_limits<double>::infinity();
-        options.maxHeight = lb.height() > 0 ? lb.height() : std::numeric_limits<double>::infinity();
-        options.numberOfLines = label.numberOfLines();
-        options.lineBreakMode = label.lineBreakMode();
-        layout = layoutText(label.displayText(), label.displayFont(), options);
-    }
+    // The label keeps its layout between frames.
+    const TextLayout& layout = label.textLayout();
     if (layout.lines.empty()) {
         return;
     }

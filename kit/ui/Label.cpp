@@ -20,6 +20,7 @@ Label::Label(const Rect& frame) : View(frame) {
 }
 
 void Label::changed() {
+    kept_.reset();
     setNeedsDisplay();
     setNeedsLayout();
 }
@@ -169,13 +170,19 @@ Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
     return {bounds.x(), bounds.y(), w, layout.size.height};
 }
 
-TextLayout Label::textLayout() const {
+const TextLayout& Label::textLayout() const {
+    const Size size = bounds().size;
+    const auto measurer = TextMeasurer::current();
+    if (kept_ && kept_->size == size && kept_->measurer.lock() == measurer) {
+        return kept_->layout;
+    }
     TextLayoutOptions options;
-    options.maxWidth = bounds().width() > 0 ? bounds().width() : kInfinity;
-    options.maxHeight = bounds().height() > 0 ? bounds().height() : kInfinity;
+    options.maxWidth = size.width > 0 ? size.width : kInfinity;
+    options.maxHeight = size.height > 0 ? size.height : kInfinity;
     options.numberOfLines = numberOfLines_;
     options.lineBreakMode = lineBreakMode_;
-    return layOut(options);
+    kept_ = KeptLayout{size, measurer, layOut(options)};
+    return kept_->layout;
 }
 
 TextLayout Label::layOut(const TextLayoutOptions& options) const {

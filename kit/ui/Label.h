@@ -20,6 +20,7 @@
 #include "kit/ui/AttributedString.h"
 #include "kit/ui/View.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -79,8 +80,10 @@ public:
     // Where the text goes inside bounds when limited to numberOfLines (0: no limit): a rectangle
     // of the text's size (width capped to bounds), placed at the bounds' top left.
     Rect textRectForBounds(const Rect& bounds, int numberOfLines) const;
-    // The lines as drawn now, laid out in the current bounds with displayFont().
-    TextLayout textLayout() const;
+    // The lines as drawn now, laid out in the current bounds with displayFont(). The layout is
+    // kept until the text, the font, the lines or the bounds' size change, so drawing a label again
+    // measures nothing.
+    const TextLayout& textLayout() const;
     // The text's frame inside the bounds as drawn: vertically centred, aligned as textAlignment says.
     Rect drawingRect() const;
 
@@ -107,6 +110,13 @@ private:
     Size shadowOffset_{0, -1};
     bool adjustsFontSize_ = false;
     double minimumScaleFactor_ = 0;
+    // The last layout, with the size and measurer it was made for.
+    struct KeptLayout {
+        Size size;
+        std::weak_ptr<TextMeasurer> measurer;
+        TextLayout layout;
+    };
+    mutable std::optional<KeptLayout> kept_;
 };
 
 using LabelPtr = std::shared_ptr<Label>;

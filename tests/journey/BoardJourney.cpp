@@ -46,12 +46,10 @@ protected:
     bool save(const std::string& step) { return saveScreen("board-" + step); }
     static bool wait(const std::function<bool()>& done) { return kit::testing::runUntil(done, 20); }
     // Lets the answers of the requests in flight arrive and be shown.
+    // Every request answered and the screen's timers run, however busy the machine.
     void settle() {
-        kit::testing::advance(1.5);
-        kit::testing::runUntil([] { return false; }, 0.5);
-        kit::testing::runUntilIdle();
-        kit::testing::advance(1.5);
-        kit::testing::runUntilIdle();
+        pellak::testing::settle(1.5);
+        pellak::testing::settle(1.5);
     }
     bool shows(const std::string& text) const {
         const auto texts = kit::testing::allTexts(window);

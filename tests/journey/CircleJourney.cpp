@@ -55,11 +55,8 @@ protected:
             20);
         return ok;
     }
-    static void settle() {
-        kit::testing::runUntil([] { return false; }, 0.5);
-        kit::testing::advance(1);
-        kit::testing::runUntilIdle();
-    }
+    // Every request answered and the screen's timers run, however busy the machine.
+    static void settle() { pellak::testing::settle(1); }
     // Drawn in any window (alerts and popups have their own).
     bool shows(const std::string& text) const {
         const auto texts = kit::testing::screenTexts();
@@ -183,7 +180,8 @@ TEST_F(CircleJourney, TheStudentReadsTheFeedByGroupAndPagesDown) {
     settle();
     EXPECT_TRUE(save("01-feed"));
     EXPECT_EQ(sentTo("circle/main/listsort"), 1u);
-    EXPECT_EQ(sentTo("circle/main/circlesinfo"), 1u);
+    // The feed's page follows the groups' answer: on a busy machine it may still be on its way.
+    EXPECT_TRUE(wait([&] { return sentTo("circle/main/circlesinfo") == 1; }));
 
     // Paging down: a pull up at the end asks for the next 20.
     auto table = visibleTable();

@@ -47,11 +47,10 @@ protected:
             },
             20);
     }
+    // Every request answered and the screen's timers run, however busy the machine.
     static void settle() {
         for (int i = 0; i < 3; ++i) {
-            kit::testing::runUntil([] { return false; }, 0.3);
-            kit::testing::advance(1);
-            kit::testing::runUntilIdle();
+            pellak::testing::settle(1);
         }
         kit::testing::runUntil([] { return !MyMBProgressHUD::isShow(); }, 20);
         kit::testing::runUntilIdle();
