@@ -409,15 +409,23 @@ void AppWebServices::showShareSheet(const Screen& screen, const ShareContent& co
     if (items.empty() && !content.title.empty()) {
         items.push_back(kit::ActivityItem::text(content.title));
     }
+    if (content.image) {
+        items.push_back(kit::ActivityItem::picture(content.image));
+    }
     std::vector<std::shared_ptr<kit::Activity>> activities;
     for (const auto& [type, title] : sharePlatforms()) {
         activities.push_back(kit::create<PlatformShare>(type, title));
     }
     auto sheet = kit::create<kit::ActivityViewController>(std::move(items), std::move(activities));
     std::weak_ptr<kit::ViewController> weak = screen;
-    sheet->completionHandler = [weak](const std::string&, bool completed) {
-        auto page = std::dynamic_pointer_cast<WebBridgeScreen>(weak.lock());
-        if (page && completed) {
+    sheet->completionHandler = [weak, finished = content.finished](const std::string&, bool completed) {
+        if (!completed) {
+            return;
+        }
+        if (finished) {
+            finished(kShareSucceeded);
+        }
+        if (auto page = std::dynamic_pointer_cast<WebBridgeScreen>(weak.lock())) {
             page->shareFinished(kShareSucceeded);
         }
     };

@@ -42,6 +42,9 @@ struct ShareContent {
     std::string weiboText;
     std::string imageName; // an app image, when no picture is given
     std::shared_ptr<kit::Image> image;
+    // The hub's finished-share report with its response code (200: shared); not called when the
+    // sheet is cancelled.
+    std::function<void(int responseCode)> finished;
 };
 
 class WebServices {
