@@ -431,6 +431,34 @@ bool tapField(const std::string& placeholderOrText) {
     return true;
 }
 
+bool tapEmptyInput() {
+    std::shared_ptr<View> input;
+    for (const auto& drawn : drawnViews()) {
+        if (isEmptyRect(drawn.visible) || !reaches(centre(drawn.visible), drawn.view)) {
+            continue;
+        }
+        if (auto view = std::dynamic_pointer_cast<TextView>(drawn.view);
+            view && view->isEditable() && view->text().empty()) {
+            input = view;
+        } else if (auto field = std::dynamic_pointer_cast<TextField>(drawn.view);
+                   field && field->displayText().empty()) {
+            input = field;
+        }
+    }
+    if (!input) {
+        ADD_FAILURE() << "no empty input box is drawn.\nOn screen: " << describeScreen();
+        return false;
+    }
+    if (!tap(input)) {
+        return false;
+    }
+    if (!input->isFirstResponder()) {
+        ADD_FAILURE() << "the empty input box did not begin editing on a tap";
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 // The topmost view drawing the picture where a finger reaches it.

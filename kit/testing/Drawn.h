@@ -75,6 +75,9 @@ bool tapBack();
 // The text field drawn with the placeholder (while empty) or showing the text; after the tap it
 // must be the field being edited.
 bool tapField(const std::string& placeholderOrText);
+// The empty input box drawn on top (a chat's or a comment bar's text box, which shows no
+// placeholder); after the tap it must be the input being edited.
+bool tapEmptyInput();
 // A picture of the bundle (Image::named) drawn by an image view or as a button's image or
 // background, topmost first.
 bool tapImage(const std::string& name);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,28 @@ inline bool waitingForItsPage(const std::string& tile) {
     return false;
 }
 
+// Types the phone (unless the login screen already shows it) and the password into the login
+// screen drawn now, then taps "登录" and waits until the login screen is gone. `typed` runs with
+// both filled in, before the tap (a journey saves the screen there).
+inline void signInOnLoginScreen(const std::string& phone, const std::string& password,
+                                const std::function<void()>& typed = {}) {
+    ASSERT_TRUE(kit::testing::isDrawn("欢迎登录")) << kit::testing::describeScreen();
+    if (!kit::testing::isDrawn(phone)) {
+        ASSERT_TRUE(kit::testing::tapField("请输入手机号"));
+        ASSERT_TRUE(kit::testing::type(phone));
+    }
+    ASSERT_TRUE(kit::testing::tapField("请输入密码"));
+    ASSERT_TRUE(kit::testing::type(password));
+    if (typed) {
+        typed();
+    }
+    ASSERT_TRUE(tapOn("登录"));
+    for (int i = 0; i < 10 && kit::testing::isDrawn("欢迎登录"); ++i) {
+        settle(0.5);
+    }
+    ASSERT_FALSE(kit::testing::isDrawn("欢迎登录")) << kit::testing::describeScreen();
+}
+
 // The app started as from the desktop and signed in on its drawn screens: the guide skipped
 // when it shows, the phone and password typed into the login screen's fields, the newer version
 // the home screen offers put off. Ends on the tab bar.
@@ -150,17 +173,7 @@ inline void launchAndSignIn(const std::string& phone, const std::string& passwor
         ASSERT_TRUE(tapOn("跳过"));
     }
     ASSERT_TRUE(waitDrawn("欢迎登录")) << kit::testing::describeScreen();
-    if (!kit::testing::isDrawn(phone)) {
-        ASSERT_TRUE(kit::testing::tapField("请输入手机号"));
-        ASSERT_TRUE(kit::testing::type(phone));
-    }
-    ASSERT_TRUE(kit::testing::tapField("请输入密码"));
-    ASSERT_TRUE(kit::testing::type(password));
-    ASSERT_TRUE(tapOn("登录"));
-    for (int i = 0; i < 10 && kit::testing::isDrawn("欢迎登录"); ++i) {
-        settle(0.5);
-    }
-    ASSERT_FALSE(kit::testing::isDrawn("欢迎登录")) << kit::testing::describeScreen();
+    ASSERT_NO_FATAL_FAILURE(signInOnLoginScreen(phone, password));
     if (waitDrawn("发现新版本", 4)) {
         ASSERT_TRUE(tapOn("以后再说"));
     }
@@ -208,19 +221,7 @@ protected:
     // Logs in on the login screen drawn now, with the fields found by their placeholders, and
     // puts off the newer version the home screen offers. Ends on the tab bar.
     void logIn(const std::string& phone, const std::string& password) {
-        ASSERT_TRUE(kit::testing::isDrawn("欢迎登录")) << kit::testing::describeScreen();
-        if (!kit::testing::isDrawn(phone)) {
-            ASSERT_TRUE(kit::testing::tapField("请输入手机号"));
-            ASSERT_TRUE(kit::testing::type(phone));
-        }
-        ASSERT_TRUE(kit::testing::tapField("请输入密码"));
-        ASSERT_TRUE(kit::testing::type(password));
-        pass("login");
-        ASSERT_TRUE(tapOn("登录"));
-        for (int i = 0; i < 10 && kit::testing::isDrawn("欢迎登录"); ++i) {
-            settle(0.5);
-        }
-        ASSERT_FALSE(kit::testing::isDrawn("欢迎登录")) << kit::testing::describeScreen();
+        ASSERT_NO_FATAL_FAILURE(signInOnLoginScreen(phone, password, [this] { pass("login"); }));
         putOffUpdate();
         // Logged in again from the settings, the person is back there: back to the tab bar.
         for (int i = 0; i < 3 && !kit::testing::isDrawn("首页") && backArrowDrawn(); ++i) {
