@@ -8,6 +8,8 @@
 #include "kit/render/Renderer.h"
 #include "kit/ui/Window.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -98,20 +100,29 @@ bool drawStatusBar(Canvas& canvas, double width, const StatusBarLook& look, Date
 }
 
 bool drawFrame(Canvas& canvas) {
+    render::Motion motion;
+    return drawFrame(canvas, motion);
+}
+
+bool drawFrame(Canvas& canvas, render::Motion& motion) {
     auto& app = Application::shared();
     app.layoutWindows();
     const double time = Clock::current().monotonic();
     const Date now = Date::now();
     const StatusBarLook look = StatusBarLook::current();
     const double width = canvas.size().width;
-    bool moving = false;
+    auto statusBar = [&] {
+        if (drawStatusBar(canvas, width, look, now, time)) {
+            motion.add(Rect(0, 0, width, kStatusBarHeight), (std::floor(time * 12) + 1) / 12);
+        }
+    };
     bool statusBarDrawn = false;
     for (const auto& window : app.windows()) {
         if (!window) {
             continue;
         }
         if (!statusBarDrawn && window->windowLevel() >= WindowLevelStatusBar) {
-            moving = drawStatusBar(canvas, width, look, now, time) || moving;
+            statusBar();
             statusBarDrawn = true;
         }
         if (window->isHidden()) {
@@ -120,13 +131,33 @@ bool drawFrame(Canvas& canvas) {
         canvas.save();
         const Rect frame = window->frame();
         canvas.translate(frame.x(), frame.y());
-        moving = render::drawView(canvas, window, time) || moving;
+        render::drawView(canvas, window, time, motion);
         canvas.restore();
     }
     if (!statusBarDrawn) {
-        moving = drawStatusBar(canvas, width, look, now, time) || moving;
+        statusBar();
     }
-    return moving;
+    return motion.moving;
+}
+
+void drawFrameOver(Canvas& canvas, const render::Motion* last, render::Motion& next) {
+    auto* cr = static_cast<cairo_t*>(canvas.nativeContext());
+    cairo_save(cr);
+    if (last && last->moving && !last->everywhere && !last->area.isNull()) {
+        // The part in the canvas's own units, whole units outward.
+        cairo_matrix_t userSpace;
+        cairo_get_matrix(cr, &userSpace);
+        cairo_identity_matrix(cr);
+        const Rect& area = last->area;
+        const double x0 = std::floor(area.minX()), y0 = std::floor(area.minY());
+        cairo_rectangle(cr, x0, y0, std::ceil(area.maxX()) - x0, std::ceil(area.maxY()) - y0);
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &userSpace);
+    }
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    drawFrame(canvas, next);
+    cairo_restore(cr);
 }
 
 double secondsUntilNextMinute(Date now) {

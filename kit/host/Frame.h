@@ -8,7 +8,10 @@
 
 namespace kit {
 class Canvas;
+namespace render {
+struct Motion;
 }
+} // namespace kit
 
 namespace kit::host {
 
@@ -35,6 +38,13 @@ bool drawStatusBar(Canvas& canvas, double width, const StatusBarLook& look, Date
 // and the status bar over the windows below the status bar's level. Answers whether the picture
 // changes with time alone (animations, spinners), so a live window draws again next frame.
 bool drawFrame(Canvas& canvas);
+// The same, saying where and when the picture changes with time alone (the status bar's spinner
+// in its strip, a spinning indicator in its square), so that a live window redraws only that.
+bool drawFrame(Canvas& canvas, render::Motion& motion);
+// A frame drawn over the last one kept in canvas: when `last` says that only a part of it moves by
+// itself, just that part is drawn again; without `last` (null) or when what moved has no known
+// part, the whole screen is. `next` says what moves in the new frame.
+void drawFrameOver(Canvas& canvas, const render::Motion* last, render::Motion& next);
 
 // Seconds until the status bar's clock shows the next minute (never less than a millisecond).
 double secondsUntilNextMinute(Date now);

@@ -13,6 +13,7 @@
 #include "kit/host/Script.h"
 #include "kit/host/SecretServiceStore.h"
 #include "kit/host/WebKitView.h"
+#include "kit/render/Renderer.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Pasteboard.h"
 #include "kit/ui/Screen.h"
@@ -172,8 +173,11 @@ private:
 
     // ---- Drawing -------------------------------------------------------------------------------
 
+    // Something may have changed anywhere (a turn of the app ran, input, the minute): the next
+    // frame draws the whole screen.
     void queueDraw() {
         drawPending_ = true;
+        wholeFrame_ = true;
         gtk_widget_queue_draw(area_);
     }
 
@@ -199,10 +203,22 @@ private:
         placeScreen(width, height);
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
-        // The screen is drawn at the device's pixels, so text stays sharp at any scale.
+        // The screen is drawn at the device's pixels, so text stays sharp at any scale. The
+        // picture is kept between frames: when only what moves by itself changed (a spinner),
+        // just its part is drawn again over the last frame.
         const double deviceScale = pixelsPerPoint_ * gtk_widget_get_scale_factor(widget);
-        Canvas canvas({device_.width, device_.height}, deviceScale, /*opaque*/ true);
-        moving_ = drawFrame(canvas);
+        if (!canvas_ || canvasScale_ != deviceScale) {
+            canvas_ =
+                std::make_unique<Canvas>(Size{device_.width, device_.height}, deviceScale, /*opaque*/ true);
+            canvasScale_ = deviceScale;
+            wholeFrame_ = true;
+        }
+        Canvas& canvas = *canvas_;
+        render::Motion motion;
+        drawFrameOver(canvas, wholeFrame_ ? nullptr : &motion_, motion);
+        motion_ = motion;
+        moving_ = motion.moving;
+        wholeFrame_ = false;
         cairo_surface_t* picture = cairo_get_target(static_cast<cairo_t*>(canvas.nativeContext()));
         cairo_surface_flush(picture);
         cairo_save(cr);
@@ -225,14 +241,18 @@ private:
         placeWebViews();
     }
 
-    // Something on screen moves: draw again on every frame until it stops.
+    // Something on screen moves: draw it again when it next changes (a spinner twelve times a
+    // second, an animation every frame), until it stops.
     static gboolean onTick(GtkWidget*, GdkFrameClock*, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
         if (!self->moving_) {
             self->tickCallback_ = 0;
             return G_SOURCE_REMOVE;
         }
-        self->queueDraw();
+        if (!self->drawPending_ && Clock::current().monotonic() >= self->motion_.nextChange) {
+            self->drawPending_ = true;
+            gtk_widget_queue_draw(self->area_);
+        }
         return G_SOURCE_CONTINUE;
     }
 
@@ -547,6 +567,12 @@ private:
     Point pointer_;
     bool drawPending_ = true;
     bool moving_ = false;
+    // The picture kept between frames, what of it moves by itself, and whether the next frame
+    // must draw all of it.
+    std::unique_ptr<Canvas> canvas_;
+    double canvasScale_ = 0;
+    render::Motion motion_;
+    bool wholeFrame_ = true;
     bool firstFrameDrawn_ = false;
     bool imFocused_ = false;
 

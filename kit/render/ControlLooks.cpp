@@ -113,7 +113,7 @@ void drawImageView(Pass& pass, View& view, const Presentation& p) {
         return;
     }
     if (imageView.isAnimating() || image->images().size() > 1) {
-        pass.moving = true;
+        markMoving(pass, p.bounds, pass.time);
     }
     Rect r = contentRect(view.contentMode, image->size(), p.bounds);
     std::optional<Color> tint;
@@ -577,7 +577,10 @@ void drawActivityIndicator(Pass& pass, View& view, const Presentation& p) {
     const Color color = indicator.color();
     // Twelve spokes fading behind the leading one, a turn a second while spinning.
     const int lead = indicator.isAnimating() ? static_cast<int>(std::floor(pass.time * 12)) % 12 : 0;
-    pass.moving = pass.moving || indicator.isAnimating();
+    if (indicator.isAnimating()) {
+        // The leading spoke moves on twelve times a second: nothing changes in between.
+        markMoving(pass, p.bounds, (std::floor(pass.time * 12) + 1) / 12);
+    }
     cairo_t* cr = pass.cr;
     cairo_save(cr);
     cairo_set_line_width(cr, width);

@@ -156,7 +156,7 @@ double tableRowAlpha(Pass& pass, View& parent, View& subview) {
     if (records.empty() || pass.time - records.back().time >= kRowFadeDuration) {
         return 1;
     }
-    pass.moving = true;
+    markMovingEverywhere(pass);
     auto* cell = dynamic_cast<TableViewCell*>(&subview);
     if (!cell) {
         return 1;

@@ -20,6 +20,35 @@ namespace kit::render {
 
 namespace detail {
 
+void markMoving(Pass& pass, const Rect& rect, double at) {
+    pass.moving = true;
+    if (pass.motion.everywhere) {
+        return;
+    }
+    // The rect's corners in the canvas's own units (through every transform on the way), a little
+    // wider for antialiasing.
+    double xs[4] = {rect.minX(), rect.maxX(), rect.minX(), rect.maxX()};
+    double ys[4] = {rect.minY(), rect.minY(), rect.maxY(), rect.maxY()};
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(pass.cr, &xs[i], &ys[i]);
+        x0 = std::min(x0, xs[i]);
+        y0 = std::min(y0, ys[i]);
+        x1 = std::max(x1, xs[i]);
+        y1 = std::max(y1, ys[i]);
+    }
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
+        markMovingEverywhere(pass);
+        return;
+    }
+    pass.motion.add(Rect(x0, y0, x1 - x0, y1 - y0).insetBy(-2, -2), at);
+}
+
+void markMovingEverywhere(Pass& pass) {
+    pass.moving = true;
+    pass.motion.addEverywhere(pass.time);
+}
+
 namespace {
 
 bool finite(double v) {
@@ -443,11 +472,12 @@ void drawTree(Pass& pass, View& view, bool root, double fade) {
     const double time = layerLocalTime(view.layer, pass.layerTime);
     const double rate = pass.layerRate * view.layer.speed;
     view.pruneAnimations(time);
-    if (!pass.moving && rate != 0) {
+    if (!pass.motion.everywhere && rate != 0) {
         auto running = [&](const auto& entry) { return entry.second.isRunning(time); };
-        pass.moving =
-            std::any_of(view.propertyAnimations().begin(), view.propertyAnimations().end(), running) ||
-            std::any_of(view.layer.animations.begin(), view.layer.animations.end(), running);
+        if (std::any_of(view.propertyAnimations().begin(), view.propertyAnimations().end(), running) ||
+            std::any_of(view.layer.animations.begin(), view.layer.animations.end(), running)) {
+            markMovingEverywhere(pass);
+        }
     }
     Presentation p = present(view, time);
     p.alpha *= std::clamp(fade, 0.0, 1.0);
@@ -514,7 +544,8 @@ ImagePtr snapshotView(const std::shared_ptr<View>& view, double scale) {
 
 namespace detail {
 
-bool drawViewRecording(Canvas& canvas, const std::shared_ptr<View>& view, double time, LookRecord* record) {
+bool drawViewRecording(Canvas& canvas, const std::shared_ptr<View>& view, double time, LookRecord* record,
+                       Motion* motion) {
     if (!view) {
         return false;
     }
@@ -529,6 +560,9 @@ bool drawViewRecording(Canvas& canvas, const std::shared_ptr<View>& view, double
     cairo_save(cr);
     drawTree(pass, *view, true);
     cairo_restore(cr);
+    if (motion) {
+        motion->merge(pass.motion);
+    }
     return pass.moving;
 }
 
@@ -552,6 +586,36 @@ bool drawScreenRecording(Canvas& canvas, LookRecord* record) {
 
 bool drawView(Canvas& canvas, const std::shared_ptr<View>& view, double time) {
     return drawViewRecording(canvas, view, time, nullptr);
+}
+
+bool drawView(Canvas& canvas, const std::shared_ptr<View>& view, double time, Motion& motion) {
+    return drawViewRecording(canvas, view, time, nullptr, &motion);
+}
+
+void Motion::add(const Rect& part, double at) {
+    moving = true;
+    if (!everywhere) {
+        area = area.isNull() ? part : area.unionWith(part);
+    }
+    nextChange = std::min(nextChange, at);
+}
+
+void Motion::addEverywhere(double at) {
+    moving = true;
+    everywhere = true;
+    area = Rect::null();
+    nextChange = std::min(nextChange, at);
+}
+
+void Motion::merge(const Motion& other) {
+    if (!other.moving) {
+        return;
+    }
+    if (other.everywhere) {
+        addEverywhere(other.nextChange);
+    } else {
+        add(other.area, other.nextChange);
+    }
 }
 
 bool drawScreen(Canvas& canvas) {

@@ -15,6 +15,7 @@
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/Image.h"
 
+#include <limits>
 #include <memory>
 
 namespace kit {
@@ -44,6 +45,24 @@ ImagePtr snapshotScreen(double scale);
 // or waiting for its delay, a spinning activity indicator, an animated picture, table rows fading
 // in): a live display draws again on its next frame while they answer true.
 bool drawView(Canvas& canvas, const std::shared_ptr<View>& view, double time);
+
+// What of a drawn picture changes with time alone, so that a live display redraws no more of it,
+// and no more often, than that: a spinner turns twelve steps a second in its own small square.
+struct Motion {
+    bool moving = false;      // as the drawing calls answer
+    bool everywhere = false;  // something moves whose reach is not followed (animations in flight)
+    Rect area = Rect::null(); // what changes, in the canvas's own units (before any transform drawn with),
+                              // when not everywhere
+    double nextChange = std::numeric_limits<double>::infinity(); // clock time of the next change
+
+    // Takes in what a moving part drawn at `area` (the canvas's own units) changes next at `at`.
+    void add(const Rect& area, double at);
+    // Takes in a moving part whose reach is not followed: the whole picture, on every frame.
+    void addEverywhere(double at);
+    void merge(const Motion& other);
+};
+// drawView that also says where and when the picture changes with time alone.
+bool drawView(Canvas& canvas, const std::shared_ptr<View>& view, double time, Motion& motion);
 // Draws every visible window, each at its frame, into a canvas of screen coordinates. Runs the
 // layout pass first.
 bool drawScreen(Canvas& canvas);

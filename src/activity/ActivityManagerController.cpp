@@ -102,10 +102,12 @@ void ActivityManagerController::viewDidLoad() {
     header->setTextColor(hubHex("#999999"));
     header->setBackgroundColor(kit::Color::whiteColor());
     view()->addSubview(header);
-    scanButton = kit::create<kit::Button>(
-        kit::ButtonType::Custom, kit::Rect((bounds.width() - 345) / 2, bounds.height() - 90, 345, 41));
+    // At a fixed height under the rows: the view reaches below the screen's bottom edge by the
+    // bars' height, so a place counted from its bottom is cut off.
+    scanButton = kit::create<kit::Button>(kit::ButtonType::Custom,
+                                          kit::Rect((bounds.width() - 345) / 2, 439, 345, 41));
     if (bounds.width() < 345) {
-        scanButton->setFrame(kit::Rect((bounds.width() - 300) / 2, bounds.height() - 90, 300, 41));
+        scanButton->setFrame(kit::Rect((bounds.width() - 300) / 2, 376, 300, 41));
     }
     scanButton->setTitle(std::string("开始扫码签到"));
     scanButton->setTitleColor(hubHex("#FFFFFF"));

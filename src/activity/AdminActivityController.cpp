@@ -28,6 +28,8 @@
 #include "widgets/PagedList.h"
 #include "widgets/RightView.h"
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
 
 namespace pellak {
@@ -184,8 +186,13 @@ void AdminActivityCell::layoutSubviews() {
     }
     activityTime->setFrame(kit::Rect(textX, 62, width - textX - 10, 15));
     activityAddrLabel->setFrame(kit::Rect(textX, 82, textWidth, 15));
-    activityWatchNumLabel->setFrame(kit::Rect(textX, 102, textWidth / 2, 15));
-    activityCommentLabel->setFrame(kit::Rect(textX + textWidth / 2, 102, textWidth / 2, 15));
+    // The view count takes the room its text needs (three-digit counts do not fit half the line
+    // of a narrow screen); the comment count follows it.
+    const double watchWidth = std::min(std::max(0.0, textWidth - 28),
+                                       std::ceil(activityWatchNumLabel->intrinsicContentSize().width));
+    activityWatchNumLabel->setFrame(kit::Rect(textX, 102, watchWidth, 15));
+    activityCommentLabel->setFrame(
+        kit::Rect(textX + watchWidth + 8, 102, std::max(0.0, textWidth - watchWidth - 8), 15));
     scanButton->setFrame(kit::Rect(width - 80, 80, 70, 30));
     activityTimeleftLabel->setFrame(kit::Rect(width - 85, 112, 80, 14));
     bottomBtn->setFrame(kit::Rect(0, 146, width, 52));

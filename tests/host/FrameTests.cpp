@@ -2,13 +2,16 @@
 
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/Image.h"
+#include "kit/render/Renderer.h"
 #include "kit/testing/Fixture.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -145,6 +148,77 @@ TEST_F(HostFrameTest, WindowsDrawByLevelWithTheStatusBarBetween) {
     EXPECT_TRUE(frame().second);
     spinner->stopAnimating();
     EXPECT_FALSE(frame().second);
+}
+
+// A live window redraws only what moves by itself, and only when it changes: a spinner its own
+// square twelve times a second; an animation in flight the whole screen on every frame; nothing
+// at all once everything has stopped. Drawn over the last frame, the part gives the same picture
+// as the whole screen drawn afresh.
+TEST_F(HostFrameTest, OnlyWhatMovesIsDrawnAgainAndOnlyWhenItChanges) {
+    const double scale = 2;
+    auto normal = window(Color::whiteColor(), WindowLevelNormal);
+    Application::shared().statusBarHidden = true;
+    auto label = kit::create<View>(Rect(20, 60, 200, 40));
+    label->setBackgroundColor(Color::blueColor());
+    normal->addSubview(label);
+    auto spinner = kit::create<ActivityIndicatorView>(ActivityIndicatorViewStyle::WhiteLarge);
+    spinner->setFrame(Rect(140, 260, 40, 40));
+    spinner->setColor(Color::blackColor());
+    normal->addSubview(spinner);
+    spinner->startAnimating();
+
+    Canvas kept(Screen::main().size(), scale, true);
+    render::Motion first;
+    kit::host::drawFrameOver(kept, nullptr, first);
+    ASSERT_TRUE(first.moving);
+    EXPECT_FALSE(first.everywhere);
+    // The spinner's square, a little wider for antialiasing, nothing more.
+    EXPECT_TRUE(first.area.contains(Rect(140, 260, 40, 40)))
+        << first.area.x() << "," << first.area.y() << " " << first.area.width() << "x" << first.area.height();
+    EXPECT_LE(first.area.width(), 45);
+    EXPECT_LE(first.area.height(), 45);
+    const double now = clock().monotonic();
+    EXPECT_GT(first.nextChange, now);
+    EXPECT_LE(first.nextChange, now + 1.0 / 12 + 1e-9);
+
+    // A twelfth of a second on: the spinner's part drawn over the kept frame is what a fresh frame
+    // shows there, and nothing else is drawn again (the box's new colour, which no turn of the
+    // app announced, stays unseen).
+    kit::testing::advance(1.0 / 12);
+    label->setBackgroundColor(Color::redColor());
+    render::Motion second;
+    kit::host::drawFrameOver(kept, &first, second);
+    Canvas fresh(Screen::main().size(), scale, true);
+    render::Motion unused;
+    kit::host::drawFrameOver(fresh, nullptr, unused);
+    auto keptImage = kept.makeImage();
+    auto freshImage = fresh.makeImage();
+    ASSERT_TRUE(keptImage && freshImage);
+    EXPECT_EQ(count(keptImage, Rect(40, 120, 400, 80), Color::blueColor()), 400 * 80);
+    EXPECT_EQ(count(freshImage, Rect(40, 120, 400, 80), Color::redColor()), 400 * 80);
+    int differing = 0;
+    for (int y = 500; y < 620; ++y) {
+        for (int x = 260; x < 380; ++x) {
+            differing += !(keptImage->colorAt(x, y) == freshImage->colorAt(x, y));
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_NE(count(freshImage, Rect(280, 520, 80, 80), Color::whiteColor()), 80 * 80) << "spinner drawn";
+
+    // An animation in flight moves whatever it touches: the whole screen, every frame.
+    View::animate(1, [label] { label->setAlpha(0.2); });
+    render::Motion animating;
+    kit::host::drawFrameOver(kept, &second, animating);
+    EXPECT_TRUE(animating.everywhere);
+    EXPECT_LE(animating.nextChange, clock().monotonic());
+
+    // Everything stopped: nothing moves, nothing is due.
+    kit::testing::advance(2);
+    spinner->stopAnimating();
+    render::Motion still;
+    kit::host::drawFrameOver(kept, nullptr, still);
+    EXPECT_FALSE(still.moving);
+    EXPECT_TRUE(std::isinf(still.nextChange));
 }
 
 TEST_F(HostFrameTest, TheClockTurnsOverOnTheMinute) {

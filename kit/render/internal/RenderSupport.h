@@ -8,6 +8,7 @@
 #include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/TextMeasurer.h"
+#include "kit/render/Renderer.h"
 #include "kit/ui/AttributedString.h"
 #include <numbers>
 
@@ -52,12 +53,20 @@ struct Pass {
     // Set when something drawn changes with time alone (an animation in flight or waiting for its
     // delay, a spinning indicator, an animated picture, rows fading in).
     bool moving = false;
+    // Where and when what moves changes (filled beside `moving`).
+    Motion motion = {};
     // Filled while a look check draws (null otherwise).
     LookRecord* record = nullptr;
 };
 
+// Marks a part drawn at rect (in the current user space) as changing with time alone, next at
+// `at` (clock time). A part whose reach is not known passes no rect: the whole picture moves.
+void markMoving(Pass& pass, const Rect& rect, double at);
+void markMovingEverywhere(Pass& pass);
+
 // drawView and drawScreen, recording what a look check needs when record is set.
-bool drawViewRecording(Canvas& canvas, const std::shared_ptr<View>& view, double time, LookRecord* record);
+bool drawViewRecording(Canvas& canvas, const std::shared_ptr<View>& view, double time, LookRecord* record,
+                       Motion* motion = nullptr);
 bool drawScreenRecording(Canvas& canvas, LookRecord* record);
 
 // What a view looks like at a moment: its model values with the animations in flight applied.

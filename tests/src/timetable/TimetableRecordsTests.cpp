@@ -188,6 +188,8 @@ TEST(ExamNumberLength, EachFormTakesItsOwnLengths) {
 TEST_F(TimetableRecordsTest, AnNcreQueryByIdCardSendsTheChosenIdsAndShowsTheCard) {
     login();
     auto form = openNcreForm();
+    // The dates may answer after the captcha picture.
+    EXPECT_TRUE(waitFor([&] { return !form->choiceCell(0)->cellText->text().empty(); }));
     EXPECT_EQ(sent("rest/score/queryNcreDate").size(), 1u);
     // The last exam date of the list and the default province are shown; the level is empty.
     EXPECT_EQ(form->choiceCell(0)->cellText->text(), "2025年9月");
