@@ -5,8 +5,11 @@
 //  - a market list reply all the way to its records (MarketEntity, with their photos and sellers),
 //    beside the same two references on that text.
 //  - a reply of 2 million bare zeros (4 MB, the densest text there is), which the kit refuses as
-//    soon as it holds more values than its length allows, beside nlohmann building all of it
-//    (counter heap_per_text_byte: what the result keeps for each byte of the text).
+//    soon as what it built would take more memory than the text's length allows, beside nlohmann
+//    building all of it (counter heap_per_text_byte: what the result keeps for each byte of the
+//    text);
+//  - a reply of 40,000 records of eight short fields (4 MB, the densest shape real replies take),
+//    which the kit reads whole within that bound, beside nlohmann.
 // Each parse also reports the heap its result keeps (counter heap_kept, bytes).
 
 #include "Entity/MarketEntity.h"
@@ -178,6 +181,37 @@ void BM_DenseSmallValuesNlohmann(benchmark::State& state) {
     state.counters["built"] = 1;
 }
 BENCHMARK(BM_DenseSmallValuesNlohmann);
+
+const std::string& shortRecordsReply() {
+    static const std::string text = [] {
+        std::string records = R"({"error":0,"data":[)";
+        for (int i = 0; i < 40000; ++i) {
+            records +=
+                std::string(i ? "," : "") + R"({"id":)" + std::to_string(i) +
+                R"(,"name":"课程","day":1,"begin":2,"end":3,"week":"1-16","room":"A101","teacher":"王"})";
+        }
+        return records + "]}";
+    }();
+    return text;
+}
+
+template <class Parse> void runShortRecords(benchmark::State& state, Parse parse) {
+    run(state, shortRecordsReply(), parse);
+    state.counters["heap_per_text_byte"] =
+        state.counters["heap_kept"].value / static_cast<double>(shortRecordsReply().size());
+}
+
+void BM_ShortRecordsKit(benchmark::State& state) {
+    runShortRecords(state, [] { return kit::json::parse(shortRecordsReply()); });
+    state.counters["built"] = kit::json::parse(shortRecordsReply()).isNone() ? 0 : 1;
+}
+BENCHMARK(BM_ShortRecordsKit);
+
+void BM_ShortRecordsNlohmann(benchmark::State& state) {
+    runShortRecords(state, [] { return nlohmann::json::parse(shortRecordsReply()); });
+    state.counters["built"] = 1;
+}
+BENCHMARK(BM_ShortRecordsNlohmann);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -15,9 +16,17 @@ namespace {
 // Builds kit::Value trees straight from nlohmann's SAX events, without an intermediate DOM. The
 // elements of open containers wait on two shared stacks and move into their container, sized
 // exactly, when it closes.
+//
+// Every allocation the tree and the stacks make is counted against a budget before it is made, so
+// that a hostile text is refused while what it built is still small: a value's slot in its
+// container and its own heap (a long text, a container's storage) when it is put, a stack's new
+// block (with the old one, which lives until the move) before the stack grows, and the index and
+// the rebuilding a large dictionary may need when it closes. The counts lean high: malloc's own
+// headers are in, and a value waiting on a stack is counted both there and in its container.
 class Builder {
 public:
-    Builder(bool dropNulls, std::size_t maximumValues) : dropNulls_(dropNulls), left_(maximumValues) {}
+    Builder(bool dropNulls, std::size_t maximumValues, std::size_t maximumBytes)
+        : dropNulls_(dropNulls), left_(maximumValues), budget_(maximumBytes) {}
 
     Value result() { return std::move(root_); }
 
@@ -38,16 +47,27 @@ public:
     }
     bool number_float(double d, const std::string&) { return put(Value(d)); }
     // Copied, not moved: the reader's buffer keeps its capacity for the next text.
-    bool string(std::string& s) { return put(Value(std::string(s))); }
+    bool string(std::string& s) { return charge(textHeap(s.size())) && put(Value(std::string(s))); }
     bool binary(nlohmann::json::binary_t&) { return false; }
 
     bool start_object(std::size_t) { return open(true); }
     bool key(std::string& k) {
+        if (!charge(sizeof(Dictionary::Entry) + textHeap(k.size())) || !room(entries_)) {
+            return false;
+        }
         entries_.emplace_back(std::string(k), Value());
         return true;
     }
     bool end_object() {
         const std::size_t start = frames_.back().start;
+        const std::size_t count = entries_.size() - start;
+        if (count > kSmallDictionary) {
+            // The index of a large dictionary (at most 2.7 slots of 4 bytes an entry), kept; and,
+            // while it is built, room to build the entries once more should a key repeat.
+            if (!charge(12 * count + kBlockHeader) || !fits(3 * count * sizeof(Dictionary::Entry))) {
+                return false;
+            }
+        }
         frames_.pop_back();
         std::vector<Dictionary::Entry> entries(std::make_move_iterator(entries_.begin() + start),
                                                std::make_move_iterator(entries_.end()));
@@ -71,9 +91,51 @@ private:
         std::size_t start; // where the container's elements begin on their stack
     };
 
+    // malloc's bookkeeping for each block it hands out.
+    static constexpr std::size_t kBlockHeader = 16;
+    // A container's shared storage (control block, element vector, index, flag) and its
+    // element block's header.
+    static constexpr std::size_t kContainer = 128;
+    // Dictionaries up to this many entries keep no index (kit::Dictionary's own threshold).
+    static constexpr std::size_t kSmallDictionary = 12;
+
+    // The heap a text of this length takes beyond its value: none while it fits in place.
+    static std::size_t textHeap(std::size_t length) {
+        return length < 16 ? 0 : ((length + 1 + kBlockHeader + 15) & ~std::size_t{15});
+    }
+
+    bool fits(std::size_t bytes) const { return used_ <= budget_ && bytes <= budget_ - used_; }
+
+    bool charge(std::size_t bytes) {
+        if (!fits(bytes)) {
+            return false; // more memory than a text of this length may take
+        }
+        used_ += bytes;
+        return true;
+    }
+
+    // Makes room for one more element on the stack, doubling it while the old block is still
+    // there to move from.
+    template <class T> bool room(std::vector<T>& stack) {
+        if (stack.size() < stack.capacity()) {
+            return true;
+        }
+        const std::size_t grown = std::max<std::size_t>(64, 2 * stack.capacity());
+        if (!fits(grown * sizeof(T) + kBlockHeader)) {
+            return false;
+        }
+        // The old block goes once the elements moved; the new one stays counted.
+        used_ += (grown - stack.capacity()) * sizeof(T) + (stack.capacity() ? 0 : kBlockHeader);
+        stack.reserve(grown);
+        return true;
+    }
+
     bool open(bool dictionary) {
         if (frames_.size() >= static_cast<std::size_t>(kMaxDepth)) {
             return false; // too deep: the whole text is refused
+        }
+        if (!charge(kContainer)) {
+            return false;
         }
         frames_.push_back(Frame{dictionary, dictionary ? entries_.size() : values_.size()});
         return true;
@@ -89,6 +151,9 @@ private:
         } else if (frames_.back().dictionary) {
             entries_.back().second = std::move(v);
         } else {
+            if (!charge(sizeof(Value)) || !room(values_)) {
+                return false;
+            }
             values_.push_back(std::move(v));
         }
         return true;
@@ -96,6 +161,8 @@ private:
 
     bool dropNulls_;
     std::size_t left_;
+    std::size_t budget_;
+    std::size_t used_ = 0;
     Value root_;
     std::vector<Frame> frames_;
     std::vector<Value> values_;
@@ -108,7 +175,7 @@ Value parseWith(std::string_view text, bool dropNulls) {
     if (text.find('\0') != std::string_view::npos) {
         return {};
     }
-    Builder builder(dropNulls, maximumValues(text.size()));
+    Builder builder(dropNulls, maximumValues(text.size()), maximumBytes(text.size()));
     try {
         bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                             nlohmann::json::input_format_t::json, true, false);

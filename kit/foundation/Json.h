@@ -3,8 +3,9 @@
 //  - parse: strict JSON (RFC 8259): the whole text is read, a NUL byte anywhere is an error;
 //    top-level fragments (a lone number or text) are allowed; containers come back mutable;
 //    integers and reals stay apart; null is kept as the null marker. Invalid text, text nested
-//    deeper than kMaxDepth containers, and text holding more than maximumValues(its length)
-//    values, answers none and never throws.
+//    deeper than kMaxDepth containers, and text that would build more than maximumValues(its
+//    length) values or take more than maximumBytes(its length) of memory, answers none and never
+//    throws.
 //  - parseDroppingNulls: the same, but a null-valued key is removed from every dictionary at any
 //    depth (nulls inside arrays stay, they are elements).
 //  - write: compact or pretty text; answers nothing when the value holds something JSON cannot
@@ -25,10 +26,19 @@ inline constexpr int kMaxDepth = 512;
 
 // The most values (elements, entries, and the containers themselves) a text of this many bytes
 // may build. A value takes about 40 bytes in memory and 2 bytes in the text at the least ("0,"),
-// so a text of bare numbers would cost twenty times its length; with one value for every 8 bytes
-// it costs at most five. Replies name their fields and carry about 13 bytes a value or more.
+// so a text of bare numbers would cost twenty times its length. Replies name their fields and
+// carry about 10 bytes a value or more.
 constexpr std::size_t maximumValues(std::size_t textLength) {
     return 65536 + textLength / 8;
+}
+
+// The most memory, in bytes, reading a text of this many bytes may hold at any moment: the values
+// it built so far, the containers still open and the stacks they wait on, counted as they grow.
+// Dictionaries cost most (an entry takes about 72 bytes for a key and value of 6 bytes of text):
+// records of short fields, the densest replies servers send, take about seven times their text.
+// The reader underneath also holds the token it is reading, which the bound leaves room for.
+constexpr std::size_t maximumBytes(std::size_t textLength) {
+    return (std::size_t{8} << 20) + 8 * textLength;
 }
 
 Value parse(std::string_view text);

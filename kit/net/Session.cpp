@@ -82,7 +82,8 @@ struct Transfer {
     HeaderFields headers;
     // The block's blank line arrived: a reply that ends before it is cut off.
     bool headerComplete = false;
-    // Bytes of the block so far: a block past kMaximumHeaderBlock is a malformed reply.
+    // Bytes of the header blocks of this exchange so far, interim ones included: past
+    // kMaximumHeaderBlock the reply is malformed.
     size_t headerBytes = 0;
     // The block is a redirect that will be followed: its body is not read.
     bool following = false;
@@ -765,9 +766,8 @@ struct Engine {
         const size_t length = size * count;
         transfer.lastActivity = Round::now();
         const std::string_view line = trimLine(std::string_view(buffer, length));
-        if (line.starts_with("HTTP/")) {
-            transfer.headerBytes = 0;
-        }
+        // Interim blocks (1xx) count with the final one, as the library counts them toward its own
+        // limit.
         transfer.headerBytes += length;
         if (transfer.headerBytes > kMaximumHeaderBlock) {
             // Ended here, before the library's own limit would end it as a lost connection: a

@@ -15,7 +15,6 @@ namespace pellak {
 namespace {
 
 constexpr const char* kCellHeadPlaceholder = "user_head_defalut@2x.png";
-constexpr const char* kCellTickImage = "gouxuan_2x_";
 
 kit::Color cellHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
@@ -36,7 +35,7 @@ std::string cellField(const kit::Value& row, const char* key) {
 } // namespace
 
 // The participant's head and texts, shared by both rows.
-class ParticipantInfoView : public kit::View {
+class ParticipantInfoView : public ReviewRowInfoView {
 public:
     void didCreate() override {
         kit::View::didCreate();
@@ -70,7 +69,7 @@ public:
         major->setFrame(kit::Rect(80, 52, textWidth, 15));
         applied->setFrame(kit::Rect(80, 68, width - 95, 15));
     }
-    void fill(const kit::Value& row) {
+    void fill(const kit::Value& row) override {
         nickname->setText(cellField(row, "nickname"));
         const std::string realName = cellField(row, "name");
         name->setText(realName);
@@ -86,7 +85,6 @@ public:
         }
     }
 
-    std::shared_ptr<kit::ImageView> head;
     std::shared_ptr<kit::Label> nickname;
     std::shared_ptr<kit::Label> name;
     std::shared_ptr<kit::Label> verified;
@@ -94,76 +92,8 @@ public:
     std::shared_ptr<kit::Label> applied;
 };
 
-namespace {
-
-std::shared_ptr<kit::Button> cellActionButton() {
-    auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
-    button->titleLabel()->setFont(kit::Font::systemFont(12));
-    button->setBackgroundColor(kit::Color::whiteColor());
-    return button;
-}
-
-void cellStyleButton(const std::shared_ptr<kit::Button>& button, const char* title, const char* color,
-                     const char* icon) {
-    button->setTitle(std::string(title));
-    button->setTitleColor(cellHex(color));
-    button->setImage(kit::Image::named(icon));
-    button->setImageEdgeInsets(kit::EdgeInsets(0, 0, 0, 8));
-}
-
-void cellOnHeadTap(const std::shared_ptr<ParticipantInfoView>& info, const std::function<void()>& tapped) {
-    info->head->addGestureRecognizer(
-        kit::create<kit::TapGestureRecognizer>([tapped](kit::GestureRecognizer&) { tapped(); }));
-}
-
-} // namespace
-
-ActivityManagersBaseViewCell::ActivityManagersBaseViewCell(const std::string& reuseIdentifier)
-    : kit::TableViewCell(kit::TableViewCellStyle::Default, reuseIdentifier) {}
-
-void ActivityManagersBaseViewCell::didCreate() {
-    kit::TableViewCell::didCreate();
-    selectionStyle = kit::TableViewCellSelectionStyle::None;
-    setBackgroundColor(cellHex("#E7E7E7"));
-    info = kit::create<ParticipantInfoView>();
-    info->setBackgroundColor(kit::Color::whiteColor());
-    contentView()->addSubview(info);
-    leftButton = cellActionButton();
-    rightButton = cellActionButton();
-    bigButton = cellActionButton();
-    spaceView = kit::create<kit::View>();
-    spaceView->setBackgroundColor(cellHex("#F2F2F2"));
-    for (const auto& view :
-         {std::static_pointer_cast<kit::View>(leftButton), std::static_pointer_cast<kit::View>(rightButton),
-          std::static_pointer_cast<kit::View>(bigButton), spaceView}) {
-        contentView()->addSubview(view);
-    }
-    std::weak_ptr<ActivityManagersBaseViewCell> weak = sharedAs<ActivityManagersBaseViewCell>();
-    auto report = [weak](auto member) {
-        return [weak, member](kit::Control&) {
-            if (auto me = weak.lock(); me && me->actions.*member) {
-                (me->actions.*member)(me->dic);
-            }
-        };
-    };
-    leftButton->addTarget(kit::ControlEventTouchUpInside, report(&ParticipantRowActions::left));
-    rightButton->addTarget(kit::ControlEventTouchUpInside, report(&ParticipantRowActions::right));
-    bigButton->addTarget(kit::ControlEventTouchUpInside, report(&ParticipantRowActions::big));
-    cellOnHeadTap(info, [weak] {
-        if (auto me = weak.lock(); me && me->actions.head) {
-            me->actions.head(me->dic);
-        }
-    });
-}
-
-void ActivityManagersBaseViewCell::layoutSubviews() {
-    kit::TableViewCell::layoutSubviews();
-    const double width = contentView()->bounds().width();
-    info->setFrame(kit::Rect(0, 6, width, 86));
-    leftButton->setFrame(kit::Rect(0, 93, width / 2, 42));
-    rightButton->setFrame(kit::Rect(width / 2, 93, width / 2, 42));
-    bigButton->setFrame(kit::Rect(0, 93, width, 42));
-    spaceView->setFrame(kit::Rect(width / 2, 103, 1, 22));
+std::shared_ptr<ReviewRowInfoView> ActivityManagersBaseViewCell::makeInfo() {
+    return kit::create<ParticipantInfoView>();
 }
 
 void ActivityManagersBaseViewCell::configButtons() {
@@ -176,77 +106,33 @@ void ActivityManagersBaseViewCell::configButtons() {
     bigButton->setEnabled(!refused);
     switch (managerType) {
     case 0:
-        cellStyleButton(leftButton, "拒绝", "#FD5056", "jujue_2x_.png");
-        cellStyleButton(rightButton, "通过", "#32CB97", "tongguo_2x_.png");
-        cellStyleButton(bigButton, "已拒绝", "#999999", "yiju_2x_.png");
+        styleButton(leftButton, "拒绝", "#FD5056", "jujue_2x_.png");
+        styleButton(rightButton, "通过", "#32CB97", "tongguo_2x_.png");
+        styleButton(bigButton, "已拒绝", "#999999", "yiju_2x_.png");
         break;
     case 2:
-        cellStyleButton(bigButton, "发送消息", "#32CB97", "xiaoxi_2x_.png");
+        styleButton(bigButton, "发送消息", "#32CB97", "xiaoxi_2x_.png");
         break;
     case 3:
-        cellStyleButton(leftButton, "发送消息", "#32CB97", "xiaoxi_2x_.png");
-        cellStyleButton(rightButton, "异常审核", "#FD5056", "yichang_2x_");
+        styleButton(leftButton, "发送消息", "#32CB97", "xiaoxi_2x_.png");
+        styleButton(rightButton, "异常审核", "#FD5056", "yichang_2x_");
         break;
     default:
-        cellStyleButton(leftButton, "取消资格", "#FD5056", "quxiao_2x_.png");
-        cellStyleButton(rightButton, "发送消息", "#32CB97", "xiaoxi_2x_.png");
+        styleButton(leftButton, "取消资格", "#FD5056", "quxiao_2x_.png");
+        styleButton(rightButton, "发送消息", "#32CB97", "xiaoxi_2x_.png");
         break;
     }
     info->fill(dic);
     setNeedsLayout();
 }
 
-ActivityManagersBaseViewEditCell::ActivityManagersBaseViewEditCell(const std::string& reuseIdentifier)
-    : kit::TableViewCell(kit::TableViewCellStyle::Default, reuseIdentifier) {}
-
-void ActivityManagersBaseViewEditCell::didCreate() {
-    kit::TableViewCell::didCreate();
-    selectionStyle = kit::TableViewCellSelectionStyle::None;
-    setBackgroundColor(cellHex("#E7E7E7"));
-    info = kit::create<ParticipantInfoView>();
-    info->setBackgroundColor(kit::Color::whiteColor());
-    contentView()->addSubview(info);
-    selectedButton = kit::create<kit::Button>(kit::ButtonType::Custom);
-    selectedButton->setBackgroundColor(kit::Color::whiteColor());
-    selectedButton->layer.borderWidth = 1;
-    selectedButton->layer.borderColor = cellHex("#8C8C8C");
-    contentView()->addSubview(selectedButton);
-    std::weak_ptr<ActivityManagersBaseViewEditCell> weak = sharedAs<ActivityManagersBaseViewEditCell>();
-    selectedButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        me->isClicked = !me->isClicked;
-        me->showTick();
-        if (me->actions.tick) {
-            me->actions.tick(me->dic, me->isClicked);
-        }
-    });
-    cellOnHeadTap(info, [weak] {
-        if (auto me = weak.lock(); me && me->actions.head) {
-            me->actions.head(me->dic);
-        }
-    });
-}
-
-void ActivityManagersBaseViewEditCell::layoutSubviews() {
-    kit::TableViewCell::layoutSubviews();
-    const double width = contentView()->bounds().width();
-    info->setFrame(kit::Rect(0, 6, width, 87));
-    selectedButton->setFrame(kit::Rect(width - 40, 38, 22, 22));
+std::shared_ptr<ReviewRowInfoView> ActivityManagersBaseViewEditCell::makeInfo() {
+    return kit::create<ParticipantInfoView>();
 }
 
 void ActivityManagersBaseViewEditCell::setDic(const kit::Value& row, bool ticked) {
     dic = row;
-    info->fill(row);
-    isClicked = ticked;
-    showTick();
-    setNeedsLayout();
-}
-
-void ActivityManagersBaseViewEditCell::showTick() {
-    selectedButton->setImage(isClicked ? kit::Image::named(kCellTickImage) : nullptr);
+    showRow(row, ticked);
 }
 
 } // namespace pellak

@@ -8,7 +8,9 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Uuid.h"
 #include "kit/store/Database.h"
+#include "store/ObjectStore.h"
 
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
@@ -27,21 +29,29 @@ constexpr const char* kColumns =
     "messageDate, userId, userName, otherId, isSendSuccess, typeId";
 
 void ensureTable(Database& context) {
-    // Made once per open store file.
-    static std::set<std::pair<const void*, std::string>> made;
-    if (!made.insert({&context, context.path().string()}).second) {
+    // Checked once per open store file, and again once a store was set aside for a fresh one.
+    static std::set<std::tuple<const void*, std::string, std::uint64_t>> made;
+    const auto store = std::make_tuple(static_cast<const void*>(&context), context.path().string(),
+                                       ObjectStore::generation());
+    if (made.contains(store)) {
         return;
     }
     // Rows are keyed by their owner first: every query names the owner.
+    if (!ObjectStore::ensureTable(
+            context, "MessageEntity",
+            "headType INTEGER, title TEXT, imgUrl TEXT, isSeeMessage INTEGER, isSelf INTEGER, "
+            "isLast INTEGER, messageContent TEXT, messageId TEXT, messageTime TEXT, "
+            "messageDate TEXT, userId TEXT NOT NULL, userName TEXT, otherId TEXT, "
+            "isSendSuccess INTEGER, typeId TEXT")) {
+        return;
+    }
     context.exec(
-        "CREATE TABLE IF NOT EXISTS MessageEntity("
-        "headType INTEGER, title TEXT, imgUrl TEXT, isSeeMessage INTEGER, isSelf INTEGER, "
-        "isLast INTEGER, messageContent TEXT, messageId TEXT, messageTime TEXT, messageDate TEXT, "
-        "userId TEXT NOT NULL, userName TEXT, otherId TEXT, isSendSuccess INTEGER, typeId TEXT);"
         "CREATE UNIQUE INDEX IF NOT EXISTS MessageEntityOwnerId ON MessageEntity(userId, messageId);"
         "CREATE INDEX IF NOT EXISTS MessageEntityChat ON MessageEntity(userId, otherId, messageTime);"
         "CREATE INDEX IF NOT EXISTS MessageEntityTime ON MessageEntity(userId, messageTime);"
         "CREATE INDEX IF NOT EXISTS MessageEntityUnseen ON MessageEntity(userId, isSeeMessage, headType);");
+    // The check may have set the store aside: the fresh one counts.
+    made.insert({&context, context.path().string(), ObjectStore::generation()});
 }
 
 kit::Value text(const std::optional<std::string>& value) {

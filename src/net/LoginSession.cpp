@@ -11,6 +11,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/ToastCenter.h"
 #include "net/Object+HttpWithSession.h"
+#include "net/Object+PortAPI.h"
 #include "store/ConfigureServiceTool.h"
 #include "store/ObjectStore.h"
 
@@ -112,11 +113,39 @@ bool isSessionSecretKey(const std::string& key) {
 
 } // namespace
 
+bool LoginSession::keepsWithinBounds(const kit::Value& data) {
+    static const char* const kKeptFields[] = {
+        "userId",           "system",         "name",
+        "nickname",         "account",        "sex",
+        "header",           "identity",       "authed",
+        "schoolId",         "schoolName",     "organizationId",
+        "organizationName", "professionalId", "professionalName",
+        "classGradeId",     "classGradeName", "week",
+        "appName",          "admin",          "level",
+        "visible",          "schoolOpen",
+    };
+    for (const char* field : kKeptFields) {
+        if (!PortAPI::keepable(data[field])) {
+            return false;
+        }
+    }
+    if (const auto accounts = data["edu"].array()) {
+        for (const kit::Value& item : *accounts) {
+            if (!PortAPI::keepable(item["type"]) || !PortAPI::keepable(item["account"]) ||
+                !PortAPI::keepable(item["password"])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool LoginSession::dealLoginAndResisterResult(const kit::Value& reply,
                                               const std::optional<std::string>& password) {
     auto& defaults = kit::UserDefaults::standard();
     const kit::Value data = reply["data"];
-    if (!data.isDictionary() || data["userId"].isNil() || data["userId"].description().empty()) {
+    if (!data.isDictionary() || data["userId"].isNil() || data["userId"].description().empty() ||
+        !keepsWithinBounds(data)) {
         return false;
     }
 

@@ -47,6 +47,10 @@ public:
     // storing "(null)" as the user id would count as signed in.
     static bool dealLoginAndResisterResult(const kit::Value& reply,
                                            const std::optional<std::string>& password);
+    // Whether every value of the record that the session keeps (its texts, ids and addresses, the
+    // admin keys, the academic-system accounts) fits the user defaults (PortAPI::keepable). A
+    // record that does not is written nowhere: the operation that brought it fails.
+    static bool keepsWithinBounds(const kit::Value& data);
 
     // "admin" (or "NotAdmin"), "userLevel" and "userVisible" of a login or registration, flushed.
     static void storeAdminKeys(const kit::Value& data);

@@ -70,6 +70,25 @@ void errorMessageNotice(kit::Object&) {
     frame::errorMessageNotice();
 }
 
+bool keepable(const kit::Value& value) {
+    switch (value.kind()) {
+    case kit::Value::Kind::None:
+    case kit::Value::Kind::Null:
+    case kit::Value::Kind::Bool:
+    case kit::Value::Kind::Integer:
+    case kit::Value::Kind::Real:
+        return true;
+    case kit::Value::Kind::Text:
+        return value.text()->size() <= kMaximumKeptText;
+    case kit::Value::Kind::Array:
+        return value.count() <= kMaximumKeptText && value.description().size() <= kMaximumKeptText;
+    case kit::Value::Kind::Dictionary:
+        return value.count() <= kMaximumKeptText && value.description().size() <= kMaximumKeptText;
+    default:
+        return value.description().size() <= kMaximumKeptText;
+    }
+}
+
 AppServices& appServices() {
     static AppServices services;
     return services;
@@ -103,7 +122,7 @@ HTTP::OperationPtr login(kit::Object& sender, const std::optional<std::string>& 
             const kit::Value data = reply["data"];
             // A success without an account record would leave nobody signed in while the app
             // believes otherwise.
-            if (!data.isDictionary() || data["userId"].isNil()) {
+            if (!data.isDictionary() || data["userId"].isNil() || !LoginSession::keepsWithinBounds(data)) {
                 frame::fail(failed, frame::badReply(url));
                 return;
             }

@@ -17,6 +17,7 @@
 #include "kit/foundation/Value.h"
 #include "net/Object+HTTP.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +34,14 @@ inline constexpr const char* kAlternateRecordsServerSetting = "AlternateRecordsS
 inline constexpr const char* kBuyServerSetting = "BuyServer"; // ends in "index.php?"
 
 inline constexpr const char* kServerErrorText = "服务器错误";
+
+// The longest text from a server that the app keeps in the user defaults (ids, addresses, names,
+// cursors): no server sends longer ones, and a value of megabytes there would slow every later
+// write of the defaults. An answer carrying a longer one fails its operation.
+inline constexpr std::size_t kMaximumKeptText = 2048;
+// Whether the value fits the user defaults by that bound: missing, a number or flag, or a text
+// (or anything else written as text) of at most kMaximumKeptText bytes.
+bool keepable(const kit::Value& value);
 inline constexpr const char* kNoNetworkText = "当前网络不可用，请检查你的网络设置";
 
 // What a failed block receives. `value` is what the operation's entry hands on (the server's text,

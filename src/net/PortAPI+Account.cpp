@@ -231,7 +231,7 @@ void userRegist(kit::Object& sender, const std::optional<std::string>& account,
         kit::Value(params.copy()), Roads{frame::Envelope::Route},
         [password, success](const kit::Value& reply) {
             const kit::Value data = reply["data"];
-            if (!data.isDictionary() || data["userId"].isNil()) {
+            if (!data.isDictionary() || data["userId"].isNil() || !LoginSession::keepsWithinBounds(data)) {
                 return false;
             }
             LoginSession::dealLoginAndResisterResult(reply, password);
@@ -274,7 +274,8 @@ void getUserInfoWithUserId(kit::Object& sender, const std::optional<std::string>
                 frame::showReply(reply["message"]);
                 return;
             }
-            if (!reply["data"].isDictionary() || reply["data"]["userId"].isNil()) {
+            if (!reply["data"].isDictionary() || reply["data"]["userId"].isNil() ||
+                !LoginSession::keepsWithinBounds(reply["data"])) {
                 frame::fail(failed, frame::badReply(url));
                 frame::errorMessageNotice();
                 return;
@@ -298,6 +299,9 @@ void getRecommendAddressAndVersion(kit::Object& sender, const std::optional<std:
     frame::call(
         sender, Transport::GET, rest("rest/system/getRecommendAddress"), kit::Value(params), kRest,
         [success](const kit::Value& reply) {
+            if (!keepable(reply["recommendAddress"]) || !keepable(reply["version"])) {
+                return false;
+            }
             auto& defaults = kit::UserDefaults::standard();
             for (const auto& [key, field] :
                  {std::pair{"recommendAddress", "recommendAddress"}, std::pair{"versionServer", "version"}}) {

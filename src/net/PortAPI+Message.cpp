@@ -98,6 +98,11 @@ void pushMessages(kit::Object& sender, const std::string& after,
                 frame::fail(failed, reply);
                 return;
             }
+            // The cursor is kept in the user defaults and written on every round.
+            if (!keepable(reply["next"])) {
+                frame::fail(failed, frame::badReply(restURL(kPushChannelPath)));
+                return;
+            }
             if (success) {
                 success(reply["pushes"].array().value_or(kit::Array()), reply["next"].stringValue());
             }

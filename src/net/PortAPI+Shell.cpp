@@ -155,6 +155,11 @@ void guideTIps(kit::Object& sender, const kit::Value& lastId,
             std::vector<std::shared_ptr<GuideTipsVO>> tips;
             if (const auto list = data.array()) {
                 for (const kit::Value& item : *list) {
+                    // The last tip's id is kept in the user defaults.
+                    if (item.isDictionary() && !keepable(item["id"])) {
+                        describingFailures(failed)(frame::badReply(url));
+                        return;
+                    }
                     if (item.isDictionary()) {
                         tips.push_back(GuideTipsVO::createByDic(item));
                     }

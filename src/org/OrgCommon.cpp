@@ -1,5 +1,7 @@
 #include "org/OrgCommon.h"
 
+#include "kit/graphics/Font.h"
+
 #include "CoreLib/Color+Custom.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
@@ -145,6 +147,24 @@ void orgFitLabel(const std::shared_ptr<kit::Label>& label) {
     label->setAdjustsFontSizeToFitWidth(true);
     label->setMinimumScaleFactor(0.7);
     label->truncationIntended = true;
+}
+
+void orgFitName(const std::shared_ptr<kit::Label>& label, int lines) {
+    const auto bounds = label->bounds();
+    label->setNumberOfLines(1);
+    label->setLineBreakMode(kit::LineBreakMode::TruncateTail);
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumScaleFactor(0.7);
+    if (label->sizeThatFits(kit::Size(0, 0)).width * 0.7 <= bounds.width()) {
+        label->truncationIntended = false;
+        return;
+    }
+    label->setAdjustsFontSizeToFitWidth(false);
+    label->setLineBreakMode(kit::LineBreakMode::CharWrap);
+    label->setNumberOfLines(0);
+    const double whole = label->sizeThatFits(kit::Size(bounds.width(), 0)).height;
+    label->setNumberOfLines(lines);
+    label->truncationIntended = whole > bounds.height() + 0.5;
 }
 
 void orgToast(const std::shared_ptr<kit::View>&, const std::string& text) {

@@ -77,6 +77,10 @@ std::shared_ptr<kit::ViewController> orgScreenOf(const std::shared_ptr<kit::View
 // Texts from outside (names, titles, introductions) may be of any length: the label shrinks the
 // font a little, then cuts what still does not fit.
 void orgFitLabel(const std::shared_ptr<kit::Label>& label);
+// A club's name under its picture, after the label has its frame: whole on one line while
+// shrinking a little lets it, else on up to `lines` lines; only a name longer still is cut, and
+// then the cut is meant.
+void orgFitName(const std::shared_ptr<kit::Label>& label, int lines);
 // Opens an activity's detail page (the activity web server's page, below the status bar, with the
 // page's own title and bar).
 void orgOpenActivityPage(const std::shared_ptr<kit::ViewController>& from, const std::string& activityId);

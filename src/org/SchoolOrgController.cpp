@@ -206,7 +206,8 @@ void OriginizationCell::layoutSubviews() {
         const double x = place * static_cast<double>(i);
         buttons[i]->setFrame(kit::Rect(x + (place - 48) / 2, 30, 48, 48));
         buttons[i]->layer.cornerRadius = 24;
-        labels[i]->setFrame(kit::Rect(x + 2, 82, place - 4, 16));
+        labels[i]->setFrame(kit::Rect(x + 2, 80, place - 4, 25));
+        orgFitName(labels[i], 2);
     }
 }
 
@@ -222,6 +223,7 @@ void OriginizationCell::setModel(const std::vector<std::shared_ptr<SchoolOrgsMod
             labels[i]->setText(clubs[i]->name.value_or(""));
         }
     }
+    setNeedsLayout();
 }
 
 // ---- My clubs ----------------------------------------------------------------------------------
@@ -316,11 +318,12 @@ void JoinedOrgCell::layoutSubviews() {
             head->setFrame(kit::Rect((itemWidth - 50) / 2, 2, 50, 50));
             head->layer.cornerRadius = 25;
         }
-        if (auto name = items_[i]->viewWithTag(2)) {
-            name->setFrame(kit::Rect(0, 56, itemWidth, 16));
+        if (auto name = std::dynamic_pointer_cast<kit::Label>(items_[i]->viewWithTag(2))) {
+            name->setFrame(kit::Rect(0, 54, itemWidth, 27));
+            orgFitName(name, 2);
         }
         if (auto position = items_[i]->viewWithTag(3)) {
-            position->setFrame(kit::Rect(0, 74, itemWidth, 16));
+            position->setFrame(kit::Rect(0, 80, itemWidth, 16));
         }
         if (auto badge = items_[i]->viewWithTag(4)) {
             badge->setFrame(kit::Rect(itemWidth / 2 + 14, 0, 20, 20));

@@ -4,7 +4,6 @@
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
-#include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "orgadmin/ApplicantRecords.h"
@@ -17,7 +16,6 @@ namespace pellak {
 namespace {
 
 constexpr const char* kApplicantHeadPlaceholder = "user_head_defalut@2x.png";
-constexpr const char* kApplicantTickImage = "gouxuan_2x_";
 
 kit::Color applicantHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
@@ -33,7 +31,7 @@ std::shared_ptr<kit::Label> applicantLabel(double size, const char* color) {
 } // namespace
 
 // The applicant's picture and texts, shared by both rows.
-class ApplicantInfoView : public kit::View {
+class ApplicantInfoView : public ReviewRowInfoView {
 public:
     void didCreate() override {
         kit::View::didCreate();
@@ -60,7 +58,7 @@ public:
         userSpecialty->setFrame(kit::Rect(84, 40, width - 84 - 15, 16));
         userApplyTime->setFrame(kit::Rect(84, 58, width - 84 - 15, 16));
     }
-    void fill(const kit::Value& row) {
+    void fill(const kit::Value& row) override {
         const auto record = OrgDetailOrgApplyModel::fromDictionary(row);
         userName->setText(record->name.value_or(""));
         userSpecialty->setText(record->classes.value_or(""));
@@ -83,82 +81,14 @@ public:
         setNeedsLayout();
     }
 
-    std::shared_ptr<kit::ImageView> head;
     std::shared_ptr<kit::Label> userName;
     std::shared_ptr<kit::ImageView> sexImage;
     std::shared_ptr<kit::Label> userSpecialty;
     std::shared_ptr<kit::Label> userApplyTime;
 };
 
-namespace {
-
-std::shared_ptr<kit::Button> applicantButton() {
-    auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
-    button->titleLabel()->setFont(kit::Font::systemFont(12));
-    button->setBackgroundColor(kit::Color::whiteColor());
-    return button;
-}
-
-void applicantStyle(const std::shared_ptr<kit::Button>& button, const char* title, const char* color,
-                    const char* icon) {
-    button->setTitle(std::string(title));
-    button->setTitleColor(applicantHex(color));
-    button->setImage(kit::Image::named(icon));
-    button->setImageEdgeInsets(kit::EdgeInsets(0, 0, 0, 8));
-}
-
-void applicantOnHeadTap(const std::shared_ptr<ApplicantInfoView>& info, const std::function<void()>& tapped) {
-    info->head->addGestureRecognizer(
-        kit::create<kit::TapGestureRecognizer>([tapped](kit::GestureRecognizer&) { tapped(); }));
-}
-
-} // namespace
-
-CommunityCell::CommunityCell(const std::string& reuseIdentifier)
-    : kit::TableViewCell(kit::TableViewCellStyle::Default, reuseIdentifier) {}
-
-void CommunityCell::didCreate() {
-    kit::TableViewCell::didCreate();
-    selectionStyle = kit::TableViewCellSelectionStyle::None;
-    setBackgroundColor(applicantHex("#E7E7E7"));
-    info = kit::create<ApplicantInfoView>();
-    info->setBackgroundColor(kit::Color::whiteColor());
-    contentView()->addSubview(info);
-    leftButton = applicantButton();
-    rightButton = applicantButton();
-    bigButton = applicantButton();
-    spaceView = kit::create<kit::View>();
-    spaceView->setBackgroundColor(applicantHex("#F2F2F2"));
-    for (const auto& view :
-         {std::static_pointer_cast<kit::View>(leftButton), std::static_pointer_cast<kit::View>(rightButton),
-          std::static_pointer_cast<kit::View>(bigButton), spaceView}) {
-        contentView()->addSubview(view);
-    }
-    std::weak_ptr<CommunityCell> weak = sharedAs<CommunityCell>();
-    auto report = [weak](auto member) {
-        return [weak, member](kit::Control&) {
-            if (auto me = weak.lock(); me && me->actions.*member) {
-                (me->actions.*member)(me->model);
-            }
-        };
-    };
-    leftButton->addTarget(kit::ControlEventTouchUpInside, report(&ApplicantRowActions::left));
-    rightButton->addTarget(kit::ControlEventTouchUpInside, report(&ApplicantRowActions::right));
-    applicantOnHeadTap(info, [weak] {
-        if (auto me = weak.lock(); me && me->actions.head) {
-            me->actions.head(me->model);
-        }
-    });
-}
-
-void CommunityCell::layoutSubviews() {
-    kit::TableViewCell::layoutSubviews();
-    const double width = contentView()->bounds().width();
-    info->setFrame(kit::Rect(0, 6, width, 86));
-    leftButton->setFrame(kit::Rect(0, 93, width / 2, 42));
-    rightButton->setFrame(kit::Rect(width / 2, 93, width / 2, 42));
-    bigButton->setFrame(kit::Rect(0, 93, width, 42));
-    spaceView->setFrame(kit::Rect(width / 2, 103, 1, 22));
+std::shared_ptr<ReviewRowInfoView> CommunityCell::makeInfo() {
+    return kit::create<ApplicantInfoView>();
 }
 
 void CommunityCell::configButtons() {
@@ -168,74 +98,30 @@ void CommunityCell::configButtons() {
     spaceView->setHidden(refused);
     bigButton->setHidden(!refused);
     bigButton->setEnabled(false);
-    applicantStyle(leftButton, "拒绝", "#FD5056", "jujue_2x_.png");
+    styleButton(leftButton, "拒绝", "#FD5056", "jujue_2x_.png");
     switch (cellType) {
     case FirstChose:
-        applicantStyle(rightButton, "初次筛选", "#32CB97", "tongguo_2x_.png");
+        styleButton(rightButton, "初次筛选", "#32CB97", "tongguo_2x_.png");
         break;
     case Interview:
-        applicantStyle(rightButton, "面试通过", "#32CB97", "tongguo_2x_.png");
+        styleButton(rightButton, "面试通过", "#32CB97", "tongguo_2x_.png");
         break;
     default:
-        applicantStyle(rightButton, "通过", "#32CB97", "tongguo_2x_.png");
+        styleButton(rightButton, "通过", "#32CB97", "tongguo_2x_.png");
         break;
     }
-    applicantStyle(bigButton, "已拒绝", "#999999", "yiju_2x_.png");
+    styleButton(bigButton, "已拒绝", "#999999", "yiju_2x_.png");
     info->fill(model);
     setNeedsLayout();
 }
 
-CommunityEditCell::CommunityEditCell(const std::string& reuseIdentifier)
-    : kit::TableViewCell(kit::TableViewCellStyle::Default, reuseIdentifier) {}
-
-void CommunityEditCell::didCreate() {
-    kit::TableViewCell::didCreate();
-    selectionStyle = kit::TableViewCellSelectionStyle::None;
-    setBackgroundColor(applicantHex("#E7E7E7"));
-    info = kit::create<ApplicantInfoView>();
-    info->setBackgroundColor(kit::Color::whiteColor());
-    contentView()->addSubview(info);
-    selectedButton = kit::create<kit::Button>(kit::ButtonType::Custom);
-    selectedButton->setBackgroundColor(kit::Color::whiteColor());
-    selectedButton->layer.borderWidth = 1;
-    selectedButton->layer.borderColor = applicantHex("#8C8C8C");
-    contentView()->addSubview(selectedButton);
-    std::weak_ptr<CommunityEditCell> weak = sharedAs<CommunityEditCell>();
-    selectedButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        me->isClicked = !me->isClicked;
-        me->showTick();
-        if (me->actions.tick) {
-            me->actions.tick(me->model, me->isClicked);
-        }
-    });
-    applicantOnHeadTap(info, [weak] {
-        if (auto me = weak.lock(); me && me->actions.head) {
-            me->actions.head(me->model);
-        }
-    });
-}
-
-void CommunityEditCell::layoutSubviews() {
-    kit::TableViewCell::layoutSubviews();
-    const double width = contentView()->bounds().width();
-    info->setFrame(kit::Rect(0, 6, width, 87));
-    selectedButton->setFrame(kit::Rect(width - 40, 38, 22, 22));
+std::shared_ptr<ReviewRowInfoView> CommunityEditCell::makeInfo() {
+    return kit::create<ApplicantInfoView>();
 }
 
 void CommunityEditCell::setModel(const kit::Value& row, bool ticked) {
     model = row;
-    info->fill(row);
-    isClicked = ticked;
-    showTick();
-    setNeedsLayout();
-}
-
-void CommunityEditCell::showTick() {
-    selectedButton->setImage(isClicked ? kit::Image::named(kApplicantTickImage) : nullptr);
+    showRow(row, ticked);
 }
 
 } // namespace pellak

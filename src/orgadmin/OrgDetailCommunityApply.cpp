@@ -2,6 +2,7 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+HUD.h"
+#include "activity/ListScreenView.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -111,42 +112,17 @@ void OrgDetailCommunityApply::viewDidLoad() {
             }
         });
     }
-    auto& view = list_->view;
-    view.reload = [weak] {
-        if (auto me = weak.lock(); me && me->tableView) {
-            me->tableView->reloadData();
+    // Shown as every participant and applicant list shows its pages; a reload also recounts
+    // the ticked applicants.
+    list_->view = listScreenView(
+        sharedAs<BSViewController>(),
+        [](BSViewController& screen) { return static_cast<OrgDetailCommunityApply&>(screen).tableView; },
+        ListScreenLook{std::string(ApplyTexts::kEmpty)});
+    list_->view.reload = [weak, reload = list_->view.reload] {
+        reload();
+        if (auto me = weak.lock()) {
             me->updateSelectedLabel();
         }
-    };
-    view.endLoading = [weak] {
-        if (auto me = weak.lock(); me && me->tableView) {
-            me->tableView->endRefreshing();
-        }
-    };
-    view.setAtEnd = [weak](bool end) {
-        if (auto me = weak.lock(); me && me->tableView) {
-            end ? me->tableView->noticeNoMoreData() : me->tableView->resetNoMoreData();
-        }
-    };
-    view.showWait = [](const std::string& text) { MyMBProgressHUD::show(text); };
-    view.hideWait = [] { MyMBProgressHUD::hidden(); };
-    view.toast = [weak](const std::string& text) {
-        if (auto me = weak.lock()) {
-            HUD::showToast(me, text);
-        }
-    };
-    view.showEmpty = [weak](bool empty) {
-        if (auto me = weak.lock()) {
-            if (empty) {
-                HUD::showBGLoadEmptyWithMessage(me, std::string(ApplyTexts::kEmpty));
-            } else {
-                HUD::hideBGLoading(me);
-            }
-        }
-    };
-    view.online = [weak] {
-        auto me = weak.lock();
-        return me && me->isConnectNet(false);
     };
     kit::dispatch::main([weak] {
         auto me = weak.lock();

@@ -17,9 +17,10 @@ void ensureCourseTables(kit::sql::Database& context) {
     // Created on first use, like every table of the object store; the statements are kept by the
     // connection, so a later run costs one step each.
     ObjectStore::ensureTable(context, "SchoolOpenEnity", "schooolOpen TEXT");
-    context.run("CREATE TABLE IF NOT EXISTS CourseTimeEntity(ctid TEXT, usercourseid TEXT, classrome TEXT,"
-                " weeks TEXT, day TEXT, begin TEXT, \"end\" TEXT, coursename TEXT, teacherName TEXT,"
-                " teacherid TEXT, userid TEXT, remarks TEXT)");
+    ObjectStore::ensureTable(context, "CourseTimeEntity",
+                             "ctid TEXT, usercourseid TEXT, classrome TEXT, weeks TEXT, day TEXT, begin TEXT,"
+                             " \"end\" TEXT, coursename TEXT, teacherName TEXT, teacherid TEXT, userid TEXT,"
+                             " remarks TEXT");
     context.run("CREATE INDEX IF NOT EXISTS CourseTimeEntityOwner ON CourseTimeEntity(userid, ctid)");
 }
 

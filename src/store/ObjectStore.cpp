@@ -18,6 +18,11 @@ std::shared_ptr<kit::sql::Database>& sharedContext() {
     return context;
 }
 
+std::uint64_t& setAsideCount() {
+    static std::uint64_t count = 0;
+    return count;
+}
+
 std::string quoted(const std::string& name) {
     std::string out = "\"";
     for (char c : name) {
@@ -104,7 +109,12 @@ std::vector<std::string> declaredColumns(const std::string& columns) {
         const std::string part = columns.substr(start, end - start);
         const auto first = part.find_first_not_of(' ');
         if (first != std::string::npos) {
-            names.push_back(part.substr(first, part.find(' ', first) - first));
+            std::string name = part.substr(first, part.find(' ', first) - first);
+            // A name that is a keyword is declared quoted ("end"); the store reports it bare.
+            if (name.size() >= 2 && name.front() == '"' && name.back() == '"') {
+                name = name.substr(1, name.size() - 2);
+            }
+            names.push_back(name);
         }
         start = end + 1;
     }
@@ -179,7 +189,12 @@ kit::sql::Database& ObjectStore::context() {
     return *context;
 }
 
+std::uint64_t ObjectStore::generation() {
+    return setAsideCount();
+}
+
 bool ObjectStore::setAside(kit::sql::Database& context) {
+    ++setAsideCount();
     const std::filesystem::path path = context.path();
     if (path.empty() || path == ":memory:" || path.extension() != ".sqlite") {
         // No file to keep: the tables go instead.

@@ -15,6 +15,7 @@
 // the store unusable for this version: ensureTable sets the whole store aside the same way and
 // opens a fresh one in the same connection.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -55,6 +56,9 @@ public:
     // opens a fresh store at the same place in the same connection. A store without a file
     // (in memory) is emptied instead.
     static bool setAside(kit::sql::Database& context);
+    // Counts the stores set aside: a store that remembers having made its tables checks them
+    // again when this changed, since the fresh store has none.
+    static std::uint64_t generation();
 };
 
 } // namespace pellak

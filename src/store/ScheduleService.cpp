@@ -2,14 +2,17 @@
 
 #include "CoreLib/DebugLog.h"
 #include "kit/store/Database.h"
+#include "store/ObjectStore.h"
 
 namespace pellak {
 
 namespace {
 
 void ensureScheduleTable(kit::sql::Database& context) {
-    context.run("CREATE TABLE IF NOT EXISTS ScheduleEntity(userId TEXT, weekNum TEXT, startDate TEXT,"
-                " endDate TEXT, dayOfWeek TEXT, start TEXT, \"end\" TEXT, courseId TEXT, courseName TEXT)");
+    ObjectStore::ensureTable(
+        context, "ScheduleEntity",
+        "userId TEXT, weekNum TEXT, startDate TEXT, endDate TEXT, dayOfWeek TEXT, start TEXT,"
+        " \"end\" TEXT, courseId TEXT, courseName TEXT");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/UserDefaults.h"
 #include "kit/store/Database.h"
+#include "store/ObjectStore.h"
 #include "timetable/TimetableNames.h"
 
 namespace pellak {
@@ -9,8 +10,8 @@ namespace pellak {
 namespace {
 
 void ensureThemeTable(kit::sql::Database& context) {
-    context.run("CREATE TABLE IF NOT EXISTS CourseThemeEntity(image TEXT, isNow TEXT, isPhotoLibary TEXT,"
-                " userid TEXT)");
+    ObjectStore::ensureTable(context, "CourseThemeEntity",
+                             "image TEXT, isNow TEXT, isPhotoLibary TEXT, userid TEXT");
 }
 
 std::string themeOwner() {

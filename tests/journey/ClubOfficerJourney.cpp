@@ -1,12 +1,13 @@
 // The seeded officer and the clubs he runs, against the stand-in servers, acting only on what is
 // drawn: from the organisations module to his two-stage club, a first screening passed, a quick
 // notice to the first-screened applicants, an applicant accepted after the interview, a member
-// moved to another position in the information tab, and the club's introduction and picture
-// changed. Every screen passed is saved as a PNG under the build folder.
+// moved to another position in the information tab, and the club's introduction and cover
+// picture changed. Every screen passed is saved as a PNG under the build folder.
 
 #include "Steps.h"
 
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/graphics/Image.h"
 #include "kit/services/PhotoLibrary.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Button.h"
@@ -189,6 +190,8 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     settle();
     ASSERT_TRUE(wait([&] { return shows("青年志愿者协会"); }));
     settle();
+    // Every club's name is drawn whole under its picture.
+    EXPECT_TRUE(save("01-main-page"));
     // His clubs show their pictures above his position in each: the president's is his club.
     ASSERT_TRUE(tapPictureAbove("社长"));
     ASSERT_TRUE(wait([&] { return shows("社团ID:10501"); }));
@@ -281,6 +284,29 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     EXPECT_NE(saved.find("每周六上午集合出发。"), std::string::npos);
     ASSERT_TRUE(wait([&] { return shows("社团ID:10501"); }));
     settle();
+
+    // The club's cover picture, from the album through the picture picker: the server's answer
+    // is what the officer is told, and the change goes out once with the uploaded address.
+    kit::PhotoLibrary::saveImage(kit::Image::imageWithColor(kit::Color::blueColor(), {120, 80}), "相册",
+                                 nullptr);
+    kit::PhotoPicker::setChooser([](const kit::PhotoPickRequest&, kit::PhotoPicker::Answer answer) {
+        answer(kit::PhotoLibrary::assets("相册"));
+    });
+    ASSERT_TRUE(tapButton("更换封面"));
+    ASSERT_TRUE(kit::testing::tapAlertButton("从相册中选择"));
+    settle();
+    ASSERT_TRUE(wait([&] { return kit::testing::findButton(window, "从文件选择") != nullptr; }));
+    EXPECT_TRUE(save("09-picture-picker"));
+    ASSERT_TRUE(tapButton("从文件选择"));
+    ASSERT_TRUE(wait([&] { return sent("ClubEdit").size() == 1; }));
+    const auto cover = sent("ClubEdit").front();
+    EXPECT_EQ(cover.field("clubId"), "501");
+    EXPECT_FALSE(cover.field("image").empty());
+    EXPECT_FALSE(cover.fields.contains("headPic"));
+    ASSERT_TRUE(wait([&] { return kit::testing::lastToast() == std::optional<std::string>("上传成功"); }));
+    ASSERT_TRUE(wait([&] { return shows("社团ID:10501"); }));
+    settle();
+    EXPECT_TRUE(save("10-new-cover"));
 }
 
 } // namespace

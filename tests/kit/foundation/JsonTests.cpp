@@ -1,13 +1,24 @@
 // The JSON reader and writer against hostile and conformance input: nesting depth, NUL bytes,
 // what RFC 8259 allows and forbids, text that is not UTF-8, numbers out of range.
 
+#include "kit/foundation/AddressSanitizer.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Value.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
+
+#ifdef PELLAK_ASAN
+#include <pthread.h>
+#include <sanitizer/allocator_interface.h>
+#endif
 
 using kit::Array;
 using kit::Dictionary;
@@ -262,7 +273,8 @@ std::string zeros(std::size_t n) {
     return text + "]";
 }
 
-// Back-solves the largest n whose zeros(n) stays within the value bound (the array itself counts).
+// Back-solves the largest n whose zeros(n) stays within the value bound (the array itself counts);
+// the memory bound stops such a text sooner.
 std::size_t mostZeros() {
     std::size_t n = 0;
     while (n + 2 <= kit::json::maximumValues(2 * (n + 1) + 1)) { // zeros(n + 1).size()
@@ -274,9 +286,8 @@ std::size_t mostZeros() {
 } // namespace
 
 TEST(JsonBudget, DenseTextIsBoundedByItsLengthAndRealRepliesAreNot) {
-    const std::size_t most = mostZeros();
-    EXPECT_EQ(kit::json::parse(zeros(most)).count(), most);
-    EXPECT_TRUE(kit::json::parse(zeros(most + 1)).isNone());
+    EXPECT_EQ(kit::json::parse(zeros(60000)).count(), 60000u);
+    EXPECT_TRUE(kit::json::parse(zeros(mostZeros() + 1)).isNone());
     EXPECT_TRUE(kit::json::parse(zeros(300000)).isNone());
 
     // Records the way servers send them: named fields, a few hundred thousand values in all.
@@ -290,4 +301,118 @@ TEST(JsonBudget, DenseTextIsBoundedByItsLengthAndRealRepliesAreNot) {
     const Value parsed = kit::json::parse(reply);
     ASSERT_EQ(parsed["data"].count(), static_cast<std::size_t>(kRows));
     EXPECT_EQ((*parsed["data"].array())[static_cast<std::size_t>(kRows - 1)]["id"].intValue(), kRows - 1);
+}
+
+namespace {
+
+#ifdef PELLAK_ASAN
+// The heap one thread holds beyond what it held when the watch began, and its highest mark,
+// read through AddressSanitizer's allocator hooks (installed once, idle unless a watch runs).
+std::atomic<bool> jsonHeapWatching{false};
+pthread_t jsonHeapThread;
+long long jsonHeapNow = 0;
+long long jsonHeapPeak = 0;
+
+bool jsonHeapWatched() {
+    return jsonHeapWatching.load(std::memory_order_acquire) && pthread_equal(pthread_self(), jsonHeapThread);
+}
+
+void jsonHeapOnMalloc(const volatile void*, std::size_t size) {
+    if (jsonHeapWatched()) {
+        jsonHeapNow += static_cast<long long>(size);
+        jsonHeapPeak = std::max(jsonHeapPeak, jsonHeapNow);
+    }
+}
+
+void jsonHeapOnFree(const volatile void* block) {
+    if (block != nullptr && jsonHeapWatched()) {
+        jsonHeapNow -= static_cast<long long>(__sanitizer_get_allocated_size(block));
+    }
+}
+
+// The highest the heap rose while the block ran.
+std::size_t jsonHeapPeakOf(const std::function<void()>& block) {
+    [[maybe_unused]] static const int installed =
+        __sanitizer_install_malloc_and_free_hooks(jsonHeapOnMalloc, jsonHeapOnFree);
+    jsonHeapNow = 0;
+    jsonHeapPeak = 0;
+    jsonHeapThread = pthread_self();
+    jsonHeapWatching.store(true, std::memory_order_release);
+    block();
+    jsonHeapWatching.store(false, std::memory_order_release);
+    return static_cast<std::size_t>(jsonHeapPeak);
+}
+#endif
+
+// The item repeated, comma-separated, inside open and close, until the text is about length
+// bytes long.
+std::string repeatedTo(std::size_t length, const std::string& open, const std::string& item,
+                       const std::string& close) {
+    std::string text = open;
+    text.reserve(length + item.size() + close.size() + 1);
+    while (text.size() + item.size() + close.size() < length) {
+        text += text.size() > open.size() ? "," + item : item;
+    }
+    return text + close;
+}
+
+// Records of short named fields, the densest shape real replies take.
+std::string courseRecords(std::size_t length) {
+    std::string text = R"({"error":0,"data":[)";
+    for (int i = 0; text.size() + 120 < length; ++i) {
+        text += std::string(i ? "," : "") + R"({"id":)" + std::to_string(i) +
+                R"(,"name":"课程","day":1,"begin":2,"end":3,"week":"1-16","room":"A101","teacher":"王"})";
+    }
+    return text + "]}";
+}
+
+// One dictionary of many distinct keys, closed with a repeat of its first key when asked.
+std::string manyKeys(std::size_t length, bool repeatFirst) {
+    std::string text = "{";
+    for (int i = 0; text.size() + 40 < length; ++i) {
+        text += std::string(i ? "," : "") + "\"key" + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    return text + (repeatFirst ? R"(,"key0":1})" : "}");
+}
+
+} // namespace
+
+// Whatever shape a text takes, what reading it holds at its highest stays within
+// maximumBytes(its length): the dense shapes are refused early, real replies are read whole.
+TEST(JsonBudget, ReadingHoldsNoMoreMemoryThanTheTextsBound) {
+#ifndef PELLAK_ASAN
+    GTEST_SKIP() << "the heap is read through AddressSanitizer's allocator";
+#else
+    constexpr std::size_t kLength = 2 << 20;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<bool> builds; // nothing: either, as long as the bound holds
+    };
+    const std::vector<Case> cases = {
+        {"bare zeros", repeatedTo(kLength, "[", "0", "]"), false},
+        {"empty dictionaries", repeatedTo(kLength, "[", "{}", "]"), false},
+        {"dictionaries of one key", repeatedTo(kLength, "[", R"({"a":0})", "]"), false},
+        {"dictionaries of thirteen keys",
+         repeatedTo(kLength, "[",
+                    R"({"a":0,"b":0,"c":0,"d":0,"e":0,"f":0,"g":0,"h":0,"i":0,"j":0,"k":0,"l":0,"m":0})",
+                    "]"),
+         std::nullopt},
+        {"long keys and texts", repeatedTo(kLength, "[", R"({"abcdefghijklmnop":"abcdefghijklmnop"})", "]"),
+         std::nullopt},
+        {"one dictionary of many keys", manyKeys(kLength, false), false},
+        {"many keys, the first repeated", manyKeys(kLength, true), false},
+        {"one long text", "\"" + std::string(kLength, 'x') + "\"", true},
+        {"course records", courseRecords(kLength), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Value parsed;
+        const std::size_t peak = jsonHeapPeakOf([&] { parsed = kit::json::parse(c.text); });
+        EXPECT_LE(peak, kit::json::maximumBytes(c.text.size()));
+        if (c.builds) {
+            EXPECT_EQ(!parsed.isNone(), *c.builds);
+        }
+    }
+#endif
 }

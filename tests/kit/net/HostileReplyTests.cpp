@@ -104,6 +104,18 @@ TEST_F(HostileReplyTest, EachBrokenReplyEndsInItsError) {
              return header(fields + "Content-Length: 2\r\n\r\n{}");
          }()),
          kit::net::URLErrorDomain, URLError::CannotParseResponse},
+        {"interim blocks that together pass the bound", RawReply::bytes([] {
+             std::string blocks;
+             for (int block = 0; block < 3; ++block) {
+                 blocks += "HTTP/1.1 103 Early Hints\r\n";
+                 for (std::size_t i = 0; i < kit::net::Session::kMaximumHeaderBlock / 2 / 110; ++i) {
+                     blocks += "Link: </" + std::to_string(i) + ">; " + std::string(100, 'b') + "\r\n";
+                 }
+                 blocks += "\r\n";
+             }
+             return blocks + header("Content-Length: 2\r\n\r\n{}");
+         }()),
+         kit::net::URLErrorDomain, URLError::CannotParseResponse},
         {"200,000 levels of nesting", RawReply::http(200, deep), kit::net::CocoaErrorDomain,
          kit::net::PropertyListReadCorruptError},
         {"NUL inside the body", RawReply::http(200, std::string("{\"error\":0}\0{\"not json", 22)),

@@ -8,6 +8,9 @@
 #include "kit/foundation/Json.h"
 #include "net/LoginSession.h"
 #include "net/NetworkObject.h"
+#include "net/PortAPI+Account.h"
+#include "net/PortAPI+Message.h"
+#include "net/PortAPI+Shell.h"
 #include "store/ConfigureServiceTool.h"
 #include "store/CourceDataService.h"
 #include "store/ObjectStore.h"
@@ -176,6 +179,92 @@ TEST_F(LoginTest, ARepliesThatIsNoUsableEnvelopeIsANetworkFailureAndStoresNothin
     // Which of them counted as network failures: all but the envelope refusals.
     script(kLogin, ServerReply::json(R"({"error":0})"));
     EXPECT_TRUE(login().failure->isNetworkFailure());
+}
+
+// Texts the app keeps in the user defaults, from answers that would otherwise be kept whole: a
+// value longer than any id or address a server sends fails its operation, and nothing of the
+// answer is written.
+TEST_F(LoginTest, AnswersWithTextsTooLongToKeepFailAndWriteNothing) {
+    const std::string tooLong(PortAPI::kMaximumKeptText + 1, '7');
+    const auto withField = [&](const char* base, const std::string& path, const kit::Value& value) {
+        kit::Value reply = kit::json::parse(base);
+        kit::Dictionary data = *reply["data"].dictionary();
+        if (path == "edu") {
+            data.set("edu", kit::Value(kit::Array{kit::Value(kit::Dictionary{
+                                {"type", "new_edu"}, {"account", value}, {"password", "x"}})}));
+        } else {
+            data.set(path, value);
+        }
+        reply.dictionary()->set("data", kit::Value(data));
+        return *kit::json::write(reply);
+    };
+    struct Case {
+        std::string name;
+        std::string key;
+        std::string reply;
+        std::function<void(kit::Object&, Outcome&)> call;
+    };
+    const auto login = [](kit::Object& s, Outcome& o) {
+        PortAPI::login(s, "13800000001", "secret", o.success(), o.failed());
+    };
+    std::vector<Case> cases;
+    for (const char* field : {"header", "userId", "schoolId", "organizationId", "nickname", "admin", "edu"}) {
+        cases.push_back({std::string("login, ") + field, kLogin,
+                         withField(kGoodLogin, field, kit::Value(tooLong)), login});
+    }
+    cases.push_back(
+        {"login, an id of many digits as a number list", kLogin,
+         withField(kGoodLogin, "organizationId",
+                   kit::Value(kit::Array(std::vector<kit::Value>(PortAPI::kMaximumKeptText, kit::Value(1))))),
+         login});
+    cases.push_back({"registration", "user/identification/regist",
+                     withField(kGoodLogin, "header", kit::Value(tooLong)), [](kit::Object& s, Outcome& o) {
+                         PortAPI::userRegist(s, "138", "pw", "1234", 1, "丁", "12", "http://h", 2,
+                                             o.success(), o.failed());
+                     }});
+    cases.push_back({"the user's record", "user/identification/UserInfo",
+                     withField(kGoodLogin, "header", kit::Value(tooLong)), [](kit::Object& s, Outcome& o) {
+                         PortAPI::getUserInfoWithUserId(s, "42", o.success(), o.failed());
+                     }});
+    cases.push_back({"recommendation address", "/pellak/rest/system/getRecommendAddress",
+                     R"({"result":1,"recommendAddress":"http://r/)" + tooLong + R"(","version":"2.0"})",
+                     [](kit::Object& s, Outcome& o) {
+                         PortAPI::getRecommendAddressAndVersion(s, "55", o.success(), o.failed());
+                     }});
+    cases.push_back({"guide tip id", "config/Tips", R"({"error":0,"data":[{"id":")" + tooLong + R"("}]})",
+                     [](kit::Object& s, Outcome& o) {
+                         PortAPI::guideTIps(
+                             s, kit::Value(), [&o](const auto&) { ++o.successes; }, o.failed());
+                     }});
+    cases.push_back(
+        {"push cursor", std::string("/pellak/") + PortAPI::kPushChannelPath,
+         R"({"result":1,"pushes":[],"next":")" + tooLong + R"("})", [](kit::Object& s, Outcome& o) {
+             PortAPI::pushMessages(
+                 s, "0", [&o](const kit::Array&, const std::string&) { ++o.successes; }, o.failed());
+         }});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script(c.key, c.reply);
+        Outcome outcome;
+        c.call(*sender, outcome);
+        finish(outcome);
+        EXPECT_EQ(outcome.successes, 0);
+        ASSERT_EQ(outcome.failures, 1);
+        EXPECT_TRUE(outcome.failure->isNetworkFailure());
+        EXPECT_EQ(defaultsValue("userIdNumber").stringValue(), "42");
+        for (const char* key : {"headImg", "admin", "recommendAddress", "organizationId",
+                                "userNewStudyNumber", "kGuideTipsID"}) {
+            EXPECT_TRUE(defaultsValue(key).isNone()) << key;
+        }
+        EXPECT_FALSE(LoginSession::password());
+    }
+    // The same answers with texts of a usable length are kept.
+    script(kLogin, withField(kGoodLogin, "header", kit::Value("http://h/" + std::string(1000, 'a'))));
+    Outcome kept;
+    PortAPI::login(*sender, "13800000001", "secret", kept.success(), kept.failed());
+    finish(kept);
+    EXPECT_EQ(kept.successes, 1);
+    EXPECT_EQ(defaultsValue("headImg").textOr(), "http://h/" + std::string(1000, 'a'));
 }
 
 TEST_F(LoginTest, AnExpiredTokenIsRenewedAndTheLoginSentAgain) {

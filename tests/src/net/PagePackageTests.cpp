@@ -3,14 +3,20 @@
 // pages in use, and the zip never stays behind.
 
 #include "PortAPIFixture.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Sandbox.h"
+#include "kit/net/OperationQueue.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Window.h"
+#include "net/Object+HTTP.h"
 #include "net/PagePackage.h"
 #include "net/PortAPI+PagePackage.h"
 
 #include <zip.h>
+
+#include <chrono>
+#include <thread>
 
 namespace pellak::testing {
 namespace {
@@ -203,6 +209,33 @@ TEST_F(PagePackageTest, DownloadsInstallOrLeaveTheOldPages) {
         EXPECT_TRUE(window->subviews().empty()) << c.name;
         EXPECT_FALSE(leftovers()) << c.name;
     }
+}
+
+// The unpacking needs no turn of the main loop, and only the main loop hears how it went: with the
+// loop standing still after the download, the pages still change, and the answer waits for the
+// loop's next turn.
+TEST_F(PagePackageTest, ADownloadedPackageUnpacksOffTheMainLoopAndAnswersOnIt) {
+    script("/pkg.zip", ServerReply::text(makeZip({{"index.html", "downloaded"}}), "application/zip"));
+    std::optional<bool> result;
+    bool answeredOnMain = false;
+    PortAPI::downHtmlZip(*sender, server.url("/pkg.zip"), false, [&](bool installed) {
+        result = installed;
+        answeredOnMain = kit::dispatch::isMainThread();
+    });
+    const auto queue = HTTP::avaliableHttpOperationQueue(*sender);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return queue->operationCount() == 0; }, 20));
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (page("index.html") != "downloaded" && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(page("index.html"), "downloaded");
+    EXPECT_FALSE(result.has_value());
+
+    ASSERT_TRUE(kit::testing::runUntil([&] { return result.has_value(); }, 20));
+    EXPECT_TRUE(*result);
+    EXPECT_TRUE(answeredOnMain);
+    EXPECT_FALSE(leftovers());
 }
 
 } // namespace

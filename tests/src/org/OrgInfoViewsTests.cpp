@@ -1,6 +1,7 @@
 // The information tab's member grid and the club editing form, as views with a fake host: what
 // each role may press, the mode switch, and the form's limits.
 
+#include "org/OrgCommon.h"
 #include "org/OrgDetialInfoEditView.h"
 #include "org/OrgInfoRecords.h"
 #include "org/OrgMemberGrid.h"
@@ -8,6 +9,8 @@
 
 #include "kit/foundation/Json.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Font.h"
+#include "kit/render/LookCheck.h"
 #include "kit/testing/Fixture.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
@@ -158,6 +161,31 @@ TEST_F(OrgInfoViews, TheGridListsOfficersThenMembersAndOnlyOfficersSwitchItsMode
     grid->setOrgModel(club("3"));
     EXPECT_EQ(grid->cellType, 1);
     EXPECT_TRUE(grid->saveButton->isHidden());
+}
+
+TEST_F(OrgInfoViews, AClubsNameUnderItsPictureIsDrawnWholeOnOneOrTwoLines) {
+    struct Case {
+        std::string name;
+        double width;
+        bool cutMeant;
+    };
+    const Case cases[] = {
+        {"棋艺社", 60, false},
+        {"青年志愿者协会", 60, false},
+        {"青年志愿者协会", 40, false},
+        {"大学生创新创业与社会实践志愿服务联合会", 40, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name + " in " + std::to_string(c.width));
+        auto label = kit::create<kit::Label>(kit::Rect(0, 0, c.width, 25));
+        label->setFont(kit::Font::systemFont(10));
+        label->setBackgroundColor(kit::Color::whiteColor());
+        label->setText(c.name);
+        orgFitName(label, 2);
+        EXPECT_EQ(label->truncationIntended, c.cutMeant);
+        label->truncationIntended = false;
+        EXPECT_EQ(kit::render::checkLooks(label).empty(), !c.cutMeant);
+    }
 }
 
 } // namespace

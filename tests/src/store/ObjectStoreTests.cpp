@@ -1,13 +1,23 @@
 // The object store's files: a fresh installation, carrying the previous store's rows over once,
 // removing old files on later launches, and old files that cannot be read.
 
+#include "Entity/CourceVO.h"
+#include "Entity/MessageObject.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Sandbox.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/store/Database.h"
 #include "kit/testing/Fixture.h"
+#include "messages/MessageService.h"
+#include "store/CourceDataService.h"
 #include "store/ObjectStore.h"
+#include "store/ScheduleService.h"
+#include "timetable/CourceThemeService.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace pellak::testing {
 namespace {
@@ -138,6 +148,72 @@ TEST_F(ObjectStoreTest, ATableOfAnotherShapeSetsTheStoreAsideAndWritesGoOn) {
     auto old = aside.prepare("SELECT other FROM UserTimeEntity");
     ASSERT_EQ(old.step(), kit::sql::Step::Row);
     EXPECT_EQ(old.text(0), "kept for inspection");
+}
+
+// Every store of the file checks its table's shape before it writes: a table left by an older or
+// damaged file (other columns, a keyword column's name included) sets the file aside, kept with
+// its rows, and the write lands in a fresh one.
+TEST_F(ObjectStoreTest, EveryStoreWritesOnPastATableOfAnotherShape) {
+    kit::UserDefaults::standard().setObject(kit::Value("1"), "userIdNumber");
+    struct Case {
+        const char* table;
+        std::function<void(kit::sql::Database&)> write;
+    };
+    const std::vector<Case> cases = {
+        {"ScheduleEntity",
+         [](kit::sql::Database& context) {
+             ScheduleService::createOrUpdateSchedule(
+                 {"1", "3", "2026-09-14", "2026-09-20", "2", "08:00", "09:40", "17", "Physics"}, context);
+         }},
+        {"CourseTimeEntity",
+         [](kit::sql::Database& context) {
+             auto slot = CourseTime::create();
+             slot->ctid = "5";
+             slot->weeks = "1,2";
+             slot->day = "2";
+             slot->begin = "1";
+             slot->end = "2";
+             CourceDataService::createOrUpdateCourceTime(*slot, "Physics", "Wang", "9", "1", "", context);
+         }},
+        {"CourseThemeEntity",
+         [](kit::sql::Database& context) {
+             CourceThemeService::createOrUpdateCoreseThemeJsonStr(
+                 CourseThemeVO::createThemeVO("a.png", "1", "0"), context);
+         }},
+        {"MessageEntity",
+         [](kit::sql::Database& context) {
+             auto message = MessageObject::create();
+             message->headType = 1;
+             message->messageId = "7";
+             message->otherId = "5";
+             message->messageTime = "2026-12-12 09:00:00";
+             MessageService::sharedInstance()->createOrUpdateMessage(message, context);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        kit::FileManager::remove(file("Pellak3.unusable.sqlite"));
+        kit::sql::Database& context = ObjectStore::context();
+        ASSERT_TRUE(context.exec(std::string("DROP TABLE IF EXISTS ") + c.table));
+        ASSERT_TRUE(context.exec(std::string("CREATE TABLE ") + c.table + "(id INTEGER, other TEXT)"));
+        ASSERT_TRUE(context.run(std::string("INSERT INTO ") + c.table + " VALUES(1, 'kept for inspection')"));
+        c.write(context);
+
+        {
+            auto count = context.prepare(std::string("SELECT count(*) FROM ") + c.table);
+            ASSERT_EQ(count.step(), kit::sql::Step::Row);
+            EXPECT_EQ(count.integer(0), 1);
+            kit::sql::Database aside;
+            ASSERT_TRUE(aside.open(file("Pellak3.unusable.sqlite")));
+            auto old = aside.prepare(std::string("SELECT other FROM ") + c.table);
+            ASSERT_EQ(old.step(), kit::sql::Step::Row);
+            EXPECT_EQ(old.text(0), "kept for inspection");
+        }
+        // Its own shape is left as it is.
+        kit::FileManager::remove(file("Pellak3.unusable.sqlite"));
+        c.write(context);
+        EXPECT_FALSE(exists("Pellak3.unusable.sqlite"));
+    }
 }
 
 TEST_F(ObjectStoreTest, TheContextIsOpenedOncePerSandbox) {
