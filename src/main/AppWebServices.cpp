@@ -409,6 +409,9 @@ void AppWebServices::showShareSheet(const Screen& screen, const ShareContent& co
     if (items.empty() && !content.title.empty()) {
         items.push_back(kit::ActivityItem::text(content.title));
     }
+    if (content.image) {
+        items.push_back(kit::ActivityItem::picture(content.image));
+    }
     std::vector<std::shared_ptr<kit::Activity>> activities;
     for (const auto& [type, title] : sharePlatforms()) {
         activities.push_back(kit::create<PlatformShare>(type, title));
