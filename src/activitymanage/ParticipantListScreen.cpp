@@ -175,7 +175,7 @@ void ParticipantListScreen::initNaviBarItem() {
     cancelSelectAllButton_->addTarget(kit::ControlEventTouchUpInside,
                                       bind(&ParticipantListScreen::cancelSelectAllButtonClicked));
     editType = 1;
-    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(editButton_));
+    showNormalItems();
 }
 
 void ParticipantListScreen::initSearchView() {
@@ -411,6 +411,29 @@ void ParticipantListScreen::showNormalItems() {
     navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(editButton_));
     navigationItem()->setLeftBarButtonItems({});
     navigationItem()->setHidesBackButton(false);
+    if (dismissesOnBack) {
+        std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+        auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
+        back->setImage(kit::Image::named(kBackImage));
+        back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+            if (auto me = weak.lock()) {
+                me->goBack();
+            }
+        });
+        navigationItem()->setLeftBarButtonItems({kit::create<kit::BarButtonItem>(back)});
+    }
+}
+
+void ParticipantListScreen::goBack() {
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    if (dismissesOnBack) {
+        navigation->dismissViewController(true);
+    } else {
+        navigation->popViewController(true);
+    }
 }
 
 void ParticipantListScreen::showEditItems() {
@@ -419,8 +442,8 @@ void ParticipantListScreen::showEditItems() {
     auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
     back->setImage(kit::Image::named(kBackImage));
     back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->navigationController()) {
-            me->navigationController()->popViewController(true);
+        if (auto me = weak.lock()) {
+            me->goBack();
         }
     });
     auto line = kit::create<kit::View>(kit::Rect(0, 0, 1, 30));
@@ -755,6 +778,13 @@ void registerParticipantListScreens() {
             return screen;
         });
     }
+    // The club sign-up review as the clubs' area shows it: presented in a navigation controller
+    // of its own, which its back button closes.
+    registry.registerScreen("SchoolOrgSearchController", [] {
+        auto screen = kit::create<ParticipantListScreen>(ManagerList::ClubCheck);
+        screen->dismissesOnBack = true;
+        return screen;
+    });
     registry.registerClass<AdminSignInCheckController>("AdminSignInCheckController");
     registry.registerClass<ActivityManagersBaseController>("ActivityManagersBaseController");
 }

@@ -56,6 +56,9 @@ public:
     int managerType = 0;
     // Edit mode shows the sign-up review's own edit rows (the screen with a search bar).
     bool checkEditRows = false;
+    // Shown as the root of a navigation controller presented over another screen: back closes the
+    // whole presented stack.
+    bool dismissesOnBack = false;
     void configTitleView();
     void configureFromHub(int managerType, const std::string& title, const std::string& titleString,
                           const std::string& activityId, bool needShowRedStar, bool configureTitle) override;
@@ -116,6 +119,7 @@ private:
     void initBottomView();
     void showNormalItems();
     void showEditItems();
+    void goBack();
     // The actions of the rows.
     void rowLeft(const kit::Value& row);
     void rowRight(const kit::Value& row);

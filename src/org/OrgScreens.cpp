@@ -14,6 +14,7 @@ void registerOrgScreens() {
     registry.registerClass<SchoolOrgController>("SchoolOrgController");
     registry.registerClass<SchoolOrgQuickSearchCon>("SchoolOrgQuickSearchCon");
     registry.registerClass<SchoolOrgAndCmtMoreController>("SchoolOrgAndCmtMoreController");
+    registry.registerClass<SchoolOrgSearch>("SchoolOrgSearch");
     registry.registerClass<SchoolOrgLatestMoreController>("SchoolOrgLatestMoreController");
     registry.registerClass<SchoolOrgLatestMoreNoramlCon>("SchoolOrgLatestMoreNoramlCon");
     registry.registerClass<OrgDetailController>("OrgDetailController");

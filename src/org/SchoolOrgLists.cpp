@@ -384,6 +384,190 @@ void SchoolOrgAndCmtMoreController::didSelectRowAtIndexPath(kit::TableView&, con
     }
 }
 
+// ---- Club list with a search strip -------------------------------------------------------------
+
+namespace {
+constexpr const char* kClubSearchCellId = "IUSOSCellReuseID";
+constexpr double kClubSearchBarHeight = 64;
+} // namespace
+
+void SchoolOrgSearch::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    hidesBottomBarWhenPushed = true;
+    view()->setBackgroundColor(orgHex("#E7E7E7"));
+    auto self = sharedAs<SchoolOrgSearch>();
+    std::weak_ptr<SchoolOrgSearch> weak = self;
+    const double width = orgScreenWidth();
+    searchView = kit::create<kit::View>(kit::Rect(0, 0, width, kClubSearchBarHeight));
+    searchView->setBackgroundColor(orgGradient(searchView->frame()));
+    backButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(4, 24, 40, 36));
+    backButton->setImage(kit::Image::named(BSViewController::kBackImage));
+    backButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->backButtonClicked();
+        }
+    });
+    searchView->addSubview(backButton);
+    searchAllView = kit::create<kit::View>(kit::Rect(48, 27, width - 116, 30));
+    searchAllView->setBackgroundColor(kit::Color::whiteColor());
+    searchAllView->layer.cornerRadius = 5;
+    searchAllView->layer.borderWidth = 0.1;
+    searchAllView->layer.borderColor = kit::Color::whiteColor();
+    searchAllView->setClipsToBounds(true);
+    searchView->addSubview(searchAllView);
+    searchTextField = kit::create<kit::TextField>(kit::Rect(8, 0, width - 132, 30));
+    searchTextField->setPlaceholder(std::string("输入社团名称搜索"));
+    searchTextField->setFont(kit::Font::systemFont(14));
+    searchTextField->delegate = std::static_pointer_cast<kit::TextFieldDelegate>(self);
+    searchAllView->addSubview(searchTextField);
+    filterBuuton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 62, 27, 54, 30));
+    filterBuuton->setTitle(std::string("搜索"));
+    filterBuuton->titleLabel()->setFont(kit::Font::systemFont(14));
+    filterBuuton->setTitleColor(kit::Color::whiteColor());
+    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->filterButtonClick();
+        }
+    });
+    searchView->addSubview(filterBuuton);
+
+    tableView = kit::create<kit::RefreshTableView>(
+        kit::Rect(0, kClubSearchBarHeight, width, orgScreenHeight() - kClubSearchBarHeight),
+        kit::TableViewStyle::Plain);
+    tableView->setBackgroundColor(orgHex("#E7E7E7"));
+    tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    view()->addSubview(tableView);
+    view()->addSubview(searchView);
+
+    PagedListSpec spec;
+    spec.route = OrgRoutes::kClubList;
+    kit::Dictionary school;
+    orgSetStored(school, "schoolId", "userSchoolId");
+    spec.fixedParams = school.mutableCopy();
+    spec.searchRoute = OrgRoutes::kClubList;
+    spec.searchParams = school.mutableCopy();
+    if (!clubId.empty()) {
+        spec.searchParams.set("clubId", kit::Value(clubId));
+    }
+    spec.searchKey = "keyWord";
+    spec.searchRowsPath = {"data"};
+    spec.searchPages = true;
+    spec.rowsPath = {"data"};
+    spec.endRule = PagedEnd::ShortPage;
+    spec.firstPage = 1;
+    spec.pageSize = kListPageRows;
+    spec.idKey = "id";
+    list_ = kit::create<PagedList>(spec);
+    list_->send = [](const std::string& url, const kit::Value& params, PagedListSuccess success,
+                     PagedListFailure failure) {
+        OriginizationWebTool::Org_GetRequest(url, params, std::move(success),
+                                             [failure](const kit::Error&) { failure(); });
+    };
+    // A search asks for its first page by number; the whole list's first page does not.
+    list_->decorate = [](kit::Dictionary& params, bool first) {
+        if (first && params["keyWord"]) {
+            params.set("page", kit::Value(1));
+        }
+    };
+    bindOrgList(list_, tableView, [weak](bool empty) {
+        if (auto me = weak.lock()) {
+            empty ? HUD::showBGLoadEmptyWithMessage(me, std::string(kEmpty)) : HUD::hideBGLoading(me);
+            me->view()->bringSubviewToFront(me->searchView);
+        }
+    });
+    list_->view.toast = [weak](const std::string& text) {
+        if (auto me = weak.lock()) {
+            HUD::showToast(me, text);
+        }
+    };
+    list_->view.online = [weak] {
+        auto me = weak.lock();
+        return me && me->isConnectNet(false);
+    };
+    tableView->refreshingBlock = [weak] {
+        kit::dispatch::main([weak] {
+            if (auto me = weak.lock()) {
+                me->list_->loadFirst(false);
+            }
+        });
+    };
+    tableView->loadMoreBlock = [weak] {
+        kit::dispatch::main([weak] {
+            if (auto me = weak.lock()) {
+                me->list_->loadMore();
+            }
+        });
+    };
+    list_->loadFirst(true);
+}
+
+void SchoolOrgSearch::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(true, false);
+    }
+}
+
+void SchoolOrgSearch::textFieldDidBeginEditing(kit::TextField&) {
+    filterBuuton->tag = kSearchTag;
+}
+
+bool SchoolOrgSearch::textFieldShouldReturn(kit::TextField&) {
+    loadSearchDataWithString(searchTextField->text());
+    return true;
+}
+
+void SchoolOrgSearch::filterButtonClick() {
+    filterBuuton->setHidden(false);
+    searchView->setBackgroundColor(orgGradient(searchView->frame()));
+    // Only a search: this list opens no scanner.
+    if (filterBuuton->tag != kSearchTag) {
+        return;
+    }
+    view()->endEditing(true);
+    loadSearchDataWithString(searchTextField->text());
+}
+
+void SchoolOrgSearch::loadSearchDataWithString(const std::string& keyword) {
+    const auto self = sharedAs<kit::ViewController>();
+    if (keyword.find_first_not_of(" \t") == std::string::npos) {
+        HUD::showToast(self, std::string(kEmptyKeyword));
+        return;
+    }
+    HUD::hideBGLoading(self);
+    list_->search(keyword, true);
+}
+
+void SchoolOrgSearch::backButtonClicked() {
+    if (auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
+}
+
+std::size_t SchoolOrgSearch::numberOfRowsInSection(kit::TableView&, std::size_t) {
+    return list_ ? list_->rows().size() : 0;
+}
+
+std::shared_ptr<kit::TableViewCell> SchoolOrgSearch::cellForRowAtIndexPath(kit::TableView& table,
+                                                                           const kit::IndexPath& path) {
+    if (!list_ || path.row >= list_->rows().size()) {
+        return nullptr;
+    }
+    auto cell =
+        std::dynamic_pointer_cast<SearchCell>(table.dequeueReusableCellWithIdentifier(kClubSearchCellId));
+    if (!cell) {
+        cell = kit::create<SearchCell>(kit::TableViewCellStyle::Default, kClubSearchCellId);
+    }
+    cell->setSearchModel(SchoolOrgSearchResultModel::fromDictionary(list_->rows()[path.row]));
+    return cell;
+}
+
+std::optional<double> SchoolOrgSearch::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
+    return editType == 2 ? 53.0 : 95.0;
+}
+
 // ---- Latest activities -------------------------------------------------------------------------
 
 LatestActivityListView::LatestActivityListView(int type, const kit::Rect& frame)

@@ -103,6 +103,51 @@ private:
     std::shared_ptr<PagedList> list_;
 };
 
+// SchoolOrgSearch: the school's clubs under a search strip (back, search field, "搜索"). A
+// keyword narrows the list through the club list route; a pull-down brings the whole list back.
+// The list pages on until a short page; rows have no actions. Nothing in the app opens it by
+// itself: it is made by class name and pushed.
+class SchoolOrgSearch : public BSViewController,
+                        public kit::TableViewDataSource,
+                        public kit::TableViewDelegate,
+                        public kit::TextFieldDelegate {
+public:
+    static constexpr const char* kEmpty = "对不起，暂无信息显示";
+    static constexpr const char* kEmptyKeyword = "输入不能为空！请重新输入";
+    // The filter button's states.
+    static constexpr int kScanTag = 1010;
+    static constexpr int kSearchTag = 1111;
+
+    // Set by the opener: sent with every search; 2 shows the rows short.
+    std::string clubId;
+    int editType = 0;
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    const std::shared_ptr<PagedList>& list() const { return list_; }
+
+    void filterButtonClick();
+    void backButtonClicked();
+    void loadSearchDataWithString(const std::string& keyword);
+
+    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
+                                                              const kit::IndexPath&) override;
+    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+    void textFieldDidBeginEditing(kit::TextField&) override;
+    bool textFieldShouldReturn(kit::TextField&) override;
+
+    std::shared_ptr<kit::View> searchView;
+    std::shared_ptr<kit::View> searchAllView;
+    std::shared_ptr<kit::TextField> searchTextField;
+    std::shared_ptr<kit::Button> filterBuuton;
+    std::shared_ptr<kit::Button> backButton;
+    std::shared_ptr<kit::RefreshTableView> tableView;
+
+private:
+    std::shared_ptr<PagedList> list_;
+};
+
 // One list of latest club activities: type 1 all clubs, 2 the user's clubs.
 class LatestActivityListView : public kit::View,
                                public kit::TableViewDataSource,

@@ -29,6 +29,7 @@ namespace pellak {
 namespace {
 
 constexpr double kFirstChosePanelHeight = 268;
+constexpr double kFirstChoseGridHeight = 170;
 
 kit::Color panelHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
@@ -64,6 +65,7 @@ void FirstChoseController::viewDidLoad() {
     });
     view()->addSubview(outside);
     buildPanel();
+    buildSecondPanel();
     reloadStrip();
     kit::NotificationCenter::defaultCenter().addObserver(
         std::weak_ptr<const void>(sharedAs<FirstChoseController>()), ClubNotes::kSetModelWhenSendMsg, nullptr,
@@ -139,14 +141,99 @@ void FirstChoseController::buildPanel() {
     updateCounter();
 }
 
+void FirstChoseController::buildSecondPanel() {
+    const auto bounds = view()->bounds();
+    const double width = bounds.width();
+    choseSecond = kit::create<kit::View>(
+        kit::Rect(0, bounds.height() - kFirstChoseGridHeight, width, kFirstChoseGridHeight));
+    choseSecond->setBackgroundColor(kit::Color::whiteColor());
+    view()->addSubview(choseSecond);
+    std::weak_ptr<FirstChoseController> weak = sharedAs<FirstChoseController>();
+    auto button = [&](const char* title, const char* colour, kit::Rect frame, std::function<void()> action) {
+        auto made = kit::create<kit::Button>(kit::ButtonType::Custom, frame);
+        made->setTitle(std::string(title));
+        made->setTitleColor(panelHex(colour));
+        made->titleLabel()->setFont(kit::Font::systemFont(14));
+        made->addTarget(kit::ControlEventTouchUpInside, [action](kit::Control&) { action(); });
+        choseSecond->addSubview(made);
+        return made;
+    };
+    secondLabel = kit::create<kit::Label>(kit::Rect(15, 10, width - 190, 22));
+    secondLabel->setFont(kit::Font::systemFont(14));
+    secondLabel->setTextColor(panelHex("#32CBBA"));
+    choseSecond->addSubview(secondLabel);
+    secondRedCycle = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 190, 13, 13, 13));
+    secondRedCycle->setBackgroundColor(panelHex("#FD5056"));
+    secondRedCycle->setTitleColor(kit::Color::whiteColor());
+    secondRedCycle->titleLabel()->setFont(kit::Font::systemFont(10));
+    secondRedCycle->layer.cornerRadius = 6.5;
+    secondRedCycle->setClipsToBounds(true);
+    choseSecond->addSubview(secondRedCycle);
+    quickInfoBtn = button("快捷通知", "#59C6FF", kit::Rect(width - 170, 6, 64, 30), [weak] {
+        if (auto me = weak.lock()) {
+            me->quickInfoBtnAciton();
+        }
+    });
+    secondEditBtn = button("编辑", "#32CBBA", kit::Rect(width - 104, 6, 44, 30), [weak] {
+        if (auto me = weak.lock()) {
+            me->setSecondEditing(true);
+        }
+    });
+    secondSaveBtn = button("保存", "#32CBBA", kit::Rect(width - 104, 6, 44, 30), [weak] {
+        if (auto me = weak.lock()) {
+            me->setSecondEditing(false);
+        }
+    });
+    secondSaveBtn->setHidden(true);
+    secondMoreBtn = button("更多", "#32CBBA", kit::Rect(width - 58, 6, 44, 30), [weak] {
+        if (auto me = weak.lock()) {
+            me->moreBtnAction();
+        }
+    });
+    secondStrip = kit::create<kit::ScrollView>(kit::Rect(0, 44, width, 80));
+    secondStrip->showsHorizontalScrollIndicator = false;
+    secondStrip->alwaysBounceVertical = false;
+    secondStrip->setBackgroundColor(kit::Color::whiteColor());
+    choseSecond->addSubview(secondStrip);
+    // The notice panel is the one shown.
+    choseSecond->setHidden(true);
+}
+
+void FirstChoseController::setSecondEditing(bool editing) {
+    isEditClicked = editing;
+    secondEditBtn->setHidden(editing);
+    secondSaveBtn->setHidden(!editing);
+    reloadStrip();
+}
+
+void FirstChoseController::quickInfoBtnAciton() {
+    choseSecond->setHidden(true);
+    panel->setHidden(false);
+}
+
 void FirstChoseController::reloadStrip() {
     if (!strip) {
         return;
     }
-    for (const auto& item : stripItems_) {
+    fillStrip(strip, stripItems_, true);
+    const std::string count = kit::format("%ld", static_cast<long>(model_.size()));
+    firstChoseLabel->setText(kit::format("已通过初次筛选 %ld 人", static_cast<long>(model_.size())));
+    redCycle->setHidden(model_.empty());
+    redCycle->setTitle(count);
+    if (secondStrip) {
+        fillStrip(secondStrip, secondItems_, isEditClicked);
+        secondLabel->setText(firstChoseLabel->text());
+        secondRedCycle->setHidden(model_.empty());
+        secondRedCycle->setTitle(count);
+    }
+}
+
+void FirstChoseController::fillStrip(const std::shared_ptr<kit::ScrollView>& into,
+                                     std::vector<std::shared_ptr<kit::View>>& items, bool removable) {
+    for (const auto& item : items) {
         item->removeFromSuperview();
     }
-    stripItems_.clear();
+    items.clear();
     std::weak_ptr<FirstChoseController> weak = sharedAs<FirstChoseController>();
     double x = 15;
     for (const auto& row : model_) {
@@ -167,26 +254,25 @@ void FirstChoseController::reloadStrip() {
         name->setFont(kit::Font::systemFont(11));
         name->setTextAlignment(kit::TextAlignment::Center);
         item->addSubview(name);
-        auto remove = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(32, 0, 16, 16));
-        remove->setTitle(std::string("×"));
-        remove->setTitleColor(kit::Color::whiteColor());
-        remove->setBackgroundColor(panelHex("#FD5056"));
-        remove->titleLabel()->setFont(kit::Font::systemFont(12));
-        remove->layer.cornerRadius = 8;
-        remove->addTarget(kit::ControlEventTouchUpInside, [weak, row](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->removeApplicant(row);
-            }
-        });
-        item->addSubview(remove);
-        strip->addSubview(item);
-        stripItems_.push_back(item);
+        if (removable) {
+            auto remove = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(32, 0, 16, 16));
+            remove->setTitle(std::string("×"));
+            remove->setTitleColor(kit::Color::whiteColor());
+            remove->setBackgroundColor(panelHex("#FD5056"));
+            remove->titleLabel()->setFont(kit::Font::systemFont(12));
+            remove->layer.cornerRadius = 8;
+            remove->addTarget(kit::ControlEventTouchUpInside, [weak, row](kit::Control&) {
+                if (auto me = weak.lock()) {
+                    me->removeApplicant(row);
+                }
+            });
+            item->addSubview(remove);
+        }
+        into->addSubview(item);
+        items.push_back(item);
         x += 58;
     }
-    strip->setContentSize(kit::Size(x + 5, strip->bounds().height()));
-    firstChoseLabel->setText(kit::format("已通过初次筛选 %ld 人", static_cast<long>(model_.size())));
-    redCycle->setHidden(model_.empty());
-    redCycle->setTitle(kit::format("%ld", static_cast<long>(model_.size())));
+    into->setContentSize(kit::Size(x + 5, into->bounds().height()));
 }
 
 void FirstChoseController::updateCounter() {

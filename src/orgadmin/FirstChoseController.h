@@ -53,12 +53,31 @@ public:
     std::shared_ptr<kit::Button> sendBtn;
     std::shared_ptr<kit::Button> moreBtn;
 
+    // The grid of the same applicants (ApplyFirstChoseSecond), built hidden under the notice
+    // panel: plain items, or removable ones after its "编辑" until "保存"; its "快捷通知" brings
+    // the notice panel back.
+    std::shared_ptr<kit::View> choseSecond;
+    std::shared_ptr<kit::ScrollView> secondStrip;
+    std::shared_ptr<kit::Label> secondLabel;
+    std::shared_ptr<kit::Button> secondRedCycle;
+    std::shared_ptr<kit::Button> secondMoreBtn;
+    std::shared_ptr<kit::Button> secondEditBtn;
+    std::shared_ptr<kit::Button> secondSaveBtn;
+    std::shared_ptr<kit::Button> quickInfoBtn;
+    bool isEditClicked = false;
+    void setSecondEditing(bool editing);
+    void quickInfoBtnAciton();
+
 private:
     void buildPanel();
+    void buildSecondPanel();
     void reloadStrip();
+    void fillStrip(const std::shared_ptr<kit::ScrollView>& into,
+                   std::vector<std::shared_ptr<kit::View>>& items, bool removable);
     void updateCounter();
     std::vector<kit::Value> model_;
     std::vector<std::shared_ptr<kit::View>> stripItems_;
+    std::vector<std::shared_ptr<kit::View>> secondItems_;
 };
 
 } // namespace pellak

@@ -10,6 +10,7 @@
 
 #include "kit/ui/RefreshTableView.h"
 #include "org/OrgAdminHooks.h"
+#include "org/OrgMemberGrid.h"
 
 #include <memory>
 #include <string>
@@ -24,38 +25,12 @@ class Label;
 namespace pellak {
 
 class InfoCell;
-class InfoSecondCell;
-
-// A member's tile in normal mode (picture, name, position; the picture opens the member's card).
-class CollectionNormalCell : public kit::View {
-public:
-    void didCreate() override;
-    void layoutSubviews() override;
-    // 1 officer, 2 member.
-    int cellType = 2;
-    void setRow(const kit::Value& row);
-    kit::Value row;
-    std::function<void(const kit::Value& row)> headerPicClicked;
-
-    std::shared_ptr<kit::ImageView> headerImage;
-    std::shared_ptr<kit::Button> levelBtn;
-    std::shared_ptr<kit::Label> nameLabel;
-};
-
-// A member's tile in edit mode: the position button and the delete button.
-class CollectionEditCell : public CollectionNormalCell {
-public:
-    void didCreate() override;
-    void layoutSubviews() override;
-    std::function<void(const kit::Value& row)> levelBtnAction;
-    std::function<void(const kit::Value& row)> deleteBtnAction;
-    std::shared_ptr<kit::Button> deleteBtn;
-};
 
 class InfoTableView : public OrgInfoTab,
                       public kit::TableViewDataSource,
                       public kit::TableViewDelegate,
-                      public kit::RefreshTableViewDelegate {
+                      public kit::RefreshTableViewDelegate,
+                      public InfoSecondCellDelegate {
 public:
     static constexpr std::size_t kMemberPage = 20;
     static std::shared_ptr<InfoTableView> infoTableView();
@@ -73,7 +48,6 @@ public:
     // The viewer's role in this club ("0" until the record says otherwise).
     std::string role() const;
     bool mayEdit() const;
-    bool mayChangePosition(const kit::Value& row, bool officerTile) const;
 
     std::vector<kit::Value> topInfoModel;
     std::vector<kit::Value> normalInfoModel;
@@ -88,6 +62,10 @@ public:
     std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
     void pullingTableViewDidStartRefreshing(kit::RefreshTableView&) override;
     void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
+    void choseLevelBtnAction(CollectionEditCell& tile, const kit::Value& positions) override;
+    void deletePersonBtnAction(CollectionEditCell& tile) override;
+    void headerClicked(const std::string& userId, const std::string& header, const std::string& name,
+                       const std::string& sex) override;
 
     std::shared_ptr<kit::RefreshTableView> tableView;
     std::shared_ptr<InfoCell> infoCell;

@@ -12,6 +12,7 @@
 #include "kit/ui/TableViewCell.h"
 #include "net/Object+HttpWithSession.h"
 #include "net/WebTools.h"
+#include "org/OrgDetialInfoEditView.h"
 #include "orgadmin/ApplicantRecords.h"
 #include "orgadmin/MemberRecords.h"
 #include "widgets/MyMBProgressHUD.h"
@@ -113,25 +114,12 @@ void OrgDetailInfoPositionController::viewDidLoad() {
     tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     view()->addSubview(tableView);
-    cancelButton = kit::create<kit::Button>(kit::ButtonType::Custom);
-    cancelButton->setTitle(std::string("取消"));
-    cancelButton->setTitleColor(chooserHex("#999999"));
-    cancelButton->titleLabel()->setFont(kit::Font::systemFont(15));
-    cancelButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->cancelBtnAction();
-        }
-    });
-    confirmButton = kit::create<kit::Button>(kit::ButtonType::Custom);
-    confirmButton->setTitle(std::string("确定"));
-    confirmButton->setTitleColor(chooserHex("#32CBBA"));
-    confirmButton->setTitleColor(chooserHex("#CCCCCC"), kit::ControlStateDisabled);
-    confirmButton->titleLabel()->setFont(kit::Font::systemFont(15));
-    confirmButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->confirmBtnAction();
-        }
-    });
+    // One row of the two buttons for the sheet's life.
+    buttonsCell_ = kit::create<OrgDetailInfoButtonsCell>();
+    buttonsCell_->delegate = std::static_pointer_cast<OrgDetailInfoButtonsCellDelegate>(
+        sharedAs<OrgDetailInfoPositionController>());
+    cancelButton = buttonsCell_->cancelButton;
+    confirmButton = buttonsCell_->confirmButton;
     buildList();
 }
 
@@ -163,17 +151,6 @@ OrgDetailInfoPositionController::cellForRowAtIndexPath(kit::TableView& table, co
         return makeChoseCell(table, chooserText(dataArray_[path.row], "name"),
                              visibleArray[path.row] == "YES");
     }
-    // One row of the two buttons for the sheet's life.
-    if (!buttonsCell_) {
-        buttonsCell_ =
-            kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "InfoBottomBtnCellId");
-        buttonsCell_->selectionStyle = kit::TableViewCellSelectionStyle::None;
-        buttonsCell_->contentView()->addSubview(cancelButton);
-        buttonsCell_->contentView()->addSubview(confirmButton);
-    }
-    const double width = table.bounds().width();
-    cancelButton->setFrame(kit::Rect(0, 0, width / 2, kRowHeight));
-    confirmButton->setFrame(kit::Rect(width / 2, 0, width / 2, kRowHeight));
     return buttonsCell_;
 }
 

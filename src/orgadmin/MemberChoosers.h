@@ -9,6 +9,7 @@
 
 #include "base/BSViewController.h"
 #include "kit/ui/TableView.h"
+#include "org/OrgDetialInfoEditView.h"
 
 #include <functional>
 #include <memory>
@@ -24,7 +25,8 @@ namespace pellak {
 
 class OrgDetailInfoPositionController : public BSViewController,
                                         public kit::TableViewDataSource,
-                                        public kit::TableViewDelegate {
+                                        public kit::TableViewDelegate,
+                                        public OrgDetailInfoButtonsCellDelegate {
 public:
     static constexpr double kRowHeight = 42;
 
@@ -40,8 +42,8 @@ public:
 
     void viewDidLoad() override;
     void choose(std::size_t index);
-    void cancelBtnAction();
-    void confirmBtnAction();
+    void cancelBtnAction() override;
+    void confirmBtnAction() override;
 
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
@@ -56,7 +58,7 @@ public:
 private:
     void buildList();
     std::vector<kit::Value> dataArray_;
-    std::shared_ptr<kit::TableViewCell> buttonsCell_;
+    std::shared_ptr<OrgDetailInfoButtonsCell> buttonsCell_;
 };
 
 class OrgDetailInfoChoseController : public BSViewController,

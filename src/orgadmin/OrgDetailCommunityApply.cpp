@@ -13,9 +13,11 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/ScrollView.h"
 #include "orgadmin/ApplicantCells.h"
 #include "orgadmin/ApplicantLists.h"
 #include "orgadmin/ApplicantRecords.h"
+#include "orgadmin/OrgDetailApplyCont.h"
 #include "orgadmin/ShowUserDetailCon.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PagedList.h"
@@ -154,6 +156,7 @@ void OrgDetailCommunityApply::viewDidLoad() {
         me->initNaviBarItem();
         me->initTableView();
         me->initBottomView();
+        me->initPages();
         me->list_->loadFirst(!me->orgApply_);
     });
 }
@@ -190,10 +193,13 @@ void OrgDetailCommunityApply::initNaviBarItem() {
     showNormalItems();
 }
 
-void OrgDetailCommunityApply::initTableView() {
+kit::Rect OrgDetailCommunityApply::tableFrame(bool editing) {
     const auto bounds = view()->bounds();
-    tableView = kit::create<kit::RefreshTableView>(kit::Rect(0, 0, bounds.width(), bounds.height()),
-                                                   kit::TableViewStyle::Plain);
+    return kit::Rect(0, 0, bounds.width(), bounds.height() - (editing ? kReviewBottomHeight : 0));
+}
+
+void OrgDetailCommunityApply::initTableView() {
+    tableView = kit::create<kit::RefreshTableView>(tableFrame(false), kit::TableViewStyle::Plain);
     tableView->setBackgroundColor(reviewHex("#E7E7E7"));
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     auto self = sharedAs<OrgDetailCommunityApply>();
@@ -423,8 +429,8 @@ void OrgDetailCommunityApply::editButtonClicked() {
     list_->clearSelection();
     showEditItems();
     bottomView->setHidden(false);
-    tableView->setFrame(
-        kit::Rect(0, 0, view()->bounds().width(), view()->bounds().height() - kReviewBottomHeight));
+    tableView->setFrame(tableFrame(true));
+    editModeChanged(true);
     tableView->reloadData();
     updateSelectedLabel();
 }
@@ -448,7 +454,8 @@ void OrgDetailCommunityApply::cancelButtonClicked() {
     list_->clearSelection();
     showNormalItems();
     bottomView->setHidden(true);
-    tableView->setFrame(kit::Rect(0, 0, view()->bounds().width(), view()->bounds().height()));
+    tableView->setFrame(tableFrame(false));
+    editModeChanged(false);
     tableView->reloadData();
     updateSelectedLabel();
 }
@@ -537,6 +544,178 @@ void OrgDetailCommunityApply::sendChange(const std::vector<std::string>& ids, bo
         }
     };
     list_->change(std::move(change));
+}
+
+// ---- The combined review's two pages ------------------------------------------------------------
+
+double OrgDetailOrgApply::containerHeight() {
+    return view()->bounds().height() - kPageBarHeight - ApplyFirstChoseNoraml::kHeight;
+}
+
+kit::Rect OrgDetailOrgApply::tableFrame(bool) {
+    // The list is the first page of the container; the batch bar stands where the strip was.
+    return kit::Rect(0, 0, view()->bounds().width(), containerHeight());
+}
+
+void OrgDetailOrgApply::initPages() {
+    const double width = view()->bounds().width();
+    std::weak_ptr<OrgDetailOrgApply> weak = sharedAs<OrgDetailOrgApply>();
+    auto bar = kit::create<kit::View>(kit::Rect(0, 0, width, kPageBarHeight));
+    bar->setBackgroundColor(kit::Color::whiteColor());
+    auto pageButton = [&](const char* title, int tag, void (OrgDetailOrgApply::*action)()) {
+        auto button = kit::create<kit::Button>(kit::ButtonType::Custom,
+                                               kit::Rect(width / 2 * tag, 0, width / 2, kPageBarHeight - 2));
+        button->setTitle(std::string(title));
+        button->setTitleColor(reviewHex("#333333"));
+        button->titleLabel()->setFont(kit::Font::systemFont(15));
+        button->tag = tag;
+        button->addTarget(kit::ControlEventTouchUpInside, [weak, action](kit::Control&) {
+            if (auto me = weak.lock()) {
+                ((*me).*action)();
+            }
+        });
+        bar->addSubview(button);
+        return button;
+    };
+    firstChoseBtn = pageButton("初次筛选", 0, &OrgDetailOrgApply::firstChoseBtnClicked);
+    interviewBtn = pageButton("面试", 1, &OrgDetailOrgApply::interviewBtnClicked);
+    indicator = kit::create<kit::View>(kit::Rect(width / 8, kPageBarHeight - 2, width / 4, 2));
+    indicator->setBackgroundColor(reviewHex("#32CBBA"));
+    bar->addSubview(indicator);
+    view()->addSubview(bar);
+
+    contentView = kit::create<kit::ScrollView>(kit::Rect(0, kPageBarHeight, width, containerHeight()));
+    contentView->tag = 999;
+    contentView->setContentSize(kit::Size(width * 2, 0));
+    contentView->pagingEnabled = true;
+    contentView->bounces = false;
+    contentView->alwaysBounceVertical = false;
+    contentView->showsHorizontalScrollIndicator = false;
+    contentView->setBackgroundColor(reviewHex("#E7E7E7"));
+    std::shared_ptr<kit::ScrollViewDelegate> scrollDelegate =
+        std::static_pointer_cast<kit::TableViewDelegate>(sharedAs<OrgDetailOrgApply>());
+    contentView->setDelegate(scrollDelegate);
+    view()->insertSubview(contentView, 0);
+    tableView->removeFromSuperview();
+    tableView->tag = 1001;
+    tableView->setFrame(tableFrame(false));
+    contentView->addSubview(tableView);
+
+    rightTableView = kit::create<kit::RefreshTableView>(kit::Rect(width, 0, width, containerHeight()),
+                                                        kit::TableViewStyle::Plain);
+    rightTableView->tag = 1002;
+    rightTableView->setBackgroundColor(reviewHex("#E7E7E7"));
+    rightTableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    auto self = sharedAs<OrgDetailOrgApply>();
+    rightTableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    rightTableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    rightTableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
+    // The interview page lists nobody: it says so rather than showing a bare page.
+    interviewEmptyLabel = kit::create<kit::Label>(kit::Rect(0, 40, width, 20));
+    interviewEmptyLabel->setText(std::string(ApplyTexts::kEmpty));
+    interviewEmptyLabel->setFont(kit::Font::systemFont(14));
+    interviewEmptyLabel->setTextColor(reviewHex("#999999"));
+    interviewEmptyLabel->setTextAlignment(kit::TextAlignment::Center);
+    rightTableView->addSubview(interviewEmptyLabel);
+    contentView->addSubview(rightTableView);
+
+    bottomChoseView = kit::create<ApplyFirstChoseNoraml>();
+    bottomChoseView->setFrame(
+        kit::Rect(0, kPageBarHeight + containerHeight(), width, ApplyFirstChoseNoraml::kHeight));
+    view()->addSubview(bottomChoseView);
+    view()->bringSubviewToFront(bottomView);
+    view()->bringSubviewToFront(selectedLabel);
+}
+
+void OrgDetailOrgApply::editModeChanged(bool editing) {
+    if (bottomChoseView) {
+        bottomChoseView->setHidden(editing);
+    }
+}
+
+void OrgDetailOrgApply::firstChoseBtnClicked() {
+    isFirstChoseBtnClicked = true;
+    buttonBarClicked(0);
+}
+
+void OrgDetailOrgApply::interviewBtnClicked() {
+    isFirstChoseBtnClicked = false;
+    buttonBarClicked(1);
+}
+
+void OrgDetailOrgApply::buttonBarClicked(int tag) {
+    if (!contentView) {
+        return;
+    }
+    contentView->setContentOffset(kit::Point(contentView->bounds().width() * tag, 0), false);
+    showPage(tag, true);
+}
+
+void OrgDetailOrgApply::showPage(int page, bool load) {
+    page_ = page;
+    const double width = view()->bounds().width();
+    std::weak_ptr<OrgDetailOrgApply> weak = sharedAs<OrgDetailOrgApply>();
+    const double centre = (page == 0 ? firstChoseBtn : interviewBtn)->center().x;
+    kit::View::animate(0.25, [weak, centre] {
+        if (auto me = weak.lock()) {
+            auto frame = me->indicator->frame();
+            me->indicator->setFrame(
+                kit::Rect(centre - frame.width() / 2, frame.y(), frame.width(), frame.height()));
+        }
+    });
+    if (page == 0) {
+        tableView->setFrame(kit::Rect(0, 0, width, containerHeight()));
+        tableView->reloadData();
+        if (load) {
+            list()->loadFirst(false);
+        }
+    } else {
+        rightTableView->setFrame(kit::Rect(width, 0, width, containerHeight()));
+        rightTableView->reloadData();
+    }
+}
+
+std::size_t OrgDetailOrgApply::numberOfRowsInSection(kit::TableView& table, std::size_t section) {
+    if (&table == rightTableView.get()) {
+        return 0;
+    }
+    return OrgDetailCommunityApply::numberOfRowsInSection(table, section);
+}
+
+void OrgDetailOrgApply::pullingTableViewDidStartRefreshing(kit::RefreshTableView& table) {
+    if (&table == rightTableView.get()) {
+        // Nothing to ask for the interview page: the pull ends at once.
+        table.endRefreshing();
+        return;
+    }
+    OrgDetailCommunityApply::pullingTableViewDidStartRefreshing(table);
+}
+
+void OrgDetailOrgApply::pullingTableViewDidStartLoading(kit::RefreshTableView& table) {
+    if (&table == rightTableView.get()) {
+        table.endRefreshing();
+        return;
+    }
+    OrgDetailCommunityApply::pullingTableViewDidStartLoading(table);
+}
+
+void OrgDetailOrgApply::scrollViewDidEndScrollingAnimation(kit::ScrollView& scroll) {
+    if (&scroll != contentView.get()) {
+        return;
+    }
+    const double width = scroll.bounds().width();
+    showPage(width > 0 && scroll.contentOffset().x >= width / 2 ? 1 : 0, true);
+}
+
+void OrgDetailOrgApply::scrollViewDidEndDecelerating(kit::ScrollView& scroll) {
+    if (&scroll != contentView.get()) {
+        return;
+    }
+    const double width = scroll.bounds().width();
+    const int page = width > 0 && scroll.contentOffset().x >= width / 2 ? 1 : 0;
+    // A swipe chooses the page as its button would.
+    isFirstChoseBtnClicked = page == 0;
+    showPage(page, true);
 }
 
 } // namespace pellak

@@ -21,6 +21,7 @@
 
 namespace kit {
 class BarButtonItem;
+class ScrollView;
 class Button;
 class Label;
 class View;
@@ -75,6 +76,12 @@ public:
     int editType = 1;
 
 protected:
+    // Views a member screen adds after the list and the bottom bar are built.
+    virtual void initPages() {}
+    // Where the list stands, in its superview, in and out of edit mode.
+    virtual kit::Rect tableFrame(bool editing);
+    virtual void editModeChanged(bool /*editing*/) {}
+
     // The first-screening manager: first-screened applicants, no batch pass, its own back button.
     bool firstChoseManage_ = false;
     // The combined review: the first-screened set (`initial` 1), its first page without the wait
@@ -106,9 +113,46 @@ public:
     OrgDetailFirstChoseManage() { firstChoseManage_ = true; }
 };
 
+class ApplyFirstChoseNoraml;
+
+// The combined review on two pages under two page buttons: the first-screening list and the
+// interview page (which lists nobody), with the first-screened count strip under them. The strip
+// is the two-stage screen's; here it is given no count and no actions. In edit mode the batch bar
+// takes the strip's place.
 class OrgDetailOrgApply : public OrgDetailCommunityApply {
 public:
+    static constexpr double kPageBarHeight = 34;
     OrgDetailOrgApply() { orgApply_ = true; }
+
+    std::shared_ptr<kit::Button> firstChoseBtn;
+    std::shared_ptr<kit::Button> interviewBtn;
+    std::shared_ptr<kit::View> indicator;
+    std::shared_ptr<kit::ScrollView> contentView;
+    std::shared_ptr<kit::RefreshTableView> rightTableView;
+    std::shared_ptr<kit::Label> interviewEmptyLabel;
+    std::shared_ptr<ApplyFirstChoseNoraml> bottomChoseView;
+    bool isFirstChoseBtnClicked = true;
+    int currentPage() const { return page_; }
+
+    void firstChoseBtnClicked();
+    void interviewBtnClicked();
+    void buttonBarClicked(int tag);
+
+    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
+    void pullingTableViewDidStartRefreshing(kit::RefreshTableView&) override;
+    void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
+    void scrollViewDidEndScrollingAnimation(kit::ScrollView&) override;
+    void scrollViewDidEndDecelerating(kit::ScrollView&) override;
+
+protected:
+    void initPages() override;
+    kit::Rect tableFrame(bool editing) override;
+    void editModeChanged(bool editing) override;
+
+private:
+    void showPage(int page, bool load);
+    double containerHeight();
+    int page_ = 0;
 };
 
 } // namespace pellak

@@ -4,7 +4,6 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/BarButtonItem.h"
@@ -32,100 +31,12 @@ std::string editText(const kit::Value& row, const char* key) {
     return value.isText() || value.isNumber() ? value.stringValue() : std::string();
 }
 
-// The text with the UTF-16 range replaced.
-std::string editReplaced(const std::string& text, kit::Range range, const std::string& replacement) {
-    const std::size_t from = kit::text::byteOffset(text, range.location);
-    const std::size_t to = kit::text::byteOffset(text, range.location + range.length);
-    return text.substr(0, from) + replacement + text.substr(std::max(from, to));
-}
-
-std::shared_ptr<kit::Label> editCaption(const char* text, double y) {
-    auto label = kit::create<kit::Label>(kit::Rect(15, y, 80, 40));
-    label->setText(std::string(text));
-    label->setFont(kit::Font::systemFont(15));
-    label->setTextColor(editHex("#333333"));
-    return label;
-}
-
 } // namespace
-
-std::size_t clubTextLength(const std::string& text) {
-    return kit::text::toUtf32(text).size();
-}
-
-std::string clubTextCut(const std::string& text, std::size_t characters) {
-    const auto points = kit::text::toUtf32(text);
-    if (points.size() <= characters) {
-        return text;
-    }
-    std::string cut;
-    for (std::size_t i = 0; i < characters; ++i) {
-        cut += kit::text::fromCodePoint(points[i]);
-    }
-    return cut;
-}
-
-// ---- The form ----------------------------------------------------------------------------------
-
-std::shared_ptr<OrgDetialInfoEditView> OrgDetialInfoEditView::orgDetialInfoEditView() {
-    return kit::create<OrgDetialInfoEditView>();
-}
-
-void OrgDetialInfoEditView::didCreate() {
-    kit::View::didCreate();
-    setBackgroundColor(kit::Color::whiteColor());
-    addSubview(editCaption("名称", 0));
-    addSubview(editCaption("类型", 40));
-    addSubview(editCaption("上级组织", 80));
-    addSubview(editCaption("介绍", 120));
-    nameField = kit::create<kit::TextField>(kit::Rect());
-    nameField->setFont(kit::Font::systemFont(15));
-    addSubview(nameField);
-    auto choice = [this] {
-        auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
-        button->setTitleColor(editHex("#333333"));
-        button->setTitleColor(editHex("#999999"), kit::ControlStateDisabled);
-        button->titleLabel()->setFont(kit::Font::systemFont(15));
-        button->contentHorizontalAlignment = kit::ContentHorizontalAlignment::Left;
-        addSubview(button);
-        return button;
-    };
-    choseTypeBtn = choice();
-    choseOrgBtn = choice();
-    introduceTextView = kit::create<kit::TextView>(kit::Rect());
-    introduceTextView->setFont(kit::Font::systemFont(14));
-    introduceTextView->layer.borderWidth = 1;
-    introduceTextView->layer.borderColor = editHex("#E3E3E3");
-    addSubview(introduceTextView);
-    countLabel = kit::create<kit::Label>(kit::Rect());
-    countLabel->setFont(kit::Font::systemFont(12));
-    countLabel->setTextColor(editHex("#999999"));
-    countLabel->setTextAlignment(kit::TextAlignment::Right);
-    addSubview(countLabel);
-}
-
-void OrgDetialInfoEditView::layoutSubviews() {
-    kit::View::layoutSubviews();
-    const double width = bounds().width();
-    nameField->setFrame(kit::Rect(95, 5, width - 110, 30));
-    choseTypeBtn->setFrame(kit::Rect(95, 45, width - 110, 30));
-    choseOrgBtn->setFrame(kit::Rect(95, 85, width - 110, 30));
-    introduceTextView->setFrame(kit::Rect(15, 158, width - 30, std::max(60.0, bounds().height() - 184)));
-    countLabel->setFrame(kit::Rect(width - 95, bounds().height() - 22, 80, 18));
-}
-
-void OrgDetialInfoEditView::setChoseTypeBtnTitle(const std::string& name) {
-    choseTypeBtn->setTitle(name);
-}
-
-void OrgDetialInfoEditView::setChoseOrgBtnTitle(const std::string& name) {
-    choseOrgBtn->setTitle(name);
-}
 
 // ---- The screen --------------------------------------------------------------------------------
 
 bool OrgDetialInfoEditController::mayRename() const {
-    return model && model->roleText() == "-1";
+    return OrgDetialInfoEditView::mayRename(model);
 }
 
 void OrgDetialInfoEditController::viewDidLoad() {
@@ -147,33 +58,16 @@ void OrgDetialInfoEditController::viewDidLoad() {
     navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(saveButton));
 
     editView = OrgDetialInfoEditView::orgDetialInfoEditView();
+    editView->delegate =
+        std::static_pointer_cast<OrgDetialInfoEditViewDelegate>(sharedAs<OrgDetialInfoEditController>());
     editView->setFrame(kit::Rect(0, 2, view()->bounds().width(), 300));
     view()->addSubview(editView);
-    auto self = sharedAs<OrgDetialInfoEditController>();
-    editView->nameField->delegate = std::static_pointer_cast<kit::TextFieldDelegate>(self);
-    editView->introduceTextView->delegate = std::static_pointer_cast<kit::TextViewDelegate>(self);
     typeName = model ? model->type.value_or("") : std::string();
     orgName = model ? model->org.value_or("") : std::string();
-    editView->nameField->setText(clubTextCut(model ? model->name.value_or("") : std::string(), kNameLimit));
-    editView->setChoseTypeBtnTitle(" " + typeName);
-    editView->setChoseOrgBtnTitle(" " + orgName);
-    editView->introduceTextView->setText(
-        clubTextCut(model ? model->introduce.value_or("") : std::string(), kIntroduceLimit));
-    const bool rename = mayRename();
-    editView->nameField->setEnabled(rename);
-    editView->choseTypeBtn->setEnabled(rename);
-    editView->choseOrgBtn->setEnabled(rename);
-    editView->choseTypeBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->choseTypeAction();
-        }
-    });
-    editView->choseOrgBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->choseOrgAction();
-        }
-    });
-    updateCounter();
+    editView->setModel(model);
+    // The name field may hold more than it will take once edited: what shows is what is saved.
+    editView->orgNameTextField->setText(clubTextCut(editView->orgNameTextField->text(), kNameLimit));
+    editView->clickInputTextView();
     loadChoices();
 }
 
@@ -270,34 +164,26 @@ void OrgDetialInfoEditController::getChosedName(const std::string& name, int cli
     }
 }
 
-bool OrgDetialInfoEditController::shouldChangeCharactersInRange(kit::TextField& field, kit::Range range,
-                                                                const std::string& replacement) {
+bool OrgDetialInfoEditController::textFieldAction(kit::TextField& field, kit::Range range,
+                                                  const std::string& replacement) {
     return replacement.empty() ||
-           clubTextLength(editReplaced(field.text(), range, replacement)) <= kNameLimit;
+           clubTextLength(clubTextReplaced(field.text(), range, replacement)) <= kNameLimit;
 }
 
-bool OrgDetialInfoEditController::shouldChangeTextInRange(kit::TextView& textView, kit::Range range,
-                                                          const std::string& replacement) {
-    if (replacement.empty() ||
-        clubTextLength(editReplaced(textView.text(), range, replacement)) <= kIntroduceLimit) {
+bool OrgDetialInfoEditController::textViewAction(kit::TextView& textView, kit::Range range,
+                                                 const std::string& replacement, kit::Label& textLabel) {
+    const std::size_t length = clubTextLength(clubTextReplaced(textView.text(), range, replacement));
+    if (replacement.empty() || length <= kIntroduceLimit) {
+        textLabel.setText(kit::format("%ld/120", static_cast<long>(std::min(length, kIntroduceLimit))));
         return true;
     }
-    editView->countLabel->setText(kit::format("%ld/120", static_cast<long>(kIntroduceLimit)));
+    textLabel.setText(kit::format("%ld/120", static_cast<long>(kIntroduceLimit)));
     return false;
-}
-
-void OrgDetialInfoEditController::textViewDidChange(kit::TextView&) {
-    updateCounter();
-}
-
-void OrgDetialInfoEditController::updateCounter() {
-    editView->countLabel->setText(
-        kit::format("%ld/120", static_cast<long>(clubTextLength(editView->introduceTextView->text()))));
 }
 
 void OrgDetialInfoEditController::save() {
     // What is saved is what the form shows.
-    const std::string name = editView->nameField->text();
+    const std::string name = editView->orgNameTextField->text();
     const std::string introduce = editView->introduceTextView->text();
     const auto self = sharedAs<kit::ViewController>();
     if (clubTextLength(introduce) > kIntroduceLimit) {

@@ -7,44 +7,21 @@
 // "OrgDetailInfoRefresh" makes the page reload the club.
 
 #include "base/BSViewController.h"
-#include "kit/ui/TextField.h"
-#include "kit/ui/TextView.h"
+#include "org/OrgDetialInfoEditView.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace kit {
-class Button;
-class Label;
-} // namespace kit
-
 namespace pellak {
 
 struct OrgDetailVCModel;
 
-class OrgDetialInfoEditView : public kit::View {
+class OrgDetialInfoEditController : public BSViewController, public OrgDetialInfoEditViewDelegate {
 public:
-    static std::shared_ptr<OrgDetialInfoEditView> orgDetialInfoEditView();
-    void didCreate() override;
-    void layoutSubviews() override;
-
-    std::shared_ptr<kit::TextField> nameField;
-    std::shared_ptr<kit::Button> choseTypeBtn;
-    std::shared_ptr<kit::Button> choseOrgBtn;
-    std::shared_ptr<kit::TextView> introduceTextView;
-    std::shared_ptr<kit::Label> countLabel;
-    void setChoseTypeBtnTitle(const std::string& name);
-    void setChoseOrgBtnTitle(const std::string& name);
-};
-
-class OrgDetialInfoEditController : public BSViewController,
-                                    public kit::TextFieldDelegate,
-                                    public kit::TextViewDelegate {
-public:
-    static constexpr std::size_t kNameLimit = 12;
-    static constexpr std::size_t kIntroduceLimit = 120;
+    static constexpr std::size_t kNameLimit = kOrgNameLimit;
+    static constexpr std::size_t kIntroduceLimit = kOrgIntroduceLimit;
 
     std::string clubId;
     // The club page's own record; changed only when a save is accepted.
@@ -53,15 +30,15 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
-    void choseTypeAction();
-    void choseOrgAction();
+    void choseTypeAction() override;
+    void choseOrgAction() override;
     void getChosedName(const std::string& name, int clickType);
     void save();
 
-    bool shouldChangeCharactersInRange(kit::TextField&, kit::Range range,
-                                       const std::string& replacement) override;
-    bool shouldChangeTextInRange(kit::TextView&, kit::Range range, const std::string& replacement) override;
-    void textViewDidChange(kit::TextView&) override;
+    bool textViewAction(kit::TextView& textView, kit::Range range, const std::string& replacement,
+                        kit::Label& textLabel) override;
+    bool textFieldAction(kit::TextField& textField, kit::Range range,
+                         const std::string& replacement) override;
 
     std::shared_ptr<OrgDetialInfoEditView> editView;
     // The choices ({id, name}); empty until loaded.
@@ -76,11 +53,6 @@ public:
 private:
     void loadChoices();
     void openChoices(int clickType);
-    void updateCounter();
 };
-
-// Whole characters of a text (code points), and the text cut to at most that many.
-std::size_t clubTextLength(const std::string& text);
-std::string clubTextCut(const std::string& text, std::size_t characters);
 
 } // namespace pellak

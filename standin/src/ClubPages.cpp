@@ -237,8 +237,18 @@ Reply checkRelated(Context& context, const Request& request) {
 
 Reply clubList(Context& context, const Request& request) {
     json rows = json::array();
-    for (const auto& club : pageFrom(schoolClubs(context, request.field("schoolId")),
-                                     intField(request, "page", 1), kClubPageRows)) {
+    auto clubs = schoolClubs(context, request.field("schoolId"));
+    // A keyword keeps the clubs whose name or number holds it.
+    if (const std::string keyword = request.field("keyWord"); !keyword.empty()) {
+        auto holds = [&](const json& club, const char* key) {
+            const auto found = club.find(key);
+            return found != club.end() && found->is_string() &&
+                   found->get<std::string>().find(keyword) != std::string::npos;
+        };
+        std::erase_if(clubs,
+                      [&](const json& club) { return !holds(club, "name") && !holds(club, "number"); });
+    }
+    for (const auto& club : pageFrom(clubs, intField(request, "page", 1), kClubPageRows)) {
         rows.push_back(listEntry(context, club));
     }
     return routeOk(rows);

@@ -365,6 +365,56 @@ TEST_F(OrgScreens, TheAllClubsListPagesToItsEnd) {
     EXPECT_EQ(requests("ClubList").size(), 2U);
 }
 
+TEST_F(OrgScreens, TheClubListWithASearchStripNarrowsByKeywordAndRefreshesToTheWholeList) {
+    student();
+    auto list = kit::create<SchoolOrgSearch>();
+    list->clubId = "501";
+    push(list);
+    ASSERT_TRUE(waitFor([&] { return list->list()->loaded(); }));
+    EXPECT_EQ(list->list()->rows().size(), 10U);
+    const auto first = requests("ClubList").front();
+    EXPECT_EQ(first.fields.count("page"), 0U);
+    EXPECT_EQ(first.fields.count("keyWord"), 0U);
+    // The list pages on through the club list route until a short page.
+    list->tableView->loadMoreBlock();
+    ASSERT_TRUE(waitFor([&] { return list->list()->atEnd(); }));
+    EXPECT_EQ(list->list()->rows().size(), 12U);
+
+    // An empty keyword is refused; the filter button searches only in its search state.
+    list->loadSearchDataWithString("  ");
+    EXPECT_TRUE(toasted(SchoolOrgSearch::kEmptyKeyword));
+    list->searchTextField->setText("社");
+    list->filterButtonClick();
+    settle();
+    EXPECT_EQ(requests("ClubList").size(), 2U);
+    ASSERT_TRUE(kit::testing::typeText(list->searchTextField, "团"));
+    EXPECT_EQ(list->filterBuuton->tag, SchoolOrgSearch::kSearchTag);
+    list->filterButtonClick();
+    settle();
+    const auto searched = requests("ClubList").back();
+    EXPECT_EQ(searched.fields.find("keyWord")->second, "社团");
+    EXPECT_EQ(searched.fields.find("clubId")->second, "501");
+    EXPECT_EQ(searched.fields.find("page")->second, "1");
+    ASSERT_EQ(list->list()->rows().size(), 1U);
+    EXPECT_EQ(list->list()->rows()[0]["name"].stringValue(), "社团联合会");
+    // A row does nothing when tapped.
+    list->tableView->layoutIfNeeded();
+    list->didSelectRowAtIndexPath(*list->tableView, kit::IndexPath{0, 0});
+    settle();
+    EXPECT_EQ(navigation->topViewController(), list);
+
+    // A keyword nothing holds shows the empty state; a pull-down brings every club back.
+    list->loadSearchDataWithString("没有这个社");
+    settle();
+    EXPECT_TRUE(list->list()->rows().empty());
+    list->tableView->refreshingBlock();
+    ASSERT_TRUE(waitFor([&] { return list->list()->rows().size() == 10U; }));
+    EXPECT_EQ(list->searchTextField->text(), "社团");
+    EXPECT_EQ(*list->heightForRowAtIndexPath(*list->tableView, kit::IndexPath{0, 0}), 95.0);
+    list->editType = 2;
+    EXPECT_EQ(*list->heightForRowAtIndexPath(*list->tableView, kit::IndexPath{0, 0}), 53.0);
+}
+
 TEST_F(OrgScreens, QuickSearchOpensTheClubOfTheRowTapped) {
     student();
     auto search = push(kit::create<SchoolOrgQuickSearchCon>());

@@ -321,6 +321,30 @@ TEST_F(ApplicantScreens, PanelSendsTheOfficersOwnNoticeWithinItsLimitAndPutsOneB
     auto panel = std::dynamic_pointer_cast<FirstChoseController>(screen->presentedViewController());
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->model().size(), 2U);
+    // The grid of the same applicants stays hidden under the notice panel; it lists them plainly,
+    // removable only in its edit mode, and its quick-notice button comes back to the notice.
+    ASSERT_TRUE(panel->choseSecond);
+    EXPECT_TRUE(panel->choseSecond->isHidden());
+    EXPECT_FALSE(panel->panel->isHidden());
+    auto removeButtons = [&] {
+        return kit::testing::findViews(panel->secondStrip,
+                                       [](const kit::View& view) {
+                                           auto button = dynamic_cast<const kit::Button*>(&view);
+                                           return button &&
+                                                  button->currentTitle() == std::optional<std::string>("×");
+                                       })
+            .size();
+    };
+    EXPECT_EQ(removeButtons(), 0U);
+    EXPECT_EQ(panel->secondRedCycle->currentTitle(), std::optional<std::string>("2"));
+    panel->setSecondEditing(true);
+    EXPECT_EQ(removeButtons(), 2U);
+    EXPECT_TRUE(panel->secondEditBtn->isHidden());
+    panel->setSecondEditing(false);
+    EXPECT_EQ(removeButtons(), 0U);
+    panel->quickInfoBtnAciton();
+    EXPECT_TRUE(panel->choseSecond->isHidden());
+    EXPECT_FALSE(panel->panel->isHidden());
     // No canned text: an empty notice is refused.
     EXPECT_TRUE(panel->inputTextView->text().empty());
     panel->sendQuickMsg();
@@ -391,7 +415,40 @@ TEST_F(ApplicantScreens, CombinedReviewListsTheFirstScreenedSetAndNotesTheBatchR
     push(screen);
     ASSERT_TRUE(waitFor([&] { return screen->list()->loaded(); }));
     EXPECT_EQ(ids(screen->list()->rows()), (std::set<std::string>{"3004", "3005"}));
+    auto lists = [&] {
+        const auto all = standIn.requests();
+        return std::count_if(all.begin(), all.end(), [](const auto& request) {
+            return request.route == "yardmesh/ClubOrganization/ClubApplyList";
+        });
+    };
+    EXPECT_EQ(lists(), 1);
+    // Two pages under their buttons; the interview page lists nobody and says so; the strip
+    // stands under the pages.
+    ASSERT_TRUE(screen->contentView && screen->rightTableView && screen->bottomChoseView);
+    EXPECT_EQ(screen->tableView->superview(), screen->contentView);
+    EXPECT_FALSE(screen->bottomChoseView->isHidden());
+    EXPECT_TRUE(screen->bottomChoseView->redCycle->isHidden());
+    EXPECT_EQ(screen->rightTableView->numberOfRowsInSection(0), 0U);
+    ASSERT_TRUE(kit::testing::tap(screen->interviewBtn));
+    settle();
+    EXPECT_EQ(screen->currentPage(), 1);
+    EXPECT_FALSE(screen->isFirstChoseBtnClicked);
+    EXPECT_EQ(screen->contentView->contentOffset().x, screen->contentView->bounds().width());
+    EXPECT_NEAR(screen->indicator->center().x, screen->interviewBtn->center().x, 0.5);
+    EXPECT_EQ(screen->interviewEmptyLabel->text(), ApplyTexts::kEmpty);
+    screen->rightTableView->beginRefreshing();
+    settle();
+    EXPECT_FALSE(screen->rightTableView->isRefreshing());
+    EXPECT_EQ(lists(), 1);
+    // Back on the first page the list asks again.
+    ASSERT_TRUE(kit::testing::tap(screen->firstChoseBtn));
+    settle();
+    EXPECT_EQ(screen->currentPage(), 0);
+    EXPECT_TRUE(waitFor([&] { return lists() == 2; }));
     screen->editButtonClicked();
+    // The batch bar takes the strip's place.
+    EXPECT_TRUE(screen->bottomChoseView->isHidden());
+    EXPECT_FALSE(screen->bottomView->isHidden());
     screen->selectAllButtonClicked();
     screen->BottomLeftButtonClicked();
     kit::testing::runUntilIdle();

@@ -18,6 +18,8 @@
 #include "net/NetworkObject.h"
 #include "net/Object+PortAPI.h"
 #include "org/OrgAdminHooks.h"
+#include "org/OrgInfoViews.h"
+#include "org/OrgMemberGrid.h"
 #include "org/OrgModels.h"
 #include "orgadmin/ApplicantRecords.h"
 #include "orgadmin/InfoTableView.h"
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 namespace pellak {
 namespace {
@@ -149,10 +152,10 @@ TEST_F(MemberScreens, InformationTabListsOfficersThenMembersWithTheRightsOfItsOw
     ASSERT_TRUE(info->positionModel.array());
     EXPECT_EQ(info->positionModel.array()->count(), 4U);
 
-    // Who may move whom: from the tab's own record, never from the stored "UserRole".
+    // Who may move whom: from the tab's own record, never from the stored "UserRole". The grid's
+    // buttons are pressed as a person would: "编辑", then a tile's position button.
     kit::UserDefaults::standard().setObject(kit::Value("-1"), "UserRole");
     kit::UserDefaults::standard().setObject(kit::Value("3"), "userIdNumber");
-    const kit::Value officer = info->topInfoModel.front();
     struct Case {
         const char* role;
         bool edit;
@@ -164,14 +167,56 @@ TEST_F(MemberScreens, InformationTabListsOfficersThenMembersWithTheRightsOfItsOw
         {"3", false, false, false}, {"0", false, false, false}, {"会长", false, false, false},
         {"", false, false, false},
     };
-    const kit::Value own = kit::json::parse(R"({"userId":"3"})");
-    const kit::Value other = kit::json::parse(R"({"userId":"2004"})");
+    auto tileOf = [&](const std::string& userId, int cellType) -> std::shared_ptr<CollectionEditCell> {
+        for (const auto& tile : info->secondCell->tiles()) {
+            if (tile->userId() == userId && tile->cellType == cellType) {
+                return std::dynamic_pointer_cast<CollectionEditCell>(tile);
+            }
+        }
+        return nullptr;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.role);
         info->setModel(record("501", c.role));
+        settle();
+        info->tableView->reloadData();
+        info->layoutIfNeeded();
         EXPECT_EQ(info->mayEdit(), c.edit);
-        EXPECT_EQ(info->mayChangePosition(other, false), c.moveOther);
-        EXPECT_EQ(info->mayChangePosition(own, true), c.moveOwnOfficerTile);
+        EXPECT_EQ(info->infoCell->editBtn->isHidden(), !c.edit);
+        EXPECT_EQ(info->secondCell->editButton->isHidden(), !c.edit);
+        EXPECT_TRUE(info->secondCell->saveButton->isHidden());
+        if (!c.edit) {
+            continue;
+        }
+        info->secondCell->editButton->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+        EXPECT_TRUE(info->secondCell->editButton->isHidden());
+        EXPECT_FALSE(info->secondCell->saveButton->isHidden());
+        for (const auto& [userId, cellType, allowed] :
+             {std::tuple{"2004", 2, c.moveOther}, std::tuple{"3", 1, c.moveOwnOfficerTile}}) {
+            page->chosen = kit::Value();
+            auto tile = tileOf(userId, cellType);
+            ASSERT_TRUE(tile) << userId;
+            tile->levelBtn->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+            EXPECT_EQ(page->chosen["userId"].stringValue(), allowed ? userId : "") << userId;
+        }
+        // Removing a member reaches the page whatever the rank; the page asks first.
+        page->deleted.clear();
+        tileOf("2004", 2)->deleteBtn->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+        EXPECT_EQ(page->deleted, "2004");
+        // Changes, that is: the tab's own reloads of members and positions may land at any time.
+        auto clubRequests = [&] {
+            const auto all = standIn.requests();
+            return std::count_if(all.begin(), all.end(), [](const auto& request) {
+                return request.route.find("yardmesh/") != std::string::npos &&
+                       request.route != "yardmesh/ClubOrganization/ClubPosition" &&
+                       request.route != "yardmesh/ClubOrganization/ClubInfo";
+            });
+        };
+        const auto before = clubRequests();
+        info->secondCell->saveButton->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+        EXPECT_EQ(lastShownToast(), MemberTexts::kSaved);
+        EXPECT_EQ(clubRequests(), before);
+        EXPECT_FALSE(info->secondCell->editButton->isHidden());
     }
     settle();
 }
@@ -230,14 +275,14 @@ TEST_F(MemberScreens, InformationEditingKeepsItsLimitsAndChangesTheRecordOnlyWhe
     navigation->pushViewController(editor, false);
     settle();
     // A "2" officer changes only the introduction.
-    EXPECT_FALSE(editor->editView->nameField->isEnabled());
-    EXPECT_FALSE(editor->editView->choseTypeBtn->isEnabled());
+    EXPECT_FALSE(editor->editView->orgNameTextField->isEnabled());
+    EXPECT_FALSE(editor->editView->selectTypeBtn->isEnabled());
 
     // The 121st character is refused, an emoji counts once, the counter follows.
     editor->editView->introduceTextView->setText("");
     ASSERT_TRUE(kit::testing::typeText(editor->editView->introduceTextView, std::string(119, 'a')));
     kit::testing::typeText(editor->editView->introduceTextView, "🎸");
-    EXPECT_EQ(editor->editView->countLabel->text(), "120/120");
+    EXPECT_EQ(editor->editView->inputCountLabel->text(), "120/120");
     kit::testing::typeText(editor->editView->introduceTextView, "b");
     EXPECT_EQ(clubTextLength(editor->editView->introduceTextView->text()), 120U);
     EXPECT_EQ(clubTextCut("a🎸b", 2), "a🎸");
@@ -254,7 +299,7 @@ TEST_F(MemberScreens, InformationEditingKeepsItsLimitsAndChangesTheRecordOnlyWhe
     again->model = club;
     navigation->pushViewController(again, false);
     settle();
-    again->editView->nameField->setText("新吉他社");
+    again->editView->orgNameTextField->setText("新吉他社");
     again->save();
     settle();
     EXPECT_EQ(lastShownToast(), MemberTexts::kSaveFailed);
@@ -262,7 +307,7 @@ TEST_F(MemberScreens, InformationEditingKeepsItsLimitsAndChangesTheRecordOnlyWhe
 
     // Name limits, whoever saves.
     for (const char* name : {"吉", "一二三四五六七八九十一二三"}) {
-        again->editView->nameField->setText(name);
+        again->editView->orgNameTextField->setText(name);
         again->save();
         EXPECT_EQ(lastShownToast(), MemberTexts::kNameLimit) << name;
     }

@@ -1,4 +1,4 @@
-#include "orgadmin/MemberRecords.h"
+#include "org/OrgInfoRecords.h"
 
 namespace pellak {
 
