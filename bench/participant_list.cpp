@@ -2,9 +2,10 @@
 //  - BM_ParticipantReplyToRows: the reply as text, parsed, taken by the paged-list engine and laid
 //    out as the rows in sight (the table, its cells and labels, as the screen builds them);
 //  - BM_ParticipantScrollFrame: one frame of scrolling that list (24 points), laid out and drawn;
-//  - BM_ParticipantBareJsonPangoCairo: the same text parsed by nlohmann alone and the rows in sight
-//    drawn straight with Pango and Cairo, the floor of both steps together.
-// Compare the sum of the first two with the third (the ratio is what to watch).
+//  - BM_ParticipantBareReplyToRows and BM_ParticipantBareScrollFrame: the same two steps with
+//    nlohmann, Pango and Cairo alone (the floor of each).
+// Compare each step with its floor, and the sum of the two with the sum of theirs (the ratios are
+// what to watch).
 
 #include "activitymanage/ParticipantCells.h"
 #include "kit/foundation/Json.h"
@@ -22,8 +23,10 @@
 #include <nlohmann/json.hpp>
 #include <pango/pangocairo.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -151,62 +154,187 @@ void BM_ParticipantScrollFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticipantScrollFrame)->Unit(benchmark::kMillisecond);
 
-// nlohmann parses the text; the rows in sight of one frame are drawn with Pango and Cairo: the
-// head circle, nickname, name, major, time and the two button titles.
-void BM_ParticipantBareJsonPangoCairo(benchmark::State& state) {
-    const std::string text = replyText();
-    const Size screen = Screen::main().size();
-    cairo_surface_t* surface = cairo_image_surface_create(
-        CAIRO_FORMAT_ARGB32, static_cast<int>(screen.width * 2), static_cast<int>(screen.height * 2));
-    cairo_t* cr = cairo_create(surface);
-    cairo_scale(cr, 2, 2);
-    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC 13px");
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    pango_layout_set_font_description(layout, font);
+// The reference: the same two steps with nothing between the libraries and the pixels.
+// Text to rows: nlohmann parses the text, the rows are taken into plain records (the list keeps
+// them), and the texts of the rows in sight are laid out by Pango, one layout per label. A frame:
+// the rows in sight drawn with Cairo and Pango as the screen shows them (card, head picture in its
+// circle, the five texts and the badge, the two buttons with their icons and titles, the divider).
+struct BareRow {
+    std::string nickname, name, major, applied;
+    bool refused = false;
+};
+
+struct BareLabel {
+    const char* font;
+    double x, y;
+};
+// nickname, name, badge, major, time, left title, right title.
+constexpr BareLabel kBareLabels[] = {{"Noto Sans CJK SC 15px", 80, 12},  {"Noto Sans CJK SC 13px", 80, 34},
+                                     {"Noto Sans CJK SC 10px", 206, 35}, {"Noto Sans CJK SC 12px", 80, 52},
+                                     {"Noto Sans CJK SC 12px", 80, 68},  {"Noto Sans CJK SC 12px", 80, 115},
+                                     {"Noto Sans CJK SC 12px", 240, 115}};
+constexpr int kBareLabelCount = 7;
+
+struct BareList {
+    Size screen = Screen::main().size();
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    PangoFontDescription* fonts[kBareLabelCount] = {};
+    cairo_surface_t* head = nullptr;
+    cairo_surface_t* icons[2] = {};
+    std::vector<BareRow> rows;
     double offset = 0;
-    for (auto _ : state) {
+
+    BareList() {
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(screen.width * 2),
+                                             static_cast<int>(screen.height * 2));
+        cr = cairo_create(surface);
+        cairo_scale(cr, 2, 2);
+        for (int k = 0; k < kBareLabelCount; ++k) {
+            fonts[k] = pango_font_description_from_string(kBareLabels[k].font);
+        }
+        const char* folder = std::getenv("PELLAK_RESOURCES");
+        const std::string images = std::string(folder ? folder : "resources") + "/images/";
+        head = cairo_image_surface_create_from_png((images + "user_head_defalut@2x.png").c_str());
+        icons[0] = cairo_image_surface_create_from_png((images + "jujue_2x_@2x.png").c_str());
+        icons[1] = cairo_image_surface_create_from_png((images + "tongguo_2x_@2x.png").c_str());
+    }
+    ~BareList() {
+        for (auto* font : fonts) {
+            pango_font_description_free(font);
+        }
+        for (auto* picture : {head, icons[0], icons[1]}) {
+            cairo_surface_destroy(picture);
+        }
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+
+    std::size_t firstInSight() const { return static_cast<std::size_t>(offset / kRowHeight); }
+    bool inSight(std::size_t i) const {
+        return kRowHeight * static_cast<double>(i) - offset <= screen.height;
+    }
+
+    std::string textOf(const BareRow& row, int k) const {
+        switch (k) {
+        case 0:
+            return row.nickname;
+        case 1:
+            return row.name;
+        case 2:
+            return "已认证";
+        case 3:
+            return row.major;
+        case 4:
+            return row.applied;
+        case 5:
+            return row.refused ? "已拒绝" : "拒绝";
+        default:
+            return row.refused ? "" : "通过";
+        }
+    }
+
+    // Text to rows: parsed, kept as records, the rows in sight laid out.
+    std::size_t load(const std::string& text) {
         const auto reply = nlohmann::json::parse(text);
-        const auto& rows = reply["data"]["data"];
+        rows.clear();
+        for (const auto& item : reply["data"]["data"]) {
+            rows.push_back({item.value("nickname", ""), item.value("name", ""),
+                            item.value("professionalName", ""), "申请时间:" + item.value("gmtCreate", ""),
+                            item.value("selected", "") == "2"});
+        }
+        offset = 0;
+        std::size_t laidOut = 0;
+        for (std::size_t i = firstInSight(); i < rows.size() && inSight(i); ++i) {
+            for (int k = 0; k < kBareLabelCount; ++k) {
+                PangoLayout* layout = pango_cairo_create_layout(cr);
+                pango_layout_set_font_description(layout, fonts[k]);
+                pango_layout_set_text(layout, textOf(rows[i], k).c_str(), -1);
+                PangoRectangle ink;
+                PangoRectangle logical;
+                pango_layout_get_pixel_extents(layout, &ink, &logical);
+                laidOut += static_cast<std::size_t>(logical.width > 0);
+                g_object_unref(layout);
+            }
+        }
+        return laidOut;
+    }
+
+    void picture(cairo_surface_t* image, double x, double y, double side) {
+        const double width = cairo_image_surface_get_width(image);
+        cairo_save(cr);
+        cairo_translate(cr, x, y);
+        cairo_scale(cr, side / width, side / width);
+        cairo_set_source_surface(cr, image, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+
+    // One frame 24 points further down.
+    void frame(PangoLayout* layout) {
         offset += kFrameStep;
         if (offset > kRowHeight * static_cast<double>(rows.size()) - screen.height) {
             offset = 0;
         }
-        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_set_source_rgb(cr, 0.906, 0.906, 0.906);
         cairo_paint(cr);
-        const auto first = static_cast<std::size_t>(offset / kRowHeight);
-        for (std::size_t i = first; i < rows.size(); ++i) {
+        for (std::size_t i = firstInSight(); i < rows.size() && inSight(i); ++i) {
             const double top = kRowHeight * static_cast<double>(i) - offset;
-            if (top > screen.height) {
-                break;
-            }
-            const auto& row = rows[i];
-            cairo_set_source_rgb(cr, 0.8, 0.8, 0.8);
-            cairo_arc(cr, 40, top + 47, 25, 0, 2 * G_PI);
+            const BareRow& row = rows[i];
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_rectangle(cr, 0, top + 6, screen.width, kRowHeight - 6);
             cairo_fill(cr);
-            cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-            const std::string texts[] = {row.value("nickname", ""),
-                                         row.value("name", ""),
-                                         row.value("professionalName", ""),
-                                         "申请时间:" + row.value("gmtCreate", ""),
-                                         "拒绝",
-                                         "通过"};
-            const double ys[] = {12, 34, 52, 68, 105, 105};
-            const double xs[] = {80, 80, 80, 80, screen.width / 4, screen.width * 3 / 4};
-            for (int k = 0; k < 6; ++k) {
-                pango_layout_set_text(layout, texts[k].c_str(), -1);
-                cairo_move_to(cr, xs[k], top + ys[k]);
+            cairo_save(cr);
+            cairo_arc(cr, 40, top + 41, 25, 0, 2 * G_PI);
+            cairo_clip(cr);
+            picture(head, 15, top + 16, 50);
+            cairo_restore(cr);
+            cairo_set_source_rgb(cr, 0.19, 0.8, 0.73);
+            cairo_rectangle(cr, 206, top + 35, 38, 14);
+            cairo_fill(cr);
+            cairo_set_source_rgb(cr, 0.95, 0.95, 0.95);
+            cairo_rectangle(cr, 0, top + 100, screen.width, 1);
+            cairo_rectangle(cr, screen.width / 2, top + 110, 1, 22);
+            cairo_fill(cr);
+            picture(icons[0], screen.width / 4 - 52, top + 110, 21.5);
+            picture(icons[1], screen.width * 3 / 4 - 52, top + 110, 21.5);
+            for (int k = 0; k < kBareLabelCount; ++k) {
+                const std::string text = textOf(row, k);
+                if (text.empty()) {
+                    continue;
+                }
+                cairo_set_source_rgb(cr, k == 2 ? 1 : 0.4, k == 2 ? 1 : 0.4, k == 2 ? 1 : 0.4);
+                pango_layout_set_font_description(layout, fonts[k]);
+                pango_layout_set_text(layout, text.c_str(), -1);
+                cairo_move_to(cr, kBareLabels[k].x, top + kBareLabels[k].y);
                 pango_cairo_show_layout(cr, layout);
             }
         }
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    }
+};
+
+void BM_ParticipantBareReplyToRows(benchmark::State& state) {
+    BareList bare;
+    const std::string text = replyText();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bare.load(text));
+    }
+    state.SetItemsProcessed(state.iterations() * kParticipants);
+}
+BENCHMARK(BM_ParticipantBareReplyToRows)->Unit(benchmark::kMillisecond);
+
+void BM_ParticipantBareScrollFrame(benchmark::State& state) {
+    BareList bare;
+    bare.load(replyText());
+    PangoLayout* layout = pango_cairo_create_layout(bare.cr);
+    for (auto _ : state) {
+        bare.frame(layout);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(bare.surface));
     }
     g_object_unref(layout);
-    pango_font_description_free(font);
-    cairo_destroy(cr);
-    cairo_surface_destroy(surface);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ParticipantBareJsonPangoCairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticipantBareScrollFrame)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
-// kit::ActivityViewController: the share sheet for one or more items (page addresses, texts).
+// kit::ActivityViewController: the share sheet for one or more items (page addresses, texts,
+// pictures).
 // It lists the app's own activities that can act on the items, in the order given, each as a
 // button with its title and image, and a cancel button. Choosing one prepares it with the items
 // and performs it; once the activity reports that it finished, the sheet goes away and the
@@ -19,12 +20,14 @@
 
 namespace kit {
 
-// One shared item: an address (isURL) or a text.
+// One shared item: an address (isURL), a text, or a picture (image set, value empty).
 struct ActivityItem {
     std::string value;
     bool isURL = false;
-    static ActivityItem url(std::string address) { return {std::move(address), true}; }
-    static ActivityItem text(std::string text) { return {std::move(text), false}; }
+    ImagePtr image = nullptr;
+    static ActivityItem url(std::string address) { return {std::move(address), true, nullptr}; }
+    static ActivityItem text(std::string text) { return {std::move(text), false, nullptr}; }
+    static ActivityItem picture(ImagePtr image) { return {std::string(), false, std::move(image)}; }
     bool operator==(const ActivityItem&) const = default;
 };
 

@@ -31,6 +31,8 @@ struct ShareContent {
     std::string qzoneLink;
     std::string weiboText;
     std::shared_ptr<kit::Image> image;
+    // Called with the hub's response code when a share went through (200); not on a cancel.
+    std::function<void(int responseCode)> finished;
 };
 
 struct AccountHooks {

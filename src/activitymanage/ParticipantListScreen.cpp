@@ -20,6 +20,7 @@
 #include "kit/ui/ScreenRegistry.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PagedList.h"
+#include "widgets/ReviewListBars.h"
 
 #include <algorithm>
 
@@ -38,24 +39,6 @@ kit::Color listHex(const char* text) {
 
 std::string listStored(const char* key) {
     return kit::UserDefaults::standard().stringForKey(key).value_or("");
-}
-
-std::shared_ptr<kit::Button> listBarTextButton(const char* title) {
-    auto button = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(20, 0, 70, 30));
-    button->setTitle(std::string(title));
-    button->setTitleColor(listHex("#FFFFFF"));
-    button->titleLabel()->setFont(kit::Font::systemFont(16));
-    return button;
-}
-
-std::shared_ptr<kit::Button> listBottomButton(const char* title, const char* color, const char* icon) {
-    auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
-    button->setTitle(std::string(title));
-    button->setTitleColor(listHex(color));
-    button->titleLabel()->setFont(kit::Font::systemFont(12));
-    button->setImage(kit::Image::named(icon));
-    button->setImageEdgeInsets(kit::EdgeInsets(0, 0, 0, 8));
-    return button;
 }
 
 const char* listIconFor(const std::string& title) {
@@ -166,12 +149,12 @@ void ParticipantListScreen::initNaviBarItem() {
             }
         };
     };
-    editButton_ = listBarTextButton("编辑");
+    editButton_ = reviewBarTextButton("编辑");
     editButton_->addTarget(kit::ControlEventTouchUpInside, bind(&ParticipantListScreen::editButtonClicked));
-    selectAllButton_ = listBarTextButton("全选");
+    selectAllButton_ = reviewBarTextButton("全选");
     selectAllButton_->addTarget(kit::ControlEventTouchUpInside,
                                 bind(&ParticipantListScreen::selectAllButtonClicked));
-    cancelSelectAllButton_ = listBarTextButton("取消全选");
+    cancelSelectAllButton_ = reviewBarTextButton("取消全选");
     cancelSelectAllButton_->addTarget(kit::ControlEventTouchUpInside,
                                       bind(&ParticipantListScreen::cancelSelectAllButtonClicked));
     editType = 1;
@@ -232,7 +215,7 @@ void ParticipantListScreen::initBottomView() {
     const std::string left = values.bottomLeft;
     const std::string right = values.bottomRight;
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    bottomLeft = listBottomButton(values.bottomLeft, listColourFor(left), listIconFor(left));
+    bottomLeft = reviewBottomButton(values.bottomLeft, listColourFor(left), listIconFor(left));
     bottomLeft->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         if (auto me = weak.lock()) {
             me->bottomLeftClicked();
@@ -243,7 +226,7 @@ void ParticipantListScreen::initBottomView() {
         bottomLeft->setFrame(kit::Rect(0, 0, bounds.width(), kListBottomHeight));
     } else {
         bottomLeft->setFrame(kit::Rect(0, 0, bounds.width() / 2, kListBottomHeight));
-        bottomRight = listBottomButton(values.bottomRight, listColourFor(right), listIconFor(right));
+        bottomRight = reviewBottomButton(values.bottomRight, listColourFor(right), listIconFor(right));
         bottomRight->setFrame(kit::Rect(bounds.width() / 2, 0, bounds.width() / 2, kListBottomHeight));
         bottomRight->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
             if (auto me = weak.lock()) {
@@ -439,26 +422,18 @@ void ParticipantListScreen::goBack() {
 void ParticipantListScreen::showEditItems() {
     navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(selectAllButton_));
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
-    back->setImage(kit::Image::named(kBackImage));
-    back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->goBack();
-        }
-    });
-    auto line = kit::create<kit::View>(kit::Rect(0, 0, 1, 30));
-    line->setBackgroundColor(listHex("#F2F2F2"));
-    auto cross = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 30));
-    cross->setImage(kit::Image::named("ic_campus_cancel_2x_"));
-    cross->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->cancelButtonClicked();
-        }
-    });
     navigationItem()->setHidesBackButton(true);
-    navigationItem()->setLeftBarButtonItems({kit::create<kit::BarButtonItem>(back),
-                                             kit::create<kit::BarButtonItem>(line),
-                                             kit::create<kit::BarButtonItem>(cross)});
+    navigationItem()->setLeftBarButtonItems(reviewEditLeftItems(
+        [weak] {
+            if (auto me = weak.lock()) {
+                me->goBack();
+            }
+        },
+        [weak] {
+            if (auto me = weak.lock()) {
+                me->cancelButtonClicked();
+            }
+        }));
 }
 
 void ParticipantListScreen::editButtonClicked() {

@@ -54,10 +54,6 @@ double noticeTitleHeight(const FindLostEntity& notice) {
     return XTSize::sizeWithFontByWidth(notice.name.value_or("测试"), kit::Font::systemFont(15), 250).height;
 }
 
-constexpr int kNoticeFilterTag = 1010;
-constexpr int kNoticeSearchTag = 1111;
-constexpr int kNoticeBackTag = 22222;
-constexpr int kNoticeTitleTag = 33333;
 constexpr const char* kNoticeBackground = "#efeff4";
 
 } // namespace
@@ -141,88 +137,7 @@ void FindLostNoticeList::viewDidLoad() {
     BSViewController::viewDidLoad();
     hidesBottomBarWhenPushed = true;
     view()->setBackgroundColor(noticeHex(kNoticeBackground));
-    makeList();
-    makeTable();
-}
-
-void FindLostNoticeList::viewWillAppear(bool animated) {
-    BSViewController::viewWillAppear(animated);
-    isHiddenBorder = false;
-    if (auto navigation = navigationController()) {
-        navigation->setNavigationBarHidden(false, false);
-    }
-}
-
-std::vector<std::shared_ptr<FindLostEntity>> FindLostNoticeList::notices() const {
-    std::vector<std::shared_ptr<FindLostEntity>> out;
-    if (list_) {
-        for (const auto& row : list_->rows()) {
-            if (auto notice = board::noticeIn(row)) {
-                out.push_back(notice);
-            }
-        }
-    }
-    return out;
-}
-
-void FindLostNoticeList::makeList() {
-    PagedListSpec spec;
-    spec.rowsPath = {"rows"};
-    spec.pageKey = "currentPageNo";
-    spec.firstPage = 0;
-    spec.pageSize = kPageRowNo;
-    spec.idKey = "idNumber";
-    spec.waitText = board::kSearching;
-    list_ = kit::create<PagedList>(std::move(spec));
     std::weak_ptr<FindLostNoticeList> weak = sharedAs<FindLostNoticeList>();
-    auto& view = list_->view;
-    view.reload = [weak] {
-        if (auto me = weak.lock()) {
-            me->reloadTable();
-        }
-    };
-    view.endLoading = [weak] {
-        if (auto me = weak.lock(); me && me->table) {
-            me->table->endFooterRefreshing();
-        }
-    };
-    view.hideWait = [weak] {
-        if (auto me = weak.lock()) {
-            HUD::hideLoading(me);
-        }
-    };
-    view.showEmpty = [weak](bool empty) {
-        if (auto me = weak.lock()) {
-            if (empty) {
-                HUD::showBGLoadEmptyWithMessage(me, std::string(board::kNothingFound));
-            } else {
-                HUD::hideBGLoading(me);
-            }
-        }
-    };
-    list_->decorate = [weak](kit::Dictionary& params, bool first) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        if (first) {
-            ++me->generation_;
-        }
-        params.set("generation", kit::Value(static_cast<std::int64_t>(me->generation_)));
-        params.set("first", kit::Value(first));
-        me->decorateRequest(params, first);
-    };
-    list_->replyApplied = [weak](const kit::Value&, bool first) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        me->baseMoreLoad = false;
-        if (!first) {
-            me->moreScheduled_ = false;
-        }
-        board::dropRepeatedRows(me->list_->mutableRows());
-    };
     fetch = [weak](const kit::Value& params, std::function<void(const NoticePage&)> success,
                    std::function<void()> failure) {
         auto me = weak.lock();
@@ -234,77 +149,42 @@ void FindLostNoticeList::makeList() {
                                 static_cast<int>(params["queryType"].integerValue()), me->selectType(),
                                 std::move(success), [failure](const PortAPI::Failure&) { failure(); });
     };
-    list_->send = [weak](const std::string&, const kit::Value& params, PagedListSuccess ok,
-                         PagedListFailure fail) {
-        auto me = weak.lock();
-        if (!me || !me->fetch) {
-            return;
+    makeList();
+    makeTable(noticeHex(kNoticeBackground));
+}
+
+std::vector<std::shared_ptr<FindLostEntity>> FindLostNoticeList::notices() const {
+    std::vector<std::shared_ptr<FindLostEntity>> out;
+    if (list()) {
+        for (const auto& row : list()->rows()) {
+            if (auto notice = board::noticeIn(row)) {
+                out.push_back(notice);
+            }
         }
-        const auto generation = static_cast<std::uint64_t>(params["generation"].integerValue());
-        const bool first = params["first"].boolValue();
-        me->fetch(
-            params,
-            [ok](const NoticePage& page) {
-                kit::Array rows;
-                for (const auto& notice : page) {
-                    if (notice) {
-                        rows.add(board::rowOf(notice));
-                    }
-                }
-                ok(kit::Value(
-                    kit::Dictionary{{"error", kit::Value(0)}, {"rows", kit::Value(std::move(rows))}}));
-            },
-            [weak, fail, generation, first] {
-                if (fail) {
-                    fail();
-                }
-                auto me = weak.lock();
-                if (me && generation == me->generation_) {
-                    if (!first) {
-                        me->moreScheduled_ = false;
-                    }
-                    me->loadFailed();
-                }
-            });
-    };
-}
-
-void FindLostNoticeList::makeTable() {
-    const auto bounds = view()->bounds();
-    const double top = tableTop();
-    table = kit::create<kit::RefreshTableView>(kit::Rect(0, top, bounds.width(), bounds.height() - top),
-                                               kit::TableViewStyle::Plain);
-    table->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
-    table->setBackgroundColor(noticeHex(kNoticeBackground));
-    table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
-    auto self = sharedAs<FindLostNoticeList>();
-    table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
-    table->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
-    table->setHeaderHidden(true);
-    table->setFooterHidden(true);
-    view()->addSubview(table);
-}
-
-void FindLostNoticeList::reloadTable() {
-    if (table) {
-        table->reloadData();
     }
+    return out;
 }
 
-void FindLostNoticeList::initData() {
-    if (table && list_ && !list_->rows().empty() && table->numberOfRowsInSection(0) > 0) {
-        table->scrollToRowAtIndexPath({0, 0}, kit::TableViewScrollPosition::Top, false);
+void FindLostNoticeList::fetchRows(const kit::Value& params, std::function<void(kit::Array rows)> ok,
+                                   std::function<void()> failed) {
+    if (!fetch) {
+        return;
     }
-    moreScheduled_ = false;
-    list_->loadFirst(false);
+    fetch(
+        params,
+        [ok](const NoticePage& page) {
+            kit::Array rows;
+            for (const auto& notice : page) {
+                if (notice) {
+                    rows.add(board::rowOf(notice));
+                }
+            }
+            ok(std::move(rows));
+        },
+        std::move(failed));
 }
 
-void FindLostNoticeList::loadMoreData() {
-    list_->loadMore();
-}
-
-void FindLostNoticeList::loadFailed() {
+void FindLostNoticeList::loadFailed(bool) {
     HUD::hideLoading(sharedAs<kit::ViewController>());
     HUD::showToast(sharedAs<kit::ViewController>(), std::string(board::kLoadFailed));
     baseMoreLoad = true;
@@ -312,8 +192,8 @@ void FindLostNoticeList::loadFailed() {
 }
 
 std::size_t FindLostNoticeList::numberOfRowsInSection(kit::TableView&, std::size_t) {
-    const std::size_t n = list_ ? list_->rows().size() : 0;
-    const bool atEnd = list_ && list_->loaded() && list_->atEnd();
+    const std::size_t n = list() ? list()->rows().size() : 0;
+    const bool atEnd = list() && list()->loaded() && list()->atEnd();
     if (table) {
         table->setHeaderHidden(selectType() != 3 || atEnd);
         table->setFooterHidden(!atEnd || n == 0);
@@ -352,8 +232,8 @@ std::shared_ptr<kit::TableViewCell> FindLostNoticeList::cellForRowAtIndexPath(ki
 
 void FindLostNoticeList::willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
                                          const kit::IndexPath& path) {
-    const std::size_t n = list_ ? list_->rows().size() : 0;
-    if (n == 0 || path.row < n || list_->atEnd() || baseMoreLoad || moreScheduled_) {
+    const std::size_t n = list() ? list()->rows().size() : 0;
+    if (n == 0 || path.row < n || list()->atEnd() || baseMoreLoad || moreScheduled_) {
         return;
     }
     if (table) {
@@ -361,38 +241,12 @@ void FindLostNoticeList::willDisplayCell(kit::TableView&, const std::shared_ptr<
     }
 }
 
-void FindLostNoticeList::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    if (moreScheduled_) {
-        return;
-    }
-    moreScheduled_ = true;
-    std::weak_ptr<FindLostNoticeList> weak = sharedAs<FindLostNoticeList>();
-    const auto generation = generation_;
-    kit::dispatch::after(1.0, [weak, generation] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        if (generation != me->generation_) {
-            me->moreScheduled_ = false;
-            return;
-        }
-        me->loadMoreData();
-    });
-}
-
 void FindLostNoticeList::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
     noticeEndEditing();
     const auto all = notices();
     if (path.row >= all.size()) {
-        if (!baseMoreLoad) {
-            return;
-        }
-        baseMoreLoad = false;
-        moreScheduled_ = false;
-        reloadTable();
-        if (all.empty()) {
-            initData();
+        if (baseMoreLoad) {
+            retryAfterFailure(all.empty());
         }
         return;
     }
@@ -409,13 +263,13 @@ void FindLostNoticeList::didSelectRowAtIndexPath(kit::TableView&, const kit::Ind
 }
 
 void FindLostNoticeList::removeNotice(const std::string& id) {
-    std::erase_if(list_->mutableRows(),
+    std::erase_if(list()->mutableRows(),
                   [&](const kit::Value& row) { return row["idNumber"].stringValue() == id; });
     reloadTable();
 }
 
 void FindLostNoticeList::replaceNotice(const std::string& id, const std::shared_ptr<FindLostEntity>& record) {
-    for (auto& row : list_->mutableRows()) {
+    for (auto& row : list()->mutableRows()) {
         if (row["idNumber"].stringValue() == id) {
             row = board::rowOf(record);
             break;
@@ -436,14 +290,7 @@ void FindLostMainCon::viewDidLoad() {
                                             me->rightConfig();
                                         }
                                     });
-    buildSearchBar();
-    kit::NotificationCenter::defaultCenter().addObserver(
-        std::weak_ptr<const void>(sharedAs<FindLostMainCon>()), kit::KeyboardWillHideNotification, nullptr,
-        [weak](const kit::Notification&) {
-            if (auto me = weak.lock()) {
-                me->hiddenKey();
-            }
-        });
+    buildSearchBar("搜索失物招领");
     const auto frame = table->frame();
     filterView = kit::create<FilterView>(kit::Rect(frame.x(), frame.y(), frame.width(), 0));
     filterView->isMutilClick = false;
@@ -457,37 +304,6 @@ void FindLostMainCon::viewDidLoad() {
         filterView->table->reloadData();
     }
     initData();
-}
-
-void FindLostMainCon::buildSearchBar() {
-    const double width = view()->bounds().width();
-    searchView = kit::create<kit::View>(kit::Rect(0, 0, width, 44));
-    searchView->setBackgroundColor(noticeHex("#CFCFCF"));
-    searchAllView = kit::create<kit::View>(kit::Rect(10, 7, width - 70, 30));
-    searchAllView->setBackgroundColor(kit::Color::whiteColor());
-    searchAllView->layer.cornerRadius = 5;
-    searchAllView->setClipsToBounds(true);
-    searchTextField = kit::create<kit::TextField>(kit::Rect(10, 0, width - 90, 30));
-    searchTextField->setPlaceholder(std::string("搜索失物招领"));
-    searchTextField->setFont(kit::Font::systemFont(14));
-    searchTextField->returnKeyType = kit::ReturnKeyType::Search;
-    searchTextField->setClearButtonMode(kit::TextFieldViewMode::WhileEditing);
-    searchTextField->delegate = std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<FindLostMainCon>());
-    searchAllView->addSubview(searchTextField);
-    searchView->addSubview(searchAllView);
-    filterBuuton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 55, 0, 50, 44));
-    filterBuuton->tag = kNoticeFilterTag;
-    filterBuuton->setImage(kit::Image::named("filter_icon"));
-    filterBuuton->titleLabel()->setFont(kit::Font::systemFont(15));
-    filterBuuton->setTitleColor(kit::Color::whiteColor());
-    std::weak_ptr<FindLostMainCon> weak = sharedAs<FindLostMainCon>();
-    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->filterButtonClick();
-        }
-    });
-    searchView->addSubview(filterBuuton);
-    view()->addSubview(searchView);
 }
 
 void FindLostMainCon::decorateRequest(kit::Dictionary& params, bool first) {
@@ -523,118 +339,12 @@ void FindLostMainCon::startAfresh() {
     initData();
 }
 
-void FindLostMainCon::changeFilterButton(bool filterForm) {
-    if (filterForm) {
-        filterBuuton->tag = kNoticeFilterTag;
-        filterBuuton->setTitle(std::nullopt);
-        filterBuuton->setImage(kit::Image::named("filter_icon"));
-    } else {
-        filterBuuton->tag = kNoticeSearchTag;
-        filterBuuton->setImage(nullptr);
-        filterBuuton->setTitle(std::string("搜索"));
-    }
+bool FindLostMainCon::listEmpty() const {
+    return notices().empty();
 }
 
-void FindLostMainCon::search() {
-    const std::string text = searchTextField->text();
-    if (Formatter::isNullOrEmpty(kit::Value(text))) {
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string(board::kEmptyInput));
-        return;
-    }
-    HUD::showLoadingWithMessage(sharedAs<kit::ViewController>(), std::string(board::kSearching));
-    queryWord = text;
-    startAfresh();
-    noticeEndEditing();
-}
-
-void FindLostMainCon::textFieldDidBeginEditing(kit::TextField&) {
-    if (notices().empty()) {
-        HUD::hideBGLoading(sharedAs<kit::ViewController>());
-    }
-    filterView->showFilter2(table->frame().height());
-    filterView->hiddenTableView();
-    changeFilterButton(false);
-    searchView->setBackgroundColor(GradualColorLayerTool::BgImageFromColors(
-        {noticeHex(kBarStart), noticeHex(kBarEnd)}, searchView->bounds()));
-}
-
-bool FindLostMainCon::textFieldShouldReturn(kit::TextField&) {
-    search();
-    return true;
-}
-
-bool FindLostMainCon::textFieldShouldClear(kit::TextField&) {
-    queryWord.reset();
-    return true;
-}
-
-void FindLostMainCon::hiddenKey() {
-    if (isHiddenBorder || filterOpen_) {
-        return;
-    }
-    // Leaving the field only restores the bar: a search is sent by Return or "搜索" alone.
-    changeFilterButton(true);
-    searchView->setBackgroundColor(noticeHex("#CFCFCF"));
-    filterView->setHidden(true);
-    if (notices().empty() && list() && list()->loaded()) {
-        HUD::showBGLoadEmptyWithMessage(sharedAs<kit::ViewController>(), std::string(board::kNothingFound));
-    }
-}
-
-void FindLostMainCon::filterButtonClick() {
-    if (filterBuuton->tag == kNoticeSearchTag) {
-        noticeEndEditing();
-        search();
-        return;
-    }
-    clickFilterView(!filterOpen_);
-}
-
-void FindLostMainCon::clickFilterView(bool open) {
-    std::weak_ptr<FindLostMainCon> weak = sharedAs<FindLostMainCon>();
-    if (open) {
-        filterOpen_ = true;
-        HUD::hideBGLoading(sharedAs<kit::ViewController>());
-        const double width = view()->bounds().width();
-        auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 45, 44));
-        back->tag = kNoticeBackTag;
-        back->setImage(kit::Image::named(kBackImage));
-        back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->clickFilterView(false);
-            }
-        });
-        auto title = kit::create<kit::Label>(kit::Rect((width - 54) / 2, 11, 54, 22.5));
-        title->tag = kNoticeTitleTag;
-        title->setText(std::string("筛选"));
-        title->setFont(kit::Font::systemFont(15));
-        title->setTextColor(kit::Color::whiteColor());
-        title->setTextAlignment(kit::TextAlignment::Center);
-        searchView->addSubview(back);
-        searchView->addSubview(title);
-        searchView->setBackgroundColor(GradualColorLayerTool::BgImageFromColors(
-            {noticeHex(kBarStart), noticeHex(kBarEnd)}, searchView->bounds()));
-        searchAllView->setHidden(true);
-        filterBuuton->setHidden(true);
-        view()->bringSubviewToFront(filterView);
-        filterView->showFilter(view()->bounds().height() - 45 - 20);
-        return;
-    }
-    filterOpen_ = false;
-    for (int tag : {kNoticeBackTag, kNoticeTitleTag}) {
-        if (auto item = searchView->viewWithTag(tag)) {
-            item->removeFromSuperview();
-        }
-    }
-    searchView->setBackgroundColor(noticeHex("#CFCFCF"));
-    searchAllView->setHidden(false);
-    filterBuuton->setHidden(false);
-    filterView->setHidden(true);
-    if (notices().empty() && list() && list()->loaded()) {
-        HUD::showBGLoadEmptyWithMessage(sharedAs<kit::ViewController>(), std::string(board::kNothingFound));
-    } else {
-        HUD::hideBGLoading(sharedAs<kit::ViewController>());
-    }
+bool FindLostMainCon::listLoaded() const {
+    return list() && list()->loaded();
 }
 
 void FindLostMainCon::selectRow(const std::optional<kit::IndexPath>& path) {
@@ -723,19 +433,13 @@ void FindLostMainCon::refreshingloadData() {
             }
             me->refreshing_ = false;
             me->table->endRefreshing();
-            if (sentGeneration != me->generation() || fresh.empty()) {
-                return;
-            }
-            auto& rows = me->list()->mutableRows();
-            std::vector<kit::Value> top;
+            kit::Array rows;
             for (const auto& notice : fresh) {
                 if (notice) {
-                    top.push_back(board::rowOf(notice));
+                    rows.add(board::rowOf(notice));
                 }
             }
-            rows.insert(rows.begin(), top.begin(), top.end());
-            board::dropRepeatedRows(rows);
-            me->reloadTable();
+            me->newerRowsArrived(sentGeneration, rows);
         },
         [weak](const PortAPI::Failure&) {
             if (auto me = weak.lock()) {

@@ -8,7 +8,8 @@
 // request generation, replies of an older one are dropped, one load of older notices is in flight
 // at a time and a page delivered twice is shown once.
 
-#include "base/BSViewController.h"
+#include "board/BoardPagedList.h"
+#include "board/BoardSearchBar.h"
 #include "kit/ui/RefreshTableView.h"
 #include "kit/ui/TextField.h"
 #include "widgets/FilterView.h"
@@ -54,12 +55,8 @@ public:
 // list shows it).
 std::string noticeBadge(const FindLostEntity& notice, bool showReturned);
 
-class FindLostNoticeList : public BSViewController,
-                           public kit::TableViewDataSource,
-                           public kit::TableViewDelegate,
-                           public kit::RefreshTableViewDelegate {
+class FindLostNoticeList : public BoardPagedList {
 public:
-    static constexpr long kPageRowNo = 10;
     using NoticePage = std::vector<std::shared_ptr<FindLostEntity>>;
     using NoticeFetch =
         std::function<void(const kit::Value& params, std::function<void(const NoticePage&)> success,
@@ -68,14 +65,8 @@ public:
     NoticeFetch fetch;
 
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
     std::vector<std::shared_ptr<FindLostEntity>> notices() const;
-    const std::shared_ptr<PagedList>& list() const { return list_; }
-    std::shared_ptr<kit::RefreshTableView> table;
-
-    void initData();
-    void loadMoreData();
 
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
@@ -84,57 +75,32 @@ public:
     void willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
                          const kit::IndexPath&) override;
     void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
-    void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
 
 protected:
-    virtual int selectType() const = 0;
-    virtual double tableTop() const { return 0; }
     virtual bool showsReturned() const { return false; }
     virtual double photoExtra() const { return 68; }
-    virtual void decorateRequest(kit::Dictionary&, bool) {}
     virtual void detailOpened(const std::shared_ptr<FindLostDetailCon>&, const std::string&) {}
-    void reloadTable();
     void removeNotice(const std::string& id);
     void replaceNotice(const std::string& id, const std::shared_ptr<FindLostEntity>& record);
-    std::uint64_t generation() const { return generation_; }
-
-private:
-    void makeList();
-    void makeTable();
-    void loadFailed();
-    std::shared_ptr<PagedList> list_;
-    std::uint64_t generation_ = 0;
-    bool moreScheduled_ = false;
+    void fetchRows(const kit::Value& params, std::function<void(kit::Array rows)> ok,
+                   std::function<void()> failed) override;
+    void loadFailed(bool first) override;
 };
 
-class FindLostMainCon : public FindLostNoticeList,
-                        public FilterViewSelectDelegate,
-                        public kit::TextFieldDelegate {
+class FindLostMainCon : public FindLostNoticeList, public FilterViewSelectDelegate, public BoardSearchBar {
 public:
     static constexpr const char* kTitle = "失物招领";
 
     void viewDidLoad() override;
 
     std::optional<std::string> foundLostType;
-    std::optional<std::string> queryWord;
-
-    std::shared_ptr<kit::View> searchView;
-    std::shared_ptr<kit::View> searchAllView;
-    std::shared_ptr<kit::TextField> searchTextField;
-    std::shared_ptr<kit::Button> filterBuuton;
-    std::shared_ptr<FilterView> filterView;
 
     void rightConfig();
-    void filterButtonClick();
-    void search();
     void refreshingloadData();
     void updateNewTable(const std::string& newId);
 
     void selectRow(const std::optional<kit::IndexPath>& path) override;
     void selectRows() override;
-    void textFieldDidBeginEditing(kit::TextField&) override;
-    bool textFieldShouldReturn(kit::TextField&) override;
-    bool textFieldShouldClear(kit::TextField&) override;
     void pullingTableViewDidStartRefreshing(kit::RefreshTableView&) override;
 
 protected:
@@ -143,13 +109,13 @@ protected:
     void decorateRequest(kit::Dictionary& params, bool first) override;
     void detailOpened(const std::shared_ptr<FindLostDetailCon>& detail, const std::string& id) override;
 
+    BSViewController& searchHost() override { return *this; }
+    std::shared_ptr<kit::TableView> searchedTable() const override { return table; }
+    bool listEmpty() const override;
+    bool listLoaded() const override;
+    void startAfresh() override;
+
 private:
-    void buildSearchBar();
-    void changeFilterButton(bool filterForm);
-    void clickFilterView(bool open);
-    void hiddenKey();
-    void startAfresh();
-    bool filterOpen_ = false;
     bool refreshing_ = false;
 };
 

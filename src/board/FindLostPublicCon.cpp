@@ -7,15 +7,26 @@
 #include "board/BoardCommon.h"
 #include "board/FindLostLists.h"
 #include "kit/foundation/Date.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/DatePicker.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
+#include "kit/ui/Toolbar.h"
+#include "kit/ui/Window.h"
 #include "net/PortAPI+Market.h"
 #include "widgets/YYPlaceholderTextView.h"
 
 namespace pellak {
 
 std::string FindLostPublicCon::todayText() {
-    return XTFormate::stringWithFormate(kit::Date::now(), "yyyy/MM/dd ");
+    return dateText(kit::Date::now());
+}
+
+std::string FindLostPublicCon::dateText(kit::Date date) {
+    return XTFormate::stringWithFormate(date, "yyyy/MM/dd ");
 }
 
 std::vector<BoardPublicForm::FieldSpec> FindLostPublicCon::fieldSpecs() const {
@@ -53,14 +64,49 @@ void FindLostPublicCon::viewDidLoad() {
     }
     setDefaultPhone(fieldWithTag(2));
     layoutTiles();
+    setUpDateField();
 }
 
-bool FindLostPublicCon::textFieldShouldBeginEditing(kit::TextField& field) {
-    // The date starts at today; the user may change it.
-    if (field.tag == 3 && field.text().empty()) {
-        field.setText(todayText());
+void FindLostPublicCon::setUpDateField() {
+    auto field = fieldWithTag(3);
+    if (!field) {
+        return;
     }
-    return true;
+    const kit::Date now = kit::Date::now();
+    datePicker = kit::create<kit::DatePicker>(kit::Rect(0, 0, kit::Screen::main().bounds().width(), 216));
+    datePicker->setDatePickerMode(kit::DatePickerMode::Date);
+    datePicker->setMaximumDate(now);
+    datePicker->setMinimumDate(now.addingTimeInterval(-kEarliestDate));
+    std::weak_ptr<kit::TextField> weakField = field;
+    datePicker->addTarget(kit::ControlEventValueChanged, [weakField](kit::Control& control) {
+        auto shown = weakField.lock();
+        auto* picker = dynamic_cast<kit::DatePicker*>(&control);
+        if (shown && picker) {
+            shown->setText(dateText(picker->date()));
+        }
+    });
+    field->setInputView(datePicker);
+    auto bar = kit::create<kit::Toolbar>(
+        kit::Rect(0, 0, kit::Screen::main().bounds().width(), kit::Toolbar::defaultHeight));
+    std::weak_ptr<FindLostPublicCon> weak = sharedAs<FindLostPublicCon>();
+    bar->setItems({kit::create<kit::BarButtonItem>(kit::BarButtonSystemItem::FlexibleSpace),
+                   kit::create<kit::BarButtonItem>(std::string("完成"), kit::BarButtonItemStyle::Done,
+                                                   [weak](kit::BarButtonItem&) {
+                                                       if (auto self = weak.lock()) {
+                                                           self->doneStartAction();
+                                                       }
+                                                   })});
+    field->setInputAccessoryView(bar);
+}
+
+void FindLostPublicCon::doneStartAction() {
+    if (auto window = kit::Application::shared().keyWindow()) {
+        window->endEditing(true);
+    }
+    auto field = fieldWithTag(3);
+    if (field && Formatter::isNullOrEmpty(kit::Value(field->text()))) {
+        field->setText(todayText());
+    }
 }
 
 bool FindLostPublicCon::validateFields() {

@@ -6,9 +6,15 @@
 
 #include "board/BoardPublicForm.h"
 
+#include "kit/foundation/Date.h"
+
 #include <memory>
 #include <optional>
 #include <string>
+
+namespace kit {
+class DatePicker;
+} // namespace kit
 
 namespace pellak {
 
@@ -26,12 +32,20 @@ public:
     int type = 0;
     std::weak_ptr<FindLostMainCon> del;
 
+    // The date field's input: a date-only picker from 2,190 days back up to the moment the form
+    // was built; a picked date is shown and sent as "yyyy/MM/dd ".
+    std::shared_ptr<kit::DatePicker> datePicker;
+    static constexpr double kEarliestDate = 189216000;
+
     void viewDidLoad() override;
-    bool textFieldShouldBeginEditing(kit::TextField& field) override;
+    // The date field's "完成": ends editing; an empty date becomes today's.
+    void doneStartAction();
     // Today's date as the form shows and sends it ("yyyy/MM/dd ").
     static std::string todayText();
+    static std::string dateText(kit::Date date);
 
 protected:
+    void setUpDateField();
     bool editing() const override { return entity != nullptr; }
     std::vector<FieldSpec> fieldSpecs() const override;
     std::size_t maxPhotos() const override { return kMaxPhotos; }

@@ -6,6 +6,7 @@
 #include "Entity/ModuleVO.h"
 #include "Entity/SchoolActivityEntity.h"
 #include "app/CanBeConfigureTool.h"
+#include "board/BoardCarousel.h"
 #include "board/BoardCommon.h"
 #include "board/FindLostDetailCon.h"
 #include "board/FindLostLists.h"
@@ -14,6 +15,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
+#include "kit/ui/BannerView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
@@ -88,6 +90,7 @@ void FindMainController::viewWillAppear(bool animated) {
 
 void FindMainController::show(const std::shared_ptr<FindMainEntity>& page) {
     findMain = page;
+    initAdverScorllView();
     if (tableVIew) {
         tableVIew->reloadData();
     }
@@ -265,41 +268,48 @@ void FindMainController::didSelectRowAtIndexPath(kit::TableView&, const kit::Ind
 std::shared_ptr<kit::TableViewCell> FindMainController::bannerCell() {
     auto cell = findCell("FindMainCell0");
     cell->setClipsToBounds(true);
-    if (findMain->discoverTopDTOList.empty()) {
-        return cell;
+    if (adverScorllView) {
+        cell->contentView()->addSubview(adverScorllView);
+    }
+    return cell;
+}
+
+void FindMainController::initAdverScorllView() {
+    if (adverScorllView) {
+        adverScorllView->removeFromSuperview();
+        adverScorllView.reset();
+    }
+    if (!findMain || findMain->discoverTopDTOList.empty()) {
+        return;
     }
     const double width = view()->bounds().width();
-    auto pages = kit::create<kit::ScrollView>(kit::Rect(0, 0, width, 213));
-    pages->pagingEnabled = true;
-    pages->setBackgroundColor(kit::Color(0.5, 0, 0.5, 0.1));
-    const auto& banners = findMain->discoverTopDTOList;
-    pages->setContentSize(kit::Size(width * static_cast<double>(banners.size()), 213));
-    std::weak_ptr<FindMainController> weak = sharedAs<FindMainController>();
-    for (std::size_t i = 0; i < banners.size(); ++i) {
-        auto picture = kit::create<DownImageView>(kit::Rect(width * static_cast<double>(i), 0, width, 213));
-        picture->url = banners[i]->imgPath;
-        picture->userInteractionEnabled = true;
-        picture->contentMode = kit::ContentMode::ScaleAspectFill;
-        picture->setClipsToBounds(true);
-        picture->downImage();
-        picture->addGestureRecognizer(
-            kit::create<kit::TapGestureRecognizer>([weak, i](kit::GestureRecognizer&) {
-                if (auto me = weak.lock()) {
-                    me->bannerTapped(i);
-                }
-            }));
-        auto caption = kit::create<kit::Label>(kit::Rect(0, 213 - 30, width, 30));
-        caption->setBackgroundColor(kit::Color(0, 0, 0, 0.7));
-        caption->setTextAlignment(kit::TextAlignment::Center);
-        caption->setTextColor(kit::Color::whiteColor());
-        caption->setFont(kit::Font::systemFont(14));
-        caption->setText(banners[i]->guide);
-        caption->setHidden(banners[i]->guide.empty());
-        picture->addSubview(caption);
-        pages->addSubview(picture);
+    std::vector<std::optional<std::string>> addresses;
+    std::vector<std::string> guides;
+    for (const auto& banner : findMain->discoverTopDTOList) {
+        addresses.emplace_back(banner->imgPath);
+        guides.push_back(banner->guide);
     }
-    cell->contentView()->addSubview(pages);
-    return cell;
+    std::weak_ptr<FindMainController> weak = sharedAs<FindMainController>();
+    adverScorllView = board::carousel(
+        width, std::move(addresses),
+        [weak](long index) {
+            if (auto me = weak.lock()) {
+                me->bannerTapped(static_cast<std::size_t>(index));
+            }
+        },
+        [width, guides](kit::View& page, long index) {
+            const auto& guide = guides[static_cast<std::size_t>(index)];
+            auto caption = kit::create<kit::Label>(kit::Rect(0, board::kCarouselHeight - 30, width, 30));
+            caption->setBackgroundColor(kit::Color(0, 0, 0, 0.7));
+            caption->setTextAlignment(kit::TextAlignment::Center);
+            caption->setTextColor(kit::Color::whiteColor());
+            caption->setFont(kit::Font::systemFont(14));
+            caption->setText(guide);
+            caption->setHidden(guide.empty());
+            page.addSubview(caption);
+        });
+    // The page dots sit above the caption.
+    adverScorllView->pageControlLift = 30;
 }
 
 std::shared_ptr<kit::TableViewCell> FindMainController::modulesCell() {

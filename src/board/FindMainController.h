@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace kit {
+class BannerView;
+} // namespace kit
+
 namespace pellak {
 
 struct FindMainEntity;
@@ -28,6 +32,8 @@ public:
     std::shared_ptr<FindMainEntity> findMain;
     std::string idNumber;
     std::shared_ptr<kit::TableView> tableVIew;
+    // The banners of the record on display, turning while the page is shown; none without banners.
+    std::shared_ptr<kit::BannerView> adverScorllView;
     std::vector<std::shared_ptr<ModuleVO>> navArray;
     std::shared_ptr<ModuleVO> mobilevo;
     kit::Dictionary moduleDic;
@@ -51,6 +57,7 @@ private:
     void show(const std::shared_ptr<FindMainEntity>& page);
     void push(const std::shared_ptr<kit::ViewController>& screen);
     std::shared_ptr<kit::TableViewCell> bannerCell();
+    void initAdverScorllView();
     std::shared_ptr<kit::TableViewCell> modulesCell();
     std::shared_ptr<kit::TableViewCell> activitiesCell();
     std::shared_ptr<kit::TableViewCell> marketCell();

@@ -59,12 +59,6 @@ std::vector<std::string> marketValues(const kit::Array& entries) {
     return values;
 }
 
-constexpr int kMarketFilterTag = 1010;
-constexpr int kMarketSearchTag = 1111;
-constexpr int kMarketBackTag = 22222;
-constexpr int kMarketTitleTag = 33333;
-constexpr int kMarketConfirmTag = 44444;
-
 } // namespace
 
 // ---- The goods list --------------------------------------------------------------------------
@@ -73,94 +67,7 @@ void MarketGoodsList::viewDidLoad() {
     BSViewController::viewDidLoad();
     hidesBottomBarWhenPushed = true;
     view()->setBackgroundColor(marketHex(listBackground().c_str()));
-    makeList();
-    makeTable();
-}
-
-void MarketGoodsList::viewWillAppear(bool animated) {
-    BSViewController::viewWillAppear(animated);
-    isHiddenBorder = false;
-    if (auto navigation = navigationController()) {
-        navigation->setNavigationBarHidden(false, false);
-    }
-}
-
-std::vector<std::shared_ptr<MarketEntity>> MarketGoodsList::goods() const {
-    std::vector<std::shared_ptr<MarketEntity>> out;
-    if (list_) {
-        for (const auto& row : list_->rows()) {
-            if (auto item = board::goodsIn(row)) {
-                out.push_back(item);
-            }
-        }
-    }
-    return out;
-}
-
-void MarketGoodsList::makeList() {
-    PagedListSpec spec;
-    spec.rowsPath = {"rows"};
-    spec.pageKey = "currentPageNo";
-    spec.firstPage = 0;
-    spec.pageSize = kPageRowNo;
-    spec.idKey = "idNumber";
-    spec.waitText = board::kSearching;
-    list_ = kit::create<PagedList>(std::move(spec));
     std::weak_ptr<MarketGoodsList> weak = sharedAs<MarketGoodsList>();
-    auto& view = list_->view;
-    view.reload = [weak] {
-        if (auto me = weak.lock()) {
-            me->reloadTable();
-        }
-    };
-    view.endLoading = [weak] {
-        if (auto me = weak.lock(); me && me->table) {
-            me->table->endFooterRefreshing();
-        }
-    };
-    view.hideWait = [weak] {
-        if (auto me = weak.lock()) {
-            HUD::hideLoading(me);
-        }
-    };
-    view.showWait = [weak](const std::string& text) {
-        if (auto me = weak.lock()) {
-            HUD::showLoadingWithMessage(me, text);
-        }
-    };
-    view.showEmpty = [weak](bool empty) {
-        if (auto me = weak.lock()) {
-            if (empty) {
-                HUD::showBGLoadEmptyWithMessage(me, std::string(board::kNothingFound));
-            } else {
-                HUD::hideBGLoading(me);
-            }
-        }
-    };
-    list_->decorate = [weak](kit::Dictionary& params, bool first) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        if (first) {
-            ++me->generation_;
-        }
-        me->sentGeneration_ = me->generation_;
-        params.set("generation", kit::Value(static_cast<std::int64_t>(me->generation_)));
-        params.set("first", kit::Value(first));
-        me->decorateRequest(params, first);
-    };
-    list_->replyApplied = [weak](const kit::Value&, bool first) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        me->baseMoreLoad = false;
-        if (!first) {
-            me->moreScheduled_ = false;
-        }
-        board::dropRepeatedRows(me->list_->mutableRows());
-    };
     fetch = [weak](const kit::Value& params, std::function<void(const GoodsPage&)> success,
                    std::function<void()> failure) {
         auto me = weak.lock();
@@ -173,87 +80,51 @@ void MarketGoodsList::makeList() {
                              static_cast<int>(params["queryType"].integerValue()), me->selectType(),
                              std::move(success), [failure](const PortAPI::Failure&) { failure(); });
     };
-    list_->send = [weak](const std::string&, const kit::Value& params, PagedListSuccess ok,
-                         PagedListFailure fail) {
-        auto me = weak.lock();
-        if (!me || !me->fetch) {
-            return;
-        }
-        const bool first = params["first"].boolValue();
-        const auto generation = static_cast<std::uint64_t>(params["generation"].integerValue());
-        me->fetch(
-            params,
-            [ok](const GoodsPage& goods) {
-                kit::Array rows;
-                for (const auto& item : goods) {
-                    if (item) {
-                        rows.add(board::rowOf(item));
-                    }
-                }
-                ok(kit::Value(
-                    kit::Dictionary{{"error", kit::Value(0)}, {"rows", kit::Value(std::move(rows))}}));
-            },
-            [weak, fail, first, generation] {
-                if (fail) {
-                    fail();
-                }
-                auto me = weak.lock();
-                // A failure of a request that a newer one replaced says nothing about the list.
-                if (me && generation == me->generation_) {
-                    me->loadFailed(first);
-                }
-            });
-    };
-}
-
-void MarketGoodsList::makeTable() {
-    const auto bounds = view()->bounds();
-    const double top = tableTop();
-    table = kit::create<kit::RefreshTableView>(kit::Rect(0, top, bounds.width(), bounds.height() - top),
-                                               kit::TableViewStyle::Plain);
-    table->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
-    table->setBackgroundColor(marketHex(listBackground().c_str()));
-    table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    makeList();
+    makeTable(marketHex(listBackground().c_str()));
     table->setRowHeight(MarketMainCell::kRowHeight);
-    auto self = sharedAs<MarketGoodsList>();
-    table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
-    table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
-    table->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
-    table->setHeaderHidden(true);
-    table->setFooterHidden(true);
-    view()->addSubview(table);
 }
 
-void MarketGoodsList::reloadTable() {
-    if (table) {
-        table->reloadData();
+std::vector<std::shared_ptr<MarketEntity>> MarketGoodsList::goods() const {
+    std::vector<std::shared_ptr<MarketEntity>> out;
+    if (list()) {
+        for (const auto& row : list()->rows()) {
+            if (auto item = board::goodsIn(row)) {
+                out.push_back(item);
+            }
+        }
     }
+    return out;
 }
 
-void MarketGoodsList::initData() {
-    if (table && list_ && !list_->rows().empty() && table->numberOfRowsInSection(0) > 0) {
-        table->scrollToRowAtIndexPath({0, 0}, kit::TableViewScrollPosition::Top, false);
+void MarketGoodsList::fetchRows(const kit::Value& params, std::function<void(kit::Array rows)> ok,
+                                std::function<void()> failed) {
+    if (!fetch) {
+        return;
     }
-    moreScheduled_ = false;
-    list_->loadFirst(false);
+    fetch(
+        params,
+        [ok](const GoodsPage& goods) {
+            kit::Array rows;
+            for (const auto& item : goods) {
+                if (item) {
+                    rows.add(board::rowOf(item));
+                }
+            }
+            ok(std::move(rows));
+        },
+        std::move(failed));
 }
 
-void MarketGoodsList::loadMoreData() {
-    list_->loadMore();
-}
-
-void MarketGoodsList::loadFailed(bool first) {
-    if (!first) {
-        moreScheduled_ = false;
-    }
+void MarketGoodsList::loadFailed(bool) {
     HUD::showToast(sharedAs<kit::ViewController>(), std::string(board::kLoadFailed));
     baseMoreLoad = true;
     reloadTable();
 }
 
 std::size_t MarketGoodsList::numberOfRowsInSection(kit::TableView&, std::size_t) {
-    const std::size_t n = list_ ? list_->rows().size() : 0;
-    const bool atEnd = list_ && list_->loaded() && list_->atEnd();
+    const std::size_t n = list() ? list()->rows().size() : 0;
+    const bool atEnd = list() && list()->loaded() && list()->atEnd();
     if (table) {
         // Pull-down refreshes only a list with goods and only where the screen offers it; the
         // footer shows its end state once the last page is in.
@@ -268,7 +139,7 @@ std::size_t MarketGoodsList::numberOfRowsInSection(kit::TableView&, std::size_t)
 }
 
 std::optional<double> MarketGoodsList::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
-    const std::size_t n = list_ ? list_->rows().size() : 0;
+    const std::size_t n = list() ? list()->rows().size() : 0;
     return path.row < (n + 1) / 2 ? MarketMainCell::kRowHeight : 44.0;
 }
 
@@ -299,8 +170,8 @@ std::shared_ptr<kit::TableViewCell> MarketGoodsList::cellForRowAtIndexPath(kit::
 
 void MarketGoodsList::willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
                                       const kit::IndexPath& path) {
-    const std::size_t n = list_ ? list_->rows().size() : 0;
-    if (n == 0 || path.row < n / 2 || list_->atEnd() || baseMoreLoad || moreScheduled_) {
+    const std::size_t n = list() ? list()->rows().size() : 0;
+    if (n == 0 || path.row < n / 2 || list()->atEnd() || baseMoreLoad || moreScheduled_) {
         return;
     }
     if (table) {
@@ -308,38 +179,13 @@ void MarketGoodsList::willDisplayCell(kit::TableView&, const std::shared_ptr<kit
     }
 }
 
-void MarketGoodsList::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    if (moreScheduled_) {
-        return;
-    }
-    moreScheduled_ = true;
-    std::weak_ptr<MarketGoodsList> weak = sharedAs<MarketGoodsList>();
-    const auto generation = generation_;
-    kit::dispatch::after(1.0, [weak, generation] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        if (generation != me->generation_) {
-            me->moreScheduled_ = false;
-            return;
-        }
-        me->loadMoreData();
-    });
-}
-
 void MarketGoodsList::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
     marketEndEditing();
-    const std::size_t n = list_ ? list_->rows().size() : 0;
+    const std::size_t n = list() ? list()->rows().size() : 0;
     if (path.row < (n + 1) / 2 || !baseMoreLoad) {
         return;
     }
-    baseMoreLoad = false;
-    moreScheduled_ = false;
-    reloadTable();
-    if (n == 0) {
-        initData();
-    }
+    retryAfterFailure(n == 0);
 }
 
 void MarketGoodsList::cellViewAction(long index) {
@@ -364,7 +210,7 @@ void MarketGoodsList::cellViewAction(long index) {
             return;
         }
         // The good is found again by its id: the list may have moved since it was opened.
-        for (auto& row : me->list_->mutableRows()) {
+        for (auto& row : me->list()->mutableRows()) {
             if (row["idNumber"].stringValue() == id) {
                 row = board::rowOf(std::static_pointer_cast<MarketEntity>(record));
                 break;
@@ -384,48 +230,9 @@ void MarketMainCon::viewDidLoad() {
     setTitle(std::string(kTitle));
     view()->setBackgroundColor(GradualColorLayerTool::BgImageFromColors(
         {marketHex(kBarStart), marketHex(kBarEnd)}, kit::Rect(0, 0, view()->bounds().width(), 44)));
-    buildSearchBar();
-    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
-    kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(sharedAs<MarketMainCon>()),
-                                                         kit::KeyboardWillHideNotification, nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto me = weak.lock()) {
-                                                                 me->hiddenKey();
-                                                             }
-                                                         });
+    buildSearchBar("搜索宝贝");
     initData();
     initActivityDatas();
-}
-
-void MarketMainCon::buildSearchBar() {
-    const double width = view()->bounds().width();
-    searchView = kit::create<kit::View>(kit::Rect(0, 0, width, 44));
-    searchView->setBackgroundColor(marketHex("#CFCFCF"));
-    searchAllView = kit::create<kit::View>(kit::Rect(10, 7, width - 70, 30));
-    searchAllView->setBackgroundColor(kit::Color::whiteColor());
-    searchAllView->layer.cornerRadius = 5;
-    searchAllView->setClipsToBounds(true);
-    searchTextField = kit::create<kit::TextField>(kit::Rect(10, 0, width - 90, 30));
-    searchTextField->setPlaceholder(std::string("搜索宝贝"));
-    searchTextField->setFont(kit::Font::systemFont(14));
-    searchTextField->returnKeyType = kit::ReturnKeyType::Search;
-    searchTextField->setClearButtonMode(kit::TextFieldViewMode::WhileEditing);
-    searchTextField->delegate = std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<MarketMainCon>());
-    searchAllView->addSubview(searchTextField);
-    searchView->addSubview(searchAllView);
-    filterBuuton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 55, 0, 50, 44));
-    filterBuuton->tag = kMarketFilterTag;
-    filterBuuton->setImage(kit::Image::named("filter_icon"));
-    filterBuuton->titleLabel()->setFont(kit::Font::systemFont(15));
-    filterBuuton->setTitleColor(kit::Color::whiteColor());
-    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
-    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->filterButtonClick();
-        }
-    });
-    searchView->addSubview(filterBuuton);
-    view()->addSubview(searchView);
 }
 
 void MarketMainCon::decorateRequest(kit::Dictionary& params, bool first) {
@@ -529,139 +336,21 @@ void MarketMainCon::initFilterView() {
     }
 }
 
-void MarketMainCon::changeFilterButton(bool filterForm) {
-    if (filterForm) {
-        filterBuuton->tag = kMarketFilterTag;
-        filterBuuton->setTitle(std::nullopt);
-        filterBuuton->setImage(kit::Image::named("filter_icon"));
-    } else {
-        filterBuuton->tag = kMarketSearchTag;
-        filterBuuton->setImage(nullptr);
-        filterBuuton->setTitle(std::string("搜索"));
-    }
+bool MarketMainCon::listEmpty() const {
+    return goods().empty();
 }
 
-void MarketMainCon::search() {
-    const std::string text = searchTextField->text();
-    if (Formatter::isNullOrEmpty(kit::Value(text))) {
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string(board::kEmptyInput));
-        return;
-    }
-    HUD::showLoadingWithMessage(sharedAs<kit::ViewController>(), std::string(board::kSearching));
-    queryWord = text;
-    startAfresh();
-    marketEndEditing();
+bool MarketMainCon::listLoaded() const {
+    return list() && list()->loaded();
 }
 
-void MarketMainCon::textFieldDidBeginEditing(kit::TextField&) {
-    if (goods().empty()) {
-        HUD::hideBGLoading(sharedAs<kit::ViewController>());
+bool MarketMainCon::filterReady() {
+    if (datasDic) {
+        return true;
     }
-    if (filterView) {
-        filterView->showFilter2(table->frame().height());
-        filterView->hiddenTableView();
-    }
-    changeFilterButton(false);
-    searchView->setBackgroundColor(GradualColorLayerTool::BgImageFromColors(
-        {marketHex(kBarStart), marketHex(kBarEnd)}, searchView->bounds()));
-}
-
-bool MarketMainCon::textFieldShouldReturn(kit::TextField&) {
-    search();
-    return true;
-}
-
-bool MarketMainCon::textFieldShouldClear(kit::TextField&) {
-    // The goods shown stay; the next request goes without a word.
-    queryWord.reset();
-    return true;
-}
-
-void MarketMainCon::hiddenKey() {
-    if (isHiddenBorder || filterOpen_) {
-        return;
-    }
-    searchView->setBackgroundColor(marketHex("#CFCFCF"));
-    // Leaving the field only restores the bar: a search is sent by Return or "搜索" alone.
-    changeFilterButton(true);
-    if (filterView && !filterView->isHidden()) {
-        filterView->setHidden(true);
-    }
-    if (goods().empty() && (list() && list()->loaded())) {
-        HUD::showBGLoadEmptyWithMessage(sharedAs<kit::ViewController>(), std::string(board::kNothingFound));
-    }
-}
-
-void MarketMainCon::filterButtonClick() {
-    if (filterBuuton->tag == kMarketSearchTag) {
-        marketEndEditing();
-        search();
-        return;
-    }
-    clickFilterView(!filterOpen_);
-}
-
-void MarketMainCon::clickFilterView(bool open) {
-    if (open && !datasDic) {
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string(board::kDataLoading));
-        initActivityDatas();
-        return;
-    }
-    std::weak_ptr<MarketMainCon> weak = sharedAs<MarketMainCon>();
-    if (open) {
-        filterOpen_ = true;
-        HUD::hideBGLoading(sharedAs<kit::ViewController>());
-        searchView->setBackgroundColor(GradualColorLayerTool::BgImageFromColors(
-            {marketHex(kBarStart), marketHex(kBarEnd)}, searchView->bounds()));
-        const double width = view()->bounds().width();
-        auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 45, 44));
-        back->tag = kMarketBackTag;
-        back->setImage(kit::Image::named(kBackImage));
-        back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->clickFilterView(false);
-            }
-        });
-        auto title = kit::create<kit::Label>(kit::Rect((width - 54) / 2, 11, 54, 22.5));
-        title->tag = kMarketTitleTag;
-        title->setText(std::string("筛选"));
-        title->setFont(kit::Font::systemFont(15));
-        title->setTextColor(kit::Color::whiteColor());
-        title->setTextAlignment(kit::TextAlignment::Center);
-        auto confirm = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 45, 0, 45, 44));
-        confirm->tag = kMarketConfirmTag;
-        confirm->setTitle(std::string("确定"));
-        confirm->setTitleColor(kit::Color::whiteColor());
-        confirm->titleLabel()->setFont(kit::Font::systemFont(15));
-        confirm->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->selectRows();
-            }
-        });
-        for (const auto& item : std::initializer_list<std::shared_ptr<kit::View>>{back, title, confirm}) {
-            searchView->addSubview(item);
-        }
-        searchAllView->setHidden(true);
-        filterBuuton->setHidden(true);
-        view()->bringSubviewToFront(filterView);
-        filterView->showFilter(view()->bounds().height() - 44);
-        return;
-    }
-    filterOpen_ = false;
-    for (int tag : {kMarketBackTag, kMarketTitleTag, kMarketConfirmTag}) {
-        if (auto item = searchView->viewWithTag(tag)) {
-            item->removeFromSuperview();
-        }
-    }
-    searchView->setBackgroundColor(marketHex("#CFCFCF"));
-    searchAllView->setHidden(false);
-    filterBuuton->setHidden(false);
-    filterView->setHidden(true);
-    if (goods().empty() && (list() && list()->loaded())) {
-        HUD::showBGLoadEmptyWithMessage(sharedAs<kit::ViewController>(), std::string(board::kNothingFound));
-    } else {
-        HUD::hideBGLoading(sharedAs<kit::ViewController>());
-    }
+    HUD::showToast(sharedAs<kit::ViewController>(), std::string(board::kDataLoading));
+    initActivityDatas();
+    return false;
 }
 
 void MarketMainCon::selectRow(const std::optional<kit::IndexPath>&) {
@@ -784,20 +473,13 @@ void MarketMainCon::refreshingloadData() {
             if (me->table) {
                 me->table->endRefreshing();
             }
-            // Newer goods of a search or filter left behind do not belong in this list.
-            if (sentGeneration != me->generation() || fresh.empty()) {
-                return;
-            }
-            auto& rows = me->list()->mutableRows();
-            std::vector<kit::Value> top;
+            kit::Array rows;
             for (const auto& item : fresh) {
                 if (item) {
-                    top.push_back(board::rowOf(item));
+                    rows.add(board::rowOf(item));
                 }
             }
-            rows.insert(rows.begin(), top.begin(), top.end());
-            board::dropRepeatedRows(rows);
-            me->reloadTable();
+            me->newerRowsArrived(sentGeneration, rows);
         },
         [weak](const PortAPI::Failure&) {
             auto me = weak.lock();

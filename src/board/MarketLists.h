@@ -9,8 +9,8 @@
 // goods included, are dropped, and one load of older goods is in flight at a time, so no page is
 // appended twice.
 
-#include "base/BSViewController.h"
-#include "kit/ui/RefreshTableView.h"
+#include "board/BoardPagedList.h"
+#include "board/BoardSearchBar.h"
 #include "kit/ui/TextField.h"
 #include "widgets/FilterView.h"
 
@@ -34,20 +34,12 @@ struct MarketDatailEntity;
 // The filter lists as the market's setup reply gives them: [typeMap, listOrderMap, statusMap].
 using MarketFilterMaps = std::vector<kit::Array>;
 
-class MarketGoodsList : public BSViewController,
-                        public kit::TableViewDataSource,
-                        public kit::TableViewDelegate,
-                        public kit::RefreshTableViewDelegate {
+class MarketGoodsList : public BoardPagedList {
 public:
-    static constexpr long kPageRowNo = 10;
-
     void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
 
     // The goods in display order.
     std::vector<std::shared_ptr<MarketEntity>> goods() const;
-    const std::shared_ptr<PagedList>& list() const { return list_; }
-    std::shared_ptr<kit::RefreshTableView> table;
 
     // How one page of goods is fetched: the market operation with the request's parameters.
     using GoodsPage = std::vector<std::shared_ptr<MarketEntity>>;
@@ -67,64 +59,37 @@ public:
     void willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
                          const kit::IndexPath&) override;
     void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
-    void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
 
-    // The first page again, from the start of the paging.
-    void initData();
-    void loadMoreData();
     void cellViewAction(long index);
 
 protected:
     // What the subclasses decide.
-    virtual int selectType() const = 0;
     virtual bool showsStatus() const { return false; }
     virtual std::string listBackground() const { return "#f0eff5"; }
-    virtual double tableTop() const { return 0; }
-    virtual void decorateRequest(kit::Dictionary&, bool) {}
     virtual void detailOpened(const std::shared_ptr<class MarketDetailCon>&, long) {}
-    void makeList();
-    void makeTable();
-    void reloadTable();
-    // The generation of the newest first page.
-    std::uint64_t generation() const { return generation_; }
-
-private:
-    void loadFailed(bool first);
-    std::shared_ptr<PagedList> list_;
-    std::uint64_t generation_ = 0;
-    std::uint64_t sentGeneration_ = 0;
-    bool moreScheduled_ = false;
+    void fetchRows(const kit::Value& params, std::function<void(kit::Array rows)> ok,
+                   std::function<void()> failed) override;
+    void loadFailed(bool first) override;
+    bool showsWait() const override { return true; }
 };
 
-class MarketMainCon : public MarketGoodsList, public FilterViewSelectDelegate, public kit::TextFieldDelegate {
+class MarketMainCon : public MarketGoodsList, public FilterViewSelectDelegate, public BoardSearchBar {
 public:
     static constexpr const char* kTitle = "校园集市";
 
     void viewDidLoad() override;
 
-    // Search and filter state sent with every list request.
-    std::optional<std::string> queryWord;
+    // Filter state sent with every list request (the search word is the bar's).
     std::optional<std::string> type;
     std::optional<std::string> listOrder;
 
-    std::shared_ptr<kit::View> searchView;
-    std::shared_ptr<kit::View> searchAllView;
-    std::shared_ptr<kit::TextField> searchTextField;
-    std::shared_ptr<kit::Button> filterBuuton;
-    std::shared_ptr<FilterView> filterView;
-
     void initActivityDatas();
     void rightConfig();
-    void filterButtonClick();
-    void search();
     void refreshingloadData();
     void updateNewTable(const std::string& newId);
 
     void selectRow(const std::optional<kit::IndexPath>& path) override;
     void selectRows() override;
-    void textFieldDidBeginEditing(kit::TextField&) override;
-    bool textFieldShouldReturn(kit::TextField&) override;
-    bool textFieldShouldClear(kit::TextField&) override;
     void pullingTableViewDidStartRefreshing(kit::RefreshTableView&) override;
 
 protected:
@@ -133,14 +98,18 @@ protected:
     void decorateRequest(kit::Dictionary& params, bool first) override;
     void detailOpened(const std::shared_ptr<MarketDetailCon>& detail, long index) override;
 
+    BSViewController& searchHost() override { return *this; }
+    std::shared_ptr<kit::TableView> searchedTable() const override { return table; }
+    bool listEmpty() const override;
+    bool listLoaded() const override;
+    void startAfresh() override;
+    // The panel needs the filter lists; without them they are fetched and the user told.
+    bool filterReady() override;
+    bool filterConfirms() const override { return true; }
+    void filterConfirmed() override { selectRows(); }
+
 private:
-    void buildSearchBar();
     void initFilterView();
-    void changeFilterButton(bool filterForm);
-    void clickFilterView(bool open);
-    void hiddenKey();
-    void startAfresh();
-    bool filterOpen_ = false;
     bool refreshing_ = false;
 };
 

@@ -279,6 +279,14 @@ void CircleDetailViewController::share() {
     content.qzoneLink = link;
     content.weiboText = text;
     content.image = kit::Image::named("icon_120x120");
+    // A share that went through is reported for the post; a cancelled one is not.
+    std::weak_ptr<CircleDetailViewController> weak = sharedAs<CircleDetailViewController>();
+    content.finished = [weak, circleId = currentVO->circleId](int responseCode) {
+        auto self = weak.lock();
+        if (self && responseCode == kShareSucceeded) {
+            PortAPI::circleShangBao(*self, circleId, nullptr, nullptr);
+        }
+    };
     if (const auto& sheet = account::accountHooks().share) {
         sheet(sharedAs<kit::ViewController>(), content);
     }

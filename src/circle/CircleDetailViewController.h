@@ -39,6 +39,8 @@ public:
     static constexpr const char* kLoadFailed = "加载失败";
     static constexpr const char* kDetailFailed = "加载失败，请检查你的网络是否连接正常";
     static constexpr const char* kSendFailed = "发表评论失败，请稍后再试";
+    // The share hub's response code of a share that went through.
+    static constexpr int kShareSucceeded = 200;
     static constexpr const char* kDeleted = "删除成功";
     static constexpr const char* kDeleteQuestion = "确定要删除这条校园圈吗？";
     static constexpr const char* kSomeone = "某同学";

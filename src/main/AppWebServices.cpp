@@ -409,18 +409,28 @@ void AppWebServices::showShareSheet(const Screen& screen, const ShareContent& co
     if (items.empty() && !content.title.empty()) {
         items.push_back(kit::ActivityItem::text(content.title));
     }
+    if (content.image) {
+        items.push_back(kit::ActivityItem::picture(content.image));
+    }
     std::vector<std::shared_ptr<kit::Activity>> activities;
     for (const auto& [type, title] : sharePlatforms()) {
         activities.push_back(kit::create<PlatformShare>(type, title));
     }
     auto sheet = kit::create<kit::ActivityViewController>(std::move(items), std::move(activities));
     std::weak_ptr<kit::ViewController> weak = screen;
-    sheet->completionHandler = [weak](const std::string&, bool completed) {
-        auto page = std::dynamic_pointer_cast<WebBridgeScreen>(weak.lock());
-        if (page && completed) {
+    sheet->completionHandler = [weak, finished = content.finished](const std::string&, bool completed) {
+        if (!completed) {
+            return;
+        }
+        if (auto page = std::dynamic_pointer_cast<WebBridgeScreen>(weak.lock())) {
             page->shareFinished(kShareSucceeded);
         }
+        if (finished) {
+            finished(kShareSucceeded);
+        }
     };
+    // The sheet dims the screen it was opened from rather than standing on an empty window.
+    sheet->modalPresentationStyle = kit::ModalPresentationStyle::OverFullScreen;
     screen->presentViewController(sheet, true);
 }
 
@@ -537,6 +547,7 @@ void installWebServices() {
         shared.link = content.wechatLink;
         shared.weiboText = content.weiboText;
         shared.image = content.image;
+        shared.finished = content.finished;
         WebServices::shared().showShareSheet(from, shared);
     };
     hooks.toSendMessage = [](const std::shared_ptr<kit::ViewController>& from, const std::string& peer,

@@ -12,6 +12,8 @@
 #include "net/PortPramaTool.h"
 #include "net/ReplyDecryption.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string_view>
 
@@ -65,15 +67,22 @@ void acceptPlainReplies(kit::net::JSONResponseSerializer& serializer) {
     serializer.setAcceptableContentTypes(types);
 }
 
+constexpr const char* kTokenServers[] = {PortAPI::kRestServerSetting, PortAPI::kRecordsServerSetting,
+                                         PortAPI::kAlternateRecordsServerSetting};
+
 OperationPtr handleRequest(kit::Object& sender, std::shared_ptr<kit::net::JSONResponseSerializer> serializer,
                            kit::net::URLRequest request, long tag, SuccessBlock success,
                            FailureBlock failure);
 
-// The session token, for a request to the app's REST server (and to no other host): the server
-// knows the acting user by it.
+// The session token, for a request to the app's REST servers (the REST server and the two
+// records hosts, and no other host): the server knows the acting user by it.
 std::optional<std::string> restSessionToken(const std::string& url) {
-    const std::string base = kit::Settings::shared().text(PortAPI::kRestServerSetting);
-    if (base.empty() || url.rfind(base, 0) != 0) {
+    const bool ours =
+        std::any_of(std::begin(kTokenServers), std::end(kTokenServers), [&url](const char* setting) {
+            const std::string base = kit::Settings::shared().text(setting);
+            return !base.empty() && url.rfind(base, 0) == 0;
+        });
+    if (!ours) {
         return std::nullopt;
     }
     const kit::Value session = kit::SecureStore::standard().objectForKey(HttpWithSession::kCookieSession);
@@ -134,6 +143,10 @@ OperationPtr HTTP(kit::Object& sender, const std::string& url, const kit::Value&
     if (!request) {
         failBuilding(failure);
         return nullptr;
+    }
+    // An upload is a change made by the signed-in user like any other.
+    if (auto token = restSessionToken(url)) {
+        request->headers.set(HttpWithSession::kTokenField, *token);
     }
     auto operation =
         httpHandleRequest(sender, std::move(*request), tag, std::move(success), std::move(failure));

@@ -192,20 +192,9 @@ void ActivityTableView::didCreate() {
     tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     std::weak_ptr<ActivityTableView> weak = self;
-    tableView->refreshingBlock = [weak] {
-        kit::dispatch::main([weak] {
-            if (auto me = weak.lock()) {
-                me->loadCellData();
-            }
-        });
-    };
-    tableView->loadMoreBlock = [weak] {
-        kit::dispatch::main([weak] {
-            if (auto me = weak.lock()) {
-                me->loadMoreCellData();
-            }
-        });
-    };
+    onListPulls(
+        *tableView, weak, [](ActivityTableView& me) { me.loadCellData(); },
+        [](ActivityTableView& me) { me.loadMoreCellData(); });
     addSubview(tableView);
     emptyHint()->setHidden(true);
 }

@@ -366,20 +366,9 @@ void DisplayTableView::didCreate() {
     tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     std::weak_ptr<DisplayTableView> weak = self;
-    tableView->refreshingBlock = [weak] {
-        kit::dispatch::main([weak] {
-            if (auto me = weak.lock()) {
-                me->loadCellData();
-            }
-        });
-    };
-    tableView->loadMoreBlock = [weak] {
-        kit::dispatch::main([weak] {
-            if (auto me = weak.lock()) {
-                me->loadMoreCellData();
-            }
-        });
-    };
+    onListPulls(
+        *tableView, weak, [](DisplayTableView& me) { me.loadCellData(); },
+        [](DisplayTableView& me) { me.loadMoreCellData(); });
     addSubview(tableView);
     emptyHint()->setHidden(true);
 }

@@ -2,6 +2,7 @@
 // What the organisation screens share: the club routes, the request wrapper call with the route
 // API address, the reply's envelope, stored user values, the app's green bar and a few colours.
 
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Error.h"
 #include "kit/foundation/Value.h"
 #include "kit/graphics/Color.h"
@@ -86,5 +87,25 @@ void orgFitName(const std::shared_ptr<kit::Label>& label, int lines);
 void orgOpenActivityPage(const std::shared_ptr<kit::ViewController>& from, const std::string& activityId);
 // A toast from a view that is not a screen.
 void orgToast(const std::shared_ptr<kit::View>& view, const std::string& text);
+
+// A list table's pulls, answered on the next turn while their owner lives: pulling down runs
+// `first`, pulling up `more`, each with the owner.
+template <class Owner, class Table, class First, class More>
+void onListPulls(Table& table, const std::weak_ptr<Owner>& weak, First first, More more) {
+    table.refreshingBlock = [weak, first] {
+        kit::dispatch::main([weak, first] {
+            if (auto me = weak.lock()) {
+                first(*me);
+            }
+        });
+    };
+    table.loadMoreBlock = [weak, more] {
+        kit::dispatch::main([weak, more] {
+            if (auto me = weak.lock()) {
+                more(*me);
+            }
+        });
+    };
+}
 
 } // namespace pellak

@@ -299,20 +299,9 @@ void SchoolOrgAndCmtMoreController::viewDidLoad() {
         auto me = weak.lock();
         return me && me->isConnectNet(false);
     };
-    tableView->refreshingBlock = [weak] {
-        kit::dispatch::main([weak] {
-            if (auto me = weak.lock()) {
-                me->list_->loadFirst(false);
-            }
-        });
-    };
-    tableView->loadMoreBlock = [weak] {
-        kit::dispatch::main([weak] {
-            if (auto me = weak.lock()) {
-                me->list_->loadMore();
-            }
-        });
-    };
+    onListPulls(
+        *tableView, weak, [](SchoolOrgAndCmtMoreController& me) { me.list_->loadFirst(false); },
+        [](SchoolOrgAndCmtMoreController& me) { me.list_->loadMore(); });
     configScanButton();
     list_->loadFirst(true);
 }
@@ -486,20 +475,9 @@ void SchoolOrgSearch::viewDidLoad() {
         auto me = weak.lock();
         return me && me->isConnectNet(false);
     };
-    tableView->refreshingBlock = [weak] {
-        kit::dispatch::main([weak] {
-            if (auto me = weak.lock()) {
-                me->list_->loadFirst(false);
-            }
-        });
-    };
-    tableView->loadMoreBlock = [weak] {
-        kit::dispatch::main([weak] {
-            if (auto me = weak.lock()) {
-                me->list_->loadMore();
-            }
-        });
-    };
+    onListPulls(
+        *tableView, weak, [](SchoolOrgSearch& me) { me.list_->loadFirst(false); },
+        [](SchoolOrgSearch& me) { me.list_->loadMore(); });
     list_->loadFirst(true);
 }
 
@@ -613,20 +591,9 @@ void LatestActivityListView::didCreate() {
             me->emptyHint_->setHidden(!empty);
         }
     });
-    tableView->refreshingBlock = [weak] {
-        kit::dispatch::main([weak] {
-            if (auto me = weak.lock()) {
-                me->loadCellData();
-            }
-        });
-    };
-    tableView->loadMoreBlock = [weak] {
-        kit::dispatch::main([weak] {
-            if (auto me = weak.lock()) {
-                me->list_->loadMore();
-            }
-        });
-    };
+    onListPulls(
+        *tableView, weak, [](LatestActivityListView& me) { me.loadCellData(); },
+        [](LatestActivityListView& me) { me.list_->loadMore(); });
 }
 
 void LatestActivityListView::layoutSubviews() {

@@ -20,6 +20,7 @@
 #include "orgadmin/FirstChoseController.h"
 #include "orgadmin/ShowUserDetailCon.h"
 #include "widgets/PagedList.h"
+#include "widgets/ReviewListBars.h"
 #include "widgets/RightView.h"
 
 namespace pellak {
@@ -33,24 +34,6 @@ constexpr std::int64_t kCountPages = 50;
 
 kit::Color contHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
-}
-
-std::shared_ptr<kit::Button> contBarButton(const char* title) {
-    auto button = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(20, 0, 70, 30));
-    button->setTitle(std::string(title));
-    button->setTitleColor(contHex("#FFFFFF"));
-    button->titleLabel()->setFont(kit::Font::systemFont(16));
-    return button;
-}
-
-std::shared_ptr<kit::Button> contBottomButton(const char* title, const char* color, const char* icon) {
-    auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
-    button->setTitle(std::string(title));
-    button->setTitleColor(contHex(color));
-    button->titleLabel()->setFont(kit::Font::systemFont(12));
-    button->setImage(kit::Image::named(icon));
-    button->setImageEdgeInsets(kit::EdgeInsets(0, 0, 0, 8));
-    return button;
 }
 
 } // namespace
@@ -158,12 +141,12 @@ void OrgDetailApplyCont::viewDidLoad() {
     filterButton_ = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 50, 30));
     filterButton_->setImage(kit::Image::named("filter_icon.png"));
     filterButton_->addTarget(kit::ControlEventTouchUpInside, bind(&OrgDetailApplyCont::filterBtnAction));
-    editButton_ = contBarButton("编辑");
+    editButton_ = reviewBarTextButton("编辑");
     editButton_->addTarget(kit::ControlEventTouchUpInside, bind(&OrgDetailApplyCont::editButtonClicked));
-    selectAllButton_ = contBarButton("全选");
+    selectAllButton_ = reviewBarTextButton("全选");
     selectAllButton_->addTarget(kit::ControlEventTouchUpInside,
                                 bind(&OrgDetailApplyCont::selectAllButtonClicked));
-    cancelSelectAllButton_ = contBarButton("取消全选");
+    cancelSelectAllButton_ = reviewBarTextButton("取消全选");
     cancelSelectAllButton_->addTarget(kit::ControlEventTouchUpInside,
                                       bind(&OrgDetailApplyCont::cancelSelectAllButtonClicked));
     // Built on the next turn, once the screen has its place under the bar.
@@ -261,14 +244,14 @@ void OrgDetailApplyCont::initBottomViews() {
     bottomInterViewView = kit::create<kit::View>(
         kit::Rect(0, bounds.height() - kBatchBarHeight, bounds.width(), kBatchBarHeight));
     bottomInterViewView->setBackgroundColor(kit::Color::whiteColor());
-    auto left = contBottomButton("拒绝", "#FD5056", "jujue_2x_.png");
+    auto left = reviewBottomButton("拒绝", "#FD5056", "jujue_2x_.png");
     left->setFrame(kit::Rect(0, 0, bounds.width() / 2, kBatchBarHeight));
     left->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         if (auto me = weak.lock()) {
             me->BottomLeftButtonClicked();
         }
     });
-    auto right = contBottomButton("通过", "#32CB97", "tongguo_2x_.png");
+    auto right = reviewBottomButton("通过", "#32CB97", "tongguo_2x_.png");
     right->setFrame(kit::Rect(bounds.width() / 2, 0, bounds.width() / 2, kBatchBarHeight));
     right->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         if (auto me = weak.lock()) {
@@ -521,26 +504,18 @@ void OrgDetailApplyCont::editButtonClicked() {
     interviewTableView->isEditButtonClicked = true;
     interviewTableView->list()->clearSelection();
     std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
-    auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
-    back->setImage(kit::Image::named(kBackImage));
-    back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->navigationController()) {
-            me->navigationController()->popViewController(true);
-        }
-    });
-    auto line = kit::create<kit::View>(kit::Rect(0, 0, 1, 30));
-    line->setBackgroundColor(contHex("#F2F2F2"));
-    auto cross = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 30));
-    cross->setImage(kit::Image::named("ic_campus_cancel_2x_"));
-    cross->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->cancelButtonClicked();
-        }
-    });
     navigationItem()->setHidesBackButton(true);
-    navigationItem()->setLeftBarButtonItems({kit::create<kit::BarButtonItem>(back),
-                                             kit::create<kit::BarButtonItem>(line),
-                                             kit::create<kit::BarButtonItem>(cross)});
+    navigationItem()->setLeftBarButtonItems(reviewEditLeftItems(
+        [weak] {
+            if (auto me = weak.lock(); me && me->navigationController()) {
+                me->navigationController()->popViewController(true);
+            }
+        },
+        [weak] {
+            if (auto me = weak.lock()) {
+                me->cancelButtonClicked();
+            }
+        }));
     layoutForPage();
     showRightItem();
     interviewTableView->tableView->reloadData();

@@ -22,6 +22,7 @@
 #include "orgadmin/ShowUserDetailCon.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PagedList.h"
+#include "widgets/ReviewListBars.h"
 
 #include <algorithm>
 
@@ -39,24 +40,6 @@ constexpr double kReviewBottomHeight = 42;
 
 kit::Color reviewHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
-}
-
-std::shared_ptr<kit::Button> reviewBarButton(const char* title) {
-    auto button = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(20, 0, 70, 30));
-    button->setTitle(std::string(title));
-    button->setTitleColor(reviewHex("#FFFFFF"));
-    button->titleLabel()->setFont(kit::Font::systemFont(16));
-    return button;
-}
-
-std::shared_ptr<kit::Button> reviewBottomButton(const char* title, const char* color, const char* icon) {
-    auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
-    button->setTitle(std::string(title));
-    button->setTitleColor(reviewHex(color));
-    button->titleLabel()->setFont(kit::Font::systemFont(12));
-    button->setImage(kit::Image::named(icon));
-    button->setImageEdgeInsets(kit::EdgeInsets(0, 0, 0, 8));
-    return button;
 }
 
 } // namespace
@@ -155,12 +138,12 @@ void OrgDetailCommunityApply::initNaviBarItem() {
             }
         };
     };
-    editButton_ = reviewBarButton("编辑");
+    editButton_ = reviewBarTextButton("编辑");
     editButton_->addTarget(kit::ControlEventTouchUpInside, bind(&OrgDetailCommunityApply::editButtonClicked));
-    selectAllButton_ = reviewBarButton("全选");
+    selectAllButton_ = reviewBarTextButton("全选");
     selectAllButton_->addTarget(kit::ControlEventTouchUpInside,
                                 bind(&OrgDetailCommunityApply::selectAllButtonClicked));
-    cancelSelectAllButton_ = reviewBarButton("取消全选");
+    cancelSelectAllButton_ = reviewBarTextButton("取消全选");
     cancelSelectAllButton_->addTarget(kit::ControlEventTouchUpInside,
                                       bind(&OrgDetailCommunityApply::cancelSelectAllButtonClicked));
     editType = 1;
@@ -360,26 +343,18 @@ void OrgDetailCommunityApply::showNormalItems() {
 void OrgDetailCommunityApply::showEditItems() {
     navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(selectAllButton_));
     std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
-    auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
-    back->setImage(kit::Image::named(kBackImage));
-    back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->goBack();
-        }
-    });
-    auto line = kit::create<kit::View>(kit::Rect(0, 0, 1, 30));
-    line->setBackgroundColor(reviewHex("#F2F2F2"));
-    auto cross = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 30));
-    cross->setImage(kit::Image::named("ic_campus_cancel_2x_"));
-    cross->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->cancelButtonClicked();
-        }
-    });
     navigationItem()->setHidesBackButton(true);
-    navigationItem()->setLeftBarButtonItems({kit::create<kit::BarButtonItem>(back),
-                                             kit::create<kit::BarButtonItem>(line),
-                                             kit::create<kit::BarButtonItem>(cross)});
+    navigationItem()->setLeftBarButtonItems(reviewEditLeftItems(
+        [weak] {
+            if (auto me = weak.lock()) {
+                me->goBack();
+            }
+        },
+        [weak] {
+            if (auto me = weak.lock()) {
+                me->cancelButtonClicked();
+            }
+        }));
 }
 
 void OrgDetailCommunityApply::updateSelectedLabel() {

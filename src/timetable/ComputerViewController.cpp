@@ -2,13 +2,11 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+HUD.h"
-#include "CoreLib/ViewController+NavBar.h"
 #include "CoreLib/hexColor.h"
 #include "Entity/ScoreVO.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
-#include "kit/foundation/Timer.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
@@ -21,7 +19,6 @@
 #include "kit/ui/Window.h"
 #include "net/PortAPI+Score.h"
 #include "timetable/EnglishViewController.h"
-#include "timetable/ScoreShare.h"
 #include "util/Common.h"
 #include "util/PellakUitlCommon.h"
 #include "widgets/MyMBProgressHUD.h"
@@ -221,12 +218,6 @@ void ComputerViewCell::initCellUI() {
 
 // ---- ComputerViewController --------------------------------------------------------------------
 
-ComputerViewController::~ComputerViewController() {
-    if (timer) {
-        timer->invalidate();
-    }
-}
-
 void ComputerViewController::loadView() {
     edgesForExtendedLayout = kit::RectEdgeNone;
     const auto screen = kit::Screen::main().bounds();
@@ -254,11 +245,7 @@ void ComputerViewController::viewDidLoad() {
     setTitle(std::string(kTitle));
     querryButton->setEnabled(false);
     std::weak_ptr<ComputerViewController> weak = sharedAs<ComputerViewController>();
-    timer = kit::Timer::scheduledTimer(1.0, true, [weak] {
-        if (auto self = weak.lock()) {
-            self->startTime();
-        }
-    });
+    startTicking();
     querryButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         if (auto self = weak.lock()) {
             self->querryBtnClick();
@@ -281,13 +268,6 @@ void ComputerViewController::viewDidLoad() {
 void ComputerViewController::viewWillAppear(bool animated) {
     BSViewController::viewWillAppear(animated);
     dicSub = loadIds(kLevels);
-}
-
-void ComputerViewController::viewDidDisappear(bool animated) {
-    BSViewController::viewDidDisappear(animated);
-    if (timer && (isMovingFromParentViewController() || isBeingDismissed() || !navigationController())) {
-        timer->invalidate();
-    }
 }
 
 void ComputerViewController::initData() {
@@ -499,24 +479,13 @@ void ComputerViewController::querryBtnClick() {
             if (!self) {
                 return;
             }
-            if (self->timer) {
-                self->timer->invalidate();
-            }
+            self->stopTicking();
             if (!score || !Common::judgeValidString(kit::Value(score->userName))) {
                 return;
             }
-            ncreDefaults().setObject(kit::Value(Common::archiveCarPriceData(kit::Value(score))), kStored);
-            if (auto navigation = self->navigationController()) {
-                navigation->pushViewController(kit::create<ComputerDetailCon>(), true);
-            }
+            self->showResult(score, kStored, kit::create<ComputerDetailCon>());
         },
-        [weak](const PortAPI::Failure& failure) {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                HUD::showToast(self, failure.text());
-                self->fetchCaptcha();
-            }
-        });
+        [failed = queryFailed()](const PortAPI::Failure& failure) { failed(failure.text()); });
 }
 
 // ---- ComputerLevelViewController ---------------------------------------------------------------
@@ -681,13 +650,7 @@ void ComputerDetailCon::loadView() {
     const double w = screen.width();
     auto root = kit::create<kit::View>(kit::Rect(0, 0, w, screen.height() - 64));
     root->setBackgroundColor(kit::Color::whiteColor());
-    auto label = [&](const kit::Rect& frame, double size) {
-        auto made = kit::create<kit::Label>(frame);
-        made->setFont(kit::Font::systemFont(size));
-        made->setTextAlignment(kit::TextAlignment::Center);
-        root->addSubview(made);
-        return made;
-    };
+    auto label = [&](const kit::Rect& frame, double size) { return addLine(*root, frame, size); };
     auto heading = label(kit::Rect(15, 15, w - 30, 24), 15);
     heading->setText(std::string(ComputerViewController::kTitle));
     heading->setTextColor(ncreHex("666666"));
@@ -705,44 +668,29 @@ void ComputerDetailCon::loadView() {
     isPassBtn->titleLabel()->setFont(kit::Font::systemFont(13));
     root->addSubview(isPassBtn);
     logLable = label(kit::Rect(15, 176, w - 30, 24), 15);
-    shareBtn = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(15, 220, w - 30, 44));
-    shareBtn->setTitle(std::string("分享成绩"));
-    shareBtn->setTitleColor(kit::Color::whiteColor());
-    shareBtn->setBackgroundColor(ncreHex("32cbbb"));
-    root->addSubview(shareBtn);
+    addShareButton(*root, kit::Rect(15, 220, w - 30, 44));
     setView(root);
 }
 
 void ComputerDetailCon::viewDidLoad() {
-    BSViewController::viewDidLoad();
+    ScoreCardController::viewDidLoad();
     setTitle(std::string(" "));
-    PellakUitlCommon::setFlat(shareBtn, 5);
-    std::weak_ptr<ComputerDetailCon> weak = sharedAs<ComputerDetailCon>();
-    NavBar::setRightButtonWithTitle(sharedAs<kit::ViewController>(), std::string("重新查询"), [weak] {
-        if (auto self = weak.lock()) {
-            self->rightConfig();
-        }
-    });
-    NavBar::setLeftButtonWithImage(sharedAs<kit::ViewController>(),
-                                   kit::Image::named("common_navbar_back_nor"),
-                                   kit::Image::named("common_navbar_back_hl"), std::nullopt, [weak] {
-                                       if (auto self = weak.lock()) {
-                                           self->clickBack();
-                                       }
-                                   });
-    shareBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->share();
-        }
-    });
     loadData();
 }
 
+const char* ComputerDetailCon::storedKey() const {
+    return kStored;
+}
+
+std::shared_ptr<kit::ViewController> ComputerDetailCon::makeForm() const {
+    return kit::create<ComputerViewController>();
+}
+
 void ComputerDetailCon::loadData() {
-    scoreData = storedValue(kStored).objectAs<ScoreVO>();
+    scoreData = storedScore(kStored);
     PellakUitlCommon::setFlat(levelBtn, 5, hexColor::hexStringToColor(kit::Value("#36bbad")), 1);
     if (!scoreData) {
-        logLable->setText(std::string("没有查询结果"));
+        logLable->setText(std::string(kNoScoreText));
         return;
     }
     nameLable->setText(scoreData->userName.value_or(""));
@@ -755,30 +703,6 @@ void ComputerDetailCon::loadData() {
     logLable->setText(std::string(passed ? "恭喜你，考试通过了" : "很遗憾，再接再厉吧"));
     isPassBtn->setTitle(std::string(passed ? "通过" : "未通过"));
     isPassBtn->setBackgroundColor(ncreHex(passed ? "32cbbb" : "999999"));
-}
-
-void ComputerDetailCon::rightConfig() {
-    ncreDefaults().removeObjectForKey(kStored);
-    if (auto navigation = navigationController()) {
-        navigation->pushViewController(kit::create<ComputerViewController>(), true);
-    }
-}
-
-void ComputerDetailCon::clickBack() {
-    auto navigation = navigationController();
-    if (!navigation) {
-        return;
-    }
-    const auto& stack = navigation->viewControllers();
-    if (stack.size() > 2) {
-        navigation->popToViewController(stack[1], true);
-    } else {
-        navigation->popViewController(true);
-    }
-}
-
-void ComputerDetailCon::share() {
-    shareScoreCard(sharedAs<kit::ViewController>());
 }
 
 } // namespace pellak

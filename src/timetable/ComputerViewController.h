@@ -5,11 +5,11 @@
 // the last result is archived under "kQuerryComputer" and, while stored, the ways into the query
 // open its card. Every query that succeeds gets a fresh card; the form's timer stops when it goes.
 
-#include "base/BSViewController.h"
 #include "kit/ui/PickerView.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
+#include "timetable/ScoreQuery.h"
 
 #include <functional>
 #include <map>
@@ -21,7 +21,6 @@
 namespace kit {
 class ImageView;
 class Label;
-class Timer;
 } // namespace kit
 
 namespace pellak {
@@ -73,7 +72,7 @@ public:
     std::shared_ptr<DropDownTextField> cellText;
 };
 
-class ComputerViewController : public BSViewController,
+class ComputerViewController : public ScoreQueryForm,
                                public kit::TableViewDataSource,
                                public kit::TableViewDelegate {
 public:
@@ -85,7 +84,6 @@ public:
 
     std::shared_ptr<kit::TableView> cTableView;
     std::shared_ptr<kit::Button> querryButton;
-    std::shared_ptr<kit::Timer> timer;
     std::vector<std::string> arryData = {"考试时间", "省份", "报考级别"};
     std::vector<std::string> arryTime;
     std::map<std::string, std::int64_t> dicDate;
@@ -96,16 +94,14 @@ public:
     // The texts of the three choices; kept over reloads of the table.
     std::string dateText, provinceText = kDefaultProvince, levelText;
 
-    ~ComputerViewController() override;
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
     void initData();
-    void startTime();
+    void startTime() override;
     void querryBtnClick();
     void updateLable(const std::string& level);
-    void fetchCaptcha();
+    void fetchCaptcha() override;
     // The choice cell of a row of the first section, once shown.
     std::shared_ptr<ComputerViewCell> choiceCell(std::size_t row);
     static bool isIDNumber(const std::string& number);
@@ -159,19 +155,19 @@ public:
     void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
 };
 
-class ComputerDetailCon : public BSViewController {
+class ComputerDetailCon : public ScoreCardController {
 public:
-    std::shared_ptr<ScoreVO> scoreData;
     std::shared_ptr<kit::Label> nameLable, scoreLable, timeLable, logLable;
-    std::shared_ptr<kit::Button> levelBtn, isPassBtn, shareBtn;
+    std::shared_ptr<kit::Button> levelBtn, isPassBtn;
     std::shared_ptr<kit::ImageView> lineImage;
 
     void loadView() override;
     void viewDidLoad() override;
-    void loadData();
-    void rightConfig();
-    void clickBack();
-    void share();
+    void loadData() override;
+
+protected:
+    const char* storedKey() const override;
+    std::shared_ptr<kit::ViewController> makeForm() const override;
 };
 
 } // namespace pellak

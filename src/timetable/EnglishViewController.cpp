@@ -2,11 +2,9 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+HUD.h"
-#include "CoreLib/ViewController+NavBar.h"
 #include "CoreLib/hexColor.h"
 #include "Entity/ScoreVO.h"
 #include "kit/foundation/Format.h"
-#include "kit/foundation/Timer.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
@@ -17,6 +15,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/ToastCenter.h"
 #include "net/PortAPI+Score.h"
 #include "util/Common.h"
 #include "util/PellakUitlCommon.h"
@@ -165,17 +164,14 @@ void EnglishViewCell::codeNumberRefrsh() {
     if (type == "1") {
         PortAPI::getQueryCetCode(*this, shown, [](const PortAPI::Failure&) {});
     } else if (type == "2") {
-        PortAPI::getQueryNcreCode(*this, shown, [](const PortAPI::Failure&) {});
+        // The NCRE row says why no new picture came; the old one and its state stay.
+        PortAPI::getQueryNcreCode(*this, shown, [](const PortAPI::Failure& failure) {
+            kit::ToastCenter::defaultCenter().addToast(failure.text());
+        });
     }
 }
 
 // ---- EnglishViewController ---------------------------------------------------------------------
-
-EnglishViewController::~EnglishViewController() {
-    if (timer) {
-        timer->invalidate();
-    }
-}
 
 void EnglishViewController::loadView() {
     edgesForExtendedLayout = kit::RectEdgeNone;
@@ -220,19 +216,7 @@ void EnglishViewController::viewDidLoad() {
     initData();
     eTableview->bounces = false;
     queryBtn->setEnabled(false);
-    timer = kit::Timer::scheduledTimer(1.0, true, [weak] {
-        if (auto self = weak.lock()) {
-            self->startTime();
-        }
-    });
-}
-
-void EnglishViewController::viewDidDisappear(bool animated) {
-    BSViewController::viewDidDisappear(animated);
-    // The tick only serves the form on display; it starts again with a new form.
-    if (timer && (isMovingFromParentViewController() || isBeingDismissed() || !navigationController())) {
-        timer->invalidate();
-    }
+    startTicking();
 }
 
 void EnglishViewController::initData() {
@@ -354,22 +338,10 @@ void EnglishViewController::send(const std::optional<std::string>& examCard,
                 self->presentViewController(dialog, true);
                 return;
             }
-            cetDefaults().setObject(kit::Value(Common::archiveCarPriceData(kit::Value(score))), kCetStored);
-            if (self->timer) {
-                self->timer->invalidate();
-            }
-            // A fresh card for every result.
-            if (auto navigation = self->navigationController()) {
-                navigation->pushViewController(kit::create<EnglishDetailViewController>(), true);
-            }
+            self->stopTicking();
+            self->showResult(score, kCetStored, kit::create<EnglishDetailViewController>());
         },
-        [weak](const PortAPI::Failure& failure) {
-            MyMBProgressHUD::hidden();
-            if (auto self = weak.lock()) {
-                HUD::showToast(self, failure.text());
-                self->fetchCaptcha();
-            }
-        });
+        [failed = queryFailed()](const PortAPI::Failure& failure) { failed(failure.text()); });
 }
 
 // ---- EnglishDetailViewController ---------------------------------------------------------------
@@ -380,13 +352,7 @@ void EnglishDetailViewController::loadView() {
     const double w = screen.width();
     auto root = kit::create<kit::View>(kit::Rect(0, 0, w, screen.height() - 64));
     root->setBackgroundColor(kit::Color::whiteColor());
-    auto label = [&](const kit::Rect& frame, double size) {
-        auto made = kit::create<kit::Label>(frame);
-        made->setFont(kit::Font::systemFont(size));
-        made->setTextAlignment(kit::TextAlignment::Center);
-        root->addSubview(made);
-        return made;
-    };
+    auto label = [&](const kit::Rect& frame, double size) { return addLine(*root, frame, size); };
     nameLable = label(kit::Rect(15, 15, w - 30, 24), 17);
     scoreLable = label(kit::Rect(15, 45, w - 30, 50), 40);
     lineImage = kit::create<kit::ImageView>(kit::Rect(w / 2 - 60, 100, 120, 4));
@@ -401,29 +367,25 @@ void EnglishDetailViewController::loadView() {
     careLable = label(kit::Rect(15, 144, w - 30, 24), 15);
     eTableview = kit::create<kit::TableView>(kit::Rect(0, 180, w, 3 * 44));
     root->addSubview(eTableview);
+    addShareButton(*root, kit::Rect(15, 180 + 3 * 44 + 20, w - 30, 44));
     setView(root);
 }
 
 void EnglishDetailViewController::viewDidLoad() {
-    BSViewController::viewDidLoad();
+    ScoreCardController::viewDidLoad();
     PellakUitlCommon::setFlat(levelBtn, 5, Custom::colorWithHexString(kit::Value("#32cbbb")), 1);
     setTitle(std::string(EnglishViewController::kTitle));
     eTableview->setDataSource(sharedAs<EnglishDetailViewController>());
     eTableview->setDelegate(sharedAs<EnglishDetailViewController>());
     loadData();
-    std::weak_ptr<EnglishDetailViewController> weak = sharedAs<EnglishDetailViewController>();
-    NavBar::setRightButtonWithTitle(sharedAs<kit::ViewController>(), std::string("重新查询"), [weak] {
-        if (auto self = weak.lock()) {
-            self->rightConfig();
-        }
-    });
-    NavBar::setLeftButtonWithImage(sharedAs<kit::ViewController>(),
-                                   kit::Image::named("common_navbar_back_nor"),
-                                   kit::Image::named("common_navbar_back_hl"), std::nullopt, [weak] {
-                                       if (auto self = weak.lock()) {
-                                           self->clickBack();
-                                       }
-                                   });
+}
+
+const char* EnglishDetailViewController::storedKey() const {
+    return kCetStored;
+}
+
+std::shared_ptr<kit::ViewController> EnglishDetailViewController::makeForm() const {
+    return kit::create<EnglishViewController>();
 }
 
 std::string EnglishDetailViewController::examDate(const std::string& time) {
@@ -440,10 +402,9 @@ std::string EnglishDetailViewController::examDate(const std::string& time) {
 }
 
 void EnglishDetailViewController::loadData() {
-    const auto bytes = cetDefaults().dataForKey(kCetStored);
-    scoreData = bytes ? Common::unarchiveObjectWithData(*bytes).objectAs<ScoreVO>() : nullptr;
+    scoreData = storedScore(kCetStored);
     if (!scoreData) {
-        careLable->setText(std::string("没有查询结果"));
+        careLable->setText(std::string(kNoScoreText));
         eTableview->reloadData();
         return;
     }
@@ -478,26 +439,6 @@ EnglishDetailViewController::cellForRowAtIndexPath(kit::TableView& table, const 
         detail->setText(score);
     }
     return row;
-}
-
-void EnglishDetailViewController::rightConfig() {
-    cetDefaults().removeObjectForKey(kCetStored);
-    if (auto navigation = navigationController()) {
-        navigation->pushViewController(kit::create<EnglishViewController>(), true);
-    }
-}
-
-void EnglishDetailViewController::clickBack() {
-    auto navigation = navigationController();
-    if (!navigation) {
-        return;
-    }
-    const auto& stack = navigation->viewControllers();
-    if (stack.size() > 2) {
-        navigation->popToViewController(stack[1], true);
-    } else {
-        navigation->popViewController(true);
-    }
 }
 
 } // namespace pellak

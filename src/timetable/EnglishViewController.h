@@ -4,10 +4,10 @@
 // EnglishDetailViewController. The last result is archived under "kQuerryCET4"; while one is stored
 // the ways into the query open its card. The form's one-second timer stops when the form goes.
 
-#include "base/BSViewController.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
 #include "timetable/CodeCon.h"
+#include "timetable/ScoreQuery.h"
 
 #include <memory>
 #include <string>
@@ -16,7 +16,6 @@ namespace kit {
 class ImageView;
 class Label;
 class TextField;
-class Timer;
 } // namespace kit
 
 namespace pellak {
@@ -48,7 +47,7 @@ public:
     static double returnScoreEnglishCellHeight();
 };
 
-class EnglishViewController : public BSViewController,
+class EnglishViewController : public ScoreQueryForm,
                               public kit::TableViewDataSource,
                               public kit::TableViewDelegate,
                               public CodeConDelegate {
@@ -61,17 +60,15 @@ public:
     std::shared_ptr<kit::Button> queryBtn;
     std::shared_ptr<kit::Button> currentget;
     std::shared_ptr<kit::Button> remark;
-    std::shared_ptr<kit::Timer> timer;
     std::shared_ptr<EnglishViewCell> cell;
     std::string examNum;
     std::string codeUrl;
 
-    ~EnglishViewController() override;
     void loadView() override;
     void viewDidLoad() override;
-    void viewDidDisappear(bool animated) override;
     void initData();
-    void startTime();
+    void startTime() override;
+    void fetchCaptcha() override;
     void querryClick();
     void quedingCode(const std::string& code) override;
     static bool isIDNumber(const std::string& number);
@@ -84,16 +81,14 @@ public:
 private:
     void send(const std::optional<std::string>& examCard, const std::optional<std::string>& idCard,
               const std::optional<std::string>& code, const std::optional<std::string>& state);
-    void fetchCaptcha();
 };
 
-class EnglishDetailViewController : public BSViewController,
+class EnglishDetailViewController : public ScoreCardController,
                                     public kit::TableViewDataSource,
                                     public kit::TableViewDelegate {
 public:
     static constexpr int kPassScore = 425;
 
-    std::shared_ptr<ScoreVO> scoreData;
     std::vector<std::string> arryData = {"听力:", "阅读:", "写作与翻译:"};
     std::shared_ptr<kit::TableView> eTableview;
     std::shared_ptr<kit::Label> nameLable, scoreLable, timeLable, careLable;
@@ -102,9 +97,7 @@ public:
 
     void loadView() override;
     void viewDidLoad() override;
-    void loadData();
-    void rightConfig();
-    void clickBack();
+    void loadData() override;
     // "2025.6" from "2025年6月"; "" for a text without both marks.
     static std::string examDate(const std::string& time);
 
@@ -114,6 +107,10 @@ public:
     std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override {
         return 44;
     }
+
+protected:
+    const char* storedKey() const override;
+    std::shared_ptr<kit::ViewController> makeForm() const override;
 };
 
 } // namespace pellak

@@ -42,6 +42,8 @@ struct ShareContent {
     std::string weiboText;
     std::string imageName; // an app image, when no picture is given
     std::shared_ptr<kit::Image> image;
+    // Called with the hub's response code when a share went through (200); not on a cancel.
+    std::function<void(int responseCode)> finished;
 };
 
 class WebServices {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 
 namespace standin {
@@ -71,6 +73,63 @@ std::optional<json> userOf(Context& context, const Request& request) {
 std::optional<json> tokenUser(Context& context, const Request& request) {
     auto id = actingUserId(context, request);
     return id ? userById(context, *id) : std::nullopt;
+}
+
+std::optional<json> sessionUser(Context& context, const Request& request) {
+    auto user = tokenUser(context, request);
+    if (!user) {
+        return std::nullopt;
+    }
+    if (request.has("userId") && idOf(request.field("userId")) != idOf(user->value("id", json()))) {
+        return std::nullopt;
+    }
+    return user;
+}
+
+namespace {
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+std::optional<std::int64_t> dayOfText(const std::string& text) {
+    int y = 0;
+    unsigned m = 0;
+    unsigned d = 0;
+    if (text.size() < 10 || std::sscanf(text.substr(0, 10).c_str(), "%4d-%2u-%2u", &y, &m, &d) != 3 ||
+        m < 1 || m > 12 || d < 1 || d > 31) {
+        return std::nullopt;
+    }
+    return daysFromCivil(y, m, d);
+}
+
+// Floor division for days before 1970.
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+} // namespace
+
+std::int64_t teachingWeek(Context& context, const json& school) {
+    const auto start = dayOfText(school.value("schoolOpen", ""));
+    if (!start) {
+        return school.value("week", 1);
+    }
+    const double seconds =
+        context.now
+            ? context.now()
+            : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    // China time has no daylight saving: UTC + 8 hours.
+    const std::int64_t today = floorDiv(static_cast<std::int64_t>(std::floor(seconds)) + 8 * 3600, 86400);
+    // 1970-01-01 was a Thursday: day d is weekday (d + 3) mod 7 counted from Monday = 0.
+    const std::int64_t monday = *start - ((*start % 7 + 7 + 3) % 7);
+    return floorDiv(today - monday, 7) + 1;
 }
 
 json userCard(const json& user) {

@@ -26,6 +26,10 @@ json userCard(const json& user);
 // for a missing token or one no login was made with.
 std::optional<json> tokenUser(Context& context, const Request& request);
 
+// The signed-in user a request speaks for: the user whose login went with the request's session
+// token. A request that also names a "userId" must name that same user. Nothing otherwise.
+std::optional<json> sessionUser(Context& context, const Request& request);
+
 // The server's "now" as "yyyy-MM-dd HH:mm:ss" (China time) and as a date "yyyy-MM-dd".
 std::string nowText();
 std::string todayText();
@@ -43,6 +47,10 @@ std::vector<json> pageOf(std::vector<json> rows, const Request& request, std::in
 
 // A school of the seed by its id text.
 std::optional<json> schoolOf(Context& context, const std::string& schoolId);
+// The school's teaching week today (China time): week 1 starts on the Monday of the week that
+// holds the term start ("schoolOpen", "yyyy-MM-dd"); 0 or less before the term. The seed's
+// "week" when the term start cannot be read.
+std::int64_t teachingWeek(Context& context, const json& school);
 // The MD5 digest the app sends for the user's password (seeded users keep their password
 // readable in the seed; registered users only ever sent the digest).
 std::string passwordDigestOf(const json& user);

@@ -91,11 +91,18 @@ json courseList(const std::vector<json>& courses) {
     return list;
 }
 
+// The signed-in user's id: the one the session token's login was made by.
+std::optional<std::int64_t> sessionUserId(Context& context, const Request& request) {
+    auto user = sessionUser(context, request);
+    return user ? idOf(user->value("id", json())) : std::nullopt;
+}
+
 Reply queryCourses(Context& context, const Request& request) {
-    if (!userOf(context, request)) {
+    const auto me = sessionUserId(context, request);
+    if (!me) {
         return routeFail(2, kUnknownUser);
     }
-    const auto courses = coursesOf(context, intField(request, "userId", -1));
+    const auto courses = coursesOf(context, *me);
     if (courses.empty()) {
         // The timetable takes 404 as "the server holds no courses of the user".
         return routeFail(404, "暂无课程");
@@ -107,8 +114,8 @@ Reply addCourse(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"userId", "courseName", "courseTime"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
     }
-    auto user = userOf(context, request);
-    if (!user) {
+    const auto me = sessionUserId(context, request);
+    if (!me) {
         return routeFail(2, kUnknownUser);
     }
     std::string problem;
@@ -119,7 +126,7 @@ Reply addCourse(Context& context, const Request& request) {
     for (auto& slot : *slots) {
         slot["id"] = newSlotId(context);
     }
-    json course = {{"userId", intField(request, "userId", -1)},
+    json course = {{"userId", *me},
                    {"classGradeId", request.field("classId")},
                    {"courseName", request.field("courseName")},
                    {"teacherName", request.field("teacherName")},
@@ -138,7 +145,8 @@ std::optional<json> ownCourse(Context& context, const Request& request, Reply* r
         *refusal = routeFail(3, "课程不存在");
         return std::nullopt;
     }
-    if (idIn(*course, "userId") != intField(request, "userId", -2)) {
+    const auto me = sessionUserId(context, request);
+    if (!me || idIn(*course, "userId") != *me) {
         *refusal = routeFail(4, kNotOwner);
         return std::nullopt;
     }
@@ -201,10 +209,11 @@ Reply deleteCourse(Context& context, const Request& request) {
 }
 
 Reply emptyTimetable(Context& context, const Request& request) {
-    if (!userOf(context, request)) {
+    const auto me = sessionUserId(context, request);
+    if (!me) {
         return routeFail(2, kUnknownUser);
     }
-    const auto user = intField(request, "userId", -1);
+    const auto user = *me;
     context.state.removeWhere("courses", [&](const json& row) { return idIn(row, "userId") == user; });
     return routeOk(nullptr);
 }
@@ -213,7 +222,7 @@ Reply classmates(Context& context, const Request& request) {
     if (request.field("classId").empty()) {
         return routeFail(1, std::string(kMissingField) + "classId");
     }
-    const auto me = intField(request, "userId", -1);
+    const auto me = sessionUserId(context, request).value_or(-1);
     json list = json::array();
     for (const auto& user : context.state.where("users", [&](const json& row) {
              return idIn(row, "id") != me && row.contains("classGradeId") &&
@@ -234,10 +243,11 @@ Reply mateCourses(Context& context, const Request& request) {
 }
 
 Reply importMate(Context& context, const Request& request) {
-    if (!userOf(context, request)) {
+    const auto session = sessionUserId(context, request);
+    if (!session) {
         return routeFail(2, kUnknownUser);
     }
-    const auto me = intField(request, "userId", -1);
+    const auto me = *session;
     std::vector<json> copied;
     if (request.has("courseId")) {
         auto course = rowOf(context, "courses", "courseId", request);
@@ -286,7 +296,11 @@ Reply rateCourse(Context& context, const Request& request) {
     if (!course) {
         return routeFail(3, "课程不存在");
     }
-    json rating = {{"userCourseId", course->value("id", json())}, {"userId", request.field("userId")}};
+    const auto me = sessionUserId(context, request);
+    if (!me) {
+        return routeFail(2, kUnknownUser);
+    }
+    json rating = {{"userCourseId", course->value("id", json())}, {"userId", *me}};
     for (const char* key : {"easy", "check", "work", "good"}) {
         const auto mark = intField(request, key, 0);
         if (mark < 0 || mark > 5) {

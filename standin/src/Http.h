@@ -77,6 +77,8 @@ struct Context {
     const Addresses& addresses;
     // One line to the stand-in's log (never a token or a password).
     std::function<void(const std::string&)> log;
+    // The server's time in seconds since 1970; none: the machine's clock.
+    std::function<double()> now = nullptr;
 };
 
 using Handler = std::function<Reply(Context&, const Request&)>;

@@ -34,7 +34,7 @@ json sessionData(Context& context, const json& user) {
         {"schoolName", school.value("name", "")},
         {"appName", school.value("appName", "")},
         {"system", school.value("system", "")},
-        {"week", school.value("week", 1)},
+        {"week", teachingWeek(context, school)},
         {"schoolOpen", school.value("schoolOpen", "")},
         {"organizationId", user.value("organizationId", json())},
         {"organizationName", user.value("organizationName", "")},

@@ -44,7 +44,10 @@ Reply uploadPhoto(Context& context, const Request& request, const char* module) 
     if (file->content.size() > kMaxPhoto) {
         return envelope::restFail("图片不能超过10MB");
     }
-    if (!userOf(context, request)) {
+    // The picture is the signed-in user's: the session token says who, and a "userId" sent
+    // with it must be that user.
+    const auto user = tokenUser(context, request);
+    if (!user || (!request.field("userId").empty() && idOf(request.field("userId")) != idOf((*user)["id"]))) {
         return envelope::restFail(envelope::kUnknownUser);
     }
     const std::string key = std::string("photos/") + module + "/" +

@@ -2,6 +2,7 @@
 // NCRE results, the class contact list, the academic system's weekly schedule and timetable
 // picture, and the academic-system addresses the school configuration names ("edu/...").
 //
+// The student's own routes answer the user whose login went with the request's session token.
 // A captcha is a state handed out with a picture address; the code in the picture is the seed's
 // "captchaCode". Queries send the state back with the typed code.
 
@@ -57,21 +58,21 @@ Reply validCode(Context& context, const Request& request) {
 }
 
 Reply cetCode(Context& context, const Request& request) {
-    if (!userOf(context, request)) {
+    if (!sessionUser(context, request)) {
         return codeFail(kUnknownUser);
     }
     return codeOk(newCaptcha(context, "cet"));
 }
 
 Reply ncreCode(Context& context, const Request& request) {
-    if (!userOf(context, request)) {
+    if (!sessionUser(context, request)) {
         return codeFail(kUnknownUser);
     }
     return codeOk(newCaptcha(context, "ncre"));
 }
 
 Reply queryCet(Context& context, const Request& request) {
-    if (!userOf(context, request)) {
+    if (!sessionUser(context, request)) {
         return codeFail(kUnknownUser);
     }
     if (request.field("name").empty()) {
@@ -100,7 +101,7 @@ Reply queryCet(Context& context, const Request& request) {
 }
 
 Reply queryNcre(Context& context, const Request& request) {
-    if (!userOf(context, request)) {
+    if (!sessionUser(context, request)) {
         return codeFail(kUnknownUser);
     }
     if (auto name = request.firstMissing({"name", "ncreDate", "ncreProvince", "ncreSubject"});
@@ -125,6 +126,9 @@ Reply queryNcre(Context& context, const Request& request) {
 }
 
 Reply contacts(Context& context, const Request& request) {
+    if (!sessionUser(context, request)) {
+        return codeFail(kUnknownUser);
+    }
     const auto classId = idOf(request.field("classGradeId"));
     if (!classId) {
         return codeFail("请先绑定班级");
@@ -149,7 +153,7 @@ Reply contacts(Context& context, const Request& request) {
 }
 
 Reply schedule(Context& context, const Request& request) {
-    if (!userOf(context, request)) {
+    if (!sessionUser(context, request)) {
         return restFail(kUnknownUser);
     }
     return restOk(

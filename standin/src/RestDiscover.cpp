@@ -88,7 +88,7 @@ Reply school(Context& context, const Request& request) {
     return restOk({{"schoolDTO",
                     {{"addressCode", found->value("city", "")},
                      {"beginOrEndDay", found->value("schoolOpen", "")},
-                     {"teachWeek", found->value("week", 1)}}}});
+                     {"teachWeek", teachingWeek(context, *found)}}}});
 }
 
 std::string escapedHtml(const std::string& text) {
@@ -134,7 +134,7 @@ Reply schoolOverview(Context& context, const Request& request) {
 }
 
 Reply needsUser(Context& context, const Request& request, const std::function<Reply()>& answer) {
-    if (!userOf(context, request)) {
+    if (!sessionUser(context, request)) {
         return codeFail(kUnknownUser);
     }
     return answer();

@@ -241,7 +241,7 @@ struct StandIn::Impl {
 
     void answer(Family family, const httplib::Request& in, httplib::Response& out) {
         Request request = convert(family, in);
-        Context context{state, addresses, [this](const std::string& line) { log(line); }};
+        Context context{state, addresses, [this](const std::string& line) { log(line); }, options.now};
         Reply reply;
         try {
             reply = dispatch(family, context, request);
@@ -512,7 +512,8 @@ std::optional<std::string> StandIn::smsCode(const std::string& phone) const {
 }
 
 void StandIn::sendMessage(std::int64_t fromUserId, std::int64_t toUserId, const std::string& content) {
-    Context context{impl_->state, impl_->addresses, [this](const std::string& line) { impl_->log(line); }};
+    Context context{impl_->state, impl_->addresses, [this](const std::string& line) { impl_->log(line); },
+                    impl_->options.now};
     message::sendAs(context, fromUserId, toUserId, content);
 }
 

@@ -59,6 +59,9 @@ public:
         std::filesystem::path pictureFolder = defaultPictureFolder();
         // One line per request and per SMS code "sent"; none: quiet.
         std::function<void(const std::string&)> log;
+        // The date the servers reckon the teaching week by, in seconds since 1970; none: the
+        // machine's clock.
+        std::function<double()> now;
     };
 
     StandIn();

@@ -10,6 +10,7 @@
 #include "kit/services/PhotoLibrary.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/DatePicker.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
@@ -133,6 +134,25 @@ protected:
         return true;
     }
     // The right end of the navigation bar, where the screens put their menu button.
+    // Whether a button is drawn at the right end of the navigation bar (a screen's menu).
+    bool menuDrawn() const {
+        const double width = window->bounds().width();
+        return kit::testing::findView<kit::Button>(window, [width](const kit::Button& button) {
+                   if (!kit::testing::isVisible(button)) {
+                       return false;
+                   }
+                   const auto frame = button.convertRectTo(button.bounds(), nullptr);
+                   return frame.x() > width - 70 && frame.y() >= 20 && frame.y() < 64;
+               }) != nullptr;
+    }
+    // Opens the market from home and waits until its list and its menu (which needs the filter
+    // lists) are drawn.
+    void openMarket() {
+        kit::testing::tapAt(kit::testing::screenCenter(kit::testing::findButton(window, "二手市场")));
+        ASSERT_TRUE(wait([&] { return shows("校园集市"); }));
+        settle();
+        ASSERT_TRUE(wait([&] { return menuDrawn(); })) << kit::testing::describeScreen();
+    }
     void tapMenu() {
         kit::testing::tapAt(window, kit::Point(window->bounds().width() - 22, 42));
         kit::testing::advance(0.6);
@@ -178,9 +198,7 @@ protected:
 
 TEST_F(BoardJourney, TheStudentSearchesFiltersPagesAndCommentsOnAGood) {
     openHomeAsStudent();
-    kit::testing::tapAt(kit::testing::screenCenter(kit::testing::findButton(window, "二手市场")));
-    ASSERT_TRUE(wait([&] { return shows("校园集市"); }));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openMarket());
     ASSERT_TRUE(wait([&] { return shows("九成新山地自行车"); }));
     EXPECT_TRUE(save("01-market"));
     ASSERT_EQ(sent("rest/schoolMarket/queryCommodity").size(), 1u);
@@ -224,11 +242,17 @@ TEST_F(BoardJourney, TheStudentSearchesFiltersPagesAndCommentsOnAGood) {
     // A search by word keeps the sort order; Return sends it once, leaving the field nothing more.
     auto search = kit::testing::findView<kit::TextField>(window);
     ASSERT_TRUE(search);
+    ASSERT_TRUE(shows("校园集市"));
     ASSERT_TRUE(kit::testing::tap(search));
     ASSERT_TRUE(kit::testing::typeText(search, "键盘"));
+    // Searching takes the top of the screen: the navigation bar and its title go.
+    settle();
+    EXPECT_FALSE(shows("校园集市"));
+    EXPECT_TRUE(save("04-searching"));
     const auto before = sent("rest/schoolMarket/queryCommodity").size();
     ASSERT_TRUE(kit::testing::pressReturn(search));
     settle();
+    EXPECT_TRUE(shows("校园集市"));
     lists = sent("rest/schoolMarket/queryCommodity");
     ASSERT_EQ(lists.size(), before + 1);
     EXPECT_EQ(field(lists.back(), "searchWord"), "键盘");
@@ -288,9 +312,7 @@ TEST_F(BoardJourney, TheStudentSearchesFiltersPagesAndCommentsOnAGood) {
 TEST_F(BoardJourney, TheStudentPublishesAGoodWithTwoPicturesAndMarksItSold) {
     openHomeAsStudent();
     albumWithTwoPictures();
-    kit::testing::tapAt(kit::testing::screenCenter(kit::testing::findButton(window, "二手市场")));
-    ASSERT_TRUE(wait([&] { return shows("校园集市"); }));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openMarket());
     tapMenu();
     ASSERT_TRUE(tapButton("发布商品"));
     settle();
@@ -371,6 +393,18 @@ TEST_F(BoardJourney, TheStudentPostsALostNoticeCollectsAnotherAndCallsItsPoster)
     typeInto("标题，最多20个字", "丢失一把黑色长柄雨伞");
     typeInto("联系电话", "13800000001");
     typeInto("选填，最多30个字", "图书馆三楼");
+    // The date comes from a picker in place of the keyboard: the day wheel turned back a day.
+    auto date = fieldWithPlaceholder("选填");
+    ASSERT_TRUE(date);
+    ASSERT_TRUE(kit::testing::tap(date));
+    settle();
+    const auto screen = kit::Screen::main().bounds();
+    kit::testing::dragFrom({screen.width() * 5 / 6, screen.height() - kit::DatePicker::defaultHeight / 2}, 0,
+                           kit::DatePicker::wheelRowHeight);
+    settle();
+    EXPECT_TRUE(save("22-lost-date"));
+    ASSERT_TRUE(tapOn("完成"));
+    EXPECT_TRUE(shows("2025/12/11 ")) << kit::testing::describeScreen();
     typeDetail("昨天傍晚落在自习区，伞柄有划痕。");
     EXPECT_TRUE(save("22-lost-form"));
     ASSERT_TRUE(tapButton("发布"));
@@ -378,6 +412,7 @@ TEST_F(BoardJourney, TheStudentPostsALostNoticeCollectsAnotherAndCallsItsPoster)
     const auto posted = sent("rest/lostFound/save").front();
     EXPECT_EQ(field(posted, "type"), "lost");
     EXPECT_EQ(field(posted, "location"), "图书馆三楼");
+    EXPECT_EQ(field(posted, "time"), "2025/12/11 ");
     ASSERT_TRUE(wait([&] { return shows("丢失一把黑色长柄雨伞"); }));
     settle();
     tapBack();

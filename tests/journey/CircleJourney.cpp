@@ -24,6 +24,7 @@
 #include "kit/ui/TableView.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/Window.h"
+#include "widgets/CustomKeyboard.h"
 #include "widgets/MyMBProgressHUD.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +116,27 @@ protected:
         kit::testing::tapAt(window, kit::Point(22, 42));
         kit::testing::advance(1);
     }
+    // Touches the middle of where the text is drawn, whatever view the finger lands on there.
+    static bool touchWhereDrawn(const std::string& text) {
+        for (const auto& drawn : kit::testing::drawnTexts()) {
+            if (drawn.text == text) {
+                kit::testing::tapAt(drawn.frame.center());
+                kit::testing::runUntilIdle();
+                return true;
+            }
+        }
+        return false;
+    }
+    // A field of the last request the stand-in received on the route (empty when none).
+    std::string lastSent(const std::string& route, const std::string& field) const {
+        std::string value;
+        for (const auto& request : standIn.requests()) {
+            if (request.route == route) {
+                value = request.field(field);
+            }
+        }
+        return value;
+    }
     std::size_t sentTo(const std::string& route) const {
         std::size_t n = 0;
         for (const auto& request : standIn.requests()) {
@@ -188,6 +210,94 @@ TEST_F(CircleJourney, TheStudentReadsTheFeedByGroupAndPagesDown) {
     EXPECT_TRUE(save("03-group"));
 }
 
+TEST_F(CircleJourney, TheStudentLikesCommentsRepliesAndCollects) {
+    openCircle();
+    ASSERT_TRUE(wait([&] { return showsPart("清晨的操场"); }));
+    settle();
+    // A post of another student, liked by one, not commented yet.
+    ASSERT_TRUE(kit::testing::tapTextPart("清晨的操场，只有我和一只猫。"));
+    kit::testing::advance(1);
+    ASSERT_TRUE(wait([&] { return shows("详情") && shows("评论(0)") && showsPart("赞过"); }));
+    settle();
+    EXPECT_TRUE(save("04-detail"));
+
+    // Like, then take it back: the count follows and both reach the server.
+    ASSERT_TRUE(kit::testing::tapText("1"));
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/thumbclick") == 1; }));
+    settle();
+    EXPECT_TRUE(showsPart("等2人赞过"));
+    ASSERT_TRUE(kit::testing::tapText("2"));
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/thumbclick") == 2; }));
+    settle();
+    EXPECT_TRUE(shows("1"));
+    EXPECT_FALSE(showsPart("等2人赞过"));
+
+    // A comment typed into the input bar shows at once.
+    // The placeholder lies over the input bar's field: a finger on it lands in the field.
+    ASSERT_TRUE(touchWhereDrawn(CustomKeyboard::kPlaceholderText));
+    settle();
+    ASSERT_TRUE(kit::testing::type("拍得真好"));
+    ASSERT_TRUE(kit::testing::tapImage(CustomKeyboard::kSendImage));
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/comment") == 1; }));
+    settle();
+    EXPECT_TRUE(shows("拍得真好"));
+    EXPECT_TRUE(shows("评论(1)"));
+    EXPECT_EQ(lastSent("circle/main/comment", "text"), "拍得真好");
+    EXPECT_EQ(lastSent("circle/main/comment", "commentNickname"), "");
+    EXPECT_TRUE(save("05-commented"));
+
+    // Collect with the star in the bar; it turns into the collected star.
+    ASSERT_TRUE(kit::testing::tapImage("collect_unselect"));
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/collect") == 1; }));
+    settle();
+    EXPECT_EQ(lastSent("circle/main/collect", "collected"), "0") << "sent as not collected before the tap";
+    EXPECT_TRUE(kit::testing::isPictureDrawn("collect_select"));
+
+    // Share from the bar: a cancelled share reports nothing, one that went through reports the post
+    // (the kit's sheet names its cancel row in English).
+    ASSERT_TRUE(kit::testing::tapImage("share"));
+    settle();
+    ASSERT_TRUE(wait([&] { return shows("微信好友") && shows("Cancel"); }));
+    EXPECT_TRUE(save("06-share"));
+    ASSERT_TRUE(kit::testing::tapText("Cancel"));
+    settle();
+    EXPECT_EQ(sentTo("share/share"), 0u);
+    ASSERT_TRUE(kit::testing::tapImage("share"));
+    settle();
+    ASSERT_TRUE(kit::testing::tapText("微信好友"));
+    settle();
+    ASSERT_TRUE(wait([&] { return sentTo("share/share") == 1; }));
+    settle();
+    EXPECT_EQ(lastSent("share/share", "module"), "circle");
+    EXPECT_FALSE(lastSent("share/share", "circleId").empty());
+    ASSERT_TRUE(goBack());
+    settle();
+    EXPECT_TRUE(save("07-feed-after"));
+
+    // A reply to another student's comment on another post.
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("校车时刻表改了，大家注意一下。"));
+    ASSERT_TRUE(kit::testing::tapText("校车时刻表改了，大家注意一下。"));
+    kit::testing::advance(1);
+    ASSERT_TRUE(wait([&] { return shows("我也想去"); }));
+    settle();
+    // The comment stands low on the screen, above the input bar.
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("我也想去"));
+    ASSERT_TRUE(kit::testing::tapText("我也想去"));
+    kit::testing::advance(1);
+    // The input bar opens with the reply's prefix before what is typed.
+    ASSERT_TRUE(wait([&] { return kit::testing::isDrawnPart("回复 思远："); }))
+        << kit::testing::describeScreen();
+    ASSERT_TRUE(kit::testing::type("一起加油"));
+    ASSERT_TRUE(kit::testing::tapImage(CustomKeyboard::kSendImage));
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/comment") == 2; }));
+    settle();
+    EXPECT_EQ(lastSent("circle/main/comment", "commentNickname"), "思远");
+    EXPECT_EQ(lastSent("circle/main/comment", "text"), "一起加油");
+    EXPECT_TRUE(kit::testing::isDrawnPart("一起加油")) << kit::testing::describeScreen();
+    EXPECT_TRUE(shows("评论(3)"));
+    EXPECT_TRUE(save("08-replied"));
+}
+
 TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDeletesIt) {
     for (const auto& color : {kit::Color::redColor(), kit::Color::greenColor(), kit::Color::blueColor()}) {
         kit::PhotoLibrary::saveImage(kit::Image::imageWithColor(color, {60, 60}), "相册", nullptr);
@@ -212,7 +322,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     ASSERT_TRUE(kit::testing::tap(buttons[0]));
     kit::testing::advance(1);
     ASSERT_TRUE(shows("请选择发布类型"));
-    EXPECT_TRUE(save("08-choose-group"));
+    EXPECT_TRUE(save("09-choose-group"));
     ASSERT_TRUE(tapTopButton("摄影"));
     kit::testing::advance(1);
     ASSERT_TRUE(wait([&] { return shows("[摄影]"); }));
@@ -228,7 +338,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     ASSERT_TRUE(tapText("从相册选择") || tapButton("从相册选择"));
     kit::testing::advance(1);
     settle();
-    EXPECT_TRUE(save("09-publish"));
+    EXPECT_TRUE(save("10-publish"));
     ASSERT_TRUE(tapButton("发布"));
     wait([&] { return sentTo("circle/main/add") == 1; });
     ASSERT_TRUE(wait([&] { return sentTo("circle/main/add") == 1; }));
@@ -243,7 +353,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
         }
     }
     EXPECT_EQ(kit::json::parse(info).array().value_or(kit::Array()).count(), 3u) << info;
-    EXPECT_TRUE(save("10-published"));
+    EXPECT_TRUE(save("11-published"));
 
     // My circle opens on my posts; the new one is there, and goes after confirming.
     buttons = barButtons();
@@ -252,7 +362,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     kit::testing::advance(1);
     ASSERT_TRUE(wait([&] { return sentTo("circle/main/mine") >= 1 && showsPart("湖边的三张照片"); }));
     settle();
-    EXPECT_TRUE(save("11-my-circle"));
+    EXPECT_TRUE(save("12-my-circle"));
     auto mine = visibleTable();
     ASSERT_TRUE(mine);
     ASSERT_TRUE(scrollIntoSight(mine, "湖边的三张照片"));
@@ -283,7 +393,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     ASSERT_TRUE(mine);
     const auto left = kit::testing::allTexts(mine);
     EXPECT_EQ(std::count(left.begin(), left.end(), "湖边的三张照片"), 0);
-    EXPECT_TRUE(save("12-deleted"));
+    EXPECT_TRUE(save("13-deleted"));
     kit::PhotoPicker::setChooser(nullptr);
 }
 

@@ -19,6 +19,9 @@ inline const std::vector<std::string_view> kKnownLookProblems = {
     // button inside the page, which the browser engine shows and the renderer does not see.
     "pushed screen WebViewCon without its bar, title, back arrow",
     "pushed screen VornWebViewController without its bar, title, back arrow",
+    // Not a fault: while a search is typed the market hides its navigation bar and raises the
+    // search bar under the status bar; leaving the search brings the bar back.
+    "pushed screen MarketMainCon without its bar, title, back arrow",
 };
 
 inline bool knownLookProblem(const std::string& description) {

@@ -57,6 +57,11 @@ inline bool waitDrawn(const std::string& text, int rounds = 10) {
     return kit::testing::isDrawn(text);
 }
 
+// Whether the home header's teaching week is drawn ("第N教学周", or "放假中" out of term).
+inline bool homeWeekDrawn() {
+    return kit::testing::isDrawn("放假中") || kit::testing::isDrawnPart("教学周");
+}
+
 // Taps and lets the screen settle.
 inline bool tapOn(const std::string& text) {
     const bool tapped = kit::testing::tapText(text);
@@ -264,7 +269,7 @@ protected:
             const auto toasts = kit::testing::toastHistory().size();
             ASSERT_TRUE(kit::testing::tapText(tile));
             settle();
-            if (kit::testing::isDrawn("第12教学周")) {
+            if (homeWeekDrawn()) {
                 // Still home: the tile must have said why (a tile this person may not use).
                 if (!waitingForItsPage(tile)) {
                     EXPECT_GT(kit::testing::toastHistory().size(), toasts) << "the tile did nothing";

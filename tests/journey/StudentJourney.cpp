@@ -70,7 +70,7 @@ TEST_F(StudentJourney, EverythingTheBuiltAppOffers) {
     EXPECT_NE(logins[0].find("error=0"), std::string::npos) << logins[0];
     EXPECT_FALSE(linesOf(standInLog(), "config/advert").empty());
     // The home header: the date, the teaching week, the countdown nearest.
-    EXPECT_TRUE(isDrawn("第12教学周")) << describeScreen();
+    EXPECT_TRUE(isDrawn("放假中")) << describeScreen();
     EXPECT_TRUE(isDrawn("离英语四级还有372天")) << describeScreen();
     // Every tile's picture came from the picture server.
     for (const char* icon :

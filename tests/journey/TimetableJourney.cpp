@@ -106,6 +106,8 @@ protected:
 
 TEST_F(TimetableJourney, TheStudentStepsWeeksAndAddsEditsAndDeletesACourse) {
     start();
+    // The home header and the grid reckon the same week from the term start.
+    ASSERT_TRUE(waitDrawn("第15教学周")) << describeScreen();
     ASSERT_TRUE(tapOn("课程表"));
     ASSERT_TRUE(waitDrawnPart("第15周")) << describeScreen();
     // Week 15 is odd: the odd-week courses show, the even-week ones do not.

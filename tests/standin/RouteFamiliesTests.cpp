@@ -24,6 +24,8 @@ protected:
         token = client.token();
         ASSERT_FALSE(token.empty());
     }
+    // The timetable and records routes speak for the user the token logged in.
+    void signInStudent() const { ASSERT_EQ(client.login("13800000001", "xuesheng123", token)["error"], 0); }
 
     // Sends the request of a case: GET for paths with a query, POST otherwise.
     Answer send(Family family, const std::string& target, const Fields& fields) const {
@@ -54,6 +56,7 @@ struct EnvelopeCase {
 };
 
 TEST_F(RouteFamiliesTest, EveryFamilyAnswersWithItsEnvelope) {
+    signInStudent();
     const Fields student = {{"userId", "1"}, {"schoolId", "10"}};
     auto with = [&](Fields more) {
         Fields out = student;
@@ -85,7 +88,13 @@ TEST_F(RouteFamiliesTest, EveryFamilyAnswersWithItsEnvelope) {
         {"unknown comment module", Family::Route, "comment/getcomments&module=nothing",
          with({{"count", "10"}}), "error", 1, ""},
         {"courses", Family::Route, "course/course/UXVlcnlDb3Vyc2U", student, "error", 0, "data"},
-        {"no courses", Family::Route, "course/course/UXVlcnlDb3Vyc2U", {{"userId", "3"}}, "error", 404, ""},
+        {"another user's courses",
+         Family::Route,
+         "course/course/UXVlcnlDb3Vyc2U",
+         {{"userId", "3"}},
+         "error",
+         2,
+         ""},
         {"classmates", Family::Route, "course/course/5ZCM5a2m", with({{"classId", "301"}}), "error", 0,
          "data"},
         {"reminders", Family::Route, "course/remind/TGlzdA", student, "error", 0, "data"},
@@ -227,6 +236,7 @@ TEST_F(RouteFamiliesTest, CirclePostCommentLikeAndDeleteChangeWhatOthersSee) {
 }
 
 TEST_F(RouteFamiliesTest, CoursesAndRemindersAreKeptPerUser) {
+    ASSERT_EQ(client.login("13800000003", "ganbu123", token)["error"], 0);
     const Answer added = send(
         Family::Route, "course/course/QWRk",
         {{"userId", "3"},
@@ -358,9 +368,14 @@ TEST_F(RouteFamiliesTest, MarketPublishEditStatusAndCollect) {
     auto as = [&](const std::string& who, const std::string& path, const Fields& fields) {
         return client.post(Family::Rest, "/pellak/" + path, fields, who).value;
     };
-    const Answer photo = client.multipart(
-        Family::Rest, "/pellak/rest/schoolMarket/upload",
-        {{"userId", "1"}, {"schoolId", "10"}, {"filename", "JPEGDATA", "login_zhuche.jpg", "image/jpeg"}});
+    const std::vector<Client::Part> picture = {
+        {"userId", "1"}, {"schoolId", "10"}, {"filename", "JPEGDATA", "login_zhuche.jpg", "image/jpeg"}};
+    // A picture is uploaded by the user signed in, never in another's name.
+    EXPECT_EQ(client.multipart(Family::Rest, "/pellak/rest/schoolMarket/upload", picture).value["result"], 0);
+    EXPECT_EQ(
+        client.multipart(Family::Rest, "/pellak/rest/schoolMarket/upload", picture, buyer).value["result"],
+        0);
+    const Answer photo = client.multipart(Family::Rest, "/pellak/rest/schoolMarket/upload", picture, seller);
     ASSERT_EQ(photo.value["result"], 1) << photo.body;
     const std::string photoId = std::to_string(photo.value["photoId"].get<int>());
     const Fields goods = {{"userId", "1"},
@@ -493,6 +508,7 @@ TEST_F(RouteFamiliesTest, MarketPagesPinTheRecommendedAndSortAsAWhole) {
 }
 
 TEST_F(RouteFamiliesTest, CaptchaGuardsTheScoreQueries) {
+    signInStudent();
     const Fields me = {{"userId", "1"}};
     const json code = send(Family::Records, "rest/score/queryNcreCode", me).value["obj"];
     const std::string state = code["state"];

@@ -65,13 +65,18 @@ Answer Client::post(Family family, const std::string& pathAndQuery, const Fields
     return convert(client.Post(pathAndQuery, headers(token), params(fields)));
 }
 
-Answer Client::multipart(Family family, const std::string& path, const std::vector<Part>& parts) const {
+Answer Client::multipart(Family family, const std::string& path, const std::vector<Part>& parts,
+                         const std::string& token) const {
     httplib::Client client(standIn_.origin(family));
     httplib::MultipartFormDataItems items;
     for (const auto& part : parts) {
         items.push_back({part.name, part.content, part.fileName, part.contentType});
     }
-    return convert(client.Post(path, items));
+    httplib::Headers headers;
+    if (!token.empty()) {
+        headers.emplace("token", token);
+    }
+    return convert(client.Post(path, headers, items));
 }
 
 std::string Client::token() const {

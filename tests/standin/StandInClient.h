@@ -40,7 +40,8 @@ public:
         std::string fileName = {};
         std::string contentType = {};
     };
-    Answer multipart(Family family, const std::string& path, const std::vector<Part>& parts) const;
+    Answer multipart(Family family, const std::string& path, const std::vector<Part>& parts,
+                     const std::string& token = "") const;
 
     // Route API helpers: "index.php?r=<route>".
     Answer route(const std::string& route, const Fields& fields = {}, const std::string& token = "") const {

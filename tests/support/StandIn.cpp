@@ -43,6 +43,8 @@ void StandInTest::startStandIn(bool keep) {
             log->lines.push_back(line);
         }
     };
+    // The servers reckon the date as the app does: by this test's manual clock.
+    options.now = [clock = &clock()] { return clock->now(); };
     std::string error;
     ASSERT_TRUE(standIn.start(options, &error)) << error;
     for (const auto& [key, value] : standIn.settings()) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -125,6 +127,37 @@ TEST_F(ActivityViewControllerTest, ALateFinishIsHeardOnceAndCancelReportsNothing
     cancelled->cancel();
     cancelled->cancel();
     EXPECT_EQ(reports, std::vector<std::string>{" not done"});
+}
+
+// Takes pictures only, and keeps the items it was prepared with.
+class PictureActivity : public Activity {
+public:
+    std::vector<ActivityItem> prepared;
+    std::string activityTitle() const override { return "Picture"; }
+    ImagePtr activityImage() const override { return nullptr; }
+    bool canPerformWithActivityItems(const std::vector<ActivityItem>& items) const override {
+        return std::any_of(items.begin(), items.end(),
+                           [](const ActivityItem& item) { return item.image != nullptr; });
+    }
+    void prepareWithActivityItems(const std::vector<ActivityItem>& items) override { prepared = items; }
+    void performActivity() override { activityDidFinish(true); }
+};
+
+TEST_F(ActivityViewControllerTest, APictureIsSharedBesideItsTextAndTheFinishIsReported) {
+    auto picture = Image::imageWithColor(Color::whiteColor(), {4, 3});
+    auto activity = kit::create<PictureActivity>();
+    auto textOnly = sheet({ActivityItem::text("score")}, {activity});
+    EXPECT_TRUE(textOnly->availableActivities().empty());
+
+    auto shown = sheet({ActivityItem::text("score"), ActivityItem::picture(picture)}, {activity});
+    ASSERT_EQ(shown->availableActivities().size(), 1u);
+    shown->chooseActivity(activity);
+    ASSERT_EQ(activity->prepared.size(), 2u);
+    EXPECT_EQ(activity->prepared[0].value, "score");
+    EXPECT_EQ(activity->prepared[1].image, picture);
+    EXPECT_FALSE(activity->prepared[1].isURL);
+    EXPECT_TRUE(activity->prepared[1].value.empty());
+    EXPECT_EQ(reports, std::vector<std::string>{"Picture done"});
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 #include "activity/SchoolActivityDetail.h"
 #include "activity/SchoolActivityLists.h"
 #include "activitymanage/ActivityScreens.h"
+#include "kit/foundation/SecureStore.h"
 #include "kit/foundation/Text.h"
+#include "kit/graphics/QR.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -19,9 +21,11 @@
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 #include "net/NetworkObject.h"
+#include "net/Object+HttpWithSession.h"
 #include "net/Object+PortAPI.h"
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
+#include "widgets/PWMainView.h"
 #include "widgets/RightView.h"
 #include "widgets/YYPlaceholderTextView.h"
 
@@ -265,6 +269,41 @@ TEST_F(RestActivityScreens, OfficerPublishesAndTheListShowsTheNewActivity) {
     ASSERT_TRUE(detail) << "the new activity's detail opens";
     ASSERT_TRUE(waitFor([&] { return detail->schoolActivityEntiy && detail->commendList; }));
     EXPECT_EQ(detail->schoolActivityEntiy->name, "新年晚会");
+}
+
+// The form's picture goes up as the signed-in user: with the session token the stand-in keeps
+// it; without a session it is refused, the tile says so and can be tried again.
+TEST_F(RestActivityScreens, APictureUploadsAsTheSignedInUser) {
+    officer();
+    const std::string address = PortAPI::serverURL(PortAPI::kRestServerSetting, "rest/activity/upload");
+    auto upload = [&] {
+        auto tile = kit::create<PWMainView>(kit::Rect(0, 0, 58, 58));
+        tile->image = kit::qr::generate("picture", 8);
+        tile->uploadImage(address, "10", "3");
+        EXPECT_TRUE(waitFor([&] { return tile->isUploadDo || tile->isUploadFailed; }));
+        return tile;
+    };
+    auto kept = upload();
+    EXPECT_TRUE(kept->isUploadDo) << [&] {
+        std::string lines;
+        for (const auto& line : standInLog()) {
+            lines += line + "\n";
+        }
+        return lines;
+    }();
+    EXPECT_TRUE(kept->url.has_value() && !kept->url->empty());
+    auto sent = requestsTo("rest/activity/upload");
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_TRUE(sent.back().hadToken);
+
+    kit::SecureStore::standard().removeObjectForKey(HttpWithSession::kCookieSession);
+    auto refused = upload();
+    EXPECT_TRUE(refused->isUploadFailed);
+    EXPECT_FALSE(refused->isUploadDo);
+    EXPECT_TRUE(toasted(PWMainView::kFailedToast));
+    sent = requestsTo("rest/activity/upload");
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_FALSE(sent.back().hadToken);
 }
 
 TEST(PublishingLimits, CutAtTheCaretAndAtCharacterBoundaries) {

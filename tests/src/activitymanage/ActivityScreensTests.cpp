@@ -287,6 +287,137 @@ TEST_F(ActivityScreens, ParticipantListsShowEveryStateAndRemoveACollection) {
     EXPECT_EQ(lists->list()->rows().size(), 2U) << "the removal reached the server";
 }
 
+// The exception review credits a sign-in by hand: one row through the single route, the ticked
+// rows through the batch route, each asked first; both mark the sign-in as credited by hand, and
+// the list comes back without them. Its search looks among the selected.
+TEST_F(ActivityScreens, ExceptionReviewCreditsOneThenTheTickedWithItsOwnRoutes) {
+    officer();
+    auto review = kit::create<ParticipantListScreen>(ManagerList::ExceptionManager);
+    review->activity_id = "101";
+    push(review);
+    ASSERT_TRUE(waitFor([&] { return review->list() && review->list()->loaded(); }));
+    settle();
+    const auto before = review->list()->rows().size();
+    ASSERT_GE(before, 3U);
+    const std::string first = review->list()->idOf(review->list()->rows().front());
+
+    review->tableView->layoutIfNeeded();
+    std::shared_ptr<ActivityManagersBaseViewCell> firstCell;
+    for (const auto& cell : kit::testing::findViews<ActivityManagersBaseViewCell>(review->tableView)) {
+        if (review->list()->idOf(cell->dic) == first) {
+            firstCell = cell;
+        }
+    }
+    ASSERT_TRUE(firstCell);
+    ASSERT_TRUE(kit::testing::tap(firstCell->rightButton));
+    auto alert = kit::testing::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title.value_or(""), "异常审核");
+    ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+    settle();
+    auto toastsSoFar = toasts();
+    EXPECT_NE(std::find(toastsSoFar.begin(), toastsSoFar.end(), "恭喜您, 您成功完成修改"), toastsSoFar.end());
+    std::vector<standin::RecordedRequest> singles;
+    for (const auto& request : standIn.requests()) {
+        if (request.route == "activity/ActManage/T3BlcmF0ZQ") {
+            singles.push_back(request);
+        }
+    }
+    ASSERT_EQ(singles.size(), 1U);
+    EXPECT_EQ(singles[0].field("userId"), first);
+    EXPECT_EQ(singles[0].field("selected"), "4");
+    EXPECT_EQ(singles[0].field("unusual"), "1");
+    EXPECT_EQ(singles[0].field("selfId"), "3") << "the organiser acting is the one signed in";
+    EXPECT_EQ(singles[0].field("push"), "4");
+    ASSERT_TRUE(waitFor([&] {
+        kit::testing::runUntilIdle();
+        return review->list()->rows().size() == before - 1;
+    }));
+
+    // Every remaining row ticked and credited at once.
+    review->editButtonClicked();
+    review->selectAllButtonClicked();
+    const auto ticked = review->list()->selectedIds().size();
+    ASSERT_EQ(ticked, before - 1);
+    review->bottomRightClicked();
+    ASSERT_TRUE(kit::testing::visibleAlert());
+    ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+    settle();
+    std::vector<standin::RecordedRequest> batches;
+    for (const auto& request : standIn.requests()) {
+        if (request.route == "activity/ActManage/T3BlcmF0ZQs") {
+            batches.push_back(request);
+        }
+    }
+    ASSERT_EQ(batches.size(), 1U);
+    const std::string ids = batches[0].field("userIds");
+    EXPECT_EQ(static_cast<std::size_t>(std::count(ids.begin(), ids.end(), ',')), ticked - 1) << ids;
+    EXPECT_EQ(batches[0].field("unusual"), "1");
+    ASSERT_TRUE(waitFor([&] {
+        kit::testing::runUntilIdle();
+        return review->list()->rows().empty();
+    }));
+    EXPECT_TRUE(review->list()->selectedIds().empty()) << "a successful batch empties the selection";
+
+    review->searchFor("林");
+    settle();
+    bool searched = false;
+    for (const auto& request : standIn.requests()) {
+        if (request.route == "activity/ActManage/KeyWords") {
+            searched = true;
+            EXPECT_EQ(request.field("selected"), "1");
+            EXPECT_EQ(request.field("keyword"), "林");
+        }
+    }
+    EXPECT_TRUE(searched);
+}
+
+// Only the organiser changes his activity's participants: the student's session reaches the list
+// but her cancelling is refused by the server, reported as nothing done, and changes nothing.
+TEST_F(ActivityScreens, AChangeByAnotherUsersSessionIsRefusedAndChangesNothing) {
+    student();
+    auto selected = kit::create<ParticipantListScreen>(ManagerList::SignManager);
+    selected->activity_id = "101";
+    push(selected);
+    ASSERT_TRUE(waitFor([&] { return selected->list() && selected->list()->loaded(); }));
+    settle();
+    const auto before = selected->list()->rows().size();
+    ASSERT_GT(before, 0U);
+    selected->tableView->layoutIfNeeded();
+    const std::string first = selected->list()->idOf(selected->list()->rows().front());
+    std::shared_ptr<ActivityManagersBaseViewCell> firstCell;
+    for (const auto& cell : kit::testing::findViews<ActivityManagersBaseViewCell>(selected->tableView)) {
+        if (selected->list()->idOf(cell->dic) == first) {
+            firstCell = cell;
+        }
+    }
+    ASSERT_TRUE(firstCell);
+    ASSERT_TRUE(kit::testing::tap(firstCell->leftButton));
+    ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+    settle();
+    std::size_t changes = 0;
+    for (const auto& request : standIn.requests()) {
+        if (request.route == "activity/ActManage/T3BlcmF0ZQ") {
+            EXPECT_TRUE(request.hadToken);
+            EXPECT_EQ(request.field("selfId"), "1") << "sent as the one signed in";
+            ++changes;
+        }
+    }
+    EXPECT_EQ(changes, 1U) << "the request reached the server";
+    const auto shown = toasts();
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "操作成功"), shown.end());
+    EXPECT_EQ(selected->list()->rows().size(), before);
+    EXPECT_FALSE(MyMBProgressHUD::isShow());
+
+    // The server's own count of the selected did not move.
+    auto hub = kit::create<ActivityManagerController>();
+    hub->activity_id = "101";
+    hub->activitymethodtype = 3;
+    push(hub);
+    ASSERT_TRUE(waitFor([&] { return hub->loaded; }));
+    EXPECT_EQ(hub->capsum, std::to_string(before));
+}
+
 TEST(ActivityRows, StateButtonKindsFollowTheRecord) {
     struct Case {
         int audited;

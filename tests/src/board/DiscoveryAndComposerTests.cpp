@@ -11,7 +11,10 @@
 #include "board/MarketDetailCon.h"
 #include "board/MarketLists.h"
 #include "board/ReleaseCon.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/testing/UI.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/BannerView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -100,6 +103,39 @@ TEST_F(BoardScreensTest, TheDiscoveryPageShowsTheBoardsAndOpensThem) {
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->idNumber, *page->findMain->lostFundDTOList.front()->idNumber);
     ASSERT_TRUE(kit::testing::runUntil([&] { return notice->commentsLoaded; }, 20));
+}
+
+TEST_F(BoardScreensTest, TheDiscoveryBannersTurnByThemselvesOnlyWhileThePageIsShown) {
+    // The seeded school has banners.
+    kit::UserDefaults::standard().setObject(kit::Value("10"), "userSchoolId");
+    auto page = kit::create<FindMainController>();
+    show(page);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return page->findMain != nullptr; }, 20));
+    kit::testing::runUntilIdle();
+    auto banner = page->adverScorllView;
+    ASSERT_TRUE(banner);
+    ASSERT_GE(banner->pageCount(), 2);
+    ASSERT_TRUE(banner->window());
+    EXPECT_TRUE(banner->isTurning());
+    EXPECT_EQ(banner->currentPage(), 0);
+    kit::testing::advance(kit::BannerView::kDefaultInterval);
+    kit::testing::advance(1);
+    EXPECT_EQ(banner->currentPage(), 1);
+
+    // Another screen over the page: the banners rest, and turn again once it is back.
+    page->showMarket();
+    kit::testing::advance(1);
+    auto market = std::dynamic_pointer_cast<MarketMainCon>(stack->topViewController());
+    ASSERT_TRUE(market);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return market->list()->loaded() && market->datasDic; }, 20));
+    EXPECT_FALSE(banner->isTurning());
+    kit::testing::advance(30);
+    EXPECT_EQ(banner->currentPage(), 1);
+    stack->popViewController(false);
+    kit::testing::advance(1);
+    kit::Application::shared().layoutWindows();
+    ASSERT_EQ(page->adverScorllView, banner);
+    EXPECT_TRUE(banner->isTurning());
 }
 
 TEST_F(BoardScreensTest, ADiscoveryPageThatCannotLoadOffersARetry) {

@@ -8,7 +8,12 @@
 #include "board/BoardCommon.h"
 #include "board/MarketLists.h"
 #include "kit/testing/UI.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 #include "src/app/AppFixture.h"
 #include "support/StandIn.h"
@@ -147,6 +152,58 @@ TEST_F(MarketListTest, RepliesOfAnOlderFilterOrSearchAreDropped) {
         EXPECT_FALSE(market->baseMoreLoad);
         EXPECT_EQ(kit::testing::toastHistory().size(), toastsBefore);
     }
+}
+
+TEST_F(MarketListTest, SearchingAndFilteringTakeTheTopOfTheScreenAndGiveItBack) {
+    auto navigation = market->navigationController();
+    ASSERT_TRUE(navigation);
+    kit::Application::shared().layoutWindows();
+    const auto list = market->table->frame();
+    const auto listOnScreen = market->table->convertRectTo(market->table->bounds(), nullptr);
+    ASSERT_FALSE(navigation->isNavigationBarHidden());
+    ASSERT_EQ(market->searchView->frame().y(), 0);
+
+    auto expectRaised = [&] {
+        EXPECT_TRUE(navigation->isNavigationBarHidden());
+        EXPECT_TRUE(market->barRaised());
+        // The bar sits under the status bar; the list below it, 44 points taller on screen.
+        EXPECT_EQ(market->searchView->convertRectTo(market->searchView->bounds(), nullptr).y(), 20);
+        const auto raised = market->table->convertRectTo(market->table->bounds(), nullptr);
+        EXPECT_EQ(raised.y(), 64);
+        EXPECT_EQ(raised.height(), listOnScreen.height() + 44);
+        EXPECT_EQ(market->filterView->frame().y(), market->table->frame().y());
+    };
+    auto expectBack = [&] {
+        EXPECT_FALSE(navigation->isNavigationBarHidden());
+        EXPECT_FALSE(market->barRaised());
+        EXPECT_EQ(market->searchView->frame().y(), 0);
+        EXPECT_EQ(market->table->frame(), list);
+    };
+
+    // Searching: the field edited.
+    ASSERT_TRUE(kit::testing::tap(market->searchTextField));
+    kit::Application::shared().layoutWindows();
+    EXPECT_TRUE(market->searchTextField->isFirstResponder());
+    expectRaised();
+    EXPECT_EQ(market->filterBuuton->titleForState(kit::ControlStateNormal), "搜索");
+    // The keyboard going away leaves search mode, and sends nothing.
+    const auto sent = pending.size();
+    window->endEditing(true);
+    kit::testing::runUntilIdle();
+    kit::Application::shared().layoutWindows();
+    expectBack();
+    EXPECT_EQ(pending.size(), sent);
+
+    // Filtering: the filter button opens the panel with its own bar.
+    market->filterButtonClick();
+    kit::Application::shared().layoutWindows();
+    expectRaised();
+    EXPECT_TRUE(market->filterOpen());
+    EXPECT_TRUE(kit::testing::findLabel(market->searchView, "筛选"));
+    ASSERT_TRUE(kit::testing::tap(market->searchView->viewWithTag(BoardSearchBar::kBackTag)));
+    kit::Application::shared().layoutWindows();
+    expectBack();
+    EXPECT_FALSE(market->filterOpen());
 }
 
 TEST_F(MarketListTest, OneLoadOfOlderGoodsAtATimeAndAPageShownOnce) {

@@ -160,8 +160,10 @@ protected:
             ASSERT_FALSE(requests.empty());
             EXPECT_EQ(requests.back().method, c.method);
             // Route API requests carry the session token when the case says so; every request to
-            // the REST server carries it.
-            EXPECT_EQ(requests.back().header("token").has_value(), c.token || c.key.starts_with("/pellak/"));
+            // the REST server and the records hosts carries it.
+            const bool rest = c.key.starts_with("/pellak/") || c.key.starts_with("/records/pellak/") ||
+                              c.key.starts_with("/alternate/pellak/");
+            EXPECT_EQ(requests.back().header("token").has_value(), c.token || rest);
             for (const auto& [key, value] : c.fields) {
                 EXPECT_EQ(requests.back().param(key), value) << key;
             }

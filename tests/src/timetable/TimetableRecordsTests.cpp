@@ -9,6 +9,7 @@
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/SecureStore.h"
 #include "kit/foundation/Timer.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/OperationQueue.h"
@@ -37,8 +38,10 @@
 #include "timetable/CourseSystemImageViewcontroller.h"
 #include "timetable/EduCourseLeadingTool.h"
 #include "timetable/EnglishViewController.h"
+#include "timetable/ScoreQuery.h"
 #include "timetable/ShiDuanView.h"
 #include "util/Common.h"
+#include "web/WebServices.h"
 #include "widgets/MyMBProgressHUD.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +322,73 @@ TEST_F(TimetableRecordsTest, TheNcreCardShowsAFailedResult) {
     EXPECT_EQ(card->timeLable->text(), "2026.3");
     ASSERT_TRUE(card->scoreData);
     EXPECT_FALSE(card->scoreData->codeUrl); // a stored result never carries a captcha address
+}
+
+// Keeps what the screens hand the share sheet.
+class SharesKept : public WebServices {
+public:
+    std::vector<ShareContent> shares;
+    void showShareSheet(const Screen&, const ShareContent& content) override { shares.push_back(content); }
+};
+
+TEST_F(TimetableRecordsTest, EachResultCardSharesAPictureOfItselfAndAFinishedShareHidesTheIndicator) {
+    auto kept = std::make_shared<SharesKept>();
+    WebServices::setShared(kept);
+    auto score = kit::create<ScoreVO>();
+    score->userName = "林小雨";
+    score->totalScore = 562;
+    score->isPass = true;
+    const auto archived = kit::Value(Common::archiveCarPriceData(kit::Value(score)));
+    struct Case {
+        const char* key;
+        std::function<std::shared_ptr<ScoreCardController>()> make;
+    };
+    const Case cases[] = {
+        {"kQuerryCET4", [] { return kit::create<EnglishDetailViewController>(); }},
+        {"kQuerryComputer", [] { return kit::create<ComputerDetailCon>(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        kept->shares.clear();
+        kit::UserDefaults::standard().setObject(archived, c.key);
+        auto card = c.make();
+        push(card);
+        ASSERT_TRUE(card->shareBtn);
+        ASSERT_TRUE(kit::testing::tap(kit::testing::findButton(card->view(), "分享成绩")));
+        ASSERT_EQ(kept->shares.size(), 1u);
+        const auto& shared = kept->shares[0];
+        EXPECT_EQ(shared.text, kScoreShareText);
+        ASSERT_TRUE(shared.image);
+        EXPECT_EQ(shared.image->size(), card->view()->bounds().size);
+        ASSERT_TRUE(shared.finished);
+        // Only a finished share (code 200) ends the indicator.
+        MyMBProgressHUD::show(std::string("请等待"));
+        shared.finished(500);
+        EXPECT_TRUE(MyMBProgressHUD::isShow());
+        shared.finished(kScoreShareFinished);
+        EXPECT_FALSE(MyMBProgressHUD::isShow());
+        navigation->popViewController(false);
+        kit::testing::runUntilIdle();
+    }
+    WebServices::setShared(nullptr);
+}
+
+TEST_F(TimetableRecordsTest, ARefusedNcreCaptchaRefreshSaysWhyAndKeepsThePicture) {
+    login();
+    auto form = openNcreForm();
+    const auto picture = form->cell->codeNumberImage->image();
+    const auto state = kit::UserDefaults::standard().stringForKey("computersCookie");
+    const auto toasts = kit::ToastCenter::defaultCenter().history().size() +
+                        kit::ToastCenter::defaultCenter().pendingTexts().size();
+    // Without the session the records server no longer knows who asks.
+    kit::SecureStore::standard().removeObjectForKey("kCookieSession");
+    ASSERT_TRUE(kit::testing::tap(form->cell->refreshButton));
+    ASSERT_TRUE(waitFor([&] { return toasted("用户不存在"); }));
+    EXPECT_EQ(kit::ToastCenter::defaultCenter().history().size() +
+                  kit::ToastCenter::defaultCenter().pendingTexts().size(),
+              toasts + 1);
+    EXPECT_EQ(form->cell->codeNumberImage->image(), picture);
+    EXPECT_EQ(kit::UserDefaults::standard().stringForKey("computersCookie"), state);
 }
 
 TEST_F(TimetableRecordsTest, ThePictureZoomStartsFromTheLastFinishedPinch) {

@@ -279,6 +279,34 @@ TEST_F(AppDeviceServicesTest, ThePageShareSheetListsThePlatformsAndReportsOnlyAC
     EXPECT_FALSE(screen->presentedViewController());
 }
 
+TEST_F(AppDeviceServicesTest, APictureShareCarriesThePictureAndHearsOnlyAFinishedShare) {
+    auto screen = open(kOwnPage);
+    std::vector<int> codes;
+    ShareContent content;
+    content.text = "成绩";
+    content.image = picture(kit::Color::whiteColor(), {8, 8});
+    content.finished = [&codes](int code) { codes.push_back(code); };
+
+    app->showShareSheet(screen, content);
+    auto sheet = std::dynamic_pointer_cast<kit::ActivityViewController>(screen->presentedViewController());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->activityItems(),
+              (std::vector<kit::ActivityItem>{kit::ActivityItem::text("成绩"),
+                                              kit::ActivityItem::picture(content.image)}));
+    sheet->cancel();
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
+    EXPECT_TRUE(codes.empty());
+
+    app->showShareSheet(screen, content);
+    sheet = std::dynamic_pointer_cast<kit::ActivityViewController>(screen->presentedViewController());
+    ASSERT_TRUE(sheet);
+    sheet->chooseActivity(sheet->availableActivities().front());
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
+    EXPECT_EQ(codes, std::vector<int>{200});
+}
+
 TEST_F(AppDeviceServicesTest, TheCodeReaderAnswersTheFirstCodeKeepsReadingWithoutOneAndCancelsToNone) {
     auto screen = open(kOwnPage);
     std::vector<std::optional<std::string>> answers;

@@ -1,0 +1,654 @@
+#include "board/BoardDetailCon.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "CoreLib/MessageAlert.h"
+#include "CoreLib/String+XTSize.h"
+#include "CoreLib/ViewController+HUD.h"
+#include "CoreLib/ViewController+NavBar.h"
+#include "Entity/CircleUserVO.h"
+#include "Entity/FindLostEntity.h"
+#include "Entity/MarketEntity.h"
+#include "app/BSNavigationController.h"
+#include "board/BoardCarousel.h"
+#include "board/BoardDetailParts.h"
+#include "kit/foundation/Date.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Format.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/BannerView.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Window.h"
+#include "net/PortAPI+ItemComments.h"
+#include "net/PortAPI+Items.h"
+#include "util/PellakUitlCommon.h"
+#include "widgets/CheekPicDetailVC.h"
+#include "widgets/MyMBProgressHUD.h"
+
+#include <algorithm>
+
+namespace pellak {
+
+// ---- board::detail helpers -----------------------------------------------------------------------
+
+namespace board::detail {
+
+kit::Color hex(const char* text) {
+    return Custom::colorWithHexString(kit::Value(text));
+}
+
+std::string stored(const char* key) {
+    return kit::UserDefaults::standard().stringForKey(key).value_or("");
+}
+
+double textHeight(const std::string& text, double size, double width) {
+    return XTSize::sizeWithFontByWidth(text, kit::Font::systemFont(size), width).height;
+}
+
+std::shared_ptr<kit::Label> label(const kit::Rect& frame, double size, const char* colour) {
+    auto made = kit::create<kit::Label>(frame);
+    made->setFont(kit::Font::systemFont(size));
+    made->setTextColor(hex(colour));
+    return made;
+}
+
+} // namespace board::detail
+
+using namespace board::detail;
+
+// ---- The screen --------------------------------------------------------------------------------
+
+template <class Entity> void BoardDetailCon<Entity>::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    hidesBottomBarWhenPushed = true;
+    if (idNumber.empty()) {
+        if (auto id = attached("idNumber"); !id.isNil()) {
+            idNumber = id.stringValue();
+        }
+    }
+    setTitle(std::string(screenTitle()));
+    view()->setBackgroundColor(kit::Color::whiteColor());
+    const auto bounds = view()->bounds();
+    // The last 44 points stay free for the comment input bar.
+    table = kit::create<kit::RefreshTableView>(kit::Rect(0, 0, bounds.width(), bounds.height() - 44),
+                                               kit::TableViewStyle::Plain);
+    table->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
+    table->setBackgroundColor(kit::Color::whiteColor());
+    table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    table->setHeaderHidden(true);
+    table->setFooterHidden(true);
+    auto self = sharedAs<BoardDetailCon<Entity>>();
+    table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    table->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
+    view()->addSubview(table);
+}
+
+template <class Entity> void BoardDetailCon<Entity>::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, false);
+    }
+    if (findLostDatailEntity && commentsLoaded) {
+        showCustomTextViewWithDelegate(sharedAs<kit::ViewController>());
+    }
+}
+
+template <class Entity>
+void BoardDetailCon<Entity>::recordArrived(std::uint64_t generation, const std::shared_ptr<Entity>& record) {
+    if (generation != loadGeneration_ || !record) {
+        return;
+    }
+    baseMoreLoad = false;
+    // The record shown so far stays until this one replaces it.
+    findLostDatailEntity = record;
+    installMenuButton();
+    recordShown();
+    if (commentsLoaded) {
+        // A reload after an edit keeps the comments already shown.
+        table->reloadData();
+        return;
+    }
+    initCommend(std::nullopt);
+}
+
+template <class Entity> void BoardDetailCon<Entity>::recordFailed(std::uint64_t generation) {
+    if (generation != loadGeneration_ || findLostDatailEntity) {
+        return;
+    }
+    // A failed load offers a retry rather than a spinner that never ends.
+    baseMoreLoad = true;
+    table->reloadData();
+}
+
+template <class Entity> void BoardDetailCon<Entity>::installMenuButton() {
+    auto record = findLostDatailEntity;
+    const bool own = record && record->userInfo && record->userInfo->userId &&
+                     *record->userInfo->userId == stored("userIdNumber");
+    if (own && offersMenu()) {
+        std::weak_ptr<BoardDetailCon<Entity>> weak = sharedAs<BoardDetailCon<Entity>>();
+        NavBar::setRightButtonWithImage(sharedAs<kit::ViewController>(), kit::Image::named("right_image"),
+                                        nullptr, [weak] {
+                                            if (auto me = weak.lock()) {
+                                                me->rightConfig();
+                                            }
+                                        });
+    } else {
+        navigationItem()->setRightBarButtonItem(nullptr);
+    }
+}
+
+// ---- Comments ----------------------------------------------------------------------------------
+
+template <class Entity> void BoardDetailCon<Entity>::initCommend(const std::optional<std::string>& cursor) {
+    std::weak_ptr<BoardDetailCon<Entity>> weakSelf = sharedAs<BoardDetailCon<Entity>>();
+    const bool first = !cursor;
+    PortAPI::getComments(
+        *this, boardModule(), idNumber, static_cast<std::int32_t>(kPageRowNo), cursor,
+        [weakSelf, first](const std::vector<std::shared_ptr<CommentVO>>& page) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
+            MyMBProgressHUD::hidden();
+            self->moreScheduled_ = false;
+            self->baseMoreLoad = false;
+            self->showCustomTextViewWithDelegate(self);
+            if (page.size() != static_cast<std::size_t>(kPageRowNo)) {
+                self->commentsAtEnd = true;
+                self->table->setFooterHidden(false);
+                self->table->noticeNoMoreData();
+            }
+            if (first) {
+                self->commendList = page;
+            } else {
+                for (const auto& comment : page) {
+                    // A page delivered twice adds nothing.
+                    const bool known = comment && comment->idNumber &&
+                                       std::any_of(self->commendList.begin(), self->commendList.end(),
+                                                   [&](const std::shared_ptr<CommentVO>& shown) {
+                                                       return shown->idNumber == comment->idNumber;
+                                                   });
+                    if (comment && !known) {
+                        self->commendList.push_back(comment);
+                    }
+                }
+            }
+            self->commentsLoaded = true;
+            self->table->reloadData();
+        },
+        [weakSelf, first](const PortAPI::Failure&) {
+            auto self = weakSelf.lock();
+            if (!self) {
+                return;
+            }
+            MyMBProgressHUD::hidden();
+            self->moreScheduled_ = false;
+            self->baseMoreLoad = true;
+            if (first && !self->commentsLoaded) {
+                self->firstCommentsFailed();
+            }
+            self->table->reloadData();
+        });
+}
+
+template <class Entity> void BoardDetailCon<Entity>::loadMoreData() {
+    if (!attached("commentsFailed").isNil()) {
+        attach("commentsFailed", kit::Value());
+        initCommend(std::nullopt);
+        return;
+    }
+    if (commendList.empty() || !commendList.back()->gmtCreate) {
+        moreScheduled_ = false;
+        return;
+    }
+    initCommend(commendList.back()->gmtCreate);
+}
+
+template <class Entity> std::optional<bool> BoardDetailCon<Entity>::customKeyBordCanEidit() {
+    return privillegateCheck(12);
+}
+
+template <class Entity> void BoardDetailCon<Entity>::donClick(const std::string& text, bool isReply) {
+    if (!findLostDatailEntity) {
+        return;
+    }
+    auto comment = CommentVO::create();
+    auto& defaults = kit::UserDefaults::standard();
+    comment->userId = defaults.stringForKey("userIdNumber");
+    comment->schoolId = defaults.stringForKey("userSchoolId");
+    comment->nickname = defaults.stringForKey("nickName");
+    comment->header = defaults.stringForKey("headImg");
+    comment->sex = defaults.stringForKey("sex");
+    comment->organizationId = defaults.stringForKey("organizationId");
+    comment->organizationName = defaults.stringForKey("organizationName");
+    comment->text = text;
+    comment->setGmtWithDate(kit::Date::now());
+    comment->circleId = idNumber;
+    if (needRelplayComment && isReply) {
+        comment->commentId = needRelplayComment->idNumber;
+        comment->commentUserId = needRelplayComment->userId;
+        comment->commentNickname = needRelplayComment->nickname;
+    }
+    findLostDatailEntity->commentNumber += 1;
+    commendList.insert(commendList.begin(), comment);
+    needRelplayComment.reset();
+    table->reloadData();
+    if (table->numberOfSections() > 2 && table->numberOfRowsInSection(2) > 1) {
+        table->scrollToRowAtIndexPath({2, 1}, kit::TableViewScrollPosition::Middle, true);
+    }
+    std::weak_ptr<BoardDetailCon<Entity>> weak = sharedAs<BoardDetailCon<Entity>>();
+    std::weak_ptr<Entity> weakRecord = findLostDatailEntity;
+    PortAPI::addComments(
+        *this, boardModule(), comment,
+        [comment](const kit::Value& id) {
+            if (!id.isNil()) {
+                comment->idNumber = id.stringValue();
+            }
+        },
+        [weak, weakRecord, comment](const PortAPI::Failure& failure) {
+            auto me = weak.lock();
+            if (!me) {
+                return;
+            }
+            HUD::showToast(me, failure.text());
+            // The comment that failed goes, found by identity: others may have come meanwhile.
+            const auto before = me->commendList.size();
+            std::erase(me->commendList, comment);
+            if (auto record = weakRecord.lock(); record && me->commendList.size() != before) {
+                record->commentNumber -= 1;
+            }
+            me->table->reloadData();
+        });
+}
+
+template <class Entity> void BoardDetailCon<Entity>::clickCommentHeadButton(std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= commendList.size()) {
+        return;
+    }
+    const auto& comment = commendList[static_cast<std::size_t>(index)];
+    auto user = UserInfoEntity::create();
+    user->userId = comment->userId;
+    user->name = comment->nickname;
+    user->headImg = comment->header;
+    showOtherHomeByUserInfo(user);
+}
+
+// ---- Table -------------------------------------------------------------------------------------
+
+template <class Entity> std::size_t BoardDetailCon<Entity>::numberOfSectionsInTableView(kit::TableView&) {
+    if (!findLostDatailEntity || !commentsLoaded) {
+        return 1;
+    }
+    return commentsAtEnd ? 3 : 4;
+}
+
+template <class Entity>
+std::size_t BoardDetailCon<Entity>::numberOfRowsInSection(kit::TableView&, std::size_t section) {
+    if (!findLostDatailEntity || !commentsLoaded) {
+        return 1;
+    }
+    switch (section) {
+    case 0:
+        return summaryRows();
+    case 2:
+        return commendList.size() + 1;
+    default:
+        return 1;
+    }
+}
+
+template <class Entity>
+std::optional<double> BoardDetailCon<Entity>::heightForRowAtIndexPath(kit::TableView&,
+                                                                      const kit::IndexPath& path) {
+    if (!findLostDatailEntity || !commentsLoaded) {
+        return 44.0;
+    }
+    const double width = view()->bounds().width();
+    switch (path.section) {
+    case 0:
+        return summaryHeight(path.row);
+    case 1:
+        return textHeight(findLostDatailEntity->detail.value_or(""), 13, width - 30) + 50;
+    case 2:
+        if (path.row == 0) {
+            return 26.0;
+        }
+        return path.row - 1 < commendList.size()
+                   ? CircleMessageCell::caculateHeight(*commendList[path.row - 1])
+                   : 0.0;
+    default:
+        return 44.0;
+    }
+}
+
+template <class Entity>
+std::optional<double> BoardDetailCon<Entity>::heightForHeaderInSection(kit::TableView&, std::size_t section) {
+    return findLostDatailEntity && commentsLoaded && (section == 1 || section == 2) ? 10.0 : 0.0;
+}
+
+template <class Entity>
+std::shared_ptr<kit::View> BoardDetailCon<Entity>::viewForHeaderInSection(kit::TableView&, std::size_t) {
+    auto gap = kit::create<kit::View>(kit::Rect(0, 0, view()->bounds().width(), 10));
+    gap->setBackgroundColor(hex("#f0eff5"));
+    return gap;
+}
+
+template <class Entity>
+std::shared_ptr<kit::TableViewCell> BoardDetailCon<Entity>::plainCell(const std::string& identifier) const {
+    auto cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, identifier);
+    cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+    cell->setBackgroundColor(kit::Color::whiteColor());
+    return cell;
+}
+
+template <class Entity>
+std::shared_ptr<kit::TableViewCell> BoardDetailCon<Entity>::actionsCell(const std::string& identifier) {
+    auto cell = plainCell(identifier);
+    const double width = view()->bounds().width();
+    auto phone = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(15, 2, (width - 45) / 2, 31));
+    phone->setTitle(std::string("电话联系"));
+    auto message = kit::create<kit::Button>(kit::ButtonType::Custom,
+                                            kit::Rect(30 + (width - 45) / 2, 2, (width - 45) / 2, 31));
+    message->setTitle(std::string("发小纸条"));
+    for (const auto& button : {phone, message}) {
+        button->setTitleColor(hex("#32cbbb"));
+        button->titleLabel()->setFont(kit::Font::systemFont(14));
+        button->layer.cornerRadius = 4;
+        button->layer.borderWidth = 1;
+        button->layer.borderColor = hex("#32cbbb");
+        cell->contentView()->addSubview(button);
+    }
+    std::weak_ptr<BoardDetailCon<Entity>> weak = sharedAs<BoardDetailCon<Entity>>();
+    phone->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->callPhone();
+        }
+    });
+    message->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->sendMessageClick();
+        }
+    });
+    return cell;
+}
+
+template <class Entity>
+std::shared_ptr<kit::Button> BoardDetailCon<Entity>::collectButton(const kit::Rect& frame) {
+    const bool collected = findLostDatailEntity && findLostDatailEntity->collectId != 0;
+    auto collect = kit::create<kit::Button>(kit::ButtonType::Custom, frame);
+    collect->setImage(kit::Image::named(collected ? "play_added" : "play_add"));
+    collect->setTitle(std::string(collected ? "已收藏" : "收藏"));
+    collect->setTitleColor(hex("#999999"));
+    collect->titleLabel()->setFont(kit::Font::systemFont(12));
+    std::weak_ptr<BoardDetailCon<Entity>> weak = sharedAs<BoardDetailCon<Entity>>();
+    collect->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->collectionButtonClick();
+        }
+    });
+    return collect;
+}
+
+template <class Entity>
+std::shared_ptr<kit::TableViewCell>
+BoardDetailCon<Entity>::cellForRowAtIndexPath(kit::TableView& tableView, const kit::IndexPath& path) {
+    if (!findLostDatailEntity || !commentsLoaded || path.section == 3) {
+        return createMoreCell(table, kit::Color::whiteColor());
+    }
+    const double width = view()->bounds().width();
+    if (path.section == 0) {
+        return summaryCell(tableView, path.row);
+    }
+    if (path.section == 1) {
+        auto cell = plainCell("SchoolActivityDatailCell2");
+        const std::string text = findLostDatailEntity->detail.value_or("");
+        auto title = label(kit::Rect(15, 10, 100, 18), 14, "#333333");
+        title->setText(std::string(descriptionTitle()));
+        auto body = label(kit::Rect(15, 36, width - 30, textHeight(text, 13, width - 30) + 4), 13, "#666666");
+        body->setNumberOfLines(0);
+        body->setText(text);
+        cell->contentView()->addSubview(title);
+        cell->contentView()->addSubview(body);
+        return cell;
+    }
+    if (path.row == 0) {
+        auto cell = plainCell("FindLostDetailCell6");
+        auto count = label(kit::Rect(15, 4, width - 30, 18), 13, "#666666");
+        count->setText(kit::format("共有%ld条评论", static_cast<long>(findLostDatailEntity->commentNumber)));
+        cell->contentView()->addSubview(count);
+        return cell;
+    }
+    auto cell = std::dynamic_pointer_cast<CircleMessageCell>(
+        tableView.dequeueReusableCellWithIdentifier(CircleMessageCell::kLayoutName));
+    if (!cell) {
+        cell = CircleMessageCell::getInstance();
+    }
+    const std::size_t index = path.row - 1;
+    if (index < commendList.size()) {
+        cell->index = static_cast<std::int32_t>(index);
+        cell->delegate =
+            std::static_pointer_cast<CircleMessageCellDelegate>(sharedAs<BoardDetailCon<Entity>>());
+        cell->setCellWithVO(*commendList[index], static_cast<long>(findLostDatailEntity->commentNumber) -
+                                                     static_cast<long>(path.row) + 1);
+    }
+    return cell;
+}
+
+template <class Entity>
+void BoardDetailCon<Entity>::willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
+                                             const kit::IndexPath& path) {
+    if (path.section != 3 || commentsAtEnd || baseMoreLoad || moreScheduled_ || !commentsLoaded) {
+        return;
+    }
+    moreScheduled_ = true;
+    std::weak_ptr<BoardDetailCon<Entity>> weak = sharedAs<BoardDetailCon<Entity>>();
+    kit::dispatch::after(1.0, [weak] {
+        if (auto me = weak.lock()) {
+            me->loadMoreData();
+        }
+    });
+}
+
+template <class Entity> void BoardDetailCon<Entity>::retryAfterFailure() {
+    baseMoreLoad = false;
+    table->reloadData();
+    if (!findLostDatailEntity) {
+        initFoundLostDetail();
+    }
+}
+
+template <class Entity>
+void BoardDetailCon<Entity>::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
+    if (baseMoreLoad) {
+        retryAfterFailure();
+        return;
+    }
+    if (findLostDatailEntity && commentsLoaded && path.section == 2 && path.row >= 1 &&
+        path.row - 1 < commendList.size()) {
+        const auto& comment = commendList[path.row - 1];
+        if (comment->userId.value_or("") != stored("userIdNumber")) {
+            needRelplayComment = comment;
+            openWithCustomText(kit::format("回复 %@：", comment->nickname.value_or("")));
+        }
+    }
+}
+
+// ---- Actions -----------------------------------------------------------------------------------
+
+template <class Entity> void BoardDetailCon<Entity>::reloadSummary() {
+    refreshTabelRow(table, collectRow(), 0, false);
+}
+
+template <class Entity> void BoardDetailCon<Entity>::collectionButtonClick() {
+    if (!findLostDatailEntity || !isLogin()) {
+        return;
+    }
+    MyMBProgressHUD::showView(std::nullopt, view());
+    std::weak_ptr<BoardDetailCon<Entity>> weakSelf = sharedAs<BoardDetailCon<Entity>>();
+    auto record = findLostDatailEntity;
+    auto failed = [weakSelf](const char* text) {
+        return [weakSelf, text](const PortAPI::Failure&) {
+            MyMBProgressHUD::hidden();
+            if (auto self = weakSelf.lock()) {
+                HUD::showToast(self, std::string(text));
+            }
+        };
+    };
+    if (record->collectId != 0) {
+        PortAPI::collect(
+            *this, std::nullopt, kit::format("%ld", static_cast<long>(record->collectId)), boardModule(), 2,
+            [weakSelf, record](const kit::Value&) {
+                MyMBProgressHUD::hidden();
+                record->collectId = 0;
+                if (auto self = weakSelf.lock()) {
+                    self->reloadSummary();
+                }
+            },
+            failed("取消收藏失败"));
+        return;
+    }
+    PortAPI::collect(
+        *this, idNumber, std::nullopt, boardModule(), 0,
+        [weakSelf, record](const kit::Value& id) {
+            MyMBProgressHUD::hidden();
+            record->collectId = id.integerValue();
+            if (auto self = weakSelf.lock()) {
+                self->reloadSummary();
+            }
+        },
+        failed("收藏失败"));
+}
+
+template <class Entity> void BoardDetailCon<Entity>::callPhone() {
+    if (!findLostDatailEntity || !mayCall()) {
+        return;
+    }
+    const std::string tel = findLostDatailEntity->tel.value_or("");
+    if (tel.empty()) {
+        return;
+    }
+    // A number from a post is dialled only once the user has seen it and agreed.
+    MessageAlert::alert()
+        ->setTitle("温馨提示")
+        ->setMessage("拨打 %@ ？", tel)
+        ->addButton("取消", nullptr)
+        ->addButton("确认",
+                    [tel](MessageAlert& alert) {
+                        alert.dismiss();
+                        PellakUitlCommon::callPhone(tel);
+                    })
+        ->showAlert(0);
+}
+
+template <class Entity> void BoardDetailCon<Entity>::sendMessageClick() {
+    if (!findLostDatailEntity || !isLogin() || !findLostDatailEntity->userInfo) {
+        return;
+    }
+    const auto& user = findLostDatailEntity->userInfo;
+    toSendMessage(user->userId.value_or(""), user->headImg, user->name, std::nullopt);
+}
+
+template <class Entity> std::shared_ptr<kit::BannerView> BoardDetailCon<Entity>::photoCarousel() {
+    if (!findLostDatailEntity || findLostDatailEntity->photos.empty()) {
+        return nullptr;
+    }
+    // One carousel per record: rows drawn again keep its page and its turning.
+    if (!carousel_ || carouselRecord_ != findLostDatailEntity.get()) {
+        std::weak_ptr<BoardDetailCon<Entity>> weak = sharedAs<BoardDetailCon<Entity>>();
+        if (carousel_) {
+            carousel_->removeFromSuperview();
+        }
+        carousel_ = board::carousel(view()->bounds().width(),
+                                    board::photoAddresses(findLostDatailEntity->photos), [weak](long index) {
+                                        if (auto me = weak.lock()) {
+                                            me->showMaxImage(index);
+                                        }
+                                    });
+        carouselRecord_ = findLostDatailEntity.get();
+    }
+    return carousel_;
+}
+
+template <class Entity> void BoardDetailCon<Entity>::showMaxImage(long index) {
+    auto window = kit::Application::shared().keyWindow();
+    if (!findLostDatailEntity || !window) {
+        return;
+    }
+    std::vector<std::shared_ptr<PictureRecord>> records;
+    long start = 0;
+    for (std::size_t i = 0; i < findLostDatailEntity->photos.size(); ++i) {
+        const auto& photo = findLostDatailEntity->photos[i];
+        if (!photo || !photo->imgPath || photo->imgPath->empty()) {
+            continue;
+        }
+        // Pictures without an address are left out: the tapped one keeps its place among the rest.
+        if (static_cast<long>(i) <= index) {
+            start = static_cast<long>(records.size());
+        }
+        records.push_back(kit::create<PictureRecord>(*photo->imgPath));
+    }
+    if (records.empty()) {
+        return;
+    }
+    std::weak_ptr<BoardDetailCon<Entity>> weak = sharedAs<BoardDetailCon<Entity>>();
+    auto viewer = kit::create<CheekPicDetailVC>(std::make_shared<PictureImageSource>(std::move(records)),
+                                                start, [weak] {
+                                                    if (auto me = weak.lock()) {
+                                                        me->attach("imageViewController", kit::Value());
+                                                    }
+                                                });
+    attach("imageViewController", kit::Value(viewer));
+    window->addSubview(viewer->view());
+}
+
+template <class Entity> bool BoardDetailCon<Entity>::respondsToAction(const std::string& action) const {
+    return action == BSNavigationController::kBackAction || BSViewController::respondsToAction(action);
+}
+
+template <class Entity>
+void BoardDetailCon<Entity>::performAction(const std::string& action,
+                                           const std::shared_ptr<kit::Object>& sender) {
+    if (action == BSNavigationController::kBackAction) {
+        bsBackAction();
+        return;
+    }
+    BSViewController::performAction(action, sender);
+}
+
+template <class Entity> void BoardDetailCon<Entity>::bsBackAction() {
+    leftButtonClick();
+}
+
+template <class Entity> void BoardDetailCon<Entity>::leftButtonClick() {
+    auto self = sharedAs<BoardDetailCon<Entity>>();
+    if (TapBackBlock) {
+        TapBackBlock();
+    }
+    bool removed = false;
+    if (TapBackBlock3 && findLostDatailEntity && findLostDatailEntity->collectId == 0) {
+        TapBackBlock3();
+        removed = true;
+    }
+    if (reportedRemoval()) {
+        removed = true;
+    }
+    if (!removed && TapBackBlock2 && isUpdateDetail && findLostDatailEntity) {
+        prepareForCaller();
+        findLostDatailEntity->commendList = kit::Array();
+        TapBackBlock2(findLostDatailEntity);
+    }
+    removeCustomTextView();
+    if (auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
+}
+
+template class BoardDetailCon<MarketDatailEntity>;
+template class BoardDetailCon<FindLostDatailEntity>;
+
+} // namespace pellak

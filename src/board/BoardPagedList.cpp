@@ -1,0 +1,189 @@
+#include "board/BoardPagedList.h"
+
+#include "CoreLib/ViewController+HUD.h"
+#include "board/BoardCommon.h"
+#include "kit/foundation/Dispatch.h"
+#include "kit/ui/NavigationController.h"
+#include "widgets/PagedList.h"
+
+namespace pellak {
+
+void BoardPagedList::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    isHiddenBorder = false;
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, false);
+    }
+}
+
+void BoardPagedList::makeList() {
+    PagedListSpec spec;
+    spec.rowsPath = {"rows"};
+    spec.pageKey = "currentPageNo";
+    spec.firstPage = 0;
+    spec.pageSize = kPageRowNo;
+    spec.idKey = "idNumber";
+    spec.waitText = board::kSearching;
+    list_ = kit::create<PagedList>(std::move(spec));
+    std::weak_ptr<BoardPagedList> weak = sharedAs<BoardPagedList>();
+    auto& view = list_->view;
+    view.reload = [weak] {
+        if (auto me = weak.lock()) {
+            me->reloadTable();
+        }
+    };
+    view.endLoading = [weak] {
+        if (auto me = weak.lock(); me && me->table) {
+            me->table->endFooterRefreshing();
+        }
+    };
+    view.hideWait = [weak] {
+        if (auto me = weak.lock()) {
+            HUD::hideLoading(me);
+        }
+    };
+    if (showsWait()) {
+        view.showWait = [weak](const std::string& text) {
+            if (auto me = weak.lock()) {
+                HUD::showLoadingWithMessage(me, text);
+            }
+        };
+    }
+    view.showEmpty = [weak](bool empty) {
+        if (auto me = weak.lock()) {
+            if (empty) {
+                HUD::showBGLoadEmptyWithMessage(me, std::string(board::kNothingFound));
+            } else {
+                HUD::hideBGLoading(me);
+            }
+        }
+    };
+    list_->decorate = [weak](kit::Dictionary& params, bool first) {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        if (first) {
+            ++me->generation_;
+        }
+        params.set("generation", kit::Value(static_cast<std::int64_t>(me->generation_)));
+        params.set("first", kit::Value(first));
+        me->decorateRequest(params, first);
+    };
+    list_->replyApplied = [weak](const kit::Value&, bool first) {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        me->baseMoreLoad = false;
+        if (!first) {
+            me->moreScheduled_ = false;
+        }
+        board::dropRepeatedRows(me->list_->mutableRows());
+    };
+    list_->send = [weak](const std::string&, const kit::Value& params, PagedListSuccess ok,
+                         PagedListFailure fail) {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        const bool first = params["first"].boolValue();
+        const auto generation = static_cast<std::uint64_t>(params["generation"].integerValue());
+        me->fetchRows(
+            params,
+            [ok](kit::Array rows) {
+                ok(kit::Value(
+                    kit::Dictionary{{"error", kit::Value(0)}, {"rows", kit::Value(std::move(rows))}}));
+            },
+            [weak, fail, first, generation] {
+                if (fail) {
+                    fail();
+                }
+                auto me = weak.lock();
+                // A failure of a request that a newer one replaced says nothing about the list.
+                if (me && generation == me->generation_) {
+                    if (!first) {
+                        me->moreScheduled_ = false;
+                    }
+                    me->loadFailed(first);
+                }
+            });
+    };
+}
+
+void BoardPagedList::makeTable(const kit::Color& background) {
+    const auto bounds = view()->bounds();
+    const double top = tableTop();
+    table = kit::create<kit::RefreshTableView>(kit::Rect(0, top, bounds.width(), bounds.height() - top),
+                                               kit::TableViewStyle::Plain);
+    table->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
+    table->setBackgroundColor(background);
+    table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
+    auto self = sharedAs<BoardPagedList>();
+    table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    table->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
+    table->setHeaderHidden(true);
+    table->setFooterHidden(true);
+    view()->addSubview(table);
+}
+
+void BoardPagedList::reloadTable() {
+    if (table) {
+        table->reloadData();
+    }
+}
+
+void BoardPagedList::initData() {
+    if (table && list_ && !list_->rows().empty() && table->numberOfRowsInSection(0) > 0) {
+        table->scrollToRowAtIndexPath({0, 0}, kit::TableViewScrollPosition::Top, false);
+    }
+    moreScheduled_ = false;
+    list_->loadFirst(false);
+}
+
+void BoardPagedList::loadMoreData() {
+    list_->loadMore();
+}
+
+void BoardPagedList::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
+    if (moreScheduled_) {
+        return;
+    }
+    moreScheduled_ = true;
+    std::weak_ptr<BoardPagedList> weak = sharedAs<BoardPagedList>();
+    const auto generation = generation_;
+    kit::dispatch::after(1.0, [weak, generation] {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        if (generation != me->generation_) {
+            me->moreScheduled_ = false;
+            return;
+        }
+        me->loadMoreData();
+    });
+}
+
+void BoardPagedList::newerRowsArrived(std::uint64_t sentGeneration, const kit::Array& fresh) {
+    // Newer records of a search or filter left behind do not belong in this list.
+    if (sentGeneration != generation_ || fresh.count() == 0) {
+        return;
+    }
+    auto& rows = list_->mutableRows();
+    rows.insert(rows.begin(), fresh.begin(), fresh.end());
+    board::dropRepeatedRows(rows);
+    reloadTable();
+}
+
+void BoardPagedList::retryAfterFailure(bool listEmpty) {
+    baseMoreLoad = false;
+    moreScheduled_ = false;
+    reloadTable();
+    if (listEmpty) {
+        initData();
+    }
+}
+
+} // namespace pellak

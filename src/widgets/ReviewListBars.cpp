@@ -1,0 +1,46 @@
+#include "widgets/ReviewListBars.h"
+
+#include "CoreLib/Color+Custom.h"
+#include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
+#include "kit/ui/BarButtonItem.h"
+#include "kit/ui/Button.h"
+#include "widgets/ReviewRowCells.h"
+
+namespace pellak {
+
+namespace {
+constexpr const char* kReviewBackImage = "common_navbar_back_nor";
+constexpr const char* kReviewCancelImage = "ic_campus_cancel_2x_";
+} // namespace
+
+std::shared_ptr<kit::Button> reviewBarTextButton(const char* title) {
+    auto button = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(20, 0, 70, 30));
+    button->setTitle(std::string(title));
+    button->setTitleColor(kit::Color::whiteColor());
+    button->titleLabel()->setFont(kit::Font::systemFont(16));
+    return button;
+}
+
+std::shared_ptr<kit::Button> reviewBottomButton(const char* title, const char* color, const char* icon) {
+    auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
+    button->titleLabel()->setFont(kit::Font::systemFont(12));
+    ReviewRowCell::styleButton(button, title, color, icon);
+    return button;
+}
+
+std::vector<std::shared_ptr<kit::BarButtonItem>> reviewEditLeftItems(std::function<void()> back,
+                                                                     std::function<void()> cancel) {
+    auto backButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
+    backButton->setImage(kit::Image::named(kReviewBackImage));
+    backButton->addTarget(kit::ControlEventTouchUpInside, [back](kit::Control&) { back(); });
+    auto line = kit::create<kit::View>(kit::Rect(0, 0, 1, 30));
+    line->setBackgroundColor(Custom::colorWithHexString(kit::Value("#F2F2F2")));
+    auto cross = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 30));
+    cross->setImage(kit::Image::named(kReviewCancelImage));
+    cross->addTarget(kit::ControlEventTouchUpInside, [cancel](kit::Control&) { cancel(); });
+    return {kit::create<kit::BarButtonItem>(backButton), kit::create<kit::BarButtonItem>(line),
+            kit::create<kit::BarButtonItem>(cross)};
+}
+
+} // namespace pellak
