@@ -36,6 +36,22 @@ constexpr double kRestSearchHeight = 44;
 // The pull actions of these lists run a second after the pull.
 constexpr double kRestPullDelay = 1.0;
 
+// A pull up asks for the next page once the pull has shown, at most one ask at a time.
+template <class Screen>
+void loadMoreAfterPull(const std::shared_ptr<Screen>& screen, bool Screen::*pending, void (Screen::*load)()) {
+    if ((*screen).*pending) {
+        return;
+    }
+    (*screen).*pending = true;
+    std::weak_ptr<Screen> weak = screen;
+    kit::dispatch::after(kRestPullDelay, [weak, pending, load] {
+        if (auto me = weak.lock()) {
+            (*me).*pending = false;
+            ((*me).*load)();
+        }
+    });
+}
+
 kit::Color restHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
 }
@@ -420,17 +436,8 @@ void SchoolActivityMainCon::applyRows() {
 }
 
 void SchoolActivityMainCon::startLoadMore() {
-    if (loadMorePending_) {
-        return;
-    }
-    loadMorePending_ = true;
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    kit::dispatch::after(kRestPullDelay, [weak] {
-        if (auto me = weak.lock()) {
-            me->loadMorePending_ = false;
-            me->loadMoreData();
-        }
-    });
+    loadMoreAfterPull(sharedAs<SchoolActivityMainCon>(), &SchoolActivityMainCon::loadMorePending_,
+                      &SchoolActivityMainCon::loadMoreData);
 }
 
 void SchoolActivityMainCon::loadMoreData() {
@@ -1057,17 +1064,8 @@ void SchoolActivityMyCon::initData() {
 }
 
 void SchoolActivityMyCon::startLoadMore() {
-    if (loadMorePending_) {
-        return;
-    }
-    loadMorePending_ = true;
-    std::weak_ptr<SchoolActivityMyCon> weak = sharedAs<SchoolActivityMyCon>();
-    kit::dispatch::after(kRestPullDelay, [weak] {
-        if (auto me = weak.lock()) {
-            me->loadMorePending_ = false;
-            me->loadMoreData();
-        }
-    });
+    loadMoreAfterPull(sharedAs<SchoolActivityMyCon>(), &SchoolActivityMyCon::loadMorePending_,
+                      &SchoolActivityMyCon::loadMoreData);
 }
 
 void SchoolActivityMyCon::loadMoreData() {
