@@ -37,6 +37,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,8 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -260,6 +263,37 @@ bool walk() {
     return true;
 }
 
+// With PELLAK_BENCH_SMAPS set, the mappings holding most of the resident set, largest first, on
+// stderr: where the memory went.
+void listLargestMappings() {
+    if (!std::getenv("PELLAK_BENCH_SMAPS")) {
+        return;
+    }
+    std::ifstream smaps("/proc/self/smaps");
+    std::vector<std::pair<long, std::string>> mappings;
+    std::string line;
+    std::string name;
+    while (std::getline(smaps, line)) {
+        // A mapping's first line starts with its address range ("55d0-55d8 r-xp ..."); its
+        // figures follow as "Name: value kB".
+        const auto space = line.find(' ');
+        if (space != std::string::npos && line.find('-') < space) {
+            name = line;
+        } else if (line.rfind("Rss:", 0) == 0) {
+            mappings.emplace_back(std::atol(line.c_str() + 4), name);
+        }
+    }
+    std::sort(mappings.begin(), mappings.end(), std::greater<>());
+    long total = 0;
+    for (const auto& mapping : mappings) {
+        total += mapping.first;
+    }
+    std::fprintf(stderr, "resident: %ld kB\n", total);
+    for (std::size_t i = 0; i < mappings.size() && i < 25; ++i) {
+        std::fprintf(stderr, "%8ld kB  %s\n", mappings[i].first, mappings[i].second.c_str());
+    }
+}
+
 Figures appPeak(const std::map<std::string, std::string>& settings, bool returning) {
     kit::RunLoop::resetMain();
     kit::Clock::install(std::make_shared<kit::ManualClock>(kit::testing::kFixtureNow));
@@ -279,6 +313,7 @@ Figures appPeak(const std::map<std::string, std::string>& settings, bool returni
     Figures figures;
     const bool walked = walk();
     figures.peak = walked ? statusBytes("VmHWM") : -1;
+    listLargestMappings();
     figures.heap = static_cast<long>(mallinfo2().uordblks);
     figures.namedPictures = static_cast<long>(kit::Image::namedCacheBytes());
     figures.loadedPictures = static_cast<long>(kit::ImageLoader::shared().memoryCost());
@@ -313,6 +348,7 @@ Figures anchorPeak() {
     benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     Figures figures;
     figures.peak = statusBytes("VmHWM");
+    listLargestMappings();
     figures.heap = static_cast<long>(mallinfo2().uordblks);
     pango_font_description_free(font);
     g_object_unref(layout);
