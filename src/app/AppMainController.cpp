@@ -423,6 +423,13 @@ void AppMainController::setNoticationValue() {
                     self->refreshingloadData(note.userInfo.dictionary().value_or(kit::Dictionary()));
                 }
             });
+        // Posted whenever the unseen counts were counted again.
+        kit::NotificationCenter::defaultCenter().addObserver(weak, "UpdateToolBarImageNotification", nullptr,
+                                                             [weak](const kit::Notification&) {
+                                                                 if (auto self = weak.lock()) {
+                                                                     self->refreshNoticeBadge();
+                                                                 }
+                                                             });
     }
 }
 
@@ -436,11 +443,9 @@ void AppMainController::refreshingloadData(const kit::Dictionary& userInfo) {
     myMessage = received;
     noticationButton->setTitle(kit::format("最新通知:%@", received->title.value_or("")));
     PellakUitlCommon::playSound2(true, true);
-    if (auto tile = std::dynamic_pointer_cast<MainCell>(tileView()->viewWithTag(kNoticeTileTag))) {
-        tile->schoolNumberLable->setHidden(false);
-        tile->schoolNumberLable->setText(kit::format(
-            "%ld", static_cast<long>(kit::UserDefaults::standard().integerForKey("noSeeSchoolMessage"))));
-    }
+    // The count may be raised only on the next turn (a burst of notices recounts once); the badge
+    // follows it then, and shows no "0" meanwhile.
+    refreshNoticeBadge();
 }
 
 void AppMainController::notictLastButtonClick() {

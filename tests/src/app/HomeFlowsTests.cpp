@@ -307,6 +307,16 @@ TEST_F(HomeFlowsTest, NoNoticeHidesTheButtonAndAPushedOneShowsWithTheBadge) {
     defaults().setInteger(0, "noSeeSchoolMessage");
     kit::NotificationCenter::defaultCenter().post("UpdateNoticationChangeNotification");
     EXPECT_TRUE(badge->isHidden());
+
+    // A notice that arrives before its count is raised shows no "0"; the badge follows the count
+    // when it is counted again.
+    kit::NotificationCenter::defaultCenter().post("UpdateNoticationChangeNotification", nullptr,
+                                                  kit::Value(info));
+    EXPECT_TRUE(badge->isHidden());
+    defaults().setInteger(1, "noSeeSchoolMessage");
+    kit::NotificationCenter::defaultCenter().post("UpdateToolBarImageNotification");
+    EXPECT_FALSE(badge->isHidden());
+    EXPECT_EQ(badge->text(), "1");
 }
 
 TEST_F(HomeFlowsTest, TheNoticeButtonOfflineOpensNothing) {
