@@ -77,11 +77,19 @@ void ConfigureServiceTool::createOrUpdateConfigureData(const kit::Value& text, k
     ensureTables(context);
     const kit::Value school = schoolText();
     kit::sql::Transaction transaction(context);
-    auto existing = context.prepare("SELECT rowid FROM ConfigureEntity WHERE configureId IS ? LIMIT 1");
+    auto existing =
+        context.prepare("SELECT rowid, configuredata FROM ConfigureEntity WHERE configureId IS ? LIMIT 1");
     existing.bind(1, school);
     if (existing.step() == kit::sql::Step::Row) {
         const std::int64_t row = existing.integer(0);
+        // Every login brings the configuration again, nearly always unchanged: a write would
+        // only cost the disk a sync.
+        const bool same = existing.optionalText(1) == *text.text();
         existing.reset();
+        if (same) {
+            transaction.commit();
+            return;
+        }
         context.run("UPDATE ConfigureEntity SET configureId = ?, configuredata = ? WHERE rowid = ?",
                     {school, text, kit::Value(row)});
     } else {
