@@ -276,15 +276,23 @@ void LoginSession::extiLogin() {
     NewSingleCenterConVO::resetShared();
 
     auto& secure = kit::SecureStore::standard();
-    for (const std::string& key : logoutRemovedKeys()) {
-        defaults.removeObjectForKey(key);
-        if (isSessionSecretKey(key)) {
-            secure.removeObjectForKey(key);
+    {
+        // Each store written once: the secrets first, so none outlives a logout that was cut
+        // short, then the user defaults.
+        const kit::ValueStore::Batch defaultsWrite(defaults);
+        {
+            const kit::ValueStore::Batch secureWrite(secure);
+            for (const std::string& key : logoutRemovedKeys()) {
+                defaults.removeObjectForKey(key);
+                if (isSessionSecretKey(key)) {
+                    secure.removeObjectForKey(key);
+                }
+            }
         }
+        defaults.setBool(true, kAutoLogin);
+        defaults.setBool(false, kIsFirstReturn);
     }
     secure.synchronize();
-    defaults.setBool(true, kAutoLogin);
-    defaults.setBool(false, kIsFirstReturn);
     defaults.synchronize();
 
     kit::Application::shared().registeredForRemoteNotifications = false;
