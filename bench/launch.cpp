@@ -10,13 +10,17 @@
 //    device signed in (home), returning (the login screen) and fresh (the first run's guide).
 //    Every repetition first starts the anchor, a plain GTK 4 program with a twelve-row list
 //    (bench/anchor), to its first frame the same way, then the app; the time is the app's, the
-//    counters give the anchor's and the ratio of the two sums. Both run under one virtual X
-//    server (Xvfb) with the same renderer (GSK_RENDERER, cairo unless set) and the same
-//    environment; where Xvfb or the window is not built, these are not measured and say so.
+//    counters give the anchor's and the ratio of the two sums, and the same for the processor
+//    time each process used until then (which a busy machine stretches less than the clock).
+//    Both run under one virtual X server (Xvfb) with the same renderer (GSK_RENDERER, cairo
+//    unless set) and the same environment; where Xvfb or the window is not built, these are not
+//    measured and say so.
+//    PELLAK_BENCH_LAUNCHES=N measures the first N launches alone.
 // The servers point at a closed loopback port, so no request waits.
 
 #include "app/AppDelegate.h"
 #include "app/DefaultService.h"
+#include "bench/RunSize.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
@@ -57,7 +61,9 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -369,10 +375,37 @@ Stage& stage() {
     return *s;
 }
 
-// Starts the program and answers the seconds until it printed the line; nothing (with the reason)
-// when it ended, or did not print it within the bound. The program is stopped either way.
-std::optional<double> secondsToLine(const std::string& program, const std::string& line,
-                                    std::vector<std::string> env, std::string& problem) {
+// How long a program took to its first frame: on the clock, and of processor time (its own, all
+// threads, in the kernel too), which a busy machine stretches far less.
+struct Started {
+    double seconds = 0;
+    double processorSeconds = 0;
+};
+
+// The processor time the process has used so far, in seconds (0 when it cannot be read).
+double processorSeconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // After the command's closing parenthesis: state, then 10 more fields, then utime and stime.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i >= 12) {
+            ticks += std::strtod(field.c_str(), nullptr);
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Starts the program and answers when it printed the line; nothing (with the reason) when it
+// ended, or did not print it within the bound. The program is stopped either way.
+std::optional<Started> startToLine(const std::string& program, const std::string& line,
+                                   std::vector<std::string> env, std::string& problem) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
         problem = "pipe: " + std::string(std::strerror(errno));
@@ -392,18 +425,19 @@ std::optional<double> secondsToLine(const std::string& program, const std::strin
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
-    std::optional<double> seconds;
+    std::optional<Started> started;
     if (spawned != 0) {
         problem = "cannot start " + program + ": " + std::strerror(spawned);
     } else {
         std::string text;
         if (awaitLine(out[0], line, start + std::chrono::milliseconds(kStartBoundMilliseconds), text)) {
-            seconds = std::chrono::duration<double>(SteadyClock::now() - start).count();
+            started = Started{std::chrono::duration<double>(SteadyClock::now() - start).count(),
+                              processorSeconds(pid)};
         }
         kill(pid, SIGTERM);
         int status = 0;
         waitpid(pid, &status, 0);
-        if (!seconds) {
+        if (!started) {
             std::ifstream file(errors);
             std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
             problem = program + " drew no frame: " + text + said.substr(0, 2000);
@@ -411,7 +445,7 @@ std::optional<double> secondsToLine(const std::string& program, const std::strin
     }
     close(out[0]);
     std::filesystem::remove(errors);
-    return seconds;
+    return started;
 }
 
 void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
@@ -420,47 +454,61 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
         state.SkipWithError("the virtual X server (Xvfb) did not start");
         return;
     }
-    double app = 0, anchor = 0;
+    Started app, anchor;
     for (auto _ : state) {
         std::string problem;
         const auto anchorHome = s.room->sandbox(Launch::Fresh);
-        const auto anchorSeconds =
-            secondsToLine(PELLAK_ANCHOR, "anchor: first frame drawn\n",
-                          s.room->environment(s.display->display(), anchorHome), problem);
+        const auto anchorRun = startToLine(PELLAK_ANCHOR, "anchor: first frame drawn\n",
+                                           s.room->environment(s.display->display(), anchorHome), problem);
         s.room->discard(anchorHome);
         const auto home = s.room->sandbox(launch);
-        const auto appSeconds = anchorSeconds
-                                    ? secondsToLine(PELLAK_APP, "host: first frame drawn\n",
+        const auto appRun = anchorRun ? startToLine(PELLAK_APP, "host: first frame drawn\n",
                                                     s.room->environment(s.display->display(), home), problem)
-                                    : std::nullopt;
+                                      : std::nullopt;
         s.room->discard(home);
-        if (!appSeconds) {
+        if (!appRun) {
             state.SkipWithError(problem.c_str());
             return;
         }
-        state.SetIterationTime(*appSeconds);
-        app += *appSeconds;
-        anchor += *anchorSeconds;
+        state.SetIterationTime(appRun->seconds);
+        app.seconds += appRun->seconds;
+        app.processorSeconds += appRun->processorSeconds;
+        anchor.seconds += anchorRun->seconds;
+        anchor.processorSeconds += anchorRun->processorSeconds;
     }
     const double runs = static_cast<double>(state.iterations());
-    state.counters["anchor_ms"] = runs > 0 ? anchor / runs * 1000 : 0;
-    state.counters["x_anchor"] = anchor > 0 ? app / anchor : 0;
+    if (runs > 0 && anchor.seconds > 0) {
+        state.counters["anchor_ms"] = anchor.seconds / runs * 1000;
+        state.counters["x_anchor"] = app.seconds / anchor.seconds;
+        state.counters["cpu_ms"] = app.processorSeconds / runs * 1000;
+        state.counters["anchor_cpu_ms"] = anchor.processorSeconds / runs * 1000;
+        state.counters["cpu_x_anchor"] =
+            anchor.processorSeconds > 0 ? app.processorSeconds / anchor.processorSeconds : 0;
+    }
 }
-BENCHMARK_CAPTURE(BM_ProcessToFirstFrame, signed_in, Launch::SignedIn)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ProcessToFirstFrame, returning, Launch::Returning)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ProcessToFirstFrame, fresh, Launch::Fresh)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+
+// The launches, all three unless PELLAK_BENCH_LAUNCHES names fewer (the smoke run starts one).
+void registerProcessLaunches() {
+    const std::pair<const char*, Launch> launches[] = {
+        {"BM_ProcessToFirstFrame/signed_in", Launch::SignedIn},
+        {"BM_ProcessToFirstFrame/returning", Launch::Returning},
+        {"BM_ProcessToFirstFrame/fresh", Launch::Fresh},
+    };
+    const int count = pellak::bench::runSize("PELLAK_BENCH_LAUNCHES", 3);
+    for (int i = 0; i < count; ++i) {
+        benchmark::RegisterBenchmark(launches[i].first, BM_ProcessToFirstFrame, launches[i].second)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
 #endif
 
 } // namespace
 
 int main(int argc, char** argv) {
-#if !PELLAK_PROCESS_LAUNCH
+#if PELLAK_PROCESS_LAUNCH
+    registerProcessLaunches();
+#else
     std::fprintf(stderr, "launch: the whole process to its first frame is not measured: this build has no "
                          "app window or no virtual X server (Xvfb)\n");
 #endif
