@@ -16,6 +16,8 @@
 //    unless set) and the same environment; where Xvfb or the window is not built, these are not
 //    measured and say so.
 //    PELLAK_BENCH_LAUNCHES=N measures the first N launches alone.
+//  - BM_ProcessAtRest/signed_in: the processor time of the signed-in app once it has settled,
+//    beside the anchor's, both started the same way.
 // The servers point at a closed loopback port, so no request waits.
 
 #include "app/AppDelegate.h"
@@ -58,11 +60,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -403,9 +407,11 @@ double processorSeconds(pid_t pid) {
 }
 
 // Starts the program and answers when it printed the line; nothing (with the reason) when it
-// ended, or did not print it within the bound. The program is stopped either way.
+// ended, or did not print it within the bound. `thenWhileRunning`, when given, is called with the
+// process after the line and before it is stopped. The program is stopped either way.
 std::optional<Started> startToLine(const std::string& program, const std::string& line,
-                                   std::vector<std::string> env, std::string& problem) {
+                                   std::vector<std::string> env, std::string& problem,
+                                   const std::function<void(pid_t)>& thenWhileRunning = nullptr) {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
         problem = "pipe: " + std::string(std::strerror(errno));
@@ -433,6 +439,9 @@ std::optional<Started> startToLine(const std::string& program, const std::string
         if (awaitLine(out[0], line, start + std::chrono::milliseconds(kStartBoundMilliseconds), text)) {
             started = Started{std::chrono::duration<double>(SteadyClock::now() - start).count(),
                               processorSeconds(pid)};
+            if (thenWhileRunning) {
+                thenWhileRunning(pid);
+            }
         }
         kill(pid, SIGTERM);
         int status = 0;
@@ -487,8 +496,63 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
     }
 }
 
-// The launches, all three unless PELLAK_BENCH_LAUNCHES names fewer (the smoke run starts one).
+// A settled program's processor time: the signed-in app (its servers unreachable, so the launch
+// takes its offline road and every indicator of it must stop) and the anchor, each left
+// kRestSettleSeconds after its first frame and then watched for PELLAK_BENCH_REST_SECONDS (5;
+// the smoke run watches 1). "cores" is the processor time over the time watched: 0 for a program
+// that does nothing while nothing changes.
+constexpr double kRestSettleSeconds = 3;
+
+void BM_ProcessAtRest(benchmark::State& state) {
+    Stage& s = stage();
+    if (s.display->display().empty()) {
+        state.SkipWithError("the virtual X server (Xvfb) did not start");
+        return;
+    }
+    const double watched = pellak::bench::runSize("PELLAK_BENCH_REST_SECONDS", 5);
+    auto restingCores = [&](pid_t pid, double& cores) {
+        std::this_thread::sleep_for(std::chrono::duration<double>(kRestSettleSeconds));
+        const double before = processorSeconds(pid);
+        std::this_thread::sleep_for(std::chrono::duration<double>(watched));
+        cores = (processorSeconds(pid) - before) / watched;
+    };
+    double app = 0, anchor = 0;
+    for (auto _ : state) {
+        std::string problem;
+        double appCores = 0, anchorCores = 0;
+        const auto anchorHome = s.room->sandbox(Launch::Fresh);
+        const auto anchorRun = startToLine(PELLAK_ANCHOR, "anchor: first frame drawn\n",
+                                           s.room->environment(s.display->display(), anchorHome), problem,
+                                           [&](pid_t pid) { restingCores(pid, anchorCores); });
+        s.room->discard(anchorHome);
+        const auto home = s.room->sandbox(Launch::SignedIn);
+        const auto appRun = anchorRun ? startToLine(PELLAK_APP, "host: first frame drawn\n",
+                                                    s.room->environment(s.display->display(), home), problem,
+                                                    [&](pid_t pid) { restingCores(pid, appCores); })
+                                      : std::nullopt;
+        s.room->discard(home);
+        if (!appRun) {
+            state.SkipWithError(problem.c_str());
+            return;
+        }
+        state.SetIterationTime(watched);
+        app += appCores;
+        anchor += anchorCores;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    if (runs > 0) {
+        state.counters["cores"] = app / runs;
+        state.counters["anchor_cores"] = anchor / runs;
+    }
+}
+
+// The launches, all three unless PELLAK_BENCH_LAUNCHES names fewer (the smoke run starts one),
+// and the settled app.
 void registerProcessLaunches() {
+    benchmark::RegisterBenchmark("BM_ProcessAtRest/signed_in", BM_ProcessAtRest)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond);
     const std::pair<const char*, Launch> launches[] = {
         {"BM_ProcessToFirstFrame/signed_in", Launch::SignedIn},
         {"BM_ProcessToFirstFrame/returning", Launch::Returning},

@@ -99,6 +99,17 @@ bool drawStatusBar(Canvas& canvas, double width, const StatusBarLook& look, Date
     return moving;
 }
 
+namespace {
+
+// The network activity spinner shows once requests have been running for a fifth of a second.
+// The short exchanges of an app at rest (a poll answered or refused at once) would otherwise
+// flash it on and off, and each flash costs the window two frames of the whole screen.
+constexpr double kActivityShowsAfter = 0.2;
+// When the requests running now started, on the monotonic clock; negative while none run.
+double activitySince = -1;
+
+} // namespace
+
 bool drawFrame(Canvas& canvas) {
     render::Motion motion;
     return drawFrame(canvas, motion);
@@ -109,11 +120,25 @@ bool drawFrame(Canvas& canvas, render::Motion& motion) {
     app.layoutWindows();
     const double time = Clock::current().monotonic();
     const Date now = Date::now();
-    const StatusBarLook look = StatusBarLook::current();
+    StatusBarLook look = StatusBarLook::current();
+    bool activityDue = false;
+    if (!look.networkActivity) {
+        activitySince = -1;
+    } else {
+        if (activitySince < 0 || activitySince > time) {
+            activitySince = time;
+        }
+        if (time - activitySince < kActivityShowsAfter) {
+            look.networkActivity = false;
+            activityDue = true;
+        }
+    }
     const double width = canvas.size().width;
     auto statusBar = [&] {
         if (drawStatusBar(canvas, width, look, now, time)) {
             motion.add(Rect(0, 0, width, kStatusBarHeight), (std::floor(time * 12) + 1) / 12);
+        } else if (activityDue && !look.hidden) {
+            motion.add(Rect(0, 0, width, kStatusBarHeight), activitySince + kActivityShowsAfter);
         }
     };
     bool statusBarDrawn = false;

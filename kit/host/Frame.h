@@ -35,8 +35,10 @@ bool drawStatusBar(Canvas& canvas, double width, const StatusBarLook& look, Date
 
 // The application's screen on a canvas of the screen's size in points (black where no window
 // draws): runs the layout pass, then draws each visible window at its place, lowest level first,
-// and the status bar over the windows below the status bar's level. Answers whether the picture
-// changes with time alone (animations, spinners), so a live window draws again next frame.
+// and the status bar over the windows below the status bar's level. The status bar's network
+// activity spinner shows once requests have run for a fifth of a second (until then the frame
+// says it changes at that time), so that the quick exchanges of an app at rest draw nothing. Answers whether
+// the picture changes with time alone (animations, spinners), so a live window draws again next frame.
 bool drawFrame(Canvas& canvas);
 // The same, saying where and when the picture changes with time alone (the status bar's spinner
 // in its strip, a spinning indicator in its square), so that a live window redraws only that.

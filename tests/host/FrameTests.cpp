@@ -113,6 +113,43 @@ TEST_F(HostFrameTest, TheStatusBarFollowsTheApplication) {
     EXPECT_TRUE(look.networkActivity);
 }
 
+// Requests that end within a fifth of a second (a poll answered or refused at once) never show
+// the network activity spinner; longer ones show it from then on.
+TEST_F(HostFrameTest, TheNetworkSpinnerShowsOnlyForRequestsThatTakeAWhile) {
+    auto normal = window(Color::whiteColor(), WindowLevelNormal);
+    const Rect spinner{60, 0, 16, 20};
+    auto frame = [](render::Motion& motion) {
+        Canvas canvas(Screen::main().size(), 1, true);
+        kit::host::drawFrameOver(canvas, nullptr, motion);
+        return canvas.makeImage();
+    };
+    auto& app = Application::shared();
+
+    app.setNetworkActivityIndicatorVisible(true);
+    render::Motion quick;
+    auto started = frame(quick);
+    EXPECT_EQ(count(started, spinner, Color::whiteColor()), 16 * 20);
+    ASSERT_TRUE(quick.moving) << "the frame is drawn again when the spinner may show";
+    EXPECT_NEAR(quick.nextChange, clock().monotonic() + 0.2, 1e-9);
+    EXPECT_TRUE(Rect(0, 0, 320, 20).contains(quick.area));
+    kit::testing::advance(0.1);
+    app.setNetworkActivityIndicatorVisible(false);
+    render::Motion done;
+    auto ended = frame(done);
+    EXPECT_FALSE(done.moving);
+    EXPECT_EQ(count(ended, spinner, Color::whiteColor()), 16 * 20);
+
+    app.setNetworkActivityIndicatorVisible(true);
+    render::Motion first;
+    frame(first);
+    kit::testing::advance(0.2);
+    render::Motion later;
+    auto busy = frame(later);
+    EXPECT_TRUE(later.moving);
+    EXPECT_LT(count(busy, spinner, Color::whiteColor()), 16 * 20 - 20);
+    app.setNetworkActivityIndicatorVisible(false);
+}
+
 TEST_F(HostFrameTest, WindowsDrawByLevelWithTheStatusBarBetween) {
     const Rect top{0, 0, 320, 20}, below{0, 20, 320, 548};
     auto frame = [] {
