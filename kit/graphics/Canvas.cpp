@@ -273,12 +273,8 @@ struct Canvas::Impl {
             cairo_save(c);
             cairo_set_source(c, pattern);
             cairo_rectangle(c, dest.x(), dest.y(), dest.width(), dest.height());
-            if (alpha >= 1) {
-                cairo_fill(c);
-            } else {
-                cairo_clip(c);
-                cairo_paint_with_alpha(c, alpha);
-            }
+            cairo_clip(c);
+            cairo_paint_with_alpha(c, alpha);
             cairo_restore(c);
             cairo_pattern_destroy(pattern);
         };
