@@ -102,8 +102,14 @@ void applyStroke(cairo_t* cr, const State& s) {
 // rectangle `src` (x, y, w, h in pixels).
 cairo_pattern_t* imagePattern(cairo_surface_t* surface, const Rect& dest, const Rect& src,
                               cairo_extend_t extend) {
+    // The whole picture is drawn from the surface itself: a part of it goes through a
+    // sub-surface, which Cairo composites on a slower road.
+    const bool whole = src.x() == 0 && src.y() == 0 &&
+                       src.width() == cairo_image_surface_get_width(surface) &&
+                       src.height() == cairo_image_surface_get_height(surface);
     cairo_surface_t* part =
-        cairo_surface_create_for_rectangle(surface, src.x(), src.y(), src.width(), src.height());
+        whole ? cairo_surface_reference(surface)
+              : cairo_surface_create_for_rectangle(surface, src.x(), src.y(), src.width(), src.height());
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
     cairo_surface_destroy(part);
     cairo_matrix_t m;
@@ -246,6 +252,15 @@ struct Canvas::Impl {
     }
 
     void drawImage(cairo_t* c, const Image& image, const Rect& rect, double alpha) {
+        // A small picture with nothing to show (the clear pictures bars are given to hide their
+        // background or shadow) draws nothing: stretched over a bar it would cost a filtered pass
+        // over each of its pixels every frame. Large pictures are not looked through for it.
+        constexpr std::size_t kLookedThrough = 256;
+        const auto& pixels = image.pixels();
+        if (pixels.size() <= kLookedThrough &&
+            std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0; })) {
+            return;
+        }
         cairo_surface_t* surface = is::newSurface(image);
         Size isz = image.size();
         double sc = image.scale();
@@ -258,8 +273,12 @@ struct Canvas::Impl {
             cairo_save(c);
             cairo_set_source(c, pattern);
             cairo_rectangle(c, dest.x(), dest.y(), dest.width(), dest.height());
-            cairo_clip(c);
-            cairo_paint_with_alpha(c, alpha);
+            if (alpha >= 1) {
+                cairo_fill(c);
+            } else {
+                cairo_clip(c);
+                cairo_paint_with_alpha(c, alpha);
+            }
             cairo_restore(c);
             cairo_pattern_destroy(pattern);
         };

@@ -1,17 +1,93 @@
-#include "kit/graphics/internal/PangoSupport.h"
 #include "kit/graphics/TextMeasurer.h"
+#include "kit/graphics/internal/PangoSupport.h"
 #include "kit/graphics/internal/TextSupport.h"
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 
 namespace kit {
 
 namespace ps = pangosupport;
 namespace ts = textsupport;
 
+namespace {
+
+// Screens measure the same few texts over and over (every layout pass sizes its labels and
+// buttons again, every frame draws them), and each measure lays the text out with Pango. The
+// answers are kept per thread, as the measuring context is: line metrics per font, widths and
+// lines per font and text. Each kept table holds two generations of at most `limit` entries: a
+// hit in the older one moves the entry to the newer, and when the newer is full it becomes the
+// older and the oldest go, so what a screen keeps measuring stays and the memory is bounded. Long
+// texts (whole posts) are measured afresh: they are rarely measured twice at the same width.
+constexpr std::size_t kLongestKept = 256;
+
+template <typename Value> class Kept {
+public:
+    explicit Kept(std::size_t limit) : limit_(limit) {}
+
+    const Value* find(const std::string& key) {
+        if (auto it = newer_.find(key); it != newer_.end()) {
+            return &it->second;
+        }
+        if (auto it = older_.find(key); it != older_.end()) {
+            Value value = std::move(it->second);
+            older_.erase(it);
+            return &keep(key, std::move(value));
+        }
+        return nullptr;
+    }
+    const Value& keep(const std::string& key, Value value) {
+        if (newer_.size() >= limit_) {
+            older_ = std::move(newer_);
+            newer_ = {};
+        }
+        return newer_.insert_or_assign(key, std::move(value)).first->second;
+    }
+
+private:
+    std::size_t limit_;
+    std::unordered_map<std::string, Value> newer_;
+    std::unordered_map<std::string, Value> older_;
+};
+
+struct MeasureCache {
+    Kept<LineMetrics> metrics{64};
+    Kept<double> widths{2048};
+    Kept<std::vector<TextLine>> lines{512};
+
+    static MeasureCache& forThread() {
+        thread_local MeasureCache cache;
+        return cache;
+    }
+};
+
+template <typename T> void appendBytes(std::string& key, T value) {
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    key.append(bytes, sizeof bytes);
+}
+
+// The font as Pango sees it (the name is only a description); a family never holds a NUL, so
+// what follows cannot run into it.
+std::string fontKey(const Font& font) {
+    std::string key = font.family();
+    key.push_back('\0');
+    appendBytes(key, font.pointSize());
+    key.push_back(static_cast<char>(font.weight()));
+    return key;
+}
+
+} // namespace
+
 LineMetrics PangoTextMeasurer::lineMetrics(const Font& font) const {
+    auto& cache = MeasureCache::forThread().metrics;
+    std::string key = fontKey(font);
+    if (const LineMetrics* known = cache.find(key)) {
+        return *known;
+    }
     PangoContext* context = ps::measuringContext();
     PangoFontDescription* desc = ps::newFontDescription(font);
     PangoFontMetrics* metrics = pango_context_get_metrics(context, desc, pango_context_get_language(context));
@@ -24,6 +100,7 @@ LineMetrics PangoTextMeasurer::lineMetrics(const Font& font) const {
         out.ascender = ascent;
         out.descender = -descent;
         out.lineHeight = ascent + descent;
+        cache.keep(key, out);
     }
     return out;
 }
@@ -31,6 +108,15 @@ LineMetrics PangoTextMeasurer::lineMetrics(const Font& font) const {
 double PangoTextMeasurer::width(std::string_view input, const Font& font) const {
     if (input.empty()) {
         return 0;
+    }
+    std::string key;
+    auto& cache = MeasureCache::forThread().widths;
+    if (input.size() <= kLongestKept) {
+        key = fontKey(font);
+        key.append(input);
+        if (const double* known = cache.find(key)) {
+            return *known;
+        }
     }
     std::string text = ts::clean(input);
     PangoLayout* layout = ps::newLineLayout(ps::measuringContext(), text, font);
@@ -42,6 +128,9 @@ double PangoTextMeasurer::width(std::string_view input, const Font& font) const 
         total += static_cast<double>(logical.width) / PANGO_SCALE;
     }
     g_object_unref(layout);
+    if (!key.empty()) {
+        cache.keep(key, total);
+    }
     return total;
 }
 
@@ -50,6 +139,17 @@ std::vector<TextLine> PangoTextMeasurer::breakLines(std::string_view input, cons
     std::vector<TextLine> lines;
     if (input.empty()) {
         return lines;
+    }
+    std::string key;
+    auto& cache = MeasureCache::forThread().lines;
+    if (input.size() <= kLongestKept) {
+        key = fontKey(font);
+        appendBytes(key, maxWidth);
+        key.push_back(static_cast<char>(mode));
+        key.append(input);
+        if (const auto* known = cache.find(key)) {
+            return *known;
+        }
     }
     std::string cleaned;
     std::string_view text = input;
@@ -91,6 +191,9 @@ std::vector<TextLine> PangoTextMeasurer::breakLines(std::string_view input, cons
         lines.push_back(std::move(line));
     }
     g_object_unref(layout);
+    if (!key.empty()) {
+        cache.keep(key, lines);
+    }
     return lines;
 }
 

@@ -7,6 +7,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ViewController.h"
 
 #include <cmath>
@@ -49,7 +50,9 @@ kit::Color GradualColorLayerTool::BgImageFromColors(const std::vector<kit::Color
     if (colors.empty() || w < 1 || h < 1) {
         return kit::Color::clearColor();
     }
-    kit::Canvas canvas({w, h}, 1, true);
+    // Drawn at the screen's scale, so that filling with it copies pixels one for one instead of
+    // stretching a smaller picture over the bar every frame.
+    kit::Canvas canvas({w, h}, kit::Screen::main().scale(), true);
     canvas.drawLinearGradient(evenStops(colors), {0, h}, {w, 0}, true, true);
     return kit::Color::colorWithPatternImage(canvas.makeImage());
 }

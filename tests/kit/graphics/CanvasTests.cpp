@@ -193,6 +193,20 @@ TEST(CanvasTest, ImagesByRectContentModeAndCaps) {
     plain.drawImage(*framed, Point(0, 0));
     plain.drawImage(*framed, Rect(0, 0, 12, 12));
     EXPECT_EQ(at(plain.makeImage(), 1, 1), kGreen);
+
+    // A clear pixel stretched over a picture leaves it as it was; an opaque one covers it, at
+    // full or part strength.
+    Canvas over({8, 8});
+    over.drawImage(*twoByOne, Rect(0, 0, 8, 8));
+    over.drawImage(*Image::fromPixels(1, 1, {kClear}), Rect(0, 0, 8, 8));
+    EXPECT_EQ(at(over.makeImage(), 1, 1), kRed);
+    over.drawImage(*Image::fromPixels(1, 1, {kGreen}), Rect(0, 0, 4, 8));
+    EXPECT_EQ(at(over.makeImage(), 1, 1), kGreen);
+    over.setAlpha(0.5);
+    over.drawImage(*Image::fromPixels(1, 1, {kGreen}), Rect(4, 0, 4, 8));
+    const auto halfway = over.makeImage()->colorAt(6, 1);
+    EXPECT_NEAR(halfway.green(), 0.5, 0.05);
+    EXPECT_NEAR(halfway.blue(), 0.5, 0.05);
 }
 
 TEST(CanvasTest, MaskFillPaintsTheShape) {

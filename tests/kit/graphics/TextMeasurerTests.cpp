@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kit {
@@ -176,6 +178,39 @@ TEST(PangoMeasurerTest, RealGlyphSizesGrowWithTheText) {
     LineMetrics metrics = m.lineMetrics(f);
     EXPECT_GT(metrics.lineHeight, 14);
     EXPECT_NEAR(metrics.lineHeight, metrics.ascender - metrics.descender, 1e-9);
+}
+
+// Measures are kept between calls (screens measure the same texts every pass): each kept answer
+// must be the one for its own font, width and mode, also after many other texts pushed it out,
+// and on another thread.
+TEST(PangoMeasurerTest, KeptMeasuresAnswerForTheirOwnFontWidthAndMode) {
+    PangoTextMeasurer m;
+    const std::string text = "校园圈 campus 你好 world";
+    const double big = m.width(text, Font::systemFont(28));
+    const double small = m.width(text, Font::systemFont(14));
+    const double bold = m.width(text, Font::boldSystemFont(14));
+    EXPECT_NEAR(big, small * 2, small * 0.2);
+    EXPECT_GE(bold, small);
+    EXPECT_NE(m.lineMetrics(Font::systemFont(28)).lineHeight, m.lineMetrics(Font::systemFont(14)).lineHeight);
+
+    const Font f = Font::systemFont(14);
+    const auto narrow = m.breakLines(text, f, 60, LineBreakMode::WordWrap);
+    const auto wide = m.breakLines(text, f, std::numeric_limits<double>::infinity(), LineBreakMode::WordWrap);
+    const auto chars = m.breakLines(text, f, 60, LineBreakMode::CharWrap);
+    EXPECT_GT(narrow.size(), 1u);
+    EXPECT_EQ(wide.size(), 1u);
+    EXPECT_GE(chars.size(), 1u);
+    EXPECT_EQ(m.breakLines(text, f, 60, LineBreakMode::WordWrap).size(), narrow.size());
+    // A NUL byte is part of the text measured, not the end of it.
+    EXPECT_GT(m.width(std::string("ab\0cd", 5), f), m.width("ab", f));
+
+    for (int i = 0; i < 5000; ++i) {
+        m.width("text " + std::to_string(i), f);
+    }
+    EXPECT_EQ(m.width(text, Font::systemFont(14)), small);
+    double elsewhere = 0;
+    std::thread([&] { elsewhere = m.width(text, Font::systemFont(14)); }).join();
+    EXPECT_EQ(elsewhere, small);
 }
 
 TEST(PangoMeasurerTest, WrappingAddsLinesAndKeepsTheText) {

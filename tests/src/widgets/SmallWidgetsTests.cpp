@@ -12,6 +12,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ViewController.h"
 #include <cmath>
 
@@ -191,14 +192,17 @@ TEST_F(SmallWidgetsTest, GradientRunsFromBottomLeftToTopRight) {
     const auto colour = GradualColorLayerTool::BgImageFromColors(colors, {10, 20, 320, 44});
     const auto image = colour.pattern();
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->pixelWidth(), 320);
-    EXPECT_EQ(image->pixelHeight(), 44);
+    // Made at the screen's scale, so that a bar filled with it copies its pixels one for one.
+    EXPECT_EQ(image->size(), kit::Size(320, 44));
+    EXPECT_EQ(image->scale(), kit::Screen::main().scale());
+    const int right = image->pixelWidth() - 1;
+    const int bottom = image->pixelHeight() - 1;
     const auto near = [](const kit::Color& a, const kit::Color& b) {
         return std::abs(a.red() - b.red()) < 0.02 && std::abs(a.green() - b.green()) < 0.02 &&
                std::abs(a.blue() - b.blue()) < 0.02;
     };
-    EXPECT_TRUE(near(image->colorAt(0, 43), colors[0]));
-    EXPECT_TRUE(near(image->colorAt(319, 0), colors[1]));
+    EXPECT_TRUE(near(image->colorAt(0, bottom), colors[0]));
+    EXPECT_TRUE(near(image->colorAt(right, 0), colors[1]));
     EXPECT_EQ(GradualColorLayerTool::BgImageFromColors({}, {0, 0, 320, 44}), kit::Color::clearColor());
     EXPECT_EQ(GradualColorLayerTool::BgImageFromColors(colors, {0, 0, 0, 44}), kit::Color::clearColor());
     auto bar = kit::create<kit::View>(kit::Rect(0, 0, 320, 44));
