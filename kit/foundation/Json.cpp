@@ -97,7 +97,7 @@ private:
     // element block's header.
     static constexpr std::size_t kContainer = 128;
     // Dictionaries up to this many entries keep no index (kit::Dictionary's own threshold).
-    static constexpr std::size_t kSmallDictionary = 12;
+    static constexpr std::size_t kSmallDictionary = 24;
 
     // The heap a text of this length takes beyond its value: none while it fits in place.
     static std::size_t textHeap(std::size_t length) {

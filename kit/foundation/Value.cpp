@@ -56,16 +56,37 @@ struct ArrayStorage {
     }
 };
 
-// Insertion-ordered entries. Past a handful of keys a hash index of entry positions is kept (the
-// keys themselves live only in the entries); replies are mostly small and a linear scan beats
-// hashing there.
+// Insertion-ordered entries. Past a few dozen keys a hash index of entry positions is kept (the
+// keys themselves live only in the entries): the records of replies carry up to about twenty
+// fields, and a linear scan over them costs no more than hashing, where an index would add half a
+// kilobyte to every record of a long list.
 struct DictionaryStorage {
-    static constexpr std::size_t kIndexThreshold = 12;
+    static constexpr std::size_t kIndexThreshold = 24;
 
     std::vector<Dictionary::Entry> entries;
-    // Open addressing, linear probing: entry position + 1, 0 for a free slot. Empty: no index.
-    std::vector<std::uint32_t> slots;
+    // Open addressing, linear probing: entry position + 1, 0 for a free slot. None: no index. One
+    // block with its size beside the flag: most dictionaries have no index, and a vector would
+    // cost each of them 16 bytes more.
+    std::unique_ptr<std::uint32_t[]> slots;
+    std::uint32_t slotCount = 0;
     bool isMutable = true;
+
+    void dropIndex() {
+        slots.reset();
+        slotCount = 0;
+    }
+    // count free slots.
+    void makeIndex(std::size_t count) {
+        slots = std::make_unique<std::uint32_t[]>(count);
+        slotCount = static_cast<std::uint32_t>(count);
+    }
+    void copyIndex(const DictionaryStorage& other) {
+        dropIndex();
+        if (other.slotCount != 0) {
+            makeIndex(other.slotCount);
+            std::copy_n(other.slots.get(), other.slotCount, slots.get());
+        }
+    }
 
     ~DictionaryStorage() {
         Releaser::releaseNested(entries, [](Dictionary::Entry& e) -> Value& { return e.second; });
@@ -74,8 +95,8 @@ struct DictionaryStorage {
     static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
 
     std::ptrdiff_t find(std::string_view key) const {
-        if (!slots.empty()) {
-            const std::size_t mask = slots.size() - 1;
+        if (slotCount != 0) {
+            const std::size_t mask = slotCount - 1;
             for (std::size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
                 const std::uint32_t slot = slots[i];
                 if (slot == 0) {
@@ -97,7 +118,7 @@ struct DictionaryStorage {
     // Enters entries[position] into the index; false (and nothing entered) when its key is
     // already there.
     bool index(std::size_t position) {
-        const std::size_t mask = slots.size() - 1;
+        const std::size_t mask = slotCount - 1;
         const std::string& key = entries[position].first;
         for (std::size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
             const std::uint32_t slot = slots[i];
@@ -112,14 +133,14 @@ struct DictionaryStorage {
     }
 
     // A table at most three quarters full for count entries.
-    static std::size_t slotCount(std::size_t count) { return std::bit_ceil(count + count / 3 + 1); }
+    static std::size_t slotsFor(std::size_t count) { return std::bit_ceil(count + count / 3 + 1); }
 
     void rebuildIndex() {
         if (entries.size() <= kIndexThreshold) {
-            slots = {};
+            dropIndex();
             return;
         }
-        slots.assign(slotCount(entries.size()), 0);
+        makeIndex(slotsFor(entries.size()));
         for (std::size_t i = 0; i < entries.size(); ++i) {
             index(i);
         }
@@ -127,9 +148,9 @@ struct DictionaryStorage {
 
     void append(std::string key, Value value) {
         entries.emplace_back(std::move(key), std::move(value));
-        if (slots.empty() ? entries.size() > kIndexThreshold : slots.size() < slotCount(entries.size())) {
+        if (slotCount == 0 ? entries.size() > kIndexThreshold : slotCount < slotsFor(entries.size())) {
             rebuildIndex();
-        } else if (!slots.empty()) {
+        } else if (slotCount != 0) {
             index(entries.size() - 1);
         }
     }
@@ -141,7 +162,7 @@ struct DictionaryStorage {
                                   [](const Dictionary::Entry& e) { return e.second.isNone(); });
         if (plain && source.size() > kIndexThreshold) {
             entries = std::move(source);
-            slots.assign(slotCount(entries.size()), 0);
+            makeIndex(slotsFor(entries.size()));
             for (std::size_t i = 0; i < entries.size() && plain; ++i) {
                 plain = index(i);
             }
@@ -150,7 +171,7 @@ struct DictionaryStorage {
             }
             source = std::move(entries);
             entries = {};
-            slots = {};
+            dropIndex();
         } else if (plain) {
             for (std::size_t i = 1; i < source.size() && plain; ++i) {
                 for (std::size_t j = 0; j < i; ++j) {
@@ -438,7 +459,7 @@ void Dictionary::remove(std::string_view key) {
         return;
     }
     storage_->entries.erase(storage_->entries.begin() + i);
-    if (!storage_->slots.empty()) {
+    if (storage_->slotCount != 0) {
         storage_->rebuildIndex();
     }
 }
@@ -446,7 +467,7 @@ void Dictionary::remove(std::string_view key) {
 void Dictionary::removeAll() {
     KIT_REQUIRE_MUTABLE(storage_);
     storage_->entries.clear();
-    storage_->slots = {};
+    storage_->dropIndex();
 }
 
 void Dictionary::addEntries(const Dictionary& other) {
@@ -472,7 +493,7 @@ Dictionary Dictionary::copy() const {
 Dictionary Dictionary::mutableCopy() const {
     auto s = std::make_shared<detail::DictionaryStorage>();
     s->entries = storage_->entries;
-    s->slots = storage_->slots;
+    s->copyIndex(*storage_);
     return Dictionary(std::move(s));
 }
 

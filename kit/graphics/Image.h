@@ -63,6 +63,12 @@ public:
     static ImagePtr animatedImageNamed(const std::string& name, double duration);
     // Forgets the cached named images.
     static void clearNamedCache();
+    // The named images' cache keeps at most this many bytes of decoded pixels (4 a pixel, every
+    // frame of an animated image): past it the least recently asked for leave first, except the
+    // newest, which is being shown. A picture still on screen stays alive with its view.
+    static constexpr std::size_t kNamedCacheBytes = std::size_t{16} << 20;
+    // The decoded bytes the cache holds now.
+    static std::size_t namedCacheBytes();
 
     // frames must be non-empty (null frames are skipped); the result has the first frame's
     // pixels, scale and size.

@@ -1,6 +1,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/graphics/Image.h"
 
+#include <list>
 #include <map>
 #include <mutex>
 
@@ -16,9 +17,79 @@ std::mutex& cacheMutex() {
 }
 
 // Keyed by images folder and name without extension, so a test that points the bundle elsewhere sees its own
-// files.
-std::map<std::pair<std::string, std::string>, ImagePtr>& cache() {
-    static std::map<std::pair<std::string, std::string>, ImagePtr> c;
+// files. Bounded by the decoded bytes of its pictures, least recently asked for leaving first.
+class NamedCache {
+public:
+    using Key = std::pair<std::string, std::string>;
+
+    ImagePtr find(const Key& key) {
+        auto found = entries_.find(key);
+        if (found == entries_.end()) {
+            return nullptr;
+        }
+        uses_.splice(uses_.begin(), uses_, found->second.use);
+        return found->second.image;
+    }
+
+    void keep(const Key& key, const ImagePtr& image) {
+        drop(key);
+        uses_.push_front(key);
+        const std::size_t cost = costOf(*image);
+        entries_.emplace(key, Entry{image, cost, uses_.begin()});
+        bytes_ += cost;
+        while (bytes_ > Image::kNamedCacheBytes && uses_.size() > 1) {
+            drop(uses_.back());
+        }
+    }
+
+    void clear() {
+        entries_.clear();
+        uses_.clear();
+        bytes_ = 0;
+    }
+
+    std::size_t bytes() const { return bytes_; }
+
+private:
+    struct Entry {
+        ImagePtr image;
+        std::size_t cost;
+        std::list<Key>::iterator use;
+    };
+
+    // The decoded pixels: an animated image shares its first frame's.
+    static std::size_t costOf(const Image& image) {
+        const auto pixels = [](const Image& one) {
+            return static_cast<std::size_t>(one.pixelWidth()) * static_cast<std::size_t>(one.pixelHeight()) *
+                   4;
+        };
+        if (!image.isAnimated()) {
+            return pixels(image);
+        }
+        std::size_t total = 0;
+        for (const auto& frame : image.images()) {
+            total += pixels(*frame);
+        }
+        return total;
+    }
+
+    void drop(const Key& key) {
+        auto found = entries_.find(key);
+        if (found == entries_.end()) {
+            return;
+        }
+        bytes_ -= found->second.cost;
+        uses_.erase(found->second.use);
+        entries_.erase(found);
+    }
+
+    std::map<Key, Entry> entries_;
+    std::list<Key> uses_; // most recently asked for first
+    std::size_t bytes_ = 0;
+};
+
+NamedCache& cache() {
+    static NamedCache c;
     return c;
 }
 
@@ -114,9 +185,8 @@ ImagePtr Image::named(const std::string& name) {
         auto key = std::make_pair(folder.string(), base);
         {
             std::lock_guard lock(cacheMutex());
-            auto it = cache().find(key);
-            if (it != cache().end()) {
-                return it->second;
+            if (ImagePtr cached = cache().find(key)) {
+                return cached;
             }
         }
         ImagePtr image = loadFile(folder, base);
@@ -129,7 +199,7 @@ ImagePtr Image::named(const std::string& name) {
         }
         if (image) {
             std::lock_guard lock(cacheMutex());
-            cache()[key] = image;
+            cache().keep(key, image);
         }
         return image;
     } catch (...) {
@@ -152,6 +222,11 @@ ImagePtr Image::animatedImageNamed(const std::string& name, double duration) {
 void Image::clearNamedCache() {
     std::lock_guard lock(cacheMutex());
     cache().clear();
+}
+
+std::size_t Image::namedCacheBytes() {
+    std::lock_guard lock(cacheMutex());
+    return cache().bytes();
 }
 
 } // namespace kit

@@ -393,9 +393,11 @@ TEST(JsonBudget, ReadingHoldsNoMoreMemoryThanTheTextsBound) {
         {"bare zeros", repeatedTo(kLength, "[", "0", "]"), false},
         {"empty dictionaries", repeatedTo(kLength, "[", "{}", "]"), false},
         {"dictionaries of one key", repeatedTo(kLength, "[", R"({"a":0})", "]"), false},
-        {"dictionaries of thirteen keys",
+        // One key past the size from which a dictionary keeps an index.
+        {"dictionaries of twenty-five keys",
          repeatedTo(kLength, "[",
-                    R"({"a":0,"b":0,"c":0,"d":0,"e":0,"f":0,"g":0,"h":0,"i":0,"j":0,"k":0,"l":0,"m":0})",
+                    R"({"a":0,"b":0,"c":0,"d":0,"e":0,"f":0,"g":0,"h":0,"i":0,"j":0,"k":0,"l":0,"m":0,)"
+                    R"("n":0,"o":0,"p":0,"q":0,"r":0,"s":0,"t":0,"u":0,"v":0,"w":0,"x":0,"y":0})",
                     "]"),
          std::nullopt},
         {"long keys and texts", repeatedTo(kLength, "[", R"({"abcdefghijklmnop":"abcdefghijklmnop"})", "]"),

@@ -117,6 +117,51 @@ TEST_F(NamedImageTest, NumberedFramesMakeAnAnimatedImage) {
     EXPECT_FALSE(Image::named("loading")->isAnimated());
 }
 
+TEST_F(NamedImageTest, TheCacheKeepsItsByteBoundDroppingTheLeastRecentlyAskedFor) {
+    // Four pictures of 1024 x 1024 fill the bound exactly; a fifth pushes out the oldest.
+    constexpr int kSide = 1024;
+    constexpr std::size_t kOne = std::size_t{kSide} * kSide * 4;
+    static_assert(4 * kOne == Image::kNamedCacheBytes);
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        write(std::string(name) + ".png", kSide, kSide);
+    }
+    write("small.png", 2, 2);
+    auto a = Image::named("a");
+    auto b = Image::named("b");
+    Image::named("c");
+    Image::named("d");
+    EXPECT_EQ(Image::namedCacheBytes(), 4 * kOne);
+    EXPECT_EQ(Image::named("a"), a); // a is asked for again: b is now the oldest
+    Image::named("e");
+    EXPECT_EQ(Image::namedCacheBytes(), 4 * kOne);
+    EXPECT_EQ(Image::named("a"), a);
+    auto again = Image::named("b"); // read anew; c, the oldest now, makes room
+    EXPECT_NE(again, b);
+    EXPECT_EQ(again->pixels(), b->pixels());
+    EXPECT_LE(Image::namedCacheBytes(), Image::kNamedCacheBytes);
+    // Small pictures still fit beside them.
+    ASSERT_TRUE(Image::named("small"));
+    EXPECT_LE(Image::namedCacheBytes(), Image::kNamedCacheBytes);
+    Image::clearNamedCache();
+    EXPECT_EQ(Image::namedCacheBytes(), 0u);
+}
+
+TEST_F(NamedImageTest, AnAnimatedImageCostsEveryFrameAndOneLargerThanTheBoundStaysAlone) {
+    for (int i = 0; i < 3; ++i) {
+        write("spinner" + std::to_string(i) + ".png", 10, 10);
+    }
+    ASSERT_TRUE(Image::named("spinner"));
+    EXPECT_EQ(Image::namedCacheBytes(), 3u * 10 * 10 * 4);
+    // 2100 x 2100 pixels take more than the whole bound: it stays, being the newest, alone.
+    write("huge.png", 2100, 2100);
+    auto huge = Image::named("huge");
+    ASSERT_TRUE(huge);
+    EXPECT_EQ(Image::namedCacheBytes(), std::size_t{2100} * 2100 * 4);
+    EXPECT_EQ(Image::named("huge"), huge);
+    ASSERT_TRUE(Image::named("spinner0"));
+    EXPECT_EQ(Image::namedCacheBytes(), std::size_t{10} * 10 * 4);
+}
+
 TEST_F(NamedImageTest, NamesStayInsideTheImagesFolder) {
     write("icons/star.png", 2, 2);
     EXPECT_TRUE(Image::named("icons/star"));

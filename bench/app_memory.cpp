@@ -1,0 +1,411 @@
+// The app's resident memory after a person has seen the home screen, the user centre and a web
+// page, beside a program doing the least a screen of the same size needs, in the same run:
+//  - BM_AppPeakResident: the app assembled as main assembles it, in a process of its own, launched
+//    against the stand-in servers (which run in another process, so their memory is not the
+//    app's), the guide skipped and the seeded student signed in on the drawn login screen, then
+//    the home screen, the "校园通知" tile's web page and the user centre shown, each drawn as the
+//    window draws it (750 x 1334 pixels). Reports the process's peak resident set (VmHWM);
+//  - BM_AnchorPeakResident: a process that draws a list of 12 rows of text into a surface of the
+//    same size with Cairo and Pango alone (the same renderer), and reports its peak.
+// Both processes are forked from this one before it starts anything, so they begin alike. The
+// counter peak_over_anchor of the app is the ratio of the two.
+// The clock is a manual one, as in the journeys: waiting for a transition moves it on at once.
+
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Sandbox.h"
+#include "kit/foundation/Settings.h"
+#include "kit/foundation/TimeZone.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/Value.h"
+#include "kit/graphics/Image.h"
+#include "kit/net/Session.h"
+#include "kit/render/Renderer.h"
+#include "kit/services/ImageLoader.h"
+#include "kit/testing/Drawn.h"
+#include "kit/testing/Fixture.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Screen.h"
+#include "main/Assembly.h"
+#include "standin/src/StandIn.h"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <malloc.h>
+#include <pango/pangocairo.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 750;
+constexpr int kHeight = 1334;
+
+long statusBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':') {
+            return std::atol(line.c_str() + length + 1) * 1024;
+        }
+    }
+    return -1;
+}
+
+// What a measuring process reports, in bytes; peak is -1 when it failed.
+struct Figures {
+    long peak = -1;          // VmHWM
+    long heap = 0;           // malloc's bytes in use at the end
+    long namedPictures = 0;  // the bundle pictures' cache
+    long loadedPictures = 0; // the downloaded pictures' memory cache
+};
+
+// Runs work in a child process and answers what it wrote back (peak -1 when it failed or the
+// child died).
+Figures inChild(const std::function<Figures()>& work) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        const Figures answer = work();
+        const bool written = write(ends[1], &answer, sizeof answer) == sizeof answer;
+        _exit(written ? 0 : 1);
+    }
+    close(ends[1]);
+    Figures answer;
+    if (child < 0 || read(ends[0], &answer, sizeof answer) != sizeof answer) {
+        answer.peak = -1;
+    }
+    close(ends[0]);
+    if (child > 0) {
+        waitpid(child, nullptr, 0);
+    }
+    return answer;
+}
+
+std::filesystem::path freshFolder(const std::string& name) {
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("pellak-bench-memory-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// The stand-in servers in a process of their own; the settings that point the app at them.
+class StandInProcess {
+public:
+    StandInProcess() {
+        int settingsPipe[2];
+        int stopPipe[2];
+        if (pipe(settingsPipe) != 0 || pipe(stopPipe) != 0) {
+            return;
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(settingsPipe[0]);
+            close(stopPipe[1]);
+            standin::StandIn standIn;
+            standin::StandIn::Options options;
+            options.stateFolder = freshFolder("standin");
+            options.now = [] { return kit::testing::kFixtureNow; };
+            if (std::getenv("PELLAK_BENCH_STANDIN_LOG")) {
+                options.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+            }
+            std::string text;
+            if (standIn.start(options)) {
+                for (const auto& [key, value] : standIn.settings()) {
+                    // Values may hold line breaks (the reply key); NUL never occurs in them.
+                    text += key + '\0' + value + '\0';
+                }
+            }
+            const bool written =
+                write(settingsPipe[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            close(settingsPipe[1]);
+            char ignored;
+            while (read(stopPipe[0], &ignored, 1) > 0) {
+            }
+            standIn.stop();
+            std::filesystem::remove_all(options.stateFolder);
+            _exit(written ? 0 : 1);
+        }
+        close(settingsPipe[1]);
+        close(stopPipe[0]);
+        stop_ = stopPipe[1];
+        std::string text;
+        char buffer[4096];
+        for (ssize_t n; (n = read(settingsPipe[0], buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        close(settingsPipe[0]);
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const auto keyEnd = text.find('\0', at);
+            const auto valueEnd = keyEnd == std::string::npos ? keyEnd : text.find('\0', keyEnd + 1);
+            if (valueEnd == std::string::npos) {
+                break;
+            }
+            settings_[text.substr(at, keyEnd - at)] = text.substr(keyEnd + 1, valueEnd - keyEnd - 1);
+            at = valueEnd + 1;
+        }
+    }
+    ~StandInProcess() {
+        if (stop_ >= 0) {
+            close(stop_); // the child stops its servers and ends
+        }
+        if (pid_ > 0) {
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::map<std::string, std::string>& settings() const { return settings_; }
+
+private:
+    pid_t pid_ = -1;
+    int stop_ = -1;
+    std::map<std::string, std::string> settings_;
+};
+
+// Runs the app until no request is in flight and nothing is due, then moves the clock on and
+// does it again, as a person waiting for the screen to settle.
+void settle(double seconds = 1) {
+    auto& session = kit::net::Session::shared();
+    for (int round = 0; round < 16; ++round) {
+        kit::testing::runUntil([&] { return session.activeTransferCount() == 0; }, 20);
+        kit::testing::runUntilIdle();
+        if (session.activeTransferCount() == 0) {
+            break;
+        }
+    }
+    if (seconds > 0) {
+        kit::testing::advance(seconds);
+        settle(0);
+    }
+}
+
+bool waitDrawn(const std::string& text, int rounds = 10) {
+    for (int i = 0; i < rounds && !kit::testing::isDrawn(text); ++i) {
+        settle(0.5);
+    }
+    return kit::testing::isDrawn(text);
+}
+
+bool tapOn(const std::string& text) {
+    const bool tapped = kit::testing::tapText(text);
+    settle();
+    return tapped;
+}
+
+// What the window does for each frame: the whole screen drawn at twice its size.
+void drawFrame() {
+    auto frame = kit::render::snapshotScreen(2);
+    benchmark::DoNotOptimize(frame.get());
+}
+
+// The walk; false (with the reason on stderr) when a step finds its screen missing.
+bool walk() {
+    kit::Application::shared().launch();
+    kit::Application::shared().becomeActive();
+    settle();
+    drawFrame();
+    if (waitDrawn("跳过", 4)) {
+        kit::testing::swipeFrom({280, 300}, kit::testing::SwipeDirection::Left, 200);
+        settle();
+        tapOn("跳过");
+    }
+    if (!waitDrawn("欢迎登录") || !kit::testing::tapField("请输入手机号") ||
+        !kit::testing::type("13800000001") || !kit::testing::tapField("请输入密码") ||
+        !kit::testing::type("xuesheng123") || !tapOn("登录")) {
+        std::fprintf(stderr, "no login screen: %s\n", kit::testing::describeScreen().c_str());
+        return false;
+    }
+    if (waitDrawn("发现新版本", 4)) {
+        tapOn("以后再说");
+    }
+    if (!waitDrawn("首页")) {
+        std::fprintf(stderr, "no home screen: %s\n", kit::testing::describeScreen().c_str());
+        return false;
+    }
+    drawFrame();
+    if (!tapOn("校园通知")) {
+        std::fprintf(stderr, "no notice tile: %s\n", kit::testing::describeScreen().c_str());
+        return false;
+    }
+    settle();
+    drawFrame();
+    kit::testing::press(kit::testing::Key::Escape);
+    settle();
+    if (!kit::testing::tapTab("我的")) {
+        std::fprintf(stderr, "no user centre tab: %s\n", kit::testing::describeScreen().c_str());
+        return false;
+    }
+    settle();
+    if (!waitDrawn("钱包")) {
+        std::fprintf(stderr, "no user centre: %s\n", kit::testing::describeScreen().c_str());
+        return false;
+    }
+    drawFrame();
+    return true;
+}
+
+// With PELLAK_BENCH_SMAPS set, the mappings holding most of the resident set, largest first, on
+// stderr: where the memory went.
+void listLargestMappings() {
+    if (!std::getenv("PELLAK_BENCH_SMAPS")) {
+        return;
+    }
+    std::ifstream smaps("/proc/self/smaps");
+    std::vector<std::pair<long, std::string>> mappings;
+    std::string line;
+    std::string name;
+    while (std::getline(smaps, line)) {
+        // A mapping's first line starts with its address range ("55d0-55d8 r-xp ..."); its
+        // figures follow as "Name: value kB".
+        const auto space = line.find(' ');
+        if (space != std::string::npos && line.find('-') < space) {
+            name = line;
+        } else if (line.rfind("Rss:", 0) == 0) {
+            mappings.emplace_back(std::atol(line.c_str() + 4), name);
+        }
+    }
+    std::sort(mappings.begin(), mappings.end(), std::greater<>());
+    long total = 0;
+    for (const auto& mapping : mappings) {
+        total += mapping.first;
+    }
+    std::fprintf(stderr, "resident: %ld kB\n", total);
+    for (std::size_t i = 0; i < mappings.size() && i < 25; ++i) {
+        std::fprintf(stderr, "%8ld kB  %s\n", mappings[i].first, mappings[i].second.c_str());
+    }
+}
+
+Figures appPeak(const std::map<std::string, std::string>& settings, bool returning) {
+    kit::RunLoop::resetMain();
+    kit::Clock::install(std::make_shared<kit::ManualClock>(kit::testing::kFixtureNow));
+    if (auto shanghai = kit::TimeZone::named("Asia/Shanghai")) {
+        kit::TimeZone::setDefault(*shanghai);
+    }
+    const auto home = freshFolder("app");
+    kit::Sandbox::setHome(home);
+    kit::Screen::main().setSize(kit::Size(kWidth / 2, kHeight / 2));
+    for (const auto& [key, value] : settings) {
+        kit::Settings::override(key, kit::Value(value));
+    }
+    if (returning) {
+        kit::UserDefaults::standard().setBool(true, "isFirst");
+    }
+    auto delegate = pellak::assembleApp();
+    Figures figures;
+    const bool walked = walk();
+    figures.peak = walked ? statusBytes("VmHWM") : -1;
+    listLargestMappings();
+    figures.heap = static_cast<long>(mallinfo2().uordblks);
+    figures.namedPictures = static_cast<long>(kit::Image::namedCacheBytes());
+    figures.loadedPictures = static_cast<long>(kit::ImageLoader::shared().memoryCost());
+    std::filesystem::remove_all(home);
+    return figures;
+}
+
+// Twelve rows of a list, each a title and a detail line over a separator, drawn with Cairo and
+// Pango into a surface of the screen's size.
+Figures anchorPeak() {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+    cairo_t* cr = cairo_create(surface);
+    cairo_scale(cr, 2, 2);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* font = pango_font_description_from_string("Sans 15");
+    pango_layout_set_font_description(layout, font);
+    const double rowHeight = (kHeight / 2.0) / 12;
+    for (int row = 0; row < 12; ++row) {
+        const double top = row * rowHeight;
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+        cairo_move_to(cr, 16, top + 8);
+        const std::string title = "第" + std::to_string(row + 1) + "行 校园通知 Campus notice";
+        pango_layout_set_text(layout, title.c_str(), -1);
+        pango_cairo_show_layout(cr, layout);
+        cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
+        cairo_rectangle(cr, 16, top + rowHeight - 0.5, kWidth / 2.0 - 16, 0.5);
+        cairo_fill(cr);
+    }
+    cairo_surface_flush(surface);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    Figures figures;
+    figures.peak = statusBytes("VmHWM");
+    listLargestMappings();
+    figures.heap = static_cast<long>(mallinfo2().uordblks);
+    pango_font_description_free(font);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return figures;
+}
+
+double& anchorBytes() {
+    static double bytes = 0;
+    return bytes;
+}
+
+void report(benchmark::State& state, const Figures& figures) {
+    state.counters["peak_bytes"] = static_cast<double>(figures.peak);
+    state.counters["heap_bytes"] = static_cast<double>(figures.heap);
+    state.counters["named_pictures_bytes"] = static_cast<double>(figures.namedPictures);
+    state.counters["loaded_pictures_bytes"] = static_cast<double>(figures.loadedPictures);
+}
+
+void BM_AnchorPeakResident(benchmark::State& state) {
+    Figures figures;
+    for (auto _ : state) {
+        figures = inChild(anchorPeak);
+    }
+    if (figures.peak < 0) {
+        state.SkipWithError("the anchor process failed");
+        return;
+    }
+    anchorBytes() = static_cast<double>(figures.peak);
+    report(state, figures);
+}
+BENCHMARK(BM_AnchorPeakResident)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A first launch on a new device (the guide shown), and a returning one (the guide seen before).
+void BM_AppPeakResident(benchmark::State& state) {
+    const bool returning = state.range(0) == 1;
+    state.SetLabel(returning ? "returning" : "new device");
+    Figures figures;
+    for (auto _ : state) {
+        StandInProcess standIn;
+        if (standIn.settings().empty()) {
+            break;
+        }
+        figures = inChild([&] { return appPeak(standIn.settings(), returning); });
+    }
+    if (figures.peak < 0) {
+        state.SkipWithError("the app process failed");
+        return;
+    }
+    report(state, figures);
+    if (anchorBytes() > 0) {
+        state.counters["peak_over_anchor"] = static_cast<double>(figures.peak) / anchorBytes();
+    }
+}
+BENCHMARK(BM_AppPeakResident)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

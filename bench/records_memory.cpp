@@ -1,0 +1,226 @@
+// The memory a long reply costs on its way to the screen: a market list reply of 100,000 goods
+// (about 60 MB of text, each goods with its photos and its seller) read by the kit's JSON reader,
+// made into the app's records (MarketEntity, with their photos and sellers) and handed to a
+// table's data source that lays the list out, two goods a row. Beside it in the same run:
+//  - BM_RecordsMemoryNlohmann: nlohmann-json's DOM of the same text, the reference;
+//  - BM_RecordsMemoryKitTree: the kit's value tree alone, to show where the bytes go.
+//
+// Each case runs in a child process of its own, so that no case inherits another's heap: the
+// reply text is made before the fork (the network layer holds it before anyone reads it, and it
+// is not counted), the child returns the free memory it inherited to the system and starts its
+// peak from its resident size, and reports the growth of its peak resident set (VmHWM) while the
+// whole road's results are held. Counters: peak_bytes, reply_bytes and peak_over_reply (the goal
+// is at most 3).
+//
+// PELLAK_BENCH_RECORDS names fewer goods (the smoke run reads a few hundred).
+
+#include "Entity/MarketEntity.h"
+#include "RunSize.h"
+#include "board/MarketMainCell.h"
+#include "kit/foundation/Json.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/ViewController.h"
+#include "kit/ui/Window.h"
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace kit;
+using pellak::MarketEntity;
+using pellak::MarketMainCell;
+
+int recordCount() {
+    return pellak::bench::runSize("PELLAK_BENCH_RECORDS", 100000);
+}
+
+// The market list as the server sends it (the shape of bench/json_parse's market reply).
+std::string makeMarketReply(int count) {
+    std::string text = R"({"result":1,"message":"成功","commodityDTO":[)";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        const std::string n = std::to_string(i);
+        text += R"({"id":)" + std::to_string(50000 + i) + R"(,"name":"二手自行车九成新，价格可议)" + n +
+                R"(","price":"128","listImg":"http://img.example.invalid/goods/)" + n +
+                R"(/list.jpg","imgDTOList":[)";
+        for (int p = 0; p < 3; ++p) {
+            text += std::string(p ? "," : "") + R"({"id":)" + std::to_string(i * 3 + p) +
+                    R"(,"imgPath":"http://img.example.invalid/goods/)" + n + "/" + std::to_string(p) +
+                    R"(.jpg"})";
+        }
+        text += R"(],"collectId":)" + std::to_string(i % 4 == 0 ? i : 0) + R"(,"userDTO":{"id":)" +
+                std::to_string(100000 + i) + R"(,"name":"同学)" + n +
+                R"(","headImgPath":"http://img.example.invalid/head/)" + n +
+                R"(.jpg","year":"2023","organization":"学生会","sex":"1"},)"
+                R"("gmtCreate":"2026-12-01 08:30:00","status":"在售","recommend":false,"seeNumber":")" +
+                std::to_string(i * 7) +
+                R"(","schoolId":"10","type":"2","detail":"在校内使用一年，车况良好，有意者私信联系。",)"
+                R"("tel":"13800000000","location":"东区食堂门口","gmtModified":null,"commentNumber":3})";
+    }
+    text += "]}";
+    return text;
+}
+
+const std::string& reply() {
+    static const std::string text = makeMarketReply(recordCount());
+    return text;
+}
+
+// A kilobyte figure of /proc/self/status ("VmRSS", "VmHWM"), in bytes.
+long statusBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':') {
+            return std::atol(line.c_str() + length + 1) * 1024;
+        }
+    }
+    return -1;
+}
+
+// Where a child's measure starts: what the road sets up before the reply arrives is not counted.
+class Meter {
+public:
+    void start() {
+        malloc_trim(0);
+        // Writing 5 starts the peak anew from the present resident set.
+        { std::ofstream("/proc/self/clear_refs") << "5"; }
+        start_ = statusBytes("VmRSS");
+    }
+    long growth() const { return statusBytes("VmHWM") - start_; }
+
+private:
+    long start_ = 0;
+};
+
+// Runs road(meter) in a child process and answers the growth of the child's peak resident set
+// from meter.start() while the road's result was held, or -1 when the child failed.
+template <class Road> long peakGrowth(Road road) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        return -1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        Meter meter;
+        meter.start();
+        long growth = -1;
+        {
+            auto held = road(meter);
+            benchmark::DoNotOptimize(held);
+            growth = meter.growth();
+        }
+        const ssize_t written = write(pipeEnds[1], &growth, sizeof growth);
+        _exit(written == sizeof growth ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    long growth = -1;
+    if (child < 0 || read(pipeEnds[0], &growth, sizeof growth) != sizeof growth) {
+        growth = -1;
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    if (child > 0) {
+        waitpid(child, &status, 0);
+    }
+    return growth;
+}
+
+template <class Road> void measure(benchmark::State& state, Road road) {
+    const std::string& text = reply();
+    long peak = -1;
+    for (auto _ : state) {
+        peak = peakGrowth(road);
+    }
+    if (peak < 0) {
+        state.SkipWithError("the measuring child failed");
+        return;
+    }
+    state.counters["reply_bytes"] = static_cast<double>(text.size());
+    state.counters["peak_bytes"] = static_cast<double>(peak);
+    state.counters["peak_over_reply"] = static_cast<double>(peak) / static_cast<double>(text.size());
+}
+
+// The goods list as the market screen shows it: two goods a row.
+class GoodsList : public ViewController, public TableViewDataSource {
+public:
+    std::vector<std::shared_ptr<MarketEntity>> goods;
+    std::shared_ptr<TableView> table;
+
+    void loadView() override {
+        table = kit::create<TableView>(Screen::main().bounds());
+        table->setRowHeight(MarketMainCell::kRowHeight);
+        table->setDataSource(std::static_pointer_cast<TableViewDataSource>(sharedAs<GoodsList>()));
+        setView(table);
+    }
+    std::size_t numberOfRowsInSection(TableView&, std::size_t) override { return (goods.size() + 1) / 2; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView,
+                                                         const IndexPath& path) override {
+        auto cell = std::dynamic_pointer_cast<MarketMainCell>(
+            tableView.dequeueReusableCellWithIdentifier(MarketMainCell::kIdentifier));
+        if (!cell) {
+            cell = kit::create<MarketMainCell>();
+        }
+        const std::size_t left = path.row * 2;
+        cell->fill(static_cast<long>(left), goods[left], static_cast<long>(left + 1),
+                   left + 1 < goods.size() ? goods[left + 1] : nullptr);
+        return cell;
+    }
+};
+
+struct Shown {
+    Value tree;
+    std::shared_ptr<GoodsList> list;
+    std::shared_ptr<Window> window;
+};
+
+void BM_RecordsMemoryKit(benchmark::State& state) {
+    // The window and its empty list exist before the reply arrives, as on the market screen.
+    measure(state, [](Meter& meter) {
+        auto shown = std::make_unique<Shown>();
+        shown->list = kit::create<GoodsList>();
+        shown->window = kit::create<Window>();
+        shown->window->setRootViewController(shown->list);
+        shown->window->makeKeyAndVisible();
+        RunLoop::main().runUntilIdle();
+        meter.start();
+        shown->tree = json::parse(reply());
+        shown->list->goods = MarketEntity::listFromArray(shown->tree["commodityDTO"]);
+        shown->list->table->reloadData();
+        shown->window->layoutIfNeeded();
+        return shown;
+    });
+}
+BENCHMARK(BM_RecordsMemoryKit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RecordsMemoryKitTree(benchmark::State& state) {
+    measure(state, [](Meter&) { return std::make_unique<Value>(json::parse(reply())); });
+}
+BENCHMARK(BM_RecordsMemoryKitTree)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RecordsMemoryNlohmann(benchmark::State& state) {
+    measure(state, [](Meter&) { return std::make_unique<nlohmann::json>(nlohmann::json::parse(reply())); });
+}
+BENCHMARK(BM_RecordsMemoryNlohmann)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
