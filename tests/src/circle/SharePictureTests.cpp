@@ -64,12 +64,13 @@ protected:
         post->info = info;
         auto detail = kit::create<CircleDetailViewController>();
         detail->currentVO = post;
+        account::accountHooks().share = [this](const std::shared_ptr<kit::ViewController>&,
+                                               const account::ShareContent& content) { shared = content; };
         window = kit::create<kit::Window>(kit::Screen::main().bounds());
         window->setRootViewController(detail);
         window->makeKeyAndVisible();
-        kit::testing::runUntilIdle();
-        account::accountHooks().share = [this](const std::shared_ptr<kit::ViewController>&,
-                                               const account::ShareContent& content) { shared = content; };
+        // Loaded, with nothing run yet of what the loading started.
+        detail->loadViewIfNeeded();
         return detail;
     }
 
@@ -148,7 +149,8 @@ TEST_F(SharePictureTest, TheShareOffersThePostsFirstPictureOnceItArrived) {
     const std::string info =
         R"([{"path":")" + server.url("/pic.png") + R"(","size":"1.0K"},{"path":"http://127.0.0.1:1/2.png"}])";
     auto detail = openDetail(info);
-    // A share before the picture arrived does not wait for it: the app's icon.
+    // A share before the picture arrived (the run loop has not turned since the screen loaded)
+    // does not wait for it: the app's icon.
     detail->share();
     ASSERT_TRUE(shared);
     EXPECT_EQ(shared->image, kit::Image::named("icon_120x120"));
