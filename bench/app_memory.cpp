@@ -11,6 +11,7 @@
 // counter peak_over_anchor of the app is the ratio of the two.
 // The clock is a manual one, as in the journeys: waiting for a transition moves it on at once.
 
+#include "RunSize.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Sandbox.h"
@@ -404,7 +405,16 @@ void BM_AppPeakResident(benchmark::State& state) {
         state.counters["peak_over_anchor"] = static_cast<double>(figures.peak) / anchorBytes();
     }
 }
-BENCHMARK(BM_AppPeakResident)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+// PELLAK_BENCH_APP_WALKS=1 walks the returning device only (the smoke run).
+BENCHMARK(BM_AppPeakResident)
+    ->Apply([](benchmark::internal::Benchmark* walks) {
+        if (pellak::bench::runSize("PELLAK_BENCH_APP_WALKS", 2) > 1) {
+            walks->Arg(0);
+        }
+        walks->Arg(1);
+    })
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -103,11 +103,15 @@ public:
         // Writing 5 starts the peak anew from the present resident set.
         { std::ofstream("/proc/self/clear_refs") << "5"; }
         start_ = statusBytes("VmRSS");
+        // A system that does not let the peak start anew would report the parent's peak.
+        reset_ = statusBytes("VmHWM") <= start_ + (1l << 20);
     }
-    long growth() const { return statusBytes("VmHWM") - start_; }
+    // The growth of the peak since start(), or -1 when it cannot be told.
+    long growth() const { return reset_ ? statusBytes("VmHWM") - start_ : -1; }
 
 private:
     long start_ = 0;
+    bool reset_ = false;
 };
 
 // Runs road(meter) in a child process and answers the growth of the child's peak resident set

@@ -29,6 +29,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -174,11 +175,19 @@ private:
     // ---- Drawing -------------------------------------------------------------------------------
 
     // Something may have changed anywhere (a turn of the app ran, input, the minute): the next
-    // frame draws the whole screen.
+    // frame draws the whole screen into the kept picture, and the window shows it only if it
+    // differs from what is shown. Most turns change nothing on screen (a timer that finds no
+    // work, a reply that updates no view): those cost one drawing of the screen and no more.
     void queueDraw() {
         drawPending_ = true;
         wholeFrame_ = true;
-        gtk_widget_queue_draw(area_);
+        tickEachFrame();
+    }
+
+    void tickEachFrame() {
+        if (!tickCallback_) {
+            tickCallback_ = gtk_widget_add_tick_callback(area_, onTick, this, nullptr);
+        }
     }
 
     // Where the phone's screen sits in the drawing area: window pixels per point and the offset.
@@ -198,29 +207,53 @@ private:
         self->draw(GTK_WIDGET(area), cr, width, height);
     }
 
-    void draw(GtkWidget* widget, cairo_t* cr, int width, int height) {
+    // Draws what changed into the picture kept between frames, at the device's pixels so that text
+    // stays sharp at any scale: the whole screen after a change anywhere, else just the parts that
+    // move by themselves (a spinner). Answers whether the picture differs from the one shown.
+    bool render(int width, int height) {
         drawPending_ = false;
         placeScreen(width, height);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
-        // The screen is drawn at the device's pixels, so text stays sharp at any scale. The
-        // picture is kept between frames: when only what moves by itself changed (a spinner),
-        // just its part is drawn again over the last frame.
-        const double deviceScale = pixelsPerPoint_ * gtk_widget_get_scale_factor(widget);
+        const double deviceScale = pixelsPerPoint_ * gtk_widget_get_scale_factor(area_);
         if (!canvas_ || canvasScale_ != deviceScale) {
             canvas_ =
                 std::make_unique<Canvas>(Size{device_.width, device_.height}, deviceScale, /*opaque*/ true);
             canvasScale_ = deviceScale;
             wholeFrame_ = true;
+            shown_.clear();
         }
-        Canvas& canvas = *canvas_;
         render::Motion motion;
-        drawFrameOver(canvas, wholeFrame_ ? nullptr : &motion_, motion);
+        drawFrameOver(*canvas_, wholeFrame_ ? nullptr : &motion_, motion);
         motion_ = motion;
         moving_ = motion.moving;
         wholeFrame_ = false;
-        cairo_surface_t* picture = cairo_get_target(static_cast<cairo_t*>(canvas.nativeContext()));
+        armMinuteTimer();
+        // Web views follow their views' frames, which can move without a pixel of the picture
+        // changing.
+        placeWebViews();
+        cairo_surface_t* picture = cairo_get_target(static_cast<cairo_t*>(canvas_->nativeContext()));
         cairo_surface_flush(picture);
+        const auto* pixels = cairo_image_surface_get_data(picture);
+        const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) *
+                           static_cast<std::size_t>(cairo_image_surface_get_height(picture));
+        if (!pixels || (shown_.size() == bytes && std::memcmp(shown_.data(), pixels, bytes) == 0)) {
+            return false;
+        }
+        shown_.assign(pixels, pixels + bytes);
+        return true;
+    }
+
+    void draw(GtkWidget*, cairo_t* cr, int width, int height) {
+        // GTK asks for the window's picture when it changed, and also when it was uncovered,
+        // resized or first shown: the kept picture serves unless something is still to draw.
+        if (!canvas_ || drawPending_ || width != areaWidth_ || height != areaHeight_) {
+            areaWidth_ = width;
+            areaHeight_ = height;
+            render(width, height);
+        }
+        presentPending_ = false;
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+        cairo_surface_t* picture = cairo_get_target(static_cast<cairo_t*>(canvas_->nativeContext()));
         cairo_save(cr);
         cairo_translate(cr, originX_, originY_);
         cairo_scale(cr, pixelsPerPoint_, pixelsPerPoint_);
@@ -234,24 +267,31 @@ private:
                 std::fflush(stdout);
             }
         }
-        if (moving_ && !tickCallback_) {
-            tickCallback_ = gtk_widget_add_tick_callback(area_, onTick, this, nullptr);
+        if (moving_) {
+            tickEachFrame();
         }
-        armMinuteTimer();
-        placeWebViews();
     }
 
-    // Something on screen moves: draw it again when it next changes (a spinner twelve times a
-    // second, an animation every frame), until it stops.
-    static gboolean onTick(GtkWidget*, GdkFrameClock*, gpointer data) {
+    // Each frame while something is to draw: a change anywhere, or what moves by itself reaching
+    // its next change (a spinner twelve times a second, an animation every frame). The window
+    // is asked to show the picture only when it changed; with nothing left to draw or moving,
+    // the ticks stop.
+    static gboolean onTick(GtkWidget* widget, GdkFrameClock*, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
-        if (!self->moving_) {
+        const int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
+        const bool due =
+            self->drawPending_ || (self->moving_ && Clock::current().monotonic() >= self->motion_.nextChange);
+        if (due && self->canvas_ && width == self->areaWidth_ && height == self->areaHeight_ &&
+            self->render(width, height)) {
+            self->presentPending_ = true;
+            gtk_widget_queue_draw(widget);
+        } else if (due && (!self->canvas_ || width != self->areaWidth_ || height != self->areaHeight_)) {
+            // Not drawn yet at this size: the window's own drawing does it.
+            gtk_widget_queue_draw(widget);
+        }
+        if (!self->moving_ && !self->drawPending_) {
             self->tickCallback_ = 0;
             return G_SOURCE_REMOVE;
-        }
-        if (!self->drawPending_ && Clock::current().monotonic() >= self->motion_.nextChange) {
-            self->drawPending_ = true;
-            gtk_widget_queue_draw(self->area_);
         }
         return G_SOURCE_CONTINUE;
     }
@@ -412,7 +452,7 @@ private:
     // ---- Scripted input ------------------------------------------------------------------------
 
     bool idle() const {
-        if (!firstFrameDrawn_ || drawPending_ || moving_ || input_.isWheelActive()) {
+        if (!firstFrameDrawn_ || drawPending_ || presentPending_ || moving_ || input_.isWheelActive()) {
             return false;
         }
         RunLoop& loop = RunLoop::main();
@@ -566,10 +606,15 @@ private:
     Point dragStart_;
     Point pointer_;
     bool drawPending_ = true;
+    // A changed picture waits for the window to show it.
+    bool presentPending_ = false;
     bool moving_ = false;
     // The picture kept between frames, what of it moves by itself, and whether the next frame
-    // must draw all of it.
+    // must draw all of it; the pixels last shown, and the drawing area's size they were drawn for.
     std::unique_ptr<Canvas> canvas_;
+    std::vector<unsigned char> shown_;
+    int areaWidth_ = 0;
+    int areaHeight_ = 0;
     double canvasScale_ = 0;
     render::Motion motion_;
     bool wholeFrame_ = true;
