@@ -18,6 +18,11 @@
 // libcurl handle is driven by the caller. What the layer pays that plain libcurl does not is its
 // own work on that thread: building the request (address check, header fields), the operation
 // and its queue, the run loop's descriptor handling, one posted task per reply and the blocks.
+// On a machine others keep busy the times spread too far to compare; the calling thread's
+// instructions do not (valgrind --tool=callgrind --separate-threads=yes, one run of each side,
+// the thread's file "-01"): with six connections the layer's thread ran 1.07 times the
+// instructions of libcurl's (422 against 396 million for 1,000 requests, startup included),
+// after requests made of the address checked last stopped parsing it again (1.09 before).
 
 #include "bench/RunSize.h"
 #include "kit/foundation/Json.h"

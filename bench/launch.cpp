@@ -4,11 +4,23 @@
 //    first screen laid out and every window drawn to a picture of 750 x 1334 pixels);
 //  - BM_BareStoreAndCairoFrame: opening the same SQLite file and reading from it, then drawing one
 //    frame of the same size with Cairo.
-// The ratio of the two is the app's own start-up cost. Starting the process itself is the same
-// for both and is left out. The servers point at a closed loopback port, so no request waits.
+//  The ratio of the two is the app's own start-up cost, without starting the process.
+//  - BM_ProcessToFirstFrame/<launch>: the whole process, from its start to the first frame GTK
+//    has rendered in the app's window (the window prints a line then: kit/host/Host.h), for a
+//    device signed in (home), returning (the login screen) and fresh (the first run's guide).
+//    Every repetition first starts the anchor, a plain GTK 4 program with a twelve-row list
+//    (bench/anchor), to its first frame the same way, then the app; the time is the app's, the
+//    counters give the anchor's and the ratio of the two sums, and the same for the processor
+//    time each process used until then (which a busy machine stretches less than the clock).
+//    Both run under one virtual X server (Xvfb) with the same renderer (GSK_RENDERER, cairo
+//    unless set) and the same environment; where Xvfb or the window is not built, these are not
+//    measured and say so.
+//    PELLAK_BENCH_LAUNCHES=N measures the first N launches alone.
+// The servers point at a closed loopback port, so no request waits.
 
 #include "app/AppDelegate.h"
 #include "app/DefaultService.h"
+#include "bench/RunSize.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
@@ -17,6 +29,7 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Image.h"
+#include "kit/host/Host.h"
 #include "kit/render/Renderer.h"
 #include "kit/services/Analytics.h"
 #include "kit/services/LocalNotifications.h"
@@ -31,11 +44,29 @@
 #include <cairo.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
-#include <unistd.h>
+#include <utility>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -135,6 +166,357 @@ void BM_BareStoreAndCairoFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BareStoreAndCairoFrame)->Unit(benchmark::kMillisecond);
 
+#if defined(PELLAK_APP) && defined(PELLAK_ANCHOR) && defined(PELLAK_XVFB)
+#define PELLAK_PROCESS_LAUNCH 1
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The bound on one program's start, against a hang only (a sanitized build on a busy machine takes
+// seconds).
+constexpr int kStartBoundMilliseconds = 120000;
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (auto& text : texts) {
+        out.push_back(text.data());
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+// Reads from the descriptor until the text holds the line or the deadline passes; false then.
+bool awaitLine(int fd, const std::string& line, SteadyClock::time_point deadline, std::string& text) {
+    while (text.find(line) == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+        pollfd poller{fd, POLLIN, 0};
+        if (left.count() <= 0 || poll(&poller, 1, static_cast<int>(left.count())) <= 0) {
+            return false;
+        }
+        char buffer[512];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            return false;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A virtual X server on a display it picks itself (it writes the number once it listens), for the
+// whole run.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int ready[2];
+        if (pipe2(ready, O_CLOEXEC) != 0) {
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        std::vector<std::string> args = {PELLAK_XVFB, "-displayfd",   "3",         "-screen",
+                                         "0",         "1024x1536x24", "-nolisten", "tcp"};
+        auto argv = pointers(args);
+        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+            pid_ = 0;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        close(ready[1]);
+        std::string number;
+        if (pid_ > 0 &&
+            awaitLine(ready[0], "\n", SteadyClock::now() + std::chrono::milliseconds(kStartBoundMilliseconds),
+                      number)) {
+            display_ = ":" + number.substr(0, number.find('\n'));
+        }
+        close(ready[0]);
+    }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    // ":N", or empty when the server did not come up.
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = 0;
+    std::string display_;
+};
+
+// The launches measured, by the device's state before it.
+enum class Launch { SignedIn, Returning, Fresh };
+
+// The sandboxes the launches start from (each repetition gets a copy: a launch writes to its own),
+// the settings, and the environment both programs run in.
+class LaunchRoom {
+public:
+    LaunchRoom() {
+        root_ =
+            std::filesystem::temp_directory_path() / ("pellak-bench-process-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "runtime");
+        std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
+        std::ofstream(root_ / "settings.json")
+            << R"({"RouteServer":"http://127.0.0.1:9/index.php?",)"
+            << R"("RestServer":"http://127.0.0.1:9/pellak/","WebServer":"http://127.0.0.1:9/"})";
+        const auto before = kit::Sandbox::home();
+        prepare(Launch::SignedIn);
+        prepare(Launch::Returning);
+        prepare(Launch::Fresh);
+        kit::Sandbox::setHome(before);
+        kit::UserDefaults::resetStandard();
+        pellak::ObjectStore::reset();
+    }
+    ~LaunchRoom() { std::filesystem::remove_all(root_); }
+    LaunchRoom(const LaunchRoom&) = delete;
+    LaunchRoom& operator=(const LaunchRoom&) = delete;
+
+    // A new sandbox in the state the launch starts from.
+    std::filesystem::path sandbox(Launch launch) {
+        const auto copy = root_ / ("run-" + std::to_string(++runs_));
+        std::filesystem::copy(original(launch), copy, std::filesystem::copy_options::recursive);
+        return copy;
+    }
+    void discard(const std::filesystem::path& sandbox) { std::filesystem::remove_all(sandbox); }
+
+    std::vector<std::string> environment(const std::string& display,
+                                         const std::filesystem::path& sandbox) const {
+        const char* renderer = std::getenv("GSK_RENDERER");
+        const std::map<std::string, std::string> changes = {
+            {"DISPLAY", display},
+            {"WAYLAND_DISPLAY", ""},
+            {"GDK_BACKEND", "x11"},
+            {"GSK_RENDERER", renderer && *renderer ? renderer : "cairo"},
+            {"GTK_A11Y", "none"},
+            {"NO_AT_BRIDGE", "1"},
+            // No desktop session: the same for both programs on every machine.
+            {"DBUS_SESSION_BUS_ADDRESS", ""},
+            {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
+            {"ASAN_OPTIONS", "detect_leaks=0"},
+            {"PELLAK_HOME", sandbox.string()},
+            {kit::Settings::kEnvironmentVariable, (root_ / "settings.json").string()},
+            {kit::host::kReportFirstFrameVariable, "1"},
+        };
+        std::vector<std::string> env;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (!changes.count(text.substr(0, text.find('=')))) {
+                env.push_back(text);
+            }
+        }
+        for (const auto& [name, value] : changes) {
+            if (!value.empty()) {
+                env.push_back(name + "=" + value);
+            }
+        }
+        return env;
+    }
+
+private:
+    std::filesystem::path original(Launch launch) const {
+        switch (launch) {
+        case Launch::SignedIn:
+            return root_ / "signed-in";
+        case Launch::Returning:
+            return root_ / "returning";
+        case Launch::Fresh:
+            break;
+        }
+        return root_ / "fresh";
+    }
+
+    // Fresh: nothing. Returning: the first run's guide seen, the object store there. Signed in:
+    // an account remembered for the automatic login as well.
+    void prepare(Launch launch) {
+        const auto home = original(launch);
+        std::filesystem::create_directories(home);
+        if (launch == Launch::Fresh) {
+            return;
+        }
+        kit::Sandbox::setHome(home);
+        kit::UserDefaults::resetStandard();
+        pellak::ObjectStore::reset();
+        auto& defaults = kit::UserDefaults::standard();
+        defaults.setBool(true, "isFirst");
+        if (launch == Launch::SignedIn) {
+            defaults.setObject(kit::Value("13800000000"), "tel");
+            defaults.setObject(kit::Value("1001"), "userIdNumber");
+            defaults.setBool(true, "autoLogin");
+        }
+        defaults.synchronize();
+        pellak::ObjectStore::context();
+        pellak::ObjectStore::reset();
+        kit::UserDefaults::resetStandard();
+    }
+
+    std::filesystem::path root_;
+    int runs_ = 0;
+};
+
+struct Stage {
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<LaunchRoom> room;
+};
+
+Stage& stage() {
+    static Stage* s = [] {
+        auto* made = new Stage;
+        made->display = std::make_unique<VirtualDisplay>();
+        made->room = std::make_unique<LaunchRoom>();
+        return made;
+    }();
+    return *s;
+}
+
+// How long a program took to its first frame: on the clock, and of processor time (its own, all
+// threads, in the kernel too), which a busy machine stretches far less.
+struct Started {
+    double seconds = 0;
+    double processorSeconds = 0;
+};
+
+// The processor time the process has used so far, in seconds (0 when it cannot be read).
+double processorSeconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // After the command's closing parenthesis: state, then 10 more fields, then utime and stime.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i >= 12) {
+            ticks += std::strtod(field.c_str(), nullptr);
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Starts the program and answers when it printed the line; nothing (with the reason) when it
+// ended, or did not print it within the bound. The program is stopped either way.
+std::optional<Started> startToLine(const std::string& program, const std::string& line,
+                                   std::vector<std::string> env, std::string& problem) {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        problem = "pipe: " + std::string(std::strerror(errno));
+        return std::nullopt;
+    }
+    const auto errors = std::filesystem::temp_directory_path() /
+                        ("pellak-bench-launch-err-" + std::to_string(::getpid()) + ".txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> args = {program};
+    auto argv = pointers(args);
+    auto envp = pointers(env);
+    pid_t pid = 0;
+    const auto start = SteadyClock::now();
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::optional<Started> started;
+    if (spawned != 0) {
+        problem = "cannot start " + program + ": " + std::strerror(spawned);
+    } else {
+        std::string text;
+        if (awaitLine(out[0], line, start + std::chrono::milliseconds(kStartBoundMilliseconds), text)) {
+            started = Started{std::chrono::duration<double>(SteadyClock::now() - start).count(),
+                              processorSeconds(pid)};
+        }
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!started) {
+            std::ifstream file(errors);
+            std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            problem = program + " drew no frame: " + text + said.substr(0, 2000);
+        }
+    }
+    close(out[0]);
+    std::filesystem::remove(errors);
+    return started;
+}
+
+void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
+    Stage& s = stage();
+    if (s.display->display().empty()) {
+        state.SkipWithError("the virtual X server (Xvfb) did not start");
+        return;
+    }
+    Started app, anchor;
+    for (auto _ : state) {
+        std::string problem;
+        const auto anchorHome = s.room->sandbox(Launch::Fresh);
+        const auto anchorRun = startToLine(PELLAK_ANCHOR, "anchor: first frame drawn\n",
+                                           s.room->environment(s.display->display(), anchorHome), problem);
+        s.room->discard(anchorHome);
+        const auto home = s.room->sandbox(launch);
+        const auto appRun = anchorRun ? startToLine(PELLAK_APP, "host: first frame drawn\n",
+                                                    s.room->environment(s.display->display(), home), problem)
+                                      : std::nullopt;
+        s.room->discard(home);
+        if (!appRun) {
+            state.SkipWithError(problem.c_str());
+            return;
+        }
+        state.SetIterationTime(appRun->seconds);
+        app.seconds += appRun->seconds;
+        app.processorSeconds += appRun->processorSeconds;
+        anchor.seconds += anchorRun->seconds;
+        anchor.processorSeconds += anchorRun->processorSeconds;
+    }
+    const double runs = static_cast<double>(state.iterations());
+    if (runs > 0 && anchor.seconds > 0) {
+        state.counters["anchor_ms"] = anchor.seconds / runs * 1000;
+        state.counters["x_anchor"] = app.seconds / anchor.seconds;
+        state.counters["cpu_ms"] = app.processorSeconds / runs * 1000;
+        state.counters["anchor_cpu_ms"] = anchor.processorSeconds / runs * 1000;
+        state.counters["cpu_x_anchor"] =
+            anchor.processorSeconds > 0 ? app.processorSeconds / anchor.processorSeconds : 0;
+    }
+}
+
+// The launches, all three unless PELLAK_BENCH_LAUNCHES names fewer (the smoke run starts one).
+void registerProcessLaunches() {
+    const std::pair<const char*, Launch> launches[] = {
+        {"BM_ProcessToFirstFrame/signed_in", Launch::SignedIn},
+        {"BM_ProcessToFirstFrame/returning", Launch::Returning},
+        {"BM_ProcessToFirstFrame/fresh", Launch::Fresh},
+    };
+    const int count = pellak::bench::runSize("PELLAK_BENCH_LAUNCHES", 3);
+    for (int i = 0; i < count; ++i) {
+        benchmark::RegisterBenchmark(launches[i].first, BM_ProcessToFirstFrame, launches[i].second)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+#endif
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+#if PELLAK_PROCESS_LAUNCH
+    registerProcessLaunches();
+#else
+    std::fprintf(stderr, "launch: the whole process to its first frame is not measured: this build has no "
+                         "app window or no virtual X server (Xvfb)\n");
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -6,10 +6,15 @@
 // RSA and AES routines; the stand-in costs both sides the same.
 //
 // What the client waited on: after each reply the login writes the session, about 25 user-default
-// keys, and the user defaults wrote every one through to their file and its last-good copy, each
-// an atomic write with its own fsync of the file and the folder (about 100 fsyncs a login), also
-// when the key already held the value. The defaults now skip writes that change nothing, so a
-// repeated login writes next to nothing; a first login still pays for every key it changes.
+// keys, two secrets and the school's term start and configuration. Each key was written through
+// to its file and the file's last-good copy (an atomic write with its own fsync of the file and
+// the folder), and the store committed twice, so a run of 200 logins made 218 fdatasync, 120 fsync
+// and 61 renames. The login now writes inside one batch of each value store and one store
+// transaction: the user defaults and the secure store are written once each when it ends, and a
+// login that brings the term start and configuration unchanged writes nothing. The same run now
+// makes 15 fdatasync, 20 fsync and 11 renames, of which the plain libcurl run makes 4, 8 and 5 too
+// (the stand-in's start and the sandbox's first settings). Count them with
+//   PELLAK_BENCH_LOGINS=200 strace -f -c -e trace=fsync,fdatasync,rename bench_standin_client
 
 #include "CoreLib/String+XTDigest.h"
 #include "bench/RunSize.h"

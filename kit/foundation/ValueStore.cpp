@@ -24,6 +24,8 @@ void ValueStore::reset() {
     std::lock_guard lock(mutex_);
     loaded_ = false;
     dirty_ = false;
+    batchDepth_ = 0;
+    ++generation_;
     values_ = Dictionary();
     encoded_ = Dictionary();
     registered_ = Dictionary();
@@ -127,6 +129,10 @@ std::optional<Dictionary> ValueStore::readEntries() const {
 }
 
 bool ValueStore::writeLocked() const {
+    if (batchDepth_ > 0) {
+        dirty_ = true; // written when the batch ends
+        return true;
+    }
     auto text = json::write(Value(encoded_));
     if (!text) {
         return false;
@@ -271,6 +277,9 @@ Dictionary ValueStore::dictionaryRepresentation() const {
 bool ValueStore::synchronize() {
     std::lock_guard lock(mutex_);
     loadLocked();
+    if (batchDepth_ > 0) {
+        return true;
+    }
     if (!dirty_ && entriesStored()) {
         return true;
     }
@@ -278,6 +287,39 @@ bool ValueStore::synchronize() {
         return true; // nothing stored, nothing to write
     }
     return writeLocked();
+}
+
+std::uint64_t ValueStore::beginBatch() {
+    std::lock_guard lock(mutex_);
+    ++batchDepth_;
+    return generation_;
+}
+
+bool ValueStore::endBatch(std::uint64_t generation) {
+    std::lock_guard lock(mutex_);
+    if (generation != generation_ || batchDepth_ == 0) {
+        return !dirty_;
+    }
+    if (--batchDepth_ > 0 || !dirty_) {
+        return true;
+    }
+    loadLocked();
+    return writeLocked();
+}
+
+ValueStore::Batch::Batch(ValueStore& store) : store_(&store), generation_(store.beginBatch()) {}
+
+ValueStore::Batch::~Batch() {
+    end();
+}
+
+bool ValueStore::Batch::end() {
+    if (store_ == nullptr) {
+        return true;
+    }
+    ValueStore* store = store_;
+    store_ = nullptr;
+    return store->endBatch(generation_);
 }
 
 fs::path ValueStore::filePath() const {

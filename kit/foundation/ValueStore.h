@@ -15,6 +15,10 @@
 //    written back in its place, and a line is logged.
 //    Temporary files of writes that were killed are removed when the store is first read.
 //  - Registered defaults answer for keys that hold nothing; they are never written to the file.
+//  - A batch (ValueStore::Batch) holds the write-through back until it ends: the changes made
+//    meanwhile are read back at once but reach the file together, in one atomic write of the
+//    file and its copy when the outermost batch ends (none when nothing changed). A process that
+//    dies inside a batch leaves the file and its copy as they were before it began.
 
 #include "kit/foundation/Value.h"
 
@@ -60,8 +64,26 @@ public:
     Dictionary dictionaryRepresentation() const;
 
     // Writes the file now. Changes are already written as they happen; this retries a write that
-    // failed and says whether the file is up to date.
+    // failed and says whether the file is up to date. Inside a batch it writes nothing and answers
+    // true: the batch's end writes.
     bool synchronize();
+
+    // A scope whose changes are written once, when it ends (see above). Batches nest: the
+    // outermost one writes. Any thread may change the store meanwhile; its changes wait too.
+    class Batch {
+    public:
+        explicit Batch(ValueStore& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Ends the batch before the scope does; whether the file is up to date afterwards (true
+        // for an inner batch, whose outer one still holds the changes back).
+        bool end();
+
+    private:
+        ValueStore* store_;
+        std::uint64_t generation_;
+    };
 
     // Where the values live (computed when the store is first used after a reset).
     std::filesystem::path filePath() const;
@@ -98,11 +120,16 @@ protected:
 private:
     void loadLocked() const;
     bool writeLocked() const;
+    std::uint64_t beginBatch();
+    bool endBatch(std::uint64_t generation);
 
     std::function<Location()> locate_;
     mutable std::mutex mutex_;
     mutable bool loaded_ = false;
-    mutable bool dirty_ = false;
+    mutable bool dirty_ = false; // the file is behind what is held here
+    int batchDepth_ = 0;
+    // Counts resets: a batch begun before one ends without writing into the store read after it.
+    std::uint64_t generation_ = 0;
     mutable Location location_;
     mutable Dictionary values_;  // decoded, immutable
     mutable Dictionary encoded_; // the same entries in their tagged JSON form

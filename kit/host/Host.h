@@ -27,6 +27,10 @@
 //   --help           the usage
 // Exit codes: 0 closed normally, 1 no display could be opened, 2 bad arguments or script, 3 a
 // script step failed.
+//
+// With PELLAK_REPORT_FIRST_FRAME=1 in the environment (and always in a scripted run) the window
+// prints the line "host: first frame drawn" on the standard output once GTK has rendered its first
+// frame, so a program measuring the launch knows when it is over.
 
 #include "kit/foundation/Value.h"
 
@@ -74,6 +78,9 @@ double fittingScale(const DeviceScreen& device, double areaWidth, double areaHei
 
 Arguments parseArguments(int argc, const char* const* argv, Options defaults = {});
 std::string usage(const std::string& program);
+
+// The environment variable that asks for the first frame's line.
+inline constexpr const char* kReportFirstFrameVariable = "PELLAK_REPORT_FIRST_FRAME";
 
 // Opens the window, launches the application and runs until the window closes (or the script
 // quits). Answers the exit code.

@@ -1,8 +1,10 @@
 #pragma once
 // The desktop host's browser engine: kit::WebView backed by a WebKitGTK web view placed over the
 // view's frame in the host window (built only when WebKitGTK 6.0 is found; otherwise the headless
-// engine stays). Navigation decisions go to the view's delegate as should-start-load: to an address
-// the engine shows, as it is asked for (the engine does not say which frame navigates); to any
+// engine stays). The engine is a module loaded when the first web view is made
+// (kit/host/WebEngineModule.h); when it is missing or does not load, a message says so once and
+// web views use the headless engine. Navigation decisions go to the view's delegate as should-start-load: to
+// an address the engine shows, as it is asked for (the engine does not say which frame navigates); to any
 // other address (the app's commands), only once the engine has shown it to be the main frame's,
 // the committed document being the one that sent it; a sub-frame's never reaches the app. Scripts
 // are evaluated synchronously for the app, waiting a bounded time for the page's answer; titles,
@@ -26,7 +28,8 @@ struct ScreenMapping {
     std::function<double()> pixelsPerPoint;
 };
 
-// True when this build carries the browser engine.
+// True when this build carries the browser engine and its module loads (this loads it when no web
+// view has yet).
 bool webEngineAvailable();
 // Makes web views made from now on run in WebKitGTK widgets laid over the overlay.
 void installWebEngine(GtkWidget* overlay, ScreenMapping mapping);

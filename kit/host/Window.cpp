@@ -55,9 +55,13 @@ double monotonicNow() {
 class HostWindow {
 public:
     HostWindow(const Options& options, const DeviceScreen& device, std::vector<Step> steps)
-        : options_(options), device_(device), steps_(std::move(steps)) {}
+        : options_(options), device_(device), steps_(std::move(steps)) {
+        const char* report = g_getenv(kReportFirstFrameVariable);
+        reportFirstFrame_ = report && std::string_view(report) == "1";
+    }
 
     ~HostWindow() {
+        stopWaitingForPaint();
         loopSource_.reset();
         for (guint id : {scriptTimer_, minuteTimer_, sigint_, sigterm_}) {
             if (id) {
@@ -262,14 +266,44 @@ private:
         cairo_restore(cr);
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
-            if (!steps_.empty()) {
-                std::printf("host: first frame drawn\n");
-                std::fflush(stdout);
+            if (!steps_.empty() || reportFirstFrame_) {
+                reportWhenPainted();
             }
         }
         if (moving_) {
             tickEachFrame();
         }
+    }
+
+    // The line goes out once GTK has rendered the frame this drawing is part of.
+    void reportWhenPainted() {
+        GdkFrameClock* clock = gtk_widget_get_frame_clock(area_);
+        if (!clock) {
+            printFirstFrame();
+            return;
+        }
+        paintClock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+        afterPaint_ = g_signal_connect(paintClock_, "after-paint", G_CALLBACK(onAfterPaint), this);
+    }
+
+    static void onAfterPaint(GdkFrameClock*, gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        self->stopWaitingForPaint();
+        printFirstFrame();
+    }
+
+    void stopWaitingForPaint() {
+        if (paintClock_) {
+            g_signal_handler_disconnect(paintClock_, afterPaint_);
+            g_object_unref(paintClock_);
+            paintClock_ = nullptr;
+            afterPaint_ = 0;
+        }
+    }
+
+    static void printFirstFrame() {
+        std::printf("host: first frame drawn\n");
+        std::fflush(stdout);
     }
 
     // Each frame while something is to draw: a change anywhere, or what moves by itself reaching
@@ -619,6 +653,10 @@ private:
     render::Motion motion_;
     bool wholeFrame_ = true;
     bool firstFrameDrawn_ = false;
+    // Whether the first frame is told on the standard output, and the clock that tells it.
+    bool reportFirstFrame_ = false;
+    GdkFrameClock* paintClock_ = nullptr;
+    gulong afterPaint_ = 0;
     bool imFocused_ = false;
 
     std::size_t nextStep_ = 0;

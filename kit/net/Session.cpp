@@ -270,7 +270,8 @@ std::string_view authorityPrefix(std::string_view url) {
 
 // Per thread: the origins of the scheme-and-authority texts seen lately (each part read from a
 // parsed address is an allocation, and an app talks to few servers), and the address the thread
-// checked last, parsed, for the request that is usually made of it next.
+// checked last, parsed once: the requests made of it are handed copies of it (copying a parsed
+// address costs a tenth of parsing it again), and checking it again costs a comparison.
 struct AddressCache {
     static constexpr std::size_t kOriginLimit = 64;
     // "" for an authority the session does not send to (not http or https, or no host).
@@ -289,14 +290,17 @@ struct AddressCache {
         return cache;
     }
 
-    // The address parsed (see parsedURL) and its origin (see originOf): the one checked last
-    // when it is the same text.
+    // Whether the address is the one checked last (and found sendable).
+    bool isChecked(const std::string& url) const { return checked != nullptr && checkedText == url; }
+
+    // The address parsed (see parsedURL; the caller frees it) and its origin (see originOf): a
+    // copy of the one checked last when it is the same text.
     CURLU* take(const std::string& url, const std::string*& origin) {
-        if (checked != nullptr && checkedText == url) {
-            CURLU* taken = checked;
-            checked = nullptr;
-            origin = &checkedOrigin;
-            return taken;
+        if (isChecked(url)) {
+            if (CURLU* copy = curl_url_dup(checked)) {
+                origin = &checkedOrigin;
+                return copy;
+            }
         }
         CURLU* parsed = parsedURL(url);
         origin = parsed != nullptr ? &originOf(url, parsed) : nullptr;
@@ -1312,6 +1316,9 @@ bool Session::isValidURLSyntax(const std::string& url) {
 
 bool Session::isValidURL(const std::string& url) {
     AddressCache& cache = AddressCache::current();
+    if (cache.isChecked(url)) {
+        return true;
+    }
     CURLU* parsed = parsedURL(url);
     if (parsed == nullptr) {
         return false;
@@ -1321,7 +1328,7 @@ bool Session::isValidURL(const std::string& url) {
         curl_url_cleanup(parsed);
         return false;
     }
-    // Kept for the request that is usually made of the address next: it is not parsed again.
+    // Kept for the requests usually made of the address next: it is not parsed again.
     cache.keep(url, parsed, origin);
     return true;
 }

@@ -13,6 +13,9 @@
 #include "kit/ui/Window.h"
 #include "util/PellakUitlCommon.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace pellak {
 
 std::string AdverController::pictureSet(double screenHeight) {
@@ -65,7 +68,8 @@ void AdverController::viewDidLoad() {
             PellakUitlCommon::setFlat(button, 4);
         }
         auto picture = kit::create<kit::ImageView>(kit::Rect(0, 0, W, H));
-        picture->setImage(kit::Image::named(set + "_" + std::to_string(i + 1) + ".png"));
+        pictures_.push_back(picture);
+        pictureNames_.push_back(set + "_" + std::to_string(i + 1) + ".png");
         page->addSubview(picture);
         page->addSubview(button);
         if (!last) {
@@ -91,6 +95,32 @@ void AdverController::viewDidLoad() {
     contentScrollView->setDelegate(
         std::static_pointer_cast<kit::ScrollViewDelegate>(sharedAs<AdverController>()));
     view()->addSubview(contentScrollView);
+    showPicturesNearOffset();
+}
+
+void AdverController::scrollViewDidScroll(kit::ScrollView&) {
+    showPicturesNearOffset();
+}
+
+// A full-screen picture takes milliseconds to decode: the first run's launch decodes the first
+// page's alone. Once the pages move, the pages in sight have theirs and the one after them too, so
+// a page's picture is there before it scrolls in.
+void AdverController::showPicturesNearOffset() {
+    const double width = frame.width();
+    if (!contentScrollView || pictures_.empty() || width <= 0) {
+        return;
+    }
+    const double offset = contentScrollView->contentOffset().x;
+    const long last = static_cast<long>(pictures_.size()) - 1;
+    const long first = std::clamp(static_cast<long>(std::floor(offset / width)), 0L, last);
+    const long lastInSight = offset > first * width ? first + 1 : first;
+    const long upTo = std::min(last, lastInSight + (offset > 0 ? 1 : 0));
+    for (long i = first; i <= upTo; ++i) {
+        auto& picture = pictures_[static_cast<std::size_t>(i)];
+        if (!picture->image()) {
+            picture->setImage(kit::Image::named(pictureNames_[static_cast<std::size_t>(i)]));
+        }
+    }
 }
 
 void AdverController::buttonAction(const kit::Button& button) {

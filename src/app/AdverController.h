@@ -9,10 +9,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kit {
 class Button;
-}
+class ImageView;
+} // namespace kit
 
 namespace pellak {
 
@@ -29,6 +31,7 @@ public:
     void buttonAction(const kit::Button& button);
     void buttonAction2();
     void scrollViewWillBeginDragging(kit::ScrollView&) override {}
+    void scrollViewDidScroll(kit::ScrollView&) override;
 
     // The picture set for a screen height: "adver1" (up to 480 points), "adver2" (568), "adver3"
     // (667), "adver4" (taller).
@@ -40,6 +43,11 @@ public:
 
 private:
     void finish();
+    void showPicturesNearOffset();
+
+    // Each page's picture view and the name of its picture, set once the page comes near.
+    std::vector<std::shared_ptr<kit::ImageView>> pictures_;
+    std::vector<std::string> pictureNames_;
 };
 
 } // namespace pellak

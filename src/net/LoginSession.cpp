@@ -8,6 +8,7 @@
 #include "kit/foundation/SecureStore.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/services/PushService.h"
+#include "kit/store/Database.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/ToastCenter.h"
 #include "kit/web/WebEngine.h"
@@ -114,6 +115,24 @@ bool isSessionSecretKey(const std::string& key) {
 
 } // namespace
 
+// Declared in ending order, reversed: the store's transaction commits first, then the secure
+// store's batch writes, the user defaults' last.
+struct LoginSession::WriteBatch::Held {
+    kit::ValueStore::Batch defaults{kit::UserDefaults::standard()};
+    kit::ValueStore::Batch secure{kit::SecureStore::standard()};
+    kit::sql::Transaction store{ObjectStore::context()};
+
+    ~Held() {
+        if (store.active()) {
+            store.commit();
+        }
+    }
+};
+
+LoginSession::WriteBatch::WriteBatch() : held_(std::make_unique<Held>()) {}
+
+LoginSession::WriteBatch::~WriteBatch() = default;
+
 bool LoginSession::keepsWithinBounds(const kit::Value& data) {
     static const char* const kKeptFields[] = {
         "userId",           "system",         "name",
@@ -149,6 +168,7 @@ bool LoginSession::dealLoginAndResisterResult(const kit::Value& reply,
         !keepsWithinBounds(data)) {
         return false;
     }
+    const WriteBatch writes;
 
     putSecret(kPassword, kit::Value(password));
     defaults.setObject(described(data["userId"]), kUserIdNumber);
@@ -189,6 +209,7 @@ bool LoginSession::dealLoginAndResisterResult(const kit::Value& reply,
 
 void LoginSession::storeAdminKeys(const kit::Value& data) {
     auto& defaults = kit::UserDefaults::standard();
+    const kit::ValueStore::Batch writes(defaults);
     const kit::Value admin = data["admin"];
     defaults.setObject(admin.isNil() ? kit::Value(kNotAdmin) : admin, kAdmin);
     put(defaults, kUserLevel, data["level"]);
@@ -255,15 +276,23 @@ void LoginSession::extiLogin() {
     NewSingleCenterConVO::resetShared();
 
     auto& secure = kit::SecureStore::standard();
-    for (const std::string& key : logoutRemovedKeys()) {
-        defaults.removeObjectForKey(key);
-        if (isSessionSecretKey(key)) {
-            secure.removeObjectForKey(key);
+    {
+        // Each store written once: the secrets first, so none outlives a logout that was cut
+        // short, then the user defaults.
+        const kit::ValueStore::Batch defaultsWrite(defaults);
+        {
+            const kit::ValueStore::Batch secureWrite(secure);
+            for (const std::string& key : logoutRemovedKeys()) {
+                defaults.removeObjectForKey(key);
+                if (isSessionSecretKey(key)) {
+                    secure.removeObjectForKey(key);
+                }
+            }
         }
+        defaults.setBool(true, kAutoLogin);
+        defaults.setBool(false, kIsFirstReturn);
     }
     secure.synchronize();
-    defaults.setBool(true, kAutoLogin);
-    defaults.setBool(false, kIsFirstReturn);
     defaults.synchronize();
 
     kit::Application::shared().registeredForRemoteNotifications = false;

@@ -9,6 +9,7 @@
 #include "kit/foundation/Value.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,24 @@ public:
     static constexpr const char* kAutoLogin = "autoLogin";
     static constexpr const char* kIsFirstReturn = "isFirstReturn";
     static constexpr const char* kLoginOutNotify = "LoginOutNotify";
+
+    // Holds the writes of one login, registration or refresh together while it lives: the object
+    // store's changes commit as one transaction, and the secure store and the user defaults each
+    // write their file once. They are written when it ends, the user defaults last: a process
+    // that dies before then leaves every file as it was (their last-good copies too), and one
+    // that dies between the writes leaves the previous session, never a signed-in record whose
+    // secrets or school data were not written. Scopes nest; the outermost one writes.
+    class WriteBatch {
+    public:
+        WriteBatch();
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+
+    private:
+        struct Held;
+        std::unique_ptr<Held> held_;
+    };
 
     // Writes the session keys from the reply's "data" (the caller has checked the envelope): the
     // user's record, the school configuration of "mainConfig" (under the new school), the

@@ -126,12 +126,16 @@ HTTP::OperationPtr login(kit::Object& sender, const std::optional<std::string>& 
                 frame::fail(failed, frame::badReply(url));
                 return;
             }
-            LoginSession::storeAdminKeys(data);
-            if (Common::judgeValidString(data["schoolOpen"])) {
-                CourceDataService::createOrUpdateCourceTime(data["schoolOpen"].stringValue(),
-                                                            ObjectStore::context());
+            {
+                // One write of each file for the whole session, once it is all there.
+                const LoginSession::WriteBatch writes;
+                LoginSession::storeAdminKeys(data);
+                if (Common::judgeValidString(data["schoolOpen"])) {
+                    CourceDataService::createOrUpdateCourceTime(data["schoolOpen"].stringValue(),
+                                                                ObjectStore::context());
+                }
+                LoginSession::dealLoginAndResisterResult(reply, password);
             }
-            LoginSession::dealLoginAndResisterResult(reply, password);
             if (success) {
                 success();
             }

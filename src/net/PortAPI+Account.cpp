@@ -234,12 +234,16 @@ void userRegist(kit::Object& sender, const std::optional<std::string>& account,
             if (!data.isDictionary() || data["userId"].isNil() || !LoginSession::keepsWithinBounds(data)) {
                 return false;
             }
-            LoginSession::dealLoginAndResisterResult(reply, password);
-            if (Common::judgeValidString(data["schoolOpen"])) {
-                CourceDataService::createOrUpdateCourceTime(data["schoolOpen"].stringValue(),
-                                                            ObjectStore::context());
+            {
+                // One write of each file for the whole session, once it is all there.
+                const LoginSession::WriteBatch writes;
+                LoginSession::dealLoginAndResisterResult(reply, password);
+                if (Common::judgeValidString(data["schoolOpen"])) {
+                    CourceDataService::createOrUpdateCourceTime(data["schoolOpen"].stringValue(),
+                                                                ObjectStore::context());
+                }
+                LoginSession::storeAdminKeys(data);
             }
-            LoginSession::storeAdminKeys(data);
             run(success);
             return true;
         },

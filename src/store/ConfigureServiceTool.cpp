@@ -77,11 +77,19 @@ void ConfigureServiceTool::createOrUpdateConfigureData(const kit::Value& text, k
     ensureTables(context);
     const kit::Value school = schoolText();
     kit::sql::Transaction transaction(context);
-    auto existing = context.prepare("SELECT rowid FROM ConfigureEntity WHERE configureId IS ? LIMIT 1");
+    auto existing =
+        context.prepare("SELECT rowid, configuredata FROM ConfigureEntity WHERE configureId IS ? LIMIT 1");
     existing.bind(1, school);
     if (existing.step() == kit::sql::Step::Row) {
         const std::int64_t row = existing.integer(0);
+        // Every login brings the configuration again, nearly always unchanged: a write would
+        // only cost the disk a sync.
+        const bool same = existing.optionalText(1) == *text.text();
         existing.reset();
+        if (same) {
+            transaction.commit();
+            return;
+        }
         context.run("UPDATE ConfigureEntity SET configureId = ?, configuredata = ? WHERE rowid = ?",
                     {school, text, kit::Value(row)});
     } else {
@@ -91,17 +99,30 @@ void ConfigureServiceTool::createOrUpdateConfigureData(const kit::Value& text, k
     transaction.commit();
 }
 
-kit::Value ConfigureServiceTool::selectConfigureData(kit::sql::Database& context) {
+namespace {
+
+// The current school's stored configuration text (the last row holding one), or nothing.
+std::optional<std::string> configureText(kit::sql::Database& context) {
     ensureTables(context);
-    kit::Value result = kit::Value(kit::Dictionary());
+    std::optional<std::string> found;
     auto query = context.prepare("SELECT configuredata FROM ConfigureEntity WHERE configureId IS ?");
     query.bind(1, schoolText());
     while (query.step() == kit::sql::Step::Row) {
-        if (const auto text = query.optionalText(0)) {
-            result = XTJson::objectFromJSONString(*text);
+        if (auto text = query.optionalText(0)) {
+            found = std::move(text);
         }
     }
-    return result;
+    return found;
+}
+
+kit::Value configureOf(const std::optional<std::string>& text) {
+    return text ? XTJson::objectFromJSONString(*text) : kit::Value(kit::Dictionary());
+}
+
+} // namespace
+
+kit::Value ConfigureServiceTool::selectConfigureData(kit::sql::Database& context) {
+    return configureOf(configureText(context));
 }
 
 void ConfigureServiceTool::createOrUpdateSingleRemindData(const std::shared_ptr<SingleRemindVO>& remind,
@@ -160,7 +181,24 @@ void ConfigureServiceTool::clearSingleRemind(kit::sql::Database& context) {
 }
 
 kit::Value GetConfigureInfoTool::getConfigureByType(std::int32_t type) {
-    const kit::Value stored = ConfigureServiceTool::selectConfigureData(ObjectStore::context());
+    const std::optional<std::string> text = configureText(ObjectStore::context());
+    if (type == 5) {
+        // Every login names the stored configuration's "lastUpdate": the whole configuration is
+        // read again only when its text changed. The answer is a text, which nobody can change.
+        struct LastUpdate {
+            std::optional<std::optional<std::string>> text;
+            kit::Value value;
+        };
+        static LastUpdate last;
+        if (!last.text || *last.text != text) {
+            const kit::Value stored = configureOf(text);
+            last.value = stored.isDictionary() ? kit::Value(ConfigureVO::createByDic(stored)->lastUpdate)
+                                               : kit::Value();
+            last.text = text;
+        }
+        return last.value;
+    }
+    const kit::Value stored = configureOf(text);
     if (!stored.isDictionary()) {
         return {};
     }
@@ -186,8 +224,6 @@ kit::Value GetConfigureInfoTool::getConfigureByType(std::int32_t type) {
         return configure->mobile ? kit::Value(configure->mobile) : kit::Value();
     case 4:
         return records(configure->disModules);
-    case 5:
-        return kit::Value(configure->lastUpdate);
     default:
         return {};
     }

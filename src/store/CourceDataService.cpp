@@ -251,6 +251,14 @@ std::vector<std::shared_ptr<CourseTime>> CourceDataService::selectCourceTimeAll(
 void CourceDataService::createOrUpdateCourceTime(const std::string& date, kit::sql::Database& context) {
     ensureCourseTables(context);
     kit::sql::Transaction transaction(context);
+    // Every login brings the term start again, nearly always the one already kept alone.
+    auto kept = context.prepare("SELECT COUNT(*), MAX(schooolOpen) FROM SchoolOpenEnity");
+    if (kept && kept.step() == kit::sql::Step::Row && kept.integer(0) == 1 && kept.optionalText(1) == date) {
+        kept.reset();
+        transaction.commit();
+        return;
+    }
+    kept.reset();
     deleteAllOpenTime(context);
     if (!selectOpenTime(date, context)) {
         context.run("INSERT INTO SchoolOpenEnity(schooolOpen) VALUES(?)", {kit::Value(date)});

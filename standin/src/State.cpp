@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
+#include <map>
+#include <mutex>
 
 namespace standin {
 
@@ -28,6 +31,42 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
+}
+
+// The state a seed folder loads into, as the bytes of a database file: made by the first fresh
+// start of a process, then written in place of the state by the later ones, each of which would
+// otherwise read and store the whole seed again (most of what a start costs, and more as the
+// seed grows). An image serves while the seed's files keep their names, sizes and times.
+struct SeedImage {
+    std::string fingerprint;
+    std::string bytes;
+};
+
+std::mutex seedImagesMutex;
+
+std::map<fs::path, SeedImage>& seedImages() {
+    static std::map<fs::path, SeedImage> images;
+    return images;
+}
+
+std::string seedFingerprint(const fs::path& seedFolder) {
+    std::vector<std::string> entries;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(seedFolder, ec)) {
+        if (entry.path().extension() != ".json") {
+            continue;
+        }
+        const auto size = entry.file_size(ec);
+        const auto time = entry.last_write_time(ec).time_since_epoch().count();
+        entries.push_back(entry.path().filename().string() + "\n" + std::to_string(size) + "\n" +
+                          std::to_string(time) + "\n");
+    }
+    std::sort(entries.begin(), entries.end());
+    std::string fingerprint;
+    for (const std::string& entry : entries) {
+        fingerprint += entry;
+    }
+    return fingerprint;
 }
 
 } // namespace
@@ -67,6 +106,20 @@ bool State::open(const fs::path& folder, const fs::path& seedFolder, bool keep, 
         fs::remove_all(folder / "uploads", ec);
     }
     fs::create_directories(folder / "uploads", ec);
+    const bool fresh = !keep || !exists;
+    const fs::path seedKey = fs::absolute(seedFolder, ec).lexically_normal();
+    const std::string fingerprint =
+        fresh && placeholders_.empty() ? seedFingerprint(seedFolder) : std::string();
+    bool fromImage = false;
+    if (!fingerprint.empty()) {
+        std::lock_guard images(seedImagesMutex);
+        const auto found = seedImages().find(seedKey);
+        if (found != seedImages().end() && found->second.fingerprint == fingerprint) {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.write(found->second.bytes.data(), static_cast<std::streamsize>(found->second.bytes.size()));
+            fromImage = static_cast<bool>(out.flush());
+        }
+    }
     if (auto status = impl_->db.open(file); !status) {
         if (error) {
             *error = "cannot open " + file.string() + ": " + status.message;
@@ -84,10 +137,25 @@ bool State::open(const fs::path& folder, const fs::path& seedFolder, bool keep, 
         }
         return false;
     }
-    if (keep && exists) {
+    if (!fresh || fromImage) {
         return true;
     }
-    return loadSeed(seedFolder, error);
+    if (!loadSeed(seedFolder, error)) {
+        return false;
+    }
+    if (!fingerprint.empty()) {
+        // The image is the database copied whole, read back and set aside for the next start.
+        const fs::path image = folder / "standin.sqlite.image";
+        fs::remove(image, ec);
+        if (impl_->db.run("VACUUM INTO ?", {kit::Value(image.string())})) {
+            if (auto bytes = kit::FileManager::readText(image)) {
+                std::lock_guard images(seedImagesMutex);
+                seedImages()[seedKey] = SeedImage{fingerprint, std::move(*bytes)};
+            }
+        }
+        fs::remove(image, ec);
+    }
+    return true;
 }
 
 bool State::loadSeed(const fs::path& seedFolder, std::string* error) {

@@ -33,7 +33,7 @@ public:
 
     // Opens the state file in the folder. Unless `keep` (and a state file exists), the folder's
     // earlier state and uploads are removed and the seed is loaded. False with a message on
-    // failure.
+    // failure. A process loads a seed folder once: later fresh starts copy what it loaded.
     bool open(const std::filesystem::path& folder, const std::filesystem::path& seedFolder, bool keep,
               std::string* error);
     const std::filesystem::path& folder() const { return folder_; }

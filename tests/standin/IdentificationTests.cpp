@@ -5,7 +5,10 @@
 
 #include "support/StandIn.h"
 
+#include "kit/foundation/FileManager.h"
 #include "standin/src/Crypto.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +197,40 @@ TEST_F(IdentificationTest, WhatWasWrittenSurvivesARestartWithKeepOnly) {
     restartStandIn(false);
     EXPECT_EQ(client.route("user/identification/login", {}, token).value.value("error", 0), 401);
     EXPECT_EQ(client.login("13800000001", "xuesheng123", client.token())["data"]["nickname"], "小雨");
+}
+
+// A process loads a seed once and copies what it loaded into later fresh starts: a seed that
+// changed meanwhile is read again.
+TEST_F(IdentificationTest, AFreshStartServesTheSeedAsItIsNow) {
+    namespace fs = std::filesystem;
+    const fs::path data = home() / "data";
+    fs::create_directories(data);
+    for (const char* folder : {"seed", "pages", "keys"}) {
+        fs::copy(standin::StandIn::defaultDataFolder() / folder, data / folder, fs::copy_options::recursive);
+    }
+    standin::StandIn own;
+    standin::StandIn::Options options;
+    options.stateFolder = home() / "own-state";
+    options.dataFolder = data;
+    const auto nickname = [&] {
+        Client ownClient(own);
+        return ownClient.login("13800000001", "xuesheng123", ownClient.token())["data"]["nickname"];
+    };
+    for (int start = 0; start < 2; ++start) {
+        ASSERT_TRUE(own.start(options));
+        EXPECT_EQ(nickname(), "小雨");
+        Client(own).rest("rest/user/updateNickName", {{"userId", "1"}, {"nickName", "雨天"}});
+        EXPECT_EQ(nickname(), "雨天");
+        own.stop();
+    }
+
+    const fs::path users = data / "seed" / "users.json";
+    std::string text = *kit::FileManager::readText(users);
+    text.replace(text.find("\"小雨\""), std::string("\"小雨\"").size(), "\"小晴天\"");
+    ASSERT_TRUE(kit::FileManager::writeAtomically(users, text));
+    ASSERT_TRUE(own.start(options));
+    EXPECT_EQ(nickname(), "小晴天");
+    own.stop();
 }
 
 TEST_F(IdentificationTest, TheAliasIsBoundForAKnownUserOnly) {

@@ -467,6 +467,41 @@ TEST_F(HostWindowTest, TheBrowserEngineTakesCommandsOnlyFromTheCommittedMainFram
         EXPECT_EQ(content.find("secret-4711"), std::string::npos) << path;
     }
 }
+
+// The engine's module is looked for beside the program alone: a copy of the program in a folder
+// without it, or with a file there that is no module, shows pages in the headless engine and says
+// why, once.
+TEST_F(HostWindowTest, WithoutItsModuleBesideTheProgramTheBrowserEngineFallsBackToTheHeadlessOne) {
+    struct Case {
+        const char* name;
+        const char* moduleContent; // null: no file
+        const char* reason;
+    };
+    for (const Case& c :
+         {Case{"missing", nullptr, "No such file"},
+          Case{"not-a-module", "A text that only takes the module's name: it is no shared object at all.\n",
+               "ELF"}}) {
+        SCOPED_TRACE(c.name);
+        const auto folder = home() / c.name;
+        std::filesystem::create_directories(folder);
+        const auto program = folder / std::filesystem::path(PELLAK_WEB_COMMAND_CASES).filename();
+        std::filesystem::copy_file(PELLAK_WEB_COMMAND_CASES, program);
+        if (c.moduleContent) {
+            std::ofstream(folder / "pellak-webengine.so") << c.moduleContent;
+        }
+        Finished run = runProgram({program.string()}, demoEnvironment(server_->display()), 300);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        EXPECT_EQ(run.exitCode, 5) << run.out << run.err;
+        EXPECT_NE(run.out.find("no browser engine\n"), std::string::npos) << run.out;
+        const std::string told = "web view: the browser engine " + (folder / "pellak-webengine.so").string() +
+                                 " is not available (";
+        const auto at = run.err.find(told);
+        ASSERT_NE(at, std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.reason, at), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("pages show in the headless engine\n", at), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find(told, at + 1), std::string::npos) << "said once: " << run.err;
+    }
+}
 #endif
 
 TEST_F(HostWindowTest, ASmallerScreenAtAnotherScaleGetsAWindowOfItsSize) {

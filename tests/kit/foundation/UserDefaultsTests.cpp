@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -285,6 +286,139 @@ TEST_F(UserDefaultsTest, TemporaryFilesOfKilledWritesAreRemoved) {
     }
     EXPECT_TRUE(kit::FileManager::exists(alive)) << "another running process may still be writing it";
     EXPECT_TRUE(kit::FileManager::exists(path));
+}
+
+// A store on a file of the test's sandbox that counts the writes of its file.
+class CountingStore : public kit::ValueStore {
+public:
+    explicit CountingStore(std::filesystem::path file)
+        : ValueStore([file] {
+              return Location{file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                              std::nullopt};
+          }) {}
+    mutable int writes = 0;
+
+protected:
+    bool writeEntries(const Dictionary& entries, const std::string& text) const override {
+        ++writes;
+        return ValueStore::writeEntries(entries, text);
+    }
+};
+
+class ValueStoreBatchTest : public kit::testing::Test {
+protected:
+    std::filesystem::path file() const { return home() / "batch" / "values.json"; }
+};
+
+TEST_F(ValueStoreBatchTest, ABatchWritesOnceWhenTheOutermostEndsAndReadsSeeItsChanges) {
+    CountingStore store(file());
+    store.setInteger(1, "kept");
+    store.setInteger(2, "gone");
+    ASSERT_EQ(store.writes, 2);
+    {
+        kit::ValueStore::Batch outer(store);
+        store.setObject(Value("a"), "text");
+        store.removeObjectForKey("gone");
+        {
+            kit::ValueStore::Batch inner(store);
+            store.setInteger(3, "n");
+            EXPECT_TRUE(inner.end()) << "the outer batch still holds the changes";
+        }
+        EXPECT_TRUE(store.synchronize());
+        store.setInteger(4, "n");
+        // Read back at once, from memory.
+        EXPECT_EQ(store.stringForKey("text"), "a");
+        EXPECT_EQ(store.integerForKey("n"), 4);
+        EXPECT_TRUE(store.objectForKey("gone").isNone());
+        EXPECT_EQ(store.writes, 2);
+        // The disk still holds what was there before the batch.
+        CountingStore onDisk(file());
+        EXPECT_EQ(onDisk.integerForKey("gone"), 2);
+        EXPECT_TRUE(onDisk.objectForKey("n").isNone());
+    }
+    EXPECT_EQ(store.writes, 3);
+    for (const char* suffix : {"", kit::ValueStore::kCopySuffix}) {
+        SCOPED_TRACE(suffix);
+        const auto text = kit::FileManager::readText(file().string() + suffix);
+        ASSERT_TRUE(text);
+        const Value stored = kit::json::parse(*text);
+        EXPECT_TRUE(stored.dictionary() && stored.count() == 3) << *text;
+    }
+    CountingStore relaunched(file());
+    EXPECT_EQ(relaunched.integerForKey("kept"), 1);
+    EXPECT_EQ(relaunched.integerForKey("n"), 4);
+    EXPECT_EQ(relaunched.stringForKey("text"), "a");
+    EXPECT_TRUE(relaunched.objectForKey("gone").isNone());
+
+    // A batch that changes nothing writes nothing; ending one twice is harmless.
+    kit::ValueStore::Batch idle(store);
+    store.setInteger(4, "n");
+    EXPECT_TRUE(idle.end());
+    EXPECT_TRUE(idle.end());
+    EXPECT_EQ(store.writes, 3);
+}
+
+// What a process that dies during a batch, or while its end writes, leaves on the disk: the
+// values committed before the batch are all read back.
+TEST_F(ValueStoreBatchTest, AProcessDyingInsideOrAtTheEndOfABatchLosesNothingCommittedBefore) {
+    struct Case {
+        const char* name;
+        // Turns the disk as it was before the batch into what the death left.
+        std::function<void(const std::filesystem::path& file, const std::string& batchText)> leave;
+    };
+    const Case cases[] = {
+        {"inside the batch", [](const auto&, const auto&) {}},
+        {"while writing the new file",
+         [](const auto& file, const std::string& batchText) {
+             ASSERT_TRUE(kit::FileManager::writeAtomically(file.string() + ".tmp-999999999-0-1",
+                                                           batchText.substr(0, batchText.size() / 2)));
+         }},
+        {"with the file cut short by the disk",
+         [](const auto& file, const auto&) {
+             const auto text = kit::FileManager::readText(file);
+             ASSERT_TRUE(text);
+             ASSERT_TRUE(kit::FileManager::writeAtomically(file, text->substr(0, text->size() / 2)));
+         }},
+        {"with the file gone and the copy left",
+         [](const auto& file, const auto&) { kit::FileManager::remove(file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file().parent_path());
+        std::string batchText;
+        {
+            CountingStore dying(file());
+            dying.setObject(Value("abc"), "token");
+            dying.setInteger(7, "n");
+            kit::ValueStore::Batch batch(dying);
+            dying.setInteger(8, "n");
+            dying.setObject(Value(std::string(1000, 'x')), "big");
+            batchText = *kit::json::write(Value(dying.dictionaryRepresentation()));
+            // The process dies here: what the disk holds is all that is left.
+            c.leave(file(), batchText);
+            ::testing::internal::CaptureStderr();
+            CountingStore relaunched(file());
+            EXPECT_EQ(relaunched.stringForKey("token"), "abc");
+            EXPECT_EQ(relaunched.integerForKey("n"), 7);
+            EXPECT_TRUE(relaunched.objectForKey("big").isNone());
+            ::testing::internal::GetCapturedStderr();
+            EXPECT_FALSE(kit::FileManager::exists(file().string() + ".tmp-999999999-0-1"));
+        }
+    }
+}
+
+TEST_F(ValueStoreBatchTest, ABatchBegunBeforeAResetWritesNothingIntoTheStoreReadAfterIt) {
+    UserDefaults::standard().setInteger(1, "n");
+    {
+        kit::ValueStore::Batch batch(UserDefaults::standard());
+        UserDefaults::standard().setInteger(2, "n");
+        UserDefaults::resetStandard();
+        EXPECT_EQ(UserDefaults::standard().integerForKey("n"), 1);
+        UserDefaults::standard().setInteger(3, "other");
+    }
+    UserDefaults::resetStandard();
+    EXPECT_EQ(UserDefaults::standard().integerForKey("n"), 1);
+    EXPECT_EQ(UserDefaults::standard().integerForKey("other"), 3) << "writes through again after the reset";
 }
 
 } // namespace

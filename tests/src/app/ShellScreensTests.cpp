@@ -14,6 +14,7 @@
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gestures.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/ScreenRegistry.h"
@@ -78,6 +79,28 @@ TEST_F(GuideTest, PagingThroughToTheStartButtonEndsInTheLoginScreen) {
     kit::testing::advance(AdverController::kFadeDuration);
     EXPECT_EQ(rootScreenName(), "LoginCon");
     EXPECT_FALSE(guide->contentScrollView->superview());
+}
+
+// The launch decodes the first page's picture alone; every later page has its picture before it
+// scrolls into sight.
+TEST_F(GuideTest, EachPagesPictureComesBeforeThePageShows) {
+    const double width = kit::Screen::main().bounds().width();
+    auto pictures = kit::testing::findViews<kit::ImageView>(
+        guide->contentScrollView, [width](const kit::ImageView& v) { return v.frame().width() == width; });
+    ASSERT_EQ(pictures.size(), 4u);
+    auto decoded = [&] {
+        std::vector<bool> out;
+        for (const auto& picture : pictures) {
+            out.push_back(picture->image() != nullptr);
+        }
+        return out;
+    };
+    EXPECT_EQ(decoded(), (std::vector<bool>{true, false, false, false}));
+    // A drag's first points: the second page peeks in, the third is made ready.
+    guide->contentScrollView->setContentOffset(kit::Point(width / 3, 0));
+    EXPECT_EQ(decoded(), (std::vector<bool>{true, true, true, false}));
+    guide->contentScrollView->setContentOffset(kit::Point(2 * width, 0));
+    EXPECT_EQ(decoded(), (std::vector<bool>{true, true, true, true}));
 }
 
 TEST_F(GuideTest, SkipOnTheFirstPageGoesStraightToLogin) {

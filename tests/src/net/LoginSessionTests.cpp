@@ -11,6 +11,8 @@
 #include "store/ConfigureServiceTool.h"
 #include "store/ObjectStore.h"
 
+#include "FolderWrites.h"
+
 #include <gtest/gtest.h>
 
 namespace pellak::testing {
@@ -122,6 +124,30 @@ TEST_F(LoginSessionTest, HostileRecordsStoreWithoutCrashing) {
     }
     write(R"({"userId":9})");
     EXPECT_EQ(value("userIdNumber").textOr(), "9");
+}
+
+TEST_F(LoginSessionTest, ALogoutWritesEachStoreOnce) {
+    write(R"({"name":"n","schoolId":"10","edu":[{"type":"new_edu","account":"a","password":"p"}]})");
+    auto& defaults = kit::UserDefaults::standard();
+    auto& secure = kit::SecureStore::standard();
+    FolderWrites preferences(defaults.filePath().parent_path());
+    FolderWrites secrets(secure.filePath().parent_path());
+
+    LoginSession::extiLogin();
+    EXPECT_FALSE(LoginSession::isSignedIn());
+    EXPECT_TRUE(secure.objectForKey(LoginSession::kUserNewStudyPassword).isNone());
+    const std::string name = defaults.filePath().filename().string();
+    const std::string secureName = secure.filePath().filename().string();
+    const std::string copy = kit::ValueStore::kCopySuffix;
+    EXPECT_EQ(preferences.renamedInto(), (std::map<std::string, int>{{name, 1}, {name + copy, 1}}));
+    EXPECT_EQ(secrets.renamedInto(), (std::map<std::string, int>{{secureName, 1}, {secureName + copy, 1}}));
+
+    // What the files hold is what was read before they were written.
+    kit::UserDefaults::resetStandard();
+    kit::SecureStore::resetStandard();
+    EXPECT_FALSE(LoginSession::isSignedIn());
+    EXPECT_TRUE(kit::UserDefaults::standard().boolForKey(LoginSession::kAutoLogin));
+    EXPECT_FALSE(LoginSession::password());
 }
 
 } // namespace

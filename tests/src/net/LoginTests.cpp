@@ -16,6 +16,8 @@
 #include "store/ObjectStore.h"
 #include "util/Common.h"
 
+#include "FolderWrites.h"
+
 namespace pellak::testing {
 namespace {
 
@@ -142,6 +144,47 @@ TEST_F(LoginTest, SuccessWritesTheSessionTermStartConfigurationAndPrivileges) {
     EXPECT_EQ(privilege->circle, 1);
     // A bound student is not reminded.
     EXPECT_TRUE(toasts().empty());
+}
+
+TEST_F(LoginTest, ALoginWritesEachFileOnceAndARepeatedOneWritesNothing) {
+    script(kLogin, kGoodLogin);
+    ObjectStore::context();
+    const auto defaultsFile = kit::UserDefaults::standard().filePath();
+    const auto secureFile = kit::SecureStore::standard().filePath();
+    const auto storeFile = ObjectStore::storePath(ObjectStore::kCurrentStore);
+    FolderWrites preferences(defaultsFile.parent_path());
+    FolderWrites secure(secureFile.parent_path());
+    FolderWrites documents(storeFile.parent_path());
+    const std::string name = defaultsFile.filename().string();
+    const std::string copy = name + kit::ValueStore::kCopySuffix;
+
+    // About thirty keys of the user defaults, two secrets, the term start and the configuration.
+    ASSERT_EQ(login().successes, 1);
+    EXPECT_EQ(preferences.renamedInto(), (std::map<std::string, int>{{name, 1}, {copy, 1}}));
+    const std::string secureName = secureFile.filename().string();
+    EXPECT_EQ(secure.renamedInto(),
+              (std::map<std::string, int>{{secureName, 1}, {secureName + kit::ValueStore::kCopySuffix, 1}}));
+    EXPECT_FALSE(documents.take().second.empty()) << "the store was written";
+    EXPECT_EQ(CourceDataService::getSchoolOpenTime(ObjectStore::context()), "2025-09-01");
+
+    // The same reply again changes nothing: no file is written, the store commits nothing.
+    ASSERT_EQ(login().successes, 1);
+    EXPECT_TRUE(preferences.renamedInto().empty());
+    EXPECT_TRUE(secure.renamedInto().empty());
+    const auto [renamed, modified] = documents.take();
+    EXPECT_TRUE(renamed.empty() && modified.empty());
+
+    // A changed term start and configuration are written again.
+    std::string changed = kGoodLogin;
+    changed.replace(changed.find("2025-09-01"), 10, "2026-02-23");
+    changed.replace(changed.find("1449888000"), 10, "1449888001");
+    script(kLogin, changed);
+    ASSERT_EQ(login().successes, 1);
+    EXPECT_FALSE(documents.take().second.empty());
+    EXPECT_EQ(CourceDataService::getSchoolOpenTime(ObjectStore::context()), "2026-02-23");
+    EXPECT_EQ(sent(kLogin).size(), 3u);
+    ASSERT_EQ(login().successes, 1);
+    EXPECT_EQ(sent(kLogin).back().param("lastUpdate"), "1449888001");
 }
 
 TEST_F(LoginTest, RefusalHandsOnTheServerTextAndStoresNothing) {

@@ -1,0 +1,71 @@
+#pragma once
+// The browser engine's module and the host window: what each gives the other.
+//
+// WebKitGTK and the ~150 libraries under it are not linked by the app. They load with the module
+// (kWebEngineModuleFile, built from kit/host/webengine/) the first time a web view is made, so a
+// launch that opens no page never waits for them. The host finds the module beside its own
+// executable and opens it with dlopen; the module asks nothing of the kit's libraries (the app
+// links them statically, so the module could not share their state): whatever it needs of the
+// app comes through WebEngineHost, and its web views reach the app through WebEngine::Client.
+// Both sides are built together by the same compiler; the version guards against a stale module
+// left beside a newer executable.
+
+#include "kit/web/WebEngine.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace kit {
+class WebView;
+}
+
+namespace kit::host {
+
+// The module's file name, beside the executable.
+inline constexpr const char* kWebEngineModuleFile = "pellak-webengine.so";
+// The function the module exports (extern "C"), of type WebEngineModuleEntry.
+inline constexpr const char* kWebEngineModuleEntry = "pellak_web_engine_open";
+// Changes whenever WebEngineHost or WebEngineModule change.
+inline constexpr int kWebEngineModuleVersion = 1;
+
+// A browser widget's place in the window, in window pixels.
+struct WidgetPlace {
+    int x = 0;
+    int y = 0;
+    int width = 1;
+    int height = 1;
+};
+
+// What the host gives the module.
+struct WebEngineHost {
+    // The overlay that holds the drawing area; browser widgets are laid over it.
+    GtkWidget* overlay = nullptr;
+    // Where the view's widget goes, or nothing when the view is not on screen.
+    std::function<std::optional<WidgetPlace>(WebView&)> place;
+    // The folder whose files pages may load (pictures, scripts, style sheets), if any.
+    std::function<std::optional<std::string>()> pageFolder;
+    // A private folder for the engine's compiled content rules.
+    std::function<std::string()> rulesFolder;
+    // Tells the client that the load failed with the engine's error code and message.
+    std::function<void(WebEngine::Client&, long code, const std::string& message)> failLoad;
+};
+
+// What the module gives the host.
+struct WebEngineModule {
+    // An engine for the view, drawing in a browser widget over the overlay.
+    std::unique_ptr<WebEngine> (*make)(WebView& view, WebEngine::Client& client);
+    // Forgets every page's cookies, caches and storage (the call waits a bounded time).
+    void (*clearWebsiteData)();
+    // Moves, sizes, shows or hides every browser widget after its view.
+    void (*placeAll)();
+};
+
+// The module's entry: null when the version is not its own. The host must outlive the module's
+// use (the host window keeps it for the process).
+using WebEngineModuleEntry = const WebEngineModule* (*)(const WebEngineHost* host, int version);
+
+} // namespace kit::host
