@@ -66,7 +66,7 @@ public:
     // The named images' cache keeps at most this many bytes of decoded pixels (4 a pixel, every
     // frame of an animated image): past it the least recently asked for leave first, except the
     // newest, which is being shown. A picture still on screen stays alive with its view.
-    static constexpr std::size_t kNamedCacheBytes = std::size_t{16} << 20;
+    static constexpr std::size_t kNamedCacheBytes = std::size_t{8} << 20;
     // The decoded bytes the cache holds now.
     static std::size_t namedCacheBytes();
 

@@ -118,12 +118,13 @@ TEST_F(NamedImageTest, NumberedFramesMakeAnAnimatedImage) {
 }
 
 TEST_F(NamedImageTest, TheCacheKeepsItsByteBoundDroppingTheLeastRecentlyAskedFor) {
-    // Four pictures of 1024 x 1024 fill the bound exactly; a fifth pushes out the oldest.
-    constexpr int kSide = 1024;
-    constexpr std::size_t kOne = std::size_t{kSide} * kSide * 4;
+    // Four pictures of 512 x 1024 fill the bound exactly; a fifth pushes out the oldest.
+    constexpr int kWidth = 512;
+    constexpr int kHeight = 1024;
+    constexpr std::size_t kOne = std::size_t{kWidth} * kHeight * 4;
     static_assert(4 * kOne == Image::kNamedCacheBytes);
     for (const char* name : {"a", "b", "c", "d", "e"}) {
-        write(std::string(name) + ".png", kSide, kSide);
+        write(std::string(name) + ".png", kWidth, kHeight);
     }
     write("small.png", 2, 2);
     auto a = Image::named("a");
@@ -152,11 +153,11 @@ TEST_F(NamedImageTest, AnAnimatedImageCostsEveryFrameAndOneLargerThanTheBoundSta
     }
     ASSERT_TRUE(Image::named("spinner"));
     EXPECT_EQ(Image::namedCacheBytes(), 3u * 10 * 10 * 4);
-    // 2100 x 2100 pixels take more than the whole bound: it stays, being the newest, alone.
-    write("huge.png", 2100, 2100);
+    // 1500 x 1500 pixels take more than the whole bound: it stays, being the newest, alone.
+    write("huge.png", 1500, 1500);
     auto huge = Image::named("huge");
     ASSERT_TRUE(huge);
-    EXPECT_EQ(Image::namedCacheBytes(), std::size_t{2100} * 2100 * 4);
+    EXPECT_EQ(Image::namedCacheBytes(), std::size_t{1500} * 1500 * 4);
     EXPECT_EQ(Image::named("huge"), huge);
     ASSERT_TRUE(Image::named("spinner0"));
     EXPECT_EQ(Image::namedCacheBytes(), std::size_t{10} * 10 * 4);
