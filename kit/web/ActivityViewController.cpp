@@ -12,7 +12,6 @@ namespace {
 
 constexpr double kRowHeight = 57;
 constexpr double kMargin = 8;
-constexpr const char* kCancelTitle = "Cancel";
 
 } // namespace
 
@@ -117,7 +116,7 @@ void ActivityViewController::loadView() {
             }
         });
     }
-    addRow(std::string(kCancelTitle), nullptr, [](ActivityViewController& sheet) { sheet.cancel(); });
+    addRow(cancelTitle, nullptr, [](ActivityViewController& sheet) { sheet.cancel(); });
 }
 
 } // namespace kit

@@ -61,6 +61,9 @@ public:
     // The activities the sheet offers: those that can act on the items, in order.
     std::vector<std::shared_ptr<Activity>> availableActivities() const;
     Completion completionHandler;
+    // The cancel button's title: the platform's English one unless the app names it in its own
+    // language. Set before the sheet is shown.
+    std::string cancelTitle = "Cancel";
 
     // The user picks an offered activity (what its button does); one not offered is ignored.
     void chooseActivity(const std::shared_ptr<Activity>& activity);

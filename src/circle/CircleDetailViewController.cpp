@@ -7,6 +7,7 @@
 #include "Entity/UserInfoEntity.h"
 #include "account/AccountHooks.h"
 #include "app/AppScreens.h"
+#include "circle/SharePicture.h"
 #include "circle/internal/CircleValues.h"
 #include "kit/foundation/Date.h"
 #include "kit/foundation/Dispatch.h"
@@ -24,6 +25,7 @@
 #include "kit/ui/Screen.h"
 #include "net/PortAPI+Circle.h"
 #include "net/PortAPI+Payment.h"
+#include "net/PortAPI+UserCentre.h"
 #include "util/Common.h"
 #include "widgets/MyMBProgressHUD.h"
 
@@ -57,6 +59,7 @@ void CircleDetailViewController::viewDidLoad() {
             currentCircleID = id.stringValue();
         }
     }
+    findSharePicture();
     setTitle(std::string("详情"));
     view()->setBackgroundColor(kit::Color::whiteColor());
     std::weak_ptr<CircleDetailViewController> weak = sharedAs<CircleDetailViewController>();
@@ -278,7 +281,7 @@ void CircleDetailViewController::share() {
     content.qqLink = link;
     content.qzoneLink = link;
     content.weiboText = text;
-    content.image = kit::Image::named("icon_120x120");
+    content.image = shareImage ? shareImage : kit::Image::named("icon_120x120");
     // A share that went through is reported for the post; a cancelled one is not.
     std::weak_ptr<CircleDetailViewController> weak = sharedAs<CircleDetailViewController>();
     content.finished = [weak, circleId = currentVO->circleId](int responseCode) {
@@ -290,6 +293,31 @@ void CircleDetailViewController::share() {
     if (const auto& sheet = account::accountHooks().share) {
         sheet(sharedAs<kit::ViewController>(), content);
     }
+}
+
+void CircleDetailViewController::findSharePicture() {
+    std::weak_ptr<CircleDetailViewController> weak = sharedAs<CircleDetailViewController>();
+    auto keep = [weak](const kit::ImagePtr& picture) {
+        auto self = weak.lock();
+        if (self && picture && !self->shareImage) {
+            self->shareImage = picture;
+        }
+    };
+    if (currentVO && circle::valid(currentVO->info)) {
+        if (const auto path = circle::firstPicturePath(currentVO->info)) {
+            circle::fetchSharePicture(*path, keep);
+        }
+        return;
+    }
+    // Opened by id, or a post without pictures: the app's QR code, as the server names it.
+    PortAPI::getSingleCenterSetting(
+        *this,
+        [keep](const kit::Value& url) {
+            if (url.isText()) {
+                circle::fetchSharePicture(url.stringValue(), keep);
+            }
+        },
+        [](const PortAPI::Failure&) {});
 }
 
 void CircleDetailViewController::clickThumbList() {

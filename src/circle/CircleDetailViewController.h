@@ -6,7 +6,9 @@
 //
 // A comment shows at once and is taken back when the server refuses it. Deleting one's own post
 // asks first and changes nothing until the server accepts. Liking and collecting change the
-// shared record, so every list that shows the post follows.
+// shared record, so every list that shows the post follows. A share offers the post's first
+// picture once it has arrived (fetched in the background, http(s) only, bounded in size), else
+// the app's icon.
 
 #include "base/BSViewController.h"
 #include "circle/CircleListCell.h"
@@ -49,6 +51,8 @@ public:
     std::optional<std::string> currentCircleID;
     std::vector<std::shared_ptr<CommentVO>> commentArray;
     std::shared_ptr<CommentVO> needRelplayComment;
+    // The picture offered with a share once it has arrived; the app's icon until then.
+    std::shared_ptr<kit::Image> shareImage;
     std::shared_ptr<kit::RefreshTableView> aTableV;
 
     ~CircleDetailViewController() override;
@@ -61,6 +65,9 @@ public:
     void buildBarButtons();
     void collect();
     void share();
+    // Looks for the share picture: the post's first picture, or (a post without a picture list)
+    // the picture the server names.
+    void findSharePicture();
     void clickThumbList();
 
     void donClick(const std::string& text, bool isReply) override;

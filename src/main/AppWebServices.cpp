@@ -417,6 +417,8 @@ void AppWebServices::showShareSheet(const Screen& screen, const ShareContent& co
         activities.push_back(kit::create<PlatformShare>(type, title));
     }
     auto sheet = kit::create<kit::ActivityViewController>(std::move(items), std::move(activities));
+    // The app speaks Chinese; the platform's sheet would say "Cancel".
+    sheet->cancelTitle = "取消";
     std::weak_ptr<kit::ViewController> weak = screen;
     sheet->completionHandler = [weak, finished = content.finished](const std::string&, bool completed) {
         if (!completed) {

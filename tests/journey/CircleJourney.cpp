@@ -1,7 +1,8 @@
 // The seeded student in the campus circle, against the stand-in servers, acting only on what is
 // drawn: the feed by group, paging down, a post's detail with a like taken back, a comment and a
 // reply, collecting it; publishing a post with three pictures, finding it in my circle and
-// deleting it after confirming; and reading the cached feed once the servers stop answering.
+// deleting it after confirming; and reading the cached feed after starting the app again with the
+// servers gone and the device offline.
 // Every screen passed is saved as a PNG under the build folder.
 
 #include "Steps.h"
@@ -253,13 +254,12 @@ TEST_F(CircleJourney, TheStudentLikesCommentsRepliesAndCollects) {
     EXPECT_EQ(lastSent("circle/main/collect", "collected"), "0") << "sent as not collected before the tap";
     EXPECT_TRUE(kit::testing::isPictureDrawn("collect_select"));
 
-    // Share from the bar: a cancelled share reports nothing, one that went through reports the post
-    // (the kit's sheet names its cancel row in English).
+    // Share from the bar: a cancelled share reports nothing, one that went through reports the post.
     ASSERT_TRUE(kit::testing::tapImage("share"));
     settle();
-    ASSERT_TRUE(wait([&] { return shows("微信好友") && shows("Cancel"); }));
+    ASSERT_TRUE(wait([&] { return shows("微信好友") && shows("取消"); }));
     EXPECT_TRUE(save("06-share"));
-    ASSERT_TRUE(kit::testing::tapText("Cancel"));
+    ASSERT_TRUE(kit::testing::tapText("取消"));
     settle();
     EXPECT_EQ(sentTo("share/share"), 0u);
     ASSERT_TRUE(kit::testing::tapImage("share"));
@@ -395,6 +395,43 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     EXPECT_EQ(std::count(left.begin(), left.end(), "湖边的三张照片"), 0);
     EXPECT_TRUE(save("13-deleted"));
     kit::PhotoPicker::setChooser(nullptr);
+}
+
+TEST_F(CircleJourney, OfflineTheCachedFeedStillReads) {
+    openCircle();
+    ASSERT_TRUE(
+        wait([&] { return shows("摄影") && showsPart("清晨的操场") && showsPart("晚上的星空太美了"); }));
+    // The first page of posts below the pinned ones has arrived too.
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/circlesinfo") == 1; }));
+    settle();
+    EXPECT_TRUE(save("14-read-online"));
+
+    // The servers stop answering and the device loses its network; the person ends the app and
+    // starts it again. The account is remembered: the tab bar shows without a login.
+    standIn.stop();
+    kit::net::Reachability::setDeviceStatus(kit::net::NetworkStatus::NotReachable);
+    delegate = relaunch();
+    window = kit::Application::shared().keyWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitDrawn("首页")) << kit::testing::describeScreen();
+    EXPECT_FALSE(kit::testing::isDrawn("欢迎登录"));
+    EXPECT_TRUE(save("15-relaunched-offline"));
+
+    // The circle tab reads the groups and the posts from the device. A finger reaches the tab: no
+    // indicator holds the screen.
+    ASSERT_TRUE(kit::testing::tapTab("校园圈"));
+    pellak::testing::settle();
+    ASSERT_TRUE(waitDrawn("全部")) << kit::testing::describeScreen();
+    EXPECT_TRUE(shows("摄影"));
+    EXPECT_TRUE(waitDrawn("置顶")) << kit::testing::describeScreen();
+    EXPECT_TRUE(showsPart("晚上的星空太美了"));
+    EXPECT_TRUE(showsPart("清晨的操场"));
+    EXPECT_TRUE(save("16-cached-feed"));
+    // Below the pinned posts, the newest post of the page read online.
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("校车时刻表改了，大家注意一下。"))
+        << kit::testing::describeScreen();
+    pellak::testing::settle();
+    EXPECT_TRUE(save("17-cached-post"));
 }
 
 } // namespace

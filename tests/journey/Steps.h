@@ -8,11 +8,20 @@
 
 #include "JourneyFixture.h"
 
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/SecureStore.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/Session.h"
+#include "kit/services/ImageLoader.h"
 #include "kit/services/PhotoLibrary.h"
 #include "kit/testing/Drawn.h"
+#include "kit/ui/AnimationClock.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/ToastCenter.h"
+#include "net/NetworkObject.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +187,41 @@ inline void launchAndSignIn(const std::string& phone, const std::string& passwor
         ASSERT_TRUE(tapOn("以后再说"));
     }
     ASSERT_TRUE(waitDrawn("首页")) << kit::testing::describeScreen();
+}
+
+// The person ends the app (as the desktop does when its window closes) and starts it again: a new
+// process. What lives on disk stays (user defaults, the secure store, the object store, the
+// sandbox's files, the settings) and so does the device (its network); what only the old process
+// held goes (windows and screens, observers, work due on the run loop, requests in flight, the
+// in-memory caches). The app is assembled as main assembles it and launched; the remembered
+// account signs in by itself, so it opens on the tab bar. Answers the new application delegate.
+inline std::shared_ptr<AppDelegate> relaunch() {
+    kit::Application::shared().resignActive();
+    kit::Application::shared().enterBackground();
+    kit::Application::shared().terminate();
+    kit::UserDefaults::standard().synchronize();
+    // Nothing the old process sent may answer into the new one.
+    kit::testing::cancelNetworkWork();
+    // The device's push service keeps how it answers; the app's hold on it goes.
+    const bool pushAnswers = kit::PushService::shared().autoAnswer;
+    resetShellState();
+    kit::PushService::shared().autoAnswer = pushAnswers;
+    NetworkObject::reset();
+    kit::Application::reset();
+    kit::ToastCenter::resetDefaultCenter();
+    kit::Keyboard::reset();
+    kit::KeyboardManager::resetSharedManager();
+    kit::AnimationClock::reset();
+    kit::ImageLoader::resetShared();
+    kit::NotificationCenter::resetDefaultCenter();
+    kit::RunLoop::resetMain();
+    kit::UserDefaults::resetStandard();
+    kit::SecureStore::resetStandard();
+    auto delegate = assembleApp();
+    kit::Application::shared().launch();
+    kit::Application::shared().becomeActive();
+    settle();
+    return delegate;
 }
 
 class WalkJourney : public JourneyTest {

@@ -87,6 +87,11 @@ TEST_F(ActivityViewControllerTest, OffersOnlyActivitiesThatCanActOnTheItems) {
     withAddress->loadViewIfNeeded();
     EXPECT_EQ(kit::testing::allTexts(withAddress->view()),
               (std::vector<std::string>{"First", "Second", "Cancel"}));
+    // An app that names the cancel button in its own language.
+    auto named = sheet({ActivityItem::url("http://a.example/")}, {first});
+    named->cancelTitle = "取消";
+    named->loadViewIfNeeded();
+    EXPECT_EQ(kit::testing::allTexts(named->view()), (std::vector<std::string>{"First", "取消"}));
 
     auto textOnly = sheet({ActivityItem::text("hello")}, {first, second});
     EXPECT_TRUE(textOnly->availableActivities().empty());
