@@ -11,6 +11,7 @@
 // counter peak_over_anchor of the app is the ratio of the two.
 // The clock is a manual one, as in the journeys: waiting for a transition moves it on at once.
 
+#include "ProcessStatus.h"
 #include "RunSize.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
@@ -54,18 +55,6 @@ namespace {
 
 constexpr int kWidth = 750;
 constexpr int kHeight = 1334;
-
-long statusBytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':') {
-            return std::atol(line.c_str() + length + 1) * 1024;
-        }
-    }
-    return -1;
-}
 
 // What a measuring process reports, in bytes; peak is -1 when it failed.
 struct Figures {
@@ -313,7 +302,7 @@ Figures appPeak(const std::map<std::string, std::string>& settings, bool returni
     auto delegate = pellak::assembleApp();
     Figures figures;
     const bool walked = walk();
-    figures.peak = walked ? statusBytes("VmHWM") : -1;
+    figures.peak = walked ? pellak::bench::statusBytes("VmHWM") : -1;
     listLargestMappings();
     figures.heap = static_cast<long>(mallinfo2().uordblks);
     figures.namedPictures = static_cast<long>(kit::Image::namedCacheBytes());
@@ -348,7 +337,7 @@ Figures anchorPeak() {
     cairo_surface_flush(surface);
     benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     Figures figures;
-    figures.peak = statusBytes("VmHWM");
+    figures.peak = pellak::bench::statusBytes("VmHWM");
     listLargestMappings();
     figures.heap = static_cast<long>(mallinfo2().uordblks);
     pango_font_description_free(font);

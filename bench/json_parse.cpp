@@ -13,6 +13,7 @@
 // Each parse also reports the heap its result keeps (counter heap_kept, bytes).
 
 #include "Entity/MarketEntity.h"
+#include "Market.h"
 #include "kit/foundation/Json.h"
 
 #include <benchmark/benchmark.h>
@@ -45,43 +46,15 @@ std::string makeReply() {
     return text;
 }
 
-// The market list as the server sends it: goods under "commodityDTO", each with its photos and
-// its seller, and the fields the list does not read.
-std::string makeMarketReply() {
-    std::string text = R"({"result":1,"message":"成功","commodityDTO":[)";
-    for (int i = 0; i < 330; ++i) {
-        if (i > 0) {
-            text += ',';
-        }
-        const std::string n = std::to_string(i);
-        text += R"({"id":)" + std::to_string(50000 + i) + R"(,"name":"二手自行车九成新，价格可议)" + n +
-                R"(","price":"128","listImg":"http://img.example.invalid/goods/)" + n +
-                R"(/list.jpg","imgDTOList":[)";
-        for (int p = 0; p < 3; ++p) {
-            text += std::string(p ? "," : "") + R"({"id":)" + std::to_string(i * 3 + p) +
-                    R"(,"imgPath":"http://img.example.invalid/goods/)" + n + "/" + std::to_string(p) +
-                    R"(.jpg"})";
-        }
-        text += R"(],"collectId":)" + std::to_string(i % 4 == 0 ? i : 0) + R"(,"userDTO":{"id":)" +
-                std::to_string(100000 + i) + R"(,"name":"同学)" + n +
-                R"(","headImgPath":"http://img.example.invalid/head/)" + n +
-                R"(.jpg","year":"2023","organization":"学生会","sex":"1"},)"
-                R"("gmtCreate":"2026-12-01 08:30:00","status":"在售","recommend":false,"seeNumber":")" +
-                std::to_string(i * 7) +
-                R"(","schoolId":"10","type":"2","detail":"在校内使用一年，车况良好，有意者私信联系。",)"
-                R"("tel":"13800000000","location":"东区食堂门口","gmtModified":null,"commentNumber":3})";
-    }
-    text += "]}";
-    return text;
-}
-
 const std::string& reply() {
     static const std::string text = makeReply();
     return text;
 }
 
 const std::string& marketReply() {
-    static const std::string text = makeMarketReply();
+    // The market list as the server sends it: goods under "commodityDTO", each with its photos and
+    // its seller, and the fields the list does not read.
+    static const std::string text = pellak::bench::makeMarketReply(330);
     return text;
 }
 

@@ -10,6 +10,7 @@
 //  - BM_MarketScrollFrameBarePangoCairo: the same frame drawn with Pango and Cairo alone.
 
 #include "Entity/MarketEntity.h"
+#include "Market.h"
 #include "board/BoardCommon.h"
 #include "board/MarketMainCell.h"
 #include "kit/foundation/Json.h"
@@ -74,39 +75,12 @@ std::vector<std::shared_ptr<MarketEntity>> readPage(const std::string& text) {
     return goods;
 }
 
-class GoodsList : public ViewController, public TableViewDataSource, public TableViewDelegate {
-public:
-    std::vector<std::shared_ptr<MarketEntity>> goods;
-    std::shared_ptr<TableView> table;
-
-    void loadView() override {
-        table = kit::create<TableView>(Screen::main().bounds());
-        table->setRowHeight(MarketMainCell::kRowHeight);
-        table->setDataSource(std::static_pointer_cast<TableViewDataSource>(sharedAs<GoodsList>()));
-        table->setDelegate(std::static_pointer_cast<TableViewDelegate>(sharedAs<GoodsList>()));
-        setView(table);
-    }
-    std::size_t numberOfRowsInSection(TableView&, std::size_t) override { return (goods.size() + 1) / 2; }
-    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView,
-                                                         const IndexPath& path) override {
-        auto cell = std::dynamic_pointer_cast<MarketMainCell>(
-            tableView.dequeueReusableCellWithIdentifier(MarketMainCell::kIdentifier));
-        if (!cell) {
-            cell = kit::create<MarketMainCell>();
-        }
-        const std::size_t left = path.row * 2;
-        cell->fill(static_cast<long>(left), goods[left], static_cast<long>(left + 1),
-                   left + 1 < goods.size() ? goods[left + 1] : nullptr);
-        return cell;
-    }
-};
-
 struct GoodsScreen {
     std::shared_ptr<Window> window;
-    std::shared_ptr<GoodsList> list;
+    std::shared_ptr<pellak::bench::GoodsList> list;
     GoodsScreen() {
         fillPictureCache();
-        list = kit::create<GoodsList>();
+        list = kit::create<pellak::bench::GoodsList>();
         window = kit::create<Window>();
         window->setRootViewController(list);
         window->makeKeyAndVisible();

@@ -15,6 +15,8 @@
 // PELLAK_BENCH_RECORDS names fewer goods (the smoke run reads a few hundred).
 
 #include "Entity/MarketEntity.h"
+#include "Market.h"
+#include "ProcessStatus.h"
 #include "RunSize.h"
 #include "board/MarketMainCell.h"
 #include "kit/foundation/Json.h"
@@ -48,51 +50,9 @@ int recordCount() {
     return pellak::bench::runSize("PELLAK_BENCH_RECORDS", 100000);
 }
 
-// The market list as the server sends it (the shape of bench/json_parse's market reply).
-std::string makeMarketReply(int count) {
-    std::string text = R"({"result":1,"message":"成功","commodityDTO":[)";
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            text += ',';
-        }
-        const std::string n = std::to_string(i);
-        text += R"({"id":)" + std::to_string(50000 + i) + R"(,"name":"二手自行车九成新，价格可议)" + n +
-                R"(","price":"128","listImg":"http://img.example.invalid/goods/)" + n +
-                R"(/list.jpg","imgDTOList":[)";
-        for (int p = 0; p < 3; ++p) {
-            text += std::string(p ? "," : "") + R"({"id":)" + std::to_string(i * 3 + p) +
-                    R"(,"imgPath":"http://img.example.invalid/goods/)" + n + "/" + std::to_string(p) +
-                    R"(.jpg"})";
-        }
-        text += R"(],"collectId":)" + std::to_string(i % 4 == 0 ? i : 0) + R"(,"userDTO":{"id":)" +
-                std::to_string(100000 + i) + R"(,"name":"同学)" + n +
-                R"(","headImgPath":"http://img.example.invalid/head/)" + n +
-                R"(.jpg","year":"2023","organization":"学生会","sex":"1"},)"
-                R"("gmtCreate":"2026-12-01 08:30:00","status":"在售","recommend":false,"seeNumber":")" +
-                std::to_string(i * 7) +
-                R"(","schoolId":"10","type":"2","detail":"在校内使用一年，车况良好，有意者私信联系。",)"
-                R"("tel":"13800000000","location":"东区食堂门口","gmtModified":null,"commentNumber":3})";
-    }
-    text += "]}";
-    return text;
-}
-
 const std::string& reply() {
-    static const std::string text = makeMarketReply(recordCount());
+    static const std::string text = pellak::bench::makeMarketReply(recordCount());
     return text;
-}
-
-// A kilobyte figure of /proc/self/status ("VmRSS", "VmHWM"), in bytes.
-long statusBytes(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0 && line.size() > length && line[length] == ':') {
-            return std::atol(line.c_str() + length + 1) * 1024;
-        }
-    }
-    return -1;
 }
 
 // Where a child's measure starts: what the road sets up before the reply arrives is not counted.
@@ -102,12 +62,12 @@ public:
         malloc_trim(0);
         // Writing 5 starts the peak anew from the present resident set.
         { std::ofstream("/proc/self/clear_refs") << "5"; }
-        start_ = statusBytes("VmRSS");
+        start_ = pellak::bench::statusBytes("VmRSS");
         // A system that does not let the peak start anew would report the parent's peak.
-        reset_ = statusBytes("VmHWM") <= start_ + (1l << 20);
+        reset_ = pellak::bench::statusBytes("VmHWM") <= start_ + (1l << 20);
     }
     // The growth of the peak since start(), or -1 when it cannot be told.
-    long growth() const { return reset_ ? statusBytes("VmHWM") - start_ : -1; }
+    long growth() const { return reset_ ? pellak::bench::statusBytes("VmHWM") - start_ : -1; }
 
 private:
     long start_ = 0;
@@ -163,36 +123,9 @@ template <class Road> void measure(benchmark::State& state, Road road) {
     state.counters["peak_over_reply"] = static_cast<double>(peak) / static_cast<double>(text.size());
 }
 
-// The goods list as the market screen shows it: two goods a row.
-class GoodsList : public ViewController, public TableViewDataSource {
-public:
-    std::vector<std::shared_ptr<MarketEntity>> goods;
-    std::shared_ptr<TableView> table;
-
-    void loadView() override {
-        table = kit::create<TableView>(Screen::main().bounds());
-        table->setRowHeight(MarketMainCell::kRowHeight);
-        table->setDataSource(std::static_pointer_cast<TableViewDataSource>(sharedAs<GoodsList>()));
-        setView(table);
-    }
-    std::size_t numberOfRowsInSection(TableView&, std::size_t) override { return (goods.size() + 1) / 2; }
-    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView,
-                                                         const IndexPath& path) override {
-        auto cell = std::dynamic_pointer_cast<MarketMainCell>(
-            tableView.dequeueReusableCellWithIdentifier(MarketMainCell::kIdentifier));
-        if (!cell) {
-            cell = kit::create<MarketMainCell>();
-        }
-        const std::size_t left = path.row * 2;
-        cell->fill(static_cast<long>(left), goods[left], static_cast<long>(left + 1),
-                   left + 1 < goods.size() ? goods[left + 1] : nullptr);
-        return cell;
-    }
-};
-
 struct Shown {
     Value tree;
-    std::shared_ptr<GoodsList> list;
+    std::shared_ptr<pellak::bench::GoodsList> list;
     std::shared_ptr<Window> window;
 };
 
@@ -200,7 +133,7 @@ void BM_RecordsMemoryKit(benchmark::State& state) {
     // The window and its empty list exist before the reply arrives, as on the market screen.
     measure(state, [](Meter& meter) {
         auto shown = std::make_unique<Shown>();
-        shown->list = kit::create<GoodsList>();
+        shown->list = kit::create<pellak::bench::GoodsList>();
         shown->window = kit::create<Window>();
         shown->window->setRootViewController(shown->list);
         shown->window->makeKeyAndVisible();
