@@ -41,6 +41,7 @@
 #include "kit/ui/Screen.h"
 #include "main/Assembly.h"
 #include "store/ObjectStore.h"
+#include "support/VirtualDisplay.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -207,51 +208,11 @@ bool awaitLine(int fd, const std::string& line, SteadyClock::time_point deadline
     return true;
 }
 
-// A virtual X server on a display it picks itself (it writes the number once it listens), for the
-// whole run.
-class VirtualDisplay {
+// A virtual X server for the whole run.
+class VirtualDisplay : public pellak::testing::VirtualDisplay {
 public:
-    VirtualDisplay() {
-        int ready[2];
-        if (pipe2(ready, O_CLOEXEC) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {PELLAK_XVFB, "-displayfd",   "3",         "-screen",
-                                         "0",         "1024x1536x24", "-nolisten", "tcp"};
-        auto argv = pointers(args);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-            pid_ = 0;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(ready[1]);
-        std::string number;
-        if (pid_ > 0 &&
-            awaitLine(ready[0], "\n", SteadyClock::now() + std::chrono::milliseconds(kStartBoundMilliseconds),
-                      number)) {
-            display_ = ":" + number.substr(0, number.find('\n'));
-        }
-        close(ready[0]);
-    }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-    // ":N", or empty when the server did not come up.
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string display_;
+    VirtualDisplay()
+        : pellak::testing::VirtualDisplay(PELLAK_XVFB, "1024x1536x24", kStartBoundMilliseconds / 1000.0) {}
 };
 
 // The launches measured, by the device's state before it.

@@ -6,6 +6,7 @@
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
 #include "kit/testing/Fixture.h"
+#include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -137,71 +138,11 @@ Finished runProgram(std::vector<std::string> args, std::vector<std::string> env,
     return result;
 }
 
-// A virtual X server on a display it picks itself; it says which once it listens.
-class VirtualDisplay {
+// A virtual X server of the given screen size, waiting for it as long as a hang guard allows.
+class VirtualDisplay : public pellak::testing::VirtualDisplay {
 public:
-    explicit VirtualDisplay(const std::string& screen = "1024x1536x24") {
-        int ready[2];
-        if (pipe2(ready, O_CLOEXEC) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<std::string> args = {PELLAK_XVFB, "-displayfd", "3",         "-screen",
-                                         "0",         screen,       "-nolisten", "tcp"};
-        auto argv = pointers(args);
-        int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(ready[1]);
-        if (spawned != 0) {
-            pid_ = 0;
-            close(ready[0]);
-            return;
-        }
-        // The display number and a line break, once the server accepts clients.
-        std::string number;
-        auto deadline =
-            Clock::now() + std::chrono::seconds(static_cast<int>(20 * kit::testing::kHangGuardStretch));
-        pollfd fd{ready[0], POLLIN, 0};
-        while (number.find('\n') == std::string::npos) {
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) {
-                break;
-            }
-            char buffer[32];
-            ssize_t n = read(ready[0], buffer, sizeof buffer);
-            if (n <= 0) {
-                break;
-            }
-            number.append(buffer, static_cast<std::size_t>(n));
-        }
-        close(ready[0]);
-        if (number.find('\n') != std::string::npos) {
-            display_ = ":" + number.substr(0, number.find('\n'));
-        }
-    }
-
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            waitpid(pid_, &status, 0);
-        }
-    }
-
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-    // ":N", or empty when the server did not come up.
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string display_;
+    explicit VirtualDisplay(const std::string& screen = "1024x1536x24")
+        : pellak::testing::VirtualDisplay(PELLAK_XVFB, screen, 20 * kit::testing::kHangGuardStretch) {}
 };
 
 class HostWindowTest : public kit::testing::Test {
