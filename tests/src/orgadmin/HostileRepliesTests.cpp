@@ -5,6 +5,7 @@
 #include "support/TestServer.h"
 
 #include "kit/foundation/Settings.h"
+#include "kit/net/Session.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -58,7 +59,14 @@ protected:
     }
     void settle() {
         for (int i = 0; i < 4; ++i) {
-            kit::testing::runUntil([] { return !MyMBProgressHUD::isShow(); }, 20);
+            // Every request answered as well: on a busy machine a reply can still be on its way
+            // after the progress view went.
+            kit::testing::runUntil(
+                [] {
+                    return !MyMBProgressHUD::isShow() &&
+                           kit::net::Session::shared().activeTransferCount() == 0;
+                },
+                20);
             kit::testing::runUntilIdle();
             kit::testing::advance(1);
         }
