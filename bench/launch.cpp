@@ -208,13 +208,6 @@ bool awaitLine(int fd, const std::string& line, SteadyClock::time_point deadline
     return true;
 }
 
-// A virtual X server for the whole run.
-class VirtualDisplay : public pellak::testing::VirtualDisplay {
-public:
-    VirtualDisplay()
-        : pellak::testing::VirtualDisplay(PELLAK_XVFB, "1024x1536x24", kStartBoundMilliseconds / 1000.0) {}
-};
-
 // The launches measured, by the device's state before it.
 enum class Launch { SignedIn, Returning, Fresh };
 
@@ -326,14 +319,16 @@ private:
 };
 
 struct Stage {
-    std::unique_ptr<VirtualDisplay> display;
+    // A virtual X server for the whole run.
+    std::unique_ptr<pellak::testing::VirtualDisplay> display;
     std::unique_ptr<LaunchRoom> room;
 };
 
 Stage& stage() {
     static Stage* s = [] {
         auto* made = new Stage;
-        made->display = std::make_unique<VirtualDisplay>();
+        made->display = std::make_unique<pellak::testing::VirtualDisplay>(PELLAK_XVFB, "1024x1536x24",
+                                                                          kStartBoundMilliseconds / 1000.0);
         made->room = std::make_unique<LaunchRoom>();
         return made;
     }();
