@@ -28,6 +28,7 @@
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Object.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/net/RequestSerializer.h"
 #include "net/Object+HTTP.h"
 #include "net/ReplyDecryption.h"
 #include "support/ReplyCipher.h"
@@ -174,13 +175,34 @@ void BM_LayerSixConnections(benchmark::State& state) {
 }
 BENCHMARK(BM_LayerSixConnections)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
+void BM_LayerSixInFlight(benchmark::State& state) {
+    runLayer(state, 6);
+}
+BENCHMARK(BM_LayerSixInFlight)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* body) {
     static_cast<std::string*>(body)->append(data, size * count);
     return size * count;
 }
 
+// The header fields the layer's requests carry besides the library's own (its request serializer's
+// "Accept-Language" and "User-Agent"), as one list made once: the reference sends the same
+// request, as a plain client with fixed header fields would.
+curl_slist* requestHeaderLines() {
+    static curl_slist* lines = [] {
+        curl_slist* list = nullptr;
+        const kit::net::HTTPRequestSerializer serializer;
+        for (const auto& [name, value] : serializer.HTTPRequestHeaders()) {
+            list = curl_slist_append(list, (name + ": " + value).c_str());
+        }
+        return list;
+    }();
+    return lines;
+}
+
 CURL* makeEasy(const std::string& url, std::string& body) {
     CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, requestHeaderLines());
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
