@@ -37,6 +37,7 @@
 namespace kit::net {
 
 class HTTPResponseSerializer;
+class OperationQueue;
 
 class HTTPRequestOperation : public Object {
 public:
@@ -98,6 +99,7 @@ public:
     std::string className() const override { return "HTTPRequestOperation"; }
 
 private:
+    friend class OperationQueue;
     enum class State { Ready, Executing, Finished };
     struct Transfer;
     struct Outcome;
@@ -127,6 +129,10 @@ private:
     Data responseData_;
     Value responseObject_;
     std::optional<Error> error_;
+
+    // The queue holding the operation, and its slot there (the queue's bookkeeping).
+    mutable OperationQueue* queue_ = nullptr;
+    mutable std::size_t queueSlot_ = 0;
 };
 
 } // namespace kit::net

@@ -407,6 +407,38 @@ TEST_F(HTTPRequestOperationTest, AQueueKeepsTheOrderAddedWhateverOrderOperations
     EXPECT_TRUE(queue->operations().empty());
 }
 
+TEST_F(HTTPRequestOperationTest, CancellingAllAfterOneEndedCancelsTheRestAndOnlyThem) {
+    server.route("GET", "/slow", ServerReply::json("{}").withDelay(5));
+    auto queue = kit::create<kit::net::OperationQueue>();
+    auto other = kit::create<kit::net::OperationQueue>();
+    std::vector<Outcome> outcomes(3);
+    std::vector<std::shared_ptr<HTTPRequestOperation>> operations;
+    for (auto& outcome : outcomes) {
+        operations.push_back(makeOperation("/slow", outcome));
+        queue->addOperation(operations.back());
+    }
+    // In a queue already: another queue leaves it alone.
+    other->addOperation(operations[1]);
+    EXPECT_EQ(other->operationCount(), 0u);
+    // One ends and leaves its slot empty (too few empty ones to compact the queue); the queue is
+    // not read before everything is cancelled.
+    operations[1]->cancel();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return outcomes[1].done(); }));
+    EXPECT_EQ(queue->operationCount(), 2u);
+    queue->cancelAllOperations();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return outcomes[0].done() && outcomes[2].done(); }));
+    for (const auto& outcome : outcomes) {
+        EXPECT_EQ(outcome.failures, 1);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->code(), URLError::Cancelled);
+    }
+    EXPECT_EQ(queue->operationCount(), 0u);
+    EXPECT_TRUE(queue->operations().empty());
+    // A finished operation joins no queue.
+    other->addOperation(operations[0]);
+    EXPECT_EQ(other->operationCount(), 0u);
+}
+
 TEST_F(HTTPRequestOperationTest, ManyConcurrentRequestsAllComplete) {
     server.route("GET", "/n", [](const ServerRequest& request) {
         return ServerReply::json("{\"i\":" + request.param("i") + "}");
