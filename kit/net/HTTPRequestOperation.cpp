@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace kit::net {
 
@@ -42,6 +43,42 @@ void endDelivery() {
     }
     pendingChanged.notify_all();
 }
+
+// The body buffers of finished operations, kept for the next replies on the same thread: a reply
+// then lands in memory that is already the program's and likely in the cache, instead of a fresh
+// block of the heap per exchange. A few buffers of a modest size are kept, no more.
+class BodyBuffers {
+public:
+    static constexpr std::size_t kKept = 8;
+    static constexpr std::size_t kLargest = 64u * 1024u;
+
+    // An empty buffer with room for at least `size` bytes.
+    static Data take(std::size_t size) {
+        Data buffer;
+        auto& kept = pool();
+        if (!kept.empty()) {
+            buffer = std::move(kept.back());
+            kept.pop_back();
+        }
+        buffer.reserve(size);
+        return buffer;
+    }
+
+    static void give(Data&& buffer) {
+        auto& kept = pool();
+        if (buffer.capacity() == 0 || buffer.capacity() > kLargest || kept.size() >= kKept) {
+            return;
+        }
+        buffer.clear();
+        kept.push_back(std::move(buffer));
+    }
+
+private:
+    static std::vector<Data>& pool() {
+        thread_local std::vector<Data> kept;
+        return kept;
+    }
+};
 
 } // namespace
 
@@ -86,6 +123,11 @@ struct HTTPRequestOperation::Outcome {
 // loop. The session's blocks point at it without owning it: the completion block owns it, and
 // no other block is called after that one.
 struct HTTPRequestOperation::Transfer {
+    // Made as it is declared (not zeroed first: it is large and made for every exchange).
+    Transfer() {}
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
     std::weak_ptr<HTTPRequestOperation> operation;
     std::shared_ptr<HTTPResponseSerializer> serializer;
     std::size_t limit = 0;
@@ -140,7 +182,9 @@ struct HTTPRequestOperation::Transfer {
         if (download.expected > static_cast<std::int64_t>(limit) || needed > limit) {
             return URLError::DataLengthExceedsMaximum;
         }
-        if (needed > body.capacity()) {
+        if (body.capacity() == 0) {
+            body = BodyBuffers::take(needed);
+        } else if (needed > body.capacity()) {
             body.reserve(std::min(limit, std::max(needed, body.capacity() * 2)));
         }
         body.insert(body.end(), bytes, bytes + length);
@@ -159,7 +203,9 @@ constexpr std::size_t kReadOnLoopLimit = 1u << 20;
 HTTPRequestOperation::HTTPRequestOperation(URLRequest request)
     : request_(std::make_shared<const URLRequest>(std::move(request))) {}
 
-HTTPRequestOperation::~HTTPRequestOperation() = default;
+HTTPRequestOperation::~HTTPRequestOperation() {
+    BodyBuffers::give(std::move(responseData_));
+}
 
 HTTPRequestOperation::Ptr HTTPRequestOperation::operationWithRequest(URLRequest request) {
     return kit::create<HTTPRequestOperation>(std::move(request));
@@ -275,7 +321,11 @@ void HTTPRequestOperation::start() {
         current->download.expected = expected;
         if (current->file == nullptr && expected > 0 &&
             expected <= static_cast<std::int64_t>(current->limit)) {
-            current->body.reserve(static_cast<std::size_t>(expected));
+            if (current->body.capacity() == 0) {
+                current->body = BodyBuffers::take(static_cast<std::size_t>(expected));
+            } else {
+                current->body.reserve(static_cast<std::size_t>(expected));
+            }
         }
     };
     callbacks.didReceiveData = [current](const std::uint8_t* bytes, std::size_t length) -> long {

@@ -71,6 +71,11 @@ struct HeaderLines {
 };
 
 struct Transfer {
+    // Made as it is declared (not zeroed first: it is large and made for every exchange).
+    Transfer() {}
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
     Session::TransferId id = 0;
     // The request as the caller made it, shared with the caller (never copied), and, after a
     // redirect, the request as it is sent now: a redirect changes its address, and may change its
