@@ -3,6 +3,7 @@
 #include "kit/foundation/Data.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/net/OperationQueue.h"
 #include "kit/net/ResponseSerializer.h"
 #include "kit/net/Session.h"
 #include "kit/net/URLError.h"
@@ -19,9 +20,15 @@ namespace kit::net {
 
 namespace {
 
-// The operation's owning pointer; empty for an operation no shared_ptr owns (it cannot run).
+// The operation's owning pointer; empty for an operation no shared_ptr owns (it cannot run). The
+// object behind it is this operation, so the cast needs no check.
 HTTPRequestOperation::Ptr owning(HTTPRequestOperation& operation) {
-    return std::dynamic_pointer_cast<HTTPRequestOperation>(operation.weak_from_this().lock());
+    return std::static_pointer_cast<HTTPRequestOperation>(operation.weak_from_this().lock());
+}
+
+const Dictionary& noUserInfo() {
+    static const Dictionary empty;
+    return empty;
 }
 
 std::atomic<std::size_t> maximumLength{HTTPRequestOperation::kDefaultMaximumResponseLength};
@@ -46,19 +53,21 @@ void endDelivery() {
 
 // The body buffers of finished operations, kept for the next replies on the same thread: a reply
 // then lands in memory that is already the program's and likely in the cache, instead of a fresh
-// block of the heap per exchange. A few buffers of a modest size are kept, no more.
+// block of the heap per exchange. Buffers of a modest size are kept, up to a bound in all: replies
+// arrive in bursts (the loop reads every reply that is there before it finishes any operation).
 class BodyBuffers {
 public:
-    static constexpr std::size_t kKept = 8;
+    static constexpr std::size_t kKeptBytes = 256u * 1024u;
     static constexpr std::size_t kLargest = 64u * 1024u;
 
     // An empty buffer with room for at least `size` bytes.
     static Data take(std::size_t size) {
         Data buffer;
         auto& kept = pool();
-        if (!kept.empty()) {
-            buffer = std::move(kept.back());
-            kept.pop_back();
+        if (!kept.buffers.empty()) {
+            buffer = std::move(kept.buffers.back());
+            kept.buffers.pop_back();
+            kept.bytes -= buffer.capacity();
         }
         buffer.reserve(size);
         return buffer;
@@ -66,16 +75,22 @@ public:
 
     static void give(Data&& buffer) {
         auto& kept = pool();
-        if (buffer.capacity() == 0 || buffer.capacity() > kLargest || kept.size() >= kKept) {
+        const std::size_t size = buffer.capacity();
+        if (size == 0 || size > kLargest || size > kKeptBytes - kept.bytes) {
             return;
         }
         buffer.clear();
-        kept.push_back(std::move(buffer));
+        kept.buffers.push_back(std::move(buffer));
+        kept.bytes += size;
     }
 
 private:
-    static std::vector<Data>& pool() {
-        thread_local std::vector<Data> kept;
+    struct Pool {
+        std::vector<Data> buffers;
+        std::size_t bytes = 0; // their capacity in all
+    };
+    static Pool& pool() {
+        thread_local Pool kept;
         return kept;
     }
 };
@@ -209,6 +224,10 @@ HTTPRequestOperation::~HTTPRequestOperation() {
 
 HTTPRequestOperation::Ptr HTTPRequestOperation::operationWithRequest(URLRequest request) {
     return kit::create<HTTPRequestOperation>(std::move(request));
+}
+
+const Dictionary& HTTPRequestOperation::userInfo() const {
+    return userInfo_ ? *userInfo_ : noUserInfo();
 }
 
 std::optional<std::string> HTTPRequestOperation::responseString() const {
@@ -355,11 +374,14 @@ void HTTPRequestOperation::start() {
                 });
         }
     };
-    // The completion holds only the operation, which holds its transfer until it finishes: one
-    // owning pointer fits in the block itself, and in the task it posts, where two would cost an
-    // allocation each per request.
-    callbacks.didComplete = [self](std::optional<HTTPURLResponse>&& response,
-                                   std::optional<Error>&& error) mutable {
+    // The session keeps the operation (which holds its transfer until it finishes) until the
+    // completion has run; the completion itself holds a plain pointer, which fits in the block,
+    // where an owning pointer would cost an allocation per request.
+    callbacks.owner = self;
+    HTTPRequestOperation* const operation = this;
+    callbacks.didComplete = [operation](std::optional<HTTPURLResponse>&& response,
+                                        std::optional<Error>&& error) {
+        Ptr self = owning(*operation);
         std::shared_ptr<Transfer> transfer = self->transfer_;
         if (!transfer) {
             endDelivery();
@@ -433,6 +455,9 @@ void HTTPRequestOperation::finish(Outcome outcome) {
     transfer_.reset();
 
     auto self = owning(*this);
+    if (queue_ != nullptr) {
+        queue_->remove(*this);
+    }
     if (auto handler = std::move(finishHandler_)) {
         handler(*this);
     }

@@ -62,7 +62,7 @@ public:
 
     std::shared_ptr<HTTPResponseSerializer> responseSerializer() const;
     void setResponseSerializer(std::shared_ptr<HTTPResponseSerializer> serializer);
-    const Dictionary& userInfo() const { return userInfo_; }
+    const Dictionary& userInfo() const;
     void setUserInfo(const Dictionary& userInfo) { userInfo_ = userInfo; }
 
     void setCompletionBlockWithSuccess(SuccessBlock success, FailureBlock failure);
@@ -81,8 +81,8 @@ public:
     bool isFinished() const { return state_ == State::Finished; }
     bool isCancelled() const { return cancelled_; }
 
-    // Runs on the main thread once the operation finished, before its blocks (queues use it); it
-    // gets the operation.
+    // Runs on the main thread once the operation finished (and left its queue), before its blocks;
+    // it gets the operation.
     using FinishHandler = std::function<void(const HTTPRequestOperation&)>;
     void setFinishHandler(FinishHandler handler) { finishHandler_ = std::move(handler); }
 
@@ -111,7 +111,8 @@ private:
     std::shared_ptr<const URLRequest> request_;
     mutable std::shared_ptr<HTTPResponseSerializer> responseSerializer_;
     bool serializerSet_ = false;
-    Dictionary userInfo_;
+    // Nothing until set (an empty dictionary is an allocation).
+    std::optional<Dictionary> userInfo_;
     SuccessBlock success_;
     FailureBlock failure_;
     ProgressBlock uploadProgress_;

@@ -28,16 +28,8 @@ void OperationQueue::addOperation(const std::shared_ptr<HTTPRequestOperation>& o
     operation->queueSlot_ = operations_.size();
     operations_.push_back(operation);
     ++count_;
-    // The block holds only the queue's weak pointer: it fits in the block itself, where more would
-    // cost an allocation per request.
-    if (self_.expired()) {
-        self_ = std::dynamic_pointer_cast<OperationQueue>(weak_from_this().lock());
-    }
-    operation->setFinishHandler([weak = self_](const HTTPRequestOperation& finished) {
-        if (auto queue = weak.lock()) {
-            queue->remove(finished);
-        }
-    });
+    // The operation leaves the queue as it finishes (a queue that goes first clears its
+    // operations' pointer to it).
     operation->start();
 }
 

@@ -32,6 +32,8 @@ public:
     std::string className() const override { return "OperationQueue"; }
 
 private:
+    friend class HTTPRequestOperation;
+    // Called by a finishing operation of this queue.
     void remove(const HTTPRequestOperation& operation);
     void compact() const;
     // In the order added; a finished operation leaves an empty slot until the slots are
@@ -40,8 +42,6 @@ private:
     // nothing either.
     mutable std::vector<std::shared_ptr<HTTPRequestOperation>> operations_;
     std::size_t count_ = 0;
-    // This queue, for the operations' finish handlers (found once: finding it is a cast).
-    std::weak_ptr<OperationQueue> self_;
 };
 
 } // namespace kit::net

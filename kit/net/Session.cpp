@@ -905,14 +905,17 @@ struct Engine {
         }
         std::optional<HTTPURLResponse> response = std::move(transfer->response);
         auto completion = std::move(transfer->callbacks.didComplete);
+        // Released after the completion ran.
+        auto owner = std::move(transfer->callbacks.owner);
         release(*transfer);
         transfer.reset();
         if (deferCompletions) {
-            deferred.push_back([this, completion = std::move(completion), response = std::move(response),
-                                error = std::move(error)]() mutable {
+            deferred.push_back([this, completion = std::move(completion), owner = std::move(owner),
+                                response = std::move(response), error = std::move(error)]() mutable {
                 if (completion) {
                     completion(std::move(response), std::move(error));
                 }
+                owner.reset();
                 if (ended) {
                     ended();
                 }
@@ -922,6 +925,7 @@ struct Engine {
         if (completion) {
             completion(std::move(response), std::move(error));
         }
+        owner.reset();
         if (ended) {
             ended();
         }

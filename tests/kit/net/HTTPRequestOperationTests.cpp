@@ -439,6 +439,28 @@ TEST_F(HTTPRequestOperationTest, CancellingAllAfterOneEndedCancelsTheRestAndOnly
     EXPECT_EQ(other->operationCount(), 0u);
 }
 
+// Reply buffers are used again for later replies: each operation keeps its own bytes and only
+// those, whichever reply came before it and however long it was.
+TEST_F(HTTPRequestOperationTest, EachReplyKeepsExactlyItsOwnBytesWhateverCameBefore) {
+    const std::string longText = "\"" + std::string(3000, 'x') + "\"";
+    const std::string shortText = "\"ab\"";
+    server.route("GET", "/long", ServerReply::json(longText));
+    server.route("GET", "/short", ServerReply::json(shortText));
+    server.route("GET", "/empty", ServerReply::json(""));
+    for (const char* path : {"/long", "/short", "/empty", "/long", "/short", "/short"}) {
+        Outcome outcome;
+        auto operation = makeOperation(path, outcome);
+        EXPECT_TRUE(operation->userInfo().empty());
+        operation->start();
+        ASSERT_TRUE(kit::testing::runUntil([&] { return outcome.done(); })) << path;
+        const std::string expected = path == std::string("/long")    ? longText
+                                     : path == std::string("/short") ? shortText
+                                                                     : "";
+        EXPECT_EQ(operation->responseString(), expected) << path;
+        EXPECT_EQ(operation->responseData().size(), expected.size()) << path;
+    }
+}
+
 TEST_F(HTTPRequestOperationTest, ManyConcurrentRequestsAllComplete) {
     server.route("GET", "/n", [](const ServerRequest& request) {
         return ServerReply::json("{\"i\":" + request.param("i") + "}");
@@ -524,6 +546,33 @@ protected:
         return made;
     }
 };
+
+// The session keeps what the blocks point at until the completion has run, and no longer: for an
+// exchange that completes and for one whose address cannot be sent.
+TEST_F(SessionOnTheLoopTest, TheOwnerLivesUntilTheCompletionRanAndNoLonger) {
+    server.route("GET", "/o", ServerReply::text("ok"));
+    for (const std::string& url : {server.url("/o"), std::string("http://bad host/")}) {
+        auto owner = std::make_shared<int>(7);
+        const std::weak_ptr<int> watched = owner;
+        auto ended = std::make_shared<Ended>();
+        auto callbacks = recordInto(ended);
+        bool aliveInCompletion = false;
+        callbacks.didComplete = [record = std::move(callbacks.didComplete), &aliveInCompletion,
+                                 watched](std::optional<kit::net::HTTPURLResponse>&& response,
+                                          std::optional<kit::Error>&& error) {
+            aliveInCompletion = !watched.expired();
+            record(std::move(response), std::move(error));
+        };
+        callbacks.owner = std::move(owner);
+        URLRequest made;
+        made.url = url;
+        kit::net::Session::shared().start(made, std::move(callbacks));
+        EXPECT_FALSE(watched.expired()) << url;
+        ASSERT_TRUE(kit::testing::runUntil([&] { return ended->count == 1; })) << url;
+        EXPECT_TRUE(aliveInCompletion) << url;
+        EXPECT_TRUE(watched.expired()) << url;
+    }
+}
 
 TEST_F(SessionOnTheLoopTest, ReusedConnectionsSendEachRequestAsItWasMade) {
     for (const char* method : {"GET", "POST", "PUT", "HEAD"}) {
