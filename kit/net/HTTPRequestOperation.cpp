@@ -63,37 +63,49 @@ public:
     // An empty buffer with room for at least `size` bytes.
     static Data take(std::size_t size) {
         Data buffer;
-        auto& kept = pool();
-        if (!kept.buffers.empty()) {
-            buffer = std::move(kept.buffers.back());
-            kept.buffers.pop_back();
-            kept.bytes -= buffer.capacity();
+        if (Pool* kept = pool(); kept != nullptr && !kept->buffers.empty()) {
+            buffer = std::move(kept->buffers.back());
+            kept->buffers.pop_back();
+            kept->bytes -= buffer.capacity();
         }
         buffer.reserve(size);
         return buffer;
     }
 
     static void give(Data&& buffer) {
-        auto& kept = pool();
+        Pool* kept = pool();
         const std::size_t size = buffer.capacity();
-        if (size == 0 || size > kLargest || size > kKeptBytes - kept.bytes) {
+        if (kept == nullptr || size == 0 || size > kLargest || size > kKeptBytes - kept->bytes) {
             return;
         }
         buffer.clear();
-        kept.buffers.push_back(std::move(buffer));
-        kept.bytes += size;
+        kept->buffers.push_back(std::move(buffer));
+        kept->bytes += size;
     }
 
 private:
     struct Pool {
         std::vector<Data> buffers;
         std::size_t bytes = 0; // their capacity in all
+        Pool() = default;
+        Pool(const Pool&) = delete;
+        Pool& operator=(const Pool&) = delete;
+        ~Pool() { closed = true; }
     };
-    static Pool& pool() {
+    // The thread's pool; none once it is gone: operations may still end while the process exits
+    // (the session drops what is unfinished after the threads' own objects went).
+    static Pool* pool() {
+        if (closed) {
+            return nullptr;
+        }
         thread_local Pool kept;
-        return kept;
+        return &kept;
     }
+    // Has no destructor, so it can be read at any time.
+    static thread_local bool closed;
 };
+
+thread_local bool BodyBuffers::closed = false;
 
 } // namespace
 

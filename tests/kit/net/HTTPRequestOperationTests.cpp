@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -459,6 +460,30 @@ TEST_F(HTTPRequestOperationTest, EachReplyKeepsExactlyItsOwnBytesWhateverCameBef
         EXPECT_EQ(operation->responseString(), expected) << path;
         EXPECT_EQ(operation->responseData().size(), expected.size()) << path;
     }
+}
+
+// An operation the program keeps until its very end (in a static) ends after its thread's own
+// objects, the kept reply buffers among them: ending it then must not touch them.
+TEST_F(HTTPRequestOperationTest, AnOperationKeptUntilTheProcessEndsEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    server.route("GET", "/r", ServerReply::json(R"({"a":1})"));
+    EXPECT_EXIT(
+        {
+            static HTTPRequestOperation::Ptr kept;
+            for (int i = 0; i < 2; ++i) {
+                Outcome outcome;
+                auto operation = makeOperation("/r", outcome);
+                operation->start();
+                if (!kit::testing::runUntil([&] { return outcome.done(); })) {
+                    std::_Exit(3);
+                }
+                if (i == 0) {
+                    kept = operation; // the other one's buffer goes back to the thread now
+                }
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HTTPRequestOperationTest, ManyConcurrentRequestsAllComplete) {
