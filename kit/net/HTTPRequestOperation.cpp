@@ -26,11 +26,6 @@ HTTPRequestOperation::Ptr owning(HTTPRequestOperation& operation) {
     return std::static_pointer_cast<HTTPRequestOperation>(operation.weak_from_this().lock());
 }
 
-const Dictionary& noUserInfo() {
-    static const Dictionary empty;
-    return empty;
-}
-
 std::atomic<std::size_t> maximumLength{HTTPRequestOperation::kDefaultMaximumResponseLength};
 
 // Operations started whose end has not been posted to the main run loop yet.
@@ -239,7 +234,10 @@ HTTPRequestOperation::Ptr HTTPRequestOperation::operationWithRequest(URLRequest 
 }
 
 const Dictionary& HTTPRequestOperation::userInfo() const {
-    return userInfo_ ? *userInfo_ : noUserInfo();
+    if (!userInfo_) {
+        userInfo_.emplace();
+    }
+    return *userInfo_;
 }
 
 std::optional<std::string> HTTPRequestOperation::responseString() const {

@@ -111,8 +111,8 @@ private:
     std::shared_ptr<const URLRequest> request_;
     mutable std::shared_ptr<HTTPResponseSerializer> responseSerializer_;
     bool serializerSet_ = false;
-    // Nothing until set (an empty dictionary is an allocation).
-    std::optional<Dictionary> userInfo_;
+    // Made when first asked for or set (an empty dictionary is an allocation).
+    mutable std::optional<Dictionary> userInfo_;
     SuccessBlock success_;
     FailureBlock failure_;
     ProgressBlock uploadProgress_;

@@ -440,6 +440,20 @@ TEST_F(HTTPRequestOperationTest, CancellingAllAfterOneEndedCancelsTheRestAndOnly
     EXPECT_EQ(other->operationCount(), 0u);
 }
 
+// An operation's user info is its own: what is set through it stays with that operation.
+TEST_F(HTTPRequestOperationTest, EachOperationHasAUserInfoOfItsOwn) {
+    Outcome first, second;
+    auto a = makeOperation("/none", first);
+    auto b = makeOperation("/none", second);
+    kit::Dictionary info = a->userInfo();
+    info.set("k", Value(1));
+    EXPECT_EQ(a->userInfo().get("k").intValue(), 1);
+    EXPECT_TRUE(b->userInfo().empty());
+    b->setUserInfo(kit::Dictionary{{"t", Value(2)}});
+    EXPECT_EQ(b->userInfo().get("t").intValue(), 2);
+    EXPECT_FALSE(a->userInfo().contains("t"));
+}
+
 // Reply buffers are used again for later replies: each operation keeps its own bytes and only
 // those, whichever reply came before it and however long it was.
 TEST_F(HTTPRequestOperationTest, EachReplyKeepsExactlyItsOwnBytesWhateverCameBefore) {
