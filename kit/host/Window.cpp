@@ -52,6 +52,20 @@ double monotonicNow() {
     return Clock::current().monotonic();
 }
 
+// The drawing area covers the whole window with an opaque picture, so the window's own background
+// would only be painted over: without it, GTK's software renderer copies the picture straight into
+// the window's fresh (still clear) frame instead of through an intermediate picture of its size.
+void clearWindowBackground(GtkWidget* window) {
+    static GtkCssProvider* provider = [] {
+        GtkCssProvider* made = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(made, "window.pellak-host { background: none; }", -1);
+        return made;
+    }();
+    gtk_style_context_add_provider_for_display(gtk_widget_get_display(window), GTK_STYLE_PROVIDER(provider),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_widget_add_css_class(window, "pellak-host");
+}
+
 class HostWindow {
 public:
     HostWindow(const Options& options, const DeviceScreen& device, std::vector<Step> steps)
@@ -63,7 +77,7 @@ public:
     ~HostWindow() {
         stopWaitingForPaint();
         loopSource_.reset();
-        for (guint id : {scriptTimer_, minuteTimer_, sigint_, sigterm_}) {
+        for (guint id : {scriptTimer_, minuteTimer_, sigint_, sigterm_, keepShownIdle_}) {
             if (id) {
                 g_source_remove(id);
             }
@@ -91,6 +105,7 @@ public:
         window_ = gtk_window_new();
         gtk_window_set_title(GTK_WINDOW(window_), title().c_str());
         gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+        clearWindowBackground(window_);
         g_signal_connect(window_, "close-request", G_CALLBACK(onCloseRequest), this);
         // The album picker asks the window's file chooser.
         installPhotoChooser(window_);
@@ -224,6 +239,7 @@ private:
             canvasScale_ = deviceScale;
             wholeFrame_ = true;
             shown_.clear();
+            shownKept_ = false;
         }
         render::Motion motion;
         drawFrameOver(*canvas_, wholeFrame_ ? nullptr : &motion_, motion);
@@ -239,11 +255,48 @@ private:
         const auto* pixels = cairo_image_surface_get_data(picture);
         const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) *
                            static_cast<std::size_t>(cairo_image_surface_get_height(picture));
-        if (!pixels || (shown_.size() == bytes && std::memcmp(shown_.data(), pixels, bytes) == 0)) {
+        if (!pixels) {
+            return false;
+        }
+        if (!shownKept_) {
+            // Nothing to compare with yet (the first frame, a new canvas): the picture is shown,
+            // and its copy is taken once the frame is out, so that the first frame does not wait
+            // for the copy's memory.
+            keepShownLater();
+            return true;
+        }
+        if (shown_.size() == bytes && std::memcmp(shown_.data(), pixels, bytes) == 0) {
             return false;
         }
         shown_.assign(pixels, pixels + bytes);
         return true;
+    }
+
+    // Until the copy is taken, every render counts as a change: the canvas always holds what is
+    // shown or about to be, so a copy taken at any later moment is the right one to compare with.
+    void keepShownLater() {
+        if (!keepShownIdle_) {
+            keepShownIdle_ = g_idle_add(onKeepShown, this);
+        }
+    }
+
+    static gboolean onKeepShown(gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        self->keepShownIdle_ = 0;
+        if (self->canvas_) {
+            // Flushed when it was drawn; flushing again would make cairo copy the picture for
+            // the frame GTK still holds.
+            cairo_surface_t* picture =
+                cairo_get_target(static_cast<cairo_t*>(self->canvas_->nativeContext()));
+            const auto* pixels = cairo_image_surface_get_data(picture);
+            const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) *
+                               static_cast<std::size_t>(cairo_image_surface_get_height(picture));
+            if (pixels) {
+                self->shown_.assign(pixels, pixels + bytes);
+                self->shownKept_ = true;
+            }
+        }
+        return G_SOURCE_REMOVE;
     }
 
     void draw(GtkWidget*, cairo_t* cr, int width, int height) {
@@ -647,6 +700,9 @@ private:
     // must draw all of it; the pixels last shown, and the drawing area's size they were drawn for.
     std::unique_ptr<Canvas> canvas_;
     std::vector<unsigned char> shown_;
+    // Whether shown_ holds the picture shown (taken after the frame that first showed it).
+    bool shownKept_ = false;
+    guint keepShownIdle_ = 0;
     int areaWidth_ = 0;
     int areaHeight_ = 0;
     double canvasScale_ = 0;
