@@ -102,6 +102,29 @@ function(test_program target)
     if(PELLAK_PCH AND "test_support" IN_LIST libs AND NOT "kit_host" IN_LIST libs)
         target_precompile_headers(${target} REUSE_FROM test_support)
     endif()
-    add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
-    set_tests_properties(${target} PROPERTIES ENVIRONMENT "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR}")
+    set(shards 1)
+    if(DEFINED PELLAK_TEST_SHARDS_${target})
+        set(shards ${PELLAK_TEST_SHARDS_${target}})
+    endif()
+    if(shards EQUAL 1)
+        add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
+        set_tests_properties(${target} PROPERTIES ENVIRONMENT "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR}")
+        return()
+    endif()
+    # gtest deals the program's tests out to the shards by itself; each shard is a ctest entry of
+    # its own, so the longest programs no longer hold up the end of a parallel run.
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+        math(EXPR number "${index} + 1")
+        add_test(NAME ${target}_${number}of${shards} COMMAND ${target} --gtest_color=no)
+        set_tests_properties(${target}_${number}of${shards} PROPERTIES ENVIRONMENT
+            "PELLAK_RESOURCES=${PELLAK_BUNDLE_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    endforeach()
 endfunction()
+
+# The programs that take longest (each a minute or more under the sanitizers on a quiet machine,
+# several on a busy one) run in shards.
+set(PELLAK_TEST_SHARDS_src_account_tests 3)
+set(PELLAK_TEST_SHARDS_src_net_tests 3)
+set(PELLAK_TEST_SHARDS_journey_tests 3)
+set(PELLAK_TEST_SHARDS_host_window_tests 2)
