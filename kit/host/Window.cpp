@@ -4,6 +4,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/host/FileChooser.h"
 #include "kit/host/Frame.h"
@@ -45,6 +46,8 @@ namespace {
 // did-show, a wheel gesture's end) still counts as work under way.
 constexpr double kIdleHorizon = 0.3;
 constexpr guint kScriptPollMilliseconds = 10;
+// The launch's user defaults writes wait for the first frame at most this long.
+constexpr guint kLaunchWritesBoundMilliseconds = 2000;
 
 enum ExitCode { ExitNormal = 0, ExitNoDisplay = 1, ExitUsage = 2, ExitScriptFailed = 3 };
 
@@ -76,6 +79,7 @@ public:
 
     ~HostWindow() {
         stopWaitingForPaint();
+        releaseLaunchWrites();
         loopSource_.reset();
         for (guint id : {scriptTimer_, minuteTimer_, sigint_, sigterm_, keepShownIdle_}) {
             if (id) {
@@ -180,6 +184,16 @@ public:
         gtk_widget_grab_focus(area_);
         g_main_loop_run(mainLoop_);
         return exitCode_;
+    }
+
+    // The user defaults' changes made by the launch wait in the batch and reach the file together
+    // once the first frame is on screen, or after kLaunchWritesBound should no frame come: the
+    // launch makes several, each a synchronous write of the file and its copy.
+    void holdUntilFirstFrame(std::unique_ptr<ValueStore::Batch> writes) {
+        launchWrites_ = std::move(writes);
+        if (!launchWritesTimer_) {
+            launchWritesTimer_ = g_timeout_add(kLaunchWritesBoundMilliseconds, onLaunchWritesDue, this);
+        }
     }
 
     // A turn of the run loop ran: what it changed shows on the next frame.
@@ -319,20 +333,19 @@ private:
         cairo_restore(cr);
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
-            if (!steps_.empty() || reportFirstFrame_) {
-                reportWhenPainted();
-            }
+            whenFirstPainted();
         }
         if (moving_) {
             tickEachFrame();
         }
     }
 
-    // The line goes out once GTK has rendered the frame this drawing is part of.
-    void reportWhenPainted() {
+    // Once GTK has rendered the frame this drawing is part of, the line goes out (when asked for)
+    // and the launch's writes are let through.
+    void whenFirstPainted() {
         GdkFrameClock* clock = gtk_widget_get_frame_clock(area_);
         if (!clock) {
-            printFirstFrame();
+            firstPainted();
             return;
         }
         paintClock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
@@ -342,7 +355,29 @@ private:
     static void onAfterPaint(GdkFrameClock*, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
         self->stopWaitingForPaint();
-        printFirstFrame();
+        self->firstPainted();
+    }
+
+    void firstPainted() {
+        if (!steps_.empty() || reportFirstFrame_) {
+            printFirstFrame();
+        }
+        releaseLaunchWrites();
+    }
+
+    void releaseLaunchWrites() {
+        if (launchWritesTimer_) {
+            g_source_remove(launchWritesTimer_);
+            launchWritesTimer_ = 0;
+        }
+        launchWrites_.reset();
+    }
+
+    static gboolean onLaunchWritesDue(gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        self->launchWritesTimer_ = 0;
+        self->launchWrites_.reset();
+        return G_SOURCE_REMOVE;
     }
 
     void stopWaitingForPaint() {
@@ -703,6 +738,9 @@ private:
     // Whether shown_ holds the picture shown (taken after the frame that first showed it).
     bool shownKept_ = false;
     guint keepShownIdle_ = 0;
+    // The launch's user defaults writes, held back until the first frame.
+    std::unique_ptr<ValueStore::Batch> launchWrites_;
+    guint launchWritesTimer_ = 0;
     int areaWidth_ = 0;
     int areaHeight_ = 0;
     double canvasScale_ = 0;
@@ -837,6 +875,7 @@ int run(int argc, char** argv, Options defaults) {
 
     HostWindow host(options, *device, std::move(steps));
     host.build();
+    host.holdUntilFirstFrame(std::make_unique<ValueStore::Batch>(UserDefaults::standard()));
     Application& app = Application::shared();
     app.launch(options.launchOptions);
     RunLoop::main().runUntilIdle();
