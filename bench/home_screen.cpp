@@ -1,12 +1,15 @@
 // The home screen's frame: the header picture with its date, week and countdown texts over a grid
 // of 12 module tiles (a bordered tile with its icon and title each), in a navigation controller.
-//  - BM_HomeScreenFrame: a frame of the screen as the app builds it: the grid laid out afresh and
-//    the whole screen drawn by the renderer into one canvas kept from frame to frame;
+//  - BM_HomeScreenFrame: a frame of the screen as the app draws it: the whole screen drawn by the
+//    renderer into one canvas kept from frame to frame;
 //  - BM_HomeScreenBarePangoCairo: the same rectangles, pictures and texts drawn straight with Cairo
 //    and Pango, the floor of what drawing them can cost: the tiles the screen shows (nine of the
 //    twelve, the rest on the grid's second page) and the header's texts as the screen sets them
-//    (their large digits and their shadows included). Both sides lay their texts out inside the
-//    timed frame.
+//    (their large digits and their shadows included).
+// Both sides lay out before the frames and draw inside them: the app its views and their texts
+// (a label keeps its lines, and a line drawn once keeps its shaped glyphs), the bare side its
+// Pango layouts, made once as a toolkit's label keeps its own. Both draw the icons, pictures of
+// one pixel to a pixel, at whole pixels.
 // The "ratio" counter of the first is its time per frame over the second's, measured in the same
 // run.
 
@@ -32,6 +35,7 @@
 #include <pango/pangocairo.h>
 
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
@@ -174,61 +178,70 @@ void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
         cairo_paint(c);
         cairo_destroy(c);
     }
-    auto text = [&](const char* value, PangoFontDescription* font, double x, double y) {
+    // A text laid out once, drawn every frame.
+    struct Placed {
+        PangoLayout* layout = nullptr;
+        double x = 0;
+        double y = 0;
+        std::optional<Size> shadow;
+        double gray = 0.33; // the colour of the tiles' titles; header texts are white
+        bool white = false;
+    };
+    std::vector<Placed> texts;
+    auto place = [&](const char* value, PangoFontDescription* font, double x, double y) {
         PangoLayout* layout = pango_cairo_create_layout(cr);
         pango_layout_set_font_description(layout, font);
         pango_layout_set_text(layout, value, -1);
-        cairo_move_to(cr, x, y);
-        pango_cairo_show_layout(cr, layout);
-        g_object_unref(layout);
+        texts.push_back({layout, x, y, std::nullopt, 0.33, false});
+        return &texts.back();
     };
     const double tileW = screen.width / 3;
     const double tileH = screen.width / 3 - 12;
+    place("青澜大学", header, screen.width / 2 - 28, 40)->white = true;
+    for (const auto& h : headers) {
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        PangoFontDescription* font = pango_font_description_copy(header);
+        pango_font_description_set_absolute_size(font, h.size * PANGO_SCALE);
+        pango_layout_set_font_description(layout, font);
+        pango_font_description_free(font);
+        pango_layout_set_text(layout, h.text.c_str(), -1);
+        PangoAttrList* attributes = pango_attr_list_new();
+        for (const auto& [range, size] : h.sizes) {
+            PangoAttribute* a = pango_attr_size_new_absolute(static_cast<int>(size * PANGO_SCALE));
+            a->start_index = static_cast<guint>(range.first);
+            a->end_index = static_cast<guint>(range.second);
+            pango_attr_list_insert(attributes, a);
+        }
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+        pango_layout_set_width(layout, static_cast<int>(h.frame.width() * PANGO_SCALE));
+        int w = 0, ht = 0;
+        pango_layout_get_pixel_size(layout, &w, &ht);
+        texts.push_back({layout, h.frame.x(), h.frame.midY() - ht / 2.0, h.shadow, 0, true});
+    }
+    // The icons at the whole device pixels nearest to where the tiles centre them.
+    auto pixel = [](double points) { return std::round(points * 2) / 2; };
+    std::vector<Point> iconAt;
+    for (int i = 0; i < kTiles && i < 9; ++i) {
+        const double x = (i % 3) * tileW;
+        const double y = 214 + (i / 3) * tileH;
+        iconAt.push_back({pixel(x + (tileW - 44) / 2), pixel(y + tileH * 0.18)});
+        place(kNames[i], small, x + tileW / 2 - 26, y + tileH * 0.18 + 52);
+    }
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
-        // The bar, the header picture and its texts.
+        // The bar and the header picture.
         cairo_set_source_rgb(cr, 0.2, 0.8, 0.73);
         cairo_rectangle(cr, 0, 0, screen.width, 64);
         cairo_fill(cr);
-        text("青澜大学", header, screen.width / 2 - 28, 40);
         cairo_save(cr);
         cairo_translate(cr, 0, 64);
         cairo_scale(cr, 0.5, 0.5);
         cairo_set_source_surface(cr, banner, 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
-        for (const auto& h : headers) {
-            PangoLayout* layout = pango_cairo_create_layout(cr);
-            PangoFontDescription* font = pango_font_description_copy(header);
-            pango_font_description_set_absolute_size(font, h.size * PANGO_SCALE);
-            pango_layout_set_font_description(layout, font);
-            pango_layout_set_text(layout, h.text.c_str(), -1);
-            PangoAttrList* attributes = pango_attr_list_new();
-            for (const auto& [range, size] : h.sizes) {
-                PangoAttribute* a = pango_attr_size_new_absolute(static_cast<int>(size * PANGO_SCALE));
-                a->start_index = static_cast<guint>(range.first);
-                a->end_index = static_cast<guint>(range.second);
-                pango_attr_list_insert(attributes, a);
-            }
-            pango_layout_set_attributes(layout, attributes);
-            pango_layout_set_width(layout, static_cast<int>(h.frame.width() * PANGO_SCALE));
-            int w = 0, ht = 0;
-            pango_layout_get_pixel_size(layout, &w, &ht);
-            const double y = h.frame.midY() - ht / 2.0;
-            if (h.shadow) {
-                cairo_set_source_rgb(cr, 0, 0, 0);
-                cairo_move_to(cr, h.frame.x() + h.shadow->width, y + h.shadow->height);
-                pango_cairo_show_layout(cr, layout);
-            }
-            cairo_set_source_rgb(cr, 1, 1, 1);
-            cairo_move_to(cr, h.frame.x(), y);
-            pango_cairo_show_layout(cr, layout);
-            pango_attr_list_unref(attributes);
-            pango_font_description_free(font);
-            g_object_unref(layout);
-        }
         // The grid and its tiles.
         cairo_set_source_rgb(cr, 0xfc / 255.0, 0xfc / 255.0, 0xfc / 255.0);
         cairo_rectangle(cr, 0, 214, screen.width, screen.height - 282);
@@ -241,13 +254,26 @@ void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
             cairo_rectangle(cr, x + 0.25, y + 0.25, tileW - 0.5, tileH - 0.5);
             cairo_stroke(cr);
             cairo_save(cr);
-            cairo_translate(cr, x + (tileW - 44) / 2, y + tileH * 0.18);
+            cairo_translate(cr, iconAt[static_cast<std::size_t>(i)].x, iconAt[static_cast<std::size_t>(i)].y);
             cairo_scale(cr, 0.5, 0.5);
             cairo_set_source_surface(cr, icons[static_cast<std::size_t>(i)], 0, 0);
             cairo_paint(cr);
             cairo_restore(cr);
-            cairo_set_source_rgb(cr, 0.33, 0.33, 0.33);
-            text(kNames[i], small, x + tileW / 2 - 26, y + tileH * 0.18 + 52);
+        }
+        // The texts: the bar's title, the header's (with their shadows) and the tiles' titles.
+        for (const Placed& t : texts) {
+            if (t.shadow) {
+                cairo_set_source_rgb(cr, 0, 0, 0);
+                cairo_move_to(cr, t.x + t.shadow->width, t.y + t.shadow->height);
+                pango_cairo_show_layout(cr, t.layout);
+            }
+            if (t.white) {
+                cairo_set_source_rgb(cr, 1, 1, 1);
+            } else {
+                cairo_set_source_rgb(cr, t.gray, t.gray, t.gray);
+            }
+            cairo_move_to(cr, t.x, t.y);
+            pango_cairo_show_layout(cr, t.layout);
         }
         // The page indicator and the tab bar.
         for (int p = 0; p < 2; ++p) {
@@ -263,6 +289,9 @@ void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
     state.counters["headerTexts"] = static_cast<double>(headers.size());
+    for (const Placed& t : texts) {
+        g_object_unref(t.layout);
+    }
     for (auto* icon : icons) {
         cairo_surface_destroy(icon);
     }
@@ -278,10 +307,8 @@ void BM_HomeScreenFrame(benchmark::State& state) {
     HomeFrame frame;
     Canvas canvas(Screen::main().size(), 2);
     const auto start = std::chrono::steady_clock::now();
+    frame.window->layoutIfNeeded();
     for (auto _ : state) {
-        frame.home->tileView()->setNeedsLayout();
-        frame.home->view()->setNeedsLayout();
-        frame.window->layoutIfNeeded();
         canvas.clearRect(Screen::main().bounds());
         render::drawScreen(canvas);
         benchmark::DoNotOptimize(canvas.nativeContext());

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -119,6 +120,34 @@ cairo_pattern_t* imagePattern(cairo_surface_t* surface, const Rect& dest, const 
     cairo_pattern_set_extend(pattern, extend);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
     return pattern;
+}
+
+// A picture that lands one of its pixels on one device pixel (no rotation, no flip, no scaling
+// left once the transform and the device scale are applied) is drawn at the whole device pixels
+// nearest to rect: at a fraction of a pixel Cairo would filter every pixel of it through the
+// slow path, blurring its edges by half a pixel besides. Answers where to draw it in the user
+// space of the identity transform (the device scale alone), or nothing for pictures drawn any
+// other way.
+std::optional<Rect> pixelForPixel(cairo_t* cr, const Rect& rect, const Rect& src) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) {
+        return std::nullopt;
+    }
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &sx, &sy);
+    const double kx = m.xx * sx, ky = m.yy * sy;
+    constexpr double kTolerance = 1e-6;
+    if (std::abs(rect.width() * kx - src.width()) > kTolerance ||
+        std::abs(rect.height() * ky - src.height()) > kTolerance) {
+        return std::nullopt;
+    }
+    const double x = std::round((m.xx * rect.x() + m.x0) * sx);
+    const double y = std::round((m.yy * rect.y() + m.y0) * sy);
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        return std::nullopt;
+    }
+    return Rect(x / sx, y / sy, src.width() / sx, src.height() / sy);
 }
 
 // Sets color as the source (a pattern colour tiles its image from the user origin). Answers the
@@ -279,7 +308,16 @@ struct Canvas::Impl {
             cairo_pattern_destroy(pattern);
         };
         if (!image.isResizable()) {
-            drawPart(rect, Rect(0, 0, image.pixelWidth(), image.pixelHeight()));
+            const Rect whole(0, 0, image.pixelWidth(), image.pixelHeight());
+            if (auto device = pixelForPixel(c, rect, whole)) {
+                // Drawn in device pixels (user space scaled by the device scale only).
+                cairo_save(c);
+                cairo_identity_matrix(c);
+                drawPart(*device, whole);
+                cairo_restore(c);
+            } else {
+                drawPart(rect, whole);
+            }
             cairo_surface_destroy(surface);
             return;
         }
@@ -338,8 +376,7 @@ struct Canvas::Impl {
     }
 
     void drawLines(cairo_t* c, const TextLayout& layout, const Rect& rect, const TextStyle& style) {
-        PangoContext* context = pango_cairo_create_context(c);
-        ps::configure(context);
+        ps::drawingContext(c);
         if (style.lineBreakMode == LineBreakMode::Clip) {
             cairo_rectangle(c, rect.x(), rect.y(), rect.width(), rect.height());
             cairo_clip(c);
@@ -362,17 +399,18 @@ struct Canvas::Impl {
                 x = rect.maxX() - line.width;
             }
             double baseline = rect.minY() + layout.lineTop(i) + layout.metrics.ascender;
-            PangoLayout* pl = ps::newLineLayout(context, line.text, style.font);
-            double pangoBaseline = static_cast<double>(pango_layout_get_baseline(pl)) / PANGO_SCALE;
-            cairo_move_to(c, x, baseline - pangoBaseline);
-            pango_cairo_show_layout(c, pl);
-            g_object_unref(pl);
+            PangoLayout* scratch = nullptr;
+            const ps::ShapedLine shaped = ps::shapedLine(line.text, style.font, scratch);
+            cairo_move_to(c, x, baseline - shaped.baseline);
+            pango_cairo_show_layout(c, shaped.layout);
+            if (scratch) {
+                g_object_unref(scratch);
+            }
         }
         if (group) {
             cairo_pop_group_to_source(c);
             cairo_paint_with_alpha(c, alphaLeft);
         }
-        g_object_unref(context);
     }
 };
 

@@ -31,6 +31,43 @@ struct ThreadContext {
     }
 };
 
+PangoContext* newConfiguredContext() {
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    configure(context);
+    return context;
+}
+
+// A shaped line owned by the table, with the context serial its baseline was read at.
+struct KeptLine {
+    PangoLayout* layout = nullptr;
+    double baseline = 0;
+    guint serial = 0;
+
+    KeptLine() = default;
+    KeptLine(KeptLine&& other) noexcept
+        : layout(std::exchange(other.layout, nullptr)), baseline(other.baseline), serial(other.serial) {}
+    KeptLine& operator=(KeptLine&& other) noexcept {
+        std::swap(layout, other.layout);
+        baseline = other.baseline;
+        serial = other.serial;
+        return *this;
+    }
+    ~KeptLine() {
+        if (layout) {
+            g_object_unref(layout);
+        }
+    }
+};
+
+// Lines of a few dozen characters (labels, titles, the lines of a wrapped post) are kept; a
+// screen draws a few hundred at most.
+constexpr std::size_t kLongestShapedLine = 256;
+constexpr std::size_t kShapedLinesKept = 256;
+
+double baselineOf(PangoLayout* layout) {
+    return static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+}
+
 } // namespace
 
 PangoFontDescription* newFontDescription(const Font& font) {
@@ -57,11 +94,94 @@ void configure(PangoContext* context) {
 PangoContext* measuringContext() {
     thread_local ThreadContext holder;
     if (!holder.context) {
-        PangoFontMap* map = pango_cairo_font_map_get_default();
-        holder.context = pango_font_map_create_context(map);
-        configure(holder.context);
+        holder.context = newConfiguredContext();
     }
     return holder.context;
+}
+
+namespace {
+
+// The drawing context and what it was last brought up to date with: Pango counts every update
+// as a change (its layouts are laid out again after it), so it is updated only when the
+// transform's scale or rotation or the surface's font options differ from the last ones.
+struct DrawingContext {
+    PangoContext* context = nullptr;
+    double linear[4] = {0, 0, 0, 0};
+    cairo_font_options_t* options = nullptr;
+    ~DrawingContext() {
+        if (options) {
+            cairo_font_options_destroy(options);
+        }
+        if (context) {
+            g_object_unref(context);
+        }
+    }
+    PangoContext* get() {
+        if (!context) {
+            context = newConfiguredContext();
+        }
+        return context;
+    }
+};
+
+DrawingContext& drawing() {
+    thread_local DrawingContext holder;
+    return holder;
+}
+
+} // namespace
+
+PangoContext* drawingContext(cairo_t* cr) {
+    DrawingContext& holder = drawing();
+    PangoContext* context = holder.get();
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_surface_get_font_options(cairo_get_target(cr), options);
+    const double linear[4] = {m.xx, m.yx, m.xy, m.yy};
+    if (!holder.options || std::memcmp(linear, holder.linear, sizeof linear) != 0 ||
+        !cairo_font_options_equal(options, holder.options)) {
+        pango_cairo_update_context(cr, context);
+        std::memcpy(holder.linear, linear, sizeof linear);
+        std::swap(options, holder.options);
+    }
+    if (options) {
+        cairo_font_options_destroy(options);
+    }
+    return context;
+}
+
+ShapedLine shapedLine(std::string_view text, const Font& font, PangoLayout*& scratch) {
+    PangoContext* context = drawing().get();
+    if (text.size() > kLongestShapedLine) {
+        scratch = newLineLayout(context, text, font);
+        return {scratch, baselineOf(scratch)};
+    }
+    thread_local Kept<KeptLine> kept(kShapedLinesKept);
+    std::string key = fontKey(font);
+    key.append(text);
+    const guint serial = pango_context_get_serial(context);
+    KeptLine* line = kept.find(key);
+    if (!line) {
+        KeptLine made;
+        made.layout = newLineLayout(context, text, font);
+        made.baseline = baselineOf(made.layout);
+        made.serial = serial;
+        line = &kept.keep(key, std::move(made));
+    } else if (line->serial != serial) {
+        // The transform or the options changed since: Pango shapes the line again on its own.
+        line->baseline = baselineOf(line->layout);
+        line->serial = serial;
+    }
+    return {line->layout, line->baseline};
+}
+
+std::string fontKey(const Font& font) {
+    std::string key = font.family();
+    key.push_back('\0');
+    appendBytes(key, font.pointSize());
+    key.push_back(static_cast<char>(font.weight()));
+    return key;
 }
 
 PangoLayout* newLineLayout(PangoContext* context, std::string_view text, const Font& font) {

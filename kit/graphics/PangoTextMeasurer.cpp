@@ -18,40 +18,11 @@ namespace {
 // Screens measure the same few texts over and over (every layout pass sizes its labels and
 // buttons again, every frame draws them), and each measure lays the text out with Pango. The
 // answers are kept per thread, as the measuring context is: line metrics per font, widths and
-// lines per font and text. Each kept table holds two generations of at most `limit` entries: a
-// hit in the older one moves the entry to the newer, and when the newer is full it becomes the
-// older and the oldest go, so what a screen keeps measuring stays and the memory is bounded. Long
-// texts (whole posts) are measured afresh: they are rarely measured twice at the same width.
+// lines per font and text, each in a ps::Kept table. Long texts (whole posts) are measured
+// afresh: they are rarely measured twice at the same width.
 constexpr std::size_t kLongestKept = 256;
 
-template <typename Value> class Kept {
-public:
-    explicit Kept(std::size_t limit) : limit_(limit) {}
-
-    const Value* find(const std::string& key) {
-        if (auto it = newer_.find(key); it != newer_.end()) {
-            return &it->second;
-        }
-        if (auto it = older_.find(key); it != older_.end()) {
-            Value value = std::move(it->second);
-            older_.erase(it);
-            return &keep(key, std::move(value));
-        }
-        return nullptr;
-    }
-    const Value& keep(const std::string& key, Value value) {
-        if (newer_.size() >= limit_) {
-            older_ = std::move(newer_);
-            newer_ = {};
-        }
-        return newer_.insert_or_assign(key, std::move(value)).first->second;
-    }
-
-private:
-    std::size_t limit_;
-    std::unordered_map<std::string, Value> newer_;
-    std::unordered_map<std::string, Value> older_;
-};
+template <typename Value> using Kept = ps::Kept<Value>;
 
 struct MeasureCache {
     Kept<LineMetrics> metrics{64};
@@ -64,27 +35,11 @@ struct MeasureCache {
     }
 };
 
-template <typename T> void appendBytes(std::string& key, T value) {
-    char bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    key.append(bytes, sizeof bytes);
-}
-
-// The font as Pango sees it (the name is only a description); a family never holds a NUL, so
-// what follows cannot run into it.
-std::string fontKey(const Font& font) {
-    std::string key = font.family();
-    key.push_back('\0');
-    appendBytes(key, font.pointSize());
-    key.push_back(static_cast<char>(font.weight()));
-    return key;
-}
-
 } // namespace
 
 LineMetrics PangoTextMeasurer::lineMetrics(const Font& font) const {
     auto& cache = MeasureCache::forThread().metrics;
-    std::string key = fontKey(font);
+    std::string key = ps::fontKey(font);
     if (const LineMetrics* known = cache.find(key)) {
         return *known;
     }
@@ -112,7 +67,7 @@ double PangoTextMeasurer::width(std::string_view input, const Font& font) const 
     std::string key;
     auto& cache = MeasureCache::forThread().widths;
     if (input.size() <= kLongestKept) {
-        key = fontKey(font);
+        key = ps::fontKey(font);
         key.append(input);
         if (const double* known = cache.find(key)) {
             return *known;
@@ -143,8 +98,8 @@ std::vector<TextLine> PangoTextMeasurer::breakLines(std::string_view input, cons
     std::string key;
     auto& cache = MeasureCache::forThread().lines;
     if (input.size() <= kLongestKept) {
-        key = fontKey(font);
-        appendBytes(key, maxWidth);
+        key = ps::fontKey(font);
+        ps::appendBytes(key, maxWidth);
         key.push_back(static_cast<char>(mode));
         key.append(input);
         if (const auto* known = cache.find(key)) {

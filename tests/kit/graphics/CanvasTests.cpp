@@ -283,6 +283,107 @@ TEST(CanvasTest, TextIsDrawnInsideItsRectangle) {
     TextMeasurer::install(nullptr);
 }
 
+// The pixels of the canvas whose alpha is neither 0 nor 255 (edges that were filtered).
+int partlyCovered(const ImagePtr& image) {
+    int count = 0;
+    for (int y = 0; y < image->pixelHeight(); ++y) {
+        for (int x = 0; x < image->pixelWidth(); ++x) {
+            const unsigned a = alphaAt(image, x, y);
+            count += a != 0 && a != 255 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST(CanvasTest, PicturesOfOnePixelToAPixelLandOnWholePixels) {
+    // A 4 x 4 picture at scale 2 is 2 x 2 points: on a canvas of scale 2 each of its pixels is one
+    // of the canvas's, so it is drawn at the whole pixels nearest to where it was asked for.
+    auto red = Image::fromPixels(4, 4, std::vector<std::uint32_t>(16, kRed), 2);
+    struct Case {
+        const char* name;
+        Point at;
+        double shift; // a translation of the canvas before drawing
+        Point firstPixel;
+    };
+    for (const Case& c :
+         {Case{"fraction of a pixel", {1.3, 1.2}, 0, {3, 2}}, Case{"rounded up", {1.3, 1.4}, 0, {3, 3}},
+          Case{"through a translation", {1, 1}, 0.3, {3, 3}}}) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas({10, 10}, 2);
+        canvas.translate(c.shift, c.shift);
+        canvas.drawImage(*red, Rect(c.at, Size(2, 2)));
+        auto image = canvas.makeImage();
+        EXPECT_EQ(partlyCovered(image), 0);
+        const int x0 = static_cast<int>(c.firstPixel.x), y0 = static_cast<int>(c.firstPixel.y);
+        EXPECT_EQ(at(image, x0, y0), kRed);
+        EXPECT_EQ(at(image, x0 + 3, y0 + 3), kRed);
+        EXPECT_EQ(at(image, x0 - 1, y0), kClear);
+        EXPECT_EQ(at(image, x0 + 4, y0 + 3), kClear);
+        EXPECT_EQ(at(image, x0, y0 + 4), kClear);
+    }
+
+    // Under a shadow the picture lands on whole pixels too, its shadow below it.
+    Canvas shadowed({10, 10}, 2);
+    shadowed.setShadow({2, 2}, 0, Color::blackColor());
+    shadowed.drawImage(*red, Rect(1.3, 1.2, 2, 2));
+    auto withShadow = shadowed.makeImage();
+    EXPECT_EQ(at(withShadow, 3, 2), kRed);
+    EXPECT_EQ(at(withShadow, 6, 5), kRed);
+    EXPECT_EQ(at(withShadow, 8, 7), kBlack);
+
+    // Pictures drawn at another size, or turned, are filtered where they fall.
+    Canvas stretched({10, 10}, 2);
+    stretched.drawImage(*red, Rect(1.3, 1.2, 3, 3));
+    EXPECT_GT(partlyCovered(stretched.makeImage()), 0);
+    Canvas turned({10, 10}, 2);
+    turned.translate(5, 5);
+    turned.rotate(0.3);
+    turned.drawImage(*red, Rect(-1, -1, 2, 2));
+    EXPECT_GT(partlyCovered(turned.makeImage()), 0);
+}
+
+TEST(CanvasTest, LinesDrawnAgainLookTheSame) {
+    TextStyle style;
+    style.font = Font::systemFont(16);
+    auto draw = [&](std::string_view text, double scale = 1) {
+        Canvas canvas({160, 40});
+        canvas.scaleBy(scale, scale);
+        canvas.drawText(text, Rect(2, 2, 150 / scale, 30 / scale), style);
+        return canvas.makeImage();
+    };
+    auto samePixels = [](const ImagePtr& a, const ImagePtr& b) { return a->pixels() == b->pixels(); };
+    const auto first = draw("校园 Campus 1");
+    EXPECT_GT(partlyCovered(first), 0); // something was drawn
+    EXPECT_TRUE(samePixels(draw("校园 Campus 1"), first));
+    EXPECT_FALSE(samePixels(draw("校园 Campus 2"), first));
+
+    // Half the size drawn twice as large covers what the line covers (the kept line is the
+    // one of its font), and afterwards the line draws as before.
+    auto inkRight = [](const ImagePtr& image) {
+        int right = -1;
+        for (int y = 0; y < image->pixelHeight(); ++y) {
+            for (int x = 0; x < image->pixelWidth(); ++x) {
+                if (alphaAt(image, x, y) > 128) {
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return right;
+    };
+    style.font = Font::systemFont(8);
+    const auto scaled = draw("校园 Campus 1", 2);
+    style.font = Font::systemFont(16);
+    EXPECT_NEAR(inkRight(scaled), inkRight(first) + 2, 2); // the scaled one starts at 4, not 2
+    EXPECT_TRUE(samePixels(draw("校园 Campus 1"), first));
+
+    // Many other lines in between, and a line too long to keep, change nothing.
+    for (int i = 0; i < 600; ++i) {
+        draw("第" + std::to_string(i) + "行");
+    }
+    EXPECT_GT(partlyCovered(draw(std::string(400, 'x'))), 0);
+    EXPECT_TRUE(samePixels(draw("校园 Campus 1"), first));
+}
+
 TEST(CanvasTest, BadInputDrawsNothingAndNeverBreaksTheCanvas) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     Canvas canvas({10, 10});
