@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -196,6 +197,12 @@ public:
         }
     }
 
+    // The picture the first frame draws into, being made on another thread at the scale given.
+    void adoptEarlyCanvas(std::future<std::unique_ptr<Canvas>> canvas, double scale) {
+        earlyCanvas_ = std::move(canvas);
+        earlyCanvasScale_ = scale;
+    }
+
     // A turn of the run loop ran: what it changed shows on the next frame.
     void turnRan() {
         updateInputMethod();
@@ -248,8 +255,11 @@ private:
         placeScreen(width, height);
         const double deviceScale = pixelsPerPoint_ * gtk_widget_get_scale_factor(area_);
         if (!canvas_ || canvasScale_ != deviceScale) {
-            canvas_ =
-                std::make_unique<Canvas>(Size{device_.width, device_.height}, deviceScale, /*opaque*/ true);
+            canvas_ = takeEarlyCanvas(deviceScale);
+            if (!canvas_) {
+                canvas_ = std::make_unique<Canvas>(Size{device_.width, device_.height}, deviceScale,
+                                                   /*opaque*/ true);
+            }
             canvasScale_ = deviceScale;
             wholeFrame_ = true;
             shown_.clear();
@@ -284,6 +294,15 @@ private:
         }
         shown_.assign(pixels, pixels + bytes);
         return true;
+    }
+
+    // The early picture when it is of the scale wanted (waiting for it if need be); null otherwise.
+    std::unique_ptr<Canvas> takeEarlyCanvas(double deviceScale) {
+        if (!earlyCanvas_.valid()) {
+            return nullptr;
+        }
+        auto canvas = earlyCanvas_.get();
+        return earlyCanvasScale_ == deviceScale ? std::move(canvas) : nullptr;
     }
 
     // Until the copy is taken, every render counts as a change: the canvas always holds what is
@@ -734,6 +753,8 @@ private:
     // The picture kept between frames, what of it moves by itself, and whether the next frame
     // must draw all of it; the pixels last shown, and the drawing area's size they were drawn for.
     std::unique_ptr<Canvas> canvas_;
+    std::future<std::unique_ptr<Canvas>> earlyCanvas_;
+    double earlyCanvasScale_ = 0;
     std::vector<unsigned char> shown_;
     // Whether shown_ holds the picture shown (taken after the frame that first showed it).
     bool shownKept_ = false;
@@ -838,6 +859,14 @@ int run(int argc, char** argv, Options defaults) {
         steps = std::move(script.steps);
     }
     const DeviceScreen* device = findDeviceScreen(options.device);
+    // The window's picture is made on a thread of its own while GTK starts: a few megabytes
+    // touched for the first time, which the first frame would otherwise wait for. It is made at
+    // the scale the window most likely draws at; the first frame makes another if not.
+    const double likelyScale = options.scale.value_or(kDefaultScale);
+    auto earlyCanvas =
+        std::async(std::launch::async, [size = Size{device->width, device->height}, likelyScale] {
+            return std::make_unique<Canvas>(size, likelyScale, /*opaque*/ true);
+        });
 
     g_set_prgname(program.c_str());
     // Without a session bus (a bare X server, a container, a browser's display) the desktop's
@@ -874,6 +903,7 @@ int run(int argc, char** argv, Options defaults) {
     Screen::main().setScale(device->scale);
 
     HostWindow host(options, *device, std::move(steps));
+    host.adoptEarlyCanvas(std::move(earlyCanvas), likelyScale);
     host.build();
     host.holdUntilFirstFrame(std::make_unique<ValueStore::Batch>(UserDefaults::standard()));
     Application& app = Application::shared();
