@@ -20,6 +20,7 @@
 #include "kit/foundation/TimeZone.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Value.h"
+#include "kit/graphics/Canvas.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/Session.h"
 #include "kit/render/Renderer.h"
@@ -201,10 +202,43 @@ bool tapOn(const std::string& text) {
     return tapped;
 }
 
-// What the window does for each frame: the whole screen drawn at twice its size.
+// What the window does for each frame: the whole screen drawn at twice its size into the one
+// canvas it keeps for its life (made at the first frame), over black as the window paints it, and
+// the picture kept as the window keeps the one it last showed, to tell whether the next differs.
 void drawFrame() {
-    auto frame = kit::render::snapshotScreen(2);
-    benchmark::DoNotOptimize(frame.get());
+    static kit::Canvas canvas(kit::Screen::main().size(), 2, /*opaque*/ true);
+    static std::vector<unsigned char> shown;
+    auto* cr = static_cast<cairo_t*>(canvas.nativeContext());
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    kit::render::drawScreen(canvas);
+    cairo_surface_t* picture = cairo_get_target(cr);
+    cairo_surface_flush(picture);
+    const unsigned char* pixels = cairo_image_surface_get_data(picture);
+    const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) *
+                       static_cast<std::size_t>(cairo_image_surface_get_height(picture));
+    if (pixels && (shown.size() != bytes || std::memcmp(shown.data(), pixels, bytes) != 0)) {
+        shown.assign(pixels, pixels + bytes);
+    }
+    benchmark::DoNotOptimize(shown.data());
+}
+
+// The heap in use: malloc's bytes in its arenas and the blocks it mapped on their own.
+long heapBytes() {
+    const auto info = mallinfo2();
+    return static_cast<long>(info.uordblks + info.hblkhd);
+}
+
+// With PELLAK_BENCH_STEPS set, the resident set, its peak so far and the heap after each step, on
+// stderr: when the memory came.
+void step(const char* name) {
+    if (std::getenv("PELLAK_BENCH_STEPS")) {
+        std::fprintf(stderr, "%-12s resident %6ld kB  peak %6ld kB  heap %6ld kB\n", name,
+                     pellak::bench::statusBytes("VmRSS") / 1024, pellak::bench::statusBytes("VmHWM") / 1024,
+                     heapBytes() / 1024);
+    }
 }
 
 // The walk; false (with the reason on stderr) when a step finds its screen missing.
@@ -213,6 +247,7 @@ bool walk() {
     kit::Application::shared().becomeActive();
     settle();
     drawFrame();
+    step("launched");
     if (waitDrawn("跳过", 4)) {
         kit::testing::swipeFrom({280, 300}, kit::testing::SwipeDirection::Left, 200);
         settle();
@@ -224,6 +259,7 @@ bool walk() {
         std::fprintf(stderr, "no login screen: %s\n", kit::testing::describeScreen().c_str());
         return false;
     }
+    step("login");
     if (waitDrawn("发现新版本", 4)) {
         tapOn("以后再说");
     }
@@ -232,12 +268,14 @@ bool walk() {
         return false;
     }
     drawFrame();
+    step("home");
     if (!tapOn("校园通知")) {
         std::fprintf(stderr, "no notice tile: %s\n", kit::testing::describeScreen().c_str());
         return false;
     }
     settle();
     drawFrame();
+    step("web page");
     kit::testing::press(kit::testing::Key::Escape);
     settle();
     if (!kit::testing::tapTab("我的")) {
@@ -250,37 +288,42 @@ bool walk() {
         return false;
     }
     drawFrame();
+    step("user centre");
     return true;
 }
 
-// With PELLAK_BENCH_SMAPS set, the mappings holding most of the resident set, largest first, on
-// stderr: where the memory went.
+// With PELLAK_BENCH_SMAPS set, the files (and the anonymous memory) holding most of the resident
+// set, largest first, on stderr: where the memory went. A file mapped more than once (a font
+// opened by the shaper and the rasteriser) counts once with all its mappings.
 void listLargestMappings() {
     if (!std::getenv("PELLAK_BENCH_SMAPS")) {
         return;
     }
     std::ifstream smaps("/proc/self/smaps");
-    std::vector<std::pair<long, std::string>> mappings;
+    std::map<std::string, long> residentByName;
     std::string line;
     std::string name;
     while (std::getline(smaps, line)) {
-        // A mapping's first line starts with its address range ("55d0-55d8 r-xp ..."); its
-        // figures follow as "Name: value kB".
+        // A mapping's first line starts with its address range ("55d0-55d8 r-xp 0 fe:00 12 /path");
+        // its figures follow as "Name: value kB".
         const auto space = line.find(' ');
         if (space != std::string::npos && line.find('-') < space) {
-            name = line;
+            const auto path = line.find_first_of("/[");
+            name = path == std::string::npos ? "[anonymous]" : line.substr(path);
         } else if (line.rfind("Rss:", 0) == 0) {
-            mappings.emplace_back(std::atol(line.c_str() + 4), name);
+            residentByName[name] += std::atol(line.c_str() + 4);
         }
     }
-    std::sort(mappings.begin(), mappings.end(), std::greater<>());
+    std::vector<std::pair<long, std::string>> largest;
     long total = 0;
-    for (const auto& mapping : mappings) {
-        total += mapping.first;
+    for (const auto& [mapped, kilobytes] : residentByName) {
+        largest.emplace_back(kilobytes, mapped);
+        total += kilobytes;
     }
+    std::sort(largest.begin(), largest.end(), std::greater<>());
     std::fprintf(stderr, "resident: %ld kB\n", total);
-    for (std::size_t i = 0; i < mappings.size() && i < 25; ++i) {
-        std::fprintf(stderr, "%8ld kB  %s\n", mappings[i].first, mappings[i].second.c_str());
+    for (std::size_t i = 0; i < largest.size() && i < 25; ++i) {
+        std::fprintf(stderr, "%8ld kB  %s\n", largest[i].first, largest[i].second.c_str());
     }
 }
 
@@ -304,7 +347,7 @@ Figures appPeak(const std::map<std::string, std::string>& settings, bool returni
     const bool walked = walk();
     figures.peak = walked ? pellak::bench::statusBytes("VmHWM") : -1;
     listLargestMappings();
-    figures.heap = static_cast<long>(mallinfo2().uordblks);
+    figures.heap = heapBytes();
     figures.namedPictures = static_cast<long>(kit::Image::namedCacheBytes());
     figures.loadedPictures = static_cast<long>(kit::ImageLoader::shared().memoryCost());
     std::filesystem::remove_all(home);
@@ -338,8 +381,9 @@ Figures anchorPeak() {
     benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     Figures figures;
     figures.peak = pellak::bench::statusBytes("VmHWM");
+    step("anchor");
     listLargestMappings();
-    figures.heap = static_cast<long>(mallinfo2().uordblks);
+    figures.heap = heapBytes();
     pango_font_description_free(font);
     g_object_unref(layout);
     cairo_destroy(cr);

@@ -4,7 +4,8 @@
 //    laid out; beside BM_FeedPageBareNlohmannPango, the same text parsed by nlohmann-json and the
 //    same post texts laid out by Pango alone;
 //  - BM_FeedScrollFrame: one frame of the feed scrolled by 24 points, laid out and drawn; beside
-//    BM_FeedScrollFrameBarePangoCairo, the rows in sight drawn straight with Pango and Cairo;
+//    BM_FeedScrollFrameBarePangoCairo, the rows in sight drawn straight with Pango and Cairo, their
+//    texts laid out once before the frames (the app's labels and drawn lines keep theirs too);
 //  - BM_CachePage: the cache's page query over 10,000 cached posts, for the first page (0) and the
 //    last (1): paging by key keeps the last page as cheap as the first.
 
@@ -32,6 +33,7 @@
 #include <pango/pangocairo.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -258,9 +260,21 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
     }
     const double contentHeight = y;
     double offset = 0;
-    PangoLayout* layout = pango_cairo_create_layout(cr);
-    pango_layout_set_font_description(layout, font);
-    pango_layout_set_width(layout, static_cast<int>((screen.width - 40) * PANGO_SCALE));
+    // Each post's name, time and text laid out once, as a toolkit's labels keep their layouts
+    // (the app's rows keep theirs).
+    std::vector<std::array<PangoLayout*, 3>> texts;
+    for (const auto& post : reply["data"]) {
+        std::array<PangoLayout*, 3> layouts{};
+        std::size_t k = 0;
+        for (const char* key : {"nickname", "gmtCreate", "text"}) {
+            PangoLayout* layout = pango_cairo_create_layout(cr);
+            pango_layout_set_font_description(layout, font);
+            pango_layout_set_width(layout, static_cast<int>((screen.width - 40) * PANGO_SCALE));
+            pango_layout_set_text(layout, post.value(key, std::string()).c_str(), -1);
+            layouts[k++] = layout;
+        }
+        texts.push_back(layouts);
+    }
     for (auto _ : state) {
         offset += kFrameStep;
         if (offset > contentHeight - screen.height) {
@@ -268,8 +282,7 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
         }
         cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
         cairo_paint(cr);
-        std::size_t i = 0;
-        for (const auto& post : reply["data"]) {
+        for (std::size_t i = 0; i < tops.size(); ++i) {
             const double top = tops[i] - offset;
             const double bottom = (i + 1 < tops.size() ? tops[i + 1] : contentHeight) - offset;
             if (bottom >= 0 && top <= screen.height) {
@@ -279,10 +292,9 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
                 cairo_set_source_surface(cr, tile, 10, top + 10);
                 cairo_paint(cr);
                 cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-                for (const char* key : {"nickname", "gmtCreate", "text"}) {
-                    pango_layout_set_text(layout, post.value(key, std::string()).c_str(), -1);
-                    cairo_move_to(cr, 20, top + (std::string(key) == "text" ? 60 : 12));
-                    pango_cairo_show_layout(cr, layout);
+                for (std::size_t k = 0; k < 3; ++k) {
+                    cairo_move_to(cr, 20, top + (k == 2 ? 60 : 12));
+                    pango_cairo_show_layout(cr, texts[i][k]);
                 }
                 for (std::size_t k = 0; k < pictureCounts[i]; ++k) {
                     cairo_save(cr);
@@ -294,13 +306,16 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
                     cairo_restore(cr);
                 }
             }
-            ++i;
         }
         cairo_surface_flush(surface);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     }
     state.SetItemsProcessed(state.iterations());
-    g_object_unref(layout);
+    for (const auto& layouts : texts) {
+        for (PangoLayout* layout : layouts) {
+            g_object_unref(layout);
+        }
+    }
     g_object_unref(measure);
     pango_font_description_free(font);
     cairo_surface_destroy(tile);

@@ -6,8 +6,15 @@
 //  - BM_MarketPageBareJson: the reply read with nlohmann alone into plain structs, the floor of
 //    reading it;
 //  - BM_MarketScrollFrame: one frame of the laid-out list moved by 24 points and drawn by the
-//    renderer;
-//  - BM_MarketScrollFrameBarePangoCairo: the same frame drawn with Pango and Cairo alone.
+//    renderer, its goods' pictures (300 x 300 pixels) fetched from a local server by the list's
+//    own road before the frames;
+//  - BM_MarketScrollFrameBarePangoCairo: the same frame drawn with Pango and Cairo alone: for each
+//    goods in sight its white rounded card, its picture filling the top of the card, its three
+//    texts and the card's border, and the rows' separators.
+// The frames move the list up and down over the rows first shown (the rows in sight stay the
+// same, so no picture is fetched while the frames are timed). Both sides lay their texts out
+// before the frames, as the app's labels keep theirs, and both draw each picture from a copy
+// scaled once to its drawn size, at whole pixels, as the app's canvas keeps one.
 
 #include "Entity/MarketEntity.h"
 #include "Market.h"
@@ -20,15 +27,18 @@
 #include "kit/render/Renderer.h"
 #include "kit/services/ImageLoader.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
+#include "support/TestServer.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <pango/pangocairo.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,26 +51,60 @@ using pellak::MarketMainCell;
 
 constexpr double kFrameStep = 24;
 
-std::string pageText() {
+// The goods' pictures are at base + "/goods/<n>".
+std::string pageText(const std::string& base = "mem:/") {
     std::string text = R"({"result":1,"obj":[)";
     for (int i = 0; i < 10; ++i) {
         if (i > 0) {
             text += ",";
         }
         text += R"({"id":)" + std::to_string(80 - i) + R"(,"name":"九成新机械键盘)" + std::to_string(i) +
-                R"(","price":")" + std::to_string(100 + i * 7) + R"(","listImg":"mem://goods/)" +
+                R"(","price":")" + std::to_string(100 + i * 7) + R"(","listImg":")" + base + "/goods/" +
                 std::to_string(i % 4) + R"(","status":"selling","seeNumber":)" + std::to_string(i * 3) +
                 R"(,"recommend":)" + (i == 0 ? "true" : "false") + R"(,"imgDTOList":[{"id":)" +
-                std::to_string(i) + R"(,"imgPath":"mem://goods/)" + std::to_string(i % 4) + R"("}]})";
+                std::to_string(i) + R"(,"imgPath":")" + base + "/goods/" + std::to_string(i % 4) + R"("}]})";
     }
     return text + "]}";
 }
 
+Color pictureColor(int i) {
+    return Color(0.2 * i, 0.6, 0.8);
+}
+
 void fillPictureCache() {
     for (int i = 0; i < 4; ++i) {
-        const auto png = Image::imageWithColor(Color(0.2 * i, 0.6, 0.8), {300, 300})->pngData();
+        const auto png = Image::imageWithColor(pictureColor(i), {300, 300})->pngData();
         ImageLoader::shared().store("mem://goods/" + std::to_string(i), png);
     }
+}
+
+// The four goods pictures, served as a picture server would.
+kit::testing::TestServer& pictureServer() {
+    static kit::testing::TestServer* made = [] {
+        auto* s = new kit::testing::TestServer();
+        s->start();
+        s->setRecording(false);
+        for (int i = 0; i < 4; ++i) {
+            const auto png = Image::imageWithColor(pictureColor(i), {300, 300})->pngData();
+            s->route("GET", "/goods/" + std::to_string(i),
+                     kit::testing::ServerReply::text(std::string(png.begin(), png.end()), "image/png"));
+        }
+        return s;
+    }();
+    return *made;
+}
+
+// The offsets the frames go through: down and back up over the rows first in sight.
+std::vector<double> frameOffsets(double rowHeight, double screenHeight) {
+    std::vector<double> offsets;
+    const double reach = std::ceil(screenHeight / rowHeight) * rowHeight - screenHeight;
+    for (double y = 0; y < reach; y += kFrameStep) {
+        offsets.push_back(y);
+    }
+    for (std::size_t i = offsets.size() - 1; i-- > 1;) {
+        offsets.push_back(offsets[i]);
+    }
+    return offsets;
 }
 
 std::vector<std::shared_ptr<MarketEntity>> readPage(const std::string& text) {
@@ -146,18 +190,33 @@ BENCHMARK(BM_MarketPageBareJson)->Unit(benchmark::kMicrosecond);
 
 void BM_MarketScrollFrame(benchmark::State& state) {
     GoodsScreen screen;
-    screen.list->goods = readPage(pageText());
+    screen.list->goods = readPage(pageText(pictureServer().baseURL()));
     screen.list->table->reloadData();
     screen.window->layoutIfNeeded();
-    Canvas canvas(Screen::main().size(), 2);
     auto& table = screen.list->table;
-    for (auto _ : state) {
-        Point offset = table->contentOffset();
-        double next = offset.y + kFrameStep;
-        if (next > table->maximumContentOffset().y) {
-            next = table->minimumContentOffset().y;
+    // The pictures in sight arrive before the frames.
+    auto shown = [&] {
+        for (const auto& cell : table->visibleCells()) {
+            auto row = std::dynamic_pointer_cast<MarketMainCell>(cell);
+            for (const auto* panel : {&row->leftPanel, &row->rightPanel}) {
+                const auto& image = panel->image->image();
+                if (!panel->view->isHidden() && (!image || image->pixelWidth() != 300)) {
+                    return false;
+                }
+            }
         }
-        table->setContentOffset({offset.x, next});
+        return true;
+    };
+    RunLoop::main().runUntil(shown, 10);
+    if (!shown()) {
+        state.SkipWithError("the goods pictures did not arrive");
+        return;
+    }
+    const auto offsets = frameOffsets(MarketMainCell::kRowHeight, Screen::main().size().height);
+    Canvas canvas(Screen::main().size(), 2);
+    std::size_t frame = 0;
+    for (auto _ : state) {
+        table->setContentOffset({0, offsets[frame++ % offsets.size()]});
         screen.window->layoutIfNeeded();
         canvas.clearRect(Screen::main().bounds());
         render::drawScreen(canvas);
@@ -167,8 +226,7 @@ void BM_MarketScrollFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MarketScrollFrame)->Unit(benchmark::kMillisecond);
 
-// The same frame with Pango and Cairo alone: for every panel in sight its white card, picture and
-// three texts.
+// The same frame with Pango and Cairo alone.
 void BM_MarketScrollFrameBarePangoCairo(benchmark::State& state) {
     const auto goods = readBare(pageText());
     const Size screen = Screen::main().size();
@@ -176,68 +234,136 @@ void BM_MarketScrollFrameBarePangoCairo(benchmark::State& state) {
         CAIRO_FORMAT_ARGB32, static_cast<int>(screen.width * 2), static_cast<int>(screen.height * 2));
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, 2, 2);
-    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC 14px");
     std::vector<cairo_surface_t*> pictures;
     for (int i = 0; i < 4; ++i) {
         auto* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 300);
         cairo_t* p = cairo_create(picture);
-        cairo_set_source_rgb(p, 0.2 * i, 0.6, 0.8);
+        const Color color = pictureColor(i);
+        cairo_set_source_rgb(p, color.red(), color.green(), color.blue());
         cairo_paint(p);
         cairo_destroy(p);
         pictures.push_back(picture);
     }
+    // The card's layout as the list's cells make it.
     const double rowHeight = MarketMainCell::kRowHeight;
     const double panelWidth = (screen.width - 45) / 2;
-    const double contentHeight = rowHeight * static_cast<double>((goods.size() + 1) / 2);
-    double offset = 0;
+    const double cardHeight = rowHeight - 15;
+    const double pictureHeight = cardHeight - 62;
+    const double side = std::max(panelWidth, pictureHeight); // the picture fills its part
+    // Each picture scaled once to the size it is drawn at (the app keeps such a copy too), then
+    // drawn at whole pixels.
+    const int sidePixels = static_cast<int>(std::round(side * 2));
+    std::vector<cairo_surface_t*> scaled;
+    for (auto* picture : pictures) {
+        auto* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sidePixels, sidePixels);
+        cairo_t* c = cairo_create(copy);
+        cairo_scale(c, sidePixels / 300.0, sidePixels / 300.0);
+        cairo_set_source_surface(c, picture, 0, 0);
+        cairo_paint(c);
+        cairo_destroy(c);
+        cairo_surface_set_device_scale(copy, 2, 2);
+        scaled.push_back(copy);
+    }
+    auto pixel = [](double points) { return std::round(points * 2) / 2; };
+    auto roundedCard = [&](double left, double top, double inset) {
+        const double r = 5 - inset;
+        const double x0 = left + inset, y0 = top + inset;
+        const double x1 = left + panelWidth - inset, y1 = top + cardHeight - inset;
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x1 - r, y0 + r, r, -G_PI / 2, 0);
+        cairo_arc(cr, x1 - r, y1 - r, r, 0, G_PI / 2);
+        cairo_arc(cr, x0 + r, y1 - r, r, G_PI / 2, G_PI);
+        cairo_arc(cr, x0 + r, y0 + r, r, G_PI, 3 * G_PI / 2);
+        cairo_close_path(cr);
+    };
+    struct Texts {
+        PangoLayout* name;
+        PangoLayout* price;
+        PangoLayout* seen;
+    };
+    auto makeLayout = [&](const std::string& text, const char* font, double width, PangoAlignment align) {
+        PangoFontDescription* description = pango_font_description_from_string(font);
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        pango_layout_set_font_description(layout, description);
+        pango_font_description_free(description);
+        pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        pango_layout_set_alignment(layout, align);
+        pango_layout_set_text(layout, text.c_str(), -1);
+        return layout;
+    };
+    std::vector<Texts> texts;
+    for (const auto& g : goods) {
+        texts.push_back(
+            {makeLayout(g.name, "Noto Sans CJK SC 14px", panelWidth - 16, PANGO_ALIGN_LEFT),
+             makeLayout("￥" + g.price, "Noto Sans CJK SC Bold 14px", panelWidth / 2, PANGO_ALIGN_LEFT),
+             makeLayout("浏览" + std::to_string(g.seen) + "次", "Noto Sans CJK SC 11px", panelWidth / 2 - 8,
+                        PANGO_ALIGN_RIGHT)});
+    }
+    const auto offsets = frameOffsets(rowHeight, screen.height);
+    std::size_t frame = 0;
     for (auto _ : state) {
-        offset += kFrameStep;
-        if (offset > contentHeight - screen.height) {
-            offset = 0;
-        }
-        cairo_set_source_rgb(cr, 0.94, 0.94, 0.96);
+        const double offset = offsets[frame++ % offsets.size()];
+        cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
+        // The rows' separators.
+        cairo_set_source_rgb(cr, 0.78, 0.78, 0.8);
+        for (std::size_t row = 1; row <= (goods.size() + 1) / 2; ++row) {
+            const double y = rowHeight * static_cast<double>(row) - offset;
+            if (y >= 0 && y <= screen.height) {
+                cairo_rectangle(cr, 15, y - 0.5, screen.width - 15, 0.5);
+            }
+        }
+        cairo_fill(cr);
         for (std::size_t i = 0; i < goods.size(); ++i) {
             const double top = rowHeight * static_cast<double>(i / 2) - offset + 7;
-            if (top + rowHeight < 0 || top > screen.height) {
+            if (top + cardHeight < 0 || top > screen.height) {
                 continue;
             }
             const double left = i % 2 == 0 ? 15 : 30 + panelWidth;
             cairo_set_source_rgb(cr, 1, 1, 1);
-            cairo_rectangle(cr, left, top, panelWidth, rowHeight - 15);
+            roundedCard(left, top, 0);
             cairo_fill(cr);
+            // The picture inside the card's rounded corners.
             cairo_save(cr);
-            cairo_rectangle(cr, left, top, panelWidth, rowHeight - 77);
+            roundedCard(left, top, 0);
             cairo_clip(cr);
-            cairo_translate(cr, left, top);
-            cairo_scale(cr, panelWidth / 300, panelWidth / 300);
-            cairo_set_source_surface(cr, pictures[i % 4], 0, 0);
+            cairo_rectangle(cr, left, top, panelWidth, pictureHeight);
+            cairo_clip(cr);
+            cairo_set_source_surface(cr, scaled[i % 4], pixel(left + (panelWidth - side) / 2),
+                                     pixel(top + (pictureHeight - side) / 2));
             cairo_paint(cr);
             cairo_restore(cr);
-            const std::string price = "￥" + goods[i].price;
-            const std::string seen = "浏览" + std::to_string(goods[i].seen) + "次";
-            const std::string* texts[] = {&goods[i].name, &price, &seen};
-            const double xs[] = {left + 8, left + 8, left + panelWidth / 2};
-            const double ys[] = {top + rowHeight - 73, top + rowHeight - 45, top + rowHeight - 45};
-            for (int k = 0; k < 3; ++k) {
-                PangoLayout* layout = pango_cairo_create_layout(cr);
-                pango_layout_set_font_description(layout, font);
-                pango_layout_set_width(layout, static_cast<int>((panelWidth - 16) * PANGO_SCALE));
-                pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-                pango_layout_set_text(layout, texts[k]->c_str(), -1);
-                cairo_move_to(cr, xs[k], ys[k]);
-                cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-                pango_cairo_show_layout(cr, layout);
-                g_object_unref(layout);
-            }
+            const Texts& t = texts[i];
+            cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+            cairo_move_to(cr, left + 8, top + cardHeight - 58);
+            pango_cairo_show_layout(cr, t.name);
+            cairo_set_source_rgb(cr, 1, 0.37, 0.42);
+            cairo_move_to(cr, left + 8, top + cardHeight - 30);
+            pango_cairo_show_layout(cr, t.price);
+            cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+            cairo_move_to(cr, left + panelWidth / 2, top + cardHeight - 30);
+            pango_cairo_show_layout(cr, t.seen);
+            // The card's white border, inside its edge.
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_set_line_width(cr, 0.8);
+            roundedCard(left, top, 0.4);
+            cairo_stroke(cr);
         }
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     }
     state.SetItemsProcessed(state.iterations());
+    for (const Texts& t : texts) {
+        g_object_unref(t.name);
+        g_object_unref(t.price);
+        g_object_unref(t.seen);
+    }
     for (auto* picture : pictures) {
         cairo_surface_destroy(picture);
     }
-    pango_font_description_free(font);
+    for (auto* copy : scaled) {
+        cairo_surface_destroy(copy);
+    }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }

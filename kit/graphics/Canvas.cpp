@@ -4,6 +4,7 @@
 #include "kit/graphics/internal/PangoSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -122,33 +123,159 @@ cairo_pattern_t* imagePattern(cairo_surface_t* surface, const Rect& dest, const 
     return pattern;
 }
 
-// A picture that lands one of its pixels on one device pixel (no rotation, no flip, no scaling
-// left once the transform and the device scale are applied) is drawn at the whole device pixels
-// nearest to rect: at a fraction of a pixel Cairo would filter every pixel of it through the
-// slow path, blurring its edges by half a pixel besides. Answers where to draw it in the user
-// space of the identity transform (the device scale alone), or nothing for pictures drawn any
-// other way.
-std::optional<Rect> pixelForPixel(cairo_t* cr, const Rect& rect, const Rect& src) {
+// Where a picture drawn into rect lands on the device, when it is drawn upright (no rotation, no
+// flip): the rectangle in device pixels, and whether one of its pixels falls on one device pixel.
+struct DevicePlacement {
+    double x = 0, y = 0, width = 0, height = 0;
+    double scaleX = 1, scaleY = 1; // the device scale
+    bool pixelForPixel = false;
+};
+
+std::optional<DevicePlacement> devicePlacement(cairo_t* cr, const Rect& rect, const Rect& src) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0)) {
         return std::nullopt;
     }
-    double sx = 1, sy = 1;
-    cairo_surface_get_device_scale(cairo_get_group_target(cr), &sx, &sy);
-    const double kx = m.xx * sx, ky = m.yy * sy;
+    DevicePlacement placed;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &placed.scaleX, &placed.scaleY);
+    const double kx = m.xx * placed.scaleX, ky = m.yy * placed.scaleY;
+    placed.x = (m.xx * rect.x() + m.x0) * placed.scaleX;
+    placed.y = (m.yy * rect.y() + m.y0) * placed.scaleY;
+    placed.width = rect.width() * kx;
+    placed.height = rect.height() * ky;
+    if (!std::isfinite(placed.x) || !std::isfinite(placed.y) || !std::isfinite(placed.width) ||
+        !std::isfinite(placed.height)) {
+        return std::nullopt;
+    }
     constexpr double kTolerance = 1e-6;
-    if (std::abs(rect.width() * kx - src.width()) > kTolerance ||
-        std::abs(rect.height() * ky - src.height()) > kTolerance) {
-        return std::nullopt;
-    }
-    const double x = std::round((m.xx * rect.x() + m.x0) * sx);
-    const double y = std::round((m.yy * rect.y() + m.y0) * sy);
-    if (!std::isfinite(x) || !std::isfinite(y)) {
-        return std::nullopt;
-    }
-    return Rect(x / sx, y / sy, src.width() / sx, src.height() / sy);
+    placed.pixelForPixel = std::abs(placed.width - src.width()) <= kTolerance &&
+                           std::abs(placed.height - src.height()) <= kTolerance;
+    return placed;
 }
+
+// The device rectangle of whole pixels nearest to the placement, in the user space of the
+// identity transform (the device scale alone).
+Rect wholePixels(const DevicePlacement& placed, double width, double height) {
+    return Rect(std::round(placed.x) / placed.scaleX, std::round(placed.y) / placed.scaleY,
+                width / placed.scaleX, height / placed.scaleY);
+}
+
+// Pictures drawn again and again at one size other than their own (a list's photos shrunk into
+// their cells, frame after frame of a scroll) are scaled once, into a copy of the drawn size
+// that later frames copy pixel for pixel. A size is kept the second time a picture is drawn at
+// it, so pictures drawn once (or at a new size every frame, as in a zoom) never are. The copies
+// are kept per thread within a byte bound, the least recently used leaving first, each tied to
+// the picture's pixels so that a picture gone never lends its copy to a newer one at the same
+// address.
+class ScaledCopies {
+public:
+    static ScaledCopies& forThread() {
+        thread_local ScaledCopies copies;
+        return copies;
+    }
+    ~ScaledCopies() {
+        for (Entry& e : entries_) {
+            cairo_surface_destroy(e.copy);
+        }
+    }
+
+    // The picture's pixels scaled to width x height (a new reference), or null when that size
+    // is not kept.
+    cairo_surface_t* find(const Image& image, cairo_surface_t* source, int width, int height) {
+        const auto& storage = ImageAccess::storage(image);
+        const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+        if (!storage || width <= 0 || height <= 0 || bytes > kLargestCopy) {
+            return nullptr;
+        }
+        const Key key{storage.get(), width, height};
+        dropExpired();
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].key == key) {
+                Entry hit = entries_[i];
+                entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+                entries_.push_back(hit);
+                return cairo_surface_reference(hit.copy);
+            }
+        }
+        auto seen = std::find(seen_.begin(), seen_.end(), key);
+        if (seen == seen_.end()) {
+            seen_[next_++ % seen_.size()] = key;
+            return nullptr;
+        }
+        *seen = Key{};
+        cairo_surface_t* copy = scaled(source, image.pixelWidth(), image.pixelHeight(), width, height);
+        if (!copy) {
+            return nullptr;
+        }
+        while (!entries_.empty() && bytes_ + bytes > kBound) {
+            evictOldest();
+        }
+        entries_.push_back({key, storage, copy, bytes});
+        bytes_ += bytes;
+        return cairo_surface_reference(copy);
+    }
+
+private:
+    static constexpr std::size_t kBound = 4u * 1024u * 1024u;
+    static constexpr std::size_t kLargestCopy = 1024u * 1024u;
+
+    struct Key {
+        const void* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Entry {
+        Key key;
+        std::weak_ptr<const std::vector<std::uint32_t>> source;
+        cairo_surface_t* copy = nullptr;
+        std::size_t bytes = 0;
+    };
+
+    static cairo_surface_t* scaled(cairo_surface_t* source, int sw, int sh, int width, int height) {
+        cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(copy);
+            return nullptr;
+        }
+        cairo_t* c = cairo_create(copy);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+        cairo_matrix_t m;
+        cairo_matrix_init_scale(&m, static_cast<double>(sw) / width, static_cast<double>(sh) / height);
+        cairo_pattern_set_matrix(pattern, &m);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source(c, pattern);
+        cairo_paint(c);
+        cairo_pattern_destroy(pattern);
+        cairo_destroy(c);
+        cairo_surface_flush(copy);
+        return copy;
+    }
+
+    void evictOldest() {
+        bytes_ -= entries_.front().bytes;
+        cairo_surface_destroy(entries_.front().copy);
+        entries_.erase(entries_.begin());
+    }
+
+    void dropExpired() {
+        for (std::size_t i = entries_.size(); i-- > 0;) {
+            if (entries_[i].source.expired()) {
+                bytes_ -= entries_[i].bytes;
+                cairo_surface_destroy(entries_[i].copy);
+                entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+        }
+    }
+
+    std::vector<Entry> entries_; // the most recently used last
+    std::array<Key, 64> seen_{};
+    std::size_t next_ = 0;
+    std::size_t bytes_ = 0;
+};
 
 // Sets color as the source (a pattern colour tiles its image from the user origin). Answers the
 // alpha still to apply: 1 when it went into the colour.
@@ -309,11 +436,26 @@ struct Canvas::Impl {
         };
         if (!image.isResizable()) {
             const Rect whole(0, 0, image.pixelWidth(), image.pixelHeight());
-            if (auto device = pixelForPixel(c, rect, whole)) {
-                // Drawn in device pixels (user space scaled by the device scale only).
+            const auto placed = devicePlacement(c, rect, whole);
+            cairo_surface_t* copy = nullptr;
+            if (placed && !placed->pixelForPixel) {
+                const int width = static_cast<int>(std::round(placed->width));
+                const int height = static_cast<int>(std::round(placed->height));
+                copy = ScaledCopies::forThread().find(image, surface, width, height);
+                if (copy) {
+                    cairo_surface_destroy(surface);
+                    surface = copy;
+                }
+            }
+            if (placed && (placed->pixelForPixel || copy)) {
+                // One pixel to a device pixel, at whole device pixels: at a fraction of a pixel
+                // Cairo would filter every pixel through its slow path and blur the edges by half a
+                // pixel besides. Drawn in the user space of the device scale alone.
+                const double width = cairo_image_surface_get_width(surface);
+                const double height = cairo_image_surface_get_height(surface);
                 cairo_save(c);
                 cairo_identity_matrix(c);
-                drawPart(*device, whole);
+                drawPart(wholePixels(*placed, width, height), Rect(0, 0, width, height));
                 cairo_restore(c);
             } else {
                 drawPart(rect, whole);

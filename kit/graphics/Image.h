@@ -65,8 +65,11 @@ public:
     static void clearNamedCache();
     // The named images' cache keeps at most this many bytes of decoded pixels (4 a pixel, every
     // frame of an animated image): past it the least recently asked for leave first, except the
-    // newest, which is being shown. A picture still on screen stays alive with its view.
-    static constexpr std::size_t kNamedCacheBytes = std::size_t{8} << 20;
+    // newest, which is being shown. A picture still on screen stays alive with its view, and asked
+    // for again it is found there instead of being read a second time. The bound holds the icons
+    // and bar backgrounds the screens share; a picture of the whole screen (4 MB at twice the
+    // points) leaves soon after the screen that showed it.
+    static constexpr std::size_t kNamedCacheBytes = std::size_t{4} << 20;
     // The decoded bytes the cache holds now.
     static std::size_t namedCacheBytes();
 

@@ -17,34 +17,47 @@ std::mutex& cacheMutex() {
 }
 
 // Keyed by images folder and name without extension, so a test that points the bundle elsewhere sees its own
-// files. Bounded by the decoded bytes of its pictures, least recently asked for leaving first.
+// files. Bounded by the decoded bytes of its pictures, least recently asked for leaving first. A
+// picture that leaves while a view still shows it stays findable until the last view lets it go:
+// asked for again meanwhile, it is the same picture, not a second copy of its pixels.
 class NamedCache {
 public:
     using Key = std::pair<std::string, std::string>;
 
     ImagePtr find(const Key& key) {
         auto found = entries_.find(key);
-        if (found == entries_.end()) {
+        if (found != entries_.end()) {
+            uses_.splice(uses_.begin(), uses_, found->second.use);
+            return found->second.image;
+        }
+        auto shown = shown_.find(key);
+        if (shown == shown_.end()) {
             return nullptr;
         }
-        uses_.splice(uses_.begin(), uses_, found->second.use);
-        return found->second.image;
+        ImagePtr image = shown->second.lock();
+        shown_.erase(shown);
+        if (image) {
+            keep(key, image);
+        }
+        return image;
     }
 
     void keep(const Key& key, const ImagePtr& image) {
         drop(key);
+        shown_.erase(key);
         uses_.push_front(key);
         const std::size_t cost = costOf(*image);
         entries_.emplace(key, Entry{image, cost, uses_.begin()});
         bytes_ += cost;
         while (bytes_ > Image::kNamedCacheBytes && uses_.size() > 1) {
-            drop(uses_.back());
+            leave(uses_.back());
         }
     }
 
     void clear() {
         entries_.clear();
         uses_.clear();
+        shown_.clear();
         bytes_ = 0;
     }
 
@@ -73,6 +86,19 @@ private:
         return total;
     }
 
+    // Out of the bound; remembered while something else still holds the picture.
+    void leave(const Key& key) {
+        auto found = entries_.find(key);
+        if (found == entries_.end()) {
+            return;
+        }
+        if (found->second.image.use_count() > 1) {
+            std::erase_if(shown_, [](const auto& entry) { return entry.second.expired(); });
+            shown_.emplace(key, found->second.image);
+        }
+        drop(key);
+    }
+
     void drop(const Key& key) {
         auto found = entries_.find(key);
         if (found == entries_.end()) {
@@ -86,6 +112,7 @@ private:
     std::map<Key, Entry> entries_;
     std::list<Key> uses_; // most recently asked for first
     std::size_t bytes_ = 0;
+    std::map<Key, std::weak_ptr<Image>> shown_; // out of the bound, still held elsewhere
 };
 
 NamedCache& cache() {

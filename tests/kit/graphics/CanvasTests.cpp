@@ -342,6 +342,42 @@ TEST(CanvasTest, PicturesOfOnePixelToAPixelLandOnWholePixels) {
     EXPECT_GT(partlyCovered(turned.makeImage()), 0);
 }
 
+TEST(CanvasTest, PicturesDrawnAgainAtOneSizeAreScaledOnceAndStayThePicture) {
+    // A 30 x 30 picture, red on the left and blue on the right, shrunk to 12 x 12 points on a
+    // canvas of scale 2 (24 pixels) at a fraction of a pixel.
+    auto halves = [](std::uint32_t left, std::uint32_t right) {
+        std::vector<std::uint32_t> px(900);
+        for (int i = 0; i < 900; ++i) {
+            px[static_cast<std::size_t>(i)] = i % 30 < 15 ? left : right;
+        }
+        return Image::fromPixels(30, 30, px);
+    };
+    auto draw = [](const Image& picture) {
+        Canvas canvas({20, 20}, 2);
+        canvas.drawImage(picture, Rect(2.3, 2.2, 12, 12));
+        return canvas.makeImage();
+    };
+    auto picture = halves(kRed, kBlue);
+    const auto first = draw(*picture);
+    EXPECT_GT(partlyCovered(first), 0); // filtered where it fell
+    for (int round = 0; round < 3; ++round) {
+        const auto again = draw(*picture);
+        EXPECT_EQ(partlyCovered(again), 0); // from the copy, at whole pixels
+        EXPECT_EQ(at(again, 4, 10), kClear); // 2.3 points: 4.6 pixels, drawn from 5
+        EXPECT_EQ(at(again, 5, 10), kRed);
+        EXPECT_EQ(at(again, 22, 10), kBlue);
+        EXPECT_EQ(at(again, 28, 10), kBlue);
+        EXPECT_EQ(at(again, 29, 10), kClear);
+    }
+    // A picture gone never lends its copy to a new one, wherever the new one's pixels are.
+    picture.reset();
+    for (int i = 0; i < 4; ++i) {
+        auto other = halves(kGreen, kGreen);
+        draw(*other);
+        EXPECT_EQ(at(draw(*other), 22, 10), kGreen);
+    }
+}
+
 TEST(CanvasTest, LinesDrawnAgainLookTheSame) {
     TextStyle style;
     style.font = Font::systemFont(16);

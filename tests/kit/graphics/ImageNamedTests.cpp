@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -118,17 +120,16 @@ TEST_F(NamedImageTest, NumberedFramesMakeAnAnimatedImage) {
 }
 
 TEST_F(NamedImageTest, TheCacheKeepsItsByteBoundDroppingTheLeastRecentlyAskedFor) {
-    // Four pictures of 512 x 1024 fill the bound exactly; a fifth pushes out the oldest.
-    constexpr int kWidth = 512;
-    constexpr int kHeight = 1024;
-    constexpr std::size_t kOne = std::size_t{kWidth} * kHeight * 4;
+    // Four pictures of 512 x 512 fill the bound exactly; a fifth pushes out the oldest.
+    constexpr int kSide = 512;
+    constexpr std::size_t kOne = std::size_t{kSide} * kSide * 4;
     static_assert(4 * kOne == Image::kNamedCacheBytes);
     for (const char* name : {"a", "b", "c", "d", "e"}) {
-        write(std::string(name) + ".png", kWidth, kHeight);
+        write(std::string(name) + ".png", kSide, kSide);
     }
     write("small.png", 2, 2);
     auto a = Image::named("a");
-    auto b = Image::named("b");
+    const std::vector<std::uint32_t> bPixels = Image::named("b")->pixels(); // nothing keeps b
     Image::named("c");
     Image::named("d");
     EXPECT_EQ(Image::namedCacheBytes(), 4 * kOne);
@@ -137,14 +138,37 @@ TEST_F(NamedImageTest, TheCacheKeepsItsByteBoundDroppingTheLeastRecentlyAskedFor
     EXPECT_EQ(Image::namedCacheBytes(), 4 * kOne);
     EXPECT_EQ(Image::named("a"), a);
     auto again = Image::named("b"); // read anew; c, the oldest now, makes room
-    EXPECT_NE(again, b);
-    EXPECT_EQ(again->pixels(), b->pixels());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->pixels(), bPixels);
     EXPECT_LE(Image::namedCacheBytes(), Image::kNamedCacheBytes);
     // Small pictures still fit beside them.
     ASSERT_TRUE(Image::named("small"));
     EXPECT_LE(Image::namedCacheBytes(), Image::kNamedCacheBytes);
     Image::clearNamedCache();
     EXPECT_EQ(Image::namedCacheBytes(), 0u);
+}
+
+TEST_F(NamedImageTest, APictureStillShownIsFoundAgainNotReadTwice) {
+    // A full-screen picture is pushed out of the bound while its view still shows it; asked for
+    // again, it is the same picture (one copy of its pixels), and back within the bound.
+    write("page.png", 750, 1334);
+    write("other.png", 750, 1334);
+    write("icon.png", 4, 4);
+    auto shown = Image::named("page");
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(Image::named("other"));                               // only the cache holds it
+    EXPECT_EQ(Image::namedCacheBytes(), std::size_t{750} * 1334 * 4); // page left the bound
+    EXPECT_EQ(Image::named("page"), shown);
+    EXPECT_EQ(Image::namedCacheBytes(), std::size_t{750} * 1334 * 4); // and other left it for good
+    // Once no view holds a picture out of the bound, it is gone: asked for again, it is read anew.
+    ASSERT_TRUE(Image::named("icon"));
+    std::weak_ptr<Image> left = shown;
+    ASSERT_TRUE(Image::named("other"));
+    shown.reset();
+    EXPECT_TRUE(left.expired());
+    auto read = Image::named("page");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->pixelWidth(), 750);
 }
 
 TEST_F(NamedImageTest, AnAnimatedImageCostsEveryFrameAndOneLargerThanTheBoundStaysAlone) {
