@@ -1,5 +1,7 @@
 #include "kit/graphics/QR.h"
 
+#include "kit/foundation/Bundle.h"
+
 #include "kit/graphics/QRDecoderModule.h"
 #include "kit/graphics/internal/ImageSupport.h"
 
@@ -113,22 +115,11 @@ ImagePtr generateWithSide(const std::string& text, int sidePixels, ErrorCorrecti
 
 namespace {
 
-// The decoder module's place: beside the running executable, whatever the working folder or the
-// environment say, so nothing outside the app's own folder is ever loaded as its code.
-std::filesystem::path decoderPath() {
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || executable.empty()) {
-        return {};
-    }
-    return executable.parent_path() / kDecoderModuleFile;
-}
-
 // Opens the module the first time a picture is read; null (said once, on the standard error)
 // when it is not there or does not load, and no code is read then.
 const DecoderModule* decoder() {
     static const DecoderModule* const module = [] {
-        const auto path = decoderPath();
+        const auto path = Bundle::besideExecutable(kDecoderModuleFile);
         std::string problem;
         const DecoderModule* opened = nullptr;
         if (path.empty()) {
