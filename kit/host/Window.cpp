@@ -37,6 +37,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace kit::host {
@@ -68,6 +69,14 @@ void clearWindowBackground(GtkWidget* window) {
     gtk_style_context_add_provider_for_display(gtk_widget_get_display(window), GTK_STYLE_PROVIDER(provider),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     gtk_widget_add_css_class(window, "pellak-host");
+}
+
+// The canvas's pixels as they stand (flushed or not) and their length; null when it has none.
+std::pair<const unsigned char*, std::size_t> pixelsOf(Canvas& canvas) {
+    cairo_surface_t* picture = cairo_get_target(static_cast<cairo_t*>(canvas.nativeContext()));
+    const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) *
+                       static_cast<std::size_t>(cairo_image_surface_get_height(picture));
+    return {cairo_image_surface_get_data(picture), bytes};
 }
 
 class HostWindow {
@@ -274,11 +283,8 @@ private:
         // Web views follow their views' frames, which can move without a pixel of the picture
         // changing.
         placeWebViews();
-        cairo_surface_t* picture = cairo_get_target(static_cast<cairo_t*>(canvas_->nativeContext()));
-        cairo_surface_flush(picture);
-        const auto* pixels = cairo_image_surface_get_data(picture);
-        const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) *
-                           static_cast<std::size_t>(cairo_image_surface_get_height(picture));
+        cairo_surface_flush(cairo_get_target(static_cast<cairo_t*>(canvas_->nativeContext())));
+        const auto [pixels, bytes] = pixelsOf(*canvas_);
         if (!pixels) {
             return false;
         }
@@ -319,11 +325,7 @@ private:
         if (self->canvas_) {
             // Flushed when it was drawn; flushing again would make cairo copy the picture for
             // the frame GTK still holds.
-            cairo_surface_t* picture =
-                cairo_get_target(static_cast<cairo_t*>(self->canvas_->nativeContext()));
-            const auto* pixels = cairo_image_surface_get_data(picture);
-            const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) *
-                               static_cast<std::size_t>(cairo_image_surface_get_height(picture));
+            const auto [pixels, bytes] = pixelsOf(*self->canvas_);
             if (pixels) {
                 self->shown_.assign(pixels, pixels + bytes);
                 self->shownKept_ = true;
