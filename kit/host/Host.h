@@ -35,6 +35,7 @@
 #include "kit/foundation/Value.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,9 @@ struct Options {
     std::filesystem::path script;
     // Handed to Application::launch.
     Dictionary launchOptions;
+    // Called once on the main thread after the host has set the process's environment and before
+    // GTK starts: where the program starts work of its own on other threads.
+    std::function<void()> whileStarting;
 };
 
 // What the command line asks for: the options, or the usage, or an error to print.

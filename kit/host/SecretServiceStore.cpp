@@ -3,6 +3,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Sandbox.h"
 
+#include <dlfcn.h>
 #include <libsecret/secret.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace kit::host {
@@ -19,6 +21,68 @@ namespace kit::host {
 namespace {
 
 constexpr const char* kContentType = "application/json";
+
+// libsecret, opened the first time the keyring is asked for: a launch that never asks (no
+// session bus, a scripted run) loads neither it nor the two cryptography libraries under it.
+constexpr const char* kSecretLibraryFile = "libsecret-1.so.0";
+
+struct SecretLibrary {
+    decltype(&::secret_service_get_sync) service_get_sync = nullptr;
+    decltype(&::secret_service_search_sync) service_search_sync = nullptr;
+    decltype(&::secret_collection_for_alias_sync) collection_for_alias_sync = nullptr;
+    decltype(&::secret_collection_get_locked) collection_get_locked = nullptr;
+    decltype(&::secret_item_create_sync) item_create_sync = nullptr;
+    decltype(&::secret_item_delete_sync) item_delete_sync = nullptr;
+    decltype(&::secret_item_get_locked) item_get_locked = nullptr;
+    decltype(&::secret_item_get_secret) item_get_secret = nullptr;
+    decltype(&::secret_item_set_secret_sync) item_set_secret_sync = nullptr;
+    decltype(&::secret_value_get) value_get = nullptr;
+    decltype(&::secret_value_new) value_new = nullptr;
+    decltype(&::secret_value_unref) value_unref = nullptr;
+};
+
+// The library's functions, or null (with the reason on the standard error, once) when it cannot
+// be opened: the keyring is then out of reach and the secrets stay in the file.
+const SecretLibrary* secretLibrary() {
+    static const SecretLibrary* opened = []() -> const SecretLibrary* {
+        void* handle = dlopen(kSecretLibraryFile, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = dlerror();
+            std::fprintf(stderr, "kit::host: the keyring library %s is not available (%s)\n",
+                         kSecretLibraryFile, why ? why : "it could not be loaded");
+            return nullptr;
+        }
+        static SecretLibrary l;
+        bool complete = true;
+        auto resolve = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            complete = complete && function;
+        };
+        resolve(l.service_get_sync, "secret_service_get_sync");
+        resolve(l.service_search_sync, "secret_service_search_sync");
+        resolve(l.collection_for_alias_sync, "secret_collection_for_alias_sync");
+        resolve(l.collection_get_locked, "secret_collection_get_locked");
+        resolve(l.item_create_sync, "secret_item_create_sync");
+        resolve(l.item_delete_sync, "secret_item_delete_sync");
+        resolve(l.item_get_locked, "secret_item_get_locked");
+        resolve(l.item_get_secret, "secret_item_get_secret");
+        resolve(l.item_set_secret_sync, "secret_item_set_secret_sync");
+        resolve(l.value_get, "secret_value_get");
+        resolve(l.value_new, "secret_value_new");
+        resolve(l.value_unref, "secret_value_unref");
+        if (!complete) {
+            std::fprintf(stderr, "kit::host: the keyring library %s lacks a function\n", kSecretLibraryFile);
+            return nullptr;
+        }
+        return &l;
+    }();
+    return opened;
+}
+
+// The library's functions, once a conversation found it open.
+const SecretLibrary& secret() {
+    return *secretLibrary();
+}
 
 // Cancels the calls made with its cancellable once the time-out has passed: a bus or service that
 // never answers (or a prompt that would wait for the user) costs the window a few seconds at most.
@@ -61,7 +125,7 @@ struct TableUnref {
     void operator()(GHashTable* table) const { g_hash_table_unref(table); }
 };
 struct ValueUnref {
-    void operator()(SecretValue* value) const { secret_value_unref(value); }
+    void operator()(SecretValue* value) const { secret().value_unref(value); }
 };
 template <class T> using Owned = std::unique_ptr<T, ObjectUnref>;
 
@@ -92,8 +156,11 @@ public:
 
     // False (logged) when no service answers.
     bool connect() {
+        if (!secretLibrary()) {
+            return false; // said why when it was opened
+        }
         GError* error = nullptr;
-        service_.reset(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable(), &error));
+        service_.reset(secret().service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancellable(), &error));
         if (!service_) {
             logError("be reached", error);
             return false;
@@ -108,8 +175,8 @@ public:
             return std::nullopt;
         }
         GError* error = nullptr;
-        GList* found = secret_service_search_sync(service_.get(), &schema_, attributes_.get(), flags,
-                                                  cancellable(), &error);
+        GList* found = secret().service_search_sync(service_.get(), &schema_, attributes_.get(), flags,
+                                                    cancellable(), &error);
         if (error) {
             logError("search", error);
             g_list_free_full(found, g_object_unref);
@@ -126,20 +193,20 @@ public:
     // A new item in the default collection; false when it is missing or locked.
     bool create(SecretValue* value) {
         GError* error = nullptr;
-        Owned<SecretCollection> collection(secret_collection_for_alias_sync(
+        Owned<SecretCollection> collection(secret().collection_for_alias_sync(
             service_.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancellable(), &error));
         if (!collection) {
             logError("open its default collection", error);
             return false;
         }
-        if (secret_collection_get_locked(collection.get())) {
+        if (secret().collection_get_locked(collection.get())) {
             std::fprintf(stderr, "kit::host: the keyring's default collection is locked\n");
             return false;
         }
         const std::string label = std::string(schema_.name) + " secure store (" + home_ + ")";
-        Owned<SecretItem> item(secret_item_create_sync(collection.get(), &schema_, attributes_.get(),
-                                                       label.c_str(), value, SECRET_ITEM_CREATE_REPLACE,
-                                                       cancellable(), &error));
+        Owned<SecretItem> item(secret().item_create_sync(collection.get(), &schema_, attributes_.get(),
+                                                         label.c_str(), value, SECRET_ITEM_CREATE_REPLACE,
+                                                         cancellable(), &error));
         if (!item) {
             logError("create the item", error);
             return false;
@@ -176,7 +243,7 @@ SecureStore::Backend::Loaded SecretServiceStore::load() {
     // Normally one item; should another program have added a second, an unlocked one is read.
     SecretItem* item = nullptr;
     for (const auto& each : *items) {
-        if (!secret_item_get_locked(each.get())) {
+        if (!secret().item_get_locked(each.get())) {
             item = each.get();
             break;
         }
@@ -185,13 +252,13 @@ SecureStore::Backend::Loaded SecretServiceStore::load() {
         std::fprintf(stderr, "kit::host: the keyring's item is locked\n");
         return {Status::Unavailable, {}};
     }
-    std::unique_ptr<SecretValue, ValueUnref> value(secret_item_get_secret(item));
+    std::unique_ptr<SecretValue, ValueUnref> value(secret().item_get_secret(item));
     if (!value) {
         std::fprintf(stderr, "kit::host: the keyring gave the item without its secret\n");
         return {Status::Unavailable, {}};
     }
     gsize length = 0;
-    const gchar* bytes = secret_value_get(value.get(), &length);
+    const gchar* bytes = secret().value_get(value.get(), &length);
     return {Status::Found, std::string(bytes ? bytes : "", bytes ? length : 0)};
 }
 
@@ -202,24 +269,24 @@ bool SecretServiceStore::save(const std::string& text) {
         return false;
     }
     std::unique_ptr<SecretValue, ValueUnref> value(
-        secret_value_new(text.data(), static_cast<gssize>(text.size()), kContentType));
+        secret().value_new(text.data(), static_cast<gssize>(text.size()), kContentType));
     if (items->empty()) {
         return keyring.create(value.get());
     }
     // The store is one item: the first is updated where it lies, any other is removed.
     for (const auto& item : *items) {
-        if (secret_item_get_locked(item.get())) {
+        if (secret().item_get_locked(item.get())) {
             std::fprintf(stderr, "kit::host: the keyring's item is locked\n");
             return false;
         }
     }
     GError* error = nullptr;
-    if (!secret_item_set_secret_sync(items->front().get(), value.get(), keyring.cancellable(), &error)) {
+    if (!secret().item_set_secret_sync(items->front().get(), value.get(), keyring.cancellable(), &error)) {
         logError("update the item", error);
         return false;
     }
     for (std::size_t i = 1; i < items->size(); ++i) {
-        if (!secret_item_delete_sync((*items)[i].get(), keyring.cancellable(), &error)) {
+        if (!secret().item_delete_sync((*items)[i].get(), keyring.cancellable(), &error)) {
             logError("remove a second item", error);
             error = nullptr;
         }
@@ -236,10 +303,10 @@ bool SecretServiceStore::remove() {
     bool removed = true;
     for (const auto& item : *items) {
         GError* error = nullptr;
-        if (secret_item_get_locked(item.get())) {
+        if (secret().item_get_locked(item.get())) {
             std::fprintf(stderr, "kit::host: the keyring's item is locked\n");
             removed = false;
-        } else if (!secret_item_delete_sync(item.get(), keyring.cancellable(), &error)) {
+        } else if (!secret().item_delete_sync(item.get(), keyring.cancellable(), &error)) {
             logError("remove the item", error);
             removed = false;
         }

@@ -781,9 +781,16 @@ private:
     int exitCode_ = ExitNormal;
 };
 
+// The session bus address that names none: GLib's connection fails at once on it.
+constexpr const char* kNoSessionBus = "disabled:";
+
 // Whether a session bus can be reached without starting one: its address is set, or the user's
 // runtime folder holds its socket.
 bool hasSessionBus() {
+    if (const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+        address && address == std::string_view(kNoSessionBus)) {
+        return false;
+    }
     const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
     if (address && *address) {
         return true;
@@ -861,6 +868,21 @@ int run(int argc, char** argv, Options defaults) {
         steps = std::move(script.steps);
     }
     const DeviceScreen* device = findDeviceScreen(options.device);
+
+    g_set_prgname(program.c_str());
+    // Without a session bus (a bare X server, a container, a browser's display) the desktop's
+    // services are simply not there: no keyring, no accessibility bus, no settings portal. That is
+    // no error, so GTK is not asked for them and its notices about them stay out of the terminal.
+    // Nor is a bus started for them: GLib would fork the whole process to look for a bus launcher
+    // on the PATH, and every page the process writes after that fork is copied once more.
+    // The environment is set here, before any thread of the process could be reading it.
+    const bool sessionBus = hasSessionBus();
+    if (!sessionBus) {
+        g_setenv("GTK_A11Y", "none", FALSE);
+        g_setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, TRUE);
+        g_log_set_writer_func(quietWriter, nullptr, nullptr);
+    }
+
     // The window's picture is made on a thread of its own while GTK starts: a few megabytes
     // touched for the first time, which the first frame would otherwise wait for. It is made at
     // the scale the window most likely draws at; the first frame makes another if not.
@@ -869,15 +891,8 @@ int run(int argc, char** argv, Options defaults) {
         std::async(std::launch::async, [size = Size{device->width, device->height}, likelyScale] {
             return std::make_unique<Canvas>(size, likelyScale, /*opaque*/ true);
         });
-
-    g_set_prgname(program.c_str());
-    // Without a session bus (a bare X server, a container, a browser's display) the desktop's
-    // services are simply not there: no keyring, no accessibility bus, no settings portal. That is
-    // no error, so GTK is not asked for them and its notices about them stay out of the terminal.
-    const bool sessionBus = hasSessionBus();
-    if (!sessionBus) {
-        g_setenv("GTK_A11Y", "none", FALSE);
-        g_log_set_writer_func(quietWriter, nullptr, nullptr);
+    if (options.whileStarting) {
+        options.whileStarting();
     }
     if (!gtk_init_check()) {
         std::fprintf(

@@ -9,6 +9,8 @@
 
 #if PELLAK_HOST
 #include "kit/host/Host.h"
+
+#include <utility>
 #else
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/Application.h"
@@ -27,12 +29,16 @@ extern "C" void stopRunning(int) {
 #endif
 
 int main(int argc, char** argv) {
-    // The network library loads beside the window's set-up; the launch's first request needs it.
-    pellak::openNetworkLibraryInBackground();
     pellak::assembleApp();
 #if PELLAK_HOST
-    return kit::host::run(argc, argv);
+    // The network library loads beside the window's set-up; the launch's first request needs it.
+    // It starts once the window has started its own thread: while a library loads, the dynamic
+    // loader is held, and a thread started meanwhile waits for the whole load.
+    kit::host::Options defaults;
+    defaults.whileStarting = pellak::openNetworkLibraryInBackground;
+    return kit::host::run(argc, argv, std::move(defaults));
 #else
+    pellak::openNetworkLibraryInBackground();
     (void)argc;
     (void)argv;
     std::signal(SIGINT, stopRunning);
