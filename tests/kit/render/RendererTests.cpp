@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <vector>
 
 using namespace kit;
 
@@ -180,6 +182,72 @@ TEST_F(RendererTest, ClippingCutsSubviewsToTheBoundsAndTheCornerRadius) {
         EXPECT_EQ(image->pixel(30, 30), kRed);
         EXPECT_EQ(image->pixel(70, 70), c.outside);
         EXPECT_EQ(image->pixel(10, 10), c.corner);
+    }
+}
+
+// A rounded clip cuts whatever reaches into a corner (through a subview of a subview or a
+// shadow too) and the straight edges cut the rest, as one rounded mask over all of them would.
+TEST_F(RendererTest, RoundedClippingCutsEverySubviewThatReachesACorner) {
+    struct Check {
+        int x, y; // in the root, where the clipping parent sits at (10, 10) sized 50 x 50
+        std::uint32_t expected;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<View>()> child;
+        std::vector<Check> checks;
+    };
+    auto redBox = [this](const Rect& frame) { return box(frame, Color::redColor()); };
+    const Case cases[] = {
+        {"clear of the corners",
+         [&] {
+             return redBox({15, 15, 20, 20});
+         },
+         {{25, 25, kRed}, {44, 44, kRed}}},
+        {"over a corner",
+         [&] {
+             return redBox({0, 0, 20, 20});
+         },
+         {{10, 10, kClear}, {22, 22, kRed}}},
+        {"past a straight edge",
+         [&] {
+             return redBox({15, 40, 20, 30});
+         },
+         {{35, 55, kRed}, {35, 65, kClear}}},
+        {"its own subview in a corner",
+         [&] {
+             auto holder = kit::create<View>(Rect(15, 15, 20, 20));
+             holder->addSubview(redBox({-15, -15, 12, 12}));
+             return holder;
+         },
+         {{10, 10, kClear}, {19, 19, kRed}}},
+        {"its shadow in a corner",
+         [&] {
+             auto casting = redBox({15, 15, 20, 20});
+             casting->layer.shadowOpacity = 1;
+             casting->layer.shadowRadius = 0;
+             casting->layer.shadowOffset = {-14, -14};
+             return casting;
+         },
+         {{11, 11, kClear}, {20, 20, kBlack}, {30, 30, kRed}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = root();
+        auto parent = kit::create<View>(Rect(10, 10, 50, 50));
+        parent->setClipsToBounds(true);
+        parent->layer.cornerRadius = 12;
+        // Drawn in order around the child: below it one clear of the corners, above it one in a corner.
+        parent->addSubview(box({20, 20, 10, 10}, Color::greenColor()));
+        parent->addSubview(c.child());
+        parent->addSubview(box({40, 40, 10, 10}, Color::blueColor()));
+        r->addSubview(parent);
+        auto image = draw(r);
+        for (const Check& check : c.checks) {
+            EXPECT_EQ(image->pixel(check.x, check.y), check.expected) << "at " << check.x << "," << check.y;
+        }
+        EXPECT_EQ(image->pixel(59, 59), kClear);
+        EXPECT_EQ(image->pixel(55, 55), kBlue);
     }
 }
 
