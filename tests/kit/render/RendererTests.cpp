@@ -528,6 +528,102 @@ TEST_F(RendererTest, LabelTextIsDrawnInsideItsFrameCentredVertically) {
     EXPECT_TRUE(sawRed);
 }
 
+// An attributed label draws each run in its own colour, its shadow in the shadow's colour, and
+// what it draws follows every change of its runs, its colour and its font, however many other
+// texts were drawn in between.
+TEST_F(RendererTest, AttributedLabelsDrawTheirRunsAsTheyStandNow) {
+    auto r = root(200, 60);
+    auto label = kit::create<Label>(Rect(0, 0, 200, 60));
+    label->setFont(Font::boldSystemFont(30));
+    r->addSubview(label);
+    // The text's ink by colour: how much of each and where it lies across.
+    struct Ink {
+        int red = 0, blue = 0, green = 0, bottom = 0;
+        double redX = 0, blueX = 0; // the middle of each colour's ink
+    };
+    auto inkOf = [&] {
+        auto image = draw(r);
+        Ink ink;
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                const Color c = image->colorAt(x, y);
+                if (c.alpha() < 0.9) {
+                    continue;
+                }
+                if (c.red() > 0.8 && c.green() < 0.2 && c.blue() < 0.2) {
+                    ++ink.red;
+                    ink.redX += x;
+                } else if (c.blue() > 0.8 && c.red() < 0.2 && c.green() < 0.2) {
+                    ++ink.blue;
+                    ink.blueX += x;
+                } else if (c.green() > 0.8 && c.red() < 0.2 && c.blue() < 0.2) {
+                    ++ink.green;
+                }
+                ink.bottom = std::max(ink.bottom, y);
+            }
+        }
+        ink.redX /= std::max(ink.red, 1);
+        ink.blueX /= std::max(ink.blue, 1);
+        return ink;
+    };
+    auto twoRuns = [](const Color& first, const Color& second) {
+        AttributedString text("HHHHHHHH");
+        text.addAttributes({.foregroundColor = first}, Range{0, 4});
+        text.addAttributes({.foregroundColor = second}, Range{4, 4});
+        return text;
+    };
+    label->setTextAlignment(TextAlignment::Center);
+    label->setAttributedText(twoRuns(Color::redColor(), Color::blueColor()));
+    const Ink first = inkOf();
+    EXPECT_GT(first.red, 100);
+    EXPECT_GT(first.blue, 100);
+    EXPECT_LT(first.redX + 20, first.blueX);
+
+    // The same string with its runs' colours swapped.
+    label->setAttributedText(twoRuns(Color::blueColor(), Color::redColor()));
+    const Ink swapped = inkOf();
+    EXPECT_EQ(swapped.blue, first.red);
+    EXPECT_EQ(swapped.red, first.blue);
+    EXPECT_LT(swapped.blueX + 20, swapped.redX);
+
+    // A run without a colour takes the label's, as it is now.
+    AttributedString plain("HHHHHHHH");
+    plain.addAttributes({.foregroundColor = Color::redColor()}, Range{0, 4});
+    label->setAttributedText(plain);
+    label->setTextColor(Color::blueColor());
+    EXPECT_GT(inkOf().blue, 100);
+    label->setTextColor(Color::greenColor());
+    const Ink green = inkOf();
+    EXPECT_EQ(green.blue, 0);
+    EXPECT_GT(green.green, 100);
+
+    // A larger font reaches lower; a shadow draws in its own colour below the text.
+    label->setFont(Font::boldSystemFont(40));
+    EXPECT_GT(inkOf().bottom, green.bottom);
+    label->setFont(Font::boldSystemFont(30));
+    label->setTextColor(Color::redColor());
+    label->setShadowColor(Color::greenColor());
+    label->setShadowOffset({0, 6});
+    const Ink shadowed = inkOf();
+    EXPECT_GT(shadowed.green, 20);
+    EXPECT_GT(shadowed.bottom, green.bottom);
+
+    // Many other texts drawn in between change nothing.
+    label->setShadowColor(std::nullopt);
+    label->setAttributedText(twoRuns(Color::redColor(), Color::blueColor()));
+    auto other = kit::create<Label>(Rect(0, 0, 200, 60));
+    for (int i = 0; i < 100; ++i) {
+        AttributedString text("第" + std::to_string(i) + "行");
+        text.addAttributes({.foregroundColor = Color::greenColor()}, Range{0, 1});
+        other->setAttributedText(text);
+        draw(other);
+    }
+    const Ink again = inkOf();
+    EXPECT_EQ(again.red, first.red);
+    EXPECT_EQ(again.blue, first.blue);
+    EXPECT_EQ(again.redX, first.redX);
+}
+
 TEST_F(RendererTest, LabelLinesStopAtTheLimitAndEmptyLabelsDrawNothing) {
     auto r = root(200, 200);
     auto label = kit::create<Label>(Rect(0, 0, 60, 200)); // two words a line
