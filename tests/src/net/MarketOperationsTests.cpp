@@ -284,7 +284,7 @@ TEST_F(MarketOperationsTest, EdgesOfTheRequests) {
 TEST_F(MarketOperationsTest, ALongGoodsListIsMadeIntoTheSameRecordsAsItArrives) {
     // Long enough to be read off the main loop; every fifth element is no goods.
     std::string list = R"({"result":1,"msg":"成功","commodityDTO":[)";
-    constexpr int kItems = 4000;
+    constexpr int kItems = 6000;
     for (int i = 0; i < kItems; ++i) {
         list += i ? "," : "";
         list +=
