@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kit::net {
@@ -81,7 +82,9 @@ struct Transfer {
     // redirect, the request as it is sent now: a redirect changes its address, and may change its
     // method, body and header fields.
     std::shared_ptr<const URLRequest> original;
-    std::optional<URLRequest> redirected;
+    // (Held apart: few exchanges are redirected, and every exchange waiting for a connection
+    // would carry the room for it.)
+    std::unique_ptr<URLRequest> redirected;
     const URLRequest& request() const { return redirected ? *redirected : *original; }
     Session::Callbacks callbacks;
     CURL* easy = nullptr;
@@ -386,6 +389,10 @@ struct Engine {
     std::vector<std::pair<TransferId, long>> failing;
     // Called after each completion.
     std::function<void()> ended;
+    // Called with each connection's socket as it is opened, and before it is closed (the library
+    // closes its connections' sockets only through the engine).
+    std::function<void(curl_socket_t)> socketOpened;
+    std::function<void(curl_socket_t)> socketClosing;
     // While set, completions wait in `deferred` for the owner's next round instead of being
     // called (the engine is working inside a caller's start()).
     bool deferCompletions = false;
@@ -614,6 +621,9 @@ struct Engine {
             curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::onWrite);
             curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Engine::onProgress);
             curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Engine::onOpenSocket);
+            curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+            curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Engine::onCloseSocket);
+            curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
         }
         transfer.easy = easy;
 
@@ -621,7 +631,6 @@ struct Engine {
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
         applyRequest(transfer);
 
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
@@ -749,7 +758,7 @@ struct Engine {
 
         curl_multi_remove_handle(multi, transfer.easy);
         // The handle is out of the multi handle: the body and address it pointed at may go now.
-        transfer.redirected = std::move(request);
+        transfer.redirected = std::make_unique<URLRequest>(std::move(request));
         curl_easy_setopt(transfer.easy, CURLOPT_CURLU, nullptr);
         transfer.parsed.reset();
         transfer.status = 0;
@@ -766,8 +775,22 @@ struct Engine {
         return 0;
     }
 
-    static curl_socket_t onOpenSocket(void*, curlsocktype, curl_sockaddr* address) {
-        return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    static curl_socket_t onOpenSocket(void* data, curlsocktype, curl_sockaddr* address) {
+        const curl_socket_t socket =
+            ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        auto* engine = static_cast<Engine*>(data);
+        if (socket != CURL_SOCKET_BAD && engine->socketOpened) {
+            engine->socketOpened(socket);
+        }
+        return socket;
+    }
+
+    static int onCloseSocket(void* data, curl_socket_t socket) {
+        auto* engine = static_cast<Engine*>(data);
+        if (engine->socketClosing) {
+            engine->socketClosing(socket);
+        }
+        return ::close(socket);
     }
 
     static size_t onHeader(char* buffer, size_t size, size_t count, void* data) {
@@ -996,6 +1019,8 @@ struct Session::Impl {
         requestFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
         engine.ended = [this] { ended(); };
+        engine.socketOpened = [this](curl_socket_t socket) { socketOpened(socket); };
+        engine.socketClosing = [this](curl_socket_t socket) { socketClosing(socket); };
         curl_multi_setopt(engine.multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocketChange);
         curl_multi_setopt(engine.multi, CURLMOPT_SOCKETDATA, this);
         curl_multi_setopt(engine.multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimerChange);
@@ -1065,6 +1090,7 @@ struct Session::Impl {
         }
         engine.deferCompletions = false;
         busy = false;
+        dropParked();
         if (!engine.failing.empty() || !engine.deferred.empty()) {
             signal();
         }
@@ -1102,16 +1128,97 @@ struct Session::Impl {
     }
 
     static int onSocketChange(CURL*, curl_socket_t socket, int what, void* data, void*) {
-        auto* self = static_cast<Impl*>(data);
+        static_cast<Impl*>(data)->socketChanged(socket, what);
+        return 0;
+    }
+
+    // The events the loop watches for on each socket the engine handed to it.
+    struct Watched {
+        curl_socket_t socket;
+        unsigned events;
+        // Opened by the engine: it is closed only through the engine, which tells the loop first.
+        bool own;
+        // The library no longer looks at it; the loop still watches it until the round ends.
+        bool parked;
+    };
+    // Loop thread only; a handful of entries, one per connection.
+    std::vector<Watched> watched;
+
+    Watched* watchedEntry(curl_socket_t socket) {
+        for (auto& entry : watched) {
+            if (entry.socket == socket) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+
+    void forget(curl_socket_t socket) {
+        std::erase_if(watched, [socket](const Watched& entry) { return entry.socket == socket; });
+    }
+
+    // A connection done with one exchange is let go by the library and taken up again by the next
+    // exchange in the same round, watched for the same events: its watch is kept over the round
+    // rather than dropped and made again (a system call per exchange). What is still let go when
+    // the round ends is dropped then.
+    void socketChanged(curl_socket_t socket, int what) {
         RunLoop& loop = RunLoop::main();
+        Watched* entry = watchedEntry(socket);
         if (what == CURL_POLL_REMOVE) {
+            if (entry != nullptr && entry->own && busy) {
+                entry->parked = true;
+                return;
+            }
             loop.unwatch(socket);
-            return 0;
+            forget(socket);
+            return;
         }
         const unsigned events = (what == CURL_POLL_IN || what == CURL_POLL_INOUT ? RunLoop::kReadable : 0u) |
                                 (what == CURL_POLL_OUT || what == CURL_POLL_INOUT ? RunLoop::kWritable : 0u);
-        loop.watch(socket, events, [self, socket](unsigned ready) { self->onSocket(socket, ready); });
-        return 0;
+        if (entry != nullptr && entry->events == events) {
+            entry->parked = false;
+            return;
+        }
+        loop.watch(socket, events, [this, socket](unsigned ready) { onSocket(socket, ready); });
+        if (entry != nullptr) {
+            entry->events = events;
+            entry->parked = false;
+        } else {
+            watched.push_back(Watched{socket, events, ownSockets.contains(socket), false});
+        }
+    }
+
+    // Ends the watches the library let go of during the round.
+    void dropParked() {
+        for (auto it = watched.begin(); it != watched.end();) {
+            if (it->parked) {
+                RunLoop::main().unwatch(it->socket);
+                it = watched.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // The sockets the engine opened and has not closed yet.
+    std::unordered_set<curl_socket_t> ownSockets;
+
+    void socketOpened(curl_socket_t socket) {
+        // A number seen before belonged to a descriptor closed behind the engine's back: its
+        // watch is gone with it.
+        if (watchedEntry(socket) != nullptr) {
+            RunLoop::main().unwatch(socket);
+            forget(socket);
+        }
+        ownSockets.insert(socket);
+    }
+
+    void socketClosing(curl_socket_t socket) {
+        ownSockets.erase(socket);
+        if (watchedEntry(socket) != nullptr) {
+            RunLoop::main().unwatch(socket);
+            forget(socket);
+        }
     }
 
     static int onTimerChange(CURLM*, long milliseconds, void* data) {
@@ -1163,6 +1270,7 @@ struct Session::Impl {
             engine.settle();
         }
         busy = false;
+        dropParked();
         if (!engine.failing.empty()) {
             signal();
         }
