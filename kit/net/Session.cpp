@@ -4,6 +4,7 @@
 #include "kit/net/URLError.h"
 
 #include <curl/curl.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -981,10 +983,10 @@ itimerspec expiryAt(SteadyClock::time_point when) {
 
 } // namespace
 
-// The session's engine runs on the main run loop: the loop watches the library's sockets, one
-// timer descriptor (the library's time-outs and the exchanges' idle time-outs) and one event
-// descriptor through which other threads hand over their starts and cancellations. A start on
-// the loop thread goes to the library at once, so an exchange costs no hand-off between threads.
+// The session's engine runs on the main run loop: the loop watches the library's sockets (as one
+// epoll set of the engine's), one timer descriptor (the library's time-outs and the exchanges' idle
+// time-outs) and one event descriptor through which other threads hand over their starts and cancellations. A
+// start on the loop thread goes to the library at once, so an exchange costs no hand-off between threads.
 struct Session::Impl {
     Engine engine; // loop thread only
 
@@ -1008,6 +1010,12 @@ struct Session::Impl {
 
     int requestFd = -1;
     int timerFd = -1;
+    // The library's sockets, in an epoll set of the engine's own that the loop watches as one
+    // descriptor: the sockets ready at a turn are handed to the library one after the other and
+    // what they finished is settled once, so that a round reads every reply that is there, then
+    // ends those exchanges and sends what waited for their connections, each step's code running
+    // for all of them in turn.
+    int socketsFd = -1;
     // Loop thread only.
     SteadyClock::time_point libraryDeadline = SteadyClock::time_point::max();
     SteadyClock::time_point armedFor = SteadyClock::time_point::max();
@@ -1018,6 +1026,7 @@ struct Session::Impl {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         requestFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+        socketsFd = ::epoll_create1(EPOLL_CLOEXEC);
         engine.ended = [this] { ended(); };
         engine.socketOpened = [this](curl_socket_t socket) { socketOpened(socket); };
         engine.socketClosing = [this](curl_socket_t socket) { socketClosing(socket); };
@@ -1028,6 +1037,7 @@ struct Session::Impl {
         RunLoop& loop = RunLoop::main();
         loop.watch(requestFd, RunLoop::kReadable, [this](unsigned) { takeRequests(); });
         loop.watch(timerFd, RunLoop::kReadable, [this](unsigned) { onTimer(); });
+        loop.watch(socketsFd, RunLoop::kReadable, [this](unsigned) { onSockets(); });
     }
 
     void shutdown() {
@@ -1042,6 +1052,7 @@ struct Session::Impl {
         engine.dropAll();
         RunLoop::main().unwatch(requestFd);
         RunLoop::main().unwatch(timerFd);
+        RunLoop::main().unwatch(socketsFd);
     }
 
     void ended() {
@@ -1132,13 +1143,13 @@ struct Session::Impl {
         return 0;
     }
 
-    // The events the loop watches for on each socket the engine handed to it.
+    // The events the engine's set watches for on each of the library's sockets.
     struct Watched {
         curl_socket_t socket;
         unsigned events;
-        // Opened by the engine: it is closed only through the engine, which tells the loop first.
+        // Opened by the engine: it is closed only through the engine, which drops it first.
         bool own;
-        // The library no longer looks at it; the loop still watches it until the round ends.
+        // The library no longer looks at it; the set still holds it until the round ends.
         bool parked;
     };
     // Loop thread only; a handful of entries, one per connection.
@@ -1153,24 +1164,27 @@ struct Session::Impl {
         return nullptr;
     }
 
-    void forget(curl_socket_t socket) {
+    void unwatchSocket(curl_socket_t socket) {
+        // Fails for a descriptor closed meanwhile: the kernel dropped it already.
+        ::epoll_ctl(socketsFd, EPOLL_CTL_DEL, socket, nullptr);
         std::erase_if(watched, [socket](const Watched& entry) { return entry.socket == socket; });
     }
 
     // A connection done with one exchange is let go by the library and taken up again by the next
-    // exchange in the same round, watched for the same events: its watch is kept over the round
-    // rather than dropped and made again (a system call per exchange). What is still let go when
-    // the round ends is dropped then.
+    // exchange in the same round, watched for the same events: it stays in the set over the round
+    // rather than leaving it and coming back (two system calls per exchange). What is still let go
+    // when the round ends leaves then.
     void socketChanged(curl_socket_t socket, int what) {
-        RunLoop& loop = RunLoop::main();
         Watched* entry = watchedEntry(socket);
         if (what == CURL_POLL_REMOVE) {
-            if (entry != nullptr && entry->own && busy) {
+            if (entry == nullptr) {
+                return; // never in the set, or gone with its descriptor
+            }
+            if (entry->own && busy) {
                 entry->parked = true;
                 return;
             }
-            loop.unwatch(socket);
-            forget(socket);
+            unwatchSocket(socket);
             return;
         }
         const unsigned events = (what == CURL_POLL_IN || what == CURL_POLL_INOUT ? RunLoop::kReadable : 0u) |
@@ -1179,7 +1193,16 @@ struct Session::Impl {
             entry->parked = false;
             return;
         }
-        loop.watch(socket, events, [this, socket](unsigned ready) { onSocket(socket, ready); });
+        epoll_event event{};
+        event.events = ((events & RunLoop::kReadable) != 0 ? EPOLLIN : 0u) |
+                       ((events & RunLoop::kWritable) != 0 ? EPOLLOUT : 0u);
+        event.data.fd = socket;
+        int result = ::epoll_ctl(socketsFd, entry != nullptr ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event);
+        if (result != 0 && errno == ENOENT) {
+            result = ::epoll_ctl(socketsFd, EPOLL_CTL_ADD, socket, &event);
+        } else if (result != 0 && errno == EEXIST) {
+            result = ::epoll_ctl(socketsFd, EPOLL_CTL_MOD, socket, &event);
+        }
         if (entry != nullptr) {
             entry->events = events;
             entry->parked = false;
@@ -1188,14 +1211,13 @@ struct Session::Impl {
         }
     }
 
-    // Ends the watches the library let go of during the round.
+    // Takes out of the set what the library let go of during the round.
     void dropParked() {
-        for (auto it = watched.begin(); it != watched.end();) {
-            if (it->parked) {
-                RunLoop::main().unwatch(it->socket);
-                it = watched.erase(it);
+        for (std::size_t i = 0; i < watched.size();) {
+            if (watched[i].parked) {
+                unwatchSocket(watched[i].socket);
             } else {
-                ++it;
+                ++i;
             }
         }
     }
@@ -1204,20 +1226,16 @@ struct Session::Impl {
     std::unordered_set<curl_socket_t> ownSockets;
 
     void socketOpened(curl_socket_t socket) {
-        // A number seen before belonged to a descriptor closed behind the engine's back: its
-        // watch is gone with it.
-        if (watchedEntry(socket) != nullptr) {
-            RunLoop::main().unwatch(socket);
-            forget(socket);
-        }
+        // A number seen before belonged to a descriptor closed behind the engine's back, which
+        // left the set with it.
+        std::erase_if(watched, [socket](const Watched& entry) { return entry.socket == socket; });
         ownSockets.insert(socket);
     }
 
     void socketClosing(curl_socket_t socket) {
         ownSockets.erase(socket);
         if (watchedEntry(socket) != nullptr) {
-            RunLoop::main().unwatch(socket);
-            forget(socket);
+            unwatchSocket(socket);
         }
     }
 
@@ -1232,14 +1250,24 @@ struct Session::Impl {
         return 0;
     }
 
-    void onSocket(curl_socket_t socket, unsigned ready) {
-        const int flags = ((ready & RunLoop::kReadable) != 0 ? CURL_CSELECT_IN : 0) |
-                          ((ready & RunLoop::kWritable) != 0 ? CURL_CSELECT_OUT : 0) |
-                          ((ready & RunLoop::kFailed) != 0 ? CURL_CSELECT_ERR : 0);
-        int running = 0;
+    // The sockets ready now, each handed to the library, then what they finished settled.
+    void onSockets() {
+        constexpr int kBatch = 32;
+        epoll_event ready[kBatch];
+        const int count = ::epoll_wait(socketsFd, ready, kBatch, 0);
+        if (count <= 0) {
+            return;
+        }
         const Round round;
         busy = true;
-        curl_multi_socket_action(engine.multi, socket, flags, &running);
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t events = ready[i].events;
+            const int flags = ((events & EPOLLIN) != 0 ? CURL_CSELECT_IN : 0) |
+                              ((events & EPOLLOUT) != 0 ? CURL_CSELECT_OUT : 0) |
+                              ((events & (EPOLLERR | EPOLLHUP)) != 0 ? CURL_CSELECT_ERR : 0);
+            int running = 0;
+            curl_multi_socket_action(engine.multi, ready[i].data.fd, flags, &running);
+        }
         settle();
     }
 
