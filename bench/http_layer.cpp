@@ -4,9 +4,10 @@
 //    libcurl runs one easy handle;
 //  - six connections: the layer queues all of them (six connections to the host at most);
 //    libcurl runs a multi handle with six connections to the host.
-// Both sides send "Accept-Encoding: gzip, deflate" and keep their connections; the server's
-// reply is made once and sent as it stands (no compression, nothing recorded), so the server
-// costs both sides the same and little. And the decryption of a 64 KB encrypted reply.
+// Both sides send the same request (the layer's header fields: "Accept-Encoding: gzip, deflate",
+// "Accept-Language" and "User-Agent") and keep their connections; the server's reply is made once
+// and sent as it stands (no compression, nothing recorded), so the server costs both sides the
+// same and little. And the decryption of a 64 KB encrypted reply.
 // Compare with repetitions interleaved, pinned to two cores:
 //   taskset -c 2,3 bench_http_layer --benchmark_repetitions=10
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
@@ -19,15 +20,17 @@
 // own work on that thread: building the request (address check, header fields), the operation
 // and its queue, the run loop's descriptor handling, one posted task per reply and the blocks.
 // On a machine others keep busy the times spread too far to compare; the calling thread's
-// instructions do not (valgrind --tool=callgrind --separate-threads=yes, one run of each side,
-// the thread's file "-01"): with six connections the layer's thread ran 1.07 times the
-// instructions of libcurl's (422 against 396 million for 1,000 requests, startup included),
-// after requests made of the address checked last stopped parsing it again (1.09 before).
+// instructions and cache misses do not (valgrind --tool=callgrind --cache-sim=yes
+// --separate-threads=yes, the thread's file "-01", the timed loop's inclusive counts): with six
+// connections the layer's loop ran 1.03 times the instructions of libcurl's (365 against 355
+// million per 1,000 requests), with 2.08 against 1.65 million instruction-cache misses and 613
+// against 421 thousand first-level data misses; most of the difference is in the allocator.
 
 #include "bench/RunSize.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Object.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/net/RequestSerializer.h"
 #include "net/Object+HTTP.h"
 #include "net/ReplyDecryption.h"
 #include "support/ReplyCipher.h"
@@ -174,13 +177,34 @@ void BM_LayerSixConnections(benchmark::State& state) {
 }
 BENCHMARK(BM_LayerSixConnections)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
+void BM_LayerSixInFlight(benchmark::State& state) {
+    runLayer(state, 6);
+}
+BENCHMARK(BM_LayerSixInFlight)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* body) {
     static_cast<std::string*>(body)->append(data, size * count);
     return size * count;
 }
 
+// The header fields the layer's requests carry besides the library's own (its request serializer's
+// "Accept-Language" and "User-Agent"), as one list made once: the reference sends the same
+// request, as a plain client with fixed header fields would.
+curl_slist* requestHeaderLines() {
+    static curl_slist* lines = [] {
+        curl_slist* list = nullptr;
+        const kit::net::HTTPRequestSerializer serializer;
+        for (const auto& [name, value] : serializer.HTTPRequestHeaders()) {
+            list = curl_slist_append(list, (name + ": " + value).c_str());
+        }
+        return list;
+    }();
+    return lines;
+}
+
 CURL* makeEasy(const std::string& url, std::string& body) {
     CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, requestHeaderLines());
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);

@@ -1,7 +1,9 @@
 // The memory a long reply costs on its way to the screen: a market list reply of 100,000 goods
 // (about 60 MB of text, each goods with its photos and its seller) read by the kit's JSON reader,
-// made into the app's records (MarketEntity, with their photos and sellers) and handed to a
-// table's data source that lays the list out, two goods a row. Beside it in the same run:
+// made into the app's records as the market's list road makes them (MarketEntity with its photos;
+// the list road reads no seller) and handed to a table's data source that lays the list out, two
+// goods a row. Beside it in the same run:
+//  - BM_RecordsMemoryKitWholeRecords: the same with every field read, sellers included;
 //  - BM_RecordsMemoryNlohmann: nlohmann-json's DOM of the same text, the reference;
 //  - BM_RecordsMemoryKitTree: the kit's value tree alone, to show where the bytes go.
 //
@@ -129,9 +131,20 @@ struct Shown {
     std::shared_ptr<Window> window;
 };
 
-void BM_RecordsMemoryKit(benchmark::State& state) {
-    // The window and its empty list exist before the reply arrives, as on the market screen.
-    measure(state, [](Meter& meter) {
+// The goods of a list reply as the market's list road makes them (PortAPI::queryMarket).
+std::vector<std::shared_ptr<MarketEntity>> listGoods(const Value& list) {
+    std::vector<std::shared_ptr<MarketEntity>> goods;
+    for (const Value& item : list.array().value_or(Array())) {
+        if (auto record = MarketEntity::fromListItem(item)) {
+            goods.push_back(std::move(record));
+        }
+    }
+    return goods;
+}
+
+// The window and its empty list exist before the reply arrives, as on the market screen.
+template <class MakeRecords> auto showRoad(MakeRecords makeRecords) {
+    return [makeRecords](Meter& meter) {
         auto shown = std::make_unique<Shown>();
         shown->list = kit::create<pellak::bench::GoodsList>();
         shown->window = kit::create<Window>();
@@ -140,13 +153,24 @@ void BM_RecordsMemoryKit(benchmark::State& state) {
         RunLoop::main().runUntilIdle();
         meter.start();
         shown->tree = json::parse(reply());
-        shown->list->goods = MarketEntity::listFromArray(shown->tree["commodityDTO"]);
+        shown->list->goods = makeRecords(shown->tree["commodityDTO"]);
         shown->list->table->reloadData();
         shown->window->layoutIfNeeded();
         return shown;
-    });
+    };
+}
+
+void BM_RecordsMemoryKit(benchmark::State& state) {
+    measure(state, showRoad(&listGoods));
 }
 BENCHMARK(BM_RecordsMemoryKit)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same with every field of each goods read, its seller's record (with a school and an
+// organisation) included, as the records' general reading makes them.
+void BM_RecordsMemoryKitWholeRecords(benchmark::State& state) {
+    measure(state, showRoad([](const Value& list) { return MarketEntity::listFromArray(list); }));
+}
+BENCHMARK(BM_RecordsMemoryKitWholeRecords)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_RecordsMemoryKitTree(benchmark::State& state) {
     measure(state, [](Meter&) { return std::make_unique<Value>(json::parse(reply())); });

@@ -41,17 +41,22 @@ bool isContained(const fs::path& relative) {
 
 Bundle::Bundle(fs::path resourcePath) : resourcePath_(std::move(resourcePath)) {}
 
+fs::path Bundle::besideExecutable(std::string_view name) {
+    std::error_code ec;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || !executable.has_parent_path()) {
+        return {};
+    }
+    return executable.parent_path() / name;
+}
+
 fs::path Bundle::locateResources() {
     if (const char* env = std::getenv("PELLAK_RESOURCES"); env != nullptr && *env != '\0') {
         return fs::path(env);
     }
     std::error_code ec;
-    fs::path executable = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && executable.has_parent_path()) {
-        fs::path beside = executable.parent_path() / "resources";
-        if (fs::is_directory(beside, ec)) {
-            return beside;
-        }
+    if (fs::path beside = besideExecutable("resources"); !beside.empty() && fs::is_directory(beside, ec)) {
+        return beside;
     }
     fs::path current = fs::current_path(ec);
     return ec ? fs::path("resources") : current / "resources";

@@ -38,6 +38,11 @@ public:
 
     static std::filesystem::path locateResources();
 
+    // A file in the running executable's own folder, whatever the working folder or the
+    // environment say (so nothing outside the app's folder is loaded as its code); empty when
+    // that folder is unknown.
+    static std::filesystem::path besideExecutable(std::string_view name);
+
 private:
     std::filesystem::path resourcePath_;
     mutable std::mutex mutex_;

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 namespace kit::json {
 
@@ -52,11 +54,11 @@ public:
 
     bool start_object(std::size_t) { return open(true); }
     bool key(std::string& k) {
-        if (!charge(sizeof(Dictionary::Entry) + textHeap(k.size())) || !room(entries_)) {
+        if (!charge(sizeof(Dictionary::Entry)) || !room(entries_)) {
             return false;
         }
-        entries_.emplace_back(std::string(k), Value());
-        return true;
+        entries_.emplace_back(sharedKey(k), Value());
+        return !entries_.back().first.empty() || k.empty();
     }
     bool end_object() {
         const std::size_t start = frames_.back().start;
@@ -98,10 +100,36 @@ private:
     static constexpr std::size_t kContainer = 128;
     // Dictionaries up to this many entries keep no index (kit::Dictionary's own threshold).
     static constexpr std::size_t kSmallDictionary = 24;
+    // A key's shared block (its count and text) with its header, and its node in the table of
+    // kept keys with that table's share of buckets.
+    static constexpr std::size_t kKeyBlock = 64;
+    static constexpr std::size_t kKeyNode = 80;
+    static constexpr std::size_t kSharedKeys = 4096;
 
     // The heap a text of this length takes beyond its value: none while it fits in place.
     static std::size_t textHeap(std::size_t length) {
         return length < 16 ? 0 : ((length + 1 + kBlockHeader + 15) & ~std::size_t{15});
+    }
+
+    // The key of this text, shared with every entry of the text that has the same key. The first
+    // few thousand distinct keys are kept for sharing (replies name a few dozen); past them each
+    // key is made for its entry. An empty key answers on failure (the caller tells it apart).
+    DictionaryKey sharedKey(const std::string& k) {
+        if (k.empty()) {
+            return {};
+        }
+        if (auto found = keys_.find(k); found != keys_.end()) {
+            return found->second;
+        }
+        const bool kept = keys_.size() < kSharedKeys;
+        if (!charge(kKeyBlock + textHeap(k.size()) + (kept ? kKeyNode : 0))) {
+            return {};
+        }
+        DictionaryKey key(k);
+        if (kept) {
+            keys_.emplace(std::string_view(key.str()), key);
+        }
+        return key;
     }
 
     bool fits(std::size_t bytes) const { return used_ <= budget_ && bytes <= budget_ - used_; }
@@ -167,6 +195,8 @@ private:
     std::vector<Frame> frames_;
     std::vector<Value> values_;
     std::vector<Dictionary::Entry> entries_;
+    // Views into the keys' own texts, which live as long as the keys.
+    std::unordered_map<std::string_view, DictionaryKey> keys_;
 };
 
 Value parseWith(std::string_view text, bool dropNulls) {

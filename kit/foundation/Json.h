@@ -34,8 +34,9 @@ constexpr std::size_t maximumValues(std::size_t textLength) {
 
 // The most memory, in bytes, reading a text of this many bytes may hold at any moment: the values
 // it built so far, the containers still open and the stacks they wait on, counted as they grow.
-// Dictionaries cost most (an entry takes about 72 bytes for a key and value of 6 bytes of text):
-// records of short fields, the densest replies servers send, take about seven times their text.
+// Dictionaries cost most (an entry takes 48 bytes, its key shared with the text's other entries of
+// that name): records of short fields, the densest replies servers send, take about five times
+// their text.
 // The reader underneath also holds the token it is reading, which the bound leaves room for.
 constexpr std::size_t maximumBytes(std::size_t textLength) {
     return (std::size_t{8} << 20) + 8 * textLength;

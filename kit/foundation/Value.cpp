@@ -1,6 +1,7 @@
 #include "kit/foundation/Value.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <charconv>
@@ -46,6 +47,13 @@ private:
 };
 
 thread_local std::vector<Value>* Releaser::pending_ = nullptr;
+
+// A key's shared text. Keys travel with their dictionaries between threads: the count is atomic.
+struct KeyBlock {
+    explicit KeyBlock(std::string t) : text(std::move(t)) {}
+    std::atomic<std::size_t> references{1};
+    const std::string text;
+};
 
 struct ArrayStorage {
     std::vector<Value> items;
@@ -119,7 +127,7 @@ struct DictionaryStorage {
     // already there.
     bool index(std::size_t position) {
         const std::size_t mask = slotCount - 1;
-        const std::string& key = entries[position].first;
+        const std::string& key = entries[position].first.str();
         for (std::size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
             const std::uint32_t slot = slots[i];
             if (slot == 0) {
@@ -146,7 +154,7 @@ struct DictionaryStorage {
         }
     }
 
-    void append(std::string key, Value value) {
+    void append(DictionaryKey key, Value value) {
         entries.emplace_back(std::move(key), std::move(value));
         if (slotCount == 0 ? entries.size() > kIndexThreshold : slotCount < slotsFor(entries.size())) {
             rebuildIndex();
@@ -210,6 +218,52 @@ struct DictionaryStorage {
         if (!(storage)->isMutable)                                                                           \
             return;                                                                                          \
     } while (0)
+
+// ---------------------------------------------------------------------------------------------
+// DictionaryKey
+
+DictionaryKey::DictionaryKey(std::string_view text) {
+    if (!text.empty()) {
+        block_ = new detail::KeyBlock(std::string(text));
+    }
+}
+
+DictionaryKey::DictionaryKey(std::string&& text) {
+    if (!text.empty()) {
+        block_ = new detail::KeyBlock(std::move(text));
+    }
+}
+
+DictionaryKey::DictionaryKey(const DictionaryKey& other) noexcept : block_(other.block_) {
+    if (block_) {
+        block_->references.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+DictionaryKey& DictionaryKey::operator=(const DictionaryKey& other) noexcept {
+    DictionaryKey copy(other);
+    std::swap(block_, copy.block_);
+    return *this;
+}
+
+DictionaryKey& DictionaryKey::operator=(DictionaryKey&& other) noexcept {
+    if (this != &other) {
+        DictionaryKey taken(std::move(other));
+        std::swap(block_, taken.block_);
+    }
+    return *this;
+}
+
+DictionaryKey::~DictionaryKey() {
+    if (block_ && block_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        delete block_;
+    }
+}
+
+const std::string& DictionaryKey::str() const noexcept {
+    static const std::string empty;
+    return block_ ? block_->text : empty;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Array
@@ -374,7 +428,13 @@ Dictionary::Dictionary() : storage_(std::make_shared<detail::DictionaryStorage>(
 
 Dictionary::Dictionary(std::initializer_list<Entry> entries) : Dictionary() {
     for (const auto& [key, value] : entries) {
-        set(key, value);
+        if (value.isNone()) {
+            remove(key);
+        } else if (auto i = storage_->find(key); i >= 0) {
+            storage_->entries[static_cast<std::size_t>(i)].second = value;
+        } else {
+            storage_->append(key, value);
+        }
     }
 }
 
@@ -398,7 +458,7 @@ std::vector<std::string> Dictionary::keys() const {
     std::vector<std::string> keys;
     keys.reserve(storage_->entries.size());
     for (const auto& e : storage_->entries) {
-        keys.push_back(e.first);
+        keys.push_back(e.first.str());
     }
     return keys;
 }
@@ -476,7 +536,15 @@ void Dictionary::addEntries(const Dictionary& other) {
         return;
     }
     for (const auto& [key, value] : other) {
-        set(key, value);
+        if (value.isNone()) {
+            continue;
+        }
+        auto i = storage_->find(key);
+        if (i >= 0) {
+            storage_->entries[static_cast<std::size_t>(i)].second = value;
+        } else {
+            storage_->append(key, value); // the key is shared, not copied
+        }
     }
 }
 
@@ -739,7 +807,7 @@ std::string containerDescription(const Value& root) {
         } else {
             const auto& entry = top.dictionary->entries()[i];
             out += '\t';
-            out += entry.first;
+            out += entry.first.str();
             out += " = ";
             item = &entry.second;
         }

@@ -11,7 +11,10 @@
 #include "kit/foundation/Date.h"
 #include "kit/foundation/Object.h"
 
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -33,10 +36,97 @@ class Dictionary;
 namespace detail {
 struct ArrayStorage;
 struct DictionaryStorage;
+struct KeyBlock;
 struct NullMarker {
     bool operator==(const NullMarker&) const = default;
 };
 } // namespace detail
+
+// A dictionary's key: an immutable text that copies by sharing it. The dictionaries of a long
+// reply repeat a few dozen keys a hundred thousand times; each entry holds a pointer to the one
+// text instead of a text of its own. It reads as the text it holds (a const std::string).
+class DictionaryKey {
+public:
+    DictionaryKey() noexcept = default;
+    DictionaryKey(std::string_view text);
+    DictionaryKey(const std::string& text) : DictionaryKey(std::string_view(text)) {}
+    DictionaryKey(std::string&& text);
+    DictionaryKey(const char* text) : DictionaryKey(std::string_view(text ? text : "")) {}
+    DictionaryKey(const DictionaryKey& other) noexcept;
+    DictionaryKey(DictionaryKey&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
+    DictionaryKey& operator=(const DictionaryKey& other) noexcept;
+    DictionaryKey& operator=(DictionaryKey&& other) noexcept;
+    ~DictionaryKey();
+
+    const std::string& str() const noexcept;
+    operator const std::string&() const noexcept { return str(); }
+    operator std::string_view() const noexcept { return str(); }
+
+    // The text's own reading.
+    std::size_t size() const noexcept { return str().size(); }
+    std::size_t length() const noexcept { return str().size(); }
+    bool empty() const noexcept { return str().empty(); }
+    const char* c_str() const noexcept { return str().c_str(); }
+    const char* data() const noexcept { return str().data(); }
+    std::string::const_iterator begin() const noexcept { return str().begin(); }
+    std::string::const_iterator end() const noexcept { return str().end(); }
+    char operator[](std::size_t index) const { return str()[index]; }
+    bool starts_with(std::string_view prefix) const noexcept { return str().starts_with(prefix); }
+    bool starts_with(char c) const noexcept { return str().starts_with(c); }
+    bool ends_with(std::string_view suffix) const noexcept { return str().ends_with(suffix); }
+    std::size_t find(std::string_view what, std::size_t from = 0) const noexcept {
+        return str().find(what, from);
+    }
+    std::size_t find(char c, std::size_t from = 0) const noexcept { return str().find(c, from); }
+    std::string substr(std::size_t from = 0, std::size_t count = std::string::npos) const {
+        return str().substr(from, count);
+    }
+    int compare(std::string_view other) const noexcept { return str().compare(other); }
+
+    // Compared as texts. The mixed forms take anything that reads as a text view, exactly, so that
+    // a literal or a std::string is not also made into a key to compare.
+    template <class T>
+    static constexpr bool kTextLike = std::is_convertible_v<const T&, std::string_view> &&
+                                      !std::is_same_v<std::remove_cvref_t<T>, DictionaryKey>;
+
+    friend bool operator==(const DictionaryKey& a, const DictionaryKey& b) noexcept {
+        return a.block_ == b.block_ || a.str() == b.str();
+    }
+    template <class T>
+    requires kTextLike<T>
+    friend bool operator==(const DictionaryKey& a, const T& b) noexcept {
+        return a.str() == std::string_view(b);
+    }
+    friend std::strong_ordering operator<=>(const DictionaryKey& a, const DictionaryKey& b) noexcept {
+        return a.str() <=> b.str();
+    }
+    template <class T>
+    requires kTextLike<T>
+    friend std::strong_ordering operator<=>(const DictionaryKey& a, const T& b) noexcept {
+        return std::string_view(a.str()) <=> std::string_view(b);
+    }
+    template <class T>
+    requires kTextLike<T>
+    friend std::string operator+(const DictionaryKey& a, const T& b) {
+        return std::string(a.str()).append(std::string_view(b));
+    }
+    template <class T>
+    requires kTextLike<T>
+    friend std::string operator+(const T& a, const DictionaryKey& b) {
+        return std::string(std::string_view(a)).append(b.str());
+    }
+    friend std::string operator+(const DictionaryKey& a, const DictionaryKey& b) { return a.str() + b.str(); }
+    // Printed as its text, on any stream that prints a std::string.
+    template <class Stream>
+    requires requires(Stream& out, const std::string& text) { out << text; }
+    friend Stream& operator<<(Stream& out, const DictionaryKey& key) {
+        out << key.str();
+        return out;
+    }
+
+private:
+    detail::KeyBlock* block_ = nullptr; // nullptr: the empty text
+};
 
 class Array {
 public:
@@ -83,7 +173,8 @@ private:
 
 class Dictionary {
 public:
-    using Entry = std::pair<std::string, Value>;
+    using Key = DictionaryKey;
+    using Entry = std::pair<Key, Value>;
 
     // A new, empty, mutable dictionary.
     Dictionary();
@@ -148,6 +239,7 @@ public:
     Value(const char* s);
     Value(std::string s) : v_(std::move(s)) {}
     Value(std::string_view s) : v_(std::string(s)) {}
+    Value(const DictionaryKey& s) : v_(s.str()) {}
     Value(const std::optional<std::string>& s);
     Value(kit::Data d);
     Value(kit::Date d) : v_(d) {}
@@ -234,3 +326,9 @@ private:
 };
 
 } // namespace kit
+
+template <> struct std::hash<kit::DictionaryKey> {
+    std::size_t operator()(const kit::DictionaryKey& key) const noexcept {
+        return std::hash<std::string_view>{}(key);
+    }
+};

@@ -1,11 +1,17 @@
 #include "kit/graphics/QR.h"
 
+#include "kit/foundation/Bundle.h"
+
+#include "kit/graphics/QRDecoderModule.h"
 #include "kit/graphics/internal/ImageSupport.h"
 
+#include <dlfcn.h>
 #include <qrencode.h>
-#include <zbar.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace kit::qr {
 
@@ -107,12 +113,59 @@ ImagePtr generateWithSide(const std::string& text, int sidePixels, ErrorCorrecti
     return Image::fromPixels(n, n, std::move(pixels));
 }
 
+namespace {
+
+// Opens the module the first time a picture is read; null (said once, on the standard error)
+// when it is not there or does not load, and no code is read then.
+const DecoderModule* decoder() {
+    static const DecoderModule* const module = [] {
+        const auto path = Bundle::besideExecutable(kDecoderModuleFile);
+        std::string problem;
+        const DecoderModule* opened = nullptr;
+        if (path.empty()) {
+            problem = "the executable's folder is unknown";
+        } else if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            auto entry = reinterpret_cast<DecoderModuleEntry>(dlsym(handle, kDecoderModuleEntry));
+            opened = entry ? entry(kDecoderModuleVersion) : nullptr;
+            if (!opened) {
+                problem = entry ? "it is of another version than the app" : "it has no entry point";
+                dlclose(handle);
+            }
+        } else {
+            const char* why = dlerror();
+            problem = why ? why : "it could not be loaded";
+        }
+        if (!opened) {
+            std::fprintf(stderr, "QR codes: the decoder %s is not available (%s); no code is read\n",
+                         path.empty() ? kDecoderModuleFile : path.c_str(), problem.c_str());
+        }
+        return opened;
+    }();
+    return module;
+}
+
+void addSymbol(void* context, const char* type, const char* bytes, unsigned length) {
+    Symbol symbol;
+    symbol.type = type ? type : "";
+    if (bytes) {
+        symbol.text.assign(bytes, length);
+    }
+    static_cast<std::vector<Symbol>*>(context)->push_back(std::move(symbol));
+}
+
+} // namespace
+
 std::vector<Symbol> scan(const Image& image) {
-    // zbar's C interface sits in namespace zbar when compiled as C++.
-    using namespace zbar;
     std::vector<Symbol> out;
     try {
-        int w = image.pixelWidth(), h = image.pixelHeight();
+        const int w = image.pixelWidth(), h = image.pixelHeight();
+        if (w <= 0 || h <= 0) {
+            return out;
+        }
+        const DecoderModule* module = decoder();
+        if (!module) {
+            return out;
+        }
         const auto& px = image.pixels();
         // Grey levels over a white page: premultiplied colour plus the uncovered white.
         std::vector<unsigned char> grey(px.size());
@@ -123,31 +176,9 @@ std::vector<Symbol> scan(const Image& image) {
                      b = (p & 0xFF) + 255 - a;
             grey[i] = static_cast<unsigned char>(std::min(255u, (r * 299 + g * 587 + b * 114 + 500) / 1000));
         }
-        zbar_image_scanner_t* scanner = zbar_image_scanner_create();
-        // The app reads QR codes only; every other reader of the library stays off (one of them
-        // leaks on every scan).
-        zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
-        zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
-        zbar_image_t* zimage = zbar_image_create();
-        zbar_image_set_format(zimage, zbar_fourcc('Y', '8', '0', '0'));
-        zbar_image_set_size(zimage, static_cast<unsigned>(w), static_cast<unsigned>(h));
-        zbar_image_set_data(zimage, grey.data(), grey.size(), nullptr);
-        int found = zbar_scan_image(scanner, zimage);
-        if (found > 0) {
-            for (const zbar_symbol_t* symbol = zbar_image_first_symbol(zimage); symbol;
-                 symbol = zbar_symbol_next(symbol)) {
-                Symbol s;
-                s.type = zbar_get_symbol_name(zbar_symbol_get_type(symbol));
-                const char* data = zbar_symbol_get_data(symbol);
-                unsigned length = zbar_symbol_get_data_length(symbol);
-                if (data) {
-                    s.text.assign(data, length);
-                }
-                out.push_back(std::move(s));
-            }
+        if (!module->scan(grey.data(), static_cast<unsigned>(w), static_cast<unsigned>(h), addSymbol, &out)) {
+            out.clear();
         }
-        zbar_image_destroy(zimage);
-        zbar_image_scanner_destroy(scanner);
     } catch (...) {
         out.clear();
     }

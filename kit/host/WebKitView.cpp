@@ -3,6 +3,7 @@
 
 #include "kit/host/WebKitView.h"
 
+#include "kit/foundation/Bundle.h"
 #include "kit/foundation/Sandbox.h"
 #include "kit/host/WebEngineModule.h"
 #include "kit/ui/View.h"
@@ -66,17 +67,6 @@ std::optional<WidgetPlace> placeOf(WebView& view) {
                        std::max(1, static_cast<int>(std::lround(frame.size.height * scale)))};
 }
 
-// The module's place: beside the running executable, whatever the working folder or the
-// environment say, so nothing outside the app's own folder is ever loaded as its code.
-std::filesystem::path modulePath() {
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || executable.empty()) {
-        return {};
-    }
-    return executable.parent_path() / kWebEngineModuleFile;
-}
-
 // Opens the module once; null (said once, on the standard error) when it is not there or does not
 // load, and web views then use the headless engine.
 const WebEngineModule* module() {
@@ -85,7 +75,7 @@ const WebEngineModule* module() {
         return s.module;
     }
     s.tried = true;
-    const auto path = modulePath();
+    const auto path = Bundle::besideExecutable(kWebEngineModuleFile);
     std::string problem;
     if (path.empty()) {
         problem = "the executable's folder is unknown";

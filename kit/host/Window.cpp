@@ -4,6 +4,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/host/FileChooser.h"
 #include "kit/host/Frame.h"
@@ -31,10 +32,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace kit::host {
@@ -45,11 +48,35 @@ namespace {
 // did-show, a wheel gesture's end) still counts as work under way.
 constexpr double kIdleHorizon = 0.3;
 constexpr guint kScriptPollMilliseconds = 10;
+// The launch's user defaults writes wait for the first frame at most this long.
+constexpr guint kLaunchWritesBoundMilliseconds = 2000;
 
 enum ExitCode { ExitNormal = 0, ExitNoDisplay = 1, ExitUsage = 2, ExitScriptFailed = 3 };
 
 double monotonicNow() {
     return Clock::current().monotonic();
+}
+
+// The drawing area covers the whole window with an opaque picture, so the window's own background
+// would only be painted over: without it, GTK's software renderer copies the picture straight into
+// the window's fresh (still clear) frame instead of through an intermediate picture of its size.
+void clearWindowBackground(GtkWidget* window) {
+    static GtkCssProvider* provider = [] {
+        GtkCssProvider* made = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(made, "window.pellak-host { background: none; }", -1);
+        return made;
+    }();
+    gtk_style_context_add_provider_for_display(gtk_widget_get_display(window), GTK_STYLE_PROVIDER(provider),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_widget_add_css_class(window, "pellak-host");
+}
+
+// The canvas's pixels as they stand (flushed or not) and their length; null when it has none.
+std::pair<const unsigned char*, std::size_t> pixelsOf(Canvas& canvas) {
+    cairo_surface_t* picture = cairo_get_target(static_cast<cairo_t*>(canvas.nativeContext()));
+    const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) *
+                       static_cast<std::size_t>(cairo_image_surface_get_height(picture));
+    return {cairo_image_surface_get_data(picture), bytes};
 }
 
 class HostWindow {
@@ -62,8 +89,9 @@ public:
 
     ~HostWindow() {
         stopWaitingForPaint();
+        releaseLaunchWrites();
         loopSource_.reset();
-        for (guint id : {scriptTimer_, minuteTimer_, sigint_, sigterm_}) {
+        for (guint id : {scriptTimer_, minuteTimer_, sigint_, sigterm_, keepShownIdle_}) {
             if (id) {
                 g_source_remove(id);
             }
@@ -91,6 +119,7 @@ public:
         window_ = gtk_window_new();
         gtk_window_set_title(GTK_WINDOW(window_), title().c_str());
         gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+        clearWindowBackground(window_);
         g_signal_connect(window_, "close-request", G_CALLBACK(onCloseRequest), this);
         // The album picker asks the window's file chooser.
         installPhotoChooser(window_);
@@ -167,6 +196,22 @@ public:
         return exitCode_;
     }
 
+    // The user defaults' changes made by the launch wait in the batch and reach the file together
+    // once the first frame is on screen, or after kLaunchWritesBound should no frame come: the
+    // launch makes several, each a synchronous write of the file and its copy.
+    void holdUntilFirstFrame(std::unique_ptr<ValueStore::Batch> writes) {
+        launchWrites_ = std::move(writes);
+        if (!launchWritesTimer_) {
+            launchWritesTimer_ = g_timeout_add(kLaunchWritesBoundMilliseconds, onLaunchWritesDue, this);
+        }
+    }
+
+    // The picture the first frame draws into, being made on another thread at the scale given.
+    void adoptEarlyCanvas(std::future<std::unique_ptr<Canvas>> canvas, double scale) {
+        earlyCanvas_ = std::move(canvas);
+        earlyCanvasScale_ = scale;
+    }
+
     // A turn of the run loop ran: what it changed shows on the next frame.
     void turnRan() {
         updateInputMethod();
@@ -219,11 +264,15 @@ private:
         placeScreen(width, height);
         const double deviceScale = pixelsPerPoint_ * gtk_widget_get_scale_factor(area_);
         if (!canvas_ || canvasScale_ != deviceScale) {
-            canvas_ =
-                std::make_unique<Canvas>(Size{device_.width, device_.height}, deviceScale, /*opaque*/ true);
+            canvas_ = takeEarlyCanvas(deviceScale);
+            if (!canvas_) {
+                canvas_ = std::make_unique<Canvas>(Size{device_.width, device_.height}, deviceScale,
+                                                   /*opaque*/ true);
+            }
             canvasScale_ = deviceScale;
             wholeFrame_ = true;
             shown_.clear();
+            shownKept_ = false;
         }
         render::Motion motion;
         drawFrameOver(*canvas_, wholeFrame_ ? nullptr : &motion_, motion);
@@ -234,16 +283,55 @@ private:
         // Web views follow their views' frames, which can move without a pixel of the picture
         // changing.
         placeWebViews();
-        cairo_surface_t* picture = cairo_get_target(static_cast<cairo_t*>(canvas_->nativeContext()));
-        cairo_surface_flush(picture);
-        const auto* pixels = cairo_image_surface_get_data(picture);
-        const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) *
-                           static_cast<std::size_t>(cairo_image_surface_get_height(picture));
-        if (!pixels || (shown_.size() == bytes && std::memcmp(shown_.data(), pixels, bytes) == 0)) {
+        cairo_surface_flush(cairo_get_target(static_cast<cairo_t*>(canvas_->nativeContext())));
+        const auto [pixels, bytes] = pixelsOf(*canvas_);
+        if (!pixels) {
+            return false;
+        }
+        if (!shownKept_) {
+            // Nothing to compare with yet (the first frame, a new canvas): the picture is shown,
+            // and its copy is taken once the frame is out, so that the first frame does not wait
+            // for the copy's memory.
+            keepShownLater();
+            return true;
+        }
+        if (shown_.size() == bytes && std::memcmp(shown_.data(), pixels, bytes) == 0) {
             return false;
         }
         shown_.assign(pixels, pixels + bytes);
         return true;
+    }
+
+    // The early picture when it is of the scale wanted (waiting for it if need be); null otherwise.
+    std::unique_ptr<Canvas> takeEarlyCanvas(double deviceScale) {
+        if (!earlyCanvas_.valid()) {
+            return nullptr;
+        }
+        auto canvas = earlyCanvas_.get();
+        return earlyCanvasScale_ == deviceScale ? std::move(canvas) : nullptr;
+    }
+
+    // Until the copy is taken, every render counts as a change: the canvas always holds what is
+    // shown or about to be, so a copy taken at any later moment is the right one to compare with.
+    void keepShownLater() {
+        if (!keepShownIdle_) {
+            keepShownIdle_ = g_idle_add(onKeepShown, this);
+        }
+    }
+
+    static gboolean onKeepShown(gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        self->keepShownIdle_ = 0;
+        if (self->canvas_) {
+            // Flushed when it was drawn; flushing again would make cairo copy the picture for
+            // the frame GTK still holds.
+            const auto [pixels, bytes] = pixelsOf(*self->canvas_);
+            if (pixels) {
+                self->shown_.assign(pixels, pixels + bytes);
+                self->shownKept_ = true;
+            }
+        }
+        return G_SOURCE_REMOVE;
     }
 
     void draw(GtkWidget*, cairo_t* cr, int width, int height) {
@@ -266,20 +354,19 @@ private:
         cairo_restore(cr);
         if (!firstFrameDrawn_) {
             firstFrameDrawn_ = true;
-            if (!steps_.empty() || reportFirstFrame_) {
-                reportWhenPainted();
-            }
+            whenFirstPainted();
         }
         if (moving_) {
             tickEachFrame();
         }
     }
 
-    // The line goes out once GTK has rendered the frame this drawing is part of.
-    void reportWhenPainted() {
+    // Once GTK has rendered the frame this drawing is part of, the line goes out (when asked for)
+    // and the launch's writes are let through.
+    void whenFirstPainted() {
         GdkFrameClock* clock = gtk_widget_get_frame_clock(area_);
         if (!clock) {
-            printFirstFrame();
+            firstPainted();
             return;
         }
         paintClock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
@@ -289,7 +376,29 @@ private:
     static void onAfterPaint(GdkFrameClock*, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
         self->stopWaitingForPaint();
-        printFirstFrame();
+        self->firstPainted();
+    }
+
+    void firstPainted() {
+        if (!steps_.empty() || reportFirstFrame_) {
+            printFirstFrame();
+        }
+        releaseLaunchWrites();
+    }
+
+    void releaseLaunchWrites() {
+        if (launchWritesTimer_) {
+            g_source_remove(launchWritesTimer_);
+            launchWritesTimer_ = 0;
+        }
+        launchWrites_.reset();
+    }
+
+    static gboolean onLaunchWritesDue(gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        self->launchWritesTimer_ = 0;
+        self->launchWrites_.reset();
+        return G_SOURCE_REMOVE;
     }
 
     void stopWaitingForPaint() {
@@ -646,7 +755,15 @@ private:
     // The picture kept between frames, what of it moves by itself, and whether the next frame
     // must draw all of it; the pixels last shown, and the drawing area's size they were drawn for.
     std::unique_ptr<Canvas> canvas_;
+    std::future<std::unique_ptr<Canvas>> earlyCanvas_;
+    double earlyCanvasScale_ = 0;
     std::vector<unsigned char> shown_;
+    // Whether shown_ holds the picture shown (taken after the frame that first showed it).
+    bool shownKept_ = false;
+    guint keepShownIdle_ = 0;
+    // The launch's user defaults writes, held back until the first frame.
+    std::unique_ptr<ValueStore::Batch> launchWrites_;
+    guint launchWritesTimer_ = 0;
     int areaWidth_ = 0;
     int areaHeight_ = 0;
     double canvasScale_ = 0;
@@ -744,6 +861,14 @@ int run(int argc, char** argv, Options defaults) {
         steps = std::move(script.steps);
     }
     const DeviceScreen* device = findDeviceScreen(options.device);
+    // The window's picture is made on a thread of its own while GTK starts: a few megabytes
+    // touched for the first time, which the first frame would otherwise wait for. It is made at
+    // the scale the window most likely draws at; the first frame makes another if not.
+    const double likelyScale = options.scale.value_or(kDefaultScale);
+    auto earlyCanvas =
+        std::async(std::launch::async, [size = Size{device->width, device->height}, likelyScale] {
+            return std::make_unique<Canvas>(size, likelyScale, /*opaque*/ true);
+        });
 
     g_set_prgname(program.c_str());
     // Without a session bus (a bare X server, a container, a browser's display) the desktop's
@@ -780,7 +905,9 @@ int run(int argc, char** argv, Options defaults) {
     Screen::main().setScale(device->scale);
 
     HostWindow host(options, *device, std::move(steps));
+    host.adoptEarlyCanvas(std::move(earlyCanvas), likelyScale);
     host.build();
+    host.holdUntilFirstFrame(std::make_unique<ValueStore::Batch>(UserDefaults::standard()));
     Application& app = Application::shared();
     app.launch(options.launchOptions);
     RunLoop::main().runUntilIdle();

@@ -3,6 +3,7 @@
 #include "kit/foundation/Data.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/net/OperationQueue.h"
 #include "kit/net/ResponseSerializer.h"
 #include "kit/net/Session.h"
 #include "kit/net/URLError.h"
@@ -13,14 +14,16 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace kit::net {
 
 namespace {
 
-// The operation's owning pointer; empty for an operation no shared_ptr owns (it cannot run).
+// The operation's owning pointer; empty for an operation no shared_ptr owns (it cannot run). The
+// object behind it is this operation, so the cast needs no check.
 HTTPRequestOperation::Ptr owning(HTTPRequestOperation& operation) {
-    return std::dynamic_pointer_cast<HTTPRequestOperation>(operation.weak_from_this().lock());
+    return std::static_pointer_cast<HTTPRequestOperation>(operation.weak_from_this().lock());
 }
 
 std::atomic<std::size_t> maximumLength{HTTPRequestOperation::kDefaultMaximumResponseLength};
@@ -42,6 +45,62 @@ void endDelivery() {
     }
     pendingChanged.notify_all();
 }
+
+// The body buffers of finished operations, kept for the next replies on the same thread: a reply
+// then lands in memory that is already the program's and likely in the cache, instead of a fresh
+// block of the heap per exchange. Buffers of a modest size are kept, up to a bound in all: replies
+// arrive in bursts (the loop reads every reply that is there before it finishes any operation).
+class BodyBuffers {
+public:
+    static constexpr std::size_t kKeptBytes = 256u * 1024u;
+    static constexpr std::size_t kLargest = 64u * 1024u;
+
+    // An empty buffer with room for at least `size` bytes.
+    static Data take(std::size_t size) {
+        Data buffer;
+        if (Pool* kept = pool(); kept != nullptr && !kept->buffers.empty()) {
+            buffer = std::move(kept->buffers.back());
+            kept->buffers.pop_back();
+            kept->bytes -= buffer.capacity();
+        }
+        buffer.reserve(size);
+        return buffer;
+    }
+
+    static void give(Data&& buffer) {
+        Pool* kept = pool();
+        const std::size_t size = buffer.capacity();
+        if (kept == nullptr || size == 0 || size > kLargest || size > kKeptBytes - kept->bytes) {
+            return;
+        }
+        buffer.clear();
+        kept->buffers.push_back(std::move(buffer));
+        kept->bytes += size;
+    }
+
+private:
+    struct Pool {
+        std::vector<Data> buffers;
+        std::size_t bytes = 0; // their capacity in all
+        Pool() = default;
+        Pool(const Pool&) = delete;
+        Pool& operator=(const Pool&) = delete;
+        ~Pool() { closed = true; }
+    };
+    // The thread's pool; none once it is gone: operations may still end while the process exits
+    // (the session drops what is unfinished after the threads' own objects went).
+    static Pool* pool() {
+        if (closed) {
+            return nullptr;
+        }
+        thread_local Pool kept;
+        return &kept;
+    }
+    // Has no destructor, so it can be read at any time.
+    static thread_local bool closed;
+};
+
+thread_local bool BodyBuffers::closed = false;
 
 } // namespace
 
@@ -86,6 +145,11 @@ struct HTTPRequestOperation::Outcome {
 // loop. The session's blocks point at it without owning it: the completion block owns it, and
 // no other block is called after that one.
 struct HTTPRequestOperation::Transfer {
+    // Made as it is declared (not zeroed first: it is large and made for every exchange).
+    Transfer() {}
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
     std::weak_ptr<HTTPRequestOperation> operation;
     std::shared_ptr<HTTPResponseSerializer> serializer;
     std::size_t limit = 0;
@@ -140,7 +204,9 @@ struct HTTPRequestOperation::Transfer {
         if (download.expected > static_cast<std::int64_t>(limit) || needed > limit) {
             return URLError::DataLengthExceedsMaximum;
         }
-        if (needed > body.capacity()) {
+        if (body.capacity() == 0) {
+            body = BodyBuffers::take(needed);
+        } else if (needed > body.capacity()) {
             body.reserve(std::min(limit, std::max(needed, body.capacity() * 2)));
         }
         body.insert(body.end(), bytes, bytes + length);
@@ -159,10 +225,19 @@ constexpr std::size_t kReadOnLoopLimit = 1u << 20;
 HTTPRequestOperation::HTTPRequestOperation(URLRequest request)
     : request_(std::make_shared<const URLRequest>(std::move(request))) {}
 
-HTTPRequestOperation::~HTTPRequestOperation() = default;
+HTTPRequestOperation::~HTTPRequestOperation() {
+    BodyBuffers::give(std::move(responseData_));
+}
 
 HTTPRequestOperation::Ptr HTTPRequestOperation::operationWithRequest(URLRequest request) {
     return kit::create<HTTPRequestOperation>(std::move(request));
+}
+
+const Dictionary& HTTPRequestOperation::userInfo() const {
+    if (!userInfo_) {
+        userInfo_.emplace();
+    }
+    return *userInfo_;
 }
 
 std::optional<std::string> HTTPRequestOperation::responseString() const {
@@ -275,7 +350,11 @@ void HTTPRequestOperation::start() {
         current->download.expected = expected;
         if (current->file == nullptr && expected > 0 &&
             expected <= static_cast<std::int64_t>(current->limit)) {
-            current->body.reserve(static_cast<std::size_t>(expected));
+            if (current->body.capacity() == 0) {
+                current->body = BodyBuffers::take(static_cast<std::size_t>(expected));
+            } else {
+                current->body.reserve(static_cast<std::size_t>(expected));
+            }
         }
     };
     callbacks.didReceiveData = [current](const std::uint8_t* bytes, std::size_t length) -> long {
@@ -305,11 +384,14 @@ void HTTPRequestOperation::start() {
                 });
         }
     };
-    // The completion holds only the operation, which holds its transfer until it finishes: one
-    // owning pointer fits in the block itself, and in the task it posts, where two would cost an
-    // allocation each per request.
-    callbacks.didComplete = [self](std::optional<HTTPURLResponse>&& response,
-                                   std::optional<Error>&& error) mutable {
+    // The session keeps the operation (which holds its transfer until it finishes) until the
+    // completion has run; the completion itself holds a plain pointer, which fits in the block,
+    // where an owning pointer would cost an allocation per request.
+    callbacks.owner = self;
+    HTTPRequestOperation* const operation = this;
+    callbacks.didComplete = [operation](std::optional<HTTPURLResponse>&& response,
+                                        std::optional<Error>&& error) {
+        Ptr self = owning(*operation);
         std::shared_ptr<Transfer> transfer = self->transfer_;
         if (!transfer) {
             endDelivery();
@@ -383,6 +465,9 @@ void HTTPRequestOperation::finish(Outcome outcome) {
     transfer_.reset();
 
     auto self = owning(*this);
+    if (queue_ != nullptr) {
+        queue_->remove(*this);
+    }
     if (auto handler = std::move(finishHandler_)) {
         handler(*this);
     }

@@ -37,6 +37,7 @@
 namespace kit::net {
 
 class HTTPResponseSerializer;
+class OperationQueue;
 
 class HTTPRequestOperation : public Object {
 public:
@@ -61,7 +62,7 @@ public:
 
     std::shared_ptr<HTTPResponseSerializer> responseSerializer() const;
     void setResponseSerializer(std::shared_ptr<HTTPResponseSerializer> serializer);
-    const Dictionary& userInfo() const { return userInfo_; }
+    const Dictionary& userInfo() const;
     void setUserInfo(const Dictionary& userInfo) { userInfo_ = userInfo; }
 
     void setCompletionBlockWithSuccess(SuccessBlock success, FailureBlock failure);
@@ -80,8 +81,8 @@ public:
     bool isFinished() const { return state_ == State::Finished; }
     bool isCancelled() const { return cancelled_; }
 
-    // Runs on the main thread once the operation finished, before its blocks (queues use it); it
-    // gets the operation.
+    // Runs on the main thread once the operation finished (and left its queue), before its blocks;
+    // it gets the operation.
     using FinishHandler = std::function<void(const HTTPRequestOperation&)>;
     void setFinishHandler(FinishHandler handler) { finishHandler_ = std::move(handler); }
 
@@ -98,6 +99,7 @@ public:
     std::string className() const override { return "HTTPRequestOperation"; }
 
 private:
+    friend class OperationQueue;
     enum class State { Ready, Executing, Finished };
     struct Transfer;
     struct Outcome;
@@ -109,7 +111,8 @@ private:
     std::shared_ptr<const URLRequest> request_;
     mutable std::shared_ptr<HTTPResponseSerializer> responseSerializer_;
     bool serializerSet_ = false;
-    Dictionary userInfo_;
+    // Made when first asked for or set (an empty dictionary is an allocation).
+    mutable std::optional<Dictionary> userInfo_;
     SuccessBlock success_;
     FailureBlock failure_;
     ProgressBlock uploadProgress_;
@@ -127,6 +130,10 @@ private:
     Data responseData_;
     Value responseObject_;
     std::optional<Error> error_;
+
+    // The queue holding the operation, and its slot there (the queue's bookkeeping).
+    mutable OperationQueue* queue_ = nullptr;
+    mutable std::size_t queueSlot_ = 0;
 };
 
 } // namespace kit::net

@@ -4,48 +4,53 @@
 
 namespace kit::net {
 
+OperationQueue::~OperationQueue() {
+    // Operations that outlive the queue may join another one.
+    for (const auto& operation : operations_) {
+        if (operation && operation->queue_ == this) {
+            operation->queue_ = nullptr;
+        }
+    }
+}
+
 const std::vector<std::shared_ptr<HTTPRequestOperation>>& OperationQueue::operations() const {
-    if (operations_.size() != index_.size()) {
+    if (operations_.size() != count_) {
         compact();
     }
     return operations_;
 }
 
 void OperationQueue::addOperation(const std::shared_ptr<HTTPRequestOperation>& operation) {
-    if (!operation || operation->isFinished() || index_.contains(operation.get())) {
+    if (!operation || operation->isFinished() || operation->queue_ != nullptr) {
         return;
     }
-    index_.emplace(operation.get(), operations_.size());
+    operation->queue_ = this;
+    operation->queueSlot_ = operations_.size();
     operations_.push_back(operation);
-    // The block holds only the queue's weak pointer: it fits in the block itself, where more would
-    // cost an allocation per request.
-    if (self_.expired()) {
-        self_ = std::dynamic_pointer_cast<OperationQueue>(weak_from_this().lock());
-    }
-    operation->setFinishHandler([weak = self_](const HTTPRequestOperation& finished) {
-        if (auto queue = weak.lock()) {
-            queue->remove(&finished);
-        }
-    });
+    ++count_;
+    // The operation leaves the queue as it finishes (a queue that goes first clears its
+    // operations' pointer to it).
     operation->start();
 }
 
 void OperationQueue::cancelAllOperations() {
-    const auto running = operations_;
+    // A copy: a cancelled operation may finish (and leave the queue) at once.
+    const auto running = operations();
     for (const auto& operation : running) {
         operation->cancel();
     }
 }
 
-void OperationQueue::remove(const HTTPRequestOperation* operation) {
-    auto found = index_.find(operation);
-    if (found == index_.end()) {
+void OperationQueue::remove(const HTTPRequestOperation& operation) {
+    if (operation.queue_ != this || operation.queueSlot_ >= operations_.size() ||
+        operations_[operation.queueSlot_].get() != &operation) {
         return;
     }
+    operation.queue_ = nullptr;
     // Released after the bookkeeping: the operation's end may drop the last owner of this queue.
-    std::shared_ptr<HTTPRequestOperation> removed = std::move(operations_[found->second]);
-    index_.erase(found);
-    if ((operations_.size() - index_.size()) * 2 > operations_.size()) {
+    std::shared_ptr<HTTPRequestOperation> removed = std::move(operations_[operation.queueSlot_]);
+    --count_;
+    if ((operations_.size() - count_) * 2 > operations_.size()) {
         compact();
     }
 }
@@ -54,7 +59,7 @@ void OperationQueue::compact() const {
     std::size_t kept = 0;
     for (auto& slot : operations_) {
         if (slot) {
-            index_[slot.get()] = kept;
+            slot->queueSlot_ = kept;
             if (&operations_[kept] != &slot) {
                 operations_[kept] = std::move(slot);
             }

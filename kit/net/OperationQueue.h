@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace kit::net {
@@ -17,25 +16,32 @@ class HTTPRequestOperation;
 
 class OperationQueue : public Object {
 public:
-    // Adds and starts the operation (an operation already in a queue or finished is ignored).
+    OperationQueue() = default;
+    ~OperationQueue() override;
+    OperationQueue(const OperationQueue&) = delete;
+    OperationQueue& operator=(const OperationQueue&) = delete;
+
+    // Adds and starts the operation (an operation already in a queue, this one or another, or
+    // finished is ignored).
     void addOperation(const std::shared_ptr<HTTPRequestOperation>& operation);
     // The operations added and not yet finished, in the order added.
     const std::vector<std::shared_ptr<HTTPRequestOperation>>& operations() const;
-    std::size_t operationCount() const { return index_.size(); }
+    std::size_t operationCount() const { return count_; }
     void cancelAllOperations();
 
     std::string className() const override { return "OperationQueue"; }
 
 private:
-    void remove(const HTTPRequestOperation* operation);
+    friend class HTTPRequestOperation;
+    // Called by a finishing operation of this queue.
+    void remove(const HTTPRequestOperation& operation);
     void compact() const;
     // In the order added; a finished operation leaves an empty slot until the slots are
     // compacted (when half are empty, or when the list is read), so that neither adding nor
-    // finishing walks a long queue.
+    // finishing walks a long queue. Each operation knows its slot, so that finding it costs
+    // nothing either.
     mutable std::vector<std::shared_ptr<HTTPRequestOperation>> operations_;
-    mutable std::unordered_map<const HTTPRequestOperation*, std::size_t> index_;
-    // This queue, for the operations' finish handlers (found once: finding it is a cast).
-    std::weak_ptr<OperationQueue> self_;
+    std::size_t count_ = 0;
 };
 
 } // namespace kit::net

@@ -3,6 +3,7 @@
 #include "kit/foundation/Json.h"
 #include "kit/net/URLError.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace kit::net {
@@ -68,6 +69,31 @@ Error responseError(long code, const std::string& description, const HTTPURLResp
     return Error(URLErrorDomain, code, info);
 }
 
+// The response's media type, lower-cased and without parameters (HTTPURLResponse::mimeType), in
+// `buffer` when it fits, else in `made`.
+template <std::size_t N>
+std::string_view mediaType(const HTTPURLResponse& response, char (&buffer)[N], std::string& made) {
+    const std::string* type = response.headers.find("Content-Type");
+    if (type == nullptr) {
+        return {};
+    }
+    std::string_view view(*type);
+    view = view.substr(0, view.find(';'));
+    while (!view.empty() && (view.front() == ' ' || view.front() == '\t')) {
+        view.remove_prefix(1);
+    }
+    while (!view.empty() && (view.back() == ' ' || view.back() == '\t')) {
+        view.remove_suffix(1);
+    }
+    if (view.size() > N) {
+        made = response.mimeType();
+        return made;
+    }
+    std::transform(view.begin(), view.end(), buffer,
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return {buffer, view.size()};
+}
+
 bool isTopLevelContainer(const Value& value) {
     return value.isArray() || value.isDictionary();
 }
@@ -109,13 +135,19 @@ void HTTPResponseSerializer::setAcceptableContentTypes(const std::set<std::strin
 
 bool HTTPResponseSerializer::validateResponse(const HTTPURLResponse& response, const Data& data,
                                               std::optional<Error>& error) const {
-    const std::string mime = response.mimeType();
+    // The media type as mimeType() gives it, made in place when it is short (it is compared with
+    // a few types for every reply).
+    char buffer[64];
+    std::string made;
+    const std::string_view mime = mediaType(response, buffer, made);
     bool statusAccepted = false;
     bool typeAccepted = false;
     {
         std::lock_guard lock(mutex_);
         statusAccepted = statusCodes_.contains(response.statusCode);
-        typeAccepted = !contentTypes_ || contentTypes_->contains(mime);
+        typeAccepted =
+            !contentTypes_ || std::any_of(contentTypes_->begin(), contentTypes_->end(),
+                                          [mime](const std::string& type) { return type == mime; });
     }
     if (!statusAccepted) {
         error = responseError(URLError::BadServerResponse,
@@ -126,8 +158,9 @@ bool HTTPResponseSerializer::validateResponse(const HTTPURLResponse& response, c
     }
     if (!typeAccepted) {
         if (!data.empty()) {
-            error = responseError(URLError::CannotDecodeContentData,
-                                  "Request failed: unacceptable content-type: " + mime, response);
+            error =
+                responseError(URLError::CannotDecodeContentData,
+                              "Request failed: unacceptable content-type: " + std::string(mime), response);
         }
         return false;
     }

@@ -31,6 +31,14 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// A parsed address. The library only reads the address handed to it (it works on a copy of its
+// own), so every exchange of one address shares one parse.
+using ParsedURL = std::shared_ptr<CURLU>;
+
+ParsedURL sharedURL(CURLU* url) {
+    return url != nullptr ? ParsedURL(url, &curl_url_cleanup) : ParsedURL();
+}
+
 // The header lines handed to the library for a set of header fields. The exchanges whose fields
 // are the same (those one serializer makes usually are) share them: making them is an allocation
 // or two per field.
@@ -63,6 +71,11 @@ struct HeaderLines {
 };
 
 struct Transfer {
+    // Made as it is declared (not zeroed first: it is large and made for every exchange).
+    Transfer() {}
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
     Session::TransferId id = 0;
     // The request as the caller made it, shared with the caller (never copied), and, after a
     // redirect, the request as it is sent now: a redirect changes its address, and may change its
@@ -74,8 +87,9 @@ struct Transfer {
     CURL* easy = nullptr;
     std::shared_ptr<const HeaderLines> headerLines;
     // The address parsed once, handed to the library as it stands (it parses a text address
-    // again otherwise); none after a redirect, whose address goes as text.
-    CURLU* parsed = nullptr;
+    // again otherwise), shared with the other exchanges of the address; none after a redirect,
+    // whose address goes as text.
+    ParsedURL parsed;
 
     // The header block being received (each redirect or interim response starts a new one).
     long status = 0;
@@ -270,20 +284,19 @@ std::string_view authorityPrefix(std::string_view url) {
 
 // Per thread: the origins of the scheme-and-authority texts seen lately (each part read from a
 // parsed address is an allocation, and an app talks to few servers), and the address the thread
-// checked last, parsed once: the requests made of it are handed copies of it (copying a parsed
-// address costs a tenth of parsing it again), and checking it again costs a comparison.
+// checked last, parsed once: the requests made of it share that parse, and checking it again
+// costs a comparison.
 struct AddressCache {
     static constexpr std::size_t kOriginLimit = 64;
     // "" for an authority the session does not send to (not http or https, or no host).
     std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> origins;
     std::string checkedText;
     std::string checkedOrigin;
-    CURLU* checked = nullptr;
+    ParsedURL checked;
 
     AddressCache() = default;
     AddressCache(const AddressCache&) = delete;
     AddressCache& operator=(const AddressCache&) = delete;
-    ~AddressCache() { curl_url_cleanup(checked); }
 
     static AddressCache& current() {
         thread_local AddressCache cache;
@@ -293,24 +306,21 @@ struct AddressCache {
     // Whether the address is the one checked last (and found sendable).
     bool isChecked(const std::string& url) const { return checked != nullptr && checkedText == url; }
 
-    // The address parsed (see parsedURL; the caller frees it) and its origin (see originOf): a
-    // copy of the one checked last when it is the same text.
-    CURLU* take(const std::string& url, const std::string*& origin) {
+    // The address parsed (see parsedURL) and its origin (see originOf): the one checked last
+    // when it is the same text.
+    ParsedURL take(const std::string& url, const std::string*& origin) {
         if (isChecked(url)) {
-            if (CURLU* copy = curl_url_dup(checked)) {
-                origin = &checkedOrigin;
-                return copy;
-            }
+            origin = &checkedOrigin;
+            return checked;
         }
-        CURLU* parsed = parsedURL(url);
-        origin = parsed != nullptr ? &originOf(url, parsed) : nullptr;
+        ParsedURL parsed = sharedURL(parsedURL(url));
+        origin = parsed ? &originOf(url, parsed.get()) : nullptr;
         return parsed;
     }
 
     // Keeps a checked address that can be sent, with its origin.
-    void keep(const std::string& url, CURLU* parsed, const std::string& origin) {
-        curl_url_cleanup(checked);
-        checked = parsed;
+    void keep(const std::string& url, ParsedURL parsed, const std::string& origin) {
+        checked = std::move(parsed);
         checkedText.assign(url);
         checkedOrigin.assign(origin);
     }
@@ -530,8 +540,7 @@ struct Engine {
             transfer.easy = nullptr;
         }
         transfer.headerLines.reset();
-        curl_url_cleanup(transfer.parsed);
-        transfer.parsed = nullptr;
+        transfer.parsed.reset();
     }
 
     void begin(std::unique_ptr<Transfer> owned) {
@@ -623,27 +632,24 @@ struct Engine {
 
     // 0 for an address the session can send, else the error it fails with; the address's origin
     // (lower-case scheme and host, and the port; valid until the next address is looked at) goes
-    // to origin and the parsed address to parsed (the caller frees it) when asked for.
+    // to origin and the parsed address to parsed when asked for.
     static long unusableURLCode(const std::string& url, const std::string** origin = nullptr,
-                                CURLU** parsed = nullptr) {
+                                ParsedURL* parsed = nullptr) {
         AddressCache& cache = AddressCache::current();
         const std::string* found = nullptr;
-        CURLU* address = cache.take(url, found);
-        if (address == nullptr) {
+        ParsedURL address = cache.take(url, found);
+        if (!address) {
             return URLError::BadURL;
         }
         const std::string& made = *found;
         if (made.empty()) {
-            curl_url_cleanup(address);
             return url.find("://") != std::string::npos ? URLError::UnsupportedURL : URLError::BadURL;
         }
         if (origin != nullptr) {
             *origin = &made;
         }
         if (parsed != nullptr) {
-            *parsed = address;
-        } else {
-            curl_url_cleanup(address);
+            *parsed = std::move(address);
         }
         return 0;
     }
@@ -655,8 +661,8 @@ struct Engine {
     void applyRequest(Transfer& transfer) {
         CURL* easy = transfer.easy;
         const URLRequest& request = transfer.request();
-        if (transfer.parsed != nullptr) {
-            curl_easy_setopt(easy, CURLOPT_CURLU, transfer.parsed);
+        if (transfer.parsed) {
+            curl_easy_setopt(easy, CURLOPT_CURLU, transfer.parsed.get());
         } else {
             curl_easy_setopt(easy, CURLOPT_CURLU, nullptr);
             curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
@@ -745,8 +751,7 @@ struct Engine {
         // The handle is out of the multi handle: the body and address it pointed at may go now.
         transfer.redirected = std::move(request);
         curl_easy_setopt(transfer.easy, CURLOPT_CURLU, nullptr);
-        curl_url_cleanup(transfer.parsed);
-        transfer.parsed = nullptr;
+        transfer.parsed.reset();
         transfer.status = 0;
         transfer.headers.clear();
         transfer.headerComplete = false;
@@ -900,14 +905,17 @@ struct Engine {
         }
         std::optional<HTTPURLResponse> response = std::move(transfer->response);
         auto completion = std::move(transfer->callbacks.didComplete);
+        // Released after the completion ran.
+        auto owner = std::move(transfer->callbacks.owner);
         release(*transfer);
         transfer.reset();
         if (deferCompletions) {
-            deferred.push_back([this, completion = std::move(completion), response = std::move(response),
-                                error = std::move(error)]() mutable {
+            deferred.push_back([this, completion = std::move(completion), owner = std::move(owner),
+                                response = std::move(response), error = std::move(error)]() mutable {
                 if (completion) {
                     completion(std::move(response), std::move(error));
                 }
+                owner.reset();
                 if (ended) {
                     ended();
                 }
@@ -917,6 +925,7 @@ struct Engine {
         if (completion) {
             completion(std::move(response), std::move(error));
         }
+        owner.reset();
         if (ended) {
             ended();
         }
@@ -1319,17 +1328,16 @@ bool Session::isValidURL(const std::string& url) {
     if (cache.isChecked(url)) {
         return true;
     }
-    CURLU* parsed = parsedURL(url);
-    if (parsed == nullptr) {
+    ParsedURL parsed = sharedURL(parsedURL(url));
+    if (!parsed) {
         return false;
     }
-    const std::string& origin = cache.originOf(url, parsed);
+    const std::string& origin = cache.originOf(url, parsed.get());
     if (origin.empty()) {
-        curl_url_cleanup(parsed);
         return false;
     }
     // Kept for the requests usually made of the address next: it is not parsed again.
-    cache.keep(url, parsed, origin);
+    cache.keep(url, std::move(parsed), origin);
     return true;
 }
 

@@ -57,6 +57,9 @@ public:
         // The end: the response when one was received (also on most failures), and the error,
         // both handed over to the block.
         std::function<void(std::optional<HTTPURLResponse>&&, std::optional<Error>&&)> didComplete;
+        // Kept by the session until didComplete has run, or until the exchange is dropped
+        // unfinished (at exit): what the blocks point at without owning it.
+        std::shared_ptr<void> owner;
     };
 
     static Session& shared();

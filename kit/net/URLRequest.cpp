@@ -1,15 +1,15 @@
 #include "kit/net/URLRequest.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 
 namespace kit::net {
 
 namespace {
 
+// Header names and media types are ASCII: their case folds without the locale.
 char lower(char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 std::string_view trimmed(std::string_view s) {

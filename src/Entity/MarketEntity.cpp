@@ -34,6 +34,16 @@ const model::Schema& MarketDatailEntity::fields() {
     return schema;
 }
 
+std::shared_ptr<MarketEntity> MarketEntity::fromListItem(const kit::Value& item) {
+    if (!item.isDictionary()) {
+        return nullptr;
+    }
+    auto goods = create();
+    goods->fill(item,
+                {"idNumber", "name", "price", "listImg", "status", "seeNumber", "recommend", "imgDTOList"});
+    return goods;
+}
+
 std::shared_ptr<MarketDatailEntity> MarketDatailEntity::fromDetail(const kit::Value& obj) {
     if (!obj.isDictionary()) {
         return nullptr;

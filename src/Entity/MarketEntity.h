@@ -28,6 +28,11 @@ struct MarketEntity : Record<MarketEntity> {
     std::optional<std::string> seeNumber;
 
     static const model::Schema& fields();
+
+    // A goods of a market list reply: the fields a list row shows (idNumber, name, price,
+    // listImg, status, seeNumber, recommend and the photos); the seller and the rest stay unset.
+    // Nothing for a value that is not a dictionary.
+    static std::shared_ptr<MarketEntity> fromListItem(const kit::Value& item);
 };
 
 struct MarketDatailEntity : Record<MarketDatailEntity, MarketEntity> {

@@ -5,6 +5,7 @@
 // (SIGINT or SIGTERM).
 
 #include "main/Assembly.h"
+#include "main/NetworkLibrary.h"
 
 #if PELLAK_HOST
 #include "kit/host/Host.h"
@@ -26,6 +27,8 @@ extern "C" void stopRunning(int) {
 #endif
 
 int main(int argc, char** argv) {
+    // The network library loads beside the window's set-up; the launch's first request needs it.
+    pellak::openNetworkLibraryInBackground();
     pellak::assembleApp();
 #if PELLAK_HOST
     return kit::host::run(argc, argv);

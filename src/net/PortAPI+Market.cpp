@@ -57,13 +57,7 @@ bool readList(const kit::Value& list, std::vector<std::shared_ptr<R>>& records,
 }
 
 std::shared_ptr<MarketEntity> marketItem(const kit::Value& item) {
-    if (!item.isDictionary()) {
-        return nullptr;
-    }
-    auto goods = MarketEntity::create();
-    goods->fill(item,
-                {"idNumber", "name", "price", "listImg", "status", "seeNumber", "recommend", "imgDTOList"});
-    return goods;
+    return MarketEntity::fromListItem(item);
 }
 
 std::shared_ptr<FindLostEntity> noticeItem(const kit::Value& item) {

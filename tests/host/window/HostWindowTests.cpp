@@ -340,6 +340,15 @@ TEST_F(HostWindowTest, TheAppOpensOnItsFirstScreenAndAClickReachesIt) {
         }
     }
     EXPECT_GT(changed, 1000);
+    // The first launch's settings, held back while the first frame was made, reached the file and
+    // its copy.
+    for (const char* file : {"defaults.json", "defaults.json.last-good"}) {
+        std::ifstream stored(home() / "sandbox" / "Library" / "Preferences" / file);
+        const std::string text((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+        for (const char* entry : {R"("isFirst":true)", R"("newWelocme":true)", R"("userSchoolId":)"}) {
+            EXPECT_NE(text.find(entry), std::string::npos) << file << " lacks " << entry << ": " << text;
+        }
+    }
 }
 #endif
 

@@ -261,6 +261,49 @@ TEST(JsonReader, LargeDictionariesKeepOrderAndFindEveryKey) {
     EXPECT_TRUE(kit::json::parseDroppingNulls(R"({"a":1,"a":null})")["a"].isEqual(Value(1)));
 }
 
+// The keys of one text are made once and shared by every dictionary that names them; past the
+// keys kept for sharing, a text of many distinct keys still reads whole and right.
+TEST(JsonReader, KeysAreSharedAcrossTheTextAndReadRightPastTheShared) {
+    const Value list = kit::json::parse(R"([{"id":1,"名称":"a","":0},{"id":2,"名称":"b","":1}])");
+    ASSERT_EQ(list.count(), 2u);
+    const auto& first = list.at(0).dictionary()->entries();
+    const auto& second = list.at(1).dictionary()->entries();
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(first[i].first, second[i].first);
+        EXPECT_EQ(&first[i].first.str(), &second[i].first.str());
+    }
+    EXPECT_EQ(list.at(1)["名称"].textOr(), "b");
+    EXPECT_EQ(list.at(1)[""].intValue(), 1);
+
+    // Escaped NULs are a key's own bytes; a key that differs only after one is another key.
+    const Value nul = kit::json::parse(R"({"a\u0000b":1,"a":2,"a\u0000c":3})");
+    ASSERT_EQ(nul.count(), 3u);
+    EXPECT_EQ(nul[std::string_view("a\0b", 3)].intValue(), 1);
+    EXPECT_EQ(nul[std::string_view("a\0c", 3)].intValue(), 3);
+    EXPECT_EQ(nul["a"].intValue(), 2);
+
+    std::string text = "[";
+    constexpr int kKeys = 10000;
+    for (int i = 0; i < kKeys; ++i) {
+        text += (i ? ",{\"key" : "{\"key") + std::to_string(i) + "\":" + std::to_string(i) + ",\"key" +
+                std::to_string(kKeys - 1 - i) + "\":0}";
+    }
+    text += "]";
+    Value kept;
+    {
+        const Value many = kit::json::parse(text);
+        ASSERT_EQ(many.count(), static_cast<std::size_t>(kKeys));
+        for (int i : {0, 4095, 4096, 4097, kKeys - 1}) {
+            const Value item = many.at(static_cast<std::size_t>(i));
+            EXPECT_EQ(item["key" + std::to_string(i)].intValue(), i);
+            EXPECT_EQ(item.dictionary()->keys()[1], "key" + std::to_string(kKeys - 1 - i));
+        }
+        // A copy of a part of the tree keeps its keys when the rest of the tree is gone.
+        kept = many.at(kKeys - 1).mutableCopy();
+    }
+    EXPECT_EQ(kept.dictionary()->keys().front(), "key" + std::to_string(kKeys - 1));
+}
+
 namespace {
 
 // An array of n bare zeros: the densest text there is, two bytes a value.

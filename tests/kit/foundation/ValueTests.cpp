@@ -107,6 +107,34 @@ TEST(ValueContainers, DictionaryKeepsInsertionOrderAcrossTheIndexThreshold) {
     EXPECT_EQ(d.count(), 28u);
 }
 
+// Keys are shared texts: copies of a dictionary point at the same keys, and a key read from an
+// entry compares, prints and converts as the text it holds.
+TEST(ValueContainers, DictionaryKeysAreSharedTexts) {
+    Dictionary original{{"name", "a"}, {"", "empty key"}};
+    Dictionary copy = original.mutableCopy();
+    EXPECT_EQ(&copy.entries()[0].first.str(), &original.entries()[0].first.str());
+    original = Dictionary(); // the copy keeps the keys alive
+    copy.set("name", "b");
+    copy.set("other", 1);
+    EXPECT_EQ(copy.keys(), (std::vector<std::string>{"name", "", "other"}));
+    EXPECT_EQ(copy[""].textOr(), "empty key");
+
+    const kit::DictionaryKey& key = copy.entries()[0].first;
+    EXPECT_TRUE(key == "name");
+    EXPECT_TRUE(std::string("name") == key);
+    EXPECT_TRUE(key < std::string_view("other"));
+    EXPECT_EQ(key + "s", "names");
+    EXPECT_EQ(Value(key).textOr(), "name");
+    EXPECT_TRUE(kit::DictionaryKey().empty());
+    std::string text = key;
+    EXPECT_EQ(text, "name");
+
+    Dictionary merged{{"name", 0}};
+    merged.addEntries(copy);
+    EXPECT_EQ(merged.keys(), (std::vector<std::string>{"name", "", "other"}));
+    EXPECT_EQ(merged["name"].textOr(), "b");
+}
+
 TEST(ValueContainers, LookupsOnWrongKindsAnswerNone) {
     EXPECT_TRUE(Value::null()["x"].isNone());
     EXPECT_TRUE(Value()["x"].isNone());

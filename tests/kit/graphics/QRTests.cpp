@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 namespace kit {
 namespace {
 
@@ -101,6 +109,42 @@ TEST(QRTest, OnlyQRCodesAreRead) {
     EXPECT_EQ(symbols[0].type, "QR-Code");
     EXPECT_EQ(symbols[0].text, "beside a bar code");
     EXPECT_TRUE(qr::read(*ean8("96385074")).empty());
+}
+
+// The decoder is a module found beside the running executable alone. A copy of this program in a
+// folder without it reads no code, says so once on the standard error, and does not fail.
+constexpr const char* kWithoutDecoder = "PELLAK_QR_TEST_WITHOUT_DECODER";
+
+TEST(QRTest, NothingIsReadWithoutTheDecoderBeside) {
+    if (std::getenv(kWithoutDecoder)) {
+        auto code = qr::generate("hello", 4);
+        ASSERT_TRUE(code);
+        EXPECT_TRUE(qr::read(*code).empty());
+        EXPECT_TRUE(qr::scan(*code).empty());
+        return;
+    }
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("pellak-qr-alone-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path copy = folder / "reader";
+    fs::copy_file(fs::read_symlink("/proc/self/exe"), copy);
+    const std::string command = std::string(kWithoutDecoder) + "=1 '" + copy.string() +
+                                "' --gtest_filter=QRTest.NothingIsReadWithoutTheDecoderBeside >'" +
+                                (folder / "out").string() + "' 2>'" + (folder / "err").string() + "'";
+    const int status = std::system(command.c_str());
+    std::ifstream errFile(folder / "err");
+    const std::string said((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
+    std::ifstream outFile(folder / "out");
+    const std::string out((std::istreambuf_iterator<char>(outFile)), std::istreambuf_iterator<char>());
+    fs::remove_all(folder);
+    EXPECT_EQ(status, 0) << out << said;
+    const std::string message =
+        "QR codes: the decoder " + (folder / "pellak-qrdecoder.so").string() + " is not available (";
+    const auto first = said.find(message);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(message, first + 1), std::string::npos) << "said more than once: " << said;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -407,6 +408,98 @@ TEST_F(HTTPRequestOperationTest, AQueueKeepsTheOrderAddedWhateverOrderOperations
     EXPECT_TRUE(queue->operations().empty());
 }
 
+TEST_F(HTTPRequestOperationTest, CancellingAllAfterOneEndedCancelsTheRestAndOnlyThem) {
+    server.route("GET", "/slow", ServerReply::json("{}").withDelay(5));
+    auto queue = kit::create<kit::net::OperationQueue>();
+    auto other = kit::create<kit::net::OperationQueue>();
+    std::vector<Outcome> outcomes(3);
+    std::vector<std::shared_ptr<HTTPRequestOperation>> operations;
+    for (auto& outcome : outcomes) {
+        operations.push_back(makeOperation("/slow", outcome));
+        queue->addOperation(operations.back());
+    }
+    // In a queue already: another queue leaves it alone.
+    other->addOperation(operations[1]);
+    EXPECT_EQ(other->operationCount(), 0u);
+    // One ends and leaves its slot empty (too few empty ones to compact the queue); the queue is
+    // not read before everything is cancelled.
+    operations[1]->cancel();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return outcomes[1].done(); }));
+    EXPECT_EQ(queue->operationCount(), 2u);
+    queue->cancelAllOperations();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return outcomes[0].done() && outcomes[2].done(); }));
+    for (const auto& outcome : outcomes) {
+        EXPECT_EQ(outcome.failures, 1);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->code(), URLError::Cancelled);
+    }
+    EXPECT_EQ(queue->operationCount(), 0u);
+    EXPECT_TRUE(queue->operations().empty());
+    // A finished operation joins no queue.
+    other->addOperation(operations[0]);
+    EXPECT_EQ(other->operationCount(), 0u);
+}
+
+// An operation's user info is its own: what is set through it stays with that operation.
+TEST_F(HTTPRequestOperationTest, EachOperationHasAUserInfoOfItsOwn) {
+    Outcome first, second;
+    auto a = makeOperation("/none", first);
+    auto b = makeOperation("/none", second);
+    kit::Dictionary info = a->userInfo();
+    info.set("k", Value(1));
+    EXPECT_EQ(a->userInfo().get("k").intValue(), 1);
+    EXPECT_TRUE(b->userInfo().empty());
+    b->setUserInfo(kit::Dictionary{{"t", Value(2)}});
+    EXPECT_EQ(b->userInfo().get("t").intValue(), 2);
+    EXPECT_FALSE(a->userInfo().contains("t"));
+}
+
+// Reply buffers are used again for later replies: each operation keeps its own bytes and only
+// those, whichever reply came before it and however long it was.
+TEST_F(HTTPRequestOperationTest, EachReplyKeepsExactlyItsOwnBytesWhateverCameBefore) {
+    const std::string longText = "\"" + std::string(3000, 'x') + "\"";
+    const std::string shortText = "\"ab\"";
+    server.route("GET", "/long", ServerReply::json(longText));
+    server.route("GET", "/short", ServerReply::json(shortText));
+    server.route("GET", "/empty", ServerReply::json(""));
+    for (const char* path : {"/long", "/short", "/empty", "/long", "/short", "/short"}) {
+        Outcome outcome;
+        auto operation = makeOperation(path, outcome);
+        EXPECT_TRUE(operation->userInfo().empty());
+        operation->start();
+        ASSERT_TRUE(kit::testing::runUntil([&] { return outcome.done(); })) << path;
+        const std::string expected = path == std::string("/long")    ? longText
+                                     : path == std::string("/short") ? shortText
+                                                                     : "";
+        EXPECT_EQ(operation->responseString(), expected) << path;
+        EXPECT_EQ(operation->responseData().size(), expected.size()) << path;
+    }
+}
+
+// An operation the program keeps until its very end (in a static) ends after its thread's own
+// objects, the kept reply buffers among them: ending it then must not touch them.
+TEST_F(HTTPRequestOperationTest, AnOperationKeptUntilTheProcessEndsEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    server.route("GET", "/r", ServerReply::json(R"({"a":1})"));
+    EXPECT_EXIT(
+        {
+            static HTTPRequestOperation::Ptr kept;
+            for (int i = 0; i < 2; ++i) {
+                Outcome outcome;
+                auto operation = makeOperation("/r", outcome);
+                operation->start();
+                if (!kit::testing::runUntil([&] { return outcome.done(); })) {
+                    std::_Exit(3);
+                }
+                if (i == 0) {
+                    kept = operation; // the other one's buffer goes back to the thread now
+                }
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(HTTPRequestOperationTest, ManyConcurrentRequestsAllComplete) {
     server.route("GET", "/n", [](const ServerRequest& request) {
         return ServerReply::json("{\"i\":" + request.param("i") + "}");
@@ -492,6 +585,33 @@ protected:
         return made;
     }
 };
+
+// The session keeps what the blocks point at until the completion has run, and no longer: for an
+// exchange that completes and for one whose address cannot be sent.
+TEST_F(SessionOnTheLoopTest, TheOwnerLivesUntilTheCompletionRanAndNoLonger) {
+    server.route("GET", "/o", ServerReply::text("ok"));
+    for (const std::string& url : {server.url("/o"), std::string("http://bad host/")}) {
+        auto owner = std::make_shared<int>(7);
+        const std::weak_ptr<int> watched = owner;
+        auto ended = std::make_shared<Ended>();
+        auto callbacks = recordInto(ended);
+        bool aliveInCompletion = false;
+        callbacks.didComplete = [record = std::move(callbacks.didComplete), &aliveInCompletion,
+                                 watched](std::optional<kit::net::HTTPURLResponse>&& response,
+                                          std::optional<kit::Error>&& error) {
+            aliveInCompletion = !watched.expired();
+            record(std::move(response), std::move(error));
+        };
+        callbacks.owner = std::move(owner);
+        URLRequest made;
+        made.url = url;
+        kit::net::Session::shared().start(made, std::move(callbacks));
+        EXPECT_FALSE(watched.expired()) << url;
+        ASSERT_TRUE(kit::testing::runUntil([&] { return ended->count == 1; })) << url;
+        EXPECT_TRUE(aliveInCompletion) << url;
+        EXPECT_TRUE(watched.expired()) << url;
+    }
+}
 
 TEST_F(SessionOnTheLoopTest, ReusedConnectionsSendEachRequestAsItWasMade) {
     for (const char* method : {"GET", "POST", "PUT", "HEAD"}) {

@@ -111,10 +111,16 @@ protected:
         kit::testing::advance(1);
         return page;
     }
-    static void send(const std::shared_ptr<WebBridgeScreen>& page, const std::string& command) {
+    static void navigate(const std::shared_ptr<WebBridgeScreen>& page, const std::string& command) {
         kit::HeadlessWebEngine::of(*page->webView())->pageNavigates(command);
+    }
+    static void settle() {
         kit::testing::runUntilIdle();
         kit::testing::advance(2);
+    }
+    static void send(const std::shared_ptr<WebBridgeScreen>& page, const std::string& command) {
+        navigate(page, command);
+        settle();
     }
 
     std::shared_ptr<AppDelegate> delegate;
@@ -414,8 +420,10 @@ TEST_F(AssemblyTest, PageCommandsReachTheServersAndTheRouter) {
     // Each reloads the user from the server, whose record then holds what the session keeps.
     send(page, "ios://updateUserInfo");
     ASSERT_TRUE(kit::testing::runUntil([&] { return bound == 1; }, 20));
-    send(page, "ios://saveNewStudyNumber/2019001/secret");
+    // The number is kept as the command is read; the reload's reply may change it after.
+    navigate(page, "ios://saveNewStudyNumber/2019001/secret");
     EXPECT_EQ(defaults().stringForKey("userNewStudyNumber"), "2019001");
+    settle();
     ASSERT_TRUE(kit::testing::runUntil([&] { return bound == 2; }, 20));
     send(page, "ios://saveOldStudyNumber/2015001/old");
     EXPECT_EQ(defaults().stringForKey("userOldStudyNumber"), "2015001");
@@ -448,8 +456,9 @@ TEST_F(AssemblyTest, ClosingTheRecordsPageKeepsTheAccountAndReloadsTheUser) {
     kit::testing::runUntilIdle();
     kit::testing::advance(1);
     EXPECT_TRUE(kit::testing::runUntil([&] { return page->shareImage != nullptr; }, 20));
-    send(page, "ios://closeNav/2019002/pw");
+    navigate(page, "ios://closeNav/2019002/pw");
     EXPECT_EQ(defaults().stringForKey("userNewStudyNumber"), "2019002");
+    settle();
     ASSERT_TRUE(kit::testing::runUntil([&] { return received("user/identification/UserInfo") == 1; }, 20));
     EXPECT_FALSE(stack->presentedViewController());
 }
