@@ -1,9 +1,11 @@
 // The memory a long reply costs on its way to the screen: a market list reply of 100,000 goods
-// (about 60 MB of text, each goods with its photos and its seller) read by the kit's JSON reader,
-// made into the app's records as the market's list road makes them (MarketEntity with its photos;
-// the list road reads no seller) and handed to a table's data source that lays the list out, two
-// goods a row. Beside it in the same run:
-//  - BM_RecordsMemoryKitWholeRecords: the same with every field read, sellers included;
+// (about 80 MB of text, each goods with its photos and its seller) read by the market list's own
+// road (the response serializer of a sending object as the HTTP layer makes it, reading the list
+// as PortAPI::queryMarket asks: each goods made into its record, MarketEntity with its photos and
+// no seller, as the reply is read), then the records handed to a table's data source that lays
+// the list out, two goods a row. Beside it in the same run:
+//  - BM_RecordsMemoryKitWholeRecords: the whole reply read into a tree, then every field of each
+//    goods read, sellers included, as the records' general reading makes them;
 //  - BM_RecordsMemoryNlohmann: nlohmann-json's DOM of the same text, the reference;
 //  - BM_RecordsMemoryKitTree: the kit's value tree alone, to show where the bytes go.
 //
@@ -23,11 +25,14 @@
 #include "board/MarketMainCell.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/net/ResponseSerializer.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
+#include "net/Object+HTTP.h"
+#include "net/PortAPI+Market.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -40,6 +45,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -52,10 +58,20 @@ int recordCount() {
     return pellak::bench::runSize("PELLAK_BENCH_RECORDS", 100000);
 }
 
-const std::string& reply() {
-    static const std::string text = pellak::bench::makeMarketReply(recordCount());
-    return text;
+// The reply's body as the network layer holds it.
+const Data& replyBody() {
+    static const Data body = [] {
+        const std::string text = pellak::bench::makeMarketReply(recordCount());
+        return Data(text.begin(), text.end());
+    }();
+    return body;
 }
+
+std::string_view reply() {
+    return {reinterpret_cast<const char*>(replyBody().data()), replyBody().size()};
+}
+
+constexpr const char* kListURL = "http://127.0.0.1:8080/pellak/rest/schoolMarket/queryMyPublishCommodity";
 
 // Where a child's measure starts: what the road sets up before the reply arrives is not counted.
 class Meter {
@@ -111,7 +127,7 @@ template <class Road> long peakGrowth(Road road) {
 }
 
 template <class Road> void measure(benchmark::State& state, Road road) {
-    const std::string& text = reply();
+    const std::string_view text = reply();
     long peak = -1;
     for (auto _ : state) {
         peak = peakGrowth(road);
@@ -131,28 +147,19 @@ struct Shown {
     std::shared_ptr<Window> window;
 };
 
-// The goods of a list reply as the market's list road makes them (PortAPI::queryMarket).
-std::vector<std::shared_ptr<MarketEntity>> listGoods(const Value& list) {
-    std::vector<std::shared_ptr<MarketEntity>> goods;
-    for (const Value& item : list.array().value_or(Array())) {
-        if (auto record = MarketEntity::fromListItem(item)) {
-            goods.push_back(std::move(record));
-        }
-    }
-    return goods;
-}
-
 // The window and its empty list exist before the reply arrives, as on the market screen.
-template <class MakeRecords> auto showRoad(MakeRecords makeRecords) {
-    return [makeRecords](Meter& meter) {
+// readReply makes the reply object; makeRecords the goods from its list.
+template <class ReadReply, class MakeRecords> auto showRoad(ReadReply readReply, MakeRecords makeRecords) {
+    return [readReply, makeRecords](Meter& meter) {
         auto shown = std::make_unique<Shown>();
         shown->list = kit::create<pellak::bench::GoodsList>();
         shown->window = kit::create<Window>();
         shown->window->setRootViewController(shown->list);
         shown->window->makeKeyAndVisible();
         RunLoop::main().runUntilIdle();
+        auto read = readReply();
         meter.start();
-        shown->tree = json::parse(reply());
+        shown->tree = read();
         shown->list->goods = makeRecords(shown->tree["commodityDTO"]);
         shown->list->table->reloadData();
         shown->window->layoutIfNeeded();
@@ -160,15 +167,41 @@ template <class MakeRecords> auto showRoad(MakeRecords makeRecords) {
     };
 }
 
+// The market list's road: the sending object's serializer, set up before the reply arrives.
+auto marketListReply() {
+    auto sender = kit::create<Object>();
+    auto serializer = pellak::HTTP::avaliableHttpResponseSerializer(*sender);
+    pellak::PortAPI::readGoodsAsTheyArrive(*serializer, kListURL, "commodityDTO");
+    return [sender, serializer] {
+        net::HTTPURLResponse response;
+        response.url = std::string(kListURL) + "?userId=42&currentPageNo=1&pageRowNo=100000";
+        response.statusCode = 200;
+        response.headers.set("Content-Type", "application/json;charset=UTF-8");
+        std::optional<Error> error;
+        return serializer->responseObject(response, replyBody(), error);
+    };
+}
+
+std::vector<std::shared_ptr<MarketEntity>> listGoods(const Value& list) {
+    std::vector<std::shared_ptr<MarketEntity>> goods;
+    pellak::PortAPI::goodsList(list, goods);
+    return goods;
+}
+
+// The whole reply read into a tree.
+auto wholeReply() {
+    return [] { return json::parse(reply()); };
+}
+
 void BM_RecordsMemoryKit(benchmark::State& state) {
-    measure(state, showRoad(&listGoods));
+    measure(state, showRoad(&marketListReply, &listGoods));
 }
 BENCHMARK(BM_RecordsMemoryKit)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same with every field of each goods read, its seller's record (with a school and an
 // organisation) included, as the records' general reading makes them.
 void BM_RecordsMemoryKitWholeRecords(benchmark::State& state) {
-    measure(state, showRoad([](const Value& list) { return MarketEntity::listFromArray(list); }));
+    measure(state, showRoad(wholeReply, [](const Value& list) { return MarketEntity::listFromArray(list); }));
 }
 BENCHMARK(BM_RecordsMemoryKitWholeRecords)->Iterations(1)->Unit(benchmark::kMillisecond);
 

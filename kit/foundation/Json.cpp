@@ -25,10 +25,15 @@ namespace {
 // block (with the old one, which lives until the move) before the stack grows, and the index and
 // the rebuilding a large dictionary may need when it closes. The counts lean high: malloc's own
 // headers are in, and a value waiting on a stack is counted both there and in its container.
+//
+// With an element reading, the array at the reading's path hands each element on as it closes;
+// the count then goes back to what the tree held before the element (the stacks keep what they
+// grew to), and the slot of what stands for it is counted as any element's.
 class Builder {
 public:
-    Builder(bool dropNulls, std::size_t maximumValues, std::size_t maximumBytes)
-        : dropNulls_(dropNulls), left_(maximumValues), budget_(maximumBytes) {}
+    Builder(bool dropNulls, std::size_t maximumValues, std::size_t maximumBytes,
+            const ElementReading* reading = nullptr)
+        : dropNulls_(dropNulls), left_(maximumValues), budget_(maximumBytes), reading_(reading) {}
 
     Value result() { return std::move(root_); }
 
@@ -91,6 +96,8 @@ private:
     struct Frame {
         bool dictionary;
         std::size_t start; // where the container's elements begin on their stack
+        bool onPath;       // on the way to the element reading's array, or that array itself
+        bool elements;     // the element reading's array
     };
 
     // malloc's bookkeeping for each block it hands out.
@@ -132,6 +139,22 @@ private:
         return key;
     }
 
+    // Whether a container opened now, of this kind, is on the element reading's path, and whether
+    // it is the array whose elements are handed on.
+    std::pair<bool, bool> placeOnPath(bool dictionary) const {
+        if (reading_ == nullptr) {
+            return {false, false};
+        }
+        const std::size_t level = frames_.size();
+        bool onPath = level == 0;
+        if (!onPath) {
+            const Frame& parent = frames_.back();
+            onPath = parent.onPath && parent.dictionary && level <= reading_->path.size() &&
+                     entries_.back().first == reading_->path[level - 1];
+        }
+        return {onPath, onPath && !dictionary && level == reading_->path.size()};
+    }
+
     bool fits(std::size_t bytes) const { return used_ <= budget_ && bytes <= budget_ - used_; }
 
     bool charge(std::size_t bytes) {
@@ -153,7 +176,10 @@ private:
             return false;
         }
         // The old block goes once the elements moved; the new one stays counted.
-        used_ += (grown - stack.capacity()) * sizeof(T) + (stack.capacity() ? 0 : kBlockHeader);
+        const std::size_t added =
+            (grown - stack.capacity()) * sizeof(T) + (stack.capacity() ? 0 : kBlockHeader);
+        used_ += added;
+        stacks_ += added;
         stack.reserve(grown);
         return true;
     }
@@ -165,7 +191,11 @@ private:
         if (!charge(kContainer)) {
             return false;
         }
-        frames_.push_back(Frame{dictionary, dictionary ? entries_.size() : values_.size()});
+        const auto [onPath, elements] = placeOnPath(dictionary);
+        frames_.push_back(Frame{dictionary, dictionary ? entries_.size() : values_.size(), onPath, elements});
+        if (elements) {
+            treeBefore_ = used_ - stacks_;
+        }
         return true;
     }
 
@@ -179,10 +209,22 @@ private:
         } else if (frames_.back().dictionary) {
             entries_.back().second = std::move(v);
         } else {
+            const bool element = frames_.back().elements;
+            if (element) {
+                v = reading_->element(std::move(v));
+                // The element's tree is gone; what stands for it is the reading's.
+                used_ = treeBefore_ + stacks_;
+                if (v.isNone()) {
+                    return true;
+                }
+            }
             if (!charge(sizeof(Value)) || !room(values_)) {
                 return false;
             }
             values_.push_back(std::move(v));
+            if (element) {
+                treeBefore_ = used_ - stacks_;
+            }
         }
         return true;
     }
@@ -191,6 +233,11 @@ private:
     std::size_t left_;
     std::size_t budget_;
     std::size_t used_ = 0;
+    // Of used_, what the stacks' blocks take.
+    std::size_t stacks_ = 0;
+    const ElementReading* reading_;
+    // What the tree held, without the stacks, before the element being read.
+    std::size_t treeBefore_ = 0;
     Value root_;
     std::vector<Frame> frames_;
     std::vector<Value> values_;
@@ -199,13 +246,13 @@ private:
     std::unordered_map<std::string_view, DictionaryKey> keys_;
 };
 
-Value parseWith(std::string_view text, bool dropNulls) {
+Value parseWith(std::string_view text, bool dropNulls, const ElementReading* reading = nullptr) {
     // JSON has no raw NUL anywhere (inside a text it must be escaped), and the reader underneath
     // would take one for the end of the input and accept whatever came before it.
     if (text.find('\0') != std::string_view::npos) {
         return {};
     }
-    Builder builder(dropNulls, maximumValues(text.size()), maximumBytes(text.size()));
+    Builder builder(dropNulls, maximumValues(text.size()), maximumBytes(text.size()), reading);
     try {
         bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
                                             nlohmann::json::input_format_t::json, true, false);
@@ -355,6 +402,14 @@ Value parse(const kit::Data& utf8) {
 
 Value parseDroppingNulls(std::string_view text) {
     return parseWith(text, true);
+}
+
+Value parse(std::string_view text, const ElementReading& reading) {
+    return parseWith(text, false, reading.element ? &reading : nullptr);
+}
+
+Value parseDroppingNulls(std::string_view text, const ElementReading& reading) {
+    return parseWith(text, true, reading.element ? &reading : nullptr);
 }
 
 std::optional<std::string> write(const Value& value, bool pretty) {

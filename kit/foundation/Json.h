@@ -8,6 +8,11 @@
 //    throws.
 //  - parseDroppingNulls: the same, but a null-valued key is removed from every dictionary at any
 //    depth (nulls inside arrays stay, they are elements).
+//  - parse with an ElementReading: the same, but the elements of one array are handed on one at
+//    a time as they are read, each as a tree of its own that is let go once the reading has made
+//    what stands for it; the rest of the text is read into a tree as ever. A long list is never
+//    held whole as values, only as what its elements were made into. The bounds hold as above,
+//    but what an element's tree took is given back once the element is handed on.
 //  - write: compact or pretty text; answers nothing when the value holds something JSON cannot
 //    express (none, data, dates, objects, a text that is not UTF-8, a real that is not finite) or
 //    nests deeper than kMaxDepth containers, so that whatever it writes parse reads back.
@@ -15,9 +20,11 @@
 #include "kit/foundation/Value.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kit::json {
 
@@ -42,9 +49,21 @@ constexpr std::size_t maximumBytes(std::size_t textLength) {
     return (std::size_t{8} << 20) + 8 * textLength;
 }
 
+// How the elements of one array of a text are read as they arrive.
+struct ElementReading {
+    // The keys that lead from the top-level dictionary to the array (none: the top-level array).
+    // Only an array found there is read element by element; anything else there is read as ever.
+    std::vector<std::string> path;
+    // What stands in the array for an element (none leaves the element out). It is called on the
+    // reading thread, in the elements' order; an exception it throws fails the whole text.
+    std::function<Value(Value element)> element;
+};
+
 Value parse(std::string_view text);
 Value parse(const kit::Data& utf8);
 Value parseDroppingNulls(std::string_view text);
+Value parse(std::string_view text, const ElementReading& reading);
+Value parseDroppingNulls(std::string_view text, const ElementReading& reading);
 std::optional<std::string> write(const Value& value, bool pretty = false);
 
 } // namespace kit::json

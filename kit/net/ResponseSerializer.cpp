@@ -197,6 +197,29 @@ void JSONResponseSerializer::setRemovesKeysWithNullValues(bool removes) {
     removesNulls_ = removes;
 }
 
+void JSONResponseSerializer::readElements(const std::string& url, const json::ElementReading& reading) {
+    auto kept = std::make_shared<const json::ElementReading>(reading);
+    std::lock_guard lock(mutex_);
+    for (auto& [address, existing] : elementReadings_) {
+        if (address == url) {
+            existing = std::move(kept);
+            return;
+        }
+    }
+    elementReadings_.emplace_back(url, std::move(kept));
+}
+
+std::shared_ptr<const json::ElementReading>
+JSONResponseSerializer::elementReadingFor(const std::string& url) const {
+    for (const auto& [address, reading] : elementReadings_) {
+        if (url.starts_with(address) &&
+            (url.size() == address.size() || url[address.size()] == '?' || url[address.size()] == '&')) {
+            return reading;
+        }
+    }
+    return nullptr;
+}
+
 Value JSONResponseSerializer::responseObject(const HTTPURLResponse& response, const Data& data,
                                              std::optional<Error>& error) const {
     if (!validateResponse(response, data, error)) {
@@ -211,13 +234,22 @@ Value JSONResponseSerializer::responseObject(const HTTPURLResponse& response, co
     }
     unsigned options = 0;
     bool removeNulls = false;
+    std::shared_ptr<const json::ElementReading> reading;
     {
         std::lock_guard lock(mutex_);
         options = readingOptions_;
         removeNulls = removesNulls_;
+        if (!elementReadings_.empty()) {
+            reading = elementReadingFor(response.url);
+        }
     }
     const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
-    Value object = removeNulls ? json::parseDroppingNulls(text) : json::parse(text);
+    Value object;
+    if (reading) {
+        object = removeNulls ? json::parseDroppingNulls(text, *reading) : json::parse(text, *reading);
+    } else {
+        object = removeNulls ? json::parseDroppingNulls(text) : json::parse(text);
+    }
     if (object.isNone() || (!(options & AllowFragments) && !isTopLevelContainer(object))) {
         if (!error) {
             Dictionary info;

@@ -5,6 +5,9 @@
 //  - JSONResponseSerializer: content types "application/json", "text/json" and "text/javascript"
 //    by default; the body read as JSON (an empty body or a single space gives no object and no
 //    error), null-valued keys removed at any depth when asked.
+// A JSON serializer may read the list of a given address's replies element by element
+// (readElements): each element is handed on as soon as it is read, on the thread that reads the
+// body, and the reply holds what it was made into in its place.
 // Errors: a status outside the set gives URLErrorDomain URLError::BadServerResponse (-1011); a
 // non-empty body of a content type outside the set gives URLError::CannotDecodeContentData
 // (-1016); a body that is not JSON gives CocoaErrorDomain 3840.
@@ -16,10 +19,17 @@
 #include "kit/foundation/Value.h"
 #include "kit/net/URLRequest.h"
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace kit::json {
+struct ElementReading;
+}
 
 namespace kit::net {
 
@@ -67,14 +77,23 @@ public:
     bool removesKeysWithNullValues() const;
     void setRemovesKeysWithNullValues(bool removes);
 
+    // Replies from the address (a response address that begins with it, followed by its end, a
+    // '?' or a '&') are read with the element reading. Setting an address again replaces its
+    // reading.
+    void readElements(const std::string& url, const json::ElementReading& reading);
+
     Value responseObject(const HTTPURLResponse& response, const Data& data,
                          std::optional<Error>& error) const override;
 
     std::string className() const override { return "JSONResponseSerializer"; }
 
 private:
+    // The reading of replies from the address, or nothing; with the mutex held.
+    std::shared_ptr<const json::ElementReading> elementReadingFor(const std::string& url) const;
+
     unsigned readingOptions_ = 0;
     bool removesNulls_ = false;
+    std::vector<std::pair<std::string, std::shared_ptr<const json::ElementReading>>> elementReadings_;
 };
 
 } // namespace kit::net

@@ -5,6 +5,8 @@
 #include "Entity/MarketEntity.h"
 #include "Entity/PhotoEntity.h"
 #include "Entity/UserInfoEntity.h"
+#include "kit/foundation/Json.h"
+#include "kit/net/ResponseSerializer.h"
 #include "net/internal/PortAPIFrame.h"
 #include "util/PellakUitlCommon.h"
 
@@ -42,6 +44,7 @@ void addFilled(kit::Dictionary& params, const char* key, const OptionalText& val
 }
 
 // A list of records from the reply's array under the key (missing: empty); false when it is no list.
+// An element that is a record already was made as the reply was read.
 template <class R>
 bool readList(const kit::Value& list, std::vector<std::shared_ptr<R>>& records,
               std::shared_ptr<R> (*build)(const kit::Value&)) {
@@ -49,7 +52,7 @@ bool readList(const kit::Value& list, std::vector<std::shared_ptr<R>>& records,
         return false;
     }
     for (const kit::Value& item : list.array().value_or(kit::Array())) {
-        if (auto record = build(item)) {
+        if (auto record = item.isObject() ? item.objectAs<R>() : build(item)) {
             records.push_back(std::move(record));
         }
     }
@@ -92,6 +95,17 @@ void publish(kit::Object& sender, const std::string& path, const kit::Dictionary
 
 } // namespace
 
+void readGoodsAsTheyArrive(kit::net::JSONResponseSerializer& serializer, const std::string& url,
+                           const std::string& listKey) {
+    serializer.readElements(url, kit::json::ElementReading{{listKey}, [](kit::Value item) {
+                                                               return kit::Value(marketItem(item));
+                                                           }});
+}
+
+bool goodsList(const kit::Value& list, std::vector<std::shared_ptr<MarketEntity>>& goods) {
+    return readList(list, goods, &marketItem);
+}
+
 std::shared_ptr<UserInfoEntity> creatUser(kit::Object&, const kit::Value& userDTO) {
     return UserInfoEntity::fromUserDTO(userDTO);
 }
@@ -131,11 +145,13 @@ void queryMarket(kit::Object& sender, long currentPageNo, long pageRowNo, const 
         params.set("currentPageNo", page);
     }
     const std::string listKey = selectType == 3 ? "obj" : "commodityDTO";
+    readGoodsAsTheyArrive(*HTTP::avaliableHttpResponseSerializer(sender), serverURL(kRestServerSetting, path),
+                          listKey);
     getRest(
         sender, Transport::CookiesGET, path, kit::Value(params),
         [listKey, success](const kit::Value& reply) {
             std::vector<std::shared_ptr<MarketEntity>> goods;
-            if (!readList(reply[listKey], goods, &marketItem)) {
+            if (!goodsList(reply[listKey], goods)) {
                 return false;
             }
             run(success, goods);

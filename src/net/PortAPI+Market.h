@@ -21,6 +21,10 @@ struct PhotoEntity;
 struct UserInfoEntity;
 } // namespace pellak
 
+namespace kit::net {
+class JSONResponseSerializer;
+}
+
 namespace pellak::PortAPI {
 
 using OptionalText = std::optional<std::string>;
@@ -38,6 +42,13 @@ void queryMarket(kit::Object& sender, long currentPageNo, long pageRowNo, const 
                  const OptionalText& queryWord, const OptionalText& type, const OptionalText& listOrder,
                  const OptionalText& status, int queryType, int selectType,
                  ResultBlock<std::vector<std::shared_ptr<MarketEntity>>> success, FailedBlock failed);
+// How a goods list's reply is read: the serializer makes each goods of the list under listKey in
+// the replies from url into its record as the reply is read, and lets the goods' tree go (a long
+// list is never held as a tree beside its records); goodsList then answers the records of the
+// reply's list, false when it is not a list.
+void readGoodsAsTheyArrive(kit::net::JSONResponseSerializer& serializer, const std::string& url,
+                           const std::string& listKey);
+bool goodsList(const kit::Value& list, std::vector<std::shared_ptr<MarketEntity>>& goods);
 void queryDetailMarket(kit::Object& sender, const OptionalText& productId,
                        ResultBlock<std::shared_ptr<MarketDatailEntity>> success, FailedBlock failed);
 // The owner's status change: "sold" or "offline".

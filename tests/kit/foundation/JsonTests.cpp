@@ -461,3 +461,141 @@ TEST(JsonBudget, ReadingHoldsNoMoreMemoryThanTheTextsBound) {
     }
 #endif
 }
+
+namespace {
+
+// A reading of the array at the path that notes each element it is handed and answers "#<n>"
+// for a dictionary, the element itself for anything else but null, which it leaves out.
+struct NotedReading {
+    std::vector<Value> seen;
+    kit::json::ElementReading reading(std::vector<std::string> path) {
+        return {std::move(path), [this](Value element) {
+                    seen.push_back(element);
+                    if (element.isNull()) {
+                        return Value();
+                    }
+                    return element.isDictionary() ? Value("#" + std::to_string(seen.size())) : element;
+                }};
+    }
+};
+
+} // namespace
+
+TEST(JsonElements, HandsTheNamedArraysElementsOnInOrderAndReadsTheRestAsEver) {
+    const std::string text =
+        R"({"result":1,"data":{"list":[{"a":1,"n":null},2,{"b":[3,{"c":"x"}]},null,"t"],"k":{"list":[1]}},"tail":[1]})";
+    for (const bool dropNulls : {false, true}) {
+        SCOPED_TRACE(dropNulls);
+        NotedReading noted;
+        const Value read = dropNulls ? kit::json::parseDroppingNulls(text, noted.reading({"data", "list"}))
+                                     : kit::json::parse(text, noted.reading({"data", "list"}));
+        const Value whole = dropNulls ? kit::json::parseDroppingNulls(text) : kit::json::parse(text);
+        // Each element is handed on as the tree a whole reading builds for it.
+        const Array elements = *whole["data"]["list"].array();
+        ASSERT_EQ(noted.seen.size(), elements.count());
+        for (std::size_t i = 0; i < elements.count(); ++i) {
+            EXPECT_TRUE(noted.seen[i].isEqual(elements[i])) << i;
+        }
+        EXPECT_EQ(noted.seen[0]["n"].isNone(), dropNulls);
+        // The list holds what the reading answered; the rest is what a whole reading gives.
+        EXPECT_TRUE(
+            read["data"]["list"].isEqual(Value(Array{Value("#1"), Value(2), Value("#3"), Value("t")})));
+        Dictionary rest = whole.dictionary()->mutableCopy();
+        Dictionary data = whole["data"].dictionary()->mutableCopy();
+        data.set("list", read["data"]["list"]);
+        rest.set("data", Value(data));
+        EXPECT_TRUE(read.isEqual(Value(rest)));
+        EXPECT_TRUE(read["data"]["list"].array()->isMutable());
+    }
+}
+
+TEST(JsonElements, ATextWithoutTheArrayAtItsPathIsReadWhole) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"data"}, R"({"result":1})"},                    // the array missing
+        {{"data"}, R"({"data":{"x":[1]}})"},              // a dictionary in its place
+        {{"data"}, R"({"data":7})"},                      // a number in its place
+        {{"data"}, R"({"data":null})"},                   // null in its place
+        {{"data", "list"}, R"({"data":[{"list":[1]}]})"}, // the way through an array
+        {{"list"}, R"({"x":{"list":[1,2]}})"},            // the name deeper than its path
+        {{"data"}, R"([{"data":[1]}])"},                  // a top-level array
+        {{"data"}, R"("data")"},                          // a fragment
+        {{}, R"({"data":[1]})"},                          // no path: a top-level array only
+    };
+    for (const auto& [path, text] : cases) {
+        SCOPED_TRACE(text);
+        NotedReading noted;
+        const Value read = kit::json::parse(text, noted.reading(path));
+        EXPECT_TRUE(noted.seen.empty());
+        EXPECT_TRUE(read.isEqual(kit::json::parse(text)));
+    }
+    // With no path, the top-level array is the one read element by element.
+    NotedReading top;
+    EXPECT_TRUE(
+        kit::json::parse(R"([{"a":1},2])", top.reading({})).isEqual(Value(Array{Value("#1"), Value(2)})));
+    // A repeated key keeps its last list, each read element by element.
+    NotedReading twice;
+    const Value repeated =
+        kit::json::parse(R"({"data":[{"a":1}],"data":[{"b":2},{"c":3}]})", twice.reading({"data"}));
+    EXPECT_EQ(twice.seen.size(), 3u);
+    EXPECT_TRUE(repeated["data"].isEqual(Value(Array{Value("#2"), Value("#3")})));
+}
+
+TEST(JsonElements, HostileTextsFailWholeWhateverWasHandedOn) {
+    std::string deepElement = R"({"data":[{"a":1},)" + nestedArrays(kit::json::kMaxDepth) + "]}";
+    std::string deepPath;
+    std::vector<std::string> longPath;
+    for (int i = 0; i < kit::json::kMaxDepth; ++i) {
+        deepPath += R"({"a":)";
+        longPath.emplace_back("a");
+    }
+    deepPath += "[1]" + std::string(static_cast<std::size_t>(kit::json::kMaxDepth), '}');
+    const std::string denseElement = R"({"data":[{"a":1},)" + zeros(300000) + "]}";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"cut off inside an element", R"({"data":[{"a":1},{"b":[2,)"},
+        {"cut off between elements", R"({"data":[{"a":1},)"},
+        {"cut off after the list", R"({"data":[{"a":1}],)"},
+        {"a NUL inside an element", std::string(R"({"data":[{"a":1},{"b":")") + '\0' + R"("}]})"},
+        {"an element nested too deep", deepElement},
+        {"an element of more values than the text may build", denseElement},
+        {"a broken element", R"({"data":[{"a":1},{"b" 2}]})"},
+        {"a text after the reply", R"({"data":[{"a":1}]} x)"},
+    };
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        NotedReading noted;
+        EXPECT_TRUE(kit::json::parse(text, noted.reading({"data"})).isNone());
+    }
+    // The array itself nested deeper than the limit: refused before any element is read.
+    NotedReading deep;
+    EXPECT_TRUE(kit::json::parse(deepPath, deep.reading(longPath)).isNone());
+    EXPECT_TRUE(deep.seen.empty());
+    // A reading that throws fails the text.
+    const kit::json::ElementReading throwing{{"data"},
+                                             [](Value) -> Value { throw std::runtime_error("no"); }};
+    EXPECT_TRUE(kit::json::parse(R"({"data":[1]})", throwing).isNone());
+}
+
+TEST(JsonElements, AHugeElementIsHandedOnWholeAndEachElementsMemoryIsGivenBack) {
+    const std::string longText(4u << 20, 'x');
+    NotedReading noted;
+    const Value read =
+        kit::json::parse(R"({"data":[{"t":")" + longText + R"("},{"t":"y"}]})", noted.reading({"data"}));
+    ASSERT_EQ(noted.seen.size(), 2u);
+    EXPECT_EQ(noted.seen[0]["t"].text()->size(), longText.size());
+    EXPECT_EQ(read["data"].count(), 2u);
+
+#ifdef PELLAK_ASAN
+    // What a list's reading holds at its highest: the elements' trees go as they are handed on.
+    const std::string records = courseRecords(2 << 20);
+    std::size_t handed = 0;
+    const kit::json::ElementReading counting{
+        {"data"}, [&handed](Value) { return Value(static_cast<long long>(++handed)); }};
+    Value whole;
+    Value counted;
+    const std::size_t wholePeak = jsonHeapPeakOf([&] { whole = kit::json::parse(records); });
+    const std::size_t countedPeak = jsonHeapPeakOf([&] { counted = kit::json::parse(records, counting); });
+    ASSERT_EQ(counted["data"].count(), whole["data"].count());
+    EXPECT_EQ(handed, whole["data"].count());
+    EXPECT_LT(countedPeak, wholePeak / 3);
+#endif
+}

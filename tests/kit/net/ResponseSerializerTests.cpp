@@ -1,5 +1,6 @@
 // Checking responses without a network: status codes and content types.
 
+#include "kit/foundation/Json.h"
 #include "kit/net/ResponseSerializer.h"
 #include "kit/net/URLError.h"
 
@@ -78,6 +79,54 @@ TEST(ResponseSerializerTest, SettingsCanBeChanged) {
     EXPECT_FALSE(none);
     ASSERT_TRUE(data.data());
     EXPECT_EQ(*data.data(), bytes("PNG"));
+}
+
+TEST(ResponseSerializerTest, AnAddresssListIsReadElementByElement) {
+    auto serializer = kit::create<JSONResponseSerializer>();
+    serializer->setRemovesKeysWithNullValues(true);
+    int handed = 0;
+    // Each element stands as the count of its keys, the nulls already gone.
+    serializer->readElements("http://127.0.0.1/list", {{"data"}, [&handed](kit::Value element) {
+                                                           ++handed;
+                                                           return kit::Value(element.count());
+                                                       }});
+    const std::string body = R"({"result":1,"data":[{"a":1,"b":null},{"a":1,"b":2}]})";
+    const kit::Value asRead = kit::Value(kit::Array{kit::Value(1), kit::Value(2)});
+    const std::vector<std::pair<std::string, bool>> addresses = {
+        {"http://127.0.0.1/list", true},        {"http://127.0.0.1/list?page=2", true},
+        {"http://127.0.0.1/list&page=2", true}, {"http://127.0.0.1/listing?page=2", false},
+        {"http://127.0.0.1/lis", false},        {"http://127.0.0.1/x", false},
+    };
+    for (const auto& [url, elementByElement] : addresses) {
+        SCOPED_TRACE(url);
+        handed = 0;
+        HTTPURLResponse made = response(200, "application/json");
+        made.url = url;
+        std::optional<kit::Error> error;
+        const kit::Value reply = serializer->responseObject(made, bytes(body), error);
+        EXPECT_FALSE(error);
+        EXPECT_EQ(reply["result"].intValue(), 1);
+        EXPECT_EQ(handed, elementByElement ? 2 : 0);
+        if (elementByElement) {
+            EXPECT_TRUE(reply["data"].isEqual(asRead));
+        } else {
+            EXPECT_TRUE(reply.isEqual(kit::json::parseDroppingNulls(body)));
+        }
+    }
+
+    // A body that is not JSON, cut off in the list, fails as any other.
+    HTTPURLResponse made = response(200, "application/json");
+    made.url = "http://127.0.0.1/list?page=3";
+    std::optional<kit::Error> error;
+    EXPECT_TRUE(serializer->responseObject(made, bytes(R"({"data":[{"a":1},{"a")"), error).isNone());
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), kit::net::PropertyListReadCorruptError);
+
+    // Setting the address again replaces its reading.
+    serializer->readElements("http://127.0.0.1/list", {{"data"}, [](kit::Value) { return kit::Value("r"); }});
+    std::optional<kit::Error> none;
+    EXPECT_TRUE(serializer->responseObject(made, bytes(body), none)["data"].isEqual(
+        kit::Value(kit::Array{kit::Value("r"), kit::Value("r")})));
 }
 
 TEST(ResponseSerializerTest, ResponseFieldsReadFromHeaders) {

@@ -6,6 +6,7 @@
 #include "Entity/PhotoEntity.h"
 #include "Entity/UserInfoEntity.h"
 #include "PortAPIFixture.h"
+#include "kit/foundation/Json.h"
 #include "net/PortAPI+Market.h"
 
 namespace pellak::testing {
@@ -278,6 +279,56 @@ TEST_F(MarketOperationsTest, EdgesOfTheRequests) {
         [&many](const auto& list) { ++many.successes, many.value = listValue(list); }, many.failed());
     finish(many);
     EXPECT_EQ(many.value.count(), 5000u);
+}
+
+TEST_F(MarketOperationsTest, ALongGoodsListIsMadeIntoTheSameRecordsAsItArrives) {
+    // Long enough to be read off the main loop; every fifth element is no goods.
+    std::string list = R"({"result":1,"msg":"成功","commodityDTO":[)";
+    constexpr int kItems = 6000;
+    for (int i = 0; i < kItems; ++i) {
+        list += i ? "," : "";
+        list +=
+            i % 5 == 4
+                ? std::string(i % 2 ? "7" : "null")
+                : R"({"id":)" + std::to_string(i) + R"(,"name":"车)" + std::to_string(i) +
+                      R"(","price":"12","status":"在售","recommend":1,"seeNumber":"3","gmtModified":null,)"
+                      R"("userDTO":{"id":9},"imgDTOList":[{"id":1,"imgPath":"a"},{"id":2,"imgPath":"b"}]})";
+    }
+    list += "]}";
+    script("/pellak/rest/schoolMarket/queryMyPublishCommodity", list);
+    std::vector<std::shared_ptr<MarketEntity>> goods;
+    Outcome outcome;
+    PortAPI::queryMarket(*sender, 1, kItems, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                         std::nullopt, 1, 0, outcome.result(goods), outcome.failed());
+    finish(outcome);
+    ASSERT_EQ(goods.size(), static_cast<std::size_t>(kItems / 5 * 4));
+    // Each record is what the list's items make when the reply is read whole.
+    const kit::Value whole = kit::json::parseDroppingNulls(list)["commodityDTO"];
+    std::size_t next = 0;
+    const kit::Array items = whole.array().value_or(kit::Array());
+    for (const kit::Value& item : items) {
+        if (auto expected = MarketEntity::fromListItem(item)) {
+            ASSERT_LT(next, goods.size());
+            EXPECT_TRUE(kit::Value(goods[next]->toDictionary()).isEqual(kit::Value(expected->toDictionary())))
+                << next;
+            ++next;
+        }
+    }
+    EXPECT_EQ(goods.back()->imgDTOList.size(), 2u);
+    EXPECT_FALSE(goods.back()->userInfo);
+
+    // A list that is not an array fails as a reply of the wrong shape, a refusal as a refusal.
+    for (const std::string& reply : {std::string(R"({"result":1,"commodityDTO":{"id":1}})"),
+                                     std::string(R"({"result":0,"commodityDTO":[{"id":1}]})")}) {
+        SCOPED_TRACE(reply);
+        script("/pellak/rest/schoolMarket/queryMyPublishCommodity", reply);
+        Outcome failed;
+        PortAPI::queryMarket(*sender, 1, 20, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                             std::nullopt, 1, 0, failed.result(goods), failed.failed());
+        finish(failed);
+        EXPECT_EQ(failed.failures, 1);
+        EXPECT_EQ(failed.failure->error.has_value(), reply.find(R"("result":1)") != std::string::npos);
+    }
 }
 
 } // namespace
