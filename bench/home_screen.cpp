@@ -4,12 +4,13 @@
 //    renderer into one canvas kept from frame to frame;
 //  - BM_HomeScreenBarePangoCairo: the same rectangles, pictures and texts drawn straight with Cairo
 //    and Pango, the floor of what drawing them can cost: the tiles the screen shows (nine of the
-//    twelve, the rest on the grid's second page) and the header's texts as the screen sets them
-//    (their large digits and their shadows included).
+//    twelve, the rest on the grid's second page), the bar's gradient picture and the header's
+//    texts as the screen sets them (their large digits and their shadows included).
 // Both sides lay out before the frames and draw inside them: the app its views and their texts
 // (a label keeps its lines, and a line drawn once keeps its shaped glyphs), the bare side its
 // Pango layouts, made once as a toolkit's label keeps its own. Both draw the icons, pictures of
-// one pixel to a pixel, at whole pixels.
+// one pixel to a pixel, at whole pixels, and both hand Cairo their opaque pictures without alpha
+// (as Cairo's own PNG reader makes an opaque picture), which it copies instead of blending.
 // The "ratio" counter of the first is its time per frame over the second's, measured in the same
 // run.
 
@@ -163,7 +164,7 @@ void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
     PangoFontDescription* header = pango_font_description_from_string("Noto Sans CJK SC 14px");
     std::vector<cairo_surface_t*> icons;
     for (int i = 0; i < kTiles; ++i) {
-        auto* icon = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 88, 88);
+        auto* icon = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 88, 88);
         cairo_t* c = cairo_create(icon);
         const Color color = iconColor(i);
         cairo_set_source_rgb(c, color.red(), color.green(), color.blue());
@@ -171,11 +172,23 @@ void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
         cairo_destroy(c);
         icons.push_back(icon);
     }
-    auto* banner = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(screen.width * 2), 300);
+    auto* banner = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(screen.width * 2), 300);
     {
         cairo_t* c = cairo_create(banner);
         cairo_set_source_rgb(c, 0.56, 0.89, 0.85);
         cairo_paint(c);
+        cairo_destroy(c);
+    }
+    // The bar's gradient, a picture made once as the app's bars keep theirs.
+    auto* bar = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(screen.width * 2), 128);
+    {
+        cairo_t* c = cairo_create(bar);
+        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 128, screen.width * 2, 0);
+        cairo_pattern_add_color_stop_rgb(gradient, 0, 0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
+        cairo_pattern_add_color_stop_rgb(gradient, 1, 0x42 / 255.0, 0xde / 255.0, 0x8e / 255.0);
+        cairo_set_source(c, gradient);
+        cairo_paint(c);
+        cairo_pattern_destroy(gradient);
         cairo_destroy(c);
     }
     // A text laid out once, drawn every frame.
@@ -233,13 +246,11 @@ void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
         // The bar and the header picture.
-        cairo_set_source_rgb(cr, 0.2, 0.8, 0.73);
-        cairo_rectangle(cr, 0, 0, screen.width, 64);
-        cairo_fill(cr);
         cairo_save(cr);
-        cairo_translate(cr, 0, 64);
         cairo_scale(cr, 0.5, 0.5);
-        cairo_set_source_surface(cr, banner, 0, 0);
+        cairo_set_source_surface(cr, bar, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_surface(cr, banner, 0, 128);
         cairo_paint(cr);
         cairo_restore(cr);
         // The grid and its tiles.
@@ -296,6 +307,7 @@ void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
         cairo_surface_destroy(icon);
     }
     cairo_surface_destroy(banner);
+    cairo_surface_destroy(bar);
     pango_font_description_free(small);
     pango_font_description_free(header);
     cairo_destroy(cr);

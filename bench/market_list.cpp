@@ -14,7 +14,8 @@
 // The frames move the list up and down over the rows first shown (the rows in sight stay the
 // same, so no picture is fetched while the frames are timed). Both sides lay their texts out
 // before the frames, as the app's labels keep theirs, and both draw each picture from a copy
-// scaled once to its drawn size, at whole pixels, as the app's canvas keeps one.
+// scaled once to its drawn size, at whole pixels, as the app's canvas keeps one, handed to Cairo
+// without alpha as the opaque picture it is.
 
 #include "Entity/MarketEntity.h"
 #include "Market.h"
@@ -236,7 +237,7 @@ void BM_MarketScrollFrameBarePangoCairo(benchmark::State& state) {
     cairo_scale(cr, 2, 2);
     std::vector<cairo_surface_t*> pictures;
     for (int i = 0; i < 4; ++i) {
-        auto* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 300);
+        auto* picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 300, 300);
         cairo_t* p = cairo_create(picture);
         const Color color = pictureColor(i);
         cairo_set_source_rgb(p, color.red(), color.green(), color.blue());
@@ -255,7 +256,7 @@ void BM_MarketScrollFrameBarePangoCairo(benchmark::State& state) {
     const int sidePixels = static_cast<int>(std::round(side * 2));
     std::vector<cairo_surface_t*> scaled;
     for (auto* picture : pictures) {
-        auto* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sidePixels, sidePixels);
+        auto* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sidePixels, sidePixels);
         cairo_t* c = cairo_create(copy);
         cairo_scale(c, sidePixels / 300.0, sidePixels / 300.0);
         cairo_set_source_surface(c, picture, 0, 0);

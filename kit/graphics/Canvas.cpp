@@ -234,7 +234,9 @@ private:
     };
 
     static cairo_surface_t* scaled(cairo_surface_t* source, int sw, int sh, int width, int height) {
-        cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        // An opaque picture's copy is opaque too: its edges are padded, never faded out.
+        cairo_surface_t* copy =
+            cairo_image_surface_create(cairo_image_surface_get_format(source), width, height);
         if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
             cairo_surface_destroy(copy);
             return nullptr;

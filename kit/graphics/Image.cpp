@@ -7,6 +7,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <unordered_map>
 
 namespace kit {
 
@@ -67,12 +68,61 @@ bool validDimensions(long long width, long long height) {
            width * height <= maxPixels;
 }
 
+namespace {
+
+// Whether pictures' pixels are all opaque, worked out once for each picture a thread draws. The
+// answer is kept with the pixels' address while they live: pixels gone never lend theirs to newer
+// ones at the same address.
+class Opacity {
+public:
+    static Opacity& forThread() {
+        thread_local Opacity table;
+        return table;
+    }
+
+    bool of(const std::shared_ptr<const std::vector<std::uint32_t>>& pixels) {
+        if (!pixels || pixels->empty()) {
+            return false;
+        }
+        if (auto it = known_.find(pixels.get()); it != known_.end() && !it->second.pixels.expired()) {
+            return it->second.opaque;
+        }
+        if (known_.size() >= kKept) {
+            std::erase_if(known_, [](const auto& entry) { return entry.second.pixels.expired(); });
+            if (known_.size() >= kKept) {
+                known_.clear();
+            }
+        }
+        const bool opaque =
+            std::all_of(pixels->begin(), pixels->end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+        known_.insert_or_assign(pixels.get(), Known{pixels, opaque});
+        return opaque;
+    }
+
+private:
+    static constexpr std::size_t kKept = 1024;
+    struct Known {
+        std::weak_ptr<const std::vector<std::uint32_t>> pixels;
+        bool opaque = false;
+    };
+    std::unordered_map<const void*, Known> known_;
+};
+
+} // namespace
+
+bool isOpaque(const Image& image) {
+    return Opacity::forThread().of(ImageAccess::storage(image));
+}
+
 cairo_surface_t* newSurface(const Image& image) {
     const auto& storage = ImageAccess::storage(image);
-    // Cairo only reads a source surface, the cast does not lead to writes.
+    // Cairo only reads a source surface, the cast does not lead to writes. An opaque picture is
+    // handed over without alpha (the same bytes): Cairo then copies it over what is below instead
+    // of blending every pixel.
     auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(storage->data()));
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        data, CAIRO_FORMAT_ARGB32, image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(data, isOpaque(image) ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
+                                            image.pixelWidth(), image.pixelHeight(), image.pixelWidth() * 4);
     cairo_surface_set_user_data(
         surface, &storageKey, new std::shared_ptr<const std::vector<std::uint32_t>>(storage), destroyStorage);
     return surface;

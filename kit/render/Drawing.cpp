@@ -10,8 +10,10 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace kit::render::detail {
 
@@ -177,11 +179,14 @@ struct Segment {
     Size shadowOffset;
     bool underline = false;
     double width = 0;
+    TextLayout layout; // the text on one line in its font
 };
 
-} // namespace
-
-namespace {
+// A line of an attributed text cut where its attributes change, measured.
+struct PreparedLine {
+    std::vector<Segment> segments;
+    double width = 0;
+};
 
 // The length of the UTF-8 sequence starting with byte c.
 std::size_t sequenceLength(unsigned char c) {
@@ -192,12 +197,11 @@ bool continuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-} // namespace
-
-void drawAttributed(Pass& pass, const AttributedString& text, const TextLayout& layout, const Rect& rect,
-                    const Font& baseFont, const Color& baseColor, TextAlignment alignment, bool asShadow) {
+// The lines of an attributed text laid out as layout says, cut into runs and measured.
+std::vector<PreparedLine> prepareLines(const TextMeasurer& measurer, const AttributedString& text,
+                                       const TextLayout& layout, const Font& baseFont, const Color& baseColor,
+                                       bool asShadow) {
     const std::string& source = text.string();
-    auto measurer = TextMeasurer::current();
     auto attributesAtByte = [&](std::size_t byte) {
         return text.attributesAt(kit::text::offset16(source, byte));
     };
@@ -212,7 +216,10 @@ void drawAttributed(Pass& pass, const AttributedString& text, const TextLayout& 
             seg.shadowOffset = a.shadowOffset;
             seg.underline = a.underline;
         }
-        seg.width = measurer->width(seg.text, seg.font);
+        seg.width = measurer.width(seg.text, seg.font);
+        if (!seg.text.empty()) {
+            seg.layout = measurer.layout(seg.text, seg.font);
+        }
         return seg;
     };
     // The source's [from, to) cut where the attributes change.
@@ -236,12 +243,13 @@ void drawAttributed(Pass& pass, const AttributedString& text, const TextLayout& 
         }
         segments.push_back(makeSegment(source.substr(segStart, to - segStart), current));
     };
+    std::vector<PreparedLine> prepared(layout.lines.size());
     for (std::size_t i = 0; i < layout.lines.size(); ++i) {
         const TextLine& line = layout.lines[i];
         if (line.text.empty()) {
             continue;
         }
-        std::vector<Segment> segments;
+        std::vector<Segment>& segments = prepared[i].segments;
         const std::size_t start = std::min(line.start, source.size());
         const std::size_t length = std::min(line.length, source.size() - start);
         const std::string_view shown = std::string_view(source).substr(start, length);
@@ -274,18 +282,96 @@ void drawAttributed(Pass& pass, const AttributedString& text, const TextLayout& 
             }
             addSource(segments, start + length - back, start + length);
         }
-        double total = 0;
-        for (const Segment& s : segments) {
-            total += s.width;
+        for (const Segment& seg : segments) {
+            prepared[i].width += seg.width;
+        }
+    }
+    return prepared;
+}
+
+bool sameLines(const std::vector<TextLine>& a, const std::vector<TextLine>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TextLine& x, const TextLine& y) {
+        return x.start == y.start && x.length == y.length && x.text == y.text;
+    });
+}
+
+// Attributed texts drawn again are cut and measured once: the thread keeps the texts it drew
+// recently (a label's text and its shadow are two), the least recently drawn leaving first.
+class PreparedTexts {
+public:
+    static PreparedTexts& forThread() {
+        thread_local PreparedTexts texts;
+        return texts;
+    }
+
+    std::shared_ptr<const std::vector<PreparedLine>> lines(const AttributedString& text,
+                                                           const TextLayout& layout, const Font& baseFont,
+                                                           const Color& baseColor, bool asShadow) {
+        auto measurer = TextMeasurer::current();
+        if (measurer != measurer_) {
+            entries_.clear();
+            measurer_ = measurer;
+        }
+        for (std::size_t i = entries_.size(); i-- > 0;) {
+            const Entry& e = entries_[i];
+            if (e.asShadow == asShadow && e.text.string() == text.string() && e.baseFont == baseFont &&
+                e.baseColor == baseColor && e.text == text && sameLines(e.lines, layout.lines)) {
+                if (i + 1 != entries_.size()) {
+                    std::rotate(entries_.begin() + static_cast<std::ptrdiff_t>(i),
+                                entries_.begin() + static_cast<std::ptrdiff_t>(i) + 1, entries_.end());
+                }
+                return entries_.back().prepared;
+            }
+        }
+        if (entries_.size() >= kKept) {
+            entries_.erase(entries_.begin());
+        }
+        entries_.push_back({text, layout.lines, baseFont, baseColor, asShadow,
+                            std::make_shared<const std::vector<PreparedLine>>(
+                                prepareLines(*measurer, text, layout, baseFont, baseColor, asShadow))});
+        return entries_.back().prepared;
+    }
+
+private:
+    static constexpr std::size_t kKept = 64;
+    struct Entry {
+        AttributedString text;
+        std::vector<TextLine> lines;
+        Font baseFont;
+        Color baseColor;
+        bool asShadow = false;
+        std::shared_ptr<const std::vector<PreparedLine>> prepared;
+    };
+    std::shared_ptr<TextMeasurer> measurer_;
+    std::vector<Entry> entries_; // the most recently drawn last
+};
+
+// A segment's text at the top left corner `at`, in color.
+void drawSegment(Pass& pass, const Segment& s, Point at, const Color& color) {
+    TextStyle style;
+    style.font = s.font;
+    style.color = color;
+    pass.canvas.drawText(s.layout, Rect(at, s.layout.size), style);
+}
+
+} // namespace
+
+void drawAttributed(Pass& pass, const AttributedString& text, const TextLayout& layout, const Rect& rect,
+                    const Font& baseFont, const Color& baseColor, TextAlignment alignment, bool asShadow) {
+    const auto prepared = PreparedTexts::forThread().lines(text, layout, baseFont, baseColor, asShadow);
+    for (std::size_t i = 0; i < layout.lines.size() && i < prepared->size(); ++i) {
+        const PreparedLine& line = (*prepared)[i];
+        if (line.segments.empty()) {
+            continue;
         }
         double x = rect.minX();
         if (alignment == TextAlignment::Center) {
-            x = rect.minX() + (rect.width() - total) / 2;
+            x = rect.minX() + (rect.width() - line.width) / 2;
         } else if (alignment == TextAlignment::Right) {
-            x = rect.maxX() - total;
+            x = rect.maxX() - line.width;
         }
         double baseline = rect.minY() + layout.lineTop(i) + layout.metrics.ascender;
-        for (const Segment& s : segments) {
+        for (const Segment& s : line.segments) {
             double top = baseline - s.font.ascender();
             if (s.background && s.background->alpha() > 0) {
                 pass.canvas.save();
@@ -295,10 +381,9 @@ void drawAttributed(Pass& pass, const AttributedString& text, const TextLayout& 
                 pass.canvas.restore();
             }
             if (s.shadow && s.shadow->alpha() > 0) {
-                pass.canvas.drawText(s.text, Point(x + s.shadowOffset.width, top + s.shadowOffset.height),
-                                     s.font, *s.shadow);
+                drawSegment(pass, s, Point(x + s.shadowOffset.width, top + s.shadowOffset.height), *s.shadow);
             }
-            pass.canvas.drawText(s.text, Point(x, top), s.font, s.color);
+            drawSegment(pass, s, Point(x, top), s.color);
             if (s.underline) {
                 pass.canvas.save();
                 pass.canvas.setStrokeColor(s.color);

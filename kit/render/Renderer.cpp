@@ -360,6 +360,91 @@ void drawShadow(Pass& pass, cairo_pattern_t* content, const Presentation& p) {
     cairo_surface_destroy(blurred);
 }
 
+// How far a subview and its subviews may draw, in its superview's bounds coordinates (null when
+// it draws nothing or its reach is not known).
+Rect reachInSuperview(View& sub, double time) {
+    const double subTime = layerLocalTime(sub.layer, time);
+    const Presentation sp = present(sub, subTime);
+    if (!finite(sp.bounds) || !finite(sp.transform) || !finite(sp.center.x) || !finite(sp.center.y) ||
+        !usable(sp.transform)) {
+        return Rect::null();
+    }
+    const Rect reach = localTransform(sp).apply(subtreeExtent(sub, sp, subTime)).insetBy(-1, -1);
+    return finite(reach) ? reach : Rect::null();
+}
+
+// The clip of a view that masks to its bounds, with rounded corners or without. The rounded one
+// is set only around what may reach into a corner; what stays clear of all four is clipped by
+// the rectangle, where both clip the same pixels.
+class ClipScope {
+public:
+    ClipScope(cairo_t* cr, std::optional<Rect> bounds, double radius) : cr_(cr), bounds_(bounds) {
+        if (bounds_) {
+            radius_ = std::min({radius, bounds_->width() / 2, bounds_->height() / 2});
+            if (!(radius_ > 0)) {
+                radius_ = 0;
+                set(Mode::Rectangle);
+            }
+        }
+    }
+    ~ClipScope() { end(); }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+    bool rounded() const { return bounds_ && radius_ > 0; }
+    // Clipped by the rounded corners.
+    void wholly() {
+        if (rounded()) {
+            set(Mode::Rounded);
+        }
+    }
+    // Clipped for a drawing that reaches no further than reach (null: anywhere).
+    void around(const Rect& reach) {
+        if (!rounded()) {
+            return;
+        }
+        set(reach.isNull() || touchesCorner(reach) ? Mode::Rounded : Mode::Rectangle);
+    }
+    void end() {
+        if (mode_ != Mode::None) {
+            cairo_restore(cr_);
+            mode_ = Mode::None;
+        }
+    }
+
+private:
+    enum class Mode { None, Rectangle, Rounded };
+
+    bool touchesCorner(const Rect& reach) const {
+        const Rect& b = *bounds_;
+        const double r = radius_;
+        for (const Rect& corner :
+             {Rect(b.minX(), b.minY(), r, r), Rect(b.maxX() - r, b.minY(), r, r),
+              Rect(b.minX(), b.maxY() - r, r, r), Rect(b.maxX() - r, b.maxY() - r, r, r)}) {
+            if (reach.intersects(corner)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void set(Mode mode) {
+        if (mode == mode_) {
+            return;
+        }
+        end();
+        cairo_save(cr_);
+        roundedRectPath(cr_, *bounds_, mode == Mode::Rounded ? radius_ : 0);
+        cairo_clip(cr_);
+        mode_ = mode;
+    }
+
+    cairo_t* cr_;
+    std::optional<Rect> bounds_;
+    double radius_ = 0;
+    Mode mode_ = Mode::None;
+};
+
 // Background, content, subviews and border, in the view's bounds coordinates.
 void drawBody(Pass& pass, View& view, const Presentation& p) {
     cairo_t* cr = pass.cr;
@@ -378,17 +463,17 @@ void drawBody(Pass& pass, View& view, const Presentation& p) {
             fill(cr, b, p.cornerRadius, *p.backgroundColor);
         }
     }
-    const bool clips = view.layer.masksToBounds;
-    if (clips) {
-        cairo_save(cr);
-        roundedRectPath(cr, b, p.cornerRadius);
-        cairo_clip(cr);
-    }
+    // A rounded clip is a mask Cairo composites every drawing through; the parts that stay clear
+    // of the corners (a card's texts) are clipped by the plain rectangle instead, which clips
+    // them alike.
+    ClipScope clip(cr, view.layer.masksToBounds ? std::optional<Rect>(b) : std::nullopt, p.cornerRadius);
     const Look& look = lookFor(view);
     if (look.content) {
+        clip.wholly();
         look.content(pass, view, p);
     }
     if (view.drawsContent()) {
+        clip.wholly();
         // Drawing goes into the layer's own picture: it never leaves the bounds.
         pass.canvas.save();
         pass.canvas.clipToRect(b);
@@ -399,15 +484,17 @@ void drawBody(Pass& pass, View& view, const Presentation& p) {
     for (std::size_t i = 0; i < view.subviews().size(); ++i) {
         std::shared_ptr<View> sub = view.subviews()[i];
         if (sub) {
+            if (clip.rounded() && !sub->isHidden()) {
+                clip.around(reachInSuperview(*sub, pass.layerTime));
+            }
             drawTree(pass, *sub, false, look.subviewAlpha ? look.subviewAlpha(pass, view, *sub) : 1);
         }
     }
     if (look.overlay) {
+        clip.wholly();
         look.overlay(pass, view, p);
     }
-    if (clips) {
-        cairo_restore(cr);
-    }
+    clip.end();
     if (p.borderWidth > 0 && p.borderColor.alpha() > 0) {
         strokeInside(cr, b, p.cornerRadius, p.borderWidth, p.borderColor);
     }

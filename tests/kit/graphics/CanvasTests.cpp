@@ -362,7 +362,7 @@ TEST(CanvasTest, PicturesDrawnAgainAtOneSizeAreScaledOnceAndStayThePicture) {
     EXPECT_GT(partlyCovered(first), 0); // filtered where it fell
     for (int round = 0; round < 3; ++round) {
         const auto again = draw(*picture);
-        EXPECT_EQ(partlyCovered(again), 0); // from the copy, at whole pixels
+        EXPECT_EQ(partlyCovered(again), 0);  // from the copy, at whole pixels
         EXPECT_EQ(at(again, 4, 10), kClear); // 2.3 points: 4.6 pixels, drawn from 5
         EXPECT_EQ(at(again, 5, 10), kRed);
         EXPECT_EQ(at(again, 22, 10), kBlue);
@@ -375,6 +375,46 @@ TEST(CanvasTest, PicturesDrawnAgainAtOneSizeAreScaledOnceAndStayThePicture) {
         auto other = halves(kGreen, kGreen);
         draw(*other);
         EXPECT_EQ(at(draw(*other), 22, 10), kGreen);
+    }
+}
+
+// An opaque picture covers what is below it; one with transparency lets it through, drawn at
+// its own size or shrunk (from its scaled copy), whatever picture was drawn before it with its
+// pixels at the same address.
+TEST(CanvasTest, OpaquePicturesCoverAndOthersLetWhatIsBelowThrough) {
+    constexpr std::uint32_t kHalfGreen = 0x80008000; // premultiplied: half-transparent green
+    auto draw = [](const Image& picture, double alpha) {
+        Canvas canvas({30, 10}, 1);
+        canvas.setFillColor(Color::redColor());
+        canvas.fillRect({0, 0, 30, 10});
+        canvas.setAlpha(alpha);
+        canvas.drawImage(picture, Rect(0, 0, 10, 10));
+        for (int i = 0; i < 2; ++i) {
+            canvas.drawImage(picture, Rect(10, 0, 5, 5)); // the second time from its copy
+        }
+        return canvas.makeImage();
+    };
+    auto channel = [](std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); };
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const bool opaque = round % 2 == 0;
+        auto picture =
+            Image::fromPixels(10, 10, std::vector<std::uint32_t>(100, opaque ? kBlue : kHalfGreen));
+        for (const double alpha : {1.0, 0.5}) {
+            const auto image = draw(*picture, alpha);
+            for (const int x : {5, 12}) {
+                const std::uint32_t p = image->pixel(x, 2);
+                EXPECT_EQ(p >> 24, 0xFFu);
+                if (opaque && alpha == 1) {
+                    EXPECT_EQ(p, kBlue);
+                } else {
+                    // Red still shows through, under the picture's own colour.
+                    EXPECT_GT(channel(p, 16), 0x30);
+                    EXPECT_GT(channel(p, opaque ? 0 : 8), 0x30);
+                }
+            }
+            EXPECT_EQ(image->pixel(20, 2), kRed);
+        }
     }
 }
 

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <vector>
 
 using namespace kit;
 
@@ -180,6 +182,72 @@ TEST_F(RendererTest, ClippingCutsSubviewsToTheBoundsAndTheCornerRadius) {
         EXPECT_EQ(image->pixel(30, 30), kRed);
         EXPECT_EQ(image->pixel(70, 70), c.outside);
         EXPECT_EQ(image->pixel(10, 10), c.corner);
+    }
+}
+
+// A rounded clip cuts whatever reaches into a corner (through a subview of a subview or a
+// shadow too) and the straight edges cut the rest, as one rounded mask over all of them would.
+TEST_F(RendererTest, RoundedClippingCutsEverySubviewThatReachesACorner) {
+    struct Check {
+        int x, y; // in the root, where the clipping parent sits at (10, 10) sized 50 x 50
+        std::uint32_t expected;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<View>()> child;
+        std::vector<Check> checks;
+    };
+    auto redBox = [this](const Rect& frame) { return box(frame, Color::redColor()); };
+    const Case cases[] = {
+        {"clear of the corners",
+         [&] {
+             return redBox({15, 15, 20, 20});
+         },
+         {{25, 25, kRed}, {44, 44, kRed}}},
+        {"over a corner",
+         [&] {
+             return redBox({0, 0, 20, 20});
+         },
+         {{10, 10, kClear}, {22, 22, kRed}}},
+        {"past a straight edge",
+         [&] {
+             return redBox({15, 40, 20, 30});
+         },
+         {{35, 55, kRed}, {35, 65, kClear}}},
+        {"its own subview in a corner",
+         [&] {
+             auto holder = kit::create<View>(Rect(15, 15, 20, 20));
+             holder->addSubview(redBox({-15, -15, 12, 12}));
+             return holder;
+         },
+         {{10, 10, kClear}, {19, 19, kRed}}},
+        {"its shadow in a corner",
+         [&] {
+             auto casting = redBox({15, 15, 20, 20});
+             casting->layer.shadowOpacity = 1;
+             casting->layer.shadowRadius = 0;
+             casting->layer.shadowOffset = {-14, -14};
+             return casting;
+         },
+         {{11, 11, kClear}, {20, 20, kBlack}, {30, 30, kRed}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = root();
+        auto parent = kit::create<View>(Rect(10, 10, 50, 50));
+        parent->setClipsToBounds(true);
+        parent->layer.cornerRadius = 12;
+        // Drawn in order around the child: below it one clear of the corners, above it one in a corner.
+        parent->addSubview(box({20, 20, 10, 10}, Color::greenColor()));
+        parent->addSubview(c.child());
+        parent->addSubview(box({40, 40, 10, 10}, Color::blueColor()));
+        r->addSubview(parent);
+        auto image = draw(r);
+        for (const Check& check : c.checks) {
+            EXPECT_EQ(image->pixel(check.x, check.y), check.expected) << "at " << check.x << "," << check.y;
+        }
+        EXPECT_EQ(image->pixel(59, 59), kClear);
+        EXPECT_EQ(image->pixel(55, 55), kBlue);
     }
 }
 
@@ -458,6 +526,102 @@ TEST_F(RendererTest, LabelTextIsDrawnInsideItsFrameCentredVertically) {
         }
     }
     EXPECT_TRUE(sawRed);
+}
+
+// An attributed label draws each run in its own colour, its shadow in the shadow's colour, and
+// what it draws follows every change of its runs, its colour and its font, however many other
+// texts were drawn in between.
+TEST_F(RendererTest, AttributedLabelsDrawTheirRunsAsTheyStandNow) {
+    auto r = root(200, 60);
+    auto label = kit::create<Label>(Rect(0, 0, 200, 60));
+    label->setFont(Font::boldSystemFont(30));
+    r->addSubview(label);
+    // The text's ink by colour: how much of each and where it lies across.
+    struct Ink {
+        int red = 0, blue = 0, green = 0, bottom = 0;
+        double redX = 0, blueX = 0; // the middle of each colour's ink
+    };
+    auto inkOf = [&] {
+        auto image = draw(r);
+        Ink ink;
+        for (int y = 0; y < 60; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                const Color c = image->colorAt(x, y);
+                if (c.alpha() < 0.9) {
+                    continue;
+                }
+                if (c.red() > 0.8 && c.green() < 0.2 && c.blue() < 0.2) {
+                    ++ink.red;
+                    ink.redX += x;
+                } else if (c.blue() > 0.8 && c.red() < 0.2 && c.green() < 0.2) {
+                    ++ink.blue;
+                    ink.blueX += x;
+                } else if (c.green() > 0.8 && c.red() < 0.2 && c.blue() < 0.2) {
+                    ++ink.green;
+                }
+                ink.bottom = std::max(ink.bottom, y);
+            }
+        }
+        ink.redX /= std::max(ink.red, 1);
+        ink.blueX /= std::max(ink.blue, 1);
+        return ink;
+    };
+    auto twoRuns = [](const Color& first, const Color& second) {
+        AttributedString text("HHHHHHHH");
+        text.addAttributes({.foregroundColor = first}, Range{0, 4});
+        text.addAttributes({.foregroundColor = second}, Range{4, 4});
+        return text;
+    };
+    label->setTextAlignment(TextAlignment::Center);
+    label->setAttributedText(twoRuns(Color::redColor(), Color::blueColor()));
+    const Ink first = inkOf();
+    EXPECT_GT(first.red, 100);
+    EXPECT_GT(first.blue, 100);
+    EXPECT_LT(first.redX + 20, first.blueX);
+
+    // The same string with its runs' colours swapped.
+    label->setAttributedText(twoRuns(Color::blueColor(), Color::redColor()));
+    const Ink swapped = inkOf();
+    EXPECT_EQ(swapped.blue, first.red);
+    EXPECT_EQ(swapped.red, first.blue);
+    EXPECT_LT(swapped.blueX + 20, swapped.redX);
+
+    // A run without a colour takes the label's, as it is now.
+    AttributedString plain("HHHHHHHH");
+    plain.addAttributes({.foregroundColor = Color::redColor()}, Range{0, 4});
+    label->setAttributedText(plain);
+    label->setTextColor(Color::blueColor());
+    EXPECT_GT(inkOf().blue, 100);
+    label->setTextColor(Color::greenColor());
+    const Ink green = inkOf();
+    EXPECT_EQ(green.blue, 0);
+    EXPECT_GT(green.green, 100);
+
+    // A larger font reaches lower; a shadow draws in its own colour below the text.
+    label->setFont(Font::boldSystemFont(40));
+    EXPECT_GT(inkOf().bottom, green.bottom);
+    label->setFont(Font::boldSystemFont(30));
+    label->setTextColor(Color::redColor());
+    label->setShadowColor(Color::greenColor());
+    label->setShadowOffset({0, 6});
+    const Ink shadowed = inkOf();
+    EXPECT_GT(shadowed.green, 20);
+    EXPECT_GT(shadowed.bottom, green.bottom);
+
+    // Many other texts drawn in between change nothing.
+    label->setShadowColor(std::nullopt);
+    label->setAttributedText(twoRuns(Color::redColor(), Color::blueColor()));
+    auto other = kit::create<Label>(Rect(0, 0, 200, 60));
+    for (int i = 0; i < 100; ++i) {
+        AttributedString text("第" + std::to_string(i) + "行");
+        text.addAttributes({.foregroundColor = Color::greenColor()}, Range{0, 1});
+        other->setAttributedText(text);
+        draw(other);
+    }
+    const Ink again = inkOf();
+    EXPECT_EQ(again.red, first.red);
+    EXPECT_EQ(again.blue, first.blue);
+    EXPECT_EQ(again.redX, first.redX);
 }
 
 TEST_F(RendererTest, LabelLinesStopAtTheLimitAndEmptyLabelsDrawNothing) {
