@@ -22,6 +22,7 @@
 #include "kit/foundation/Value.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/Pixels.h"
 #include "kit/net/Session.h"
 #include "kit/render/Renderer.h"
 #include "kit/services/ImageLoader.h"
@@ -41,9 +42,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -204,10 +205,11 @@ bool tapOn(const std::string& text) {
 
 // What the window does for each frame: the whole screen drawn at twice its size into the one
 // canvas it keeps for its life (made at the first frame), over black as the window paints it, and
-// the picture kept as the window keeps the one it last showed, to tell whether the next differs.
+// the digests of its rows kept as the window keeps those of the picture it last showed, to tell
+// whether the next differs.
 void drawFrame() {
     static kit::Canvas canvas(kit::Screen::main().size(), 2, /*opaque*/ true);
-    static std::vector<unsigned char> shown;
+    static std::vector<std::uint64_t> shown;
     auto* cr = static_cast<cairo_t*>(canvas.nativeContext());
     cairo_save(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
@@ -216,11 +218,13 @@ void drawFrame() {
     kit::render::drawScreen(canvas);
     cairo_surface_t* picture = cairo_get_target(cr);
     cairo_surface_flush(picture);
-    const unsigned char* pixels = cairo_image_surface_get_data(picture);
-    const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) *
-                       static_cast<std::size_t>(cairo_image_surface_get_height(picture));
-    if (pixels && (shown.size() != bytes || std::memcmp(shown.data(), pixels, bytes) != 0)) {
-        shown.assign(pixels, pixels + bytes);
+    auto digests =
+        kit::imagesupport::rowDigests(cairo_image_surface_get_data(picture),
+                                      static_cast<std::size_t>(cairo_image_surface_get_stride(picture)),
+                                      static_cast<std::size_t>(cairo_image_surface_get_width(picture)) * 4,
+                                      cairo_image_surface_get_height(picture));
+    if (!digests.empty() && digests != shown) {
+        shown = std::move(digests);
     }
     benchmark::DoNotOptimize(shown.data());
 }
@@ -231,13 +235,49 @@ long heapBytes() {
     return static_cast<long>(info.uordblks + info.hblkhd);
 }
 
+// With PELLAK_BENCH_SMAPS set, the files (and the anonymous memory) holding most of the resident
+// set, largest first, on stderr: where the memory went. A file mapped more than once (a font
+// opened by the shaper and the rasteriser) counts once with all its mappings.
+void listLargestMappings() {
+    if (!std::getenv("PELLAK_BENCH_SMAPS")) {
+        return;
+    }
+    std::ifstream smaps("/proc/self/smaps");
+    std::map<std::string, long> residentByName;
+    std::string line;
+    std::string name;
+    while (std::getline(smaps, line)) {
+        // A mapping's first line starts with its address range ("55d0-55d8 r-xp 0 fe:00 12 /path");
+        // its figures follow as "Name: value kB".
+        const auto space = line.find(' ');
+        if (space != std::string::npos && line.find('-') < space) {
+            const auto path = line.find_first_of("/[");
+            name = path == std::string::npos ? "[anonymous]" : line.substr(path);
+        } else if (line.rfind("Rss:", 0) == 0) {
+            residentByName[name] += std::atol(line.c_str() + 4);
+        }
+    }
+    std::vector<std::pair<long, std::string>> largest;
+    long total = 0;
+    for (const auto& [mapped, kilobytes] : residentByName) {
+        largest.emplace_back(kilobytes, mapped);
+        total += kilobytes;
+    }
+    std::sort(largest.begin(), largest.end(), std::greater<>());
+    std::fprintf(stderr, "resident: %ld kB\n", total);
+    for (std::size_t i = 0; i < largest.size() && i < 25; ++i) {
+        std::fprintf(stderr, "%8ld kB  %s\n", largest[i].first, largest[i].second.c_str());
+    }
+}
+
 // With PELLAK_BENCH_STEPS set, the resident set, its peak so far and the heap after each step, on
-// stderr: when the memory came.
+// stderr: when the memory came (and with PELLAK_BENCH_SMAPS too, where it sits at each step).
 void step(const char* name) {
     if (std::getenv("PELLAK_BENCH_STEPS")) {
         std::fprintf(stderr, "%-12s resident %6ld kB  peak %6ld kB  heap %6ld kB\n", name,
                      pellak::bench::statusBytes("VmRSS") / 1024, pellak::bench::statusBytes("VmHWM") / 1024,
                      heapBytes() / 1024);
+        listLargestMappings();
     }
 }
 
@@ -290,41 +330,6 @@ bool walk() {
     drawFrame();
     step("user centre");
     return true;
-}
-
-// With PELLAK_BENCH_SMAPS set, the files (and the anonymous memory) holding most of the resident
-// set, largest first, on stderr: where the memory went. A file mapped more than once (a font
-// opened by the shaper and the rasteriser) counts once with all its mappings.
-void listLargestMappings() {
-    if (!std::getenv("PELLAK_BENCH_SMAPS")) {
-        return;
-    }
-    std::ifstream smaps("/proc/self/smaps");
-    std::map<std::string, long> residentByName;
-    std::string line;
-    std::string name;
-    while (std::getline(smaps, line)) {
-        // A mapping's first line starts with its address range ("55d0-55d8 r-xp 0 fe:00 12 /path");
-        // its figures follow as "Name: value kB".
-        const auto space = line.find(' ');
-        if (space != std::string::npos && line.find('-') < space) {
-            const auto path = line.find_first_of("/[");
-            name = path == std::string::npos ? "[anonymous]" : line.substr(path);
-        } else if (line.rfind("Rss:", 0) == 0) {
-            residentByName[name] += std::atol(line.c_str() + 4);
-        }
-    }
-    std::vector<std::pair<long, std::string>> largest;
-    long total = 0;
-    for (const auto& [mapped, kilobytes] : residentByName) {
-        largest.emplace_back(kilobytes, mapped);
-        total += kilobytes;
-    }
-    std::sort(largest.begin(), largest.end(), std::greater<>());
-    std::fprintf(stderr, "resident: %ld kB\n", total);
-    for (std::size_t i = 0; i < largest.size() && i < 25; ++i) {
-        std::fprintf(stderr, "%8ld kB  %s\n", largest[i].first, largest[i].second.c_str());
-    }
 }
 
 Figures appPeak(const std::map<std::string, std::string>& settings, bool returning) {

@@ -7,7 +7,12 @@
 #include <unicode/parsepos.h>
 #include <unicode/smpdtfmt.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <vector>
 
 namespace kit {
 
@@ -56,6 +61,200 @@ std::string readingPattern(const std::string& pattern) {
     return out;
 }
 
+// ---- Numbers alone, without ICU
+//
+// The app's patterns are numbers and separators ("yyyy-MM-dd HH:mm:ss", "MM月dd日"); written in
+// the default locale they need none of ICU's locale data, which costs over a megabyte resident
+// the first time a formatter is made. Such a pattern is written here, and a text that has every
+// field at its full width and a valid value is read here; anything else (other fields, names,
+// quotes, other locales, dates outside 1600..9999, a wall time near a change of the zone's
+// offset, shorter numbers) goes to ICU, which gives the same results for what is done here.
+
+struct NumericPiece {
+    char field = 0; // 'y', 'M', 'd', 'H', 'm' or 's'; 0 for literal text
+    std::string literal;
+};
+
+// The pattern's pieces when it holds only "yyyy", "MM", "dd", "HH", "mm" and "ss", each at most
+// once, and literal text without letters or quotes; nothing otherwise.
+std::optional<std::vector<NumericPiece>> numericPieces(const std::string& pattern) {
+    std::vector<NumericPiece> pieces;
+    std::string seen;
+    for (std::size_t i = 0; i < pattern.size();) {
+        const char c = pattern[i];
+        if (c == '\'') {
+            return std::nullopt;
+        }
+        if (!isPatternLetter(c)) {
+            if (pieces.empty() || pieces.back().field != 0) {
+                pieces.emplace_back();
+            }
+            pieces.back().literal += c;
+            ++i;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c) {
+            ++run;
+        }
+        const std::size_t width = c == 'y' ? 4 : 2;
+        if (std::string_view("yMdHms").find(c) == std::string_view::npos || run != width ||
+            seen.find(c) != std::string::npos) {
+            return std::nullopt;
+        }
+        seen += c;
+        pieces.push_back({c, {}});
+        i += run;
+    }
+    return pieces;
+}
+
+constexpr int kFirstNumericYear = 1600; // well after the Julian calendar ICU uses before 1582
+constexpr int kLastNumericYear = 9999;
+
+// Days since 1970-01-01 of a day of the proleptic Gregorian calendar, and back.
+std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
+}
+
+struct WallTime {
+    std::int64_t year = 1970;
+    unsigned month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+WallTime civilFromSeconds(std::int64_t seconds) {
+    std::int64_t days = seconds / 86400;
+    std::int64_t inDay = seconds % 86400;
+    if (inDay < 0) {
+        inDay += 86400;
+        --days;
+    }
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
+    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned monthIndex = (5 * dayOfYear + 2) / 153;
+    WallTime wall;
+    wall.day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+    wall.month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+    wall.year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (wall.month <= 2);
+    wall.hour = static_cast<unsigned>(inDay / 3600);
+    wall.minute = static_cast<unsigned>(inDay / 60 % 60);
+    wall.second = static_cast<unsigned>(inDay % 60);
+    return wall;
+}
+
+unsigned daysInMonth(std::int64_t year, unsigned month) {
+    static constexpr std::array<unsigned, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+std::optional<std::string> writeNumeric(const std::vector<NumericPiece>& pieces, Date date,
+                                        const TimeZone& zone) {
+    const double seconds = std::floor(date.timeIntervalSince1970());
+    // Beyond the years written here either way; keeps the conversion to whole seconds exact.
+    if (!(std::fabs(seconds) < 4e11)) {
+        return std::nullopt;
+    }
+    const auto whole = static_cast<std::int64_t>(seconds);
+    const WallTime wall = civilFromSeconds(whole + zone.secondsFromGMT(date));
+    if (wall.year < kFirstNumericYear || wall.year > kLastNumericYear) {
+        return std::nullopt;
+    }
+    std::string out;
+    char digits[8];
+    for (const auto& piece : pieces) {
+        switch (piece.field) {
+        case 0:
+            out += piece.literal;
+            continue;
+        case 'y':
+            std::snprintf(digits, sizeof digits, "%04d", static_cast<int>(wall.year));
+            break;
+        default: {
+            const unsigned value = piece.field == 'M'   ? wall.month
+                                   : piece.field == 'd' ? wall.day
+                                   : piece.field == 'H' ? wall.hour
+                                   : piece.field == 'm' ? wall.minute
+                                                        : wall.second;
+            std::snprintf(digits, sizeof digits, "%02u", value);
+        }
+        }
+        out += digits;
+    }
+    return out;
+}
+
+// The date of a text with every field at its full width and in range, and literal text as the
+// pattern has it; nothing when the text is not of that form (ICU reads it then).
+std::optional<Date> readNumeric(const std::vector<NumericPiece>& pieces, const std::string& text,
+                                const TimeZone& zone) {
+    WallTime wall;
+    std::size_t at = 0;
+    for (const auto& piece : pieces) {
+        if (piece.field == 0) {
+            if (text.compare(at, piece.literal.size(), piece.literal) != 0) {
+                return std::nullopt;
+            }
+            at += piece.literal.size();
+            continue;
+        }
+        const std::size_t width = piece.field == 'y' ? 4 : 2;
+        unsigned value = 0;
+        for (std::size_t i = 0; i < width; ++i, ++at) {
+            if (at >= text.size() || text[at] < '0' || text[at] > '9') {
+                return std::nullopt;
+            }
+            value = value * 10 + static_cast<unsigned>(text[at] - '0');
+        }
+        switch (piece.field) {
+        case 'y':
+            wall.year = value;
+            break;
+        case 'M':
+            wall.month = value;
+            break;
+        case 'd':
+            wall.day = value;
+            break;
+        case 'H':
+            wall.hour = value;
+            break;
+        case 'm':
+            wall.minute = value;
+            break;
+        default:
+            wall.second = value;
+        }
+    }
+    if (at != text.size() || wall.year < kFirstNumericYear || wall.year > kLastNumericYear ||
+        wall.month < 1 || wall.month > 12 || wall.day < 1 || wall.day > daysInMonth(wall.year, wall.month) ||
+        wall.hour > 23 || wall.minute > 59 || wall.second > 59) {
+        return std::nullopt;
+    }
+    const std::int64_t local = daysFromCivil(wall.year, wall.month, wall.day) * 86400 + wall.hour * 3600 +
+                               wall.minute * 60 + wall.second;
+    // The zone's offset at that wall time, taken only where it holds for a day either side: a
+    // wall time skipped or repeated by a change of offset is read by ICU's rules.
+    auto offsetAt = [&](std::int64_t seconds) {
+        return zone.secondsFromGMT(Date(static_cast<double>(seconds)));
+    };
+    const int offset = offsetAt(local - offsetAt(local));
+    const std::int64_t instant = local - offset;
+    if (offsetAt(instant) != offset || offsetAt(instant - 86400) != offset ||
+        offsetAt(instant + 86400) != offset) {
+        return std::nullopt;
+    }
+    return Date(static_cast<double>(instant));
+}
+
 } // namespace
 
 struct DateFormatter::Impl {
@@ -68,6 +267,12 @@ struct DateFormatter::Impl {
     mutable std::unique_ptr<icu::SimpleDateFormat> reader;
     mutable bool stale = true;
     mutable unsigned long appliedDefault = 0; // default-zone generation applied; 0: explicit zone
+    // The pattern's numeric pieces when it is written and read without ICU (worked out on first
+    // use after a change of pattern or locale).
+    mutable std::optional<std::vector<NumericPiece>> numeric;
+    mutable bool numericStale = true;
+
+    const std::vector<NumericPiece>* numericPieces() const;
 
     icu::SimpleDateFormat* prepared() const;
     icu::SimpleDateFormat* preparedReader() const;
@@ -129,6 +334,14 @@ icu::SimpleDateFormat* DateFormatter::Impl::prepared() const {
     return format.get();
 }
 
+const std::vector<NumericPiece>* DateFormatter::Impl::numericPieces() const {
+    if (numericStale) {
+        numericStale = false;
+        numeric = locale == kDefaultLocale ? kit::numericPieces(pattern) : std::nullopt;
+    }
+    return numeric ? &*numeric : nullptr;
+}
+
 icu::SimpleDateFormat* DateFormatter::Impl::preparedReader() const {
     auto* writer = prepared();
     return reader ? reader.get() : writer;
@@ -166,6 +379,7 @@ void DateFormatter::setDateFormat(std::string pattern) {
     if (pattern != impl_->pattern) {
         impl_->pattern = std::move(pattern);
         impl_->stale = true;
+        impl_->numericStale = true;
     }
 }
 
@@ -197,10 +411,16 @@ void DateFormatter::setLocale(std::string identifier) {
     if (identifier != impl_->locale) {
         impl_->locale = std::move(identifier);
         impl_->stale = true;
+        impl_->numericStale = true;
     }
 }
 
 std::string DateFormatter::stringFromDate(Date date) const {
+    if (const auto* pieces = impl_->pattern.empty() ? nullptr : impl_->numericPieces()) {
+        if (auto text = writeNumeric(*pieces, date, timeZone())) {
+            return std::move(*text);
+        }
+    }
     double ms = date.timeIntervalSince1970() * 1000.0;
     auto* format = impl_->prepared();
     if (!format || !std::isfinite(ms)) {
@@ -213,6 +433,11 @@ std::string DateFormatter::stringFromDate(Date date) const {
 }
 
 std::optional<Date> DateFormatter::dateFromString(const std::string& text) const {
+    if (const auto* pieces = impl_->pattern.empty() ? nullptr : impl_->numericPieces()) {
+        if (auto date = readNumeric(*pieces, text, timeZone())) {
+            return date;
+        }
+    }
     auto* format = impl_->preparedReader();
     if (!format || text.empty()) {
         return std::nullopt;

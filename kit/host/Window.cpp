@@ -6,6 +6,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Canvas.h"
+#include "kit/graphics/Pixels.h"
 #include "kit/host/FileChooser.h"
 #include "kit/host/Frame.h"
 #include "kit/host/Host.h"
@@ -30,7 +31,6 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -71,12 +71,13 @@ void clearWindowBackground(GtkWidget* window) {
     gtk_widget_add_css_class(window, "pellak-host");
 }
 
-// The canvas's pixels as they stand (flushed or not) and their length; null when it has none.
-std::pair<const unsigned char*, std::size_t> pixelsOf(Canvas& canvas) {
+// The digests of the canvas's rows as they stand (flushed or not); empty when it has no pixels.
+std::vector<std::uint64_t> digestsOf(Canvas& canvas) {
     cairo_surface_t* picture = cairo_get_target(static_cast<cairo_t*>(canvas.nativeContext()));
-    const auto bytes = static_cast<std::size_t>(cairo_image_surface_get_stride(picture)) *
-                       static_cast<std::size_t>(cairo_image_surface_get_height(picture));
-    return {cairo_image_surface_get_data(picture), bytes};
+    return imagesupport::rowDigests(cairo_image_surface_get_data(picture),
+                                    static_cast<std::size_t>(cairo_image_surface_get_stride(picture)),
+                                    static_cast<std::size_t>(cairo_image_surface_get_width(picture)) * 4,
+                                    cairo_image_surface_get_height(picture));
 }
 
 class HostWindow {
@@ -284,21 +285,18 @@ private:
         // changing.
         placeWebViews();
         cairo_surface_flush(cairo_get_target(static_cast<cairo_t*>(canvas_->nativeContext())));
-        const auto [pixels, bytes] = pixelsOf(*canvas_);
-        if (!pixels) {
-            return false;
-        }
         if (!shownKept_) {
             // Nothing to compare with yet (the first frame, a new canvas): the picture is shown,
-            // and its copy is taken once the frame is out, so that the first frame does not wait
-            // for the copy's memory.
+            // and its digests are taken once the frame is out, so that the first frame does not
+            // wait for them.
             keepShownLater();
             return true;
         }
-        if (shown_.size() == bytes && std::memcmp(shown_.data(), pixels, bytes) == 0) {
+        auto digests = digestsOf(*canvas_);
+        if (digests.empty() || digests == shown_) {
             return false;
         }
-        shown_.assign(pixels, pixels + bytes);
+        shown_ = std::move(digests);
         return true;
     }
 
@@ -311,8 +309,8 @@ private:
         return earlyCanvasScale_ == deviceScale ? std::move(canvas) : nullptr;
     }
 
-    // Until the copy is taken, every render counts as a change: the canvas always holds what is
-    // shown or about to be, so a copy taken at any later moment is the right one to compare with.
+    // Until the digests are taken, every render counts as a change: the canvas always holds what
+    // is shown or about to be, so digests taken at any later moment are the right ones.
     void keepShownLater() {
         if (!keepShownIdle_) {
             keepShownIdle_ = g_idle_add(onKeepShown, this);
@@ -325,9 +323,9 @@ private:
         if (self->canvas_) {
             // Flushed when it was drawn; flushing again would make cairo copy the picture for
             // the frame GTK still holds.
-            const auto [pixels, bytes] = pixelsOf(*self->canvas_);
-            if (pixels) {
-                self->shown_.assign(pixels, pixels + bytes);
+            auto digests = digestsOf(*self->canvas_);
+            if (!digests.empty()) {
+                self->shown_ = std::move(digests);
                 self->shownKept_ = true;
             }
         }
@@ -753,12 +751,14 @@ private:
     bool presentPending_ = false;
     bool moving_ = false;
     // The picture kept between frames, what of it moves by itself, and whether the next frame
-    // must draw all of it; the pixels last shown, and the drawing area's size they were drawn for.
+    // must draw all of it; the digests of the rows last shown, and the drawing area's size they
+    // were drawn for.
     std::unique_ptr<Canvas> canvas_;
     std::future<std::unique_ptr<Canvas>> earlyCanvas_;
     double earlyCanvasScale_ = 0;
-    std::vector<unsigned char> shown_;
-    // Whether shown_ holds the picture shown (taken after the frame that first showed it).
+    std::vector<std::uint64_t> shown_;
+    // Whether shown_ holds the digests of the picture shown (taken after the frame that first
+    // showed it).
     bool shownKept_ = false;
     guint keepShownIdle_ = 0;
     // The launch's user defaults writes, held back until the first frame.

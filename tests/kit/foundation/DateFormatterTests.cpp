@@ -126,6 +126,74 @@ TEST_F(DateFormatterTest, TextThatDoesNotMatchGivesNothing) {
     }
 }
 
+// Patterns of numbers alone in the default locale are written and read without the locale data;
+// the results are those of the general road, which "en_US" takes for the same digits.
+TEST_F(DateFormatterTest, NumberPatternsGiveWhatTheGeneralRoadGives) {
+    const char* patterns[] = {"yyyy-MM-dd HH:mm:ss", "yyyy/MM/dd HH:mm", "MM月dd日", "HH:mm",
+                              "yyyyMMddHHmmss"};
+    const char* zones[] = {"Asia/Shanghai", "America/New_York", "UTC", "Australia/Lord_Howe", "Asia/Kolkata"};
+    const double instants[] = {
+        kFixtureNow,
+        0,
+        -1,
+        1.5,
+        -0.25,
+        951782400,  // 2000-02-29
+        1741503599, // New York's spring change
+        1741503600,
+        1762063199, // New York's autumn change
+        1762063200,
+        -11676096000, // 1600-01-01
+        -11676096001, // 1599
+        253402300799, // 9999-12-31 23:59:59
+        253402300800, // 10000
+        Date::distantPast().timeIntervalSince1970(),
+        Date::distantFuture().timeIntervalSince1970(),
+        1e13,
+        -1e13,
+    };
+    const char* texts[] = {
+        "2025-12-12 10:00:00",
+        "2025-1-5 8:05:00",
+        "2025-02-29 00:00:00",
+        "2024-02-29 23:59:59",
+        "2025-03-09 02:30:00",
+        "2025-11-02 01:30:00",
+        "1599-12-31 23:59:59",
+        "1600-01-01 00:00:00",
+        "9999-12-31 23:59:59",
+        "10000-01-01 00:00:00",
+        "2025-12-12 10:00:00 ",
+        " 2025-12-12 10:00:00",
+        "2025/12/12 10:00",
+        "2025/12/12 10:00:60",
+        "12月12日",
+        "10:00",
+        "24:00",
+        "20251212100000",
+        "2025121210000",
+        "",
+    };
+    for (const char* pattern : patterns) {
+        for (const char* zoneName : zones) {
+            SCOPED_TRACE(std::string(pattern) + " in " + zoneName);
+            DateFormatter numbers(pattern);
+            DateFormatter general(pattern);
+            numbers.setTimeZone(zone(zoneName));
+            general.setTimeZone(zone(zoneName));
+            general.setLocale("en_US");
+            for (double instant : instants) {
+                const std::string written = numbers.stringFromDate(Date(instant));
+                EXPECT_EQ(written, general.stringFromDate(Date(instant))) << instant;
+                EXPECT_EQ(numbers.dateFromString(written), general.dateFromString(written)) << written;
+            }
+            for (const char* text : texts) {
+                EXPECT_EQ(numbers.dateFromString(text), general.dateFromString(text)) << text;
+            }
+        }
+    }
+}
+
 TEST_F(DateFormatterTest, TwoDigitYearsFallIn1950To2049) {
     DateFormatter formatter("yy-MM-dd");
     formatter.setTimeZone(zone("UTC"));
