@@ -40,6 +40,7 @@
 #include <curl/curl.h>
 
 #include <array>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 
@@ -64,13 +65,58 @@ std::string makeReply(std::size_t size) {
     return text;
 }
 
+// The calling thread gets the first of the process's processors to itself and the server's threads
+// the others (its connections' threads are made by its own threads, and take their processors),
+// as a client and its server on two machines: a server thread woken by a request never takes the
+// caller's processor in the middle of its work, which spread the times of both sides far more
+// than they differ. With a single processor nothing is pinned.
+class Processors {
+public:
+    Processors() {
+        CPU_ZERO(&all_);
+        if (sched_getaffinity(0, sizeof all_, &all_) != 0 || CPU_COUNT(&all_) < 2) {
+            return;
+        }
+        CPU_ZERO(&caller_);
+        CPU_ZERO(&others_);
+        bool first = true;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &all_)) {
+                CPU_SET(cpu, first ? &caller_ : &others_);
+                first = false;
+            }
+        }
+        split_ = true;
+    }
+    // Threads made meanwhile run on the server's processors.
+    void beforeServer() const {
+        if (split_) {
+            sched_setaffinity(0, sizeof others_, &others_);
+        }
+    }
+    void afterServer() const {
+        if (split_) {
+            sched_setaffinity(0, sizeof caller_, &caller_);
+        }
+    }
+
+private:
+    cpu_set_t all_;
+    cpu_set_t caller_;
+    cpu_set_t others_;
+    bool split_ = false;
+};
+
 kit::testing::TestServer& server() {
     static kit::testing::TestServer* made = [] {
+        const Processors processors;
+        processors.beforeServer();
         auto* s = new kit::testing::TestServer();
         s->start();
         s->setRecording(false);
         s->routeRaw("/reply",
                     RawReply::http(200, makeReply(2048), "application/json", {}, RawReply::End::KeepAlive));
+        processors.afterServer();
         return s;
     }();
     return *made;
@@ -83,6 +129,9 @@ class Sender : public kit::Object {};
 struct ThreadCPU {
     double total = 0;
     double system = 0;
+    // Context switches: the thread waited (voluntary), or another took its core (involuntary).
+    double waits = 0;
+    double preemptions = 0;
 
     static ThreadCPU now() {
         rusage usage{};
@@ -90,12 +139,14 @@ struct ThreadCPU {
         const auto seconds = [](const timeval& time) {
             return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) * 1e-6;
         };
-        return {seconds(usage.ru_utime) + seconds(usage.ru_stime), seconds(usage.ru_stime)};
+        return {seconds(usage.ru_utime) + seconds(usage.ru_stime), seconds(usage.ru_stime),
+                static_cast<double>(usage.ru_nvcsw), static_cast<double>(usage.ru_nivcsw)};
     }
 };
 
 // Reports the calling thread's CPU time per iteration, in milliseconds: "caller_ms" in all,
-// "caller_sys_ms" of it in the kernel.
+// "caller_sys_ms" of it in the kernel; and how often per iteration it waited ("caller_waits") or
+// lost its core to another thread ("caller_preempted").
 class CallerCPU {
 public:
     explicit CallerCPU(benchmark::State& state) : state_(state), start_(ThreadCPU::now()) {}
@@ -105,6 +156,8 @@ public:
         const ThreadCPU end = ThreadCPU::now();
         state_.counters["caller_ms"] = (end.total - start_.total) * 1000.0 / iterations;
         state_.counters["caller_sys_ms"] = (end.system - start_.system) * 1000.0 / iterations;
+        state_.counters["caller_waits"] = (end.waits - start_.waits) / iterations;
+        state_.counters["caller_preempted"] = (end.preemptions - start_.preemptions) / iterations;
     }
     CallerCPU(const CallerCPU&) = delete;
     CallerCPU& operator=(const CallerCPU&) = delete;

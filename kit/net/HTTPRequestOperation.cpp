@@ -142,8 +142,8 @@ struct HTTPRequestOperation::Outcome {
 };
 
 // What the session's engine works on while the exchange runs, and the end it hands to the main run
-// loop. The session's blocks point at it without owning it: the completion block owns it, and
-// no other block is called after that one.
+// loop. The operation holds it from the exchange's first event (its reply, or its end) until it
+// finishes; a worker reading a large body shares it.
 struct HTTPRequestOperation::Transfer {
     // Made as it is declared (not zeroed first: it is large and made for every exchange).
     Transfer() {}
@@ -222,8 +222,7 @@ constexpr std::size_t kReadOnLoopLimit = 1u << 20;
 
 } // namespace
 
-HTTPRequestOperation::HTTPRequestOperation(URLRequest request)
-    : request_(std::make_shared<const URLRequest>(std::move(request))) {}
+HTTPRequestOperation::HTTPRequestOperation(URLRequest request) : request_(std::move(request)) {}
 
 HTTPRequestOperation::~HTTPRequestOperation() {
     BodyBuffers::give(std::move(responseData_));
@@ -235,7 +234,7 @@ HTTPRequestOperation::Ptr HTTPRequestOperation::operationWithRequest(URLRequest 
 
 const Dictionary& HTTPRequestOperation::userInfo() const {
     if (!userInfo_) {
-        userInfo_.emplace();
+        userInfo_.emplace(initialUserInfo());
     }
     return *userInfo_;
 }
@@ -310,6 +309,19 @@ bool HTTPRequestOperation::waitForPendingDeliveries(double realTimeoutSeconds) {
                                    [] { return pending == 0; });
 }
 
+HTTPRequestOperation::Transfer& HTTPRequestOperation::exchangeTransfer() {
+    if (!transfer_) {
+        auto transfer = std::make_shared<Transfer>();
+        transfer->operation = owning(*this);
+        transfer->serializer = std::move(startSerializer_);
+        transfer->limit = startLimit_;
+        transfer->download.reported.store(static_cast<bool>(downloadProgress_));
+        transfer->upload.reported.store(static_cast<bool>(uploadProgress_));
+        transfer_ = std::move(transfer);
+    }
+    return *transfer_;
+}
+
 void HTTPRequestOperation::start() {
     auto self = owning(*this);
     if (state_ != State::Ready || !self) {
@@ -320,18 +332,15 @@ void HTTPRequestOperation::start() {
         finishCancelledLater();
         return;
     }
-    auto transfer = std::make_shared<Transfer>();
-    transfer->serializer = responseSerializer();
-    transfer->limit = maximumResponseLength();
-    transfer->download.reported.store(static_cast<bool>(downloadProgress_));
-    transfer->upload.reported.store(static_cast<bool>(uploadProgress_));
-    transfer_ = transfer;
+    startSerializer_ = responseSerializer();
+    startLimit_ = maximumResponseLength();
 
     if (outputFile_) {
-        transfer->file = std::fopen(outputFile_->c_str(), "wb");
-        transfer->fileLimit = outputFileLimit_;
-        if (transfer->file == nullptr) {
-            dispatch::main([self, url = request_->url] {
+        Transfer& transfer = exchangeTransfer();
+        transfer.file = std::fopen(outputFile_->c_str(), "wb");
+        transfer.fileLimit = outputFileLimit_;
+        if (transfer.file == nullptr) {
+            dispatch::main([self, url = request_.url] {
                 Outcome outcome;
                 outcome.error = makeURLError(URLError::CannotCreateFile, url);
                 self->finish(std::move(outcome));
@@ -340,30 +349,32 @@ void HTTPRequestOperation::start() {
         }
     }
 
-    transfer->operation = self;
+    // The blocks capture a plain pointer to the operation: it fits in the block itself, where an
+    // owning pointer would cost an allocation per block and request. The session keeps the
+    // operation (as the owner of its request) until the completion has run; the operation holds
+    // its transfer until it finishes.
+    HTTPRequestOperation* const operation = this;
     Session::Callbacks callbacks;
-    // The blocks other than the completion capture a plain pointer: it fits in the block itself,
-    // where an owning pointer would cost an allocation per block and request.
-    Transfer* const current = transfer.get();
-    callbacks.didReceiveResponse = [current](const HTTPURLResponse& response) {
+    callbacks.didReceiveResponse = [operation](const HTTPURLResponse& response) {
+        Transfer& current = operation->exchangeTransfer();
         const std::int64_t expected = response.expectedContentLength();
-        current->download.expected = expected;
-        if (current->file == nullptr && expected > 0 &&
-            expected <= static_cast<std::int64_t>(current->limit)) {
-            if (current->body.capacity() == 0) {
-                current->body = BodyBuffers::take(static_cast<std::size_t>(expected));
+        current.download.expected = expected;
+        if (current.file == nullptr && expected > 0 && expected <= static_cast<std::int64_t>(current.limit)) {
+            if (current.body.capacity() == 0) {
+                current.body = BodyBuffers::take(static_cast<std::size_t>(expected));
             } else {
-                current->body.reserve(static_cast<std::size_t>(expected));
+                current.body.reserve(static_cast<std::size_t>(expected));
             }
         }
     };
-    callbacks.didReceiveData = [current](const std::uint8_t* bytes, std::size_t length) -> long {
-        if (const long refusal = current->keep(bytes, length); refusal != 0) {
+    callbacks.didReceiveData = [operation](const std::uint8_t* bytes, std::size_t length) -> long {
+        Transfer& current = operation->exchangeTransfer();
+        if (const long refusal = current.keep(bytes, length); refusal != 0) {
             return refusal;
         }
-        if (const auto step = current->download.add(static_cast<std::int64_t>(length))) {
-            dispatch::main([weak = current->operation, step = *step, total = current->download.total,
-                            expected = current->download.expected] {
+        if (const auto step = current.download.add(static_cast<std::int64_t>(length))) {
+            dispatch::main([weak = current.operation, step = *step, total = current.download.total,
+                            expected = current.download.expected] {
                 auto operation = weak.lock();
                 if (operation && operation->isExecuting() && operation->downloadProgress_) {
                     operation->downloadProgress_(step, total, expected);
@@ -372,31 +383,27 @@ void HTTPRequestOperation::start() {
         }
         return 0;
     };
-    callbacks.didSendBodyData = [current](std::int64_t sent, std::int64_t, std::int64_t expected) {
-        current->upload.expected = expected;
-        if (const auto step = current->upload.add(sent)) {
-            dispatch::main(
-                [weak = current->operation, step = *step, total = current->upload.total, expected] {
-                    auto operation = weak.lock();
-                    if (operation && operation->isExecuting() && operation->uploadProgress_) {
-                        operation->uploadProgress_(step, total, expected);
-                    }
-                });
+    callbacks.didSendBodyData = [operation](std::int64_t sent, std::int64_t, std::int64_t expected) {
+        Transfer& current = operation->exchangeTransfer();
+        current.upload.expected = expected;
+        if (const auto step = current.upload.add(sent)) {
+            dispatch::main([weak = current.operation, step = *step, total = current.upload.total, expected] {
+                auto operation = weak.lock();
+                if (operation && operation->isExecuting() && operation->uploadProgress_) {
+                    operation->uploadProgress_(step, total, expected);
+                }
+            });
         }
     };
-    // The session keeps the operation (which holds its transfer until it finishes) until the
-    // completion has run; the completion itself holds a plain pointer, which fits in the block,
-    // where an owning pointer would cost an allocation per request.
-    callbacks.owner = self;
-    HTTPRequestOperation* const operation = this;
     callbacks.didComplete = [operation](std::optional<HTTPURLResponse>&& response,
                                         std::optional<Error>&& error) {
         Ptr self = owning(*operation);
-        std::shared_ptr<Transfer> transfer = self->transfer_;
-        if (!transfer) {
+        if (!self || self->state_ == State::Finished) {
             endDelivery();
             return;
         }
+        self->exchangeTransfer();
+        std::shared_ptr<Transfer> transfer = self->transfer_;
         transfer->closeFile();
         Outcome& outcome = transfer->outcome;
         outcome.response = std::move(response);
@@ -424,8 +431,11 @@ void HTTPRequestOperation::start() {
         });
         endDelivery();
     };
+    callbacks.owner = self;
     beginDelivery();
-    transferId_ = Session::shared().start(request_, std::move(callbacks));
+    // The request is handed over as part of the operation: no copy, no block of its own.
+    transferId_ =
+        Session::shared().start(std::shared_ptr<const URLRequest>(self, &request_), std::move(callbacks));
 }
 
 void HTTPRequestOperation::cancel() {
@@ -455,7 +465,7 @@ void HTTPRequestOperation::finish(Outcome outcome) {
     }
     state_ = State::Finished;
     if (cancelled_) {
-        outcome.error = makeURLError(URLError::Cancelled, request_->url);
+        outcome.error = makeURLError(URLError::Cancelled, request_.url);
         outcome.object = Value();
     }
     response_ = std::move(outcome.response);
@@ -463,6 +473,7 @@ void HTTPRequestOperation::finish(Outcome outcome) {
     responseObject_ = std::move(outcome.object);
     error_ = std::move(outcome.error);
     transfer_.reset();
+    startSerializer_.reset();
 
     auto self = owning(*this);
     if (queue_ != nullptr) {

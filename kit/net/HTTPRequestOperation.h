@@ -51,7 +51,7 @@ public:
     ~HTTPRequestOperation() override;
     static Ptr operationWithRequest(URLRequest request);
 
-    const URLRequest& request() const { return *request_; }
+    const URLRequest& request() const { return request_; }
     // Available once finished (the response also when the exchange failed after it arrived).
     const std::optional<HTTPURLResponse>& response() const { return response_; }
     const Data& responseData() const { return responseData_; }
@@ -98,6 +98,11 @@ public:
 
     std::string className() const override { return "HTTPRequestOperation"; }
 
+protected:
+    // The user info an operation starts with, made when it is first asked for (none unless a
+    // subclass has one).
+    virtual Dictionary initialUserInfo() const { return {}; }
+
 private:
     friend class OperationQueue;
     enum class State { Ready, Executing, Finished };
@@ -106,12 +111,20 @@ private:
 
     void finish(Outcome outcome);
     void finishCancelledLater();
+    // The exchange's working state, made when the exchange first needs it: a request waiting for
+    // a connection holds none.
+    Transfer& exchangeTransfer();
 
-    // Shared with the session while the exchange runs, never changed.
-    std::shared_ptr<const URLRequest> request_;
+    // Shared with the session while the exchange runs (the session holds the operation through
+    // it), never changed.
+    const URLRequest request_;
     mutable std::shared_ptr<HTTPResponseSerializer> responseSerializer_;
+    // The serializer and the body's bound as the operation started: the exchange reads its reply
+    // with them.
+    std::shared_ptr<HTTPResponseSerializer> startSerializer_;
+    std::size_t startLimit_ = 0;
     bool serializerSet_ = false;
-    // Made when first asked for or set (an empty dictionary is an allocation).
+    // Made when first asked for (initialUserInfo) or set.
     mutable std::optional<Dictionary> userInfo_;
     SuccessBlock success_;
     FailureBlock failure_;

@@ -4,6 +4,7 @@
 #include "kit/net/URLError.h"
 
 #include <curl/curl.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kit::net {
@@ -81,7 +84,9 @@ struct Transfer {
     // redirect, the request as it is sent now: a redirect changes its address, and may change its
     // method, body and header fields.
     std::shared_ptr<const URLRequest> original;
-    std::optional<URLRequest> redirected;
+    // (Held apart: few exchanges are redirected, and every exchange waiting for a connection
+    // would carry the room for it.)
+    std::unique_ptr<URLRequest> redirected;
     const URLRequest& request() const { return redirected ? *redirected : *original; }
     Session::Callbacks callbacks;
     CURL* easy = nullptr;
@@ -386,6 +391,10 @@ struct Engine {
     std::vector<std::pair<TransferId, long>> failing;
     // Called after each completion.
     std::function<void()> ended;
+    // Called with each connection's socket as it is opened, and before it is closed (the library
+    // closes its connections' sockets only through the engine).
+    std::function<void(curl_socket_t)> socketOpened;
+    std::function<void(curl_socket_t)> socketClosing;
     // While set, completions wait in `deferred` for the owner's next round instead of being
     // called (the engine is working inside a caller's start()).
     bool deferCompletions = false;
@@ -614,6 +623,9 @@ struct Engine {
             curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::onWrite);
             curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Engine::onProgress);
             curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Engine::onOpenSocket);
+            curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+            curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &Engine::onCloseSocket);
+            curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
         }
         transfer.easy = easy;
 
@@ -621,7 +633,6 @@ struct Engine {
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
-        curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &transfer);
         applyRequest(transfer);
 
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
@@ -749,7 +760,7 @@ struct Engine {
 
         curl_multi_remove_handle(multi, transfer.easy);
         // The handle is out of the multi handle: the body and address it pointed at may go now.
-        transfer.redirected = std::move(request);
+        transfer.redirected = std::make_unique<URLRequest>(std::move(request));
         curl_easy_setopt(transfer.easy, CURLOPT_CURLU, nullptr);
         transfer.parsed.reset();
         transfer.status = 0;
@@ -766,8 +777,22 @@ struct Engine {
         return 0;
     }
 
-    static curl_socket_t onOpenSocket(void*, curlsocktype, curl_sockaddr* address) {
-        return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    static curl_socket_t onOpenSocket(void* data, curlsocktype, curl_sockaddr* address) {
+        const curl_socket_t socket =
+            ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+        auto* engine = static_cast<Engine*>(data);
+        if (socket != CURL_SOCKET_BAD && engine->socketOpened) {
+            engine->socketOpened(socket);
+        }
+        return socket;
+    }
+
+    static int onCloseSocket(void* data, curl_socket_t socket) {
+        auto* engine = static_cast<Engine*>(data);
+        if (engine->socketClosing) {
+            engine->socketClosing(socket);
+        }
+        return ::close(socket);
     }
 
     static size_t onHeader(char* buffer, size_t size, size_t count, void* data) {
@@ -958,10 +983,10 @@ itimerspec expiryAt(SteadyClock::time_point when) {
 
 } // namespace
 
-// The session's engine runs on the main run loop: the loop watches the library's sockets, one
-// timer descriptor (the library's time-outs and the exchanges' idle time-outs) and one event
-// descriptor through which other threads hand over their starts and cancellations. A start on
-// the loop thread goes to the library at once, so an exchange costs no hand-off between threads.
+// The session's engine runs on the main run loop: the loop watches the library's sockets (as one
+// epoll set of the engine's), one timer descriptor (the library's time-outs and the exchanges' idle
+// time-outs) and one event descriptor through which other threads hand over their starts and cancellations. A
+// start on the loop thread goes to the library at once, so an exchange costs no hand-off between threads.
 struct Session::Impl {
     Engine engine; // loop thread only
 
@@ -985,6 +1010,12 @@ struct Session::Impl {
 
     int requestFd = -1;
     int timerFd = -1;
+    // The library's sockets, in an epoll set of the engine's own that the loop watches as one
+    // descriptor: the sockets ready at a turn are handed to the library one after the other and
+    // what they finished is settled once, so that a round reads every reply that is there, then
+    // ends those exchanges and sends what waited for their connections, each step's code running
+    // for all of them in turn.
+    int socketsFd = -1;
     // Loop thread only.
     SteadyClock::time_point libraryDeadline = SteadyClock::time_point::max();
     SteadyClock::time_point armedFor = SteadyClock::time_point::max();
@@ -995,7 +1026,10 @@ struct Session::Impl {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         requestFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+        socketsFd = ::epoll_create1(EPOLL_CLOEXEC);
         engine.ended = [this] { ended(); };
+        engine.socketOpened = [this](curl_socket_t socket) { socketOpened(socket); };
+        engine.socketClosing = [this](curl_socket_t socket) { socketClosing(socket); };
         curl_multi_setopt(engine.multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocketChange);
         curl_multi_setopt(engine.multi, CURLMOPT_SOCKETDATA, this);
         curl_multi_setopt(engine.multi, CURLMOPT_TIMERFUNCTION, &Impl::onTimerChange);
@@ -1003,6 +1037,7 @@ struct Session::Impl {
         RunLoop& loop = RunLoop::main();
         loop.watch(requestFd, RunLoop::kReadable, [this](unsigned) { takeRequests(); });
         loop.watch(timerFd, RunLoop::kReadable, [this](unsigned) { onTimer(); });
+        loop.watch(socketsFd, RunLoop::kReadable, [this](unsigned) { onSockets(); });
     }
 
     void shutdown() {
@@ -1017,6 +1052,7 @@ struct Session::Impl {
         engine.dropAll();
         RunLoop::main().unwatch(requestFd);
         RunLoop::main().unwatch(timerFd);
+        RunLoop::main().unwatch(socketsFd);
     }
 
     void ended() {
@@ -1065,6 +1101,7 @@ struct Session::Impl {
         }
         engine.deferCompletions = false;
         busy = false;
+        dropParked();
         if (!engine.failing.empty() || !engine.deferred.empty()) {
             signal();
         }
@@ -1102,16 +1139,104 @@ struct Session::Impl {
     }
 
     static int onSocketChange(CURL*, curl_socket_t socket, int what, void* data, void*) {
-        auto* self = static_cast<Impl*>(data);
-        RunLoop& loop = RunLoop::main();
+        static_cast<Impl*>(data)->socketChanged(socket, what);
+        return 0;
+    }
+
+    // The events the engine's set watches for on each of the library's sockets.
+    struct Watched {
+        curl_socket_t socket;
+        unsigned events;
+        // Opened by the engine: it is closed only through the engine, which drops it first.
+        bool own;
+        // The library no longer looks at it; the set still holds it until the round ends.
+        bool parked;
+    };
+    // Loop thread only; a handful of entries, one per connection.
+    std::vector<Watched> watched;
+
+    Watched* watchedEntry(curl_socket_t socket) {
+        for (auto& entry : watched) {
+            if (entry.socket == socket) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+
+    void unwatchSocket(curl_socket_t socket) {
+        // Fails for a descriptor closed meanwhile: the kernel dropped it already.
+        ::epoll_ctl(socketsFd, EPOLL_CTL_DEL, socket, nullptr);
+        std::erase_if(watched, [socket](const Watched& entry) { return entry.socket == socket; });
+    }
+
+    // A connection done with one exchange is let go by the library and taken up again by the next
+    // exchange in the same round, watched for the same events: it stays in the set over the round
+    // rather than leaving it and coming back (two system calls per exchange). What is still let go
+    // when the round ends leaves then.
+    void socketChanged(curl_socket_t socket, int what) {
+        Watched* entry = watchedEntry(socket);
         if (what == CURL_POLL_REMOVE) {
-            loop.unwatch(socket);
-            return 0;
+            if (entry == nullptr) {
+                return; // never in the set, or gone with its descriptor
+            }
+            if (entry->own && busy) {
+                entry->parked = true;
+                return;
+            }
+            unwatchSocket(socket);
+            return;
         }
         const unsigned events = (what == CURL_POLL_IN || what == CURL_POLL_INOUT ? RunLoop::kReadable : 0u) |
                                 (what == CURL_POLL_OUT || what == CURL_POLL_INOUT ? RunLoop::kWritable : 0u);
-        loop.watch(socket, events, [self, socket](unsigned ready) { self->onSocket(socket, ready); });
-        return 0;
+        if (entry != nullptr && entry->events == events) {
+            entry->parked = false;
+            return;
+        }
+        epoll_event event{};
+        event.events = ((events & RunLoop::kReadable) != 0 ? EPOLLIN : 0u) |
+                       ((events & RunLoop::kWritable) != 0 ? EPOLLOUT : 0u);
+        event.data.fd = socket;
+        int result = ::epoll_ctl(socketsFd, entry != nullptr ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event);
+        if (result != 0 && errno == ENOENT) {
+            result = ::epoll_ctl(socketsFd, EPOLL_CTL_ADD, socket, &event);
+        } else if (result != 0 && errno == EEXIST) {
+            result = ::epoll_ctl(socketsFd, EPOLL_CTL_MOD, socket, &event);
+        }
+        if (entry != nullptr) {
+            entry->events = events;
+            entry->parked = false;
+        } else {
+            watched.push_back(Watched{socket, events, ownSockets.contains(socket), false});
+        }
+    }
+
+    // Takes out of the set what the library let go of during the round.
+    void dropParked() {
+        for (std::size_t i = 0; i < watched.size();) {
+            if (watched[i].parked) {
+                unwatchSocket(watched[i].socket);
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    // The sockets the engine opened and has not closed yet.
+    std::unordered_set<curl_socket_t> ownSockets;
+
+    void socketOpened(curl_socket_t socket) {
+        // A number seen before belonged to a descriptor closed behind the engine's back, which
+        // left the set with it.
+        std::erase_if(watched, [socket](const Watched& entry) { return entry.socket == socket; });
+        ownSockets.insert(socket);
+    }
+
+    void socketClosing(curl_socket_t socket) {
+        ownSockets.erase(socket);
+        if (watchedEntry(socket) != nullptr) {
+            unwatchSocket(socket);
+        }
     }
 
     static int onTimerChange(CURLM*, long milliseconds, void* data) {
@@ -1125,14 +1250,24 @@ struct Session::Impl {
         return 0;
     }
 
-    void onSocket(curl_socket_t socket, unsigned ready) {
-        const int flags = ((ready & RunLoop::kReadable) != 0 ? CURL_CSELECT_IN : 0) |
-                          ((ready & RunLoop::kWritable) != 0 ? CURL_CSELECT_OUT : 0) |
-                          ((ready & RunLoop::kFailed) != 0 ? CURL_CSELECT_ERR : 0);
-        int running = 0;
+    // The sockets ready now, each handed to the library, then what they finished settled.
+    void onSockets() {
+        constexpr int kBatch = 32;
+        epoll_event ready[kBatch];
+        const int count = ::epoll_wait(socketsFd, ready, kBatch, 0);
+        if (count <= 0) {
+            return;
+        }
         const Round round;
         busy = true;
-        curl_multi_socket_action(engine.multi, socket, flags, &running);
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t events = ready[i].events;
+            const int flags = ((events & EPOLLIN) != 0 ? CURL_CSELECT_IN : 0) |
+                              ((events & EPOLLOUT) != 0 ? CURL_CSELECT_OUT : 0) |
+                              ((events & (EPOLLERR | EPOLLHUP)) != 0 ? CURL_CSELECT_ERR : 0);
+            int running = 0;
+            curl_multi_socket_action(engine.multi, ready[i].data.fd, flags, &running);
+        }
         settle();
     }
 
@@ -1163,6 +1298,7 @@ struct Session::Impl {
             engine.settle();
         }
         busy = false;
+        dropParked();
         if (!engine.failing.empty()) {
             signal();
         }

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <set>
 #include <string_view>
+#include <utility>
 
 namespace pellak::HTTP {
 
@@ -69,6 +70,36 @@ void acceptPlainReplies(kit::net::JSONResponseSerializer& serializer) {
 
 constexpr const char* kTokenServers[] = {PortAPI::kRestServerSetting, PortAPI::kRecordsServerSetting,
                                          PortAPI::kAlternateRecordsServerSetting};
+
+// The layer's operation: it carries the caller's blocks and the tag itself, so that a request costs
+// no block for them, and the user-info dictionary with the tag is made only when it is asked for.
+class LayerOperation final : public kit::net::HTTPRequestOperation {
+public:
+    struct Blocks {
+        SuccessBlock success;
+        FailureBlock failure;
+        // The pending request keeps its sender alive until the blocks have run.
+        std::shared_ptr<kit::Object> keepAlive;
+    };
+
+    LayerOperation(kit::net::URLRequest request, long tag, SuccessBlock success, FailureBlock failure,
+                   std::shared_ptr<kit::Object> keepAlive)
+        : HTTPRequestOperation(std::move(request)),
+          tag_(tag), blocks_{std::move(success), std::move(failure), std::move(keepAlive)} {}
+
+    // The caller's blocks, handed over once: they (and the sender they keep) are released when
+    // the completion that took them is done with them.
+    Blocks takeBlocks() { return std::exchange(blocks_, Blocks{}); }
+
+protected:
+    kit::Dictionary initialUserInfo() const override {
+        return kit::Dictionary{{kOperationTagKey, kit::Value(tag_)}};
+    }
+
+private:
+    long tag_;
+    Blocks blocks_;
+};
 
 OperationPtr handleRequest(kit::Object& sender, std::shared_ptr<kit::net::JSONResponseSerializer> serializer,
                            kit::net::URLRequest request, long tag, SuccessBlock success,
@@ -198,48 +229,42 @@ namespace {
 OperationPtr handleRequest(kit::Object& sender, std::shared_ptr<kit::net::JSONResponseSerializer> serializer,
                            kit::net::URLRequest request, long tag, SuccessBlock success,
                            FailureBlock failure) {
-    auto operation = Operation::operationWithRequest(std::move(request));
+    auto operation = kit::create<LayerOperation>(std::move(request), tag, std::move(success),
+                                                 std::move(failure), sender.weak_from_this().lock());
     operation->setResponseSerializer(std::move(serializer));
-    operation->setUserInfo(kit::Dictionary{{kOperationTagKey, kit::Value(tag)}});
     kit::NetworkActivity::setVisible(true);
-
-    // Both completion blocks share the caller's blocks, which are moved once and never copied.
-    // The pending request keeps its sender alive until the blocks have run.
-    struct Blocks {
-        SuccessBlock success;
-        FailureBlock failure;
-        std::shared_ptr<kit::Object> keepAlive;
-    };
-    auto blocks = std::make_shared<Blocks>(
-        Blocks{std::move(success), std::move(failure), sender.weak_from_this().lock()});
+    // The completion blocks find the caller's blocks in the operation they are handed: they
+    // capture nothing, so they take no block of their own.
     operation->setCompletionBlockWithSuccess(
-        [blocks](const OperationPtr& done, const kit::Value& object) {
+        [](const OperationPtr& done, const kit::Value& object) {
             kit::NetworkActivity::setVisible(false);
+            LayerOperation::Blocks blocks = static_cast<LayerOperation&>(*done).takeBlocks();
             if (auto key = encryptionKey(done); key && object.isText()) {
                 const kit::Value reply = ReplyDecryption::decryptReply(*key, *object.text());
-                if (blocks->success) {
-                    blocks->success(done, reply);
+                if (blocks.success) {
+                    blocks.success(done, reply);
                 }
                 return;
             }
-            if (blocks->success) {
-                blocks->success(done, object);
+            if (blocks.success) {
+                blocks.success(done, object);
             }
         },
-        [blocks](const OperationPtr& done, const kit::Error& error) {
+        [](const OperationPtr& done, const kit::Error& error) {
             kit::NetworkActivity::setVisible(false);
+            LayerOperation::Blocks blocks = static_cast<LayerOperation&>(*done).takeBlocks();
             if (auto key = encryptionKey(done)) {
                 // The body is read where it lies: a reply is never copied to be decrypted.
                 const kit::Data& body = done->responseData();
                 const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
                 const kit::Value reply = ReplyDecryption::decryptReply(*key, text);
-                if (!reply.isNone() && blocks->success) {
-                    blocks->success(done, reply);
+                if (!reply.isNone() && blocks.success) {
+                    blocks.success(done, reply);
                     return;
                 }
             }
-            if (blocks->failure) {
-                blocks->failure(done, error);
+            if (blocks.failure) {
+                blocks.failure(done, error);
             }
         });
     return operation;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -637,6 +638,38 @@ TEST_F(SessionOnTheLoopTest, ReusedConnectionsSendEachRequestAsItWasMade) {
         ASSERT_TRUE(received);
         EXPECT_EQ(received->method, c.method);
         EXPECT_EQ(received->body, c.body) << c.method;
+    }
+}
+
+// Connections end in every way between exchanges while many requests wait for one: kept, closed
+// by the server without a word, closed as the reply says. The sockets' numbers come back for new
+// connections, and each new connection is watched afresh: every request ends with its reply.
+TEST_F(SessionOnTheLoopTest, ConnectionsEndingBetweenExchangesHoldUpNoRequest) {
+    using kit::testing::RawReply;
+    server.routeRaw("/keep", RawReply::http(200, "[1]", "application/json", {}, RawReply::End::KeepAlive));
+    server.routeRaw("/silent", RawReply::http(200, "[2]", "application/json", {}, RawReply::End::Close));
+    server.routeRaw("/told", RawReply::http(200, "[3]", "application/json", {{"Connection", "close"}},
+                                            RawReply::End::Close));
+    const std::vector<std::string> paths = {"/keep", "/silent", "/keep", "/told", "/keep", "/keep", "/told"};
+    for (int wave = 0; wave < 2; ++wave) {
+        std::vector<std::shared_ptr<Ended>> ended;
+        for (int i = 0; i < 40; ++i) {
+            URLRequest made;
+            made.url = server.rawURL(paths[static_cast<std::size_t>(i) % paths.size()]);
+            made.timeoutInterval = 10;
+            ended.push_back(std::make_shared<Ended>());
+            kit::net::Session::shared().start(made, recordInto(ended.back()));
+        }
+        ASSERT_TRUE(kit::testing::runUntil(
+            [&] {
+                return std::all_of(ended.begin(), ended.end(), [](const auto& e) { return e->count == 1; });
+            },
+            20))
+            << "wave " << wave;
+        for (std::size_t i = 0; i < ended.size(); ++i) {
+            EXPECT_FALSE(ended[i]->error) << "wave " << wave << ", request " << i;
+            EXPECT_EQ(ended[i]->status, 200) << "wave " << wave << ", request " << i;
+        }
     }
 }
 
