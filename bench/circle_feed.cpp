@@ -231,8 +231,7 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, 2, 2);
     PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC 15px");
-    // Opaque, handed to Cairo without alpha as the app hands it its opaque pictures.
-    auto* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 160, 160);
+    auto* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 160);
     {
         cairo_t* t = cairo_create(tile);
         cairo_set_source_rgb(t, 0.3, 0.6, 0.8);

@@ -11,20 +11,22 @@
 // Compare with repetitions interleaved, pinned to two cores:
 //   taskset -c 2,3 bench_http_layer --benchmark_repetitions=10
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
-// The CPU column is the whole process's (caller and server threads): on a busy machine, where
-// waiting for a core swamps the real time, it is the steadier figure. "caller_ms" is the calling
+// The calling thread runs on the first processor it is given and the server's threads on the
+// others (see Processors below), so the server never takes the caller's processor mid-work. The
+// CPU column is the whole process's (caller and server threads). "caller_ms" is the calling
 // thread's CPU time per iteration ("caller_sys_ms" of it in the kernel): with six connections
-// that thread is busy all the time, so it is what the real time is made of. Both sides run their
-// requests on one thread: the layer's engine is driven by the main run loop, as the caller's
-// libcurl handle is driven by the caller. What the layer pays that plain libcurl does not is its
-// own work on that thread: building the request (address check, header fields), the operation
-// and its queue, the run loop's descriptor handling, one posted task per reply and the blocks.
+// that thread is busy all the time (it waits about once per iteration, "caller_waits"), so it is
+// what the real time is made of. Both sides run their requests on one thread: the layer's engine
+// is driven by the main run loop, as the caller's libcurl handle is driven by the caller. What the
+// layer pays that plain libcurl does not is its own work on that thread: building the request
+// (address check, header fields), the operation and its queue, the run loop's descriptor
+// handling, one posted task per reply and the blocks.
 // On a machine others keep busy the times spread too far to compare; the calling thread's
 // instructions and cache misses do not (valgrind --tool=callgrind --cache-sim=yes
 // --separate-threads=yes, the thread's file "-01", the timed loop's inclusive counts): with six
-// connections the layer's loop ran 1.03 times the instructions of libcurl's (365 against 355
-// million per 1,000 requests), with 2.08 against 1.65 million instruction-cache misses and 613
-// against 421 thousand first-level data misses; most of the difference is in the allocator.
+// connections the layer's loop ran 1.02 times the instructions of libcurl's (376 against 370
+// million per 1,000 requests, the reply's parse 267 million of each), with 2.29 against 1.78
+// million instruction-cache misses and 505 against 374 thousand first-level data misses.
 
 #include "bench/RunSize.h"
 #include "kit/foundation/Json.h"
