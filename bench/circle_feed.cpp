@@ -213,7 +213,8 @@ void BM_FeedScrollFrame(benchmark::State& state) {
         }
         table->setContentOffset({offset.x, next});
         screen.window->layoutIfNeeded();
-        canvas.clearRect(Screen::main().bounds());
+        // As the window draws a frame: black only where the screen leaves the canvas open.
+        render::paintUncovered(canvas, Color::blackColor());
         render::drawScreen(canvas);
         benchmark::DoNotOptimize(canvas.nativeContext());
     }

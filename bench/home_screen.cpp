@@ -321,7 +321,8 @@ void BM_HomeScreenFrame(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     frame.window->layoutIfNeeded();
     for (auto _ : state) {
-        canvas.clearRect(Screen::main().bounds());
+        // As the window draws a frame: black only where the screen leaves the canvas open.
+        render::paintUncovered(canvas, Color::blackColor());
         render::drawScreen(canvas);
         benchmark::DoNotOptimize(canvas.nativeContext());
     }

@@ -219,7 +219,8 @@ void BM_MarketScrollFrame(benchmark::State& state) {
     for (auto _ : state) {
         table->setContentOffset({0, offsets[frame++ % offsets.size()]});
         screen.window->layoutIfNeeded();
-        canvas.clearRect(Screen::main().bounds());
+        // As the window draws a frame: black only where the screen leaves the canvas open.
+        render::paintUncovered(canvas, Color::blackColor());
         render::drawScreen(canvas);
         benchmark::DoNotOptimize(canvas.nativeContext());
     }

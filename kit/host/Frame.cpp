@@ -179,8 +179,10 @@ void drawFrameOver(Canvas& canvas, const render::Motion* last, render::Motion& n
         cairo_clip(cr);
         cairo_set_matrix(cr, &userSpace);
     }
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
+    // Black where the screen leaves the window open; where it covers it opaquely, the screen is
+    // drawn straight over the last frame, sparing a pass over those pixels.
+    Application::shared().layoutWindows();
+    render::paintUncovered(canvas, Color::blackColor());
     drawFrame(canvas, next);
     cairo_restore(cr);
 }

@@ -6,6 +6,7 @@
 #include "kit/ui/AnimationClock.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
 
@@ -707,6 +708,97 @@ void Motion::merge(const Motion& other) {
 
 bool drawScreen(Canvas& canvas) {
     return drawScreenRecording(canvas, nullptr);
+}
+
+namespace {
+
+// The largest rectangle (screen coordinates) that a view or one of its subviews paints with an
+// opaque, square-cornered background, within clip. shift takes the view's bounds coordinates to
+// the screen's. Presentation and model agree because nothing may be in flight on the way.
+void findCover(const View& view, Point shift, Rect clip, int depth, Rect& best) {
+    if (view.isHidden() || !(view.alpha() >= 1) || view.layer.mask || !view.propertyAnimations().empty() ||
+        !view.layer.animations.empty() || !view.transform().isIdentity()) {
+        return;
+    }
+    const Rect onScreen = view.bounds().offsetBy(shift.x, shift.y);
+    const Rect visible = onScreen.intersection(clip);
+    if (visible.isNull() || !(visible.width() > 0) || !(visible.height() > 0)) {
+        return;
+    }
+    const auto background = view.backgroundColor();
+    if (background && !background->isPattern() && background->alpha() >= 1 &&
+        !(view.layer.cornerRadius > 0)) {
+        if (best.isNull() || visible.width() * visible.height() > best.width() * best.height()) {
+            best = visible;
+        }
+        if (visible == clip) {
+            return; // nothing inside can cover more
+        }
+    }
+    // A list's rows scroll and fade in; a rounded clip leaves its corners open.
+    constexpr int deepest = 12;
+    if (depth >= deepest || dynamic_cast<const ScrollView*>(&view) != nullptr || lookFor(view).subviewAlpha ||
+        (view.layer.masksToBounds && view.layer.cornerRadius > 0)) {
+        return;
+    }
+    if (view.layer.masksToBounds) {
+        clip = visible;
+    }
+    for (const auto& subview : view.subviews()) {
+        if (subview) {
+            const Rect frame = subview->frame();
+            const Rect bounds = subview->bounds();
+            findCover(*subview, {shift.x + frame.x() - bounds.x(), shift.y + frame.y() - bounds.y()}, clip,
+                      depth + 1, best);
+        }
+    }
+}
+
+} // namespace
+
+void paintUncovered(Canvas& canvas, const Color& color) {
+    const Rect screen(Point(), canvas.size());
+    Rect cover = Rect::null();
+    for (const auto& window : Application::shared().windows()) {
+        if (window && !window->isHidden()) {
+            // The lowest window shown: what it leaves open shows the canvas.
+            const Rect frame = window->frame();
+            const Rect bounds = window->bounds();
+            findCover(*window, {frame.x() - bounds.x(), frame.y() - bounds.y()}, screen, 0, cover);
+            break;
+        }
+    }
+    auto* cr = static_cast<cairo_t*>(canvas.nativeContext());
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
+    if (!cover.isNull()) {
+        // Whole device pixels inside the cover: the pixels its edges only partly cover are painted
+        // as before, and nothing is painted at a fraction.
+        double x0 = cover.minX(), y0 = cover.minY(), x1 = cover.maxX(), y1 = cover.maxY();
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        cairo_identity_matrix(cr);
+        const double left = std::ceil(std::min(x0, x1) - 1e-9), top = std::ceil(std::min(y0, y1) - 1e-9);
+        const double right = std::floor(std::max(x0, x1) + 1e-9),
+                     bottom = std::floor(std::max(y0, y1) + 1e-9);
+        x0 = left;
+        y0 = top;
+        x1 = right;
+        y1 = bottom;
+        double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+        cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+        if (x1 > x0 && y1 > y0) {
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            cairo_rectangle(cr, std::floor(cx0), std::floor(cy0), std::ceil(cx1) - std::floor(cx0),
+                            std::ceil(cy1) - std::floor(cy0));
+            cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+            cairo_fill(cr);
+            cairo_restore(cr);
+            return;
+        }
+    }
+    cairo_paint(cr);
+    cairo_restore(cr);
 }
 
 ImagePtr snapshot(const std::shared_ptr<View>& view) {

@@ -66,6 +66,12 @@ bool drawView(Canvas& canvas, const std::shared_ptr<View>& view, double time, Mo
 // Draws every visible window, each at its frame, into a canvas of screen coordinates. Runs the
 // layout pass first.
 bool drawScreen(Canvas& canvas);
+// Paints colour over the canvas (of screen coordinates) except where the windows, as they stand
+// now, are sure to paint opaquely: the largest square-cornered opaque background in the lowest
+// window shown, with nothing in flight, translucent, masked or transformed on the way (lists'
+// rows are not looked into), taken at whole device pixels. What the canvas held there never shows
+// once drawScreen has drawn, so a frame need not clear it first. Runs no layout.
+void paintUncovered(Canvas& canvas, const Color& color);
 
 } // namespace render
 } // namespace kit

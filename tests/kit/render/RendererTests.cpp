@@ -5,9 +5,11 @@
 #include "kit/graphics/Canvas.h"
 #include "kit/testing/Fixture.h"
 #include "kit/ui/AnimationClock.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 
@@ -777,6 +779,133 @@ TEST_F(RendererTest, ScreenSnapshotsStackTheWindowsByLevel) {
     alert->setHidden(true);
     EXPECT_EQ(render::snapshotScreen(1)->pixel(120, 120), kWhite);
     EXPECT_EQ(render::snapshot(main, 1)->pixel(120, 120), kWhite);
+}
+
+// A frame drawn over the last one: the canvas is painted black only where the screen leaves it
+// open, and the picture must come out as if it had been painted black all over first.
+TEST_F(RendererTest, AFrameIsPaintedBlackOnlyWhereTheScreenLeavesTheCanvasOpen) {
+    struct Case {
+        const char* name;
+        std::function<void(Window&)> build;
+        bool spared; // the middle of the screen keeps what the canvas held
+    };
+    auto opaque = [](const Rect& frame) {
+        auto v = kit::create<View>(frame);
+        v->setBackgroundColor(Color::whiteColor());
+        return v;
+    };
+    const Rect whole(0, 0, 320, 568);
+    const std::vector<Case> cases{
+        {"an opaque window", [](Window& w) { w.setBackgroundColor(Color::whiteColor()); }, true},
+        {"a view at fractions of a point",
+         [&](Window& w) {
+             w.addSubview(opaque({10.25, 20.5, 200.3, 300.7}));
+         },
+         true},
+        {"a translucent colour",
+         [&](Window& w) {
+             auto v = opaque(whole);
+             v->setBackgroundColor(Color::whiteColor().withAlpha(0.5));
+             w.addSubview(v);
+         },
+         false},
+        {"a view at half alpha",
+         [&](Window& w) {
+             auto v = opaque(whole);
+             v->setAlpha(0.5);
+             w.addSubview(v);
+         },
+         false},
+        {"inside a parent at half alpha",
+         [&](Window& w) {
+             auto parent = kit::create<View>(whole);
+             parent->setAlpha(0.5);
+             parent->addSubview(opaque(whole));
+             w.addSubview(parent);
+         },
+         false},
+        {"rounded corners",
+         [&](Window& w) {
+             auto v = opaque(whole);
+             v->layer.cornerRadius = 12;
+             w.addSubview(v);
+         },
+         false},
+        {"moved by an animation in flight",
+         [&](Window& w) {
+             auto v = opaque(whole);
+             Animation slide;
+             slide.keyPath = "position.x";
+             slide.from = 160.0 + 320;
+             slide.to = 160.0;
+             slide.duration = 1;
+             v->layer.addAnimation(slide, "slide");
+             w.addSubview(v);
+         },
+         false},
+        {"turned",
+         [&](Window& w) {
+             auto v = opaque(whole);
+             v->setTransform(AffineTransform::rotation(0.1));
+             w.addSubview(v);
+         },
+         false},
+        {"clipped by a smaller parent",
+         [&](Window& w) {
+             auto parent = kit::create<View>(Rect(0, 0, 100, 100));
+             parent->layer.masksToBounds = true;
+             parent->addSubview(opaque(whole));
+             w.addSubview(parent);
+         },
+         false},
+        {"a row in a scrolling list",
+         [&](Window& w) {
+             auto list = kit::create<ScrollView>(whole);
+             list->addSubview(opaque(whole));
+             w.addSubview(list);
+         },
+         false},
+        {"hidden",
+         [&](Window& w) {
+             auto v = opaque(whole);
+             v->setHidden(true);
+             w.addSubview(v);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = kit::create<Window>();
+        window->makeKeyAndVisible();
+        auto stripe = kit::create<View>(Rect(0, 540, 320, 28));
+        stripe->setBackgroundColor(Color::redColor().withAlpha(0.5));
+        c.build(*window);
+        window->addSubview(stripe);
+        window->layoutIfNeeded();
+
+        Canvas blackened({320, 568}, 2);
+        blackened.setFillColor(Color::blackColor());
+        blackened.fillRect(whole);
+        render::drawScreen(blackened);
+
+        Canvas reused({320, 568}, 2);
+        reused.setFillColor(Color::blueColor());
+        reused.fillRect(whole);
+        render::paintUncovered(reused, Color::blackColor());
+        EXPECT_EQ(reused.makeImage()->pixel(320, 568), c.spared ? kBlue : kBlack);
+        render::drawScreen(reused);
+
+        const ImagePtr expected = blackened.makeImage(), got = reused.makeImage();
+        int differing = 0;
+        for (int y = 0; y < expected->pixelHeight(); ++y) {
+            for (int x = 0; x < expected->pixelWidth(); ++x) {
+                differing += expected->pixel(x, y) != got->pixel(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        window->setHidden(true);
+        Application::reset();
+    }
 }
 
 } // namespace
