@@ -204,25 +204,19 @@ bool tapOn(const std::string& text) {
 }
 
 // What the window does for each frame: the whole screen drawn at twice its size into the one
-// canvas it keeps for its life (made at the first frame), over black as the window paints it, and
+// canvas it keeps for its life (made at the first frame), over black where the screen leaves it
+// open as the window paints it, and
 // the digests of its rows kept as the window keeps those of the picture it last showed, to tell
 // whether the next differs.
 void drawFrame() {
     static kit::Canvas canvas(kit::Screen::main().size(), 2, /*opaque*/ true);
     static std::vector<std::uint64_t> shown;
-    auto* cr = static_cast<cairo_t*>(canvas.nativeContext());
-    cairo_save(cr);
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    kit::Application::shared().layoutWindows();
+    kit::render::paintUncovered(canvas, kit::Color::blackColor());
     kit::render::drawScreen(canvas);
-    cairo_surface_t* picture = cairo_get_target(cr);
+    cairo_surface_t* picture = cairo_get_target(static_cast<cairo_t*>(canvas.nativeContext()));
     cairo_surface_flush(picture);
-    auto digests =
-        kit::imagesupport::rowDigests(cairo_image_surface_get_data(picture),
-                                      static_cast<std::size_t>(cairo_image_surface_get_stride(picture)),
-                                      static_cast<std::size_t>(cairo_image_surface_get_width(picture)) * 4,
-                                      cairo_image_surface_get_height(picture));
+    auto digests = kit::imagesupport::rowDigests(picture);
     if (!digests.empty() && digests != shown) {
         shown = std::move(digests);
     }

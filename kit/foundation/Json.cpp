@@ -129,12 +129,14 @@ private:
             return found->second;
         }
         const bool kept = keys_.size() < kSharedKeys;
-        if (!charge(kKeyBlock + textHeap(k.size()) + (kept ? kKeyNode : 0))) {
+        const std::size_t cost = kKeyBlock + textHeap(k.size()) + (kept ? kKeyNode : 0);
+        if (!charge(cost)) {
             return {};
         }
         DictionaryKey key(k);
         if (kept) {
             keys_.emplace(std::string_view(key.str()), key);
+            keptKeys_ += cost; // held to the end of the text, whichever element brought it
         }
         return key;
     }
@@ -194,7 +196,7 @@ private:
         const auto [onPath, elements] = placeOnPath(dictionary);
         frames_.push_back(Frame{dictionary, dictionary ? entries_.size() : values_.size(), onPath, elements});
         if (elements) {
-            treeBefore_ = used_ - stacks_;
+            treeBefore_ = used_ - stacks_ - keptKeys_;
         }
         return true;
     }
@@ -213,7 +215,7 @@ private:
             if (element) {
                 v = reading_->element(std::move(v));
                 // The element's tree is gone; what stands for it is the reading's.
-                used_ = treeBefore_ + stacks_;
+                used_ = treeBefore_ + stacks_ + keptKeys_;
                 if (v.isNone()) {
                     return true;
                 }
@@ -223,7 +225,7 @@ private:
             }
             values_.push_back(std::move(v));
             if (element) {
-                treeBefore_ = used_ - stacks_;
+                treeBefore_ = used_ - stacks_ - keptKeys_;
             }
         }
         return true;
@@ -233,8 +235,9 @@ private:
     std::size_t left_;
     std::size_t budget_;
     std::size_t used_ = 0;
-    // Of used_, what the stacks' blocks take.
+    // Of used_, what the stacks' blocks take, and the keys kept for sharing to the text's end.
     std::size_t stacks_ = 0;
+    std::size_t keptKeys_ = 0;
     const ElementReading* reading_;
     // What the tree held, without the stacks, before the element being read.
     std::size_t treeBefore_ = 0;

@@ -198,12 +198,14 @@ public:
                 return cairo_surface_reference(hit.copy);
             }
         }
-        auto seen = std::find(seen_.begin(), seen_.end(), key);
+        // A mark left by a picture gone does not count for a newer one at the same address.
+        auto seen = std::find_if(seen_.begin(), seen_.end(),
+                                 [&](const Seen& s) { return s.key == key && !s.source.expired(); });
         if (seen == seen_.end()) {
-            seen_[next_++ % seen_.size()] = key;
+            seen_[next_++ % seen_.size()] = {key, storage};
             return nullptr;
         }
-        *seen = Key{};
+        *seen = Seen{};
         cairo_surface_t* copy = scaled(source, image.pixelWidth(), image.pixelHeight(), width, height);
         if (!copy) {
             return nullptr;
@@ -225,6 +227,10 @@ private:
         int width = 0;
         int height = 0;
         bool operator==(const Key&) const = default;
+    };
+    struct Seen {
+        Key key;
+        std::weak_ptr<const std::vector<std::uint32_t>> source;
     };
     struct Entry {
         Key key;
@@ -274,7 +280,7 @@ private:
     }
 
     std::vector<Entry> entries_; // the most recently used last
-    std::array<Key, 64> seen_{};
+    std::array<Seen, 64> seen_{};
     std::size_t next_ = 0;
     std::size_t bytes_ = 0;
 };

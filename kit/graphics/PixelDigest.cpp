@@ -1,5 +1,7 @@
 #include "kit/graphics/Pixels.h"
 
+#include <cairo.h>
+
 #include <cstring>
 
 namespace kit::imagesupport {
@@ -79,6 +81,13 @@ std::vector<std::uint64_t> rowDigests(const unsigned char* pixels, std::size_t s
         digests.push_back(digestOf(pixels + static_cast<std::size_t>(row) * stride, rowBytes));
     }
     return digests;
+}
+
+std::vector<std::uint64_t> rowDigests(cairo_surface_t* surface) {
+    return rowDigests(cairo_image_surface_get_data(surface),
+                      static_cast<std::size_t>(cairo_image_surface_get_stride(surface)),
+                      static_cast<std::size_t>(cairo_image_surface_get_width(surface)) * 4,
+                      cairo_image_surface_get_height(surface));
 }
 
 } // namespace kit::imagesupport

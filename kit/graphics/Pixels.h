@@ -24,6 +24,10 @@ Pixels copyPixels(cairo_surface_t* surface);
 std::vector<std::uint64_t> rowDigests(const unsigned char* pixels, std::size_t stride, std::size_t rowBytes,
                                       int height);
 
+// The digests of an ARGB32 image surface's rows as they stand (not flushed); empty when it has
+// no pixels.
+std::vector<std::uint64_t> rowDigests(cairo_surface_t* surface);
+
 // In-place Gaussian blur of premultiplied ARGB32 pixels (three box passes each way; edges clamp).
 void blur(std::uint32_t* pixels, int width, int height, double sigma);
 

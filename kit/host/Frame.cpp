@@ -108,16 +108,9 @@ constexpr double kActivityShowsAfter = 0.2;
 // When the requests running now started, on the monotonic clock; negative while none run.
 double activitySince = -1;
 
-} // namespace
-
-bool drawFrame(Canvas& canvas) {
-    render::Motion motion;
-    return drawFrame(canvas, motion);
-}
-
-bool drawFrame(Canvas& canvas, render::Motion& motion) {
+// drawFrame after the layout pass.
+bool drawLaidOutFrame(Canvas& canvas, render::Motion& motion) {
     auto& app = Application::shared();
-    app.layoutWindows();
     const double time = Clock::current().monotonic();
     const Date now = Date::now();
     StatusBarLook look = StatusBarLook::current();
@@ -165,6 +158,18 @@ bool drawFrame(Canvas& canvas, render::Motion& motion) {
     return motion.moving;
 }
 
+} // namespace
+
+bool drawFrame(Canvas& canvas) {
+    render::Motion motion;
+    return drawFrame(canvas, motion);
+}
+
+bool drawFrame(Canvas& canvas, render::Motion& motion) {
+    Application::shared().layoutWindows();
+    return drawLaidOutFrame(canvas, motion);
+}
+
 void drawFrameOver(Canvas& canvas, const render::Motion* last, render::Motion& next) {
     auto* cr = static_cast<cairo_t*>(canvas.nativeContext());
     cairo_save(cr);
@@ -183,7 +188,7 @@ void drawFrameOver(Canvas& canvas, const render::Motion* last, render::Motion& n
     // drawn straight over the last frame, sparing a pass over those pixels.
     Application::shared().layoutWindows();
     render::paintUncovered(canvas, Color::blackColor());
-    drawFrame(canvas, next);
+    drawLaidOutFrame(canvas, next);
     cairo_restore(cr);
 }
 

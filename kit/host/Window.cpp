@@ -73,11 +73,7 @@ void clearWindowBackground(GtkWidget* window) {
 
 // The digests of the canvas's rows as they stand (flushed or not); empty when it has no pixels.
 std::vector<std::uint64_t> digestsOf(Canvas& canvas) {
-    cairo_surface_t* picture = cairo_get_target(static_cast<cairo_t*>(canvas.nativeContext()));
-    return imagesupport::rowDigests(cairo_image_surface_get_data(picture),
-                                    static_cast<std::size_t>(cairo_image_surface_get_stride(picture)),
-                                    static_cast<std::size_t>(cairo_image_surface_get_width(picture)) * 4,
-                                    cairo_image_surface_get_height(picture));
+    return imagesupport::rowDigests(cairo_get_target(static_cast<cairo_t*>(canvas.nativeContext())));
 }
 
 class HostWindow {

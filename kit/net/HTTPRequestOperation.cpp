@@ -58,7 +58,9 @@ public:
     // An empty buffer with room for at least `size` bytes.
     static Data take(std::size_t size) {
         Data buffer;
-        if (Pool* kept = pool(); kept != nullptr && !kept->buffers.empty()) {
+        // A kept buffer too small for it would only be freed by the reserve below.
+        if (Pool* kept = pool();
+            kept != nullptr && !kept->buffers.empty() && kept->buffers.back().capacity() >= size) {
             buffer = std::move(kept->buffers.back());
             kept->buffers.pop_back();
             kept->bytes -= buffer.capacity();

@@ -1,11 +1,10 @@
 #include "main/NetworkLibrary.h"
 
+#include "OnDemandLibrary.h"
+
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <cstdarg>
-#include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -47,51 +46,38 @@ struct NetworkLibrary {
 NetworkLibrary opened;
 std::once_flag openedOnce;
 
-[[noreturn]] void cannotWork(const char* problem) {
-    std::fprintf(stderr, "pellak: the network library %s is not available (%s)\n", kNetworkLibraryFile,
-                 problem);
-    std::_Exit(127);
-}
+// Opened for the process's life; the app cannot work without it.
+pellak::OnDemandLibrary network(kNetworkLibraryFile);
 
-template <class Function> void resolve(void* handle, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(handle, name));
-    if (!function) {
-        cannotWork(name);
-    }
+template <class Function> void resolve(const char* name, Function& function) {
+    function = reinterpret_cast<Function>(network.function(name));
 }
 
 void open() {
-    // Opened for the process's life, on its own: its libraries stay out of the lookups of every
-    // other library.
-    void* handle = dlopen(kNetworkLibraryFile, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        cannotWork(why ? why : "it could not be loaded");
-    }
     NetworkLibrary& l = opened;
-    resolve(handle, "curl_global_init", l.global_init);
-    resolve(handle, "curl_easy_init", l.easy_init);
-    resolve(handle, "curl_easy_cleanup", l.easy_cleanup);
-    resolve(handle, "curl_easy_setopt", l.easy_setopt);
-    resolve(handle, "curl_easy_getinfo", l.easy_getinfo);
-    resolve(handle, "curl_multi_init", l.multi_init);
-    resolve(handle, "curl_multi_cleanup", l.multi_cleanup);
-    resolve(handle, "curl_multi_setopt", l.multi_setopt);
-    resolve(handle, "curl_multi_add_handle", l.multi_add_handle);
-    resolve(handle, "curl_multi_remove_handle", l.multi_remove_handle);
-    resolve(handle, "curl_multi_perform", l.multi_perform);
-    resolve(handle, "curl_multi_poll", l.multi_poll);
-    resolve(handle, "curl_multi_wakeup", l.multi_wakeup);
-    resolve(handle, "curl_multi_socket_action", l.multi_socket_action);
-    resolve(handle, "curl_multi_info_read", l.multi_info_read);
-    resolve(handle, "curl_slist_append", l.slist_append);
-    resolve(handle, "curl_slist_free_all", l.slist_free_all);
-    resolve(handle, "curl_free", l.free);
-    resolve(handle, "curl_url", l.url);
-    resolve(handle, "curl_url_dup", l.url_dup);
-    resolve(handle, "curl_url_cleanup", l.url_cleanup);
-    resolve(handle, "curl_url_get", l.url_get);
-    resolve(handle, "curl_url_set", l.url_set);
+    resolve("curl_global_init", l.global_init);
+    resolve("curl_easy_init", l.easy_init);
+    resolve("curl_easy_cleanup", l.easy_cleanup);
+    resolve("curl_easy_setopt", l.easy_setopt);
+    resolve("curl_easy_getinfo", l.easy_getinfo);
+    resolve("curl_multi_init", l.multi_init);
+    resolve("curl_multi_cleanup", l.multi_cleanup);
+    resolve("curl_multi_setopt", l.multi_setopt);
+    resolve("curl_multi_add_handle", l.multi_add_handle);
+    resolve("curl_multi_remove_handle", l.multi_remove_handle);
+    resolve("curl_multi_perform", l.multi_perform);
+    resolve("curl_multi_poll", l.multi_poll);
+    resolve("curl_multi_wakeup", l.multi_wakeup);
+    resolve("curl_multi_socket_action", l.multi_socket_action);
+    resolve("curl_multi_info_read", l.multi_info_read);
+    resolve("curl_slist_append", l.slist_append);
+    resolve("curl_slist_free_all", l.slist_free_all);
+    resolve("curl_free", l.free);
+    resolve("curl_url", l.url);
+    resolve("curl_url_dup", l.url_dup);
+    resolve("curl_url_cleanup", l.url_cleanup);
+    resolve("curl_url_get", l.url_get);
+    resolve("curl_url_set", l.url_set);
 }
 
 const NetworkLibrary& library() {

@@ -4,9 +4,8 @@
 // main, though none is needed for the first frame, and each lengthens the symbol lookups of the
 // libraries opened after them (GTK's renderer among them). libcrypto is mostly loaded by then
 // anyway, under the network library on its own thread.
-//
-// Without one of them the app cannot do what asked for it: the call says so on the standard error
-// and ends the process with 127, as the dynamic loader does for a library it cannot find.
+
+#include "OnDemandLibrary.h"
 
 #include <minizip/unzip.h>
 #include <openssl/evp.h>
@@ -14,45 +13,9 @@
 #include <openssl/x509.h>
 #include <qrencode.h>
 
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <mutex>
-
 namespace {
 
-class OnDemandLibrary {
-public:
-    explicit constexpr OnDemandLibrary(const char* file) : file_(file) {}
-
-    // The function of that name; ends the process when the library or the function is missing.
-    void* function(const char* name) {
-        std::call_once(opened_, [this] {
-            // On its own: its libraries stay out of the lookups of every other library.
-            handle_ = dlopen(file_, RTLD_NOW | RTLD_LOCAL);
-            if (!handle_) {
-                const char* why = dlerror();
-                cannotWork(why ? why : "it could not be loaded");
-            }
-        });
-        void* found = dlsym(handle_, name);
-        if (!found) {
-            cannotWork(name);
-        }
-        return found;
-    }
-
-private:
-    [[noreturn]] void cannotWork(const char* problem) const {
-        std::fprintf(stderr, "pellak: the library %s is not available (%s)\n", file_, problem);
-        std::_Exit(127);
-    }
-
-    const char* file_;
-    std::once_flag opened_;
-    void* handle_ = nullptr;
-};
+using pellak::OnDemandLibrary;
 
 OnDemandLibrary crypto("libcrypto.so.3");
 OnDemandLibrary qrencode("libqrencode.so.4");

@@ -7,6 +7,9 @@
 #include "Entity/UserInfoEntity.h"
 #include "PortAPIFixture.h"
 #include "kit/foundation/Json.h"
+#include "kit/net/ResponseSerializer.h"
+#include "net/Object+HTTP.h"
+#include "net/Object+PortAPI.h"
 #include "net/PortAPI+Market.h"
 
 namespace pellak::testing {
@@ -316,6 +319,17 @@ TEST_F(MarketOperationsTest, ALongGoodsListIsMadeIntoTheSameRecordsAsItArrives) 
     }
     EXPECT_EQ(goods.back()->imgDTOList.size(), 2u);
     EXPECT_FALSE(goods.back()->userInfo);
+    // They came by the element road: the sender's reader makes that address's list into records.
+    kit::net::HTTPURLResponse made;
+    made.url = PortAPI::serverURL(PortAPI::kRestServerSetting, "rest/schoolMarket/queryMyPublishCommodity") +
+               "?currentPageNo=1";
+    made.statusCode = 200;
+    made.headers.set("Content-Type", "application/json");
+    std::optional<kit::Error> error;
+    const kit::Value read = HTTP::avaliableHttpResponseSerializer(*sender)->responseObject(
+        made, kit::Data(list.begin(), list.end()), error);
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(read["commodityDTO"].at(0).isObject());
 
     // A list that is not an array fails as a reply of the wrong shape, a refusal as a refusal.
     for (const std::string& reply : {std::string(R"({"result":1,"commodityDTO":{"id":1}})"),
