@@ -285,6 +285,74 @@ private:
     std::size_t bytes_ = 0;
 };
 
+// The surface Cairo reads a picture through, kept per thread for the pictures drawn recently:
+// a picture drawn frame after frame would otherwise cost a new surface (and its allocations)
+// each time. A kept surface does not keep the picture's pixels alive: it is handed out only
+// while the caller holds the picture, and one whose pixels are gone is never handed out again,
+// not even to newer pixels at the same address.
+class KeptSurfaces {
+public:
+    static KeptSurfaces& forThread() {
+        thread_local KeptSurfaces kept;
+        return kept;
+    }
+    ~KeptSurfaces() {
+        for (Entry& e : entries_) {
+            cairo_surface_destroy(e.surface);
+        }
+    }
+
+    // A new reference to the picture's surface.
+    cairo_surface_t* surfaceOf(const Image& image) {
+        const auto& storage = ImageAccess::storage(image);
+        if (!storage) {
+            return is::newSurface(image);
+        }
+        const Key key{storage.get(), image.pixelWidth(), image.pixelHeight()};
+        for (std::size_t i = entries_.size(); i-- > 0;) {
+            if (entries_[i].key != key) {
+                continue;
+            }
+            Entry hit = entries_[i];
+            entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (hit.pixels.expired()) {
+                cairo_surface_destroy(hit.surface);
+                break;
+            }
+            entries_.push_back(hit);
+            return cairo_surface_reference(hit.surface);
+        }
+        auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(storage->data()));
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            data, is::isOpaque(image) ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, image.pixelWidth(),
+            image.pixelHeight(), image.pixelWidth() * 4);
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            return surface;
+        }
+        if (entries_.size() >= kKept) {
+            cairo_surface_destroy(entries_.front().surface);
+            entries_.erase(entries_.begin());
+        }
+        entries_.push_back({key, storage, surface});
+        return cairo_surface_reference(surface);
+    }
+
+private:
+    static constexpr std::size_t kKept = 64;
+    struct Key {
+        const void* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        bool operator==(const Key&) const = default;
+    };
+    struct Entry {
+        Key key;
+        std::weak_ptr<const std::vector<std::uint32_t>> pixels;
+        cairo_surface_t* surface = nullptr;
+    };
+    std::vector<Entry> entries_; // the most recently drawn last
+};
+
 // Sets color as the source (a pattern colour tiles its image from the user origin). Answers the
 // alpha still to apply: 1 when it went into the colour.
 double setColorSource(cairo_t* cr, const Color& color, double alpha) {
@@ -293,7 +361,7 @@ double setColorSource(cairo_t* cr, const Color& color, double alpha) {
         return 1;
     }
     const Image& image = *color.pattern();
-    cairo_surface_t* surface = is::newSurface(image);
+    cairo_surface_t* surface = KeptSurfaces::forThread().surfaceOf(image);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     cairo_surface_destroy(surface);
     cairo_matrix_t m;
@@ -425,7 +493,7 @@ struct Canvas::Impl {
             std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0; })) {
             return;
         }
-        cairo_surface_t* surface = is::newSurface(image);
+        cairo_surface_t* surface = KeptSurfaces::forThread().surfaceOf(image);
         Size isz = image.size();
         double sc = image.scale();
         // Stretches the pixel rectangle src over dest.
@@ -523,6 +591,32 @@ struct Canvas::Impl {
         }
         cairo_restore(c);
         cairo_surface_destroy(surface);
+    }
+
+    bool drawRuns(cairo_t* c, std::string_view text, const std::vector<std::pair<std::size_t, Font>>& runs,
+                  Point origin, const Color& color) {
+        ps::drawingContext(c);
+        PangoLayout* scratch = nullptr;
+        const ps::ShapedLine shaped = ps::shapedRuns(text, runs, scratch);
+        const bool drawn = shaped.layout != nullptr;
+        if (drawn) {
+            double alphaLeft = setColorSource(c, color, state.alpha);
+            bool group = alphaLeft < 1;
+            if (group) {
+                cairo_push_group(c);
+                setColorSource(c, color, 1);
+            }
+            cairo_move_to(c, origin.x, origin.y - shaped.baseline);
+            pango_cairo_show_layout(c, shaped.layout);
+            if (group) {
+                cairo_pop_group_to_source(c);
+                cairo_paint_with_alpha(c, alphaLeft);
+            }
+        }
+        if (scratch) {
+            g_object_unref(scratch);
+        }
+        return drawn;
     }
 
     void drawLines(cairo_t* c, const TextLayout& layout, const Rect& rect, const TextStyle& style) {
@@ -938,7 +1032,7 @@ void Canvas::fillMask(const Image& mask, const Rect& rect, const Color& color) {
     }
     Rect r = rect.standardized();
     impl_->perform([&](cairo_t* c) {
-        cairo_surface_t* surface = is::newSurface(mask);
+        cairo_surface_t* surface = KeptSurfaces::forThread().surfaceOf(mask);
         cairo_pattern_t* pattern =
             imagePattern(surface, r, Rect(0, 0, mask.pixelWidth(), mask.pixelHeight()), CAIRO_EXTEND_PAD);
         cairo_surface_destroy(surface);
@@ -992,6 +1086,16 @@ void Canvas::drawText(std::string_view text, Point point, const Font& font, cons
     style.color = color;
     TextLayout layout = TextMeasurer::current()->layout(text, font);
     drawText(layout, Rect(point, layout.size), style);
+}
+
+bool Canvas::drawTextRuns(std::string_view text, const std::vector<std::pair<std::size_t, Font>>& runs,
+                          Point origin, const Color& color) {
+    if (text.empty() || runs.empty() || !finite(origin)) {
+        return false;
+    }
+    bool drawn = false;
+    impl_->perform([&](cairo_t* c) { drawn = impl_->drawRuns(c, text, runs, origin, color); });
+    return drawn;
 }
 
 } // namespace kit

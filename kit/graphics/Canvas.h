@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -132,6 +133,12 @@ public:
     void drawText(const TextLayout& layout, const Rect& rect, const TextStyle& style);
     // One line with its top left at point.
     void drawText(std::string_view text, Point point, const Font& font, const Color& color);
+    // One line of clean UTF-8 text in runs of fonts (each: the byte where the run starts and its
+    // font, the first at 0, each up to the next), each run on the baseline through origin, which
+    // is the line's left end, side by side as Pango places them. Drawn through one layout; false
+    // (nothing drawn) when the runs cannot be set as one line or are out of order.
+    bool drawTextRuns(std::string_view text, const std::vector<std::pair<std::size_t, Font>>& runs,
+                      Point origin, const Color& color);
 
 private:
     struct Impl;

@@ -176,6 +176,94 @@ ShapedLine shapedLine(std::string_view text, const Font& font, PangoLayout*& scr
     return {line->layout, line->baseline};
 }
 
+namespace {
+
+PangoLayout* newRunsLayout(PangoContext* context, std::string_view text,
+                           const std::vector<std::pair<std::size_t, Font>>& runs) {
+    PangoLayout* layout = newLineLayout(context, text, runs.front().second);
+    PangoAttrList* attributes = pango_attr_list_new();
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        PangoFontDescription* desc = newFontDescription(runs[i].second);
+        PangoAttribute* attribute = pango_attr_font_desc_new(desc);
+        pango_font_description_free(desc);
+        attribute->start_index = static_cast<guint>(runs[i].first);
+        attribute->end_index = static_cast<guint>(i + 1 < runs.size() ? runs[i + 1].first : text.size());
+        pango_attr_list_insert(attributes, attribute);
+    }
+    pango_layout_set_attributes(layout, attributes);
+    // Pango sets the runs of a line on one baseline of their script (for Han text, the bottom of
+    // the ideographic face), where a run drawn on its own sits on its font's baseline: each run
+    // moved is raised back by as much, so the runs land where they land drawn apart.
+    PangoAttrList* raised = pango_attr_list_copy(attributes);
+    pango_attr_list_unref(attributes);
+    bool moved = false;
+    for (GSList* l = pango_layout_get_line_readonly(layout, 0)->runs; l; l = l->next) {
+        const auto* run = static_cast<const PangoGlyphItem*>(l->data);
+        if (run->y_offset != 0) {
+            PangoAttribute* rise = pango_attr_rise_new(-run->y_offset);
+            rise->start_index = static_cast<guint>(run->item->offset);
+            rise->end_index = static_cast<guint>(run->item->offset + run->item->length);
+            pango_attr_list_insert(raised, rise);
+            moved = true;
+        }
+    }
+    if (moved) {
+        pango_layout_set_attributes(layout, raised);
+    }
+    pango_attr_list_unref(raised);
+    for (GSList* l = pango_layout_get_line_readonly(layout, 0)->runs; l; l = l->next) {
+        if (static_cast<const PangoGlyphItem*>(l->data)->y_offset != 0) {
+            g_object_unref(layout);
+            return nullptr;
+        }
+    }
+    return layout;
+}
+
+} // namespace
+
+ShapedLine shapedRuns(std::string_view text, const std::vector<std::pair<std::size_t, Font>>& runs,
+                      PangoLayout*& scratch) {
+    if (runs.empty() || runs.front().first != 0) {
+        return {};
+    }
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        if (runs[i].first <= runs[i - 1].first || runs[i].first >= text.size()) {
+            return {};
+        }
+    }
+    PangoContext* context = drawing().get();
+    if (text.size() > kLongestShapedLine) {
+        scratch = newRunsLayout(context, text, runs);
+        return scratch ? ShapedLine{scratch, baselineOf(scratch)} : ShapedLine{};
+    }
+    // Each run's start and font (a family holds no NUL, and what follows it has a fixed size),
+    // then the text.
+    std::string key;
+    appendBytes(key, runs.size());
+    for (const auto& [start, font] : runs) {
+        appendBytes(key, start);
+        key += fontKey(font);
+    }
+    key.append(text);
+    thread_local Kept<KeptLine> kept(kShapedLinesKept);
+    const guint serial = pango_context_get_serial(context);
+    KeptLine* line = kept.find(key);
+    if (!line) {
+        // A line whose runs cannot be set as one is kept without a layout, so that it is not
+        // tried again every frame.
+        KeptLine made;
+        made.layout = newRunsLayout(context, text, runs);
+        made.baseline = made.layout ? baselineOf(made.layout) : 0;
+        made.serial = serial;
+        line = &kept.keep(key, std::move(made));
+    } else if (line->serial != serial && line->layout) {
+        line->baseline = baselineOf(line->layout);
+        line->serial = serial;
+    }
+    return {line->layout, line->baseline};
+}
+
 std::string fontKey(const Font& font) {
     std::string key = font.family();
     key.push_back('\0');

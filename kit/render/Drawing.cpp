@@ -186,7 +186,38 @@ struct Segment {
 struct PreparedLine {
     std::vector<Segment> segments;
     double width = 0;
+    // When the runs differ only in their fonts (one colour, nothing behind, beside or under them,
+    // each run in a font other than the one before it): the line's text and where each font
+    // starts, drawn as one layout. Pango cuts its runs where the font changes as the segments
+    // are cut, and places them side by side as they are measured.
+    std::string joined;
+    std::vector<std::pair<std::size_t, Font>> runs;
 };
+
+// Whether Pango sees one font in both (the name asked for is only kept for descriptions).
+bool samePangoFont(const Font& a, const Font& b) {
+    return a.family() == b.family() && a.pointSize() == b.pointSize() && a.weight() == b.weight();
+}
+
+// Fills the line's joined text and runs when its segments can be drawn as one.
+void joinRuns(PreparedLine& line) {
+    const std::vector<Segment>& segments = line.segments;
+    if (segments.size() < 2) {
+        return;
+    }
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const Segment& s = segments[i];
+        if (s.text.empty() || !(s.color == segments.front().color) ||
+            (s.background && s.background->alpha() > 0) || (s.shadow && s.shadow->alpha() > 0) ||
+            s.underline || (i > 0 && samePangoFont(s.font, segments[i - 1].font))) {
+            return;
+        }
+    }
+    for (const Segment& s : segments) {
+        line.runs.emplace_back(line.joined.size(), s.font);
+        line.joined += s.text;
+    }
+}
 
 // The length of the UTF-8 sequence starting with byte c.
 std::size_t sequenceLength(unsigned char c) {
@@ -285,6 +316,7 @@ std::vector<PreparedLine> prepareLines(const TextMeasurer& measurer, const Attri
         for (const Segment& seg : segments) {
             prepared[i].width += seg.width;
         }
+        joinRuns(prepared[i]);
     }
     return prepared;
 }
@@ -371,6 +403,10 @@ void drawAttributed(Pass& pass, const AttributedString& text, const TextLayout& 
             x = rect.maxX() - line.width;
         }
         double baseline = rect.minY() + layout.lineTop(i) + layout.metrics.ascender;
+        if (!line.runs.empty() && pass.canvas.drawTextRuns(line.joined, line.runs, Point(x, baseline),
+                                                           line.segments.front().color)) {
+            continue;
+        }
         for (const Segment& s : line.segments) {
             double top = baseline - s.font.ascender();
             if (s.background && s.background->alpha() > 0) {

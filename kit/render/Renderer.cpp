@@ -13,8 +13,10 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <typeindex>
+#include <cstdint>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace kit::render {
@@ -232,17 +234,28 @@ const Look& lookFor(const View& view) {
         addControlLooks(looks);
         return looks;
     }();
-    static std::unordered_map<std::type_index, const Look*> byType;
+    // By the address of the type's record, asked for every view of every frame: a type with two
+    // such records (one per shared object) is only looked up twice. A few slots by address answer
+    // first, without a division or a walk of a bucket's chain.
+    struct Slot {
+        const std::type_info* type = nullptr;
+        const Look* look = nullptr;
+    };
+    static std::array<Slot, 64> slots;
+    static std::unordered_map<const std::type_info*, const Look*> byType;
     static const Look none;
-    std::type_index type(typeid(view));
-    auto it = byType.find(type);
-    if (it != byType.end()) {
-        return *it->second;
+    const std::type_info* type = &typeid(view);
+    Slot& slot = slots[(reinterpret_cast<std::uintptr_t>(type) >> 3) % slots.size()];
+    if (slot.type == type) {
+        return *slot.look;
     }
-    const LookEntry* entry = pickLook(entries, view);
-    const Look* found = entry ? &entry->look : &none;
-    byType.emplace(type, found);
-    return *found;
+    auto it = byType.find(type);
+    if (it == byType.end()) {
+        const LookEntry* entry = pickLook(entries, view);
+        it = byType.emplace(type, entry ? &entry->look : &none).first;
+    }
+    slot = {type, it->second};
+    return *it->second;
 }
 
 const LookEntry* pickLook(const std::vector<LookEntry>& entries, const View& view) {
@@ -294,9 +307,15 @@ Rect ownExtent(const View& view, const Presentation& p) {
 }
 
 // How far the view and its subviews may draw, in its bounds coordinates (shadows included).
-Rect subtreeExtent(const View& view, const Presentation& p, double time, int depth = 0) {
+// complete, when given, is cleared when the tree goes deeper than is looked into.
+Rect subtreeExtent(const View& view, const Presentation& p, double time, int depth = 0,
+                   bool* complete = nullptr) {
+    constexpr int deepest = 64;
     Rect e = view.layer.masksToBounds ? p.bounds : ownExtent(view, p);
-    if (!view.layer.masksToBounds && depth < 64) {
+    if (!view.layer.masksToBounds && depth >= deepest && !view.subviews().empty() && complete) {
+        *complete = false;
+    }
+    if (!view.layer.masksToBounds && depth < deepest) {
         for (const auto& sub : view.subviews()) {
             if (!sub || sub->isHidden()) {
                 continue;
@@ -306,7 +325,7 @@ Rect subtreeExtent(const View& view, const Presentation& p, double time, int dep
             if (sp.alpha <= 0 || !usable(sp.transform)) {
                 continue;
             }
-            Rect se = subtreeExtent(*sub, sp, subTime, depth + 1);
+            Rect se = subtreeExtent(*sub, sp, subTime, depth + 1, complete);
             e = e.unionWith(localTransform(sp).apply(se));
         }
     }
@@ -317,7 +336,15 @@ Rect subtreeExtent(const View& view, const Presentation& p, double time, int dep
     return e;
 }
 
-void drawTree(Pass& pass, View& view, bool root, double fade = 1);
+// clip: the clip's extents in the current user space when the caller has them (a superset
+// will do), else null.
+void drawTree(Pass& pass, View& view, bool root, double fade = 1, const Rect* clip = nullptr);
+
+Rect clipExtents(cairo_t* cr) {
+    double x0, y0, x1, y1;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
 
 // The blurred shadow of what the group pattern holds, moved by the offset.
 void drawShadow(Pass& pass, cairo_pattern_t* content, const Presentation& p) {
@@ -446,9 +473,26 @@ private:
     Mode mode_ = Mode::None;
 };
 
+// Asks for a view's fields ahead of their use. The frame's pixels pass through the caches
+// between one frame and the next, and a walk of the tree would otherwise wait on memory for each
+// view in turn: the next sibling is fetched while the one before it is drawn.
+void prefetchView(const View* view) {
+    if (!view) {
+        return;
+    }
+    const char* bytes = reinterpret_cast<const char*>(view);
+    constexpr std::size_t line = 64;
+    for (std::size_t at = 0; at < sizeof(View) + 4 * line; at += line) {
+        __builtin_prefetch(bytes + at);
+    }
+}
+
 // Background, content, subviews and border, in the view's bounds coordinates.
 void drawBody(Pass& pass, View& view, const Presentation& p) {
     cairo_t* cr = pass.cr;
+    if (!view.subviews().empty()) {
+        prefetchView(view.subviews().front().get());
+    }
     const Rect b = p.bounds;
     if (p.backgroundColor && (p.backgroundColor->alpha() > 0 || p.backgroundColor->isPattern())) {
         if (p.backgroundColor->isPattern()) {
@@ -481,14 +525,25 @@ void drawBody(Pass& pass, View& view, const Presentation& p) {
         view.draw(pass.canvas);
         pass.canvas.restore();
     }
-    // By index: a view drawn may not change the tree, but a stale index must never read past the end.
+    // By index: a view drawn may not change the tree (so its parent keeps it alive, and no count
+    // of owners is touched for it), but a stale index must never read past the end.
+    // The clip's extents are taken once for all the subviews: what the rounded clip adds on the
+    // way only narrows it.
+    std::optional<Rect> clipped;
     for (std::size_t i = 0; i < view.subviews().size(); ++i) {
-        std::shared_ptr<View> sub = view.subviews()[i];
-        if (sub) {
-            if (clip.rounded() && !sub->isHidden()) {
+        View* sub = view.subviews()[i].get();
+        if (i + 1 < view.subviews().size()) {
+            prefetchView(view.subviews()[i + 1].get());
+        }
+        if (sub && !sub->isHidden()) {
+            if (clip.rounded()) {
                 clip.around(reachInSuperview(*sub, pass.layerTime));
             }
-            drawTree(pass, *sub, false, look.subviewAlpha ? look.subviewAlpha(pass, view, *sub) : 1);
+            if (!clipped) {
+                clipped = clipExtents(cr);
+            }
+            drawTree(pass, *sub, false, look.subviewAlpha ? look.subviewAlpha(pass, view, *sub) : 1,
+                     &*clipped);
         }
     }
     if (look.overlay) {
@@ -552,7 +607,15 @@ void drawLayer(Pass& pass, View& view, const Presentation& p) {
     cairo_restore(cr);
 }
 
-void drawTree(Pass& pass, View& view, bool root, double fade) {
+// Whether the view draws nothing of its own and holds nothing to draw: no background, border or
+// look, no content and no subviews.
+bool drawsNothing(const View& view, const Presentation& p, const Look& look) {
+    return view.subviews().empty() && !look.content && !look.overlay && !view.drawsContent() &&
+           !(p.backgroundColor && (p.backgroundColor->alpha() > 0 || p.backgroundColor->isPattern())) &&
+           !(p.borderWidth > 0 && p.borderColor.alpha() > 0);
+}
+
+void drawTree(Pass& pass, View& view, bool root, double fade, const Rect* clip) {
     constexpr int maximumDepth = 256;
     if (view.isHidden() || pass.depth >= maximumDepth) {
         return;
@@ -579,17 +642,28 @@ void drawTree(Pass& pass, View& view, bool root, double fade) {
     if (!usable(local)) {
         return; // flattened to nothing
     }
-    if (!root && !p.hasShadow() && (view.layer.masksToBounds || view.subviews().empty())) {
+    if (!root) {
         // Skip what lies wholly outside the clip (rows scrolled away, views off screen).
-        double x0, y0, x1, y1;
-        cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
-        Rect reach = local.apply(ownExtent(view, p).unionWith(p.bounds)).insetBy(-1, -1);
-        if (!reach.isNull() && !reach.intersects(Rect(x0, y0, x1 - x0, y1 - y0))) {
-            return;
+        const Rect visible = clip ? *clip : clipExtents(cr);
+        const Rect reach = local.apply(ownExtent(view, p).unionWith(p.bounds)).insetBy(-1, -1);
+        if (!reach.isNull() && !reach.intersects(visible)) {
+            if (!p.hasShadow() && (view.layer.masksToBounds || view.subviews().empty())) {
+                return;
+            }
+            // Out of sight itself (a page of tiles beside the one shown), it may still hold
+            // subviews in sight, or cast a shadow into it.
+            bool complete = true;
+            const Rect whole = local.apply(subtreeExtent(view, p, time, 0, &complete)).insetBy(-1, -1);
+            if (complete && finite(whole) && !whole.isNull() && !whole.intersects(visible)) {
+                return;
+            }
         }
     }
     if (pass.record) {
         pass.record->drawn.insert(&view);
+    }
+    if (!view.layer.mask && !p.hasShadow() && drawsNothing(view, p, lookFor(view))) {
+        return;
     }
     cairo_save(cr);
     concat(cr, local);

@@ -361,10 +361,26 @@ std::shared_ptr<View> View::viewWithTag(int tag) {
 void View::setNeedsLayout() {
     KIT_DCHECK_MAIN_THREAD();
     needsLayout_ = true;
+    markAncestorsForLayout();
+}
+
+void View::markAncestorsForLayout() {
+    // A superview already marked has its own superviews marked too, or is being laid out with
+    // this branch still ahead of it: the walk stops there.
+    for (auto parent = superview_.lock(); parent && !parent->subtreeNeedsLayout_;
+         parent = parent->superview_.lock()) {
+        parent->subtreeNeedsLayout_ = true;
+    }
 }
 
 void View::layoutIfNeeded() {
     KIT_DCHECK_MAIN_THREAD();
+    // A tree with no layout asked for anywhere is passed over at its root; the mark is taken off
+    // before the pass, so that layout asked for during it marks the path again for the next one.
+    if (!needsLayout_ && !subtreeNeedsLayout_) {
+        return;
+    }
+    subtreeNeedsLayout_ = false;
     if (needsLayout_) {
         needsLayout_ = false;
         layoutSubviews();

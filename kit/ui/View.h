@@ -210,6 +210,7 @@ private:
     void propagateDidMoveToWindow();
     void detachSubview(const std::shared_ptr<View>& view);
     void attachSubview(const std::shared_ptr<View>& view, std::size_t index);
+    void markAncestorsForLayout();
 
     Point center_;
     Rect bounds_;
@@ -218,6 +219,8 @@ private:
     double alpha_ = 1;
     bool hidden_ = false;
     bool needsLayout_ = true;
+    // Some view below asks for layout (set along the path up from it).
+    bool subtreeNeedsLayout_ = false;
     unsigned displayGeneration_ = 0;
     std::weak_ptr<View> superview_;
     std::weak_ptr<Responder> viewController_;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace kit::pangosupport {
 
@@ -46,6 +47,14 @@ struct ShapedLine {
 // shaped afresh into `scratch`, which the caller releases with g_object_unref. The layout is
 // valid until the next call.
 ShapedLine shapedLine(std::string_view text, const Font& font, PangoLayout*& scratch);
+
+// One line of clean UTF-8 text in runs of fonts (each pair: the byte where a run starts, its
+// font; the first starts at 0, each goes to the next's start), shaped as one layout in this
+// thread's drawing context and kept as shapedLine keeps its lines. Each run sits on its own
+// font's baseline, as it would drawn on its own. A null layout when the runs cannot be set so
+// (or are empty or out of order): the caller draws them apart.
+ShapedLine shapedRuns(std::string_view text, const std::vector<std::pair<std::size_t, Font>>& runs,
+                      PangoLayout*& scratch);
 
 // ---- Tables kept per thread -----------------------------------------------------------------
 

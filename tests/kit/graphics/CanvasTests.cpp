@@ -1,10 +1,14 @@
 #include "kit/graphics/Canvas.h"
+#include "kit/graphics/TextMeasurer.h"
 #include "support/Helpers.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -458,6 +462,49 @@ TEST(CanvasTest, LinesDrawnAgainLookTheSame) {
     }
     EXPECT_GT(partlyCovered(draw(std::string(400, 'x'))), 0);
     EXPECT_TRUE(samePixels(draw("校园 Campus 1"), first));
+}
+
+// A line in runs of fonts is drawn through one layout; each run lands where it lands drawn on
+// its own, on its font's baseline beside the width measured before it (Pango would set Han text
+// of mixed sizes on one ideographic baseline instead).
+TEST(CanvasTest, RunsOfFontsLandWhereTheyLandDrawnApart) {
+    using Runs = std::vector<std::pair<std::size_t, Font>>;
+    const Font big = Font::systemFont(40), small = Font::systemFont(14), bold = Font::boldSystemFont(14);
+    struct Case {
+        std::string text;
+        Runs runs;
+        double scale;
+    };
+    const Case cases[] = {
+        {"12月14日 周一", {{0, big}, {2, small}, {5, big}, {7, small}}, 2},
+        {"第12教学周", {{0, small}, {3, big}, {5, small}}, 1},
+        {"Ab 中文", {{0, small}, {3, bold}}, 2},
+    };
+    for (const Case& c : cases) {
+        const Point origin(3, 50);
+        Canvas joined({220, 70}, c.scale);
+        ASSERT_TRUE(joined.drawTextRuns(c.text, c.runs, origin, Color::blueColor())) << c.text;
+        Canvas apart({220, 70}, c.scale);
+        double x = origin.x;
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            const auto& [start, font] = c.runs[i];
+            const std::size_t end = i + 1 < c.runs.size() ? c.runs[i + 1].first : c.text.size();
+            const std::string piece = c.text.substr(start, end - start);
+            apart.drawText(piece, Point(x, origin.y - font.ascender()), font, Color::blueColor());
+            x += TextMeasurer::current()->width(piece, font);
+        }
+        const auto image = joined.makeImage();
+        EXPECT_GT(partlyCovered(image), 0) << c.text;
+        EXPECT_TRUE(image->pixels() == apart.makeImage()->pixels()) << c.text;
+    }
+
+    // Runs that do not start at the text's start, go back, or start past its end draw nothing.
+    for (const Runs& bad :
+         {Runs{{1, small}}, Runs{{0, small}, {4, big}, {2, small}}, Runs{{0, small}, {40, big}}, Runs{}}) {
+        Canvas canvas({100, 40});
+        EXPECT_FALSE(canvas.drawTextRuns("12月14日", bad, {0, 30}, Color::blueColor()));
+        EXPECT_EQ(partlyCovered(canvas.makeImage()), 0);
+    }
 }
 
 TEST(CanvasTest, BadInputDrawsNothingAndNeverBreaksTheCanvas) {

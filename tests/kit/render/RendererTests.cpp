@@ -253,6 +253,52 @@ TEST_F(RendererTest, RoundedClippingCutsEverySubviewThatReachesACorner) {
     }
 }
 
+// A view wholly out of sight is passed over with all it holds, unless something it holds reaches
+// into sight; a tree too deep to look through is drawn.
+TEST_F(RendererTest, ViewsOutOfSightStillDrawWhatReachesIntoSight) {
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<View>()> outside; // a view wholly left of the 100 x 100 root
+        std::uint32_t at20;                             // the pixel at (20, 20)
+    };
+    auto redBox = [this](const Rect& frame) { return box(frame, Color::redColor()); };
+    const Case cases[] = {
+        {"holding nothing in sight",
+         [&] {
+             auto page = redBox({-80, 0, 60, 60});
+             page->addSubview(redBox({10, 10, 20, 20}));
+             return page;
+         },
+         kClear},
+        {"holding a subview in sight",
+         [&] {
+             auto page = kit::create<View>(Rect(-80, 0, 60, 60));
+             page->addSubview(redBox({90, 10, 20, 20}));
+             return page;
+         },
+         kRed},
+        {"too deep to look through",
+         [&] {
+             auto page = kit::create<View>(Rect(-80, 0, 10, 10));
+             View* last = page.get();
+             for (int i = 0; i < 80; ++i) {
+                 auto next = kit::create<View>(Rect(0, 0, 10, 10));
+                 last->addSubview(next);
+                 last = next.get();
+             }
+             last->addSubview(redBox({90, 10, 20, 20}));
+             return page;
+         },
+         kRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = root();
+        r->addSubview(c.outside());
+        EXPECT_EQ(draw(r)->pixel(20, 20), c.at20);
+    }
+}
+
 TEST_F(RendererTest, AlphaFadesTheViewAndItsSubviewsAsOneLayer) {
     auto r = box({0, 0, 100, 100}, Color::whiteColor());
     auto faded = kit::create<View>(Rect(0, 0, 60, 60));

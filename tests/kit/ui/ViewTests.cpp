@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kit;
 
 namespace {
@@ -109,7 +111,13 @@ class CountingView : public View {
 public:
     using View::View;
     int layouts = 0;
-    void layoutSubviews() override { ++layouts; }
+    std::function<void()> duringLayout;
+    void layoutSubviews() override {
+        ++layouts;
+        if (duringLayout) {
+            duringLayout();
+        }
+    }
 };
 
 TEST_F(ViewTest, LayoutRunsOnceWhenNeededParentsFirst) {
@@ -125,6 +133,53 @@ TEST_F(ViewTest, LayoutRunsOnceWhenNeededParentsFirst) {
     root->layoutIfNeeded();
     EXPECT_EQ(root->layouts, 1);
     EXPECT_EQ(child->layouts, 2);
+}
+
+// A pass over a tree with nothing to lay out stops at its root, so a view that asks for layout
+// deep inside (or brings the ask with it when added) must still be reached, and an ask made
+// while the pass runs must be kept for the next one.
+TEST_F(ViewTest, LayoutAskedDeepInsideIsFound) {
+    auto root = kit::create<CountingView>(Rect(0, 0, 100, 100));
+    auto a = kit::create<CountingView>(Rect(0, 0, 50, 50));
+    auto b = kit::create<CountingView>(Rect(0, 0, 40, 40));
+    auto c = kit::create<CountingView>(Rect(0, 0, 30, 30));
+    auto d = kit::create<CountingView>(Rect(0, 0, 30, 30));
+    root->addSubview(a);
+    a->addSubview(b);
+    b->addSubview(c);
+    root->addSubview(d);
+    root->layoutIfNeeded();
+    ASSERT_EQ(std::vector<int>({root->layouts, a->layouts, b->layouts, c->layouts, d->layouts}),
+              std::vector<int>({1, 1, 1, 1, 1}));
+
+    c->setNeedsLayout();
+    d->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(std::vector<int>({root->layouts, a->layouts, b->layouts, c->layouts, d->layouts}),
+              std::vector<int>({1, 1, 1, 2, 2}));
+    root->layoutIfNeeded(); // nothing asked since
+    EXPECT_EQ(c->layouts, 2);
+
+    // A branch laid out apart, asked for layout while away, then put back under a clean view.
+    b->removeFromSuperview();
+    root->layoutIfNeeded();
+    c->setNeedsLayout();
+    d->addSubview(b);
+    root->layoutIfNeeded();
+    EXPECT_EQ(c->layouts, 3);
+    EXPECT_EQ(b->layouts, 1);
+
+    // Asked during the pass for a view the pass has already left: laid out by the next one.
+    const int aBefore = a->layouts;
+    c->duringLayout = [&] { a->setNeedsLayout(); };
+    c->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(c->layouts, 4);
+    EXPECT_TRUE(a->needsLayout());
+    c->duringLayout = nullptr;
+    root->layoutIfNeeded();
+    EXPECT_EQ(a->layouts, aBefore + 1);
+    EXPECT_FALSE(a->needsLayout());
 }
 
 TEST_F(ViewTest, AnimationsApplyAtOnceAndCompleteOnTheClock) {
