@@ -230,12 +230,15 @@ long heapBytes() {
 }
 
 // With PELLAK_BENCH_SMAPS set, the files (and the anonymous memory) holding most of the resident
-// set, largest first, on stderr: where the memory went. A file mapped more than once (a font
-// opened by the shaper and the rasteriser) counts once with all its mappings.
+// set, largest first, on stderr: where the memory went; the 25 largest, or as many as the variable
+// says when it says more. A file mapped more than once (a font opened by the shaper and the
+// rasteriser) counts once with all its mappings.
 void listLargestMappings() {
-    if (!std::getenv("PELLAK_BENCH_SMAPS")) {
+    const char* wanted = std::getenv("PELLAK_BENCH_SMAPS");
+    if (!wanted) {
         return;
     }
+    const std::size_t shown = static_cast<std::size_t>(std::clamp(std::atoi(wanted), 25, 1000));
     std::ifstream smaps("/proc/self/smaps");
     std::map<std::string, long> residentByName;
     std::string line;
@@ -259,7 +262,7 @@ void listLargestMappings() {
     }
     std::sort(largest.begin(), largest.end(), std::greater<>());
     std::fprintf(stderr, "resident: %ld kB\n", total);
-    for (std::size_t i = 0; i < largest.size() && i < 25; ++i) {
+    for (std::size_t i = 0; i < largest.size() && i < shown; ++i) {
         std::fprintf(stderr, "%8ld kB  %s\n", largest[i].first, largest[i].second.c_str());
     }
 }
