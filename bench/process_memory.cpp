@@ -18,7 +18,8 @@
 // The peak is what wait4 gives for the ended process (ru_maxrss: the largest of the process and
 // the children it waited for, such as the browser engine's helper processes); peak_own_bytes is
 // the process's own peak (VmHWM) as last read while it ran, every 20 ms. peak_over_anchor is the
-// ratio of the app's peak to the anchor's in the same run. Where the app's window or Xvfb is not
+// ratio of the app's peak to the anchor's in the same run. PELLAK_BENCH_SMAPS lists where each
+// process's memory sat when last read. Where the app's window or Xvfb is not
 // built, nothing is measured and the program says so.
 
 #include "StandInProcess.h"
@@ -38,6 +39,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -48,8 +50,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -109,12 +113,55 @@ long statusBytes(pid_t pid, const char* field) {
     return -1;
 }
 
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 struct Peak {
     long waited = -1; // wait4's ru_maxrss, in bytes
     long own = -1;    // the last VmHWM read while it ran
     int status = 0;
     std::string output; // what it printed
+    std::string smaps;  // its last /proc smaps read while it ran (with PELLAK_BENCH_SMAPS)
 };
+
+// With PELLAK_BENCH_SMAPS set, the files (and the anonymous memory) holding most of a process's
+// resident set as last read while it ran, largest first, on stderr: the 25 largest, or as many as
+// the variable says when it says more. A file mapped more than once counts once.
+void listLargestMappings(const char* program, const std::string& smaps) {
+    const char* wanted = std::getenv("PELLAK_BENCH_SMAPS");
+    if (!wanted || smaps.empty()) {
+        return;
+    }
+    const auto shown = static_cast<std::size_t>(std::clamp(std::atoi(wanted), 25, 1000));
+    std::map<std::string, long> residentByName;
+    std::istringstream lines(smaps);
+    std::string line;
+    std::string name;
+    while (std::getline(lines, line)) {
+        // A mapping's first line starts with its address range ("55d0-55d8 r-xp 0 fe:00 12 /path");
+        // its figures follow as "Name: value kB".
+        const auto space = line.find(' ');
+        if (space != std::string::npos && line.find('-') < space) {
+            const auto path = line.find_first_of("/[");
+            name = path == std::string::npos ? "[anonymous]" : line.substr(path);
+        } else if (line.rfind("Rss:", 0) == 0) {
+            residentByName[name] += std::atol(line.c_str() + 4);
+        }
+    }
+    std::vector<std::pair<long, std::string>> largest;
+    long total = 0;
+    for (const auto& [mapped, kilobytes] : residentByName) {
+        largest.emplace_back(kilobytes, mapped);
+        total += kilobytes;
+    }
+    std::sort(largest.begin(), largest.end(), std::greater<>());
+    std::fprintf(stderr, "%s resident: %ld kB\n", program, total);
+    for (std::size_t i = 0; i < largest.size() && i < shown; ++i) {
+        std::fprintf(stderr, "%8ld kB  %s\n", largest[i].first, largest[i].second.c_str());
+    }
+}
 
 // Starts a program and watches it until it ends or, when `line` is given, until it printed the
 // line (it is stopped then); either way it is stopped by the bound. The peak is -1 when the
@@ -162,6 +209,11 @@ Peak run(const std::vector<std::string>& arguments, std::vector<std::string> env
         if (const long own = statusBytes(pid, "VmHWM"); own > 0) {
             peak.own = own;
         }
+        if (std::getenv("PELLAK_BENCH_SMAPS")) {
+            if (std::string smaps = fileText("/proc/" + std::to_string(pid) + "/smaps"); !smaps.empty()) {
+                peak.smaps = std::move(smaps);
+            }
+        }
         if (!line.empty() && peak.output.find(line) != std::string::npos) {
             break;
         }
@@ -176,11 +228,6 @@ Peak run(const std::vector<std::string>& arguments, std::vector<std::string> env
     }
     close(out[0]);
     return peak;
-}
-
-std::string fileText(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
 // The folders and files of one run, and the environment both programs run in.
@@ -293,6 +340,7 @@ void BM_AnchorProcessPeakResident(benchmark::State& state) {
         state.SkipWithError(problem.c_str());
         return;
     }
+    listLargestMappings("anchor", peak.smaps);
     anchorBytes() = static_cast<double>(peak.waited);
     state.counters["peak_bytes"] = static_cast<double>(peak.waited);
     state.counters["peak_own_bytes"] = static_cast<double>(peak.own);
@@ -331,6 +379,7 @@ void BM_AppProcessPeakResident(benchmark::State& state) {
         state.SkipWithError(problem.c_str());
         return;
     }
+    listLargestMappings("app", peak.smaps);
     state.counters["peak_bytes"] = static_cast<double>(peak.waited);
     state.counters["peak_own_bytes"] = static_cast<double>(peak.own);
     if (anchorBytes() > 0) {
