@@ -3,24 +3,24 @@
 // set):
 //  - BM_AnchorProcessPeakResident: the anchor (bench/anchor, a window with a twelve-row list)
 //    started and stopped once GTK has rendered its first frame; its peak resident set;
-//  - BM_AppProcessPeakResident/returning: the app's executable on a returning device (the guide
-//    seen before), against the stand-in servers in a process of their own, its window driven by a
-//    script (kit/host/Script.h) as a person would: the seeded student's phone number and
-//    password typed into the drawn login screen and "登录" tapped, the "我的" tab's user centre
-//    shown, then the home screen again and its "校园通知" tile's web page (the browser engine
-//    loaded into the process), then the window closed. (Leaving the web page for the user centre,
-//    as the in-process walk does, lands on the home screen, which on a busy machine often does not
-//    settle for the script's next step within a minute: its banner turns and the push road polls.) The taps
-//    go where those screens draw what is tapped (the phone's points); that the walk got through is checked by
-//    what the stand-in received (the login and the user centre's request). The stand-in names the app's own
-//    version as the newest, so that no update dialog is shown (its spinner never lets the window settle for
-//    the script's next step).
+//  - BM_AppProcessPeakResident/<walk>: the app's executable on a returning device (the guide seen
+//    before), against the stand-in servers in a process of their own, its window driven by a
+//    script (kit/host/Script.h) as a person would: the seeded student's phone number and password
+//    typed into the drawn login screen and "登录" tapped, the "我的" tab's user centre shown, then
+//    (web_page) the home screen again and its "校园通知" tile's web page, which loads the browser
+//    engine into the process (home_and_user_centre stops before), then the window closed.
+//    Leaving the web page for the user centre, as the in-process walk does, lands on the home
+//    screen, which on a busy machine often does not settle for the script's next step within a
+//    minute (its banner turns and the push road polls). The taps go where those screens draw what
+//    is tapped (the phone's points); that the walk got through is checked by what the stand-in
+//    received (the login and the user centre's request). The stand-in names the app's own version
+//    as the newest, so that no update dialog is shown (its spinner never lets the window settle).
 // The peak is what wait4 gives for the ended process (ru_maxrss: the largest of the process and
 // the children it waited for, such as the browser engine's helper processes); peak_own_bytes is
 // the process's own peak (VmHWM) as last read while it ran, every 20 ms. peak_over_anchor is the
 // ratio of the app's peak to the anchor's in the same run. PELLAK_BENCH_SMAPS lists where each
-// process's memory sat when last read. Where the app's window or Xvfb is not
-// built, nothing is measured and the program says so.
+// process's memory sat when last read. Where the app's window or Xvfb is not built, nothing is
+// measured and the program says so.
 
 #include "StandInProcess.h"
 #include "kit/foundation/Sandbox.h"
@@ -69,8 +69,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr auto kStartBound = std::chrono::seconds(120);
 constexpr auto kWalkBound = std::chrono::seconds(600);
 
-// The walk, in the phone's points where the screens draw what is tapped (375 x 667).
-constexpr const char* kWalk = R"(# the login screen: phone number, password, "登录"
+// The walks, in the phone's points where the screens draw what is tapped (375 x 667).
+constexpr const char* kToUserCentre = R"(# the login screen: phone number, password, "登录"
 tap 187.5 212
 type 13800000001
 tap 187.5 266
@@ -80,12 +80,12 @@ wait-idle 60
 # the "我的" tab: the user centre
 tap 337.5 642
 wait-idle 60
-# the "首页" tab, then its "校园通知" tile: the tile's web page
+)";
+constexpr const char* kToWebPage = R"(# the "首页" tab, then its "校园通知" tile: the tile's web page
 tap 37.5 642
 wait-idle 60
 tap 62.5 294
 wait-idle 60
-quit
 )";
 
 // The app's version as its bundle gives it (resources/Info.json).
@@ -239,13 +239,16 @@ public:
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_ / "runtime");
         std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
-        std::ofstream(script()) << kWalk;
+        std::ofstream(script(false)) << kToUserCentre << "quit\n";
+        std::ofstream(script(true)) << kToUserCentre << kToWebPage << "quit\n";
     }
     ~Room() { std::filesystem::remove_all(root_); }
     Room(const Room&) = delete;
     Room& operator=(const Room&) = delete;
 
-    std::filesystem::path script() const { return root_ / "walk.txt"; }
+    std::filesystem::path script(bool webPage) const {
+        return root_ / (webPage ? "walk-web-page.txt" : "walk.txt");
+    }
     std::filesystem::path settings() const { return root_ / "settings.json"; }
     std::filesystem::path requests() const { return root_ / "requests.txt"; }
     std::filesystem::path errors() const { return root_ / "errors.txt"; }
@@ -346,7 +349,7 @@ void BM_AnchorProcessPeakResident(benchmark::State& state) {
     state.counters["peak_own_bytes"] = static_cast<double>(peak.own);
 }
 
-void BM_AppProcessPeakResident(benchmark::State& state) {
+void BM_AppProcessPeakResident(benchmark::State& state, bool webPage) {
     Stage& s = stage();
     if (s.display->display().empty()) {
         state.SkipWithError("the virtual X server (Xvfb) did not start");
@@ -365,7 +368,7 @@ void BM_AppProcessPeakResident(benchmark::State& state) {
             return;
         }
         const auto home = s.room->returningDevice();
-        peak = run({PELLAK_APP, "--script", s.room->script().string()},
+        peak = run({PELLAK_APP, "--script", s.room->script(webPage).string()},
                    s.room->environment(s.display->display(), home), "", kWalkBound, s.room->errors());
         received = fileText(s.room->requests());
     }
@@ -391,7 +394,11 @@ void registerProcessMemory() {
     benchmark::RegisterBenchmark("BM_AnchorProcessPeakResident", BM_AnchorProcessPeakResident)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_AppProcessPeakResident/returning", BM_AppProcessPeakResident)
+    benchmark::RegisterBenchmark("BM_AppProcessPeakResident/home_and_user_centre", BM_AppProcessPeakResident,
+                                 false)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_AppProcessPeakResident/web_page", BM_AppProcessPeakResident, true)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
 }
