@@ -7,6 +7,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/Pixels.h"
+#include "kit/graphics/TextMeasurer.h"
 #include "kit/host/FileChooser.h"
 #include "kit/host/Frame.h"
 #include "kit/host/Host.h"
@@ -37,6 +38,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -838,6 +840,21 @@ double displayScale(const DeviceScreen& device) {
     return fittingScale(device, area.width, area.height);
 }
 
+// The first text measured or drawn in a face opens its font file (a CJK font: megabytes of
+// tables read in), and each character's first drawing at a size reads its outline and renders
+// it. Faces, outlines and rendered characters are kept for the whole process, whichever thread
+// asked, so a thread of its own takes that on while GTK starts: the status bar the first frame
+// shows, in both its faces at the scale the window most likely draws at, every digit its clock
+// can show included.
+void warmFonts(Size screen, double scale) {
+    Canvas strip(Size{screen.width, kStatusBarHeight}, scale);
+    drawStatusBar(strip, screen.width, StatusBarLook{}, Date::now(), 0);
+    constexpr std::string_view kDigits = "0123456789";
+    const Font clock = Font::systemFont(12, FontWeight::Semibold);
+    TextMeasurer::current()->width(kDigits, clock);
+    strip.drawText(kDigits, Point{0, 0}, clock, Color::blackColor());
+}
+
 } // namespace
 
 int run(int argc, char** argv, Options defaults) {
@@ -887,6 +904,7 @@ int run(int argc, char** argv, Options defaults) {
         std::async(std::launch::async, [size = Size{device->width, device->height}, likelyScale] {
             return std::make_unique<Canvas>(size, likelyScale, /*opaque*/ true);
         });
+    std::jthread fonts(warmFonts, Size{device->width, device->height}, likelyScale);
     if (options.whileStarting) {
         options.whileStarting();
     }
@@ -915,6 +933,8 @@ int run(int argc, char** argv, Options defaults) {
     Screen::main().setSize({device->width, device->height});
     Screen::main().setScale(device->scale);
 
+    // Over before the app runs: the status bar's clock formatter is not shared between threads.
+    fonts.join();
     HostWindow host(options, *device, std::move(steps));
     host.adoptEarlyCanvas(std::move(earlyCanvas), likelyScale);
     host.build();
