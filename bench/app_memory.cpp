@@ -13,6 +13,7 @@
 
 #include "ProcessStatus.h"
 #include "RunSize.h"
+#include "StandInProcess.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Sandbox.h"
@@ -31,7 +32,6 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/Screen.h"
 #include "main/Assembly.h"
-#include "standin/src/StandIn.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -100,79 +100,6 @@ std::filesystem::path freshFolder(const std::string& name) {
     return folder;
 }
 
-// The stand-in servers in a process of their own; the settings that point the app at them.
-class StandInProcess {
-public:
-    StandInProcess() {
-        int settingsPipe[2];
-        int stopPipe[2];
-        if (pipe(settingsPipe) != 0 || pipe(stopPipe) != 0) {
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(settingsPipe[0]);
-            close(stopPipe[1]);
-            standin::StandIn standIn;
-            standin::StandIn::Options options;
-            options.stateFolder = freshFolder("standin");
-            options.now = [] { return kit::testing::kFixtureNow; };
-            if (std::getenv("PELLAK_BENCH_STANDIN_LOG")) {
-                options.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-            }
-            std::string text;
-            if (standIn.start(options)) {
-                for (const auto& [key, value] : standIn.settings()) {
-                    // Values may hold line breaks (the reply key); NUL never occurs in them.
-                    text += key + '\0' + value + '\0';
-                }
-            }
-            const bool written =
-                write(settingsPipe[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
-            close(settingsPipe[1]);
-            char ignored;
-            while (read(stopPipe[0], &ignored, 1) > 0) {
-            }
-            standIn.stop();
-            std::filesystem::remove_all(options.stateFolder);
-            _exit(written ? 0 : 1);
-        }
-        close(settingsPipe[1]);
-        close(stopPipe[0]);
-        stop_ = stopPipe[1];
-        std::string text;
-        char buffer[4096];
-        for (ssize_t n; (n = read(settingsPipe[0], buffer, sizeof buffer)) > 0;) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        close(settingsPipe[0]);
-        std::size_t at = 0;
-        while (at < text.size()) {
-            const auto keyEnd = text.find('\0', at);
-            const auto valueEnd = keyEnd == std::string::npos ? keyEnd : text.find('\0', keyEnd + 1);
-            if (valueEnd == std::string::npos) {
-                break;
-            }
-            settings_[text.substr(at, keyEnd - at)] = text.substr(keyEnd + 1, valueEnd - keyEnd - 1);
-            at = valueEnd + 1;
-        }
-    }
-    ~StandInProcess() {
-        if (stop_ >= 0) {
-            close(stop_); // the child stops its servers and ends
-        }
-        if (pid_ > 0) {
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::map<std::string, std::string>& settings() const { return settings_; }
-
-private:
-    pid_t pid_ = -1;
-    int stop_ = -1;
-    std::map<std::string, std::string> settings_;
-};
-
 // Runs the app until no request is in flight and nothing is due, then moves the clock on and
 // does it again, as a person waiting for the screen to settle.
 void settle(double seconds = 1) {
@@ -230,12 +157,15 @@ long heapBytes() {
 }
 
 // With PELLAK_BENCH_SMAPS set, the files (and the anonymous memory) holding most of the resident
-// set, largest first, on stderr: where the memory went. A file mapped more than once (a font
-// opened by the shaper and the rasteriser) counts once with all its mappings.
+// set, largest first, on stderr: where the memory went; the 25 largest, or as many as the variable
+// says when it says more. A file mapped more than once (a font opened by the shaper and the
+// rasteriser) counts once with all its mappings.
 void listLargestMappings() {
-    if (!std::getenv("PELLAK_BENCH_SMAPS")) {
+    const char* wanted = std::getenv("PELLAK_BENCH_SMAPS");
+    if (!wanted) {
         return;
     }
+    const std::size_t shown = static_cast<std::size_t>(std::clamp(std::atoi(wanted), 25, 1000));
     std::ifstream smaps("/proc/self/smaps");
     std::map<std::string, long> residentByName;
     std::string line;
@@ -259,7 +189,7 @@ void listLargestMappings() {
     }
     std::sort(largest.begin(), largest.end(), std::greater<>());
     std::fprintf(stderr, "resident: %ld kB\n", total);
-    for (std::size_t i = 0; i < largest.size() && i < 25; ++i) {
+    for (std::size_t i = 0; i < largest.size() && i < shown; ++i) {
         std::fprintf(stderr, "%8ld kB  %s\n", largest[i].first, largest[i].second.c_str());
     }
 }
@@ -422,7 +352,7 @@ void BM_AppPeakResident(benchmark::State& state) {
     state.SetLabel(returning ? "returning" : "new device");
     Figures figures;
     for (auto _ : state) {
-        StandInProcess standIn;
+        pellak::bench::StandInProcess standIn;
         if (standIn.settings().empty()) {
             break;
         }

@@ -1,5 +1,6 @@
 #include "kit/foundation/Calendar.h"
 
+#include "kit/foundation/internal/CivilTime.h"
 #include "kit/foundation/internal/IcuTimeZone.h"
 
 #include <unicode/gregocal.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 namespace kit {
 
@@ -77,6 +79,156 @@ std::optional<double> millis(Date date) {
         return std::nullopt;
     }
     return ms;
+}
+
+// ---- Dates of the Gregorian years 1600..9999, without ICU
+//
+// Splitting an instant into its components, adding days and shorter units and building an
+// instant from a plain year, month, day and time need no calendar data: they are worked out here
+// (ICU's calendar code and data would otherwise be loaded for them, over a megabyte resident).
+// Anything else (weeks added or given, months and years added, values out of range, years outside
+// 1600..9999, a wall time within a day of a change of the zone's offset) goes to ICU, whose
+// results these are.
+
+constexpr std::int64_t kFirstPlainYear = 1600; // well after the Julian calendar ICU uses before 1582
+constexpr std::int64_t kLastPlainYear = 9999;
+
+struct Plain {
+    std::int64_t seconds = 0; // the instant's whole seconds
+    detail::WallTime wall;    // its wall time in the zone
+};
+
+std::optional<Plain> plainWall(Date date, const TimeZone& zone) {
+    const double seconds = std::floor(date.timeIntervalSince1970());
+    if (!(std::fabs(seconds) < 4e11)) {
+        return std::nullopt;
+    }
+    Plain plain;
+    plain.seconds = static_cast<std::int64_t>(seconds);
+    plain.wall = detail::civilFromSeconds(plain.seconds + zone.secondsFromGMT(date));
+    if (plain.wall.year < kFirstPlainYear || plain.wall.year > kLastPlainYear) {
+        return std::nullopt;
+    }
+    return plain;
+}
+
+int offsetAt(const TimeZone& zone, std::int64_t seconds) {
+    return zone.secondsFromGMT(Date(static_cast<double>(seconds)));
+}
+
+// The instant of a wall time (seconds since 1970 read at GMT), taken only where the zone's offset
+// holds for a day either side: a wall time skipped or repeated by a change is ICU's to resolve.
+std::optional<std::int64_t> plainInstant(std::int64_t local, const TimeZone& zone) {
+    const int offset = offsetAt(zone, local - offsetAt(zone, local));
+    const std::int64_t instant = local - offset;
+    if (offsetAt(zone, instant) != offset || offsetAt(zone, instant - 86400) != offset ||
+        offsetAt(zone, instant + 86400) != offset) {
+        return std::nullopt;
+    }
+    return instant;
+}
+
+// The week of a period (a month or a year) a day falls in, counted as ICU counts it: the first
+// week is the one holding at least minimumDays of the period's days.
+int weekNumber(int desiredDay, int dayOfPeriod, int dayOfWeek, int firstWeekday, int minimumDays) {
+    int periodStart = (dayOfWeek - firstWeekday - dayOfPeriod + 1) % 7;
+    if (periodStart < 0) {
+        periodStart += 7;
+    }
+    int week = (desiredDay + periodStart - 1) / 7;
+    if (7 - periodStart >= minimumDays) {
+        ++week;
+    }
+    return week;
+}
+
+DateComponents plainComponents(const detail::WallTime& wall, int firstWeekday, int minimumDays) {
+    DateComponents out;
+    out.year = wall.year;
+    out.month = wall.month;
+    out.day = wall.day;
+    out.hour = wall.hour;
+    out.minute = wall.minute;
+    out.second = wall.second;
+    const int weekday = static_cast<int>(wall.weekday);
+    const int dayOfYear = static_cast<int>(wall.dayOfYear);
+    const int dayOfMonth = static_cast<int>(wall.day);
+    out.weekday = weekday;
+    out.weekdayOrdinal = (dayOfMonth - 1) / 7 + 1;
+    out.weekOfMonth = weekNumber(dayOfMonth, dayOfMonth, weekday, firstWeekday, minimumDays);
+    // The week of the year, which near the year's ends may belong to the year before or after.
+    std::int64_t weekYear = wall.year;
+    const int relativeWeekday = (weekday + 7 - firstWeekday) % 7;
+    const int relativeFirstOfYear = (weekday - dayOfYear + 7001 - firstWeekday) % 7;
+    int week = (dayOfYear - 1 + relativeFirstOfYear) / 7;
+    if (7 - relativeFirstOfYear >= minimumDays) {
+        ++week;
+    }
+    const auto yearLength = [](std::int64_t year) { return detail::isLeapYear(year) ? 366 : 365; };
+    if (week == 0) {
+        const int previousDay = dayOfYear + yearLength(wall.year - 1);
+        week = weekNumber(previousDay, previousDay, weekday, firstWeekday, minimumDays);
+        --weekYear;
+    } else {
+        const int lastDay = yearLength(wall.year);
+        if (dayOfYear >= lastDay - 5) {
+            int lastRelativeWeekday = (relativeWeekday + lastDay - dayOfYear) % 7;
+            if (lastRelativeWeekday < 0) {
+                lastRelativeWeekday += 7;
+            }
+            if (6 - lastRelativeWeekday >= minimumDays && dayOfYear + 7 - relativeWeekday > lastDay) {
+                week = 1;
+                ++weekYear;
+            }
+        }
+    }
+    out.weekOfYear = week;
+    out.yearForWeekOfYear = weekYear;
+    return out;
+}
+
+// The date with days, hours, minutes and seconds added, when nothing else is to be added and the
+// zone's offset is the same before and after each day step (days keep the wall-clock time, which
+// is then a plain sum).
+std::optional<Date> plainSum(const DateComponents& components, Date date, const TimeZone& zone) {
+    if (components.year.value_or(0) != 0 || components.yearForWeekOfYear.value_or(0) != 0 ||
+        components.month.value_or(0) != 0 || components.weekOfYear.value_or(0) != 0 ||
+        components.weekOfMonth.value_or(0) != 0 || components.weekdayOrdinal.value_or(0) != 0) {
+        return std::nullopt;
+    }
+    constexpr auto kMin = std::numeric_limits<int32_t>::min();
+    constexpr auto kMax = std::numeric_limits<int32_t>::max();
+    std::int64_t seconds = 0;
+    for (const auto& [value, unit] :
+         {std::pair{components.hour, 3600}, std::pair{components.minute, 60}, std::pair{components.second, 1},
+          std::pair{components.day, 86400}, std::pair{components.weekday, 86400}}) {
+        if (value && (*value < kMin || *value > kMax)) {
+            return std::nullopt; // ICU's road refuses it
+        }
+        seconds += value.value_or(0) * unit;
+    }
+    const auto start = plainWall(date, zone);
+    if (!start) {
+        return std::nullopt;
+    }
+    // Each day step as ICU takes it: the day, then the weekday's days.
+    std::int64_t at = start->seconds;
+    for (const auto& days : {components.day, components.weekday}) {
+        if (days.value_or(0) != 0) {
+            const std::int64_t next = at + *days * 86400;
+            if (offsetAt(zone, next) != offsetAt(zone, at)) {
+                return std::nullopt;
+            }
+            at = next;
+        }
+    }
+    const double ms = date.timeIntervalSince1970() * 1000.0;
+    const double result = std::floor(ms + static_cast<double>(seconds) * 1000.0);
+    const Date added((result + (ms - std::floor(ms))) / 1000.0);
+    if (!plainWall(added, zone)) {
+        return std::nullopt;
+    }
+    return added;
 }
 
 } // namespace
@@ -149,32 +301,40 @@ void DateComponents::setValue(CalendarUnit unit, std::optional<int64_t> value) {
 
 struct Calendar::Impl {
     mutable std::mutex mutex;
-    std::unique_ptr<icu::Calendar> calendar; // null only if ICU could not make one
-    std::optional<TimeZone> zone;            // set explicitly; otherwise the default is followed
+    // ICU's calendar, made when first needed; null after that only if ICU could not make one.
+    mutable std::unique_ptr<icu::Calendar> calendar;
+    mutable bool calendarTried = false;
+    std::optional<TimeZone> zone; // set explicitly; otherwise the default is followed
     mutable unsigned long appliedDefault = 0;
     int firstWeekday = 1;
     int minimumDays = 1;
 
-    Impl() {
-        UErrorCode status = U_ZERO_ERROR;
-        auto made = std::make_unique<icu::GregorianCalendar>(icu::Locale("en_US_POSIX"), status);
-        if (U_SUCCESS(status)) {
-            made->setFirstDayOfWeek(UCAL_SUNDAY);
-            made->setMinimalDaysInFirstWeek(1);
-            made->setLenient(true);
-            calendar = std::move(made);
-        }
-    }
+    // The zone in use; call with the mutex held.
+    TimeZone currentZone() const { return zone ? *zone : TimeZone::defaultZone(); }
 
     // The ICU calendar with the zone to use applied; call with the mutex held.
     icu::Calendar* prepared() const {
+        if (!calendarTried) {
+            calendarTried = true;
+            UErrorCode status = U_ZERO_ERROR;
+            auto made = std::make_unique<icu::GregorianCalendar>(icu::Locale("en_US_POSIX"), status);
+            if (U_SUCCESS(status)) {
+                made->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(firstWeekday));
+                made->setMinimalDaysInFirstWeek(static_cast<uint8_t>(minimumDays));
+                made->setLenient(true);
+                if (zone) {
+                    made->setTimeZone(zone->impl().icuZone());
+                }
+                calendar = std::move(made);
+            }
+        }
         if (!calendar) {
             return nullptr;
         }
         if (!zone) {
             unsigned long generation = TimeZone::defaultGeneration();
             if (generation != appliedDefault) {
-                calendar->setTimeZone(*TimeZone::defaultZone().impl().zone);
+                calendar->setTimeZone(TimeZone::defaultZone().impl().icuZone());
                 appliedDefault = generation;
             }
         }
@@ -184,6 +344,7 @@ struct Calendar::Impl {
     void copyFrom(const Impl& other) {
         std::scoped_lock lock(mutex, other.mutex);
         calendar.reset(other.calendar ? other.calendar->clone() : nullptr);
+        calendarTried = other.calendarTried;
         zone = other.zone;
         appliedDefault = other.appliedDefault;
         firstWeekday = other.firstWeekday;
@@ -224,7 +385,7 @@ void Calendar::setTimeZone(const TimeZone& zone) {
     std::lock_guard lock(impl_->mutex);
     impl_->zone = zone;
     if (impl_->calendar) {
-        impl_->calendar->setTimeZone(*zone.impl().zone);
+        impl_->calendar->setTimeZone(zone.impl().icuZone());
     }
 }
 
@@ -264,6 +425,9 @@ DateComponents Calendar::components(Date date) const {
     DateComponents out;
     auto ms = millis(date);
     std::lock_guard lock(impl_->mutex);
+    if (auto plain = plainWall(date, impl_->currentZone())) {
+        return plainComponents(plain->wall, impl_->firstWeekday, impl_->minimumDays);
+    }
     auto* calendar = impl_->prepared();
     if (!calendar || !ms) {
         return out;
@@ -289,6 +453,27 @@ int64_t Calendar::component(CalendarUnit unit, Date date) const {
 
 std::optional<Date> Calendar::dateFromComponents(const DateComponents& components) const {
     std::lock_guard lock(impl_->mutex);
+    const auto inRange = [](const std::optional<int64_t>& value, int64_t low, int64_t high) {
+        return !value || (*value >= low && *value <= high);
+    };
+    if (!components.weekday && !components.weekdayOrdinal && !components.weekOfMonth &&
+        !components.weekOfYear && !components.yearForWeekOfYear && components.year &&
+        inRange(components.year, kFirstPlainYear, kLastPlainYear) && inRange(components.month, 1, 12) &&
+        inRange(components.hour, 0, 23) && inRange(components.minute, 0, 59) &&
+        inRange(components.second, 0, 59)) {
+        const std::int64_t year = *components.year;
+        const auto month = static_cast<unsigned>(components.month.value_or(1));
+        if (inRange(components.day, 1, detail::daysInMonth(year, month))) {
+            const std::int64_t local =
+                detail::daysFromCivil(year, month, static_cast<unsigned>(components.day.value_or(1))) *
+                    86400 +
+                components.hour.value_or(0) * 3600 + components.minute.value_or(0) * 60 +
+                components.second.value_or(0);
+            if (auto instant = plainInstant(local, impl_->currentZone())) {
+                return Date(static_cast<double>(*instant));
+            }
+        }
+    }
     auto* calendar = impl_->prepared();
     if (!calendar) {
         return std::nullopt;
@@ -319,6 +504,9 @@ std::optional<Date> Calendar::dateFromComponents(const DateComponents& component
 std::optional<Date> Calendar::dateByAddingComponents(const DateComponents& components, Date date) const {
     auto ms = millis(date);
     std::lock_guard lock(impl_->mutex);
+    if (auto added = plainSum(components, date, impl_->currentZone())) {
+        return added;
+    }
     auto* calendar = impl_->prepared();
     if (!calendar || !ms) {
         return std::nullopt;
@@ -354,6 +542,13 @@ std::optional<Date> Calendar::dateByAdding(CalendarUnit unit, int64_t value, Dat
 Date Calendar::startOfDay(Date date) const {
     auto ms = millis(date);
     std::lock_guard lock(impl_->mutex);
+    if (auto plain = plainWall(date, impl_->currentZone())) {
+        const auto& wall = plain->wall;
+        if (auto instant = plainInstant(detail::daysFromCivil(wall.year, wall.month, wall.day) * 86400,
+                                        impl_->currentZone())) {
+            return Date(static_cast<double>(*instant));
+        }
+    }
     auto* calendar = impl_->prepared();
     if (!calendar || !ms) {
         return date;
@@ -374,6 +569,9 @@ Date Calendar::startOfDay(Date date) const {
 Calendar::DayRange Calendar::rangeOfDaysInMonth(Date date) const {
     auto ms = millis(date);
     std::lock_guard lock(impl_->mutex);
+    if (auto plain = plainWall(date, impl_->currentZone())) {
+        return {1, static_cast<int>(detail::daysInMonth(plain->wall.year, plain->wall.month))};
+    }
     auto* calendar = impl_->prepared();
     if (!calendar || !ms) {
         return {};

@@ -1,5 +1,6 @@
 #include "kit/foundation/DateFormatter.h"
 
+#include "kit/foundation/internal/CivilTime.h"
 #include "kit/foundation/internal/IcuText.h"
 #include "kit/foundation/internal/IcuTimeZone.h"
 
@@ -112,49 +113,10 @@ std::optional<std::vector<NumericPiece>> numericPieces(const std::string& patter
 constexpr int kFirstNumericYear = 1600; // well after the Julian calendar ICU uses before 1582
 constexpr int kLastNumericYear = 9999;
 
-// Days since 1970-01-01 of a day of the proleptic Gregorian calendar, and back.
-std::int64_t daysFromCivil(std::int64_t year, unsigned month, unsigned day) {
-    year -= month <= 2;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const auto yearOfEra = static_cast<unsigned>(year - era * 400);
-    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + static_cast<std::int64_t>(dayOfEra) - 719468;
-}
-
-struct WallTime {
-    std::int64_t year = 1970;
-    unsigned month = 1, day = 1, hour = 0, minute = 0, second = 0;
-};
-
-WallTime civilFromSeconds(std::int64_t seconds) {
-    std::int64_t days = seconds / 86400;
-    std::int64_t inDay = seconds % 86400;
-    if (inDay < 0) {
-        inDay += 86400;
-        --days;
-    }
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto dayOfEra = static_cast<unsigned>(days - era * 146097);
-    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const unsigned monthIndex = (5 * dayOfYear + 2) / 153;
-    WallTime wall;
-    wall.day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
-    wall.month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-    wall.year = static_cast<std::int64_t>(yearOfEra) + era * 400 + (wall.month <= 2);
-    wall.hour = static_cast<unsigned>(inDay / 3600);
-    wall.minute = static_cast<unsigned>(inDay / 60 % 60);
-    wall.second = static_cast<unsigned>(inDay % 60);
-    return wall;
-}
-
-unsigned daysInMonth(std::int64_t year, unsigned month) {
-    static constexpr std::array<unsigned, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
-}
+using detail::civilFromSeconds;
+using detail::daysFromCivil;
+using detail::daysInMonth;
+using detail::WallTime;
 
 std::optional<std::string> writeNumeric(const std::vector<NumericPiece>& pieces, Date date,
                                         const TimeZone& zone) {
@@ -310,10 +272,10 @@ icu::SimpleDateFormat* DateFormatter::Impl::prepared() const {
         appliedDefault = 0;
         if (zone) {
             if (format) {
-                format->setTimeZone(*zone->impl().zone);
+                format->setTimeZone(zone->impl().icuZone());
             }
             if (reader) {
-                reader->setTimeZone(*zone->impl().zone);
+                reader->setTimeZone(zone->impl().icuZone());
             }
         }
     }
@@ -324,9 +286,9 @@ icu::SimpleDateFormat* DateFormatter::Impl::prepared() const {
         unsigned long generation = TimeZone::defaultGeneration();
         if (generation != appliedDefault) {
             TimeZone current = TimeZone::defaultZone();
-            format->setTimeZone(*current.impl().zone);
+            format->setTimeZone(current.impl().icuZone());
             if (reader) {
-                reader->setTimeZone(*current.impl().zone);
+                reader->setTimeZone(current.impl().icuZone());
             }
             appliedDefault = generation;
         }
@@ -390,10 +352,10 @@ TimeZone DateFormatter::timeZone() const {
 void DateFormatter::setTimeZone(const TimeZone& zone) {
     impl_->zone = zone;
     if (impl_->format) {
-        impl_->format->setTimeZone(*zone.impl().zone);
+        impl_->format->setTimeZone(zone.impl().icuZone());
     }
     if (impl_->reader) {
-        impl_->reader->setTimeZone(*zone.impl().zone);
+        impl_->reader->setTimeZone(zone.impl().icuZone());
     }
     impl_->appliedDefault = 0;
 }

@@ -138,6 +138,57 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+// The general category of a code point as a mask (U_GC_*_MASK). ASCII's categories are fixed by
+// Unicode's stability policy and kept here, so that sets of ASCII text need no call into ICU's
+// property data.
+std::uint32_t categoryMask(char32_t c) {
+    if (c < 0x80) {
+        if (c < 0x20 || c == 0x7F) {
+            return U_GC_CC_MASK;
+        }
+        if ((c >= '0' && c <= '9')) {
+            return U_GC_ND_MASK;
+        }
+        if (c >= 'A' && c <= 'Z') {
+            return U_GC_LU_MASK;
+        }
+        if (c >= 'a' && c <= 'z') {
+            return U_GC_LL_MASK;
+        }
+        switch (c) {
+        case ' ':
+            return U_GC_ZS_MASK;
+        case '(':
+        case '[':
+        case '{':
+            return U_GC_PS_MASK;
+        case ')':
+        case ']':
+        case '}':
+            return U_GC_PE_MASK;
+        case '$':
+            return U_GC_SC_MASK;
+        case '+':
+        case '<':
+        case '=':
+        case '>':
+        case '|':
+        case '~':
+            return U_GC_SM_MASK;
+        case '^':
+        case '`':
+            return U_GC_SK_MASK;
+        case '-':
+            return U_GC_PD_MASK;
+        case '_':
+            return U_GC_PC_MASK;
+        default:
+            return U_GC_PO_MASK; // ! " # % & ' * , . / : ; ? @ backslash
+        }
+    }
+    return U_GET_GC_MASK(static_cast<UChar32>(c));
+}
+
 } // namespace
 
 // ---- CharacterSet ----------------------------------------------------------------------------
@@ -201,7 +252,7 @@ CharacterSet CharacterSet::fromString(std::string_view characters) {
 bool CharacterSet::contains(char32_t codePoint) const {
     bool in = false;
     if (codePoint <= 0x10FFFF) {
-        in = (categories_ & U_GET_GC_MASK(static_cast<UChar32>(codePoint))) != 0 ||
+        in = (categories_ != 0 && (categories_ & categoryMask(codePoint)) != 0) ||
              std::binary_search(codePoints_.begin(), codePoints_.end(), codePoint);
     }
     return in != inverted_;
@@ -448,19 +499,52 @@ std::string describe(const std::optional<std::string>& s) {
 using detail::toUnicode;
 using detail::toUtf8;
 
+namespace {
+
+// ASCII texts are mapped here: their case mapping and folding are the plain one of the letters A
+// to Z in every locale but Turkish and Azeri, which these functions do not use (ICU's code and
+// case data then stay out of a process that changes only the case of ASCII).
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+char asciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
 std::string lowercase(std::string_view s) {
+    if (isAscii(s)) {
+        std::string out(s);
+        std::transform(out.begin(), out.end(), out.begin(), asciiLower);
+        return out;
+    }
     icu::UnicodeString u = toUnicode(s);
     u.toLower(icu::Locale::getRoot());
     return toUtf8(u);
 }
 
 std::string uppercase(std::string_view s) {
+    if (isAscii(s)) {
+        std::string out(s);
+        std::transform(out.begin(), out.end(), out.begin(), asciiUpper);
+        return out;
+    }
     icu::UnicodeString u = toUnicode(s);
     u.toUpper(icu::Locale::getRoot());
     return toUtf8(u);
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (isAscii(a) && isAscii(b)) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+    }
     return toUnicode(a).caseCompare(toUnicode(b), U_FOLD_CASE_DEFAULT) == 0;
 }
 

@@ -5,6 +5,8 @@
 
 #include <unicode/simpletz.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -15,9 +17,18 @@ namespace kit {
 
 namespace {
 
-std::shared_ptr<const TimeZone::Impl> makeImpl(icu::TimeZone* zone) {
+std::shared_ptr<const TimeZone::Impl> fixedImpl(int seconds, std::string identifier) {
     auto impl = std::make_shared<TimeZone::Impl>();
-    impl->zone.reset(zone);
+    impl->kind = TimeZone::Impl::Kind::Fixed;
+    impl->fixedOffset = seconds;
+    impl->identifier = std::move(identifier);
+    return impl;
+}
+
+std::shared_ptr<const TimeZone::Impl> icuImpl(icu::TimeZone* zone) {
+    auto impl = std::make_shared<TimeZone::Impl>();
+    impl->kind = TimeZone::Impl::Kind::Icu;
+    impl->icu.reset(zone);
     icu::UnicodeString id;
     zone->getID(id);
     impl->identifier = detail::toUtf8(id);
@@ -25,7 +36,7 @@ std::shared_ptr<const TimeZone::Impl> makeImpl(icu::TimeZone* zone) {
 }
 
 std::shared_ptr<const TimeZone::Impl> utcImpl() {
-    static const std::shared_ptr<const TimeZone::Impl> utc = makeImpl(icu::TimeZone::getGMT()->clone());
+    static const std::shared_ptr<const TimeZone::Impl> utc = fixedImpl(0, "GMT");
     return utc;
 }
 
@@ -45,7 +56,61 @@ DefaultState& defaultState() {
     return *state;
 }
 
+// The zone name in a path inside the zone folder ("/usr/share/zoneinfo/Asia/Shanghai"), or empty.
+std::string nameInZoneFolder(const std::string& path) {
+    const std::string folder = detail::zoneFolder().string() + "/";
+    if (path.rfind(folder, 0) == 0) {
+        return path.substr(folder.size());
+    }
+    // A link such as "../usr/share/zoneinfo/Asia/Shanghai".
+    const auto at = path.find("/zoneinfo/");
+    return at == std::string::npos ? std::string() : path.substr(at + 10);
+}
+
+// The machine's zone from TZ or the link /etc/localtime, when either names a zone.
+std::optional<TimeZone> hostZone() {
+    if (const char* tz = std::getenv("TZ")) {
+        std::string name = tz[0] == ':' ? tz + 1 : tz;
+        if (!name.empty() && name[0] == '/') {
+            name = nameInZoneFolder(name);
+        }
+        if (!name.empty()) {
+            if (auto zone = TimeZone::named(name)) {
+                return zone;
+            }
+        }
+        return std::nullopt;
+    }
+    char target[4096];
+    const ssize_t length = ::readlink("/etc/localtime", target, sizeof target - 1);
+    if (length <= 0) {
+        return std::nullopt;
+    }
+    const std::string name = nameInZoneFolder(std::string(target, static_cast<std::size_t>(length)));
+    return name.empty() ? std::nullopt : TimeZone::named(name);
+}
+
 } // namespace
+
+const icu::TimeZone& TimeZone::Impl::icuZone() const {
+    std::call_once(icuMade, [this] {
+        if (icu) {
+            return;
+        }
+        const icu::UnicodeString id = detail::toUnicode(identifier);
+        if (kind == Kind::File) {
+            std::unique_ptr<icu::TimeZone> named(icu::TimeZone::createTimeZone(id));
+            if (named && !isUnknown(*named)) {
+                icu = std::move(named);
+                return;
+            }
+        }
+        // A fixed zone, or one newer than ICU's data: its standard offset under its own name.
+        const int seconds = kind == Kind::File ? rules.standardOffset() : fixedOffset;
+        icu = std::make_unique<icu::SimpleTimeZone>(seconds * 1000, id);
+    });
+    return *icu;
+}
 
 TimeZone::TimeZone() : impl_(utcImpl()) {}
 
@@ -55,11 +120,18 @@ std::optional<TimeZone> TimeZone::named(std::string_view identifier) {
     if (identifier.empty()) {
         return std::nullopt;
     }
+    if (auto rules = detail::readZoneFile(detail::zoneFolder(), identifier)) {
+        auto impl = std::make_shared<Impl>();
+        impl->kind = Impl::Kind::File;
+        impl->identifier = std::string(identifier);
+        impl->rules = std::move(*rules);
+        return TimeZone(std::move(impl));
+    }
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(detail::toUnicode(identifier)));
     if (!zone || isUnknown(*zone)) {
         return std::nullopt;
     }
-    return TimeZone(makeImpl(zone.release()));
+    return TimeZone(icuImpl(zone.release()));
 }
 
 TimeZone TimeZone::forSecondsFromGMT(int seconds) {
@@ -73,7 +145,7 @@ TimeZone TimeZone::forSecondsFromGMT(int seconds) {
                       (magnitude % 3600) / 60);
         name += buffer;
     }
-    return TimeZone(makeImpl(new icu::SimpleTimeZone(seconds * 1000, detail::toUnicode(name))));
+    return TimeZone(fixedImpl(seconds, std::move(name)));
 }
 
 TimeZone TimeZone::utc() {
@@ -84,9 +156,12 @@ TimeZone TimeZone::system() {
     auto& state = defaultState();
     std::lock_guard lock(state.mutex);
     if (!state.system) {
+        state.system = hostZone();
+    }
+    if (!state.system) {
         std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
         if (zone && !isUnknown(*zone)) {
-            state.system = TimeZone(makeImpl(zone.release()));
+            state.system = TimeZone(icuImpl(zone.release()));
         } else {
             state.system = utc();
         }
@@ -128,34 +203,69 @@ const std::string& TimeZone::identifier() const {
 }
 
 int TimeZone::secondsFromGMT(Date date) const {
-    double ms = date.timeIntervalSince1970() * 1000.0;
+    const double seconds = date.timeIntervalSince1970();
+    switch (impl_->kind) {
+    case Impl::Kind::Fixed:
+        return impl_->fixedOffset;
+    case Impl::Kind::File:
+        return impl_->rules.offsetAt(seconds).seconds;
+    case Impl::Kind::Icu:
+        break;
+    }
+    const icu::TimeZone& zone = *impl_->icu;
+    double ms = seconds * 1000.0;
     if (!std::isfinite(ms)) {
-        return impl_->zone->getRawOffset() / 1000;
+        return zone.getRawOffset() / 1000;
     }
     int32_t raw = 0;
     int32_t dst = 0;
     UErrorCode status = U_ZERO_ERROR;
-    impl_->zone->getOffset(ms, false, raw, dst, status);
+    zone.getOffset(ms, false, raw, dst, status);
     if (U_FAILURE(status)) {
-        return impl_->zone->getRawOffset() / 1000;
+        return zone.getRawOffset() / 1000;
     }
     return (raw + dst) / 1000;
 }
 
 bool TimeZone::isDaylightSavingTime(Date date) const {
-    double ms = date.timeIntervalSince1970() * 1000.0;
+    const double seconds = date.timeIntervalSince1970();
+    switch (impl_->kind) {
+    case Impl::Kind::Fixed:
+        return false;
+    case Impl::Kind::File:
+        return std::isfinite(seconds) && impl_->rules.offsetAt(seconds).daylight;
+    case Impl::Kind::Icu:
+        break;
+    }
+    double ms = seconds * 1000.0;
     if (!std::isfinite(ms)) {
         return false;
     }
     int32_t raw = 0;
     int32_t dst = 0;
     UErrorCode status = U_ZERO_ERROR;
-    impl_->zone->getOffset(ms, false, raw, dst, status);
+    impl_->icu->getOffset(ms, false, raw, dst, status);
     return U_SUCCESS(status) && dst != 0;
 }
 
 bool TimeZone::operator==(const TimeZone& other) const {
-    return impl_ == other.impl_ || *impl_->zone == *other.impl_->zone;
+    if (impl_ == other.impl_) {
+        return true;
+    }
+    const Impl& a = *impl_;
+    const Impl& b = *other.impl_;
+    if (a.kind != b.kind || a.identifier != b.identifier) {
+        return false;
+    }
+    switch (a.kind) {
+    case Impl::Kind::Fixed:
+        return a.fixedOffset == b.fixedOffset;
+    case Impl::Kind::File:
+        return a.rules == b.rules;
+    case Impl::Kind::Icu:
+        return *a.icu == *b.icu;
+    }
+    return false;
 }
 
 } // namespace kit

@@ -1,7 +1,8 @@
 #pragma once
 // kit::TimeZone: a time zone (a named region with its daylight-saving rules, or a fixed offset
-// from GMT), backed by ICU's zone data. It is a small immutable value, cheap to copy and safe to
-// share between threads.
+// from GMT). A named zone's rules are read from the system's zone files (TZDIR, else
+// /usr/share/zoneinfo); names those files do not hold are looked up in ICU's zone data. It is a
+// small immutable value, cheap to copy and safe to share between threads.
 //
 // The default zone is what formatters and calendars use unless told otherwise. It starts as the
 // machine's zone (system()); the app keeps that, tests pin it (kit::testing::Test pins
@@ -23,7 +24,8 @@ public:
     TimeZone();
 
     // A zone from its identifier ("Asia/Shanghai", "America/New_York", "UTC", "GMT+08:00");
-    // nothing for an identifier ICU does not know.
+    // nothing for an identifier neither the zone files nor ICU know. An identifier reaches only
+    // files inside the zone folder.
     static std::optional<TimeZone> named(std::string_view identifier);
     // A zone at a fixed distance from GMT, without daylight-saving time. Its identifier is
     // "GMT" followed by the sign, hours and minutes ("GMT+0800"), or "GMT" for 0. Offsets beyond

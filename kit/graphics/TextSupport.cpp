@@ -86,8 +86,8 @@ bool isBreakingSpace(char32_t c) {
     if (c == U' ' || c == U'\t') {
         return true;
     }
-    if (c == 0xA0 || c == 0x2007 || c == 0x202F) {
-        return false; // no-break spaces
+    if (c < 0x80 || c == 0xA0 || c == 0x2007 || c == 0x202F) {
+        return false; // no other ASCII character is a space separator; no-break spaces
     }
     return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
 }

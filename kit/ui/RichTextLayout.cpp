@@ -3,6 +3,7 @@
 #include "kit/foundation/Text.h"
 #include "kit/graphics/TextMeasurer.h"
 #include "kit/ui/AttributedString.h"
+#include "kit/ui/internal/TextBreaks.h"
 
 #include <unicode/ubrk.h>
 #include <unicode/utypes.h>
@@ -178,6 +179,15 @@ public:
             index16 += bytes == 4 ? 2 : 1;
         }
         std::vector<std::size_t> out;
+        if (auto plain = detail::plainLineBreaks(u16)) {
+            for (std::size_t p : *plain) {
+                out.push_back(byteAt16[std::min(p, u16.size())]);
+            }
+            if (out.empty() || out.back() != b) {
+                out.push_back(b);
+            }
+            return out;
+        }
         UErrorCode status = U_ZERO_ERROR;
         UBreakIterator* it = ubrk_open(UBRK_LINE, "zh", reinterpret_cast<const UChar*>(u16.data()),
                                        static_cast<int32_t>(u16.size()), &status);

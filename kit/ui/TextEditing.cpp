@@ -3,6 +3,7 @@
 #include "kit/foundation/Text.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Responder.h"
+#include "kit/ui/internal/TextBreaks.h"
 
 #include <unicode/ubrk.h>
 #include <unicode/utypes.h>
@@ -14,6 +15,9 @@ std::vector<Range> characterRanges(std::string_view text) {
     const std::u16string u16 = kit::text::toUtf16(text);
     if (u16.empty()) {
         return ranges;
+    }
+    if (auto plain = detail::plainCharacterRanges(u16)) {
+        return std::move(*plain);
     }
     UErrorCode status = U_ZERO_ERROR;
     UBreakIterator* it = ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(u16.data()),

@@ -339,6 +339,11 @@ bool StandIn::start(const Options& options, std::string* error) {
     if (!d.state.open(options.stateFolder, options.dataFolder / "seed", options.keep, error)) {
         return fail(error ? *error : "cannot open the state");
     }
+    if (!options.newestVersion.empty()) {
+        auto newest = d.state.object("appVersion");
+        newest["version"] = options.newestVersion;
+        d.state.update("appVersion", 1, newest);
+    }
     d.folders = {options.dataFolder / "pages", options.pictureFolder, options.stateFolder / "html5.zip"};
     PagePackage package;
     std::string packageError;

@@ -62,6 +62,8 @@ public:
         // The date the servers reckon the teaching week by, in seconds since 1970; none: the
         // machine's clock.
         std::function<double()> now;
+        // The version the update check names as the newest; none: the seed's.
+        std::string newestVersion;
     };
 
     StandIn();

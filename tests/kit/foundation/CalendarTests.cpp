@@ -3,8 +3,14 @@
 #include "support/Helpers.h"
 
 #include <gtest/gtest.h>
+#include <unicode/gregocal.h>
+#include <unicode/locid.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
 
+#include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -235,6 +241,156 @@ TEST_F(CalendarTest, CopiesAreIndependent) {
     EXPECT_EQ(original.firstWeekday(), 1);
     EXPECT_EQ(copy.component(CalendarUnit::Hour, Date(kFixtureNow)), 10);
     EXPECT_EQ(original.component(CalendarUnit::Hour, Date(kFixtureNow)), 21);
+}
+
+// ICU's Gregorian calendar as the kit's calendar sets one up: what dates of the common years must
+// give whichever way they are worked out.
+class IcuCalendar {
+public:
+    IcuCalendar(const char* zone, int firstWeekday = 1, int minimumDays = 1) {
+        UErrorCode status = U_ZERO_ERROR;
+        calendar_ = std::make_unique<icu::GregorianCalendar>(icu::Locale("en_US_POSIX"), status);
+        calendar_->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(firstWeekday));
+        calendar_->setMinimalDaysInFirstWeek(static_cast<uint8_t>(minimumDays));
+        calendar_->setLenient(true);
+        calendar_->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone)));
+    }
+
+    DateComponents components(Date date) {
+        UErrorCode status = U_ZERO_ERROR;
+        calendar_->setTime(date.timeIntervalSince1970() * 1000, status);
+        DateComponents c;
+        c.year = calendar_->get(UCAL_YEAR, status);
+        c.month = calendar_->get(UCAL_MONTH, status) + 1;
+        c.day = calendar_->get(UCAL_DATE, status);
+        c.hour = calendar_->get(UCAL_HOUR_OF_DAY, status);
+        c.minute = calendar_->get(UCAL_MINUTE, status);
+        c.second = calendar_->get(UCAL_SECOND, status);
+        c.weekday = calendar_->get(UCAL_DAY_OF_WEEK, status);
+        c.weekdayOrdinal = calendar_->get(UCAL_DAY_OF_WEEK_IN_MONTH, status);
+        c.weekOfMonth = calendar_->get(UCAL_WEEK_OF_MONTH, status);
+        c.weekOfYear = calendar_->get(UCAL_WEEK_OF_YEAR, status);
+        c.yearForWeekOfYear = calendar_->get(UCAL_YEAR_WOY, status);
+        return c;
+    }
+
+    Date build(int year, int month, int day, int hour, int minute) {
+        calendar_->clear();
+        calendar_->set(year, month - 1, day, hour, minute, 0);
+        UErrorCode status = U_ZERO_ERROR;
+        return Date(calendar_->getTime(status) / 1000.0);
+    }
+
+    Date add(UCalendarDateFields field, int amount, Date date) {
+        const double ms = date.timeIntervalSince1970() * 1000;
+        UErrorCode status = U_ZERO_ERROR;
+        calendar_->setTime(ms, status);
+        calendar_->add(field, amount, status);
+        return Date((std::floor(calendar_->getTime(status)) + (ms - std::floor(ms))) / 1000.0);
+    }
+
+    Date startOfDay(Date date) {
+        UErrorCode status = U_ZERO_ERROR;
+        calendar_->setTime(date.timeIntervalSince1970() * 1000, status);
+        for (auto field : {UCAL_HOUR_OF_DAY, UCAL_MINUTE, UCAL_SECOND, UCAL_MILLISECOND}) {
+            calendar_->set(field, 0);
+        }
+        return Date(calendar_->getTime(status) / 1000.0);
+    }
+
+private:
+    std::unique_ptr<icu::Calendar> calendar_;
+};
+
+const char* const kZones[] = {"Asia/Shanghai", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata",
+                              "America/Sao_Paulo"};
+
+TEST_F(CalendarTest, ComponentsAreIcusOverTheCenturies) {
+    for (const char* name : kZones) {
+        SCOPED_TRACE(name);
+        Calendar calendar = calendarIn(name);
+        IcuCalendar reference(name);
+        int failures = 0;
+        // 1600 to 2400, some nine days apart at ever different times of day.
+        for (double t = -11676096000; t < 13569465600 && failures < 5; t += 9 * 86400 + 26017.25) {
+            if (calendar.components(Date(t)) != reference.components(Date(t))) {
+                ADD_FAILURE() << "at " << std::fixed << t;
+                ++failures;
+            }
+        }
+    }
+}
+
+TEST_F(CalendarTest, WeeksAreIcusForEveryFirstWeekdayAndFirstWeekLength) {
+    for (int firstWeekday = 1; firstWeekday <= 7; ++firstWeekday) {
+        for (int minimumDays = 1; minimumDays <= 7; ++minimumDays) {
+            SCOPED_TRACE(std::to_string(firstWeekday) + " " + std::to_string(minimumDays));
+            Calendar calendar = calendarIn("Asia/Shanghai");
+            calendar.setFirstWeekday(firstWeekday);
+            calendar.setMinimumDaysInFirstWeek(minimumDays);
+            IcuCalendar reference("Asia/Shanghai", firstWeekday, minimumDays);
+            int failures = 0;
+            // The turns of the years 1996 to 2031, where weeks cross from one year into the other,
+            // and the first days of some months.
+            for (int year = 1996; year < 2032 && failures < 3; ++year) {
+                const double newYear = calendar.dateFromComponents(ymd(year, 1, 1))->timeIntervalSince1970();
+                for (int day = -10; day < 45 && failures < 3; ++day) {
+                    const Date date(newYear + day * 86400 + 43200);
+                    if (calendar.components(date) != reference.components(date)) {
+                        ADD_FAILURE() << year << " day " << day;
+                        ++failures;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Building instants, adding days and hours and finding the start of a day give ICU's answers,
+// across changes of offset (a skipped or repeated hour, Lord Howe's half hour, São Paulo's
+// skipped midnight) as well as far from them.
+TEST_F(CalendarTest, BuildingAddingAndDayStartsAreIcus) {
+    for (const char* name : kZones) {
+        SCOPED_TRACE(name);
+        Calendar calendar = calendarIn(name);
+        IcuCalendar reference(name);
+        for (int year : {1600, 1970, 2018, 2025, 9999}) {
+            for (int month : {1, 3, 4, 10, 11, 12}) {
+                for (int day : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 28, 31}) {
+                    for (int hour : {0, 1, 2, 3, 12, 23}) {
+                        for (int minute : {0, 30, 59}) {
+                            DateComponents c = ymd(year, month, day);
+                            c.hour = hour;
+                            c.minute = minute;
+                            if (day > 28 && calendar.dateFromComponents(ymd(year, month, 1)) &&
+                                day >
+                                    calendar
+                                        .rangeOfDaysInMonth(*calendar.dateFromComponents(ymd(year, month, 1)))
+                                        .count) {
+                                continue; // carried into the next month: ICU's road, tested above
+                            }
+                            const auto built = calendar.dateFromComponents(c);
+                            ASSERT_TRUE(built);
+                            const Date expected = reference.build(year, month, day, hour, minute);
+                            ASSERT_EQ(*built, expected)
+                                << year << "-" << month << "-" << day << " " << hour << ":" << minute;
+                            const Date at = Date(expected.timeIntervalSince1970() + 0.375);
+                            EXPECT_EQ(calendar.startOfDay(at), reference.startOfDay(at));
+                            for (int days : {-400, -1, 1, 2, 31}) {
+                                EXPECT_EQ(calendar.dateByAdding(CalendarUnit::Day, days, at),
+                                          reference.add(UCAL_DATE, days, at))
+                                    << days << " days from " << at.timeIntervalSince1970();
+                            }
+                            for (int hours : {-25, 1, 3}) {
+                                EXPECT_EQ(calendar.dateByAdding(CalendarUnit::Hour, hours, at),
+                                          reference.add(UCAL_HOUR_OF_DAY, hours, at));
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace

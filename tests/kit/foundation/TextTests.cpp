@@ -1,7 +1,11 @@
 #include "kit/foundation/Text.h"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -224,6 +228,62 @@ TEST(CharacterSets, HoldTheirCategories) {
     EXPECT_FALSE(CharacterSet::letters().contains(0x110000));
 }
 
+// ASCII texts have their case changed and compared without ICU; the results are ICU's, over every
+// ASCII character and random texts of them.
+TEST(TextCase, AsciiGivesWhatIcuGives) {
+    auto icuUpper = [](const std::string& s) {
+        std::string out;
+        icu::UnicodeString::fromUTF8(s).toUpper(icu::Locale::getRoot()).toUTF8String(out);
+        return out;
+    };
+    auto icuLower = [](const std::string& s) {
+        std::string out;
+        icu::UnicodeString::fromUTF8(s).toLower(icu::Locale::getRoot()).toUTF8String(out);
+        return out;
+    };
+    std::string all;
+    for (int c = 0; c < 0x80; ++c) {
+        all += static_cast<char>(c);
+    }
+    EXPECT_EQ(uppercase(all), icuUpper(all));
+    EXPECT_EQ(lowercase(all), icuLower(all));
+    std::mt19937 random(31);
+    for (int i = 0; i < 2000; ++i) {
+        std::string a(random() % 6, ' ');
+        for (char& c : a) {
+            c = "aAzZiIkK0 -_@[`{~\0"[random() % 19];
+        }
+        std::string b = i % 2 ? icuUpper(a) : a;
+        if (!b.empty() && i % 3 == 0) {
+            b[random() % b.size()] = "aAzZ@`["[random() % 7];
+        }
+        const bool expected = icu::UnicodeString::fromUTF8(a).caseCompare(icu::UnicodeString::fromUTF8(b),
+                                                                          U_FOLD_CASE_DEFAULT) == 0;
+        EXPECT_EQ(equalsIgnoringCase(a, b), expected) << a << " / " << b;
+    }
+    // Only both sides in ASCII take the short road: the Kelvin sign folds to k.
+    EXPECT_TRUE(equalsIgnoringCase("k", "\u212A"));
+}
+
+TEST(CharacterSets, AsciiCategoriesAreIcus) {
+    const std::pair<CharacterSet, std::uint32_t> sets[] = {
+        {CharacterSet::controlCharacters(), U_GC_CC_MASK | U_GC_CF_MASK},
+        {CharacterSet::decimalDigits(), U_GC_ND_MASK},
+        {CharacterSet::letters(), U_GC_L_MASK | U_GC_M_MASK},
+        {CharacterSet::alphanumerics(), U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK},
+        {CharacterSet::punctuation(), U_GC_P_MASK},
+    };
+    for (const auto& [set, mask] : sets) {
+        for (char32_t c = 0; c < 0x80; ++c) {
+            EXPECT_EQ(set.contains(c), (U_GET_GC_MASK(static_cast<UChar32>(c)) & mask) != 0)
+                << mask << " U+" << std::hex << static_cast<unsigned>(c);
+        }
+    }
+    for (char32_t c = 0; c < 0x80; ++c) {
+        EXPECT_EQ(CharacterSet::whitespace().contains(c), c == ' ' || c == '\t');
+    }
+}
+
 TEST(CharacterSets, TrimAndFind) {
     struct Case {
         std::string text;
@@ -246,7 +306,9 @@ TEST(CharacterSets, TrimAndFind) {
         {"ab\xe4\xb8\xad\x80 ", CharacterSet::whitespace(), "ab\xe4\xb8\xad\x80"},
         {" \x80\x80\x80\x80\x80 ", CharacterSet::whitespace(), "\x80\x80\x80\x80\x80"},
         {"a\xff\xfe", CharacterSet::fromString("\uFFFD"), "a"},
-        {"\x80\x80\x80\x80" "a\x80\x80\x80\x80", CharacterSet::fromString("\uFFFD"), "a"},
+        {"\x80\x80\x80\x80"
+         "a\x80\x80\x80\x80",
+         CharacterSet::fromString("\uFFFD"), "a"},
         {"\xef\xbf\xbd x\xf0\x9f\x98 \xef\xbf\xbd", CharacterSet::fromString("\uFFFD "), "x"},
         {"\xe4\xb8\xad\xe4\xb8", CharacterSet::fromString("\uFFFD"), "\xe4\xb8\xad"},
         {kEmoji + " " + kEmoji, CharacterSet::fromString(kEmoji), " "},

@@ -2,8 +2,12 @@
 #include "kit/testing/Fixture.h"
 
 #include <gtest/gtest.h>
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
 
+#include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 
 namespace {
@@ -96,6 +100,71 @@ TEST_F(TimeZoneTest, OffsetsOfDatesThatAreNotNumbersDoNotFail) {
     EXPECT_EQ(z.secondsFromGMT(Date(std::numeric_limits<double>::quiet_NaN())), -5 * 3600);
     EXPECT_FALSE(z.isDaylightSavingTime(Date(std::numeric_limits<double>::infinity())));
     EXPECT_EQ(z.secondsFromGMT(Date::distantFuture()), -5 * 3600);
+}
+
+TEST_F(TimeZoneTest, NamesOutsideTheZoneFolderAreNotZones) {
+    for (const char* bad : {"../../../etc/passwd", "/etc/localtime", "Asia/../Asia/Shanghai",
+                            "Asia//Shanghai", "./UTC", "Asia/Shanghai/", "zone.tab", "Asia"}) {
+        EXPECT_FALSE(TimeZone::named(bad)) << bad;
+    }
+    EXPECT_FALSE(TimeZone::named(std::string_view("Asia/Shanghai\0/x", 16)));
+    // Names only ICU knows are still zones.
+    EXPECT_EQ(checkedZone("GMT+08:00").secondsFromGMT(Date(0)), 8 * 3600);
+}
+
+// The offsets read from the system's zone files are those of ICU's zone of the same name, which
+// the formatters and calendars that work through ICU use: about a day apart from 1850 to 2100,
+// and at each change found in between, a second either side. (Zones whose rules changed after
+// ICU's data was made differ: Tehran's 1978, for one.)
+TEST_F(TimeZoneTest, OffsetsAreThoseOfIcusZones) {
+    const char* zones[] = {"Asia/Shanghai",       "America/New_York",  "UTC",
+                           "Australia/Lord_Howe", "Asia/Kolkata",      "Europe/London",
+                           "Australia/Sydney",    "America/Sao_Paulo", "Pacific/Apia",
+                           "Europe/Berlin",       "Pacific/Chatham"};
+    for (const char* name : zones) {
+        SCOPED_TRACE(name);
+        const TimeZone zone = checkedZone(name);
+        std::unique_ptr<icu::TimeZone> reference(
+            icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(name)));
+        auto icuOffset = [&](double seconds, bool* daylight) {
+            int32_t raw = 0;
+            int32_t dst = 0;
+            UErrorCode status = U_ZERO_ERROR;
+            reference->getOffset(seconds * 1000, false, raw, dst, status);
+            *daylight = dst != 0;
+            return (raw + dst) / 1000;
+        };
+        int failures = 0;
+        auto check = [&](double seconds) {
+            bool daylight = false;
+            const int expected = icuOffset(seconds, &daylight);
+            if (zone.secondsFromGMT(Date(seconds)) != expected ||
+                zone.isDaylightSavingTime(Date(seconds)) != daylight) {
+                ADD_FAILURE() << "at " << std::fixed << seconds << ": " << zone.secondsFromGMT(Date(seconds))
+                              << " against " << expected;
+                ++failures;
+            }
+        };
+        double previous = -3786825600; // 1850-01-01
+        int previousOffset = zone.secondsFromGMT(Date(previous));
+        for (double t = previous; t < 4102444800 && failures < 5; t += 86400 + 1037) {
+            check(t);
+            const int offset = zone.secondsFromGMT(Date(t));
+            if (offset != previousOffset) {
+                // The change between the two samples, to the second.
+                double low = previous;
+                double high = t;
+                while (high - low > 1) {
+                    const double middle = std::floor((low + high) / 2);
+                    (zone.secondsFromGMT(Date(middle)) == previousOffset ? low : high) = middle;
+                }
+                check(high - 1);
+                check(high);
+            }
+            previous = t;
+            previousOffset = offset;
+        }
+    }
 }
 
 } // namespace

@@ -17,13 +17,15 @@ namespace {
 
 using PostRowTest = kit::testing::UITest;
 
+// The pictures' addresses are not web addresses, so a row showing them starts no download that
+// could still be under way when the test ends.
 std::shared_ptr<CircleListVO> post(const std::string& type, int pictures, const std::string& text = "") {
     auto p = CircleListVO::create();
     p->type = type;
     p->text = text;
     kit::Array list;
     for (int i = 0; i < pictures; ++i) {
-        list.add(kit::Value(kit::Dictionary{{"path", kit::Value("http://p/" + std::to_string(i) + ".png")},
+        list.add(kit::Value(kit::Dictionary{{"path", kit::Value("p/" + std::to_string(i) + ".png")},
                                             {"size", kit::Value("1.0K")}}));
     }
     p->info = kit::json::write(kit::Value(list));

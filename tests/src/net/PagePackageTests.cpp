@@ -213,28 +213,35 @@ TEST_F(PagePackageTest, DownloadsInstallOrLeaveTheOldPages) {
 
 // The unpacking needs no turn of the main loop, and only the main loop hears how it went: with the
 // loop standing still after the download, the pages still change, and the answer waits for the
-// loop's next turn.
+// loop's next turn. The loop turns until the queue is empty, and a small package can be unpacked
+// and answered within those turns on a busy machine: the standing loop is then not seen, but the
+// answer still comes on the main thread, after the pages changed.
 TEST_F(PagePackageTest, ADownloadedPackageUnpacksOffTheMainLoopAndAnswersOnIt) {
     script("/pkg.zip", ServerReply::text(makeZip({{"index.html", "downloaded"}}), "application/zip"));
     std::optional<bool> result;
     bool answeredOnMain = false;
+    std::string pageWhenAnswered;
     PortAPI::downHtmlZip(*sender, server.url("/pkg.zip"), false, [&](bool installed) {
         result = installed;
         answeredOnMain = kit::dispatch::isMainThread();
+        pageWhenAnswered = page("index.html");
     });
     const auto queue = HTTP::avaliableHttpOperationQueue(*sender);
     ASSERT_TRUE(kit::testing::runUntil([&] { return queue->operationCount() == 0; }, 20));
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (page("index.html") != "downloaded" && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
+    if (!result.has_value()) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (page("index.html") != "downloaded" && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(page("index.html"), "downloaded");
+        EXPECT_FALSE(result.has_value());
     }
-    EXPECT_EQ(page("index.html"), "downloaded");
-    EXPECT_FALSE(result.has_value());
 
     ASSERT_TRUE(kit::testing::runUntil([&] { return result.has_value(); }, 20));
     EXPECT_TRUE(*result);
     EXPECT_TRUE(answeredOnMain);
+    EXPECT_EQ(pageWhenAnswered, "downloaded");
     EXPECT_FALSE(leftovers());
 }
 

@@ -1,0 +1,424 @@
+// The resident memory of the real app process beside a plain GTK 4 program, both started the
+// same way under one virtual X server (Xvfb) with the same renderer (GSK_RENDERER, cairo unless
+// set):
+//  - BM_AnchorProcessPeakResident: the anchor (bench/anchor, a window with a twelve-row list)
+//    started and stopped once GTK has rendered its first frame; its peak resident set;
+//  - BM_AppProcessPeakResident/<walk>: the app's executable on a returning device (the guide seen
+//    before), against the stand-in servers in a process of their own, its window driven by a
+//    script (kit/host/Script.h) as a person would: the seeded student's phone number and password
+//    typed into the drawn login screen and "登录" tapped, the "我的" tab's user centre shown, then
+//    (web_page) the home screen again and its "校园通知" tile's web page, which loads the browser
+//    engine into the process (home_and_user_centre stops before), then the window closed.
+//    Leaving the web page for the user centre, as the in-process walk does, lands on the home
+//    screen, which on a busy machine often does not settle for the script's next step within a
+//    minute (its banner turns and the push road polls). The taps go where those screens draw what
+//    is tapped (the phone's points); that the walk got through is checked by what the stand-in
+//    received (the login and the user centre's request). The stand-in names the app's own version
+//    as the newest, so that no update dialog is shown (its spinner never lets the window settle).
+// The peak is what wait4 gives for the ended process (ru_maxrss: the largest of the process and
+// the children it waited for, such as the browser engine's helper processes); peak_own_bytes is
+// the process's own peak (VmHWM) as last read while it ran, every 20 ms. peak_over_anchor is the
+// ratio of the app's peak to the anchor's in the same run. PELLAK_BENCH_SMAPS lists where each
+// process's memory sat when last read. Where the app's window or Xvfb is not built, nothing is
+// measured and the program says so.
+
+#include "StandInProcess.h"
+#include "kit/foundation/Sandbox.h"
+#include "kit/foundation/Settings.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/host/Host.h"
+#include "support/VirtualDisplay.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+#if defined(PELLAK_APP) && defined(PELLAK_ANCHOR) && defined(PELLAK_XVFB)
+#define PELLAK_PROCESS_MEMORY 1
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Bounds against a hang only: a sanitized build on a busy machine takes many seconds.
+constexpr auto kStartBound = std::chrono::seconds(120);
+constexpr auto kWalkBound = std::chrono::seconds(600);
+
+// The walks, in the phone's points where the screens draw what is tapped (375 x 667).
+constexpr const char* kToUserCentre = R"(# the login screen: phone number, password, "登录"
+tap 187.5 212
+type 13800000001
+tap 187.5 266
+type xuesheng123
+tap 187.5 362
+wait-idle 60
+# the "我的" tab: the user centre
+tap 337.5 642
+wait-idle 60
+)";
+constexpr const char* kToWebPage = R"(# the "首页" tab, then its "校园通知" tile: the tile's web page
+tap 37.5 642
+wait-idle 60
+tap 62.5 294
+wait-idle 60
+)";
+
+// The app's version as its bundle gives it (resources/Info.json).
+constexpr const char* kAppVersion = "1.4.1";
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (auto& text : texts) {
+        out.push_back(text.data());
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+// A kilobyte figure of a process's /proc status ("VmHWM"), in bytes; -1 when it cannot be read.
+long statusBytes(pid_t pid, const char* field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const std::string name = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(name, 0) == 0) {
+            return std::atol(line.c_str() + name.size()) * 1024;
+        }
+    }
+    return -1;
+}
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+struct Peak {
+    long waited = -1; // wait4's ru_maxrss, in bytes
+    long own = -1;    // the last VmHWM read while it ran
+    int status = 0;
+    std::string output; // what it printed
+    std::string smaps;  // its last /proc smaps read while it ran (with PELLAK_BENCH_SMAPS)
+};
+
+// With PELLAK_BENCH_SMAPS set, the files (and the anonymous memory) holding most of a process's
+// resident set as last read while it ran, largest first, on stderr: the 25 largest, or as many as
+// the variable says when it says more. A file mapped more than once counts once.
+void listLargestMappings(const char* program, const std::string& smaps) {
+    const char* wanted = std::getenv("PELLAK_BENCH_SMAPS");
+    if (!wanted || smaps.empty()) {
+        return;
+    }
+    const auto shown = static_cast<std::size_t>(std::clamp(std::atoi(wanted), 25, 1000));
+    std::map<std::string, long> residentByName;
+    std::istringstream lines(smaps);
+    std::string line;
+    std::string name;
+    while (std::getline(lines, line)) {
+        // A mapping's first line starts with its address range ("55d0-55d8 r-xp 0 fe:00 12 /path");
+        // its figures follow as "Name: value kB".
+        const auto space = line.find(' ');
+        if (space != std::string::npos && line.find('-') < space) {
+            const auto path = line.find_first_of("/[");
+            name = path == std::string::npos ? "[anonymous]" : line.substr(path);
+        } else if (line.rfind("Rss:", 0) == 0) {
+            residentByName[name] += std::atol(line.c_str() + 4);
+        }
+    }
+    std::vector<std::pair<long, std::string>> largest;
+    long total = 0;
+    for (const auto& [mapped, kilobytes] : residentByName) {
+        largest.emplace_back(kilobytes, mapped);
+        total += kilobytes;
+    }
+    std::sort(largest.begin(), largest.end(), std::greater<>());
+    std::fprintf(stderr, "%s resident: %ld kB\n", program, total);
+    for (std::size_t i = 0; i < largest.size() && i < shown; ++i) {
+        std::fprintf(stderr, "%8ld kB  %s\n", largest[i].first, largest[i].second.c_str());
+    }
+}
+
+// Starts a program and watches it until it ends or, when `line` is given, until it printed the
+// line (it is stopped then); either way it is stopped by the bound. The peak is -1 when the
+// program could not be started.
+Peak run(const std::vector<std::string>& arguments, std::vector<std::string> env, const std::string& line,
+         std::chrono::seconds bound, const std::filesystem::path& errors) {
+    Peak peak;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        return peak;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> args = arguments;
+    auto argv = pointers(args);
+    auto envp = pointers(env);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        peak.output = "cannot start " + arguments[0] + ": " + std::strerror(spawned);
+        return peak;
+    }
+    const auto deadline = SteadyClock::now() + bound;
+    bool open = true;
+    rusage usage{};
+    pid_t ended = 0;
+    while (ended == 0 && SteadyClock::now() < deadline) {
+        pollfd poller{out[0], POLLIN, 0};
+        if (open && poll(&poller, 1, 20) > 0) {
+            char buffer[512];
+            const ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n <= 0) {
+                open = false; // it closed its output (its helpers may hold it a little longer)
+            } else {
+                peak.output.append(buffer, static_cast<std::size_t>(n));
+            }
+        } else if (!open) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (const long own = statusBytes(pid, "VmHWM"); own > 0) {
+            peak.own = own;
+        }
+        if (std::getenv("PELLAK_BENCH_SMAPS")) {
+            if (std::string smaps = fileText("/proc/" + std::to_string(pid) + "/smaps"); !smaps.empty()) {
+                peak.smaps = std::move(smaps);
+            }
+        }
+        if (!line.empty() && peak.output.find(line) != std::string::npos) {
+            break;
+        }
+        ended = wait4(pid, &peak.status, WNOHANG, &usage);
+    }
+    if (ended == 0) {
+        kill(pid, SIGTERM);
+        ended = wait4(pid, &peak.status, 0, &usage);
+    }
+    if (ended == pid) {
+        peak.waited = usage.ru_maxrss * 1024L;
+    }
+    close(out[0]);
+    return peak;
+}
+
+// The folders and files of one run, and the environment both programs run in.
+class Room {
+public:
+    Room() {
+        root_ = std::filesystem::temp_directory_path() /
+                ("pellak-bench-process-memory-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "runtime");
+        std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
+        std::ofstream(script(false)) << kToUserCentre << "quit\n";
+        std::ofstream(script(true)) << kToUserCentre << kToWebPage << "quit\n";
+    }
+    ~Room() { std::filesystem::remove_all(root_); }
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
+
+    std::filesystem::path script(bool webPage) const {
+        return root_ / (webPage ? "walk-web-page.txt" : "walk.txt");
+    }
+    std::filesystem::path settings() const { return root_ / "settings.json"; }
+    std::filesystem::path requests() const { return root_ / "requests.txt"; }
+    std::filesystem::path errors() const { return root_ / "errors.txt"; }
+
+    // A new sandbox of a device that has seen the guide.
+    std::filesystem::path returningDevice() {
+        const auto home = root_ / ("device-" + std::to_string(++devices_));
+        std::filesystem::create_directories(home);
+        const auto before = kit::Sandbox::home();
+        kit::Sandbox::setHome(home);
+        kit::UserDefaults::resetStandard();
+        kit::UserDefaults::standard().setBool(true, "isFirst");
+        kit::UserDefaults::standard().synchronize();
+        kit::UserDefaults::resetStandard();
+        kit::Sandbox::setHome(before);
+        return home;
+    }
+
+    std::vector<std::string> environment(const std::string& display,
+                                         const std::filesystem::path& home) const {
+        const char* renderer = std::getenv("GSK_RENDERER");
+        const std::map<std::string, std::string> changes = {
+            {"DISPLAY", display},
+            {"WAYLAND_DISPLAY", ""},
+            {"GDK_BACKEND", "x11"},
+            {"GSK_RENDERER", renderer && *renderer ? renderer : "cairo"},
+            {"GTK_A11Y", "none"},
+            {"NO_AT_BRIDGE", "1"},
+            // No desktop session: the same for both programs on every machine.
+            {"DBUS_SESSION_BUS_ADDRESS", ""},
+            {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
+            {"ASAN_OPTIONS", "detect_leaks=0"},
+            {"PELLAK_HOME", home.string()},
+            {kit::Settings::kEnvironmentVariable, settings().string()},
+            {kit::host::kReportFirstFrameVariable, "1"},
+        };
+        std::vector<std::string> env;
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (!changes.count(text.substr(0, text.find('=')))) {
+                env.push_back(text);
+            }
+        }
+        for (const auto& [name, value] : changes) {
+            if (!value.empty()) {
+                env.push_back(name + "=" + value);
+            }
+        }
+        return env;
+    }
+
+private:
+    std::filesystem::path root_;
+    int devices_ = 0;
+};
+
+struct Stage {
+    std::unique_ptr<pellak::testing::VirtualDisplay> display;
+    std::unique_ptr<Room> room;
+};
+
+Stage& stage() {
+    static Stage* s = [] {
+        auto* made = new Stage;
+        made->display = std::make_unique<pellak::testing::VirtualDisplay>(
+            PELLAK_XVFB, "1024x1536x24", static_cast<double>(kStartBound.count()));
+        made->room = std::make_unique<Room>();
+        return made;
+    }();
+    return *s;
+}
+
+double& anchorBytes() {
+    static double bytes = 0;
+    return bytes;
+}
+
+void BM_AnchorProcessPeakResident(benchmark::State& state) {
+    Stage& s = stage();
+    if (s.display->display().empty()) {
+        state.SkipWithError("the virtual X server (Xvfb) did not start");
+        return;
+    }
+    Peak peak;
+    for (auto _ : state) {
+        const auto home = s.room->returningDevice();
+        peak = run({PELLAK_ANCHOR}, s.room->environment(s.display->display(), home),
+                   "anchor: first frame drawn\n", kStartBound, s.room->errors());
+    }
+    if (peak.output.find("anchor: first frame drawn") == std::string::npos || peak.waited <= 0) {
+        const std::string problem = "the anchor drew no frame: " + fileText(s.room->errors()).substr(0, 2000);
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    listLargestMappings("anchor", peak.smaps);
+    anchorBytes() = static_cast<double>(peak.waited);
+    state.counters["peak_bytes"] = static_cast<double>(peak.waited);
+    state.counters["peak_own_bytes"] = static_cast<double>(peak.own);
+}
+
+void BM_AppProcessPeakResident(benchmark::State& state, bool webPage) {
+    Stage& s = stage();
+    if (s.display->display().empty()) {
+        state.SkipWithError("the virtual X server (Xvfb) did not start");
+        return;
+    }
+    Peak peak;
+    std::string received;
+    for (auto _ : state) {
+        pellak::bench::StandInProcess::Extra extra;
+        extra.newestVersion = kAppVersion;
+        extra.requestLog = s.room->requests();
+        extra.settingsFile = s.room->settings();
+        pellak::bench::StandInProcess standIn(extra);
+        if (standIn.settings().empty()) {
+            state.SkipWithError("the stand-in servers did not start");
+            return;
+        }
+        const auto home = s.room->returningDevice();
+        peak = run({PELLAK_APP, "--script", s.room->script(webPage).string()},
+                   s.room->environment(s.display->display(), home), "", kWalkBound, s.room->errors());
+        received = fileText(s.room->requests());
+    }
+    const bool walked = WIFEXITED(peak.status) && WEXITSTATUS(peak.status) == 0 &&
+                        received.find("user/identification/login -> 200 error=0") != std::string::npos &&
+                        received.find("user/info/Y29sbGVjdA -> 200") != std::string::npos;
+    if (!walked || peak.waited <= 0) {
+        const std::string problem = "the app did not get through the walk: " + peak.output.substr(0, 1000) +
+                                    fileText(s.room->errors()).substr(0, 2000) +
+                                    "\nthe stand-in received:\n" + received.substr(0, 2000);
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    listLargestMappings("app", peak.smaps);
+    state.counters["peak_bytes"] = static_cast<double>(peak.waited);
+    state.counters["peak_own_bytes"] = static_cast<double>(peak.own);
+    if (anchorBytes() > 0) {
+        state.counters["peak_over_anchor"] = static_cast<double>(peak.waited) / anchorBytes();
+    }
+}
+
+void registerProcessMemory() {
+    benchmark::RegisterBenchmark("BM_AnchorProcessPeakResident", BM_AnchorProcessPeakResident)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_AppProcessPeakResident/home_and_user_centre", BM_AppProcessPeakResident,
+                                 false)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_AppProcessPeakResident/web_page", BM_AppProcessPeakResident, true)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv) {
+#if PELLAK_PROCESS_MEMORY
+    registerProcessMemory();
+#else
+    std::fprintf(stderr,
+                 "process_memory: the app's process is not measured: this build has no app window or no "
+                 "virtual X server (Xvfb)\n");
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
