@@ -310,15 +310,22 @@ struct Stage {
     std::unique_ptr<Room> room;
 };
 
+// Made at the first measurement; main lets it go at the end, which stops the X server and
+// removes the run's folders.
+std::unique_ptr<Stage>& stageHolder() {
+    static std::unique_ptr<Stage> holder;
+    return holder;
+}
+
 Stage& stage() {
-    static Stage* s = [] {
-        auto* made = new Stage;
-        made->display = std::make_unique<pellak::testing::VirtualDisplay>(
+    auto& holder = stageHolder();
+    if (!holder) {
+        holder = std::make_unique<Stage>();
+        holder->display = std::make_unique<pellak::testing::VirtualDisplay>(
             PELLAK_XVFB, "1024x1536x24", static_cast<double>(kStartBound.count()));
-        made->room = std::make_unique<Room>();
-        return made;
-    }();
-    return *s;
+        holder->room = std::make_unique<Room>();
+    }
+    return *holder;
 }
 
 double& anchorBytes() {
@@ -420,5 +427,8 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+#if PELLAK_PROCESS_MEMORY
+    stageHolder().reset();
+#endif
     return 0;
 }
