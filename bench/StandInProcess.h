@@ -42,7 +42,7 @@ public:
             standin::StandIn standIn;
             standin::StandIn::Options options;
             options.stateFolder = std::filesystem::temp_directory_path() /
-                                  ("pellak-bench-standin-" + std::to_string(::getpid()));
+                                  ("pellak-bench-servers-" + std::to_string(::getpid()));
             std::filesystem::remove_all(options.stateFolder);
             std::filesystem::create_directories(options.stateFolder);
             options.now = [] { return kit::testing::kFixtureNow; };
