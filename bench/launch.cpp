@@ -15,7 +15,10 @@
 //    Both run under one virtual X server (Xvfb) with the same renderer (GSK_RENDERER, cairo
 //    unless set) and the same environment; where Xvfb or the window is not built, these are not
 //    measured and say so.
-//    PELLAK_BENCH_LAUNCHES=N measures the first N launches alone.
+//    PELLAK_BENCH_LAUNCHES=N measures the first N launches alone. PELLAK_BENCH_COMPARE_APP names
+//    another build of the app (a copy of the executable beside its resources and modules), started
+//    the same way right after the app or right before it, in turn, in every repetition: its
+//    counters (compared_ms, compared_x_anchor) put two builds side by side under the same load.
 //  - BM_ProcessAtRest/signed_in: the processor time of the signed-in app once it has settled,
 //    beside the anchor's, both started the same way.
 // The servers point at a closed loopback port, so no request waits.
@@ -419,21 +422,42 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
         state.SkipWithError("the virtual X server (Xvfb) did not start");
         return;
     }
-    Started app, anchor;
+    const char* compared = std::getenv("PELLAK_BENCH_COMPARE_APP");
+    const std::string comparedApp = compared ? compared : "";
+    Started app, anchor, other;
+    long repetition = 0;
+    auto launchApp = [&](const std::string& program, std::string& problem) {
+        const auto home = s.room->sandbox(launch);
+        auto run = startToLine(program, "host: first frame drawn\n",
+                               s.room->environment(s.display->display(), home), problem);
+        s.room->discard(home);
+        return run;
+    };
     for (auto _ : state) {
         std::string problem;
         const auto anchorHome = s.room->sandbox(Launch::Fresh);
         const auto anchorRun = startToLine(PELLAK_ANCHOR, "anchor: first frame drawn\n",
                                            s.room->environment(s.display->display(), anchorHome), problem);
         s.room->discard(anchorHome);
-        const auto home = s.room->sandbox(launch);
-        const auto appRun = anchorRun ? startToLine(PELLAK_APP, "host: first frame drawn\n",
-                                                    s.room->environment(s.display->display(), home), problem)
-                                      : std::nullopt;
-        s.room->discard(home);
-        if (!appRun) {
+        // The compared build goes first every other repetition, so that neither always follows
+        // the other.
+        const bool otherFirst = !comparedApp.empty() && repetition++ % 2 == 1;
+        std::optional<Started> otherRun;
+        if (otherFirst && anchorRun) {
+            otherRun = launchApp(comparedApp, problem);
+        }
+        const auto appRun =
+            anchorRun && (!otherFirst || otherRun) ? launchApp(PELLAK_APP, problem) : std::nullopt;
+        if (appRun && !comparedApp.empty() && !otherFirst) {
+            otherRun = launchApp(comparedApp, problem);
+        }
+        if (!appRun || (!comparedApp.empty() && !otherRun)) {
             state.SkipWithError(problem.c_str());
             return;
+        }
+        if (otherRun) {
+            other.seconds += otherRun->seconds;
+            other.processorSeconds += otherRun->processorSeconds;
         }
         state.SetIterationTime(appRun->seconds);
         app.seconds += appRun->seconds;
@@ -444,6 +468,10 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
     const double runs = static_cast<double>(state.iterations());
     if (runs > 0 && anchor.seconds > 0) {
         state.counters["anchor_ms"] = anchor.seconds / runs * 1000;
+        if (other.seconds > 0) {
+            state.counters["compared_ms"] = other.seconds / runs * 1000;
+            state.counters["compared_x_anchor"] = other.seconds / anchor.seconds;
+        }
         state.counters["x_anchor"] = app.seconds / anchor.seconds;
         state.counters["cpu_ms"] = app.processorSeconds / runs * 1000;
         state.counters["anchor_cpu_ms"] = anchor.processorSeconds / runs * 1000;

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -35,6 +36,60 @@ struct MeasureCache {
     }
 };
 
+// Ascent and descent in Pango units.
+struct Extents {
+    int ascent = 0;
+    int descent = 0;
+};
+
+gboolean takeFirstFont(PangoFontset*, PangoFont* font, gpointer first) {
+    *static_cast<PangoFont**>(first) = PANGO_FONT(g_object_ref(font));
+    return TRUE; // the first one only
+}
+
+// The context's metrics for the description are those of the first font of its fontset, and
+// of every font that draws the language's sample text, the largest of each. When the first font
+// draws the whole sample, they are that font's own extents, read here from the font itself:
+// Pango would find the same numbers by laying the sample text out (and the digits, for widths
+// the app does not use), several layouts for every new size or weight. Nothing when another
+// font takes part.
+std::optional<Extents> firstFontExtents(PangoContext* context, const PangoFontDescription* desc) {
+    PangoLanguage* language = pango_context_get_language(context);
+    PangoFontset* fontset =
+        pango_font_map_load_fontset(pango_context_get_font_map(context), context, desc, language);
+    if (!fontset) {
+        return std::nullopt;
+    }
+    PangoFont* first = nullptr;
+    pango_fontset_foreach(fontset, takeFirstFont, &first);
+    g_object_unref(fontset);
+    if (!first) {
+        return std::nullopt;
+    }
+    bool alone = true;
+    for (const char* c = pango_language_get_sample_string(language); alone && *c; c = g_utf8_next_char(c)) {
+        alone = pango_font_has_char(first, g_utf8_get_char(c));
+    }
+    hb_font_t* shaper = alone ? pango_font_get_hb_font(first) : nullptr;
+    std::optional<Extents> out;
+    hb_font_extents_t extents{};
+    if (shaper && hb_font_get_h_extents(shaper, &extents)) {
+        out = Extents{extents.ascender, -extents.descender};
+    }
+    g_object_unref(first);
+    return out;
+}
+
+Extents contextExtents(PangoContext* context, const PangoFontDescription* desc) {
+    PangoFontMetrics* metrics = pango_context_get_metrics(context, desc, pango_context_get_language(context));
+    if (!metrics) {
+        return {};
+    }
+    Extents out{pango_font_metrics_get_ascent(metrics), pango_font_metrics_get_descent(metrics)};
+    pango_font_metrics_unref(metrics);
+    return out;
+}
+
 } // namespace
 
 LineMetrics PangoTextMeasurer::lineMetrics(const Font& font) const {
@@ -45,13 +100,13 @@ LineMetrics PangoTextMeasurer::lineMetrics(const Font& font) const {
     }
     PangoContext* context = ps::measuringContext();
     PangoFontDescription* desc = ps::newFontDescription(font);
-    PangoFontMetrics* metrics = pango_context_get_metrics(context, desc, pango_context_get_language(context));
+    const std::optional<Extents> own = firstFontExtents(context, desc);
+    const Extents extents = own ? *own : contextExtents(context, desc);
     pango_font_description_free(desc);
     LineMetrics out;
-    if (metrics) {
-        double ascent = static_cast<double>(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
-        double descent = static_cast<double>(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
-        pango_font_metrics_unref(metrics);
+    if (extents.ascent != 0 || extents.descent != 0) {
+        double ascent = static_cast<double>(extents.ascent) / PANGO_SCALE;
+        double descent = static_cast<double>(extents.descent) / PANGO_SCALE;
         out.ascender = ascent;
         out.descender = -descent;
         out.lineHeight = ascent + descent;

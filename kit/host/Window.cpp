@@ -1,12 +1,14 @@
 // The GTK side of the desktop host: the window, its drawing area, the event controllers, the
 // input method, the run loop's GLib source and the scripted-input runner.
 
+#include "kit/foundation/AddressSanitizer.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/Pixels.h"
+#include "kit/graphics/TextMeasurer.h"
 #include "kit/host/FileChooser.h"
 #include "kit/host/Frame.h"
 #include "kit/host/Host.h"
@@ -31,14 +33,18 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace kit::host {
 
@@ -838,6 +844,91 @@ double displayScale(const DeviceScreen& device) {
     return fittingScale(device, area.width, area.height);
 }
 
+// Memory written for the first time costs the thread writing it a page fault per 4 KB: on a
+// virtual machine about 4 ms a megabyte, several times the writing itself. The launch grows the
+// main thread's heap by a few megabytes (the screen's views, texts and pictures), and the first
+// frame draws a screen-sized picture (a view fading in over the whole screen is composited
+// through one) that would be fresh memory too. So the main thread's heap is grown by that much
+// before GTK starts and another thread writes it meanwhile; released before the app launches,
+// it is the memory the launch and the first frame are then given. The C library's allocator
+// hands out blocks of a screen's size from the heap (rather than mapping each on its own) once
+// one such block has been given back, as it would be after the first frame's picture, so a
+// block of that size is taken and given back first. Nothing of this under AddressSanitizer,
+// whose allocator keeps released memory aside.
+std::size_t screenPictureBytes(const DeviceScreen& device, double scale) {
+    const double width = std::ceil(device.width * scale), height = std::ceil(device.height * scale);
+    if (!(width > 0 && height > 0 && width < 1e5 && height < 1e5)) {
+        return 0;
+    }
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, static_cast<int>(width));
+    return stride > 0 ? static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) : 0;
+}
+
+class HeapReserve {
+public:
+    explicit HeapReserve(std::size_t screenBytes) {
+#if !defined(PELLAK_ASAN)
+        if (screenBytes == 0) {
+            return;
+        }
+        // (Written to, so that the compiler keeps it.)
+        if (void* probe = std::malloc(screenBytes)) {
+            static_cast<volatile char*>(probe)[0] = 0;
+            std::free(probe);
+        }
+        for (std::size_t part = 0; part < kScreens; ++part) {
+            if (void* block = std::malloc(screenBytes)) {
+                blocks_.push_back({static_cast<char*>(block), screenBytes});
+            }
+        }
+#else
+        (void)screenBytes;
+#endif
+    }
+    ~HeapReserve() {
+        release();
+    }
+    HeapReserve(const HeapReserve&) = delete;
+    HeapReserve& operator=(const HeapReserve&) = delete;
+
+    // Writes a byte of every page (on the thread that calls it).
+    void touch() {
+        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        for (auto& [block, size] : blocks_) {
+            for (std::size_t at = 0; at < size; at += page) {
+                static_cast<volatile char*>(block)[at] = 0;
+            }
+        }
+    }
+
+    void release() {
+        for (auto& [block, size] : blocks_) {
+            std::free(block);
+        }
+        blocks_.clear();
+    }
+
+private:
+    // The launch's growth of the heap and the first frame's picture, in screens' worth of bytes.
+    static constexpr std::size_t kScreens = 3;
+    std::vector<std::pair<char*, std::size_t>> blocks_;
+};
+
+// The first text measured or drawn in a face opens its font file (a CJK font: megabytes of
+// tables read in), and each character's first drawing at a size reads its outline and renders
+// it. Faces, outlines and rendered characters are kept for the whole process, whichever thread
+// asked, so a thread of its own takes that on while GTK starts: the status bar the first frame
+// shows, in both its faces at the scale the window most likely draws at, every digit its clock
+// can show included.
+void warmFonts(Size screen, double scale) {
+    Canvas strip(Size{screen.width, kStatusBarHeight}, scale);
+    drawStatusBar(strip, screen.width, StatusBarLook{}, Date::now(), 0);
+    constexpr std::string_view kDigits = "0123456789";
+    const Font clock = Font::systemFont(12, FontWeight::Semibold);
+    TextMeasurer::current()->width(kDigits, clock);
+    strip.drawText(kDigits, Point{0, 0}, clock, Color::blackColor());
+}
+
 } // namespace
 
 int run(int argc, char** argv, Options defaults) {
@@ -887,6 +978,11 @@ int run(int argc, char** argv, Options defaults) {
         std::async(std::launch::async, [size = Size{device->width, device->height}, likelyScale] {
             return std::make_unique<Canvas>(size, likelyScale, /*opaque*/ true);
         });
+    HeapReserve reserve(screenPictureBytes(*device, likelyScale));
+    std::jthread fonts([&reserve, size = Size{device->width, device->height}, likelyScale] {
+        reserve.touch();
+        warmFonts(size, likelyScale);
+    });
     if (options.whileStarting) {
         options.whileStarting();
     }
@@ -915,6 +1011,9 @@ int run(int argc, char** argv, Options defaults) {
     Screen::main().setSize({device->width, device->height});
     Screen::main().setScale(device->scale);
 
+    // Over before the app runs: the status bar's clock formatter is not shared between threads.
+    fonts.join();
+    reserve.release();
     HostWindow host(options, *device, std::move(steps));
     host.adoptEarlyCanvas(std::move(earlyCanvas), likelyScale);
     host.build();

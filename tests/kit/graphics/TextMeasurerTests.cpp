@@ -1,4 +1,5 @@
 #include "kit/graphics/TextMeasurer.h"
+#include "kit/graphics/internal/PangoSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,35 @@ TEST(PangoMeasurerTest, RealGlyphSizesGrowWithTheText) {
     LineMetrics metrics = m.lineMetrics(f);
     EXPECT_GT(metrics.lineHeight, 14);
     EXPECT_NEAR(metrics.lineHeight, metrics.ascender - metrics.descender, 1e-9);
+}
+
+// Line heights place every label: the measurer's line metrics must be, to the Pango unit, the
+// metrics Pango's context gives for the font, at every size and weight the screens use.
+TEST(PangoMeasurerTest, LineMetricsAreTheContextsOwn) {
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    pangosupport::configure(context);
+    PangoTextMeasurer m;
+    for (FontWeight weight : {FontWeight::Light, FontWeight::Regular, FontWeight::Medium,
+                              FontWeight::Semibold, FontWeight::Bold}) {
+        for (double size : {8.0, 10.0, 11.0, 12.0, 12.5, 13.0, 14.0, 15.0, 16.0, 17.0, 18.0, 19.5, 20.0, 24.0,
+                            33.3, 60.0}) {
+            const Font font = Font::systemFont(size, weight);
+            PangoFontDescription* desc = pangosupport::newFontDescription(font);
+            PangoFontMetrics* metrics =
+                pango_context_get_metrics(context, desc, pango_context_get_language(context));
+            pango_font_description_free(desc);
+            ASSERT_NE(metrics, nullptr);
+            const double ascent = static_cast<double>(pango_font_metrics_get_ascent(metrics)) / PANGO_SCALE;
+            const double descent = static_cast<double>(pango_font_metrics_get_descent(metrics)) / PANGO_SCALE;
+            pango_font_metrics_unref(metrics);
+            const LineMetrics line = m.lineMetrics(font);
+            SCOPED_TRACE(::testing::Message() << size << " pt, weight " << static_cast<int>(weight));
+            EXPECT_EQ(line.ascender, ascent);
+            EXPECT_EQ(line.descender, -descent);
+            EXPECT_EQ(line.lineHeight, ascent + descent);
+        }
+    }
+    g_object_unref(context);
 }
 
 // Measures are kept between calls (screens measure the same texts every pass): each kept answer
