@@ -327,15 +327,22 @@ struct Stage {
     std::unique_ptr<LaunchRoom> room;
 };
 
+// Made at the first measurement; main lets it go at the end, which stops the X server and
+// removes the run's folders.
+std::unique_ptr<Stage>& stageHolder() {
+    static std::unique_ptr<Stage> holder;
+    return holder;
+}
+
 Stage& stage() {
-    static Stage* s = [] {
-        auto* made = new Stage;
-        made->display = std::make_unique<pellak::testing::VirtualDisplay>(PELLAK_XVFB, "1024x1536x24",
-                                                                          kStartBoundMilliseconds / 1000.0);
-        made->room = std::make_unique<LaunchRoom>();
-        return made;
-    }();
-    return *s;
+    auto& holder = stageHolder();
+    if (!holder) {
+        holder = std::make_unique<Stage>();
+        holder->display = std::make_unique<pellak::testing::VirtualDisplay>(PELLAK_XVFB, "1024x1536x24",
+                                                                            kStartBoundMilliseconds / 1000.0);
+        holder->room = std::make_unique<LaunchRoom>();
+    }
+    return *holder;
 }
 
 // How long a program took to its first frame: on the clock, and of processor time (its own, all
@@ -566,5 +573,8 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+#if PELLAK_PROCESS_LAUNCH
+    stageHolder().reset();
+#endif
     return 0;
 }
