@@ -156,42 +156,9 @@ long heapBytes() {
     return static_cast<long>(info.uordblks + info.hblkhd);
 }
 
-// With PELLAK_BENCH_SMAPS set, the files (and the anonymous memory) holding most of the resident
-// set, largest first, on stderr: where the memory went; the 25 largest, or as many as the variable
-// says when it says more. A file mapped more than once (a font opened by the shaper and the
-// rasteriser) counts once with all its mappings.
-void listLargestMappings() {
-    const char* wanted = std::getenv("PELLAK_BENCH_SMAPS");
-    if (!wanted) {
-        return;
-    }
-    const std::size_t shown = static_cast<std::size_t>(std::clamp(std::atoi(wanted), 25, 1000));
+void listOwnLargestMappings() {
     std::ifstream smaps("/proc/self/smaps");
-    std::map<std::string, long> residentByName;
-    std::string line;
-    std::string name;
-    while (std::getline(smaps, line)) {
-        // A mapping's first line starts with its address range ("55d0-55d8 r-xp 0 fe:00 12 /path");
-        // its figures follow as "Name: value kB".
-        const auto space = line.find(' ');
-        if (space != std::string::npos && line.find('-') < space) {
-            const auto path = line.find_first_of("/[");
-            name = path == std::string::npos ? "[anonymous]" : line.substr(path);
-        } else if (line.rfind("Rss:", 0) == 0) {
-            residentByName[name] += std::atol(line.c_str() + 4);
-        }
-    }
-    std::vector<std::pair<long, std::string>> largest;
-    long total = 0;
-    for (const auto& [mapped, kilobytes] : residentByName) {
-        largest.emplace_back(kilobytes, mapped);
-        total += kilobytes;
-    }
-    std::sort(largest.begin(), largest.end(), std::greater<>());
-    std::fprintf(stderr, "resident: %ld kB\n", total);
-    for (std::size_t i = 0; i < largest.size() && i < shown; ++i) {
-        std::fprintf(stderr, "%8ld kB  %s\n", largest[i].first, largest[i].second.c_str());
-    }
+    pellak::bench::listLargestMappings("app", smaps);
 }
 
 // With PELLAK_BENCH_STEPS set, the resident set, its peak so far and the heap after each step, on
@@ -201,7 +168,7 @@ void step(const char* name) {
         std::fprintf(stderr, "%-12s resident %6ld kB  peak %6ld kB  heap %6ld kB\n", name,
                      pellak::bench::statusBytes("VmRSS") / 1024, pellak::bench::statusBytes("VmHWM") / 1024,
                      heapBytes() / 1024);
-        listLargestMappings();
+        listOwnLargestMappings();
     }
 }
 
@@ -275,7 +242,7 @@ Figures appPeak(const std::map<std::string, std::string>& settings, bool returni
     Figures figures;
     const bool walked = walk();
     figures.peak = walked ? pellak::bench::statusBytes("VmHWM") : -1;
-    listLargestMappings();
+    listOwnLargestMappings();
     figures.heap = heapBytes();
     figures.namedPictures = static_cast<long>(kit::Image::namedCacheBytes());
     figures.loadedPictures = static_cast<long>(kit::ImageLoader::shared().memoryCost());
@@ -311,7 +278,7 @@ Figures anchorPeak() {
     Figures figures;
     figures.peak = pellak::bench::statusBytes("VmHWM");
     step("anchor");
-    listLargestMappings();
+    listOwnLargestMappings();
     figures.heap = heapBytes();
     pango_font_description_free(font);
     g_object_unref(layout);

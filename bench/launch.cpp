@@ -26,6 +26,7 @@
 #include "app/AppDelegate.h"
 #include "app/DefaultService.h"
 #include "bench/RunSize.h"
+#include "bench/WindowProcess.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
@@ -73,8 +74,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -183,15 +182,6 @@ using SteadyClock = std::chrono::steady_clock;
 // seconds).
 constexpr int kStartBoundMilliseconds = 120000;
 
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> out;
-    for (auto& text : texts) {
-        out.push_back(text.data());
-    }
-    out.push_back(nullptr);
-    return out;
-}
-
 // Reads from the descriptor until the text holds the line or the deadline passes; false then.
 bool awaitLine(int fd, const std::string& line, SteadyClock::time_point deadline, std::string& text) {
     while (text.find(line) == std::string::npos) {
@@ -249,35 +239,7 @@ public:
 
     std::vector<std::string> environment(const std::string& display,
                                          const std::filesystem::path& sandbox) const {
-        const char* renderer = std::getenv("GSK_RENDERER");
-        const std::map<std::string, std::string> changes = {
-            {"DISPLAY", display},
-            {"WAYLAND_DISPLAY", ""},
-            {"GDK_BACKEND", "x11"},
-            {"GSK_RENDERER", renderer && *renderer ? renderer : "cairo"},
-            {"GTK_A11Y", "none"},
-            {"NO_AT_BRIDGE", "1"},
-            // No desktop session: the same for both programs on every machine.
-            {"DBUS_SESSION_BUS_ADDRESS", ""},
-            {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
-            {"ASAN_OPTIONS", "detect_leaks=0"},
-            {"PELLAK_HOME", sandbox.string()},
-            {kit::Settings::kEnvironmentVariable, (root_ / "settings.json").string()},
-            {kit::host::kReportFirstFrameVariable, "1"},
-        };
-        std::vector<std::string> env;
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string text = *entry;
-            if (!changes.count(text.substr(0, text.find('=')))) {
-                env.push_back(text);
-            }
-        }
-        for (const auto& [name, value] : changes) {
-            if (!value.empty()) {
-                env.push_back(name + "=" + value);
-            }
-        }
-        return env;
+        return pellak::bench::windowEnvironment(display, root_ / "runtime", sandbox, root_ / "settings.json");
     }
 
 private:
@@ -321,21 +283,10 @@ private:
     int runs_ = 0;
 };
 
-struct Stage {
-    // A virtual X server for the whole run.
-    std::unique_ptr<pellak::testing::VirtualDisplay> display;
-    std::unique_ptr<LaunchRoom> room;
-};
+using Stage = pellak::bench::WindowStage<LaunchRoom>;
 
 Stage& stage() {
-    static Stage* s = [] {
-        auto* made = new Stage;
-        made->display = std::make_unique<pellak::testing::VirtualDisplay>(PELLAK_XVFB, "1024x1536x24",
-                                                                          kStartBoundMilliseconds / 1000.0);
-        made->room = std::make_unique<LaunchRoom>();
-        return made;
-    }();
-    return *s;
+    return Stage::get(kStartBoundMilliseconds / 1000.0);
 }
 
 // How long a program took to its first frame: on the clock, and of processor time (its own, all
@@ -383,8 +334,8 @@ std::optional<Started> startToLine(const std::string& program, const std::string
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> args = {program};
-    auto argv = pointers(args);
-    auto envp = pointers(env);
+    auto argv = pellak::bench::pointers(args);
+    auto envp = pellak::bench::pointers(env);
     pid_t pid = 0;
     const auto start = SteadyClock::now();
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -566,5 +517,8 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+#if PELLAK_PROCESS_LAUNCH
+    Stage::end();
+#endif
     return 0;
 }

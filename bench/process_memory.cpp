@@ -22,7 +22,9 @@
 // process's memory sat when last read. Where the app's window or Xvfb is not built, nothing is
 // measured and the program says so.
 
+#include "ProcessStatus.h"
 #include "StandInProcess.h"
+#include "WindowProcess.h"
 #include "kit/foundation/Sandbox.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
@@ -55,8 +57,6 @@
 #include <thread>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -91,15 +91,6 @@ wait-idle 60
 // The app's version as its bundle gives it (resources/Info.json).
 constexpr const char* kAppVersion = "1.4.1";
 
-std::vector<char*> pointers(std::vector<std::string>& texts) {
-    std::vector<char*> out;
-    for (auto& text : texts) {
-        out.push_back(text.data());
-    }
-    out.push_back(nullptr);
-    return out;
-}
-
 // A kilobyte figure of a process's /proc status ("VmHWM"), in bytes; -1 when it cannot be read.
 long statusBytes(pid_t pid, const char* field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -126,41 +117,9 @@ struct Peak {
     std::string smaps;  // its last /proc smaps read while it ran (with PELLAK_BENCH_SMAPS)
 };
 
-// With PELLAK_BENCH_SMAPS set, the files (and the anonymous memory) holding most of a process's
-// resident set as last read while it ran, largest first, on stderr: the 25 largest, or as many as
-// the variable says when it says more. A file mapped more than once counts once.
 void listLargestMappings(const char* program, const std::string& smaps) {
-    const char* wanted = std::getenv("PELLAK_BENCH_SMAPS");
-    if (!wanted || smaps.empty()) {
-        return;
-    }
-    const auto shown = static_cast<std::size_t>(std::clamp(std::atoi(wanted), 25, 1000));
-    std::map<std::string, long> residentByName;
     std::istringstream lines(smaps);
-    std::string line;
-    std::string name;
-    while (std::getline(lines, line)) {
-        // A mapping's first line starts with its address range ("55d0-55d8 r-xp 0 fe:00 12 /path");
-        // its figures follow as "Name: value kB".
-        const auto space = line.find(' ');
-        if (space != std::string::npos && line.find('-') < space) {
-            const auto path = line.find_first_of("/[");
-            name = path == std::string::npos ? "[anonymous]" : line.substr(path);
-        } else if (line.rfind("Rss:", 0) == 0) {
-            residentByName[name] += std::atol(line.c_str() + 4);
-        }
-    }
-    std::vector<std::pair<long, std::string>> largest;
-    long total = 0;
-    for (const auto& [mapped, kilobytes] : residentByName) {
-        largest.emplace_back(kilobytes, mapped);
-        total += kilobytes;
-    }
-    std::sort(largest.begin(), largest.end(), std::greater<>());
-    std::fprintf(stderr, "%s resident: %ld kB\n", program, total);
-    for (std::size_t i = 0; i < largest.size() && i < shown; ++i) {
-        std::fprintf(stderr, "%8ld kB  %s\n", largest[i].first, largest[i].second.c_str());
-    }
+    pellak::bench::listLargestMappings(program, lines);
 }
 
 // Starts a program and watches it until it ends or, when `line` is given, until it printed the
@@ -178,8 +137,8 @@ Peak run(const std::vector<std::string>& arguments, std::vector<std::string> env
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> args = arguments;
-    auto argv = pointers(args);
-    auto envp = pointers(env);
+    auto argv = pellak::bench::pointers(args);
+    auto envp = pellak::bench::pointers(env);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -269,35 +228,7 @@ public:
 
     std::vector<std::string> environment(const std::string& display,
                                          const std::filesystem::path& home) const {
-        const char* renderer = std::getenv("GSK_RENDERER");
-        const std::map<std::string, std::string> changes = {
-            {"DISPLAY", display},
-            {"WAYLAND_DISPLAY", ""},
-            {"GDK_BACKEND", "x11"},
-            {"GSK_RENDERER", renderer && *renderer ? renderer : "cairo"},
-            {"GTK_A11Y", "none"},
-            {"NO_AT_BRIDGE", "1"},
-            // No desktop session: the same for both programs on every machine.
-            {"DBUS_SESSION_BUS_ADDRESS", ""},
-            {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
-            {"ASAN_OPTIONS", "detect_leaks=0"},
-            {"PELLAK_HOME", home.string()},
-            {kit::Settings::kEnvironmentVariable, settings().string()},
-            {kit::host::kReportFirstFrameVariable, "1"},
-        };
-        std::vector<std::string> env;
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string text = *entry;
-            if (!changes.count(text.substr(0, text.find('=')))) {
-                env.push_back(text);
-            }
-        }
-        for (const auto& [name, value] : changes) {
-            if (!value.empty()) {
-                env.push_back(name + "=" + value);
-            }
-        }
-        return env;
+        return pellak::bench::windowEnvironment(display, root_ / "runtime", home, settings());
     }
 
 private:
@@ -305,27 +236,10 @@ private:
     int devices_ = 0;
 };
 
-struct Stage {
-    std::unique_ptr<pellak::testing::VirtualDisplay> display;
-    std::unique_ptr<Room> room;
-};
-
-// Made at the first measurement; main lets it go at the end, which stops the X server and
-// removes the run's folders.
-std::unique_ptr<Stage>& stageHolder() {
-    static std::unique_ptr<Stage> holder;
-    return holder;
-}
+using Stage = pellak::bench::WindowStage<Room>;
 
 Stage& stage() {
-    auto& holder = stageHolder();
-    if (!holder) {
-        holder = std::make_unique<Stage>();
-        holder->display = std::make_unique<pellak::testing::VirtualDisplay>(
-            PELLAK_XVFB, "1024x1536x24", static_cast<double>(kStartBound.count()));
-        holder->room = std::make_unique<Room>();
-    }
-    return *holder;
+    return Stage::get(static_cast<double>(kStartBound.count()));
 }
 
 double& anchorBytes() {
@@ -428,7 +342,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 #if PELLAK_PROCESS_MEMORY
-    stageHolder().reset();
+    Stage::end();
 #endif
     return 0;
 }

@@ -1,0 +1,93 @@
+#pragma once
+// Starting the app's executable and the anchor program under the virtual X server, for the
+// benchmarks that measure whole processes: both get the same environment.
+
+#include "kit/foundation/Settings.h"
+#include "kit/host/Host.h"
+#include "support/VirtualDisplay.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace pellak::bench {
+
+// The argument or environment vector posix_spawn takes, pointing into texts (which must outlive it).
+inline std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> out;
+    for (auto& text : texts) {
+        out.push_back(text.data());
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+// This process's environment with the display, the renderer (GSK_RENDERER, cairo unless set), no
+// desktop session, the runtime folder, the app's sandbox home and settings file, and the report of
+// the first frame set for the program started.
+inline std::vector<std::string> windowEnvironment(const std::string& display,
+                                                  const std::filesystem::path& runtime,
+                                                  const std::filesystem::path& home,
+                                                  const std::filesystem::path& settings) {
+    const char* renderer = std::getenv("GSK_RENDERER");
+    const std::map<std::string, std::string> changes = {
+        {"DISPLAY", display},
+        {"WAYLAND_DISPLAY", ""},
+        {"GDK_BACKEND", "x11"},
+        {"GSK_RENDERER", renderer && *renderer ? renderer : "cairo"},
+        {"GTK_A11Y", "none"},
+        {"NO_AT_BRIDGE", "1"},
+        // No desktop session: the same for both programs on every machine.
+        {"DBUS_SESSION_BUS_ADDRESS", ""},
+        {"XDG_RUNTIME_DIR", runtime.string()},
+        {"ASAN_OPTIONS", "detect_leaks=0"},
+        {"PELLAK_HOME", home.string()},
+        {kit::Settings::kEnvironmentVariable, settings.string()},
+        {kit::host::kReportFirstFrameVariable, "1"},
+    };
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        if (!changes.count(text.substr(0, text.find('=')))) {
+            env.push_back(text);
+        }
+    }
+    for (const auto& [name, value] : changes) {
+        if (!value.empty()) {
+            env.push_back(name + "=" + value);
+        }
+    }
+    return env;
+}
+
+// A virtual X server for the whole run and the run's room (its folders), made at the first
+// measurement; main lets it go at the end (end()), which stops the server and removes the folders.
+template <class Room> struct WindowStage {
+    std::unique_ptr<pellak::testing::VirtualDisplay> display;
+    std::unique_ptr<Room> room;
+
+    static WindowStage& get(double startBoundSeconds) {
+        auto& stage = holder();
+        if (!stage) {
+            stage = std::make_unique<WindowStage>();
+            stage->display = std::make_unique<pellak::testing::VirtualDisplay>(PELLAK_XVFB, "1024x1536x24",
+                                                                               startBoundSeconds);
+            stage->room = std::make_unique<Room>();
+        }
+        return *stage;
+    }
+    static void end() { holder().reset(); }
+
+private:
+    static std::unique_ptr<WindowStage>& holder() {
+        static std::unique_ptr<WindowStage> stage;
+        return stage;
+    }
+};
+
+} // namespace pellak::bench
