@@ -161,6 +161,14 @@ Rect wholePixels(const DevicePlacement& placed, double width, double height) {
                 width / placed.scaleX, height / placed.scaleY);
 }
 
+// A picture's pixels at a size, as the per-thread surface caches below know them.
+struct Key {
+    const void* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    bool operator==(const Key&) const = default;
+};
+
 // Pictures drawn again and again at one size other than their own (a list's photos shrunk into
 // their cells, frame after frame of a scroll) are scaled once, into a copy of the drawn size
 // that later frames copy pixel for pixel. A size is kept the second time a picture is drawn at
@@ -222,12 +230,6 @@ private:
     static constexpr std::size_t kBound = 4u * 1024u * 1024u;
     static constexpr std::size_t kLargestCopy = 1024u * 1024u;
 
-    struct Key {
-        const void* pixels = nullptr;
-        int width = 0;
-        int height = 0;
-        bool operator==(const Key&) const = default;
-    };
     struct Seen {
         Key key;
         std::weak_ptr<const std::vector<std::uint32_t>> source;
@@ -339,12 +341,6 @@ public:
 
 private:
     static constexpr std::size_t kKept = 64;
-    struct Key {
-        const void* pixels = nullptr;
-        int width = 0;
-        int height = 0;
-        bool operator==(const Key&) const = default;
-    };
     struct Entry {
         Key key;
         std::weak_ptr<const std::vector<std::uint32_t>> pixels;
