@@ -4,6 +4,7 @@
 #include "kit/foundation/AddressSanitizer.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/Memory.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Canvas.h"
@@ -44,7 +45,6 @@
 #include <utility>
 #include <vector>
 
-#include <malloc.h>
 #include <unistd.h>
 
 namespace kit::host {
@@ -76,18 +76,6 @@ void clearWindowBackground(GtkWidget* window) {
     gtk_style_context_add_provider_for_display(gtk_widget_get_display(window), GTK_STYLE_PROVIDER(provider),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     gtk_widget_add_css_class(window, "pellak-host");
-}
-
-// Hands the pages of the heap that hold nothing back to the system. The C library keeps what was
-// freed for later (up to twice the largest block it has served from the heap at the top, and any
-// free run in the middle), and after the launch that is several megabytes: the heap written ahead
-// for it that the launch did not use, the pictures a screen composited through, the blocks of a
-// frame. Done when the window settles, it costs a walk of the free lists and, later, a fault for
-// each page used again. (AddressSanitizer's allocator keeps its own.)
-void giveBackFreeMemory() {
-#if !defined(PELLAK_ASAN)
-    malloc_trim(0);
-#endif
 }
 
 // The digests of the canvas's rows as they stand (flushed or not); empty when it has no pixels.
@@ -507,8 +495,9 @@ private:
             gtk_widget_queue_draw(widget);
         }
         if (!self->moving_ && !self->drawPending_) {
-            // Settled: the memory the frames and the screen's changes freed goes back to the
-            // system, rather than staying in the heap to be counted until it is used again.
+            // Settled: what the frames and the screen's changes freed goes back to the system
+            // (after the launch that is several megabytes: the heap written ahead for it that it
+            // did not use, the pictures a screen composited through, a frame's blocks).
             giveBackFreeMemory();
             self->tickCallback_ = 0;
             return G_SOURCE_REMOVE;
