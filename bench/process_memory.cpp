@@ -15,12 +15,14 @@
 //    is tapped (the phone's points); that the walk got through is checked by what the stand-in
 //    received (the login and the user centre's request). The stand-in names the app's own version
 //    as the newest, so that no update dialog is shown (its spinner never lets the window settle).
-// The peak is what wait4 gives for the ended process (ru_maxrss: the largest of the process and
-// the children it waited for, such as the browser engine's helper processes); peak_own_bytes is
-// the process's own peak (VmHWM) as last read while it ran, every 20 ms. peak_over_anchor is the
+// peak_bytes is the process's own peak (VmHWM), read every 20 ms while it runs and last just
+// before it ends (wait4's ru_maxrss would add the children it waited for, such as the browser
+// engine's process, which the app reaps). helper_peak_bytes is the own peak of the browser
+// engine's process (pellak-web, a child of the app started with the first page): the user's
+// total is the two together, and the engine's own processes under it. peak_over_anchor is the
 // ratio of the app's peak to the anchor's in the same run. PELLAK_BENCH_SMAPS lists where each
-// process's memory sat when last read. Where the app's window or Xvfb is not built, nothing is
-// measured and the program says so.
+// process's memory sat when last read (the engine's process beside the app). Where the app's
+// window or Xvfb is not built, nothing is measured and the program says so.
 
 #include "ProcessStatus.h"
 #include "StandInProcess.h"
@@ -110,12 +112,29 @@ std::string fileText(const std::filesystem::path& path) {
 }
 
 struct Peak {
-    long waited = -1; // wait4's ru_maxrss, in bytes
-    long own = -1;    // the last VmHWM read while it ran
+    long own = -1; // the last VmHWM read while it ran
     int status = 0;
-    std::string output; // what it printed
-    std::string smaps;  // its last /proc smaps read while it ran (with PELLAK_BENCH_SMAPS)
+    std::string output;      // what it printed
+    std::string smaps;       // its last /proc smaps read while it ran (with PELLAK_BENCH_SMAPS)
+    long helperOwn = -1;     // the browser engine's process: its last VmHWM read
+    std::string helperSmaps; // and its smaps
 };
+
+// The process's child running the program of that name, if any.
+std::optional<pid_t> childNamed(pid_t pid, const std::string& name) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t child = 0;
+    while (children >> child) {
+        std::string comm = fileText("/proc/" + std::to_string(child) + "/comm");
+        while (!comm.empty() && comm.back() == '\n') {
+            comm.pop_back();
+        }
+        if (comm == name) {
+            return child;
+        }
+    }
+    return std::nullopt;
+}
 
 void listLargestMappings(const char* program, const std::string& smaps) {
     std::istringstream lines(smaps);
@@ -168,9 +187,21 @@ Peak run(const std::vector<std::string>& arguments, std::vector<std::string> env
         if (const long own = statusBytes(pid, "VmHWM"); own > 0) {
             peak.own = own;
         }
+        const auto helper = childNamed(pid, "pellak-web");
+        if (helper) {
+            if (const long own = statusBytes(*helper, "VmHWM"); own > 0) {
+                peak.helperOwn = own;
+            }
+        }
         if (std::getenv("PELLAK_BENCH_SMAPS")) {
             if (std::string smaps = fileText("/proc/" + std::to_string(pid) + "/smaps"); !smaps.empty()) {
                 peak.smaps = std::move(smaps);
+            }
+            if (helper) {
+                if (std::string smaps = fileText("/proc/" + std::to_string(*helper) + "/smaps");
+                    !smaps.empty()) {
+                    peak.helperSmaps = std::move(smaps);
+                }
             }
         }
         if (!line.empty() && peak.output.find(line) != std::string::npos) {
@@ -181,9 +212,6 @@ Peak run(const std::vector<std::string>& arguments, std::vector<std::string> env
     if (ended == 0) {
         kill(pid, SIGTERM);
         ended = wait4(pid, &peak.status, 0, &usage);
-    }
-    if (ended == pid) {
-        peak.waited = usage.ru_maxrss * 1024L;
     }
     close(out[0]);
     return peak;
@@ -259,15 +287,14 @@ void BM_AnchorProcessPeakResident(benchmark::State& state) {
         peak = run({PELLAK_ANCHOR}, s.room->environment(s.display->display(), home),
                    "anchor: first frame drawn\n", kStartBound, s.room->errors());
     }
-    if (peak.output.find("anchor: first frame drawn") == std::string::npos || peak.waited <= 0) {
+    if (peak.output.find("anchor: first frame drawn") == std::string::npos || peak.own <= 0) {
         const std::string problem = "the anchor drew no frame: " + fileText(s.room->errors()).substr(0, 2000);
         state.SkipWithError(problem.c_str());
         return;
     }
     listLargestMappings("anchor", peak.smaps);
-    anchorBytes() = static_cast<double>(peak.waited);
-    state.counters["peak_bytes"] = static_cast<double>(peak.waited);
-    state.counters["peak_own_bytes"] = static_cast<double>(peak.own);
+    anchorBytes() = static_cast<double>(peak.own);
+    state.counters["peak_bytes"] = static_cast<double>(peak.own);
 }
 
 void BM_AppProcessPeakResident(benchmark::State& state, bool webPage) {
@@ -296,7 +323,7 @@ void BM_AppProcessPeakResident(benchmark::State& state, bool webPage) {
     const bool walked = WIFEXITED(peak.status) && WEXITSTATUS(peak.status) == 0 &&
                         received.find("user/identification/login -> 200 error=0") != std::string::npos &&
                         received.find("user/info/Y29sbGVjdA -> 200") != std::string::npos;
-    if (!walked || peak.waited <= 0) {
+    if (!walked || peak.own <= 0) {
         const std::string problem = "the app did not get through the walk: " + peak.output.substr(0, 1000) +
                                     fileText(s.room->errors()).substr(0, 2000) +
                                     "\nthe stand-in received:\n" + received.substr(0, 2000);
@@ -304,10 +331,16 @@ void BM_AppProcessPeakResident(benchmark::State& state, bool webPage) {
         return;
     }
     listLargestMappings("app", peak.smaps);
-    state.counters["peak_bytes"] = static_cast<double>(peak.waited);
-    state.counters["peak_own_bytes"] = static_cast<double>(peak.own);
+    state.counters["peak_bytes"] = static_cast<double>(peak.own);
+    if (webPage) {
+        if (!peak.helperSmaps.empty()) {
+            listLargestMappings("pellak-web", peak.helperSmaps);
+        }
+        // Without the engine's process (another display, or the engine in a module) it is 0.
+        state.counters["helper_peak_bytes"] = static_cast<double>(std::max(0L, peak.helperOwn));
+    }
     if (anchorBytes() > 0) {
-        state.counters["peak_over_anchor"] = static_cast<double>(peak.waited) / anchorBytes();
+        state.counters["peak_over_anchor"] = static_cast<double>(peak.own) / anchorBytes();
     }
 }
 

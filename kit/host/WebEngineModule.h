@@ -1,9 +1,10 @@
 #pragma once
 // The browser engine's module and the host window: what each gives the other.
 //
-// WebKitGTK and the ~150 libraries under it are not linked by the app. They load with the module
-// (kWebEngineModuleFile, built from kit/host/webengine/) the first time a web view is made, so a
-// launch that opens no page never waits for them. The host finds the module beside its own
+// WebKitGTK and the ~150 libraries under it are not linked by the app. On X11 they run in the
+// engine's own process (kit/host/WebProcess.h); elsewhere, or when that process cannot start, they
+// load with the module (kWebEngineModuleFile, built from kit/host/webengine/) the first time a web
+// view is made, so a launch that opens no page never waits for them. The host finds the module beside its own
 // executable and opens it with dlopen; the module asks nothing of the kit's libraries (the app
 // links them statically, so the module could not share their state): whatever it needs of the
 // app comes through WebEngineHost, and its web views reach the app through WebEngine::Client.

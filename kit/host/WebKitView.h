@@ -1,9 +1,12 @@
 #pragma once
 // The desktop host's browser engine: kit::WebView backed by a WebKitGTK web view placed over the
 // view's frame in the host window (built only when WebKitGTK 6.0 is found; otherwise the headless
-// engine stays). The engine is a module loaded when the first web view is made
-// (kit/host/WebEngineModule.h); when it is missing or does not load, a message says so once and
-// web views use the headless engine. Navigation decisions go to the view's delegate as should-start-load: to
+// engine stays). The engine is reached when the first web view is made: on X11 it runs in a
+// process of its own (pellak-web, kit/host/WebProcess.h) whose pages' windows lie inside the host
+// window, so the app's process maps none of WebKitGTK; on another display, or when that process
+// is missing or cannot start, it is a module loaded into the app (kit/host/WebEngineModule.h);
+// when neither is there, a message says so once and web views use the headless engine.
+// Navigation decisions go to the view's delegate as should-start-load: to
 // an address the engine shows, as it is asked for (the engine does not say which frame navigates); to any
 // other address (the app's commands), only once the engine has shown it to be the main frame's,
 // the committed document being the one that sent it; a sub-frame's never reaches the app. Scripts
@@ -28,12 +31,12 @@ struct ScreenMapping {
     std::function<double()> pixelsPerPoint;
 };
 
-// True when this build carries the browser engine and its module loads (this loads it when no web
-// view has yet).
+// True when this build carries the browser engine and its process starts or its module loads
+// (this starts or loads it when no web view has yet).
 bool webEngineAvailable();
-// Makes web views made from now on run in WebKitGTK widgets laid over the overlay.
+// Makes web views made from now on run in WebKitGTK, their pages laid over the overlay.
 void installWebEngine(GtkWidget* overlay, ScreenMapping mapping);
-// Moves, sizes, shows or hides every browser widget after its view.
+// Moves, sizes, shows or hides every page after its view.
 void placeWebViews();
 // The longest the app waits for a script's answer, in seconds.
 inline constexpr double kScriptWaitSeconds = 2.0;

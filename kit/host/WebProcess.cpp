@@ -1,0 +1,449 @@
+// The app's side of the browser engine's process (kit/host/WebProcess.h).
+
+#include "kit/host/WebProcess.h"
+
+#include "kit/foundation/Error.h"
+#include "kit/host/WebKitView.h"
+#include "kit/host/WebProtocol.h"
+
+#include <glib.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <utility>
+#include <vector>
+
+extern char** environ;
+
+namespace kit::host {
+
+namespace {
+
+using web::Channel;
+using web::Field;
+using web::Message;
+using web::Type;
+
+using WaitClock = std::chrono::steady_clock;
+
+int millisecondsUntil(WaitClock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WaitClock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, 1000));
+}
+
+WebViewNavigationType navigationOf(std::int64_t value) {
+    switch (value) {
+    case static_cast<std::int64_t>(WebViewNavigationType::LinkClicked):
+        return WebViewNavigationType::LinkClicked;
+    case static_cast<std::int64_t>(WebViewNavigationType::FormSubmitted):
+        return WebViewNavigationType::FormSubmitted;
+    case static_cast<std::int64_t>(WebViewNavigationType::BackForward):
+        return WebViewNavigationType::BackForward;
+    case static_cast<std::int64_t>(WebViewNavigationType::Reload):
+        return WebViewNavigationType::Reload;
+    case static_cast<std::int64_t>(WebViewNavigationType::FormResubmitted):
+        return WebViewNavigationType::FormResubmitted;
+    default:
+        return WebViewNavigationType::Other;
+    }
+}
+
+class Connection;
+
+// What the process last said of a page.
+struct PageState {
+    bool canGoBack = false;
+    bool canGoForward = false;
+    bool loading = false;
+    std::string currentURL;
+    std::string committedURL;
+    std::string title;
+    double progress = 1;
+};
+
+class RemoteEngine : public WebEngine {
+public:
+    RemoteEngine(std::shared_ptr<Connection> connection, std::int64_t id, WebView& view, Client& client);
+    ~RemoteEngine() override;
+
+    // A load asked for is under way from now on, as the engine says once it heard of it (the
+    // process sends its state after every command, and whenever loading starts or stops).
+    void loadURL(const std::string& url) override {
+        send(Type::LoadURL, {id_, url});
+        began(url);
+    }
+    void loadHTMLString(const std::string& html, const std::string& baseURL) override {
+        send(Type::LoadHTML, {id_, html, baseURL});
+        began(baseURL.empty() ? "about:blank" : baseURL);
+    }
+    void stopLoading() override { send(Type::Stop, {id_}); }
+    void reload() override {
+        send(Type::Reload, {id_});
+        began(state_.currentURL);
+    }
+    void goBack() override {
+        send(Type::GoBack, {id_});
+        if (state_.canGoBack) {
+            began(state_.currentURL);
+        }
+    }
+    void goForward() override {
+        send(Type::GoForward, {id_});
+        if (state_.canGoForward) {
+            began(state_.currentURL);
+        }
+    }
+    bool canGoBack() const override { return state_.canGoBack; }
+    bool canGoForward() const override { return state_.canGoForward; }
+    bool isLoading() const override { return state_.loading; }
+    std::string currentURL() const override { return state_.currentURL; }
+    std::string committedURL() const override { return state_.committedURL; }
+    std::string title() const override { return state_.title; }
+    double estimatedProgress() const override { return state_.progress; }
+    std::string evaluateJavaScript(const std::string& script) override;
+    void viewGeometryChanged() override { place(); }
+
+    void place();
+    void take(const Message& message);
+    // The process is gone: a load under way fails.
+    void processEnded();
+
+private:
+    void send(Type type, std::vector<Field> fields);
+    void began(const std::string& url);
+
+    std::shared_ptr<Connection> connection_;
+    std::int64_t id_;
+    WebView& view_;
+    Client& client_;
+    PageState state_;
+    // How many commands (web::countsAsCommand) were sent.
+    std::int64_t commands_ = 0;
+    // What the process was last told of the page's place (nothing: hidden); unset before the first.
+    std::optional<std::optional<WidgetPlace>> placed_;
+};
+
+class Connection : public WebProcess, public std::enable_shared_from_this<Connection> {
+public:
+    Connection(int fd, pid_t pid) : pid_(pid) {
+        channel_ = std::make_unique<Channel>(
+            fd, [this](const Message& message) { deliver(message); },
+            [this](const std::string& why) { ended(why); });
+        if (pid_ > 0) {
+            // Reaped whenever it ends; the app never leaves a zombie behind.
+            childWatch_ = g_child_watch_add(
+                pid_, [](GPid, gint, gpointer) {}, nullptr);
+        }
+    }
+
+    ~Connection() override { channel_->close(); }
+
+    bool isRunning() const override { return channel_->isOpen(); }
+
+    std::unique_ptr<WebEngine> makeEngine(WebView& view, WebEngine::Client& client) override {
+        const std::int64_t id = nextView_++;
+        return std::make_unique<RemoteEngine>(shared_from_this(), id, view, client);
+    }
+
+    void setPlacer(std::function<std::optional<WidgetPlace>(WebView&)> place) override {
+        placer_ = std::move(place);
+    }
+
+    void placeAll() override {
+        for (auto& [id, engine] : engines_) {
+            engine->place();
+        }
+    }
+
+    void clearWebsiteData() override {
+        if (!isRunning()) {
+            return;
+        }
+        const std::int64_t request = nextRequest_++;
+        send(Type::ClearData, {request});
+        if (!waitFor(Type::Cleared, request, -1)) {
+            std::fprintf(stderr, "web view: the pages' data was not cleared within %.0f s\n",
+                         kScriptWaitSeconds);
+        }
+    }
+
+    // Waits until the process says it runs; false (and why) when it does not in time.
+    bool awaitHello(double seconds, std::string& problem) {
+        const auto deadline = WaitClock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+        while (WaitClock::now() < deadline) {
+            if (auto hello = channel_->take([](const Message& m) { return m.type == Type::Hello; })) {
+                if (!web::wellFormed(*hello) || hello->integer(0) != web::kProtocolVersion) {
+                    problem = "it speaks another version than the app";
+                    return false;
+                }
+                return true;
+            }
+            if (!channel_->pump(millisecondsUntil(deadline))) {
+                problem = "it ended before it ran";
+                return false;
+            }
+        }
+        problem = "it did not start in time";
+        return false;
+    }
+
+    void send(Type type, std::vector<Field> fields) { channel_->send(Message{type, std::move(fields)}); }
+
+    // Waits a bounded time for the answer to a request of the view (-1: none), keeping whatever
+    // else arrives for later; false when it did not come.
+    std::optional<Message> waitFor(Type type, std::int64_t request, std::int64_t view) {
+        const auto deadline =
+            WaitClock::now() + std::chrono::milliseconds(static_cast<long>(kScriptWaitSeconds * 1000));
+        auto matches = [&](const Message& m) {
+            if (m.type != type || !web::wellFormed(m)) {
+                return false;
+            }
+            return view < 0 ? m.integer(0) == request : m.integer(0) == view && m.integer(1) == request;
+        };
+        while (true) {
+            if (auto answer = channel_->take(matches)) {
+                return answer;
+            }
+            if (WaitClock::now() >= deadline || !channel_->pump(millisecondsUntil(deadline))) {
+                return std::nullopt;
+            }
+        }
+    }
+
+    void add(std::int64_t id, RemoteEngine* engine) { engines_[id] = engine; }
+    void remove(std::int64_t id) { engines_.erase(id); }
+    std::optional<WidgetPlace> placeOf(WebView& view) const { return placer_ ? placer_(view) : std::nullopt; }
+
+private:
+    void deliver(const Message& message) {
+        // Malformed messages, answers nobody waits for any longer and messages of views that are
+        // gone are dropped.
+        if (!web::wellFormed(message) || message.type == Type::Hello || message.type == Type::Evaluated ||
+            message.type == Type::Cleared) {
+            return;
+        }
+        const auto it = engines_.find(message.integer(0));
+        if (it != engines_.end()) {
+            it->second->take(message);
+        }
+    }
+
+    void ended(const std::string& why) {
+        std::fprintf(stderr, "web view: the browser engine's process ended (%s)\n", why.c_str());
+        // Clients may drop engines while they hear of it: each is looked up again.
+        std::vector<std::int64_t> ids;
+        for (const auto& entry : engines_) {
+            ids.push_back(entry.first);
+        }
+        auto self = shared_from_this();
+        for (const auto id : ids) {
+            const auto it = engines_.find(id);
+            if (it != engines_.end()) {
+                it->second->processEnded();
+            }
+        }
+    }
+
+    std::unique_ptr<Channel> channel_;
+    pid_t pid_;
+    unsigned childWatch_ = 0;
+    std::map<std::int64_t, RemoteEngine*> engines_;
+    std::int64_t nextView_ = 1;
+    std::int64_t nextRequest_ = 1;
+    std::function<std::optional<WidgetPlace>(WebView&)> placer_;
+};
+
+RemoteEngine::RemoteEngine(std::shared_ptr<Connection> connection, std::int64_t id, WebView& view,
+                           Client& client)
+    : connection_(std::move(connection)), id_(id), view_(view), client_(client) {
+    connection_->add(id_, this);
+    send(Type::CreateView, {id_});
+}
+
+RemoteEngine::~RemoteEngine() {
+    connection_->remove(id_);
+    send(Type::DestroyView, {id_});
+}
+
+void RemoteEngine::began(const std::string& url) {
+    if (connection_->isRunning()) {
+        state_.loading = true;
+        state_.currentURL = url;
+        state_.progress = 0;
+    }
+}
+
+void RemoteEngine::send(Type type, std::vector<Field> fields) {
+    if (web::countsAsCommand(type)) {
+        ++commands_;
+    }
+    connection_->send(type, std::move(fields));
+}
+
+std::string RemoteEngine::evaluateJavaScript(const std::string& script) {
+    if (!connection_->isRunning()) {
+        return "";
+    }
+    static std::int64_t nextRequest = 1;
+    const std::int64_t request = nextRequest++;
+    send(Type::Evaluate, {id_, request, script});
+    auto answer = connection_->waitFor(Type::Evaluated, request, id_);
+    if (!answer) {
+        if (connection_->isRunning()) {
+            std::fprintf(stderr, "web view: a script did not answer within %.0f s\n", kScriptWaitSeconds);
+        }
+        return "";
+    }
+    return answer->text(2);
+}
+
+void RemoteEngine::place() {
+    const auto where = connection_->placeOf(view_);
+    const bool same = placed_ && placed_->has_value() == where.has_value() &&
+                      (!where || ((*placed_)->x == where->x && (*placed_)->y == where->y &&
+                                  (*placed_)->width == where->width && (*placed_)->height == where->height));
+    if (same) {
+        return;
+    }
+    placed_ = where;
+    if (!where) {
+        send(Type::Place,
+             {id_, std::int64_t{0}, std::int64_t{0}, std::int64_t{0}, std::int64_t{1}, std::int64_t{1}});
+        return;
+    }
+    send(Type::Place, {id_, std::int64_t{1}, std::int64_t{where->x}, std::int64_t{where->y},
+                       std::int64_t{where->width}, std::int64_t{where->height}});
+}
+
+void RemoteEngine::take(const Message& message) {
+    switch (message.type) {
+    case Type::State:
+        state_.canGoBack = message.integer(1) != 0;
+        state_.canGoForward = message.integer(2) != 0;
+        state_.committedURL = message.text(5);
+        state_.title = message.text(6);
+        // A state sent before the app's latest command took effect does not undo what the command
+        // began.
+        if (message.integer(8) >= commands_) {
+            state_.loading = message.integer(3) != 0;
+            state_.currentURL = message.text(4);
+            const double progress = message.number(7);
+            state_.progress = progress >= 0 && progress <= 1 ? progress : (progress > 1 ? 1 : 0);
+        }
+        break;
+    case Type::ShouldStart: {
+        const std::int64_t decision = message.integer(1);
+        WebRequest request{message.text(2), message.text(3), message.integer(4) != 0};
+        // The connection, not this engine, answers: the delegate may drop the view meanwhile.
+        auto connection = connection_;
+        const std::int64_t id = id_;
+        const bool allowed = client_.engineShouldStartLoad(request, navigationOf(message.integer(5)));
+        if (decision > 0) {
+            connection->send(Type::Decide, {id, decision, std::int64_t{allowed}});
+        }
+        break;
+    }
+    case Type::DidStart:
+        client_.engineDidStartLoad();
+        break;
+    case Type::DidFinish:
+        client_.engineDidFinishLoad();
+        break;
+    case Type::DidFail:
+        client_.engineDidFailLoad(Error::withDescription(
+            "WebKitErrorDomain", static_cast<long>(message.integer(1)), message.text(2)));
+        break;
+    case Type::TitleChanged:
+        client_.engineDidChangeTitle();
+        break;
+    case Type::Progress:
+        client_.engineDidChangeProgress(state_.progress);
+        break;
+    default:
+        break;
+    }
+}
+
+void RemoteEngine::processEnded() {
+    if (!state_.loading) {
+        return;
+    }
+    state_.loading = false;
+    state_.progress = 1;
+    client_.engineDidFailLoad(
+        Error::withDescription(kWebProcessErrorDomain, kWebProcessEndedCode, "the browser engine stopped"));
+}
+
+} // namespace
+
+std::shared_ptr<WebProcess> WebProcess::connect(int fd, pid_t pid) {
+    return std::make_shared<Connection>(fd, pid);
+}
+
+std::shared_ptr<WebProcess> WebProcess::start(const Start& start, std::string& problem) {
+    if (start.program.empty() || access(start.program.c_str(), X_OK) != 0) {
+        problem = start.program.empty() ? "the executable's folder is unknown" : std::strerror(errno);
+        return nullptr;
+    }
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        problem = std::strerror(errno);
+        return nullptr;
+    }
+    // The process's end keeps its number across exec (the spawn's dup2 onto itself clears
+    // close-on-exec); the app's end does not reach it.
+    constexpr int kChildEnd = 3;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (ends[1] == kChildEnd) {
+        posix_spawn_file_actions_adddup2(&actions, ends[1], 100);
+        posix_spawn_file_actions_adddup2(&actions, 100, kChildEnd);
+        posix_spawn_file_actions_addclose(&actions, 100);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, ends[1], kChildEnd);
+    }
+    std::vector<std::string> args = {start.program,
+                                     "--socket",
+                                     std::to_string(kChildEnd),
+                                     "--parent",
+                                     std::to_string(start.parentWindow),
+                                     "--rules",
+                                     start.rulesFolder};
+    if (start.pageFolder) {
+        args.push_back("--pages");
+        args.push_back(*start.pageFolder);
+    }
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, start.program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    if (spawned != 0) {
+        close(ends[0]);
+        problem = std::strerror(spawned);
+        return nullptr;
+    }
+    auto connection = std::make_shared<Connection>(ends[0], pid);
+    if (!connection->awaitHello(start.helloSeconds, problem)) {
+        kill(pid, SIGTERM);
+        return nullptr;
+    }
+    return connection;
+}
+
+} // namespace kit::host

@@ -1,0 +1,580 @@
+// One page in WebKitGTK (kit/host/webengine/PageEngine.h): shared by the engine's module and its
+// own process.
+
+#include "kit/host/webengine/PageEngine.h"
+#include "kit/host/WebKitView.h"
+
+#include <gtk/gtk.h>
+#include <jsc/jsc.h>
+#include <webkit/webkit.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kit::host {
+
+namespace {
+
+struct HostState {
+    std::function<std::optional<std::string>()> pageFolder;
+    std::function<std::string()> rulesFolder;
+    std::vector<PageEngine*> engines;
+    // The rule that keeps pages' pictures, scripts and style sheets inside the app's folder;
+    // compiled once, on the first web view.
+    WebKitUserContentFilter* fileFilter = nullptr;
+    bool fileFilterAsked = false;
+    bool fileFilterSettled = false;
+    // Cookies, caches and storage of every web view: in memory only, never on disk, so the
+    // session's addresses and cookies do not outlive it; emptied at logout.
+    WebKitNetworkSession* session = nullptr;
+};
+
+// Never destroyed: web views may still go at exit after static objects have.
+HostState& state() {
+    static HostState* s = new HostState;
+    return *s;
+}
+
+// The end of a bounded wait for the engine that starts now, in GLib's monotonic microseconds.
+gint64 deadlineAfterWait() {
+    return g_get_monotonic_time() + static_cast<gint64>(kScriptWaitSeconds * G_USEC_PER_SEC);
+}
+
+WebKitNetworkSession* networkSession() {
+    if (!state().session) {
+        state().session = webkit_network_session_new_ephemeral();
+    }
+    return state().session;
+}
+
+// The schemes the engine shows itself. A navigation to any other address (the app's own
+// commands, "tel:", "mailto:") loads nothing: the engine refuses it as "cannot be shown".
+bool engineShows(const std::string& url) {
+    const auto colon = url.find(':');
+    if (colon == std::string::npos) {
+        return true;
+    }
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return scheme == "http" || scheme == "https" || scheme == "file" || scheme == "data" ||
+           scheme == "blob" || scheme == "about";
+}
+
+void addFileFilter(WebKitWebView* web) {
+    if (state().fileFilter) {
+        webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(web),
+                                               state().fileFilter);
+    }
+}
+
+// A folder path as it stands in a "file:" address, written as a content rule's pattern: the bytes
+// an address escapes are escaped, and every character a pattern gives a meaning is quoted.
+std::string folderPattern(const std::string& folder) {
+    static const std::string escapedInAddresses = " \"<>`#?{}%";
+    static const std::string special = ".*+?()[]{}^$|\\/";
+    std::string out;
+    for (unsigned char c : folder) {
+        if (c >= 0x80 || c < 0x20 || escapedInAddresses.find(static_cast<char>(c)) != std::string::npos) {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", c);
+            out += escape;
+        } else if (special.find(static_cast<char>(c)) != std::string::npos) {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// A JSON string literal of a text made of printable ASCII.
+std::string jsonText(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+// Gives the rule to every web view made before it was ready.
+void fileFilterReady();
+
+// Navigations are judged one by one (decide-policy); what a page loads into itself is not, so a
+// content rule blocks every "file:" picture, script, style sheet, font and media load outside the
+// folder the app names (a page of the package loading "file:///etc/..." gets nothing).
+void askForFileFilter() {
+    if (state().fileFilterAsked) {
+        return;
+    }
+    state().fileFilterAsked = true;
+    const std::string types =
+        R"("resource-type": ["image", "style-sheet", "script", "font", "raw", "svg-document", "media"])";
+    std::string rules =
+        R"([{"trigger": {"url-filter": "^file:", )" + types + R"(}, "action": {"type": "block"}})";
+    if (auto folder = (state().pageFolder ? state().pageFolder() : std::nullopt)) {
+        std::error_code ec;
+        std::vector<std::string> forms = {*folder};
+        const auto real = std::filesystem::weakly_canonical(*folder, ec).string();
+        if (!ec && real != *folder) {
+            forms.push_back(real);
+        }
+        for (const auto& form : forms) {
+            std::string path = form;
+            while (path.size() > 1 && path.back() == '/') {
+                path.pop_back();
+            }
+            rules += R"(, {"trigger": {"url-filter": )" + jsonText("^file://" + folderPattern(path) + "/") +
+                     ", " + types + R"(}, "action": {"type": "ignore-previous-rules"}})";
+        }
+    }
+    rules += "]";
+    // The compiled rule lives in the sandbox, readable by the user alone.
+    const std::filesystem::path folder = state().rulesFolder ? state().rulesFolder() : std::string();
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, made);
+    const std::string storage = folder.string();
+    WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(storage.c_str());
+    GBytes* source = g_bytes_new(rules.data(), rules.size());
+    webkit_user_content_filter_store_save(
+        store, "app-files", source, nullptr,
+        [](GObject* object, GAsyncResult* result, gpointer) {
+            GError* error = nullptr;
+            WebKitUserContentFilter* filter = webkit_user_content_filter_store_save_finish(
+                WEBKIT_USER_CONTENT_FILTER_STORE(object), result, &error);
+            state().fileFilterSettled = true;
+            if (!filter) {
+                std::fprintf(stderr, "web view: the rule for local files could not be made: %s\n",
+                             error ? error->message : "unknown error");
+                if (error) {
+                    g_error_free(error);
+                }
+                g_object_unref(object);
+                return;
+            }
+            state().fileFilter = filter;
+            fileFilterReady();
+            g_object_unref(object);
+        },
+        nullptr);
+    g_bytes_unref(source);
+    // The first page must not load before the rule holds: wait for it here, a bounded time (it
+    // takes milliseconds).
+    const gint64 deadline = deadlineAfterWait();
+    while (!state().fileFilterSettled && g_get_monotonic_time() < deadline) {
+        if (!g_main_context_iteration(g_main_context_default(), FALSE)) {
+            g_usleep(1000);
+        }
+    }
+}
+
+WebViewNavigationType navigationType(WebKitNavigationType type) {
+    switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+        return WebViewNavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+        return WebViewNavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+        return WebViewNavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+        return WebViewNavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+        return WebViewNavigationType::FormResubmitted;
+    default:
+        return WebViewNavigationType::Other;
+    }
+}
+
+} // namespace
+
+void configurePages(std::function<std::optional<std::string>()> pageFolder,
+                    std::function<std::string()> rulesFolder) {
+    state().pageFolder = std::move(pageFolder);
+    state().rulesFolder = std::move(rulesFolder);
+}
+
+PageEngine::PageEngine(PageEvents& events) : events_(events) {
+    widget_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", networkSession(), nullptr));
+    g_object_ref_sink(widget_);
+    // Pages of the app's folder reach no other file or site through scripts.
+    WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget_));
+    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    askForFileFilter();
+    addFileFilter(WEBKIT_WEB_VIEW(widget_));
+    g_signal_connect(widget_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+    g_signal_connect(widget_, "load-changed", G_CALLBACK(onLoadChanged), this);
+    g_signal_connect(widget_, "load-failed", G_CALLBACK(onLoadFailed), this);
+    g_signal_connect(widget_, "notify::title", G_CALLBACK(onTitle), this);
+    g_signal_connect(widget_, "notify::estimated-load-progress", G_CALLBACK(onProgress), this);
+    g_signal_connect(widget_, "notify::uri", G_CALLBACK(onURI), this);
+    state().engines.push_back(this);
+}
+
+PageEngine::~PageEngine() {
+    auto& engines = state().engines;
+    engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
+    g_signal_handlers_disconnect_by_data(widget_, this);
+    if (holdTimer_) {
+        g_source_remove(holdTimer_);
+    }
+    // Navigations still waiting for the app go nowhere.
+    for (auto& [number, pending] : pending_) {
+        webkit_policy_decision_ignore(pending.decision);
+        g_object_unref(pending.decision);
+    }
+    pending_.clear();
+    webkit_web_view_stop_loading(web());
+    g_object_unref(widget_);
+}
+
+WebKitWebView* PageEngine::web() const {
+    return WEBKIT_WEB_VIEW(widget_);
+}
+
+void PageEngine::loadURL(const std::string& url) {
+    webkit_web_view_load_uri(web(), url.c_str());
+}
+void PageEngine::loadHTMLString(const std::string& html, const std::string& baseURL) {
+    webkit_web_view_load_html(web(), html.c_str(), baseURL.empty() ? nullptr : baseURL.c_str());
+}
+void PageEngine::stopLoading() {
+    webkit_web_view_stop_loading(web());
+}
+void PageEngine::reload() {
+    webkit_web_view_reload(web());
+}
+void PageEngine::goBack() {
+    webkit_web_view_go_back(web());
+}
+void PageEngine::goForward() {
+    webkit_web_view_go_forward(web());
+}
+bool PageEngine::canGoBack() const {
+    return webkit_web_view_can_go_back(web());
+}
+bool PageEngine::canGoForward() const {
+    return webkit_web_view_can_go_forward(web());
+}
+bool PageEngine::isLoading() const {
+    return webkit_web_view_is_loading(web());
+}
+std::string PageEngine::currentURL() const {
+    const char* uri = webkit_web_view_get_uri(web());
+    return uri ? uri : "";
+}
+std::string PageEngine::title() const {
+    const char* title = webkit_web_view_get_title(web());
+    return title ? title : "";
+}
+double PageEngine::estimatedProgress() const {
+    return webkit_web_view_get_estimated_load_progress(web());
+}
+
+void PageEngine::filterReady() {
+    addFileFilter(web());
+}
+
+void PageEngine::decide(std::uint64_t decision, bool allowed) {
+    const auto it = pending_.find(decision);
+    if (it == pending_.end()) {
+        return;
+    }
+    const Pending pending = it->second;
+    pending_.erase(it);
+    if (allowed && pending.mainFrame) {
+        webkit_policy_decision_use(pending.decision);
+    } else {
+        webkit_policy_decision_ignore(pending.decision);
+    }
+    g_object_unref(pending.decision);
+}
+
+void PageEngine::evaluate(const std::string& script, std::function<void(const std::string&)> done) {
+    auto* holder = new std::function<void(const std::string&)>(std::move(done));
+    webkit_web_view_evaluate_javascript(
+        web(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        [](GObject* object, GAsyncResult* result, gpointer data) {
+            auto* answer = static_cast<std::function<void(const std::string&)>*>(data);
+            GError* error = nullptr;
+            std::string text;
+            JSCValue* value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), result, &error);
+            if (value) {
+                if (!jsc_value_is_undefined(value) && !jsc_value_is_null(value)) {
+                    char* string = jsc_value_to_string(value);
+                    text = string ? string : "";
+                    g_free(string);
+                }
+                g_object_unref(value);
+            }
+            if (error) {
+                g_error_free(error);
+            }
+            (*answer)(text);
+            delete answer;
+        },
+        holder);
+}
+
+// The page answers on GLib's main loop: the caller waits for it there, a bounded time.
+std::string PageEngine::evaluateAndWait(const std::string& script) {
+    struct Wait {
+        bool done = false;
+        std::string result;
+    };
+    auto wait = std::make_shared<Wait>();
+    evaluate(script, [wait](const std::string& result) {
+        wait->result = result;
+        wait->done = true;
+    });
+    const gint64 deadline = deadlineAfterWait();
+    GMainContext* context = g_main_context_default();
+    while (!wait->done && g_get_monotonic_time() < deadline) {
+        g_main_context_iteration(context, FALSE);
+        if (!wait->done) {
+            g_usleep(1000);
+        }
+    }
+    if (!wait->done) {
+        std::fprintf(stderr, "web view: a script did not answer within %.0f s\n", kScriptWaitSeconds);
+    }
+    return wait->result;
+}
+
+void PageEngine::clearWebsiteData(std::function<void(bool)> done) {
+    if (!state().session) {
+        done(true);
+        return;
+    }
+    auto* holder = new std::function<void(bool)>(std::move(done));
+    webkit_website_data_manager_clear(
+        webkit_network_session_get_website_data_manager(state().session), WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
+        [](GObject* manager, GAsyncResult* result, gpointer data) {
+            auto* answer = static_cast<std::function<void(bool)>*>(data);
+            GError* error = nullptr;
+            const bool cleared = webkit_website_data_manager_clear_finish(
+                WEBKIT_WEBSITE_DATA_MANAGER(manager), result, &error);
+            if (!cleared) {
+                std::fprintf(stderr, "web view: the pages' data could not be cleared: %s\n",
+                             error ? error->message : "unknown error");
+            }
+            if (error) {
+                g_error_free(error);
+            }
+            (*answer)(cleared);
+            delete answer;
+        },
+        holder);
+}
+
+// What pages stored (cookies, caches, local storage, credentials) is dropped before the next
+// page can load: the call waits for the engine, a bounded time (it takes milliseconds).
+void PageEngine::clearWebsiteDataAndWait() {
+    auto done = std::make_shared<bool>(false);
+    clearWebsiteData([done](bool) { *done = true; });
+    const gint64 deadline = deadlineAfterWait();
+    while (!*done && g_get_monotonic_time() < deadline) {
+        if (!g_main_context_iteration(g_main_context_default(), FALSE)) {
+            g_usleep(1000);
+        }
+    }
+    if (!*done) {
+        std::fprintf(stderr, "web view: the pages' data was not cleared within %.0f s\n", kScriptWaitSeconds);
+    }
+}
+
+// Which frame navigates is not told by the engine's public interface. A navigation to an
+// address the engine does not show (a command to the app) is therefore let through to the
+// engine, which refuses it: it reports that refusal (load-failed, "cannot show") for the main
+// frame alone, and only then is the app told of it, with the document that sent it. A
+// sub-frame's such navigation ends inside the engine, unseen by the app.
+int PageEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int kind, void* data) {
+    auto* self = static_cast<PageEngine*>(data);
+    const auto type = static_cast<WebKitPolicyDecisionType>(kind);
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        return FALSE;
+    }
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const WebViewNavigationType navigation =
+        navigationType(webkit_navigation_action_get_navigation_type(action));
+    WebRequest request;
+    request.url = uri ? uri : "";
+    // A navigation opening a new window is not the shown document's, nor is a redirect to an
+    // address the engine does not show: a server sent that, no document did.
+    const bool redirect = webkit_navigation_action_is_redirect(action);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !engineShows(request.url) && !redirect) {
+        self->awaitRefusal(request.url, navigation);
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    request.mainFrame = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !redirect;
+    request.mainDocumentURL = request.mainFrame ? request.url : self->committed_;
+    // The engine waits for the answer, which may come after this returns.
+    const std::uint64_t number = self->nextDecision_++;
+    self->pending_[number] = Pending{WEBKIT_POLICY_DECISION(g_object_ref(decision)), request.mainFrame};
+    self->events_.shouldStart(request, navigation, number);
+    return TRUE;
+}
+
+void PageEngine::awaitRefusal(const std::string& url, WebViewNavigationType type) {
+    // Sub-frames' entries are never matched: keep the newest few.
+    constexpr std::size_t kAwaited = 32;
+    if (awaited_.size() >= kAwaited) {
+        awaited_.erase(awaited_.begin());
+    }
+    awaited_.push_back({url, type});
+}
+
+// The main frame's refused navigation to the address, when the engine was awaiting one.
+std::optional<WebViewNavigationType> PageEngine::takeAwaited(const std::string& url) {
+    for (auto it = awaited_.begin(); it != awaited_.end(); ++it) {
+        if (it->first == url) {
+            const auto type = it->second;
+            awaited_.erase(it);
+            return type;
+        }
+    }
+    return std::nullopt;
+}
+
+// The engine reports a start before it refuses a main-frame navigation to an address it does
+// not show. While such a refusal is awaited, a start is held until the next event tells which
+// it was (or a moment has passed: a real load then reports its start a little late).
+void PageEngine::holdStart() {
+    if (holdTimer_) {
+        return;
+    }
+    holdTimer_ = g_timeout_add(
+        250,
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<PageEngine*>(data);
+            self->holdTimer_ = 0;
+            self->reportStart();
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+bool PageEngine::dropHeldStart() {
+    if (!holdTimer_) {
+        return false;
+    }
+    g_source_remove(holdTimer_);
+    holdTimer_ = 0;
+    return true;
+}
+
+void PageEngine::releaseHeldStart() {
+    if (dropHeldStart()) {
+        reportStart();
+    }
+}
+
+void PageEngine::reportStart() {
+    failed_ = false;
+    events_.didStart();
+}
+
+void PageEngine::onLoadChanged(WebKitWebView*, int kind, void* data) {
+    auto* self = static_cast<PageEngine*>(data);
+    const auto event = static_cast<WebKitLoadEvent>(kind);
+    if (event == WEBKIT_LOAD_STARTED) {
+        if (!self->awaited_.empty()) {
+            self->holdStart();
+            return;
+        }
+        self->reportStart();
+        return;
+    }
+    if (event == WEBKIT_LOAD_FINISHED && self->commandEnd_) {
+        // The end of a refused command's load: the app saw no start, or is owed an end.
+        self->commandEnd_ = false;
+        if (self->owedFinish_) {
+            self->owedFinish_ = false;
+            self->events_.didFinish();
+        }
+        return;
+    }
+    self->releaseHeldStart();
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        self->committed_ = self->currentURL();
+        self->awaited_.clear();
+    } else if (event == WEBKIT_LOAD_FINISHED && !self->failed_) {
+        self->events_.didFinish();
+    }
+}
+
+// Same-document moves (fragments, history entries a page pushes) change the document's address
+// without a load.
+void PageEngine::onURI(void*, void*, void* data) {
+    auto* self = static_cast<PageEngine*>(data);
+    if (!self->committed_.empty() && !self->isLoading() && !self->holdTimer_) {
+        self->committed_ = self->currentURL();
+    }
+}
+
+// The engine's own error page (English, with no way back into the app) is never shown: the
+// page before stays, and the app tells the failure in its own words. A load cancelled by the
+// next one, or by the app, is no failure.
+int PageEngine::onLoadFailed(WebKitWebView*, int, char* failingURI, void* failure, void* data) {
+    auto* self = static_cast<PageEngine*>(data);
+    auto* error = static_cast<GError*>(failure);
+    if (error && failingURI &&
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI)) {
+        if (auto type = self->takeAwaited(failingURI)) {
+            // The main frame's document asked for it: now the app hears of it (a command runs
+            // there), with the document that sent it. Nothing loads whatever it answers.
+            self->commandEnd_ = true;
+            self->owedFinish_ = !self->dropHeldStart();
+            WebRequest request{failingURI, failingURI, true};
+            self->events_.commandSent(request, *type);
+            return TRUE;
+        }
+    }
+    self->releaseHeldStart();
+    self->failed_ = true;
+    if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+        return TRUE;
+    }
+    self->events_.didFail(error ? error->code : 0, error ? error->message : "");
+    return TRUE;
+}
+
+void PageEngine::onTitle(void*, void*, void* data) {
+    static_cast<PageEngine*>(data)->events_.titleChanged();
+}
+
+void PageEngine::onProgress(void*, void*, void* data) {
+    auto* self = static_cast<PageEngine*>(data);
+    self->events_.progressChanged(self->estimatedProgress());
+}
+
+namespace {
+
+void fileFilterReady() {
+    for (PageEngine* engine : state().engines) {
+        engine->filterReady();
+    }
+}
+
+} // namespace
+
+} // namespace kit::host

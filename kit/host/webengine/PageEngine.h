@@ -1,0 +1,125 @@
+#pragma once
+// One page in WebKitGTK and what it reports, as both roads to the browser engine use it: the module
+// loaded into the app (WebKitEngine.cpp) and the engine's own process (WebHelper.cpp). It holds the
+// engine's navigation decisions, the refusal of addresses it does not show (the app's commands)
+// and the start held while one is awaited, the rule that keeps "file:" loads inside the app's
+// folder and the one in-memory session all pages share (kit/host/WebKitView.h tells how this
+// behaves for the app). Nothing here uses the kit's libraries: only the types of its headers.
+
+#include "kit/web/WebEngine.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
+
+namespace kit::host {
+
+// Where pages may load files from, and where the compiled rule for it is kept: asked once, when
+// the first page is made.
+void configurePages(std::function<std::optional<std::string>()> pageFolder,
+                    std::function<std::string()> rulesFolder);
+
+// What a page reports, on GLib's main loop.
+class PageEvents {
+public:
+    virtual ~PageEvents() = default;
+    // A navigation the engine would show: the answer comes through PageEngine::decide, now or
+    // later (the engine waits for it without blocking).
+    virtual void shouldStart(const WebRequest& request, WebViewNavigationType type,
+                             std::uint64_t decision) = 0;
+    // The main frame's document sent a command (an address the engine does not show): the app
+    // hears of it; nothing loads whatever it answers.
+    virtual void commandSent(const WebRequest& request, WebViewNavigationType type) = 0;
+    virtual void didStart() = 0;
+    virtual void didFinish() = 0;
+    virtual void didFail(long code, const std::string& message) = 0;
+    virtual void titleChanged() = 0;
+    virtual void progressChanged(double progress) = 0;
+};
+
+class PageEngine {
+public:
+    explicit PageEngine(PageEvents& events);
+    ~PageEngine();
+    PageEngine(const PageEngine&) = delete;
+    PageEngine& operator=(const PageEngine&) = delete;
+
+    // The engine's widget (its owner puts it in a window).
+    GtkWidget* widget() const { return widget_; }
+
+    void loadURL(const std::string& url);
+    void loadHTMLString(const std::string& html, const std::string& baseURL);
+    void stopLoading();
+    void reload();
+    void goBack();
+    void goForward();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    bool isLoading() const;
+    std::string currentURL() const;
+    std::string committedURL() const { return committed_; }
+    std::string title() const;
+    double estimatedProgress() const;
+
+    // Answers a navigation asked with PageEvents::shouldStart: only a main-frame navigation the
+    // app allowed goes on. An unknown or answered decision is ignored.
+    void decide(std::uint64_t decision, bool allowed);
+    // Runs the script in the shown document; done gets the string value of its last expression
+    // ("" when it has none or fails), on the main loop.
+    void evaluate(const std::string& script, std::function<void(const std::string&)> done);
+    // The same, waiting on the main loop a bounded time for the answer.
+    std::string evaluateAndWait(const std::string& script);
+
+    // Forgets every page's cookies, caches and storage; done runs once the engine did (or at
+    // once when no page was ever made), with false when it failed.
+    static void clearWebsiteData(std::function<void(bool)> done);
+    // The same, waiting on the main loop a bounded time.
+    static void clearWebsiteDataAndWait();
+
+    // Gives the rule for local files to the page once it is ready (the first pages are made before).
+    void filterReady();
+
+private:
+    static int onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int type, void* data);
+    static void onLoadChanged(WebKitWebView*, int event, void* data);
+    static void onURI(void*, void*, void* data);
+    static int onLoadFailed(WebKitWebView*, int, char* failingURI, void* error, void* data);
+    static void onTitle(void*, void*, void* data);
+    static void onProgress(void*, void*, void* data);
+
+    WebKitWebView* web() const;
+    void awaitRefusal(const std::string& url, WebViewNavigationType type);
+    std::optional<WebViewNavigationType> takeAwaited(const std::string& url);
+    void holdStart();
+    bool dropHeldStart();
+    void releaseHeldStart();
+    void reportStart();
+
+    struct Pending {
+        WebKitPolicyDecision* decision = nullptr;
+        bool mainFrame = false;
+    };
+
+    PageEvents& events_;
+    GtkWidget* widget_ = nullptr;
+    bool failed_ = false;
+    std::string committed_;
+    // Navigations to addresses the engine does not show, let through to learn whose they are.
+    std::vector<std::pair<std::string, WebViewNavigationType>> awaited_;
+    unsigned holdTimer_ = 0;
+    bool commandEnd_ = false;
+    bool owedFinish_ = false;
+    // Decisions asked and not yet answered, by number.
+    std::map<std::uint64_t, Pending> pending_;
+    std::uint64_t nextDecision_ = 1;
+};
+
+} // namespace kit::host

@@ -1,0 +1,301 @@
+// pellak-web: the browser engine in a process of its own, so that the app's process never maps
+// WebKitGTK and what it pulls in. The app starts it when its first web view is made:
+//   pellak-web --socket FD --parent XID --rules FOLDER [--pages FOLDER]
+// FD is this end of a socketpair (kit/host/WebProtocol.h), XID the app's top-level X window.
+// Each web view is an undecorated window of its own holding the engine's widget, put inside the
+// app's window (X11 reparenting) and moved, sized, shown and hidden as the app says. It says
+// Hello once its display is open; it ends when the app's end of the socket closes. The app's
+// messages are outside input: whatever is malformed or names no view is dropped.
+
+#include "kit/host/WebProtocol.h"
+#include "kit/host/webengine/PageEngine.h"
+
+#include <gdk/x11/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using kit::WebRequest;
+using kit::WebViewNavigationType;
+using kit::host::PageEngine;
+using kit::host::PageEvents;
+using namespace kit::host::web;
+namespace web = kit::host::web;
+
+// More views than any screen of the app makes at once.
+constexpr std::size_t kMaxViews = 64;
+
+struct Helper {
+    std::unique_ptr<Channel> channel;
+    GMainLoop* loop = nullptr;
+    unsigned long parent = 0;
+};
+
+Helper& helper() {
+    static Helper* h = new Helper;
+    return *h;
+}
+
+void send(Type type, std::vector<Field> fields) {
+    if (helper().channel) {
+        helper().channel->send(Message{type, std::move(fields)});
+    }
+}
+
+Display* xDisplay(GtkWidget* widget) {
+    return gdk_x11_display_get_xdisplay(gtk_widget_get_display(widget));
+}
+
+class HelperView : private PageEvents {
+public:
+    explicit HelperView(std::int64_t id) : id_(id), page_(*this) {
+        window_ = gtk_window_new();
+        g_object_ref_sink(window_);
+        gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
+        // The window takes the engine's size request: the app's size.
+        gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+        gtk_widget_set_size_request(page_.widget(), 1, 1);
+        gtk_window_set_child(GTK_WINDOW(window_), page_.widget());
+        gtk_widget_realize(window_);
+        xid_ = gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(window_)));
+        Display* display = xDisplay(window_);
+        XReparentWindow(display, xid_, helper().parent, 0, 0);
+        XSync(display, False);
+        // The app's getters follow the engine between events too.
+        auto changed =
+            +[](GObject*, GParamSpec*, gpointer data) { static_cast<HelperView*>(data)->pushState(); };
+        g_signal_connect(page_.widget(), "notify::is-loading", G_CALLBACK(changed), this);
+        g_signal_connect(page_.widget(), "notify::uri", G_CALLBACK(changed), this);
+    }
+
+    ~HelperView() override {
+        g_signal_handlers_disconnect_by_data(page_.widget(), this);
+        page_.stopLoading();
+        gtk_window_destroy(GTK_WINDOW(window_));
+        g_object_unref(window_);
+    }
+
+    HelperView(const HelperView&) = delete;
+    HelperView& operator=(const HelperView&) = delete;
+
+    PageEngine& page() { return page_; }
+
+    void place(bool shown, int x, int y, int width, int height) {
+        if (!shown) {
+            if (gtk_widget_get_visible(window_)) {
+                gtk_widget_set_visible(window_, FALSE);
+            }
+            return;
+        }
+        width = std::clamp(width, 1, 16384);
+        height = std::clamp(height, 1, 16384);
+        gtk_widget_set_size_request(page_.widget(), width, height);
+        if (!gtk_widget_get_visible(window_)) {
+            gtk_widget_set_visible(window_, TRUE);
+        }
+        Display* display = xDisplay(window_);
+        XMoveResizeWindow(display, xid_, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XFlush(display);
+    }
+
+    // Every event goes after the state it left, so that the app's getters answer for it; so
+    // does every command's.
+    void pushState() {
+        send(Type::State, {id_, std::int64_t{page_.canGoBack()}, std::int64_t{page_.canGoForward()},
+                           std::int64_t{page_.isLoading()}, page_.currentURL(), page_.committedURL(),
+                           page_.title(), page_.estimatedProgress(), handled_});
+    }
+
+    void handled() { ++handled_; }
+
+private:
+    void tell(Type type, std::vector<Field> fields) {
+        pushState();
+        send(type, std::move(fields));
+    }
+
+    void shouldStart(const WebRequest& request, WebViewNavigationType type, std::uint64_t decision) override {
+        tell(Type::ShouldStart,
+             {id_, static_cast<std::int64_t>(decision), request.url, request.mainDocumentURL,
+              std::int64_t{request.mainFrame}, static_cast<std::int64_t>(type)});
+    }
+    void commandSent(const WebRequest& request, WebViewNavigationType type) override {
+        tell(Type::ShouldStart, {id_, std::int64_t{0}, request.url, request.mainDocumentURL,
+                                 std::int64_t{request.mainFrame}, static_cast<std::int64_t>(type)});
+    }
+    void didStart() override { tell(Type::DidStart, {id_}); }
+    void didFinish() override { tell(Type::DidFinish, {id_}); }
+    void didFail(long code, const std::string& message) override {
+        tell(Type::DidFail, {id_, static_cast<std::int64_t>(code), message});
+    }
+    void titleChanged() override { tell(Type::TitleChanged, {id_}); }
+    void progressChanged(double progress) override { tell(Type::Progress, {id_, progress}); }
+
+    std::int64_t id_;
+    PageEngine page_;
+    GtkWidget* window_ = nullptr;
+    Window xid_ = 0;
+    // How many of the app's commands for the view were carried out.
+    std::int64_t handled_ = 0;
+};
+
+std::map<std::int64_t, std::unique_ptr<HelperView>>& views() {
+    static auto* v = new std::map<std::int64_t, std::unique_ptr<HelperView>>;
+    return *v;
+}
+
+HelperView* viewOf(const Message& message) {
+    const auto it = views().find(message.integer(0));
+    return it == views().end() ? nullptr : it->second.get();
+}
+
+void handle(const Message& message) {
+    if (!wellFormed(message)) {
+        return;
+    }
+    if (message.type == Type::ClearData) {
+        const std::int64_t request = message.integer(0);
+        PageEngine::clearWebsiteData([request](bool) { send(Type::Cleared, {request}); });
+        return;
+    }
+    if (message.type == Type::CreateView) {
+        const std::int64_t id = message.integer(0);
+        if (!views().count(id) && views().size() < kMaxViews) {
+            views()[id] = std::make_unique<HelperView>(id);
+        }
+        return;
+    }
+    HelperView* view = viewOf(message);
+    if (message.type == Type::Evaluate) {
+        const std::int64_t id = message.integer(0);
+        const std::int64_t request = message.integer(1);
+        if (!view) {
+            send(Type::Evaluated, {id, request, std::string()});
+            return;
+        }
+        view->page().evaluate(message.text(2), [id, request](const std::string& result) {
+            send(Type::Evaluated, {id, request, result});
+        });
+        return;
+    }
+    if (!view) {
+        return;
+    }
+    const bool command = web::countsAsCommand(message.type);
+    if (command) {
+        view->handled();
+    }
+    switch (message.type) {
+    case Type::DestroyView:
+        views().erase(message.integer(0));
+        break;
+    case Type::LoadURL:
+        view->page().loadURL(message.text(1));
+        break;
+    case Type::LoadHTML:
+        view->page().loadHTMLString(message.text(1), message.text(2));
+        break;
+    case Type::Stop:
+        view->page().stopLoading();
+        break;
+    case Type::Reload:
+        view->page().reload();
+        break;
+    case Type::GoBack:
+        view->page().goBack();
+        break;
+    case Type::GoForward:
+        view->page().goForward();
+        break;
+    case Type::Place: {
+        auto clampInt = [](std::int64_t value) {
+            return static_cast<int>(std::clamp<std::int64_t>(value, -32768, 32767));
+        };
+        view->place(message.integer(1) != 0, clampInt(message.integer(2)), clampInt(message.integer(3)),
+                    clampInt(message.integer(4)), clampInt(message.integer(5)));
+        break;
+    }
+    case Type::Decide:
+        if (message.integer(1) > 0) {
+            view->page().decide(static_cast<std::uint64_t>(message.integer(1)), message.integer(2) != 0);
+        }
+        break;
+    default:
+        break;
+    }
+    if (command) {
+        view->pushState();
+    }
+}
+
+std::optional<std::string> argument(int argc, char** argv, const char* name) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0) {
+            return std::string(argv[i + 1]);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<long long> number(const std::optional<std::string>& text) {
+    if (!text || text->empty()) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const long long value = std::strtoll(text->c_str(), &end, 10);
+    if (*end != '\0' || value < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto fd = number(argument(argc, argv, "--socket"));
+    const auto parent = number(argument(argc, argv, "--parent"));
+    const auto rules = argument(argc, argv, "--rules");
+    const auto pages = argument(argc, argv, "--pages");
+    if (!fd || *fd < 3 || *fd > 65535 || !parent || *parent == 0 || !rules) {
+        std::fprintf(stderr, "usage: pellak-web --socket FD --parent XID --rules FOLDER [--pages FOLDER]\n");
+        return 2;
+    }
+    // Should the app end without closing its end (it always does), this process goes with it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    std::signal(SIGPIPE, SIG_IGN);
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check()) {
+        std::fprintf(stderr, "pellak-web: the X display cannot be opened\n");
+        return 3;
+    }
+    if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+        std::fprintf(stderr, "pellak-web: the display is not X11\n");
+        return 3;
+    }
+    // The engine's own processes, started from here, do not take the app's socket with them.
+    fcntl(static_cast<int>(*fd), F_SETFD, FD_CLOEXEC);
+    helper().parent = static_cast<unsigned long>(*parent);
+    kit::host::configurePages([pages] { return pages; }, [rules] { return *rules; });
+    helper().loop = g_main_loop_new(nullptr, FALSE);
+    helper().channel = std::make_unique<Channel>(static_cast<int>(*fd), handle,
+                                                 [](const std::string&) { g_main_loop_quit(helper().loop); });
+    send(Type::Hello, {kProtocolVersion});
+    g_main_loop_run(helper().loop);
+    // The app is gone: nothing of the pages is kept, and the engine's own processes end with ours.
+    std::_Exit(0);
+}

@@ -1,0 +1,313 @@
+// The app's side of the browser engine's process, against a stand-in for the process on the other
+// end of a socketpair: what the process says is outside input, the getters answer for each event,
+// decisions go back, a script's wait keeps the events that arrive meanwhile for after, and a
+// process that ends in the middle of a load fails that load without a hang.
+
+#include "kit/host/WebProcess.h"
+#include "kit/host/WebProtocol.h"
+#include "kit/testing/Fixture.h"
+#include "kit/ui/View.h"
+#include "kit/web/WebView.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using kit::host::WebProcess;
+using kit::host::web::Decoder;
+using kit::host::web::encode;
+using kit::host::web::Field;
+using kit::host::web::Message;
+using kit::host::web::Type;
+
+// What the client heard, with the engine's state as each callback saw it.
+struct Heard {
+    std::string what;
+    bool loading = false;
+    std::string url;
+    std::string title;
+};
+
+class RecordingClient : public kit::WebEngine::Client {
+public:
+    bool engineShouldStartLoad(const kit::WebRequest& request, kit::WebViewNavigationType) override {
+        record("should-start " + request.url + (request.mainFrame ? " main" : " sub"));
+        return allow;
+    }
+    void engineDidStartLoad() override { record("start"); }
+    void engineDidFinishLoad() override { record("finish"); }
+    void engineDidFailLoad(const kit::Error& error) override { record("fail " + error.domain()); }
+    void engineDidChangeTitle() override { record("title"); }
+
+    void record(const std::string& what) {
+        heard.push_back(Heard{what, engine && engine->isLoading(), engine ? engine->currentURL() : "",
+                              engine ? engine->title() : ""});
+    }
+    std::vector<std::string> whats() const {
+        std::vector<std::string> out;
+        for (const auto& h : heard) {
+            out.push_back(h.what);
+        }
+        return out;
+    }
+
+    kit::WebEngine* engine = nullptr;
+    bool allow = true;
+    std::vector<Heard> heard;
+};
+
+Message stateOf(std::int64_t view, bool loading, const std::string& url, const std::string& title,
+                std::int64_t commands = 0) {
+    return Message{Type::State,
+                   {view, std::int64_t{0}, std::int64_t{0}, std::int64_t{loading}, url, url, title,
+                    loading ? 0.5 : 1.0, commands}};
+}
+
+class WebProcessTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        int ends[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        process_ = WebProcess::connect(ends[0], -1);
+        far_ = ends[1];
+        view_ = kit::create<kit::WebView>();
+        engine_ = process_->makeEngine(*view_, client_);
+        client_.engine = engine_.get();
+    }
+
+    void TearDown() override {
+        engine_.reset();
+        process_.reset();
+        if (far_ >= 0) {
+            close(far_);
+        }
+    }
+
+    // The stand-in process's side.
+    void say(const Message& message) {
+        const std::string bytes = encode(message);
+        ASSERT_EQ(write(far_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void sayBytes(const std::string& bytes) {
+        ASSERT_EQ(write(far_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // The next message the app sent, waiting a bounded time for it.
+    std::optional<Message> heardFromApp() {
+        Message message;
+        while (true) {
+            if (decoder_.next(message) == Decoder::Step::Message) {
+                return message;
+            }
+            pollfd poller{far_, POLLIN, 0};
+            if (poll(&poller, 1, static_cast<int>(5000 * kit::testing::kHangGuardStretch)) <= 0) {
+                return std::nullopt;
+            }
+            char buffer[4096];
+            const ssize_t n = read(far_, buffer, sizeof buffer);
+            if (n <= 0) {
+                return std::nullopt;
+            }
+            decoder_.feed(std::string(buffer, static_cast<std::size_t>(n)));
+        }
+    }
+    std::optional<Message> heardFromApp(Type type) {
+        while (auto message = heardFromApp()) {
+            if (message->type == type) {
+                return message;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Runs the main loop until the condition holds; false when a bound (against a hang) passed.
+    bool runUntil(const std::function<bool()>& condition) {
+        bool late = false;
+        const guint guard = g_timeout_add(
+            static_cast<guint>(10000 * kit::testing::kHangGuardStretch),
+            [](gpointer data) {
+                *static_cast<bool*>(data) = true;
+                return G_SOURCE_REMOVE;
+            },
+            &late);
+        while (!condition() && !late) {
+            g_main_context_iteration(nullptr, TRUE);
+        }
+        if (!late) {
+            g_source_remove(guard);
+        }
+        return condition();
+    }
+
+    std::shared_ptr<WebProcess> process_;
+    int far_ = -1;
+    Decoder decoder_;
+    std::shared_ptr<kit::WebView> view_;
+    RecordingClient client_;
+    std::unique_ptr<kit::WebEngine> engine_;
+};
+
+TEST_F(WebProcessTest, EachEventSeesTheStateTheProcessSentBeforeIt) {
+    auto created = heardFromApp(Type::CreateView);
+    ASSERT_TRUE(created);
+    const std::int64_t view = created->integer(0);
+    say(stateOf(view, true, "http://a/1", ""));
+    say(Message{Type::DidStart, {view}});
+    say(stateOf(view, true, "http://a/1", "通知"));
+    say(Message{Type::TitleChanged, {view}});
+    say(stateOf(view, false, "http://a/1", "通知"));
+    say(Message{Type::DidFinish, {view}});
+    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 3; }));
+    EXPECT_EQ(client_.whats(), (std::vector<std::string>{"start", "title", "finish"}));
+    EXPECT_TRUE(client_.heard[0].loading);
+    EXPECT_EQ(client_.heard[0].url, "http://a/1");
+    EXPECT_EQ(client_.heard[0].title, "");
+    EXPECT_EQ(client_.heard[1].title, "通知");
+    EXPECT_FALSE(client_.heard[2].loading);
+}
+
+// The engine waits for the delegate's answer; a command the page sent is told only.
+TEST_F(WebProcessTest, TheDelegatesDecisionGoesBackToTheProcess) {
+    const std::int64_t view = heardFromApp(Type::CreateView)->integer(0);
+    client_.allow = false;
+    say(Message{Type::ShouldStart,
+                {view, std::int64_t{7}, std::string("http://b/"), std::string("http://b/"), std::int64_t{1},
+                 std::int64_t{0}}});
+    say(Message{Type::ShouldStart,
+                {view, std::int64_t{0}, std::string("ios://cmd/1"), std::string("ios://cmd/1"),
+                 std::int64_t{1}, std::int64_t{0}}});
+    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 2; }));
+    EXPECT_EQ(client_.whats(),
+              (std::vector<std::string>{"should-start http://b/ main", "should-start ios://cmd/1 main"}));
+    auto decided = heardFromApp(Type::Decide);
+    ASSERT_TRUE(decided);
+    EXPECT_EQ(decided->fields, (std::vector<Field>{view, std::int64_t{7}, std::int64_t{0}}));
+    // Nothing answers the told-only command: the next message is the next command.
+    engine_->reload();
+    auto next = heardFromApp();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->type, Type::Reload);
+}
+
+TEST_F(WebProcessTest, AScriptsAnswerIsWaitedForAndWhatArrivesMeanwhileIsToldAfter) {
+    const std::int64_t view = heardFromApp(Type::CreateView)->integer(0);
+    std::thread far([&] {
+        auto asked = heardFromApp(Type::Evaluate);
+        if (!asked) {
+            return;
+        }
+        say(stateOf(view, false, "http://a/2", "after"));
+        say(Message{Type::DidFinish, {view}});
+        say(Message{Type::Evaluated, {view, asked->integer(1), std::string("42\0!", 4)}});
+    });
+    const std::string answer = engine_->evaluateJavaScript("6 * 7");
+    far.join();
+    EXPECT_EQ(answer, std::string("42\0!", 4));
+    EXPECT_TRUE(client_.heard.empty()) << "nothing is told inside the wait";
+    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 1; }));
+    EXPECT_EQ(client_.heard[0].what, "finish");
+    EXPECT_EQ(client_.heard[0].title, "after");
+}
+
+// A load asked for is under way at once; states the process sent before it carried the command
+// out do not undo that.
+TEST_F(WebProcessTest, AStateFromBeforeALoadDoesNotEndIt) {
+    const std::int64_t view = heardFromApp(Type::CreateView)->integer(0);
+    engine_->loadURL("http://a/next");
+    EXPECT_TRUE(engine_->isLoading());
+    EXPECT_EQ(engine_->currentURL(), "http://a/next");
+    say(stateOf(view, false, "http://a/before", "", 0));
+    say(Message{Type::TitleChanged, {view}});
+    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 1; }));
+    EXPECT_TRUE(client_.heard[0].loading);
+    EXPECT_EQ(client_.heard[0].url, "http://a/next");
+    say(stateOf(view, false, "http://a/next", "", 1));
+    say(Message{Type::DidFinish, {view}});
+    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 2; }));
+    EXPECT_FALSE(engine_->isLoading());
+}
+
+// Malformed messages, unknown types and views that do not exist are dropped; the connection
+// goes on.
+TEST_F(WebProcessTest, WhatTheProcessSaysWrongIsDropped) {
+    const std::int64_t view = heardFromApp(Type::CreateView)->integer(0);
+    say(Message{Type::DidStart, {view + 100}});
+    say(Message{Type::DidStart, {std::string("1")}});
+    say(Message{static_cast<Type>(999), {view}});
+    say(Message{Type::State, {view}});
+    say(Message{Type::Evaluated, {view, std::int64_t{12345}, std::string("late")}});
+    say(Message{
+        Type::ShouldStart,
+        {view, std::int64_t{-5}, std::string("\0x", 2), std::string(), std::int64_t{1}, std::int64_t{1000}}});
+    say(Message{Type::Progress, {view, std::numeric_limits<double>::quiet_NaN()}});
+    say(Message{Type::DidFinish, {view}});
+    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 2; }));
+    EXPECT_EQ(client_.whats(),
+              (std::vector<std::string>{"should-start " + std::string("\0x", 2) + " main", "finish"}));
+    EXPECT_TRUE(process_->isRunning());
+    // A decision number the app never gets back from a negative one: nothing is answered.
+    engine_->stopLoading();
+    auto next = heardFromApp();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->type, Type::Stop);
+}
+
+TEST_F(WebProcessTest, AProcessThatEndsMidLoadFailsTheLoadAndLaterCallsDoNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(WebProcessTest&)> end;
+    };
+    const std::vector<Case> cases = {
+        {"closes its end",
+         [](WebProcessTest& t) {
+             close(t.far_);
+             t.far_ = -1;
+         }},
+        {"sends a frame over the bound",
+         [](WebProcessTest& t) { t.sayBytes(std::string("\x01\0\0\0\xff\xff\xff\xff", 8)); }},
+        {"cuts a message off and closes",
+         [](WebProcessTest& t) {
+             t.sayBytes(encode(Message{Type::DidFinish, {std::int64_t{1}}}).substr(0, 10));
+             close(t.far_);
+             t.far_ = -1;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        client_.heard.clear();
+        decoder_ = Decoder();
+        SetUp();
+        const std::int64_t view = heardFromApp(Type::CreateView)->integer(0);
+        say(stateOf(view, true, "http://a/slow", ""));
+        say(Message{Type::DidStart, {view}});
+        ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 1; }));
+        c.end(*this);
+        ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 2; }));
+        EXPECT_EQ(client_.heard[1].what, std::string("fail ") + kit::host::kWebProcessErrorDomain);
+        EXPECT_FALSE(engine_->isLoading());
+        EXPECT_FALSE(process_->isRunning());
+        // Later calls are harmless, and a script does not wait for an answer that cannot come.
+        engine_->loadURL("http://a/again");
+        engine_->reload();
+        EXPECT_EQ(engine_->evaluateJavaScript("1"), "");
+        process_->clearWebsiteData();
+        process_->placeAll();
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        EXPECT_EQ(client_.heard.size(), 2u);
+    }
+}
+
+} // namespace
