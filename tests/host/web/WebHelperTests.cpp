@@ -45,29 +45,49 @@ pellak::testing::VirtualDisplay& display() {
 
 class WebHelperTest : public ::testing::Test {
 public:
+    // One connection to the server for the whole suite, so that it never sees its last client go
+    // (it would start over, refusing connections meanwhile).
     static void SetUpTestSuite() {
         server() = std::make_unique<pellak::testing::VirtualDisplay>(PELLAK_XVFB, "800x600x24",
                                                                      30 * kit::testing::kHangGuardStretch);
+        if (!server()->display().empty()) {
+            x() = XOpenDisplay(server()->display().c_str());
+        }
+        if (x()) {
+            parent() = XCreateSimpleWindow(x(), DefaultRootWindow(x()), 0, 0, 400, 600, 0, 0, 0);
+            XMapWindow(x(), parent());
+            XSync(x(), False);
+        }
     }
-    static void TearDownTestSuite() { server().reset(); }
+    static void TearDownTestSuite() {
+        if (x()) {
+            XCloseDisplay(x());
+            x() = nullptr;
+        }
+        server().reset();
+    }
+    static Display*& x() {
+        static Display* connection = nullptr;
+        return connection;
+    }
+    static ::Window& parent() {
+        static ::Window window = 0;
+        return window;
+    }
 
     void SetUp() override {
         ended_ = false;
         decoder_ = Decoder();
         ASSERT_FALSE(display().display().empty()) << "the virtual X server did not start";
-        x_ = XOpenDisplay(display().display().c_str());
-        ASSERT_NE(x_, nullptr);
-        parent_ = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 400, 600, 0, 0, 0);
-        XMapWindow(x_, parent_);
-        XSync(x_, False);
+        ASSERT_NE(x(), nullptr);
         int ends[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
         const std::string rules = ::testing::TempDir() + "web-helper-rules";
-        std::vector<std::string> args = {PELLAK_WEB_HELPER,       "--socket", "3",  "--parent",
-                                         std::to_string(parent_), "--rules",  rules};
+        std::vector<std::string> args = {PELLAK_WEB_HELPER,        "--socket", "3",  "--parent",
+                                         std::to_string(parent()), "--rules",  rules};
         std::vector<std::string> env = {"DISPLAY=" + display().display(),
                                         "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
                                         "WEBKIT_DISABLE_COMPOSITING_MODE=1",
@@ -108,11 +128,6 @@ public:
         }
         if (pid_ > 0 && !ended_) {
             ended();
-        }
-        if (x_) {
-            XDestroyWindow(x_, parent_);
-            XCloseDisplay(x_);
-            x_ = nullptr;
         }
     }
 
@@ -171,8 +186,6 @@ public:
         return waited.get();
     }
 
-    Display* x_ = nullptr;
-    ::Window parent_ = 0;
     pid_t pid_ = 0;
     bool ended_ = false;
     int socket_ = -1;
