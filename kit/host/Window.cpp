@@ -4,6 +4,7 @@
 #include "kit/foundation/AddressSanitizer.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
+#include "kit/foundation/Memory.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Canvas.h"
@@ -81,6 +82,66 @@ void clearWindowBackground(GtkWidget* window) {
 std::vector<std::uint64_t> digestsOf(Canvas& canvas) {
     return imagesupport::rowDigests(cairo_get_target(static_cast<cairo_t*>(canvas.nativeContext())));
 }
+
+// What the window is given to show: the kept picture's pixels through a surface of their own.
+// GTK records the picture it is given and keeps the recording until its next frame is rendered;
+// cairo protects a recorded surface by copying all of it (a screen's worth of fresh memory) the
+// moment the surface is next drawn into, flushed or destroyed. Given the canvas's own surface,
+// every frame drawn after one was shown made that copy. Given a surface that only shares the
+// pixels, nothing is copied while it lives: the recording reads the pixels the canvas holds,
+// which are always those shown or about to be shown. Each such surface is let go two frames
+// later, when GTK has long dropped the recording (were it still held, cairo would copy then, as
+// before); each keeps the canvas's surface, and so its pixels, alive.
+class ShownPictures {
+public:
+    ShownPictures() = default;
+    ~ShownPictures() {
+        for (cairo_surface_t* picture : pictures_) {
+            cairo_surface_destroy(picture);
+        }
+    }
+    ShownPictures(const ShownPictures&) = delete;
+    ShownPictures& operator=(const ShownPictures&) = delete;
+
+    // A surface over the pixels of `canvas` (an image surface), to be handed to GTK; `canvas`
+    // itself when it cannot be made.
+    cairo_surface_t* next(cairo_surface_t* canvas) {
+        unsigned char* data = cairo_image_surface_get_data(canvas);
+        if (!data) {
+            return canvas;
+        }
+        cairo_surface_t* picture = cairo_image_surface_create_for_data(
+            data, cairo_image_surface_get_format(canvas), cairo_image_surface_get_width(canvas),
+            cairo_image_surface_get_height(canvas), cairo_image_surface_get_stride(canvas));
+        if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(picture);
+            return canvas;
+        }
+        if (cairo_surface_set_user_data(picture, &kCanvasKey, cairo_surface_reference(canvas),
+                                        releaseCanvas) != CAIRO_STATUS_SUCCESS) {
+            // (Only for want of memory; the reference was not taken over.)
+            cairo_surface_destroy(canvas);
+            cairo_surface_destroy(picture);
+            return canvas;
+        }
+        double scaleX = 1, scaleY = 1;
+        cairo_surface_get_device_scale(canvas, &scaleX, &scaleY);
+        cairo_surface_set_device_scale(picture, scaleX, scaleY);
+        if (pictures_.size() == kKept) {
+            cairo_surface_destroy(pictures_.front());
+            pictures_.erase(pictures_.begin());
+        }
+        pictures_.push_back(picture);
+        return picture;
+    }
+
+private:
+    static void releaseCanvas(void* canvas) { cairo_surface_destroy(static_cast<cairo_surface_t*>(canvas)); }
+
+    static constexpr std::size_t kKept = 2;
+    static inline const cairo_user_data_key_t kCanvasKey{};
+    std::vector<cairo_surface_t*> pictures_;
+};
 
 class HostWindow {
 public:
@@ -345,7 +406,8 @@ private:
         presentPending_ = false;
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
-        cairo_surface_t* picture = cairo_get_target(static_cast<cairo_t*>(canvas_->nativeContext()));
+        cairo_surface_t* picture =
+            shownPictures_.next(cairo_get_target(static_cast<cairo_t*>(canvas_->nativeContext())));
         cairo_save(cr);
         cairo_translate(cr, originX_, originY_);
         cairo_scale(cr, pixelsPerPoint_, pixelsPerPoint_);
@@ -433,6 +495,10 @@ private:
             gtk_widget_queue_draw(widget);
         }
         if (!self->moving_ && !self->drawPending_) {
+            // Settled: what the frames and the screen's changes freed goes back to the system
+            // (after the launch that is several megabytes: the heap written ahead for it that it
+            // did not use, the pictures a screen composited through, a frame's blocks).
+            giveBackFreeMemory();
             self->tickCallback_ = 0;
             return G_SOURCE_REMOVE;
         }
@@ -756,6 +822,7 @@ private:
     // must draw all of it; the digests of the rows last shown, and the drawing area's size they
     // were drawn for.
     std::unique_ptr<Canvas> canvas_;
+    ShownPictures shownPictures_;
     std::future<std::unique_ptr<Canvas>> earlyCanvas_;
     double earlyCanvasScale_ = 0;
     std::vector<std::uint64_t> shown_;

@@ -8,6 +8,7 @@
 #include "main/NetworkLibrary.h"
 
 #if PELLAK_HOST
+#include "kit/foundation/Memory.h"
 #include "kit/host/Host.h"
 
 #include <utility>
@@ -36,7 +37,11 @@ int main(int argc, char** argv) {
     // loader is held, and a thread started meanwhile waits for the whole load.
     kit::host::Options defaults;
     defaults.whileStarting = pellak::openNetworkLibraryInBackground;
-    return kit::host::run(argc, argv, std::move(defaults));
+    const int code = kit::host::run(argc, argv, std::move(defaults));
+    // The window, the screens and the app's services are gone: their memory goes back before the
+    // static objects and the libraries are finalized, which reads in code the run never used.
+    kit::giveBackFreeMemory();
+    return code;
 #else
     pellak::openNetworkLibraryInBackground();
     (void)argc;
