@@ -1,0 +1,259 @@
+// pellak-web as a reader of the app's messages, under a virtual X server, its pages' windows put
+// inside a plain X window this test makes: what is malformed or names no view is dropped (a
+// script for a missing view is answered empty, so the app never waits on it), a page loads once
+// its navigation is allowed, and the process ends by itself when the stream breaks or the app's
+// end closes.
+
+#include "kit/host/WebProtocol.h"
+#include "kit/testing/Fixture.h"
+#include "support/VirtualDisplay.h"
+
+#include <X11/Xlib.h>
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using kit::host::web::Decoder;
+using kit::host::web::encode;
+using kit::host::web::Field;
+using kit::host::web::Message;
+using kit::host::web::Type;
+
+std::unique_ptr<pellak::testing::VirtualDisplay>& server() {
+    static std::unique_ptr<pellak::testing::VirtualDisplay> display;
+    return display;
+}
+
+pellak::testing::VirtualDisplay& display() {
+    return *server();
+}
+
+class WebHelperTest : public ::testing::Test {
+public:
+    // One connection to the server for the whole suite, so that it never sees its last client go
+    // (it would start over, refusing connections meanwhile).
+    static void SetUpTestSuite() {
+        server() = std::make_unique<pellak::testing::VirtualDisplay>(PELLAK_XVFB, "800x600x24",
+                                                                     30 * kit::testing::kHangGuardStretch);
+        if (!server()->display().empty()) {
+            x() = XOpenDisplay(server()->display().c_str());
+        }
+        if (x()) {
+            parent() = XCreateSimpleWindow(x(), DefaultRootWindow(x()), 0, 0, 400, 600, 0, 0, 0);
+            XMapWindow(x(), parent());
+            XSync(x(), False);
+        }
+    }
+    static void TearDownTestSuite() {
+        if (x()) {
+            XCloseDisplay(x());
+            x() = nullptr;
+        }
+        server().reset();
+    }
+    static Display*& x() {
+        static Display* connection = nullptr;
+        return connection;
+    }
+    static ::Window& parent() {
+        static ::Window window = 0;
+        return window;
+    }
+
+    void SetUp() override {
+        ended_ = false;
+        decoder_ = Decoder();
+        ASSERT_FALSE(display().display().empty()) << "the virtual X server did not start";
+        ASSERT_NE(x(), nullptr);
+        int ends[2];
+        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
+        const std::string rules = ::testing::TempDir() + "web-helper-rules";
+        std::vector<std::string> args = {PELLAK_WEB_HELPER,        "--socket", "3",  "--parent",
+                                         std::to_string(parent()), "--rules",  rules};
+        std::vector<std::string> env = {"DISPLAY=" + display().display(),
+                                        "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
+                                        "WEBKIT_DISABLE_COMPOSITING_MODE=1",
+                                        "LIBGL_ALWAYS_SOFTWARE=1",
+                                        "GSK_RENDERER=cairo",
+                                        "NO_AT_BRIDGE=1",
+                                        "GTK_A11Y=none"};
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string text = *entry;
+            if (text.rfind("HOME=", 0) == 0 || text.rfind("PATH=", 0) == 0 ||
+                text.rfind("ASAN_OPTIONS=", 0) == 0 || text.rfind("UBSAN_OPTIONS=", 0) == 0 ||
+                text.rfind("XDG_RUNTIME_DIR=", 0) == 0) {
+                env.push_back(text);
+            }
+        }
+        auto pointers = [](std::vector<std::string>& texts) {
+            std::vector<char*> out;
+            for (auto& text : texts) {
+                out.push_back(text.data());
+            }
+            out.push_back(nullptr);
+            return out;
+        };
+        auto argv = pointers(args);
+        auto envp = pointers(env);
+        ASSERT_EQ(posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[1]);
+        socket_ = ends[0];
+        auto hello = next(Type::Hello);
+        ASSERT_TRUE(hello) << "the process did not say it runs";
+        EXPECT_EQ(hello->fields, (std::vector<Field>{kit::host::web::kProtocolVersion}));
+    }
+
+    void TearDown() override {
+        if (socket_ >= 0) {
+            close(socket_);
+        }
+        if (pid_ > 0 && !ended_) {
+            ended();
+        }
+    }
+
+    void say(const Message& message) { sayBytes(encode(message)); }
+    void sayBytes(const std::string& bytes) {
+        ASSERT_EQ(send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+
+    // The next message of the type from the process (others are passed over), within a bound.
+    std::optional<Message> next(Type type) {
+        Message message;
+        while (true) {
+            while (decoder_.next(message) == Decoder::Step::Message) {
+                if (message.type == type) {
+                    return message;
+                }
+                if (message.type == Type::ShouldStart && message.integer(1) > 0) {
+                    say(Message{Type::Decide, {message.integer(0), message.integer(1), std::int64_t{1}}});
+                }
+            }
+            if (!readSome()) {
+                return std::nullopt;
+            }
+        }
+    }
+
+    bool readSome() {
+        pollfd poller{socket_, POLLIN, 0};
+        if (poll(&poller, 1, static_cast<int>(30000 * kit::testing::kHangGuardStretch)) <= 0) {
+            return false;
+        }
+        char buffer[4096];
+        const ssize_t n = read(socket_, buffer, sizeof buffer);
+        if (n <= 0) {
+            return false;
+        }
+        decoder_.feed(std::string(buffer, static_cast<std::size_t>(n)));
+        return true;
+    }
+
+    // Waits (a bounded time) for the process to end by itself; its exit status, or -1.
+    int ended() {
+        auto waited = std::async(std::launch::async, [pid = pid_] {
+            int status = 0;
+            return waitpid(pid, &status, 0) == pid ? status : -1;
+        });
+        if (waited.wait_for(std::chrono::seconds(static_cast<long>(20 * kit::testing::kHangGuardStretch))) !=
+            std::future_status::ready) {
+            kill(pid_, SIGKILL);
+            waited.wait();
+            ended_ = true;
+            return -1;
+        }
+        ended_ = true;
+        return waited.get();
+    }
+
+    pid_t pid_ = 0;
+    bool ended_ = false;
+    int socket_ = -1;
+    Decoder decoder_;
+};
+
+TEST_F(WebHelperTest, WhatIsMalformedOrNamesNoViewIsDroppedAndAPageStillLoads) {
+    say(Message{static_cast<Type>(999), {std::int64_t{1}}});
+    say(Message{Type::DidStart, {std::int64_t{1}}}); // the process's own message, sent to it
+    say(Message{Type::LoadURL, {std::string("1"), std::int64_t{2}}});
+    say(Message{Type::CreateView, {}});
+    say(Message{Type::Place,
+                {std::int64_t{42}, std::int64_t{1}, std::int64_t{0}, std::int64_t{0}, std::int64_t{100},
+                 std::int64_t{100}}});
+    say(Message{Type::Decide, {std::int64_t{42}, std::int64_t{1}, std::int64_t{1}}});
+    say(Message{Type::LoadURL, {std::int64_t{42}, std::string("http://127.0.0.1:1/")}});
+    say(Message{Type::Evaluate, {std::int64_t{42}, std::int64_t{5}, std::string("1 + 1")}});
+    auto missing = next(Type::Evaluated);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->fields, (std::vector<Field>{std::int64_t{42}, std::int64_t{5}, std::string()}));
+
+    say(Message{Type::CreateView, {std::int64_t{1}}});
+    // Places far outside any window and of absurd sizes are bounded, not refused.
+    say(Message{Type::Place,
+                {std::int64_t{1}, std::int64_t{1}, -(std::int64_t{1} << 40), std::int64_t{1} << 40,
+                 std::int64_t{1} << 40, std::int64_t{-5}}});
+    say(Message{Type::Place,
+                {std::int64_t{1}, std::int64_t{1}, std::int64_t{10}, std::int64_t{20}, std::int64_t{200},
+                 std::int64_t{300}}});
+    // A NUL byte inside the page's text ends what the engine is given.
+    say(Message{
+        Type::LoadHTML,
+        {std::int64_t{1}, std::string("<title>shown</title>\0<title>cut</title>", 40), std::string()}});
+    ASSERT_TRUE(next(Type::DidFinish));
+    say(Message{Type::Evaluate, {std::int64_t{1}, std::int64_t{6}, std::string("document.title")}});
+    auto title = next(Type::Evaluated);
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->fields, (std::vector<Field>{std::int64_t{1}, std::int64_t{6}, std::string("shown")}));
+}
+
+TEST_F(WebHelperTest, ItEndsByItselfWhenTheStreamBreaksOrTheAppsEndCloses) {
+    struct Case {
+        const char* name;
+        std::string bytes; // empty: the app's end closes
+    };
+    for (const Case& c :
+         {Case{"a frame over the bound", std::string("\x01\0\0\0\xff\xff\xff\x7f", 8)},
+          Case{"a field of an unknown kind",
+               encode(Message{Type::Stop, {std::int64_t{1}}}).substr(0, 8) + std::string(9, '\x07')},
+          Case{"the app's end closes", ""}}) {
+        SCOPED_TRACE(c.name);
+        if (c.name != std::string("a frame over the bound")) {
+            TearDown();
+            SetUp();
+        }
+        say(Message{Type::CreateView, {std::int64_t{1}}});
+        say(Message{Type::Place,
+                    {std::int64_t{1}, std::int64_t{1}, std::int64_t{0}, std::int64_t{0}, std::int64_t{100},
+                     std::int64_t{100}}});
+        if (c.bytes.empty()) {
+            close(socket_);
+            socket_ = -1;
+        } else {
+            sayBytes(c.bytes);
+        }
+        const int status = ended();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+}
+
+} // namespace
