@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <functional>
 #include <numbers>
 #include <optional>
 
@@ -197,14 +196,21 @@ public:
             return nullptr;
         }
         const Key key{storage.get(), width, height};
-        dropExpired();
-        for (std::size_t i = 0; i < entries_.size(); ++i) {
-            if (entries_[i].key == key) {
-                Entry hit = entries_[i];
-                entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
-                entries_.push_back(hit);
-                return cairo_surface_reference(hit.copy);
+        // Only the entry found is asked whether its picture is still there: asking every entry
+        // on every picture drawn reads each one's count of owners, memory the frame's pixels have
+        // pushed out of the caches. Copies of pictures gone are dropped when a copy is made.
+        for (std::size_t i = entries_.size(); i-- > 0;) {
+            if (entries_[i].key != key) {
+                continue;
             }
+            if (entries_[i].source.expired()) {
+                drop(i);
+                break;
+            }
+            Entry hit = entries_[i];
+            entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+            entries_.push_back(hit);
+            return cairo_surface_reference(hit.copy);
         }
         // A mark left by a picture gone does not count for a newer one at the same address.
         auto seen = std::find_if(seen_.begin(), seen_.end(),
@@ -218,6 +224,7 @@ public:
         if (!copy) {
             return nullptr;
         }
+        dropExpired();
         while (!entries_.empty() && bytes_ + bytes > kBound) {
             evictOldest();
         }
@@ -271,12 +278,16 @@ private:
         entries_.erase(entries_.begin());
     }
 
+    void drop(std::size_t i) {
+        bytes_ -= entries_[i].bytes;
+        cairo_surface_destroy(entries_[i].copy);
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+
     void dropExpired() {
         for (std::size_t i = entries_.size(); i-- > 0;) {
             if (entries_[i].source.expired()) {
-                bytes_ -= entries_[i].bytes;
-                cairo_surface_destroy(entries_[i].copy);
-                entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+                drop(i);
             }
         }
     }
@@ -422,7 +433,9 @@ struct Canvas::Impl {
     }
 
     // Runs a drawing operation, with the shadow under it when one is set.
-    void perform(const std::function<void(cairo_t*)>& op) {
+    // Any callable taking the context: a lambda is called as it is, without the allocation a
+    // std::function of its captures would cost on every drawing operation.
+    template <typename Op> void perform(Op&& op) {
         if (state.degenerate || pw == 0 || ph == 0) {
             return;
         }
@@ -523,12 +536,20 @@ struct Canvas::Impl {
                 // One pixel to a device pixel, at whole device pixels: at a fraction of a pixel
                 // Cairo would filter every pixel through its slow path and blur the edges by half a
                 // pixel besides. Drawn in the user space of the device scale alone.
+                // The matrix, source and clip set here go with the state perform() restores (an
+                // operation always draws between its own save and restore).
                 const double width = cairo_image_surface_get_width(surface);
                 const double height = cairo_image_surface_get_height(surface);
-                cairo_save(c);
                 cairo_identity_matrix(c);
-                drawPart(wholePixels(*placed, width, height), Rect(0, 0, width, height));
-                cairo_restore(c);
+                const Rect dest = wholePixels(*placed, width, height);
+                cairo_pattern_t* pattern =
+                    imagePattern(surface, dest, Rect(0, 0, width, height), CAIRO_EXTEND_PAD);
+                cairo_set_source(c, pattern);
+                cairo_new_path(c);
+                cairo_rectangle(c, dest.x(), dest.y(), dest.width(), dest.height());
+                cairo_clip(c);
+                cairo_paint_with_alpha(c, alpha);
+                cairo_pattern_destroy(pattern);
             } else {
                 drawPart(rect, whole);
             }

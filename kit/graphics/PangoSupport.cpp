@@ -131,22 +131,58 @@ DrawingContext& drawing() {
 
 } // namespace
 
+namespace {
+
+void destroyFontOptions(void* options) {
+    cairo_font_options_destroy(static_cast<cairo_font_options_t*>(options));
+}
+
+// A surface's font options, read once and kept with the surface (they are settled when it is
+// made): text drawn frame after frame would otherwise make and free a set of options each time.
+// Null when they cannot be kept; the caller then reads them into options of its own.
+const cairo_font_options_t* keptFontOptions(cairo_surface_t* surface) {
+    static const cairo_user_data_key_t key{};
+    if (const auto* kept =
+            static_cast<const cairo_font_options_t*>(cairo_surface_get_user_data(surface, &key))) {
+        return kept;
+    }
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_surface_get_font_options(surface, options);
+    if (cairo_font_options_status(options) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &key, options, destroyFontOptions) != CAIRO_STATUS_SUCCESS) {
+        cairo_font_options_destroy(options);
+        return nullptr;
+    }
+    return options;
+}
+
+} // namespace
+
 PangoContext* drawingContext(cairo_t* cr) {
     DrawingContext& holder = drawing();
     PangoContext* context = holder.get();
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_surface_get_font_options(cairo_get_target(cr), options);
+    cairo_surface_t* target = cairo_get_target(cr);
+    const cairo_font_options_t* kept = keptFontOptions(target);
+    cairo_font_options_t* own = nullptr;
+    if (!kept) {
+        own = cairo_font_options_create();
+        cairo_surface_get_font_options(target, own);
+    }
+    const cairo_font_options_t* options = kept ? kept : own;
     const double linear[4] = {m.xx, m.yx, m.xy, m.yy};
     if (!holder.options || std::memcmp(linear, holder.linear, sizeof linear) != 0 ||
         !cairo_font_options_equal(options, holder.options)) {
         pango_cairo_update_context(cr, context);
         std::memcpy(holder.linear, linear, sizeof linear);
-        std::swap(options, holder.options);
+        if (holder.options) {
+            cairo_font_options_destroy(holder.options);
+        }
+        holder.options = cairo_font_options_copy(options);
     }
-    if (options) {
-        cairo_font_options_destroy(options);
+    if (own) {
+        cairo_font_options_destroy(own);
     }
     return context;
 }
@@ -158,7 +194,10 @@ ShapedLine shapedLine(std::string_view text, const Font& font, PangoLayout*& scr
         return {scratch, baselineOf(scratch)};
     }
     thread_local Kept<KeptLine> kept(kShapedLinesKept);
-    std::string key = fontKey(font);
+    // Made in the same buffer each time: a line drawn again costs no allocation for its key.
+    thread_local std::string key;
+    key.clear();
+    appendFontKey(key, font);
     key.append(text);
     const guint serial = pango_context_get_serial(context);
     KeptLine* line = kept.find(key);
@@ -239,11 +278,12 @@ ShapedLine shapedRuns(std::string_view text, const std::vector<std::pair<std::si
     }
     // Each run's start and font (a family holds no NUL, and what follows it has a fixed size),
     // then the text.
-    std::string key;
+    thread_local std::string key;
+    key.clear();
     appendBytes(key, runs.size());
     for (const auto& [start, font] : runs) {
         appendBytes(key, start);
-        key += fontKey(font);
+        appendFontKey(key, font);
     }
     key.append(text);
     thread_local Kept<KeptLine> kept(kShapedLinesKept);
@@ -265,11 +305,16 @@ ShapedLine shapedRuns(std::string_view text, const std::vector<std::pair<std::si
 }
 
 std::string fontKey(const Font& font) {
-    std::string key = font.family();
+    std::string key;
+    appendFontKey(key, font);
+    return key;
+}
+
+void appendFontKey(std::string& key, const Font& font) {
+    key += font.family();
     key.push_back('\0');
     appendBytes(key, font.pointSize());
     key.push_back(static_cast<char>(font.weight()));
-    return key;
 }
 
 PangoLayout* newLineLayout(PangoContext* context, std::string_view text, const Font& font) {

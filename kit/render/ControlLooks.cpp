@@ -70,8 +70,15 @@ void drawLabel(Pass& pass, View& view, const Presentation& p) {
                        label.textAlignment());
         return;
     }
-    TextStyle style;
-    style.font = label.displayFont();
+    // The style is kept from label to label: its font (a copy of which allocates its family's
+    // name) is set only when the next label's differs, and most labels draw in the font they
+    // hold, which needs no copy to find.
+    thread_local TextStyle style;
+    if (label.adjustsFontSizeToFitWidth()) {
+        style.font = label.displayFont();
+    } else if (!(style.font == label.font())) {
+        style.font = label.font();
+    }
     style.alignment = label.textAlignment();
     style.lineBreakMode = label.lineBreakMode();
     style.numberOfLines = label.numberOfLines();

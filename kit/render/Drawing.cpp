@@ -380,8 +380,12 @@ private:
 
 // A segment's text at the top left corner `at`, in color.
 void drawSegment(Pass& pass, const Segment& s, Point at, const Color& color) {
-    TextStyle style;
-    style.font = s.font;
+    // Kept from segment to segment: a font is copied (its family's name allocated) only when it
+    // differs from the last one drawn.
+    thread_local TextStyle style;
+    if (!(style.font == s.font)) {
+        style.font = s.font;
+    }
     style.color = color;
     pass.canvas.drawText(s.layout, Rect(at, s.layout.size), style);
 }

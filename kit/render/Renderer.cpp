@@ -300,8 +300,7 @@ double shadowReach(const Presentation& p) {
 }
 
 // How far the view's own drawing (without subviews) may reach, in its bounds coordinates.
-Rect ownExtent(const View& view, const Presentation& p) {
-    const Look& look = lookFor(view);
+Rect ownExtent(const View& view, const Presentation& p, const Look& look) {
     Rect e = look.extent ? look.extent(view, p) : p.bounds;
     return e.isNull() ? p.bounds : e;
 }
@@ -311,7 +310,7 @@ Rect ownExtent(const View& view, const Presentation& p) {
 Rect subtreeExtent(const View& view, const Presentation& p, double time, int depth = 0,
                    bool* complete = nullptr) {
     constexpr int deepest = 64;
-    Rect e = view.layer.masksToBounds ? p.bounds : ownExtent(view, p);
+    Rect e = view.layer.masksToBounds ? p.bounds : ownExtent(view, p, lookFor(view));
     if (!view.layer.masksToBounds && depth >= deepest && !view.subviews().empty() && complete) {
         *complete = false;
     }
@@ -487,8 +486,64 @@ void prefetchView(const View* view) {
     }
 }
 
+} // namespace
+
+namespace detail {
+
+// The views a frame of the screen walked, in the order it reached them. The tree of one frame is
+// mostly the tree of the next, and between the two the frame's pixels have pushed it out of the
+// caches: each view reached asks for the memory of the one the last frame reached a few steps
+// later, so that the walk does not wait on memory view after view. What it records is only
+// prefetched, never read: a view gone since costs nothing (a prefetch does not fault).
+struct WalkTrail {
+    struct Step {
+        const View* view = nullptr;
+        const void* subviews = nullptr; // the subviews' array
+        std::size_t subviewCount = 0;
+    };
+    std::vector<Step> last;
+    std::vector<Step> now;
+
+    static WalkTrail& forThread() {
+        thread_local WalkTrail trail;
+        return trail;
+    }
+
+    void begin() {
+        last.swap(now);
+        now.clear();
+        for (std::size_t i = 0; i < kAhead && i < last.size(); ++i) {
+            prefetch(last[i]);
+        }
+    }
+
+    void reached(const View& view) {
+        now.push_back({&view, view.subviews().data(), view.subviews().size()});
+        if (const std::size_t next = now.size() - 1 + kAhead; next < last.size()) {
+            prefetch(last[next]);
+        }
+    }
+
+private:
+    static constexpr std::size_t kAhead = 6;
+
+    static void prefetch(const Step& step) {
+        prefetchView(step.view);
+        const char* array = static_cast<const char*>(step.subviews);
+        const std::size_t bytes =
+            std::min<std::size_t>(step.subviewCount, 16) * sizeof(std::shared_ptr<View>);
+        for (std::size_t at = 0; at < bytes; at += 64) {
+            __builtin_prefetch(array + at);
+        }
+    }
+};
+
+} // namespace detail
+
+namespace {
+
 // Background, content, subviews and border, in the view's bounds coordinates.
-void drawBody(Pass& pass, View& view, const Presentation& p) {
+void drawBody(Pass& pass, View& view, const Presentation& p, const Look& look) {
     cairo_t* cr = pass.cr;
     if (!view.subviews().empty()) {
         prefetchView(view.subviews().front().get());
@@ -512,7 +567,6 @@ void drawBody(Pass& pass, View& view, const Presentation& p) {
     // of the corners (a card's texts) are clipped by the plain rectangle instead, which clips
     // them alike.
     ClipScope clip(cr, view.layer.masksToBounds ? std::optional<Rect>(b) : std::nullopt, p.cornerRadius);
-    const Look& look = lookFor(view);
     if (look.content) {
         clip.wholly();
         look.content(pass, view, p);
@@ -557,7 +611,7 @@ void drawBody(Pass& pass, View& view, const Presentation& p) {
 }
 
 // The view's layer: in a group when it is translucent, casts a shadow or has a mask.
-void drawLayer(Pass& pass, View& view, const Presentation& p) {
+void drawLayer(Pass& pass, View& view, const Presentation& p, const Look& look) {
     const bool shadow = p.hasShadow();
     std::shared_ptr<View> maskView = view.layer.mask;
     if (maskView && (maskView.get() == &view ||
@@ -566,7 +620,7 @@ void drawLayer(Pass& pass, View& view, const Presentation& p) {
     }
     const bool group = p.alpha < 1 || shadow || maskView;
     if (!group) {
-        drawBody(pass, view, p);
+        drawBody(pass, view, p, look);
         return;
     }
     cairo_t* cr = pass.cr;
@@ -580,7 +634,7 @@ void drawLayer(Pass& pass, View& view, const Presentation& p) {
         cairo_clip(cr);
     }
     cairo_push_group(cr);
-    drawBody(pass, view, p);
+    drawBody(pass, view, p, look);
     cairo_pattern_t* content = cairo_pop_group(cr);
     if (maskView) {
         cairo_push_group(cr);
@@ -617,6 +671,9 @@ bool drawsNothing(const View& view, const Presentation& p, const Look& look) {
 
 void drawTree(Pass& pass, View& view, bool root, double fade, const Rect* clip) {
     constexpr int maximumDepth = 256;
+    if (pass.trail) {
+        pass.trail->reached(view);
+    }
     if (view.isHidden() || pass.depth >= maximumDepth) {
         return;
     }
@@ -637,6 +694,7 @@ void drawTree(Pass& pass, View& view, bool root, double fade, const Rect* clip) 
         return;
     }
     cairo_t* cr = pass.cr;
+    const Look& look = lookFor(view);
     AffineTransform local =
         root ? AffineTransform::translation(-p.bounds.x(), -p.bounds.y()) : localTransform(p);
     if (!usable(local)) {
@@ -645,7 +703,7 @@ void drawTree(Pass& pass, View& view, bool root, double fade, const Rect* clip) 
     if (!root) {
         // Skip what lies wholly outside the clip (rows scrolled away, views off screen).
         const Rect visible = clip ? *clip : clipExtents(cr);
-        const Rect reach = local.apply(ownExtent(view, p).unionWith(p.bounds)).insetBy(-1, -1);
+        const Rect reach = local.apply(ownExtent(view, p, look).unionWith(p.bounds)).insetBy(-1, -1);
         if (!reach.isNull() && !reach.intersects(visible)) {
             if (!p.hasShadow() && (view.layer.masksToBounds || view.subviews().empty())) {
                 return;
@@ -662,7 +720,7 @@ void drawTree(Pass& pass, View& view, bool root, double fade, const Rect* clip) 
     if (pass.record) {
         pass.record->drawn.insert(&view);
     }
-    if (!view.layer.mask && !p.hasShadow() && drawsNothing(view, p, lookFor(view))) {
+    if (!view.layer.mask && !p.hasShadow() && drawsNothing(view, p, look)) {
         return;
     }
     cairo_save(cr);
@@ -672,7 +730,7 @@ void drawTree(Pass& pass, View& view, bool root, double fade, const Rect* clip) 
     const double parentRate = pass.layerRate;
     pass.layerTime = time;
     pass.layerRate = rate;
-    drawLayer(pass, view, p);
+    drawLayer(pass, view, p, look);
     pass.layerTime = parentTime;
     pass.layerRate = parentRate;
     --pass.depth;
@@ -734,6 +792,8 @@ bool drawScreenRecording(Canvas& canvas, LookRecord* record) {
     auto* cr = static_cast<cairo_t*>(canvas.nativeContext());
     Pass pass{canvas, cr, currentTime()};
     pass.record = record;
+    pass.trail = &WalkTrail::forThread();
+    pass.trail->begin();
     for (const auto& window : app.windows()) {
         if (window) {
             cairo_save(cr);

@@ -68,6 +68,8 @@ template <typename T> void appendBytes(std::string& key, T value) {
 // The font as Pango sees it (the name is only a description); a family never holds a NUL, so
 // what follows it in a key cannot run into it.
 std::string fontKey(const Font& font);
+// The same key appended to key (no string of its own made).
+void appendFontKey(std::string& key, const Font& font);
 
 // A table of answers by key of two generations of at most `limit` entries each: a hit in the
 // older one moves the entry to the newer, and when the newer is full it becomes the older and

@@ -37,6 +37,8 @@ struct LookRecord {
     std::vector<std::pair<std::shared_ptr<View>, std::string>> cutLabels;
 };
 
+struct WalkTrail;
+
 // One drawing pass: the canvas (whose cairo context every step draws with) and the time the
 // animations are sampled at.
 struct Pass {
@@ -57,6 +59,8 @@ struct Pass {
     Motion motion = {};
     // Filled while a look check draws (null otherwise).
     LookRecord* record = nullptr;
+    // The order the screen's last frame walked its views in, when the pass draws the screen.
+    WalkTrail* trail = nullptr;
 };
 
 // Marks a part drawn at rect (in the current user space) as changing with time alone, next at

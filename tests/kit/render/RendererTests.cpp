@@ -827,6 +827,97 @@ TEST_F(RendererTest, ScreenSnapshotsStackTheWindowsByLevel) {
     EXPECT_EQ(render::snapshot(main, 1)->pixel(120, 120), kWhite);
 }
 
+// Frames of the screen whose views are taken away, replaced and added to between them draw the
+// views there now: nothing of the views the frame before reached (and that are gone since) is
+// drawn or read.
+TEST_F(RendererTest, FramesDrawTheViewsThereNowWhateverTheFrameBeforeReached) {
+    auto window = kit::create<Window>();
+    window->setBackgroundColor(Color::whiteColor());
+    window->makeKeyAndVisible();
+    struct Step {
+        int boxes;
+        Color color;
+        std::uint32_t pixel;
+    };
+    for (const Step& step : {Step{12, Color::redColor(), kRed}, Step{3, Color::blueColor(), kBlue},
+                             Step{0, Color::redColor(), kWhite}, Step{20, Color::greenColor(), kGreen}}) {
+        SCOPED_TRACE(step.boxes);
+        // The boxes of the frame before go, and with them every view they held.
+        while (!window->subviews().empty()) {
+            window->subviews().back()->removeFromSuperview();
+        }
+        for (int i = 0; i < step.boxes; ++i) {
+            auto outer = box(Rect(0, 20.0 * i, 320, 20), Color::whiteColor());
+            outer->addSubview(box(Rect(10, 5, 10, 10), step.color));
+            window->addSubview(outer);
+        }
+        const auto image = render::snapshotScreen(1);
+        ASSERT_TRUE(image);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(image->pixel(15, 20 * i + 10), i < step.boxes ? step.pixel : kWhite) << "box " << i;
+        }
+    }
+}
+
+// Labels drawn one after another in fonts that differ, and that come back, each draw in their own
+// font and colour: what the label drawn before leaves behind changes nothing.
+TEST_F(RendererTest, LabelsDrawInTheirOwnFontsWhateverWasDrawnBefore) {
+    const Font fonts[] = {Font::systemFont(12), Font::systemFont(24), Font::boldSystemFont(12),
+                          Font::systemFont(12), Font::fontWithName("Other", 24)};
+    const Color colors[] = {Color::blackColor(), Color::redColor(), Color::blackColor(), Color::blueColor(),
+                            Color::blackColor()};
+    auto label = [&](std::size_t i, double y) {
+        auto l = kit::create<Label>(Rect(0, y, 120, 40));
+        l->setText("字体 Ag");
+        l->setFont(fonts[i]);
+        l->setTextColor(colors[i]);
+        return l;
+    };
+    constexpr std::size_t kLabels = std::size(fonts);
+    auto all = root(120, 40 * kLabels);
+    for (std::size_t i = 0; i < kLabels; ++i) {
+        all->addSubview(label(i, 40.0 * static_cast<double>(i)));
+    }
+    const auto together = draw(all);
+    std::vector<Rect> inks;
+    for (std::size_t i = 0; i < kLabels; ++i) {
+        SCOPED_TRACE(i);
+        // Drawn alone, right after a text in a font unlike any of them.
+        auto before = root(120, 60);
+        auto large = kit::create<Label>(Rect(0, 0, 120, 60));
+        large->setText("Ag");
+        large->setFont(Font::boldSystemFont(40));
+        before->addSubview(large);
+        draw(before);
+        auto one = root(120, 40);
+        one->addSubview(label(i, 0));
+        const auto alone = draw(one);
+        inks.push_back(ink(alone));
+        ASSERT_FALSE(inks.back().isNull());
+        int differing = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                differing += alone->pixel(x, y) != together->pixel(x, 40 * static_cast<int>(i) + y);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    // Each in its own font: the 24-point texts stand taller than the 12-point ones, and the bold
+    // one is inked heavier than the regular one of its size.
+    EXPECT_GT(inks[1].height(), inks[0].height() * 1.5);
+    EXPECT_GT(inks[4].height(), inks[3].height() * 1.5);
+    auto inked = [&](std::size_t i) {
+        int sum = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                sum += static_cast<int>(together->pixel(x, 40 * static_cast<int>(i) + y) >> 24);
+            }
+        }
+        return sum;
+    };
+    EXPECT_GT(inked(2), inked(0) * 1.15);
+}
+
 // A frame drawn over the last one: the canvas is painted black only where the screen leaves it
 // open, and the picture must come out as if it had been painted black all over first.
 TEST_F(RendererTest, AFrameIsPaintedBlackOnlyWhereTheScreenLeavesTheCanvasOpen) {
