@@ -1,6 +1,7 @@
 #include "kit/graphics/internal/PangoSupport.h"
 
 #include "kit/foundation/AddressSanitizer.h"
+#include "kit/graphics/FontPages.h"
 
 namespace kit::pangosupport {
 
@@ -32,6 +33,7 @@ struct ThreadContext {
 };
 
 PangoContext* newConfiguredContext() {
+    detail::noteTextThreadStarted();
     PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
     configure(context);
     return context;

@@ -8,6 +8,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Canvas.h"
+#include "kit/graphics/FontPages.h"
 #include "kit/graphics/Pixels.h"
 #include "kit/graphics/TextMeasurer.h"
 #include "kit/host/FileChooser.h"
@@ -497,8 +498,10 @@ private:
         if (!self->moving_ && !self->drawPending_) {
             // Settled: what the frames and the screen's changes freed goes back to the system
             // (after the launch that is several megabytes: the heap written ahead for it that it
-            // did not use, the pictures a screen composited through, a frame's blocks).
+            // did not use, the pictures a screen composited through, a frame's blocks), and so do
+            // the pages of the font files read for the texts drawn so far.
             giveBackFreeMemory();
+            releaseFontFilePages();
             self->tickCallback_ = 0;
             return G_SOURCE_REMOVE;
         }
@@ -1080,6 +1083,7 @@ int run(int argc, char** argv, Options defaults) {
 
     // Over before the app runs: the status bar's clock formatter is not shared between threads.
     fonts.join();
+    textThreadEnded();
     reserve.release();
     HostWindow host(options, *device, std::move(steps));
     host.adoptEarlyCanvas(std::move(earlyCanvas), likelyScale);

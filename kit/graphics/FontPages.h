@@ -1,0 +1,28 @@
+#pragma once
+// The pages of the font files that text was measured and drawn with.
+//
+// The font libraries read a font's tables and glyph outlines straight from the file, mapped into
+// the process: every glyph shaped or drawn brings in the 64 KB around it, and the CJK faces are
+// files of 20 MB, so screen after screen of new characters adds megabytes to the resident set
+// that the next screen no longer reads (shaped lines and rendered glyphs are kept elsewhere).
+// Those pages are the file's own, unchanged: letting them go costs nothing but a read from the
+// system's file cache when a glyph is needed again.
+
+namespace kit {
+
+// Lets go of the resident pages of every font file mapped read-only into the process. Call it on
+// the main thread where the app has settled. It does nothing (and answers false) while a thread
+// other than the main one may be using fonts: the main thread could otherwise name a mapping
+// that thread is just replacing. Answers whether it let go.
+bool releaseFontFilePages();
+
+// For a thread that measured or drew text: called by whoever joined it, once it has ended (its
+// font maps, and the mappings they held, are gone then).
+void textThreadEnded();
+
+namespace detail {
+// Counted once by each thread other than the main one that makes a text context.
+void noteTextThreadStarted();
+} // namespace detail
+
+} // namespace kit
