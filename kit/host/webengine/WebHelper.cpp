@@ -37,6 +37,8 @@ using kit::host::PageEvents;
 using namespace kit::host::web;
 namespace web = kit::host::web;
 
+constexpr const char* kPageWindowClass = "pellak-page";
+
 // More views than any screen of the app makes at once.
 constexpr std::size_t kMaxViews = 64;
 
@@ -71,9 +73,13 @@ public:
         gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
         gtk_widget_set_size_request(page_.widget(), 1, 1);
         gtk_window_set_child(GTK_WINDOW(window_), page_.widget());
+        gtk_widget_add_css_class(window_, kPageWindowClass);
         gtk_widget_realize(window_);
         xid_ = gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(window_)));
         Display* display = xDisplay(window_);
+        // Until the engine has drawn, the window shows a blank page's white, never the server's
+        // black or the theme's grey.
+        XSetWindowBackground(display, xid_, WhitePixel(display, DefaultScreen(display)));
         XReparentWindow(display, xid_, helper().parent, 0, 0);
         XSync(display, False);
         // The app's getters follow the engine between events too.
@@ -290,6 +296,10 @@ int main(int argc, char** argv) {
     // The engine's own processes, started from here, do not take the app's socket with them.
     fcntl(static_cast<int>(*fd), F_SETFD, FD_CLOEXEC);
     helper().parent = static_cast<unsigned long>(*parent);
+    GtkCssProvider* blank = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(blank, "window.pellak-page { background-color: white; }", -1);
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(blank),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     kit::host::configurePages([pages] { return pages; }, [rules] { return *rules; });
     helper().loop = g_main_loop_new(nullptr, FALSE);
     helper().channel = std::make_unique<Channel>(static_cast<int>(*fd), handle,
