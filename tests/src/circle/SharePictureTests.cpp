@@ -10,10 +10,12 @@
 #include "circle/SharePicture.h"
 #include "kit/foundation/Json.h"
 #include "kit/graphics/Image.h"
+#include "kit/net/OperationQueue.h"
 #include "kit/net/Session.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
+#include "net/Object+HTTP.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,13 @@ protected:
     void TearDown() override {
         account::accountHooks().share = nullptr;
         if (window) {
+            // A request still out keeps the screen that sent it alive until it is answered: the
+            // comments the screen asked for when it loaded are waited for, or they would outlive
+            // the test as a leak.
+            if (auto screen = window->rootViewController()) {
+                const auto queue = HTTP::avaliableHttpOperationQueue(*screen);
+                EXPECT_TRUE(kit::testing::runUntil([&] { return queue->operationCount() == 0; }, 20));
+            }
             window->setRootViewController(nullptr);
             window.reset();
         }
