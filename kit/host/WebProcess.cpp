@@ -170,7 +170,7 @@ public:
         if (!isRunning()) {
             return;
         }
-        const std::int64_t request = nextRequest_++;
+        const std::int64_t request = newRequest();
         send(Type::ClearData, {request});
         if (!waitFor(Type::Cleared, request, -1)) {
             std::fprintf(stderr, "web view: the pages' data was not cleared within %.0f s\n",
@@ -220,6 +220,9 @@ public:
             }
         }
     }
+
+    // A number no other request of the connection has, for matching its answer.
+    std::int64_t newRequest() { return nextRequest_++; }
 
     void add(std::int64_t id, RemoteEngine* engine) { engines_[id] = engine; }
     void remove(std::int64_t id) { engines_.erase(id); }
@@ -295,8 +298,7 @@ std::string RemoteEngine::evaluateJavaScript(const std::string& script) {
     if (!connection_->isRunning()) {
         return "";
     }
-    static std::int64_t nextRequest = 1;
-    const std::int64_t request = nextRequest++;
+    const std::int64_t request = connection_->newRequest();
     send(Type::Evaluate, {id_, request, script});
     auto answer = connection_->waitFor(Type::Evaluated, request, id_);
     if (!answer) {
