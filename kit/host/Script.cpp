@@ -100,6 +100,13 @@ struct Parser {
         }
         std::string_view command = w[0];
         std::vector<double> n;
+        if (command == "click" || command == "pointer") {
+            if (!numbers(w, 2, n)) {
+                return false;
+            }
+            add(command == "click" ? StepKind::Click : StepKind::Pointer, {n[0], n[1]});
+            return true;
+        }
         if (command == "tap" || command == "press" || command == "move" || command == "release") {
             if (!numbers(w, 2, n)) {
                 return false;
@@ -157,9 +164,9 @@ struct Parser {
             steps.back().text = std::string(rest);
             return true;
         }
-        if (command == "key") {
+        if (command == "key" || command == "press-key") {
             if (w.size() != 2) {
-                return fail("key takes one name: Return, BackSpace or Escape");
+                return fail(std::string(command) + " takes one name: Return, BackSpace or Escape");
             }
             Key key;
             if (equalsIgnoringCase(w[1], "Return")) {
@@ -171,7 +178,7 @@ struct Parser {
             } else {
                 return fail("unknown key \"" + std::string(w[1]) + "\" (Return, BackSpace or Escape)");
             }
-            add(StepKind::Key);
+            add(command == "key" ? StepKind::Key : StepKind::PressKey);
             steps.back().key = key;
             return true;
         }
@@ -189,6 +196,25 @@ struct Parser {
             }
             add(StepKind::WaitIdle);
             steps.back().seconds = seconds;
+            return true;
+        }
+        if (command == "wait-label") {
+            std::size_t at = static_cast<std::size_t>(command.data() - text.data()) + command.size();
+            std::string_view rest = at < text.size() ? text.substr(at + 1) : std::string_view();
+            if (rest.empty() || !text::isValidUtf8(rest)) {
+                return fail("wait-label needs the label's text (UTF-8)");
+            }
+            add(StepKind::WaitLabel);
+            steps.back().text = std::string(rest);
+            steps.back().seconds = kScriptDefaultWait;
+            return true;
+        }
+        if (command == "wait-pages") {
+            if (w.size() != 1) {
+                return fail("wait-pages takes nothing");
+            }
+            add(StepKind::WaitPages);
+            steps.back().seconds = kScriptDefaultWait;
             return true;
         }
         if (command == "screenshot") {

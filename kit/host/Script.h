@@ -15,14 +15,26 @@
 //                        end (positive DY: as a wheel turned down)
 //   type TEXT            the rest of the line (after one space), as the input method commits it
 //   key NAME             Return, BackSpace or Escape
+//   click X Y            the mouse moved to the point and its first button pressed and released
+//                        through the display itself, as a person clicks: a page shown there takes
+//                        it (X11 only, as the two below)
+//   pointer X Y          the mouse moved to the point through the display
+//   press-key NAME       Return, BackSpace or Escape pressed and released through the display,
+//                        reaching whatever the display hands the key to
 //   wait-idle [SECONDS]  waits until the app is idle (below), up to SECONDS (default 10, at most
 //                        600); failing to settle fails the script
-//   screenshot FILE      the window's picture as a PNG file
+//   wait-label TEXT      waits (as wait-idle, 30 seconds at most) until a label showing exactly the
+//                        rest of the line is on screen
+//   wait-pages           waits (as wait-idle, 30 seconds at most) until no page is loading
+//   screenshot FILE      the window's picture as a PNG file, as the display shows it (the pages
+//                        included)
 //   quit                 closes the window
 //
 // Before every step the window waits, up to 10 seconds, until the app is idle: the first frame
 // has been drawn, nothing is due on the run loop or within the next 0.3 seconds, nothing on
-// screen moves, no wheel gesture is under way and the last change has been drawn. The script
+// screen moves (but an indicator spinning in its place while no request runs: it waits for nothing
+// that could come), no wheel gesture is under way, the last change has been drawn (and the pages
+// shown as it was drawn for), and input sent through the display has been taken in. The script
 // ends with "quit" whether or not it is written.
 //
 // Limits (the file comes from outside): at most 1 MiB and 10,000 steps, lines of at most 4,096
@@ -42,16 +54,31 @@ namespace kit::host {
 
 enum class Key { Return, Backspace, Escape };
 
-enum class StepKind { Press, Move, Release, Scroll, Type, Key, WaitIdle, Screenshot, Quit };
+enum class StepKind {
+    Press,
+    Move,
+    Release,
+    Scroll,
+    Type,
+    Key,
+    Click,
+    Pointer,
+    PressKey,
+    WaitIdle,
+    WaitLabel,
+    WaitPages,
+    Screenshot,
+    Quit
+};
 
 struct Step {
     StepKind kind = StepKind::Quit;
     int line = 0;     // where it came from, for messages
     Point point;      // press, move, release, scroll
     Size delta;       // scroll
-    std::string text; // type; the file of a screenshot
+    std::string text; // type; the file of a screenshot; the label waited for
     Key key = Key::Return;
-    double seconds = 0; // wait-idle's bound
+    double seconds = 0; // the bound of a wait
 };
 
 inline constexpr std::size_t kScriptMaximumBytes = 1 << 20;

@@ -13,10 +13,12 @@
 
 #include "kit/web/WebEngine.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -31,7 +33,7 @@ inline constexpr const char* kWebEngineModuleFile = "pellak-webengine.so";
 // The function the module exports (extern "C"), of type WebEngineModuleEntry.
 inline constexpr const char* kWebEngineModuleEntry = "pellak_web_engine_open";
 // Changes whenever WebEngineHost or WebEngineModule change.
-inline constexpr int kWebEngineModuleVersion = 1;
+inline constexpr int kWebEngineModuleVersion = 2;
 
 // A browser widget's place in the window, in window pixels.
 struct WidgetPlace {
@@ -41,12 +43,41 @@ struct WidgetPlace {
     int height = 1;
 };
 
+// Where a page goes (kit/host/PageCover.h): the whole page; the largest part of it nothing of the
+// app's drawing covers, to show live (nothing: none); and what the app draws over the rest. The
+// last two are relative to the page's place.
+struct PagePlacement {
+    WidgetPlace page;
+    std::optional<WidgetPlace> live;
+    std::vector<WidgetPlace> covers;
+
+    bool whole() const {
+        return covers.empty() && live && live->x == 0 && live->y == 0 && live->width == page.width &&
+               live->height == page.height;
+    }
+};
+
+// Pixels of a part of a page as the window shows them: premultiplied ARGB (0xAARRGGBB), a row of
+// width values after another.
+struct PagePixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+
+// Reads the part (relative to the page) of the page as shown now; false when it cannot.
+using PageCapture = std::function<bool(const WidgetPlace& part, PagePixels& out)>;
+
 // What the host gives the module.
 struct WebEngineHost {
     // The overlay that holds the drawing area; browser widgets are laid over it.
     GtkWidget* overlay = nullptr;
-    // Where the view's widget goes, or nothing when the view is not on screen.
-    std::function<std::optional<WidgetPlace>(WebView&)> place;
+    // Where the view's page goes, or nothing when the view is not on screen. Before the live part
+    // shrinks, what leaves it is read through capture and kept, for the app to draw where the page
+    // no longer shows.
+    std::function<std::optional<PagePlacement>(WebView&, const PageCapture& capture)> place;
+    // The view's page is gone: what was kept of it too.
+    std::function<void(WebView&)> forget;
     // The folder whose files pages may load (pictures, scripts, style sheets), if any.
     std::function<std::optional<std::string>()> pageFolder;
     // A private folder for the engine's compiled content rules.

@@ -7,6 +7,7 @@
 
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Sandbox.h"
+#include "kit/host/PageCover.h"
 #include "kit/host/WebEngineModule.h"
 #include "kit/host/WebProcess.h"
 #include "kit/ui/View.h"
@@ -18,13 +19,20 @@
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
 #include <gdk/x11/gdkx.h>
+#if PELLAK_XI
+#include <X11/extensions/XInput2.h>
+#endif
 #endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -40,9 +48,16 @@ struct LoaderState {
     // Whether the module was looked for yet, and what it gave.
     bool tried = false;
     const WebEngineModule* module = nullptr;
-    // The engine's process, once started; whether it could not be.
+    // The module's pages as the window shows them, by view, and where each was placed last.
+    struct ModulePage {
+        std::unique_ptr<PageShow> show;
+        std::optional<PagePlacement> last;
+    };
+    std::map<const WebView*, ModulePage> modulePages;
+    // The engine's process, once started; whether it could not be; where its pages lie.
     std::shared_ptr<WebProcess> process;
     bool processRefused = false;
+    std::shared_ptr<PageWindows> pageWindows;
 };
 
 // Never destroyed: web views may still go at exit after static objects have.
@@ -51,31 +66,30 @@ LoaderState& loader() {
     return *s;
 }
 
-// The view and everything above it shown, inside a window on screen.
-bool onScreen(const View& view) {
-    auto window = view.window();
-    if (!window || window->isHidden()) {
-        return false;
+// The module's page of the view as the window shows it (its pixels are the overlay's): the
+// module shows the largest part of it nothing covers; what leaves that part is read first.
+std::optional<PagePlacement> placeModulePage(WebView& view, const PageCapture& capture) {
+    LoaderState& s = loader();
+    auto& page = s.modulePages[&view];
+    if (!page.show) {
+        page.show = std::make_unique<PageShow>(view, s.mapping.toWindow, s.mapping.pixelsPerPoint);
     }
-    for (const View* v = &view; v; v = v->superview().get()) {
-        if (v->isHidden() || v->alpha() < 0.01) {
-            return false;
+    auto placement = page.show->update();
+    if (placement && page.last && page.last->live && capture &&
+        page.last->page.width == placement->page.width && page.last->page.height == placement->page.height) {
+        std::vector<WidgetPlace> still;
+        if (placement->live) {
+            still.push_back(*placement->live);
+        }
+        for (const WidgetPlace& part : subtractPlaces(*page.last->live, still)) {
+            PagePixels pixels;
+            if (capture(part, pixels)) {
+                page.show->keep(part, pixels);
+            }
         }
     }
-    return true;
-}
-
-std::optional<WidgetPlace> placeOf(WebView& view) {
-    const ScreenMapping& mapping = loader().mapping;
-    if (!onScreen(view) || !mapping.toWindow || !mapping.pixelsPerPoint) {
-        return std::nullopt;
-    }
-    Rect frame = view.convertRectTo(view.bounds(), view.window());
-    Point origin = mapping.toWindow(frame.origin);
-    const double scale = mapping.pixelsPerPoint();
-    return WidgetPlace{static_cast<int>(std::lround(origin.x)), static_cast<int>(std::lround(origin.y)),
-                       std::max(1, static_cast<int>(std::lround(frame.size.width * scale))),
-                       std::max(1, static_cast<int>(std::lround(frame.size.height * scale)))};
+    page.last = placement;
+    return placement;
 }
 
 #ifdef GDK_WINDOWING_X11
@@ -94,40 +108,20 @@ std::optional<unsigned long> topLevelWindow() {
     return gdk_x11_surface_get_xid(surface);
 }
 
-// The pages' windows lie inside the host window's X window: before that goes, they are put back
-// under the root, so that the engine's process does not see its windows destroyed under it (it
-// ends once the app's end of its socket closes).
-void releasePageWindows(GtkWidget* native, gpointer) {
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(native));
-    if (!surface || !GDK_IS_X11_SURFACE(surface)) {
-        return;
-    }
-    Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
-    const ::Window parent = gdk_x11_surface_get_xid(surface);
-    ::Window root = 0;
-    ::Window above = 0;
-    ::Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &above, &children, &count)) {
-        return;
-    }
-    for (unsigned i = 0; i < count; ++i) {
-        XUnmapWindow(display, children[i]);
-        XReparentWindow(display, children[i], root, 0, 0);
-    }
-    if (children) {
-        XFree(children);
-    }
-    XSync(display, False);
-}
+// The surface scale and the overlay's offset in the top-level window: top-level pixels of overlay
+// pixels are (overlay + offset) x scale.
+struct TopLevelPixels {
+    double offsetX = 0;
+    double offsetY = 0;
+    int scale = 1;
+};
 
-// A place in the overlay's pixels as the top-level X window's pixels.
-std::optional<WidgetPlace> placeInTopLevel(WebView& view) {
-    auto where = placeOf(view);
+TopLevelPixels topLevelPixels() {
+    TopLevelPixels pixels;
     GtkWidget* overlay = loader().host.overlay;
     GtkNative* native = overlay ? gtk_widget_get_native(overlay) : nullptr;
-    if (!where || !native || !gtk_native_get_surface(native)) {
-        return where;
+    if (!native || !gtk_native_get_surface(native)) {
+        return pixels;
     }
     double x = 0;
     double y = 0;
@@ -135,10 +129,305 @@ std::optional<WidgetPlace> placeInTopLevel(WebView& view) {
     double surfaceX = 0;
     double surfaceY = 0;
     gtk_native_get_surface_transform(native, &surfaceX, &surfaceY);
-    const int scale = gdk_surface_get_scale_factor(gtk_native_get_surface(native));
-    return WidgetPlace{static_cast<int>(std::lround((where->x + x + surfaceX) * scale)),
-                       static_cast<int>(std::lround((where->y + y + surfaceY) * scale)), where->width * scale,
-                       where->height * scale};
+    pixels.offsetX = x + surfaceX;
+    pixels.offsetY = y + surfaceY;
+    pixels.scale = std::max(1, gdk_surface_get_scale_factor(gtk_native_get_surface(native)));
+    return pixels;
+}
+
+// Escape is the app's even while the pointer rests on a page: X would hand the key to the window
+// under the pointer (the engine's), so the top-level window takes it first, with a passive grab.
+void grabEscape(Display* display, ::Window topLevel) {
+#if PELLAK_XI
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error)) {
+        return;
+    }
+    const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
+    if (!escape) {
+        return;
+    }
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_KeyPress);
+    XISetMask(bits, XI_KeyRelease);
+    XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
+    XIGrabModifiers modifiers{static_cast<int>(XIAnyModifier), 0};
+    XIGrabKeycode(display, XIAllMasterDevices, escape, topLevel, XIGrabModeAsync, XIGrabModeAsync, True,
+                  &mask, 1, &modifiers);
+#else
+    (void)display;
+    (void)topLevel;
+#endif
+}
+
+// The pages of the engine's process lie in X windows of the app's own, one per web view, at the
+// page's place and of its size, into which the process puts the page's window. The app shapes its
+// window to the page minus what the app draws over it (so the page shows and takes input
+// everywhere else), and unmaps it when nothing is left: at once, without waiting for the process,
+// after reading what is about to be covered, and before the frame that draws the covers. More of a
+// page shows only once the frame that draws its picture there is on screen: the windows paint no
+// background, so what the page has yet to draw again keeps showing that picture, never a blank.
+class X11PageWindows : public PageWindows {
+public:
+    X11PageWindows(Display* display, ::Window topLevel) : display_(display), topLevel_(topLevel) {
+        grabEscape(display_, topLevel_);
+    }
+
+    unsigned long open(WebView& view) override {
+        close(view);
+        Slot slot;
+        XSetWindowAttributes attributes{};
+        attributes.background_pixmap = None;
+        attributes.border_pixel = 0;
+        slot.window = XCreateWindow(display_, topLevel_, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
+                                    CopyFromParent, CWBackPixmap | CWBorderPixel, &attributes);
+        XFlush(display_);
+        const auto scale = [] {
+            const auto pixels = topLevelPixels();
+            return loader().mapping.pixelsPerPoint ? loader().mapping.pixelsPerPoint() * pixels.scale : 1.0;
+        };
+        const auto toPixels = [](Point point) {
+            const auto pixels = topLevelPixels();
+            const Point at = loader().mapping.toWindow ? loader().mapping.toWindow(point) : point;
+            return Point{(at.x + pixels.offsetX) * pixels.scale, (at.y + pixels.offsetY) * pixels.scale};
+        };
+        slot.show = std::make_unique<PageShow>(view, toPixels, scale);
+        const unsigned long window = slot.window;
+        slots_.emplace(&view, std::move(slot));
+        return window;
+    }
+
+    std::optional<WidgetPlace> place(WebView& view) override {
+        const auto it = slots_.find(&view);
+        if (it == slots_.end()) {
+            return std::nullopt;
+        }
+        Slot& slot = it->second;
+        const auto placement = slot.show->update();
+        arrange(slot, placement);
+        if (!placement) {
+            return std::nullopt;
+        }
+        return WidgetPlace{0, 0, placement->page.width, placement->page.height};
+    }
+
+    void close(WebView& view) override {
+        const auto it = slots_.find(&view);
+        if (it == slots_.end()) {
+            return;
+        }
+        release(it->second);
+        XDestroyWindow(display_, it->second.window);
+        XFlush(display_);
+        slots_.erase(it);
+    }
+
+    // Before the top-level window goes, the pages' windows are put back under the root, so that
+    // the engine's process does not see its windows destroyed under it (it ends once the app's
+    // end of its socket closes).
+    void releaseAll() {
+        for (auto& [view, slot] : slots_) {
+            release(slot);
+        }
+        XSync(display_, False);
+    }
+
+    // The frame drawn under the pages is on screen: what was to show now shows.
+    void framePainted() {
+        bool changed = false;
+        for (auto& [view, slot] : slots_) {
+            if (slot.due) {
+                apply(slot, *slot.due);
+                slot.due.reset();
+                changed = true;
+            }
+        }
+        if (changed) {
+            XFlush(display_);
+        }
+    }
+
+    bool settled() const {
+        return std::none_of(slots_.begin(), slots_.end(), [](const auto& entry) { return entry.second.due; });
+    }
+
+private:
+    // The window's place and what is cut out of it.
+    struct Shape {
+        WidgetPlace page;
+        std::vector<WidgetPlace> covers;
+    };
+    struct Slot {
+        ::Window window = 0;
+        std::unique_ptr<PageShow> show;
+        // What the window shows now (nothing: unmapped), and what it is to show once the frame
+        // now drawn is on screen.
+        std::optional<Shape> now;
+        std::optional<Shape> due;
+    };
+
+    static bool samePlace(const WidgetPlace& a, const WidgetPlace& b) {
+        return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+    }
+    static bool sameCovers(const std::vector<WidgetPlace>& a, const std::vector<WidgetPlace>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), samePlace);
+    }
+    // Every part of `some` lies under `all`.
+    static bool coveredBy(const std::vector<WidgetPlace>& some, const std::vector<WidgetPlace>& all) {
+        return std::all_of(some.begin(), some.end(),
+                           [&](const WidgetPlace& part) { return subtractPlaces(part, all).empty(); });
+    }
+
+    void arrange(Slot& slot, const std::optional<PagePlacement>& placement) {
+        slot.due.reset();
+        const bool shown = placement && placement->live;
+        // What was live and is about to be covered or hidden is read while it still shows.
+        if (slot.now && placement && samePlace(slot.now->page, placement->page)) {
+            const auto& leaving =
+                shown ? placement->covers
+                      : std::vector<WidgetPlace>{{0, 0, placement->page.width, placement->page.height}};
+            for (const WidgetPlace& cover : leaving) {
+                for (const WidgetPlace& part : subtractPlaces(cover, slot.now->covers)) {
+                    PagePixels pixels;
+                    if (read(slot, part, pixels)) {
+                        slot.show->keep(part, pixels);
+                    }
+                }
+            }
+        }
+        if (!shown) {
+            if (slot.now) {
+                XUnmapWindow(display_, slot.window);
+                slot.now.reset();
+                XFlush(display_);
+            }
+            return;
+        }
+        Shape wanted{placement->page, placement->covers};
+        if (slot.now && samePlace(slot.now->page, wanted.page) &&
+            sameCovers(slot.now->covers, wanted.covers)) {
+            return;
+        }
+        if (slot.now && samePlace(slot.now->page, wanted.page)) {
+            // Covered at once wherever either the old or the new covers lie; uncovered later.
+            if (!coveredBy(slot.now->covers, wanted.covers)) {
+                Shape meanwhile = wanted;
+                meanwhile.covers.insert(meanwhile.covers.end(), slot.now->covers.begin(),
+                                        slot.now->covers.end());
+                apply(slot, meanwhile);
+                slot.due = wanted;
+            } else {
+                apply(slot, wanted);
+            }
+            XFlush(display_);
+            return;
+        }
+        if (slot.now) {
+            // Moved or resized: the page draws itself anew anyway.
+            apply(slot, wanted);
+            XFlush(display_);
+            return;
+        }
+        slot.due = wanted;
+    }
+
+    void apply(Slot& slot, const Shape& to) {
+        const WidgetPlace& page = to.page;
+        if (!slot.now || !samePlace(slot.now->page, page)) {
+            XMoveResizeWindow(display_, slot.window, page.x, page.y, static_cast<unsigned>(page.width),
+                              static_cast<unsigned>(page.height));
+        }
+        if (!slot.now || !sameCovers(slot.now->covers, to.covers)) {
+            if (to.covers.empty()) {
+                XShapeCombineMask(display_, slot.window, ShapeBounding, 0, 0, None, ShapeSet);
+            } else {
+                std::vector<XRectangle> rectangles;
+                for (const WidgetPlace& part : subtractPlaces({0, 0, page.width, page.height}, to.covers)) {
+                    rectangles.push_back(XRectangle{static_cast<short>(part.x), static_cast<short>(part.y),
+                                                    static_cast<unsigned short>(part.width),
+                                                    static_cast<unsigned short>(part.height)});
+                }
+                XShapeCombineRectangles(display_, slot.window, ShapeBounding, 0, 0, rectangles.data(),
+                                        static_cast<int>(rectangles.size()), ShapeSet, Unsorted);
+            }
+        }
+        const bool mapped = slot.now.has_value();
+        slot.now = to;
+        if (!mapped) {
+            XMapRaised(display_, slot.window);
+        }
+    }
+
+    // The part of the page (in its window's pixels) as the screen shows it now.
+    bool read(Slot& slot, const WidgetPlace& part, PagePixels& out) {
+        if (!slot.now || part.width <= 0 || part.height <= 0) {
+            return false;
+        }
+        GdkDisplay* gdk = gdk_display_get_default();
+        gdk_x11_display_error_trap_push(gdk);
+        XImage* image = XGetImage(display_, slot.window, part.x, part.y, static_cast<unsigned>(part.width),
+                                  static_cast<unsigned>(part.height), AllPlanes, ZPixmap);
+        const int failed = gdk_x11_display_error_trap_pop(gdk);
+        if (!image) {
+            return false;
+        }
+        const bool plain = failed == 0 && image->bits_per_pixel == 32 && image->red_mask == 0xff0000 &&
+                           image->green_mask == 0xff00 && image->blue_mask == 0xff &&
+                           image->byte_order == (G_BYTE_ORDER == G_LITTLE_ENDIAN ? LSBFirst : MSBFirst);
+        if (plain) {
+            out.width = part.width;
+            out.height = part.height;
+            out.argb.resize(static_cast<std::size_t>(part.width) * static_cast<std::size_t>(part.height));
+            for (int y = 0; y < part.height; ++y) {
+                const auto* row =
+                    reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
+                for (int x = 0; x < part.width; ++x) {
+                    // A page is opaque.
+                    out.argb[static_cast<std::size_t>(y) * part.width + x] = row[x] | 0xff000000u;
+                }
+            }
+        }
+        XDestroyImage(image);
+        return plain;
+    }
+
+    // The page's window (the process's: it may go at any moment) put back under the root.
+    void release(Slot& slot) {
+        GdkDisplay* gdk = gdk_display_get_default();
+        gdk_x11_display_error_trap_push(gdk);
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, slot.window, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XUnmapWindow(display_, children[i]);
+                XReparentWindow(display_, children[i], root, 0, 0);
+            }
+            if (children) {
+                XFree(children);
+            }
+        }
+        gdk_x11_display_error_trap_pop_ignored(gdk);
+    }
+
+    Display* display_;
+    ::Window topLevel_;
+    std::map<const WebView*, Slot> slots_;
+};
+
+void releasePageWindows(GtkWidget*, gpointer) {
+    if (auto windows = std::dynamic_pointer_cast<X11PageWindows>(loader().pageWindows)) {
+        windows->releaseAll();
+    }
+}
+
+void pagesFramePainted(GdkFrameClock*, gpointer) {
+    if (auto windows = std::dynamic_pointer_cast<X11PageWindows>(loader().pageWindows)) {
+        windows->framePainted();
+    }
 }
 #endif
 
@@ -170,13 +459,17 @@ std::shared_ptr<WebProcess> webProcess() {
         s.processRefused = true;
         return nullptr;
     }
-    s.process->setPlacer(placeInTopLevel);
-    static bool watched = false;
-    if (!watched) {
-        watched = true;
-        g_signal_connect(gtk_widget_get_native(s.host.overlay), "unrealize", G_CALLBACK(releasePageWindows),
-                         nullptr);
+    if (!s.pageWindows) {
+        GdkDisplay* display = gtk_widget_get_display(s.host.overlay);
+        s.pageWindows = std::make_shared<X11PageWindows>(gdk_x11_display_get_xdisplay(display), *parent);
+        GtkNative* native = gtk_widget_get_native(s.host.overlay);
+        g_signal_connect(native, "unrealize", G_CALLBACK(releasePageWindows), nullptr);
+        if (GdkFrameClock* clock = gdk_surface_get_frame_clock(gtk_native_get_surface(native))) {
+            g_signal_connect(clock, "after-paint", G_CALLBACK(pagesFramePainted), nullptr);
+        }
     }
+    s.process->setPageWindows(s.pageWindows);
+    s.process->setSuccessor(webProcess);
     return s.process;
 #else
     s.processRefused = true;
@@ -241,7 +534,8 @@ void installWebEngine(GtkWidget* overlay, ScreenMapping mapping) {
     LoaderState& s = loader();
     s.mapping = std::move(mapping);
     s.host.overlay = overlay;
-    s.host.place = placeOf;
+    s.host.place = placeModulePage;
+    s.host.forget = [](WebView& view) { loader().modulePages.erase(&view); };
     s.host.pageFolder = [] { return WebFileAccess::folder(); };
     s.host.rulesFolder = [] { return (Sandbox::caches() / "WebContentRules").string(); };
     s.host.failLoad = [](WebEngine::Client& client, long code, const std::string& message) {
@@ -260,6 +554,26 @@ void installWebEngine(GtkWidget* overlay, ScreenMapping mapping) {
     (void)overlay;
     (void)mapping;
 #endif
+}
+
+bool webPagesSettled() {
+#ifdef GDK_WINDOWING_X11
+    if (auto windows = std::dynamic_pointer_cast<X11PageWindows>(loader().pageWindows);
+        windows && !windows->settled()) {
+        return false;
+    }
+#endif
+    return true;
+}
+
+bool webPagesLoading() {
+    LoaderState& s = loader();
+    for (const auto& [view, page] : s.modulePages) {
+        if (view->isLoading()) {
+            return true;
+        }
+    }
+    return s.process && s.process->anyLoading();
 }
 
 void placeWebViews() {

@@ -36,8 +36,14 @@ struct ScreenMapping {
 bool webEngineAvailable();
 // Makes web views made from now on run in WebKitGTK, their pages laid over the overlay.
 void installWebEngine(GtkWidget* overlay, ScreenMapping mapping);
-// Moves, sizes, shows or hides every page after its view.
+// Moves, sizes, shows or hides every page after its view, and shows it only in the part of the
+// view that nothing of the app's drawing covers (kit/host/PageCover.h).
 void placeWebViews();
+// False while a page is yet to show what the frame on screen was drawn for (it shows once that
+// frame is painted).
+bool webPagesSettled();
+// True while a page loads.
+bool webPagesLoading();
 // The longest the app waits for a script's answer, in seconds.
 inline constexpr double kScriptWaitSeconds = 2.0;
 

@@ -5,6 +5,8 @@
 #include "kit/foundation/Error.h"
 #include "kit/host/WebKitView.h"
 #include "kit/host/WebProtocol.h"
+#include "kit/ui/Window.h"
+#include "kit/web/WebView.h"
 
 #include <glib.h>
 
@@ -116,12 +118,14 @@ public:
 
     void place();
     void take(const Message& message);
-    // The process is gone: a load under way fails.
+    // The process is gone: the page fails, and is made again when the view is next shown.
     void processEnded();
 
 private:
     void send(Type type, std::vector<Field> fields);
     void began(const std::string& url);
+    void open();
+    void revive();
 
     std::shared_ptr<Connection> connection_;
     std::int64_t id_;
@@ -132,7 +136,33 @@ private:
     std::int64_t commands_ = 0;
     // What the process was last told of the page's place (nothing: hidden); unset before the first.
     std::optional<std::optional<WidgetPlace>> placed_;
+    // The process ended under the page; whether the view has been off screen since, and the
+    // address it showed.
+    bool ended_ = false;
+    bool offScreenSinceEnd_ = false;
+    std::string lastAddress_;
 };
+
+// Every page of every process, placed together (a page whose process ended waits among them to
+// be shown again).
+std::vector<RemoteEngine*>& allEngines() {
+    static auto* engines = new std::vector<RemoteEngine*>;
+    return *engines;
+}
+
+// The view and everything above it shown, inside a window on screen.
+bool shownOnScreen(const WebView& view) {
+    auto window = view.window();
+    if (!window || window->isHidden()) {
+        return false;
+    }
+    for (const View* v = &view; v; v = v->superview().get()) {
+        if (v->isHidden() || v->alpha() < 0.01) {
+            return false;
+        }
+    }
+    return true;
+}
 
 class Connection : public WebProcess, public std::enable_shared_from_this<Connection> {
 public:
@@ -152,18 +182,28 @@ public:
     bool isRunning() const override { return channel_->isOpen(); }
 
     std::unique_ptr<WebEngine> makeEngine(WebView& view, WebEngine::Client& client) override {
-        const std::int64_t id = nextView_++;
+        const std::int64_t id = newView();
         return std::make_unique<RemoteEngine>(shared_from_this(), id, view, client);
     }
 
-    void setPlacer(std::function<std::optional<WidgetPlace>(WebView&)> place) override {
-        placer_ = std::move(place);
+    void setPageWindows(std::shared_ptr<PageWindows> windows) override { pages_ = std::move(windows); }
+    void setSuccessor(std::function<std::shared_ptr<WebProcess>()> successor) override {
+        successor_ = std::move(successor);
     }
 
     void placeAll() override {
-        for (auto& [id, engine] : engines_) {
-            engine->place();
+        // (Placing may hand a page to another process.)
+        const auto engines = allEngines();
+        for (RemoteEngine* engine : engines) {
+            if (std::find(allEngines().begin(), allEngines().end(), engine) != allEngines().end()) {
+                engine->place();
+            }
         }
+    }
+
+    bool anyLoading() const override {
+        return std::any_of(allEngines().begin(), allEngines().end(),
+                           [](const RemoteEngine* engine) { return engine->isLoading(); });
     }
 
     void clearWebsiteData() override {
@@ -226,7 +266,22 @@ public:
 
     void add(std::int64_t id, RemoteEngine* engine) { engines_[id] = engine; }
     void remove(std::int64_t id) { engines_.erase(id); }
-    std::optional<WidgetPlace> placeOf(WebView& view) const { return placer_ ? placer_(view) : std::nullopt; }
+    std::int64_t newView() { return nextView_++; }
+    const std::shared_ptr<PageWindows>& pages() const { return pages_; }
+    // The process after this one, when it runs (it inherits the pages' windows and its own successor).
+    std::shared_ptr<Connection> successor() {
+        auto next = successor_ ? std::dynamic_pointer_cast<Connection>(successor_()) : nullptr;
+        if (!next || !next->isRunning() || next.get() == this) {
+            return nullptr;
+        }
+        if (!next->pages_) {
+            next->pages_ = pages_;
+        }
+        if (!next->successor_) {
+            next->successor_ = successor_;
+        }
+        return next;
+    }
 
 private:
     void deliver(const Message& message) {
@@ -264,19 +319,53 @@ private:
     std::map<std::int64_t, RemoteEngine*> engines_;
     std::int64_t nextView_ = 1;
     std::int64_t nextRequest_ = 1;
-    std::function<std::optional<WidgetPlace>(WebView&)> placer_;
+    std::shared_ptr<PageWindows> pages_;
+    std::function<std::shared_ptr<WebProcess>()> successor_;
 };
 
 RemoteEngine::RemoteEngine(std::shared_ptr<Connection> connection, std::int64_t id, WebView& view,
                            Client& client)
     : connection_(std::move(connection)), id_(id), view_(view), client_(client) {
-    connection_->add(id_, this);
-    send(Type::CreateView, {id_});
+    allEngines().push_back(this);
+    open();
 }
 
 RemoteEngine::~RemoteEngine() {
+    std::erase(allEngines(), this);
     connection_->remove(id_);
-    send(Type::DestroyView, {id_});
+    if (!ended_) {
+        send(Type::DestroyView, {id_});
+        if (const auto& pages = connection_->pages()) {
+            pages->close(view_);
+        }
+    }
+}
+
+void RemoteEngine::open() {
+    connection_->add(id_, this);
+    const auto& pages = connection_->pages();
+    const unsigned long window = pages ? pages->open(view_) : 0;
+    send(Type::CreateView, {id_, static_cast<std::int64_t>(window)});
+}
+
+// The page made again in the process that followed, loading what it showed.
+void RemoteEngine::revive() {
+    auto next = connection_->successor();
+    if (!next) {
+        return;
+    }
+    connection_->remove(id_);
+    connection_ = std::move(next);
+    id_ = connection_->newView();
+    ended_ = false;
+    offScreenSinceEnd_ = false;
+    state_ = PageState{};
+    commands_ = 0;
+    placed_.reset();
+    open();
+    if (!lastAddress_.empty()) {
+        loadURL(lastAddress_);
+    }
 }
 
 void RemoteEngine::began(const std::string& url) {
@@ -311,7 +400,21 @@ std::string RemoteEngine::evaluateJavaScript(const std::string& script) {
 }
 
 void RemoteEngine::place() {
-    const auto where = connection_->placeOf(view_);
+    if (ended_) {
+        if (!shownOnScreen(view_)) {
+            offScreenSinceEnd_ = true;
+            return;
+        }
+        if (!offScreenSinceEnd_) {
+            return;
+        }
+        revive();
+        if (ended_) {
+            return;
+        }
+    }
+    const auto& pages = connection_->pages();
+    const auto where = pages ? pages->place(view_) : std::nullopt;
     const bool same = placed_ && placed_->has_value() == where.has_value() &&
                       (!where || ((*placed_)->x == where->x && (*placed_)->y == where->y &&
                                   (*placed_)->width == where->width && (*placed_)->height == where->height));
@@ -378,13 +481,24 @@ void RemoteEngine::take(const Message& message) {
 }
 
 void RemoteEngine::processEnded() {
-    if (!state_.loading) {
+    if (ended_) {
         return;
     }
+    ended_ = true;
+    offScreenSinceEnd_ = false;
+    placed_.reset();
+    lastAddress_ = !state_.committedURL.empty() ? state_.committedURL : state_.currentURL;
+    if (const auto& pages = connection_->pages()) {
+        pages->close(view_);
+    }
+    const bool shown = state_.loading || !lastAddress_.empty();
     state_.loading = false;
     state_.progress = 1;
-    client_.engineDidFailLoad(
-        Error::withDescription(kWebProcessErrorDomain, kWebProcessEndedCode, "the browser engine stopped"));
+    // A page that shows nothing any longer fails where the person sees it.
+    if (shown) {
+        client_.engineDidFailLoad(Error::withDescription(kWebProcessErrorDomain, kWebProcessEndedCode,
+                                                         "the browser engine stopped"));
+    }
 }
 
 } // namespace

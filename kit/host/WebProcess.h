@@ -5,8 +5,10 @@
 // The getters answer from the state the process sends before each event, so a client's callback
 // sees the state that event left; a navigation's decision goes back when the delegate gave it;
 // a script's answer is waited for a bounded time, and what arrives meanwhile is reported after,
-// in order. When the process ends or breaks the protocol, every load under way fails with an
-// error of kWebProcessErrorDomain and whatever the app asks later does nothing.
+// in order. When the process ends or breaks the protocol, every page fails with an error of
+// kWebProcessErrorDomain (the app shows its failure) and whatever the app asks of it later does
+// nothing, until the page's view is next shown after being off screen: then the page is made
+// again in the process that follows (setSuccessor) and loads the address it last showed.
 
 #include "kit/host/WebEngineModule.h"
 
@@ -22,6 +24,19 @@ namespace kit::host {
 inline constexpr const char* kWebProcessFile = "pellak-web";
 inline constexpr const char* kWebProcessErrorDomain = "WebProcessErrorDomain";
 inline constexpr long kWebProcessEndedCode = 1;
+
+// Where the pages' windows lie in the app's window (the host's X11 side, kit/host/WebKitView.cpp).
+class PageWindows {
+public:
+    virtual ~PageWindows() = default;
+    // The X window the view's new page lies in (0: the app's top-level window).
+    virtual unsigned long open(WebView& view) = 0;
+    // Where the page lies in that window and how large it is; nothing while the view is not on
+    // screen (the page is hidden then). Asked after every frame.
+    virtual std::optional<WidgetPlace> place(WebView& view) = 0;
+    // The view's page is gone (the view went, or the process ended).
+    virtual void close(WebView& view) = 0;
+};
 
 class WebProcess {
 public:
@@ -46,10 +61,15 @@ public:
     virtual bool isRunning() const = 0;
     // An engine for the view; place tells where its page goes (nothing: hidden).
     virtual std::unique_ptr<WebEngine> makeEngine(WebView& view, WebEngine::Client& client) = 0;
-    // Where each view's page goes: asked after every frame and when a view moves.
-    virtual void setPlacer(std::function<std::optional<WidgetPlace>(WebView&)> place) = 0;
+    // Where each view's page lies: asked when a page is made, after every frame and when a view
+    // moves. Without it, pages lie hidden in the top-level window.
+    virtual void setPageWindows(std::shared_ptr<PageWindows> windows) = 0;
+    // The process that takes over the pages once this one has ended (started when asked for).
+    virtual void setSuccessor(std::function<std::shared_ptr<WebProcess>()> successor) = 0;
     // Moves, sizes, shows or hides every page after its view (sends only what changed).
     virtual void placeAll() = 0;
+    // Whether a page of any process loads.
+    virtual bool anyLoading() const = 0;
     // Forgets every page's cookies, caches and storage, waiting a bounded time.
     virtual void clearWebsiteData() = 0;
 };

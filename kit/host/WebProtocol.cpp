@@ -110,6 +110,7 @@ bool countsAsCommand(Type type) {
 std::optional<std::vector<Kind>> shapeOf(Type type) {
     switch (type) {
     case Type::CreateView:
+        return std::vector<Kind>{K::Integer, K::Integer};
     case Type::DestroyView:
     case Type::Stop:
     case Type::Reload:

@@ -22,7 +22,7 @@
 namespace kit::host::web {
 
 // Changes whenever a message changes; the engine's process tells its own in Hello.
-inline constexpr std::int64_t kProtocolVersion = 1;
+inline constexpr std::int64_t kProtocolVersion = 2;
 // The largest body either side accepts (a page's HTML text or a script's answer fits).
 inline constexpr std::uint32_t kMaxMessageBytes = 64u << 20;
 inline constexpr std::size_t kMaxFields = 16;
@@ -30,7 +30,7 @@ inline constexpr std::size_t kHeaderBytes = 8;
 
 enum class Type : std::uint32_t {
     // The app to the engine's process.
-    CreateView = 1, // view
+    CreateView = 1, // view, the X window its page lies in (0: the app's top-level window)
     DestroyView,    // view
     LoadURL,        // view, url
     LoadHTML,       // view, html, base address
@@ -38,7 +38,7 @@ enum class Type : std::uint32_t {
     Reload,         // view
     GoBack,         // view
     GoForward,      // view
-    Place,          // view, shown (0/1), x, y, width, height (the app window's pixels)
+    Place,          // view, shown (0/1), x, y, width, height (pixels of the window it lies in)
     Evaluate,       // view, request, script
     Decide,         // view, decision, allowed (0/1)
     ClearData,      // request

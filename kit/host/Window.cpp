@@ -1,6 +1,7 @@
 // The GTK side of the desktop host: the window, its drawing area, the event controllers, the
 // input method, the run loop's GLib source and the scripted-input runner.
 
+#include "kit/ui/Window.h"
 #include "kit/foundation/AddressSanitizer.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Clock.h"
@@ -11,6 +12,7 @@
 #include "kit/graphics/FontPages.h"
 #include "kit/graphics/Pixels.h"
 #include "kit/graphics/TextMeasurer.h"
+#include "kit/host/DisplayInput.h"
 #include "kit/host/FileChooser.h"
 #include "kit/host/Frame.h"
 #include "kit/host/Host.h"
@@ -21,6 +23,7 @@
 #include "kit/host/WebKitView.h"
 #include "kit/render/Renderer.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/Pasteboard.h"
 #include "kit/ui/Screen.h"
 
@@ -664,7 +667,14 @@ private:
     // ---- Scripted input ------------------------------------------------------------------------
 
     bool idle() const {
-        if (!firstFrameDrawn_ || drawPending_ || presentPending_ || moving_ || input_.isWheelActive()) {
+        if (!firstFrameDrawn_ || drawPending_ || presentPending_ || input_.isWheelActive() ||
+            displayInputPending_ || !webPagesSettled()) {
+            return false;
+        }
+        // What moves in a part of the screen while no request runs (an indicator spinning) waits for
+        // nothing that could come; an animation, or a spinner while a request runs, is work under way.
+        if (moving_ && (motion_.everywhere || motion_.area.isNull() ||
+                        Application::shared().networkActivityIndicatorVisible())) {
             return false;
         }
         RunLoop& loop = RunLoop::main();
@@ -685,19 +695,70 @@ private:
         quit(ExitScriptFailed);
     }
 
+    // Whether what the step waits for (beyond idle) is there.
+    bool awaitedShown(const Step& step) const {
+        switch (step.kind) {
+        case StepKind::WaitLabel:
+            return labelShown(step.text);
+        case StepKind::WaitPages:
+            return !webPagesLoading();
+        default:
+            return true;
+        }
+    }
+
+    // A label showing exactly the text, on screen.
+    static bool labelShown(const std::string& text) {
+        const Rect screen({0, 0}, Screen::main().bounds().size);
+        std::function<bool(const View&)> visit = [&](const View& view) {
+            if (view.isHidden() || view.alpha() < 0.01) {
+                return false;
+            }
+            if (const auto* label = dynamic_cast<const Label*>(&view)) {
+                const auto shown = label->attributedText()
+                                       ? std::optional<std::string>(label->attributedText()->string())
+                                       : label->text();
+                if (shown && *shown == text &&
+                    view.transformToRoot().apply(view.bounds()).intersects(screen)) {
+                    return true;
+                }
+            }
+            for (const auto& subview : view.subviews()) {
+                if (subview && visit(*subview)) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        for (const auto& window : Application::shared().windows()) {
+            if (window && !window->isHidden() && visit(*window)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Runs the steps that can run now; false once the script is over.
     bool advanceScript() {
         while (nextStep_ < steps_.size()) {
             const Step& step = steps_[nextStep_];
-            if (!idle()) {
+            if (!idle() || !awaitedShown(step)) {
                 // Every step waits for idle first; "wait-idle SECONDS" is only that wait.
-                const double bound = step.kind == StepKind::WaitIdle ? step.seconds : kScriptDefaultWait;
+                const bool waits = step.kind == StepKind::WaitIdle || step.kind == StepKind::WaitLabel ||
+                                   step.kind == StepKind::WaitPages;
+                const double bound = waits ? step.seconds : kScriptDefaultWait;
                 if (monotonicNow() - stepStarted_ > bound) {
                     char seconds[32];
                     std::snprintf(seconds, sizeof seconds, "%g", bound);
-                    failScript(step, firstFrameDrawn_
-                                         ? std::string("the app did not settle within ") + seconds + " s"
-                                         : "no frame was drawn");
+                    std::string why = firstFrameDrawn_
+                                          ? std::string("the app did not settle within ") + seconds + " s"
+                                          : "no frame was drawn";
+                    if (idle() && step.kind == StepKind::WaitLabel) {
+                        why = "no label \"" + step.text + "\" was shown within " + seconds + " s";
+                    } else if (idle() && step.kind == StepKind::WaitPages) {
+                        why = std::string("a page was still loading after ") + seconds + " s";
+                    }
+                    failScript(step, why);
                     scriptTimer_ = 0;
                     return false;
                 }
@@ -709,9 +770,26 @@ private:
                 scriptTimer_ = 0;
                 return false;
             }
+            if (displayInputPending_) {
+                // The input is taken in on the main loop's next turns.
+                return true;
+            }
         }
         scriptTimer_ = 0;
         return false;
+    }
+
+    // Input sent through the display counts as under way until every event it raised that is
+    // already queued has been handled: an idle callback below the events' priority runs after them.
+    void awaitDisplayInput() {
+        displayInputPending_ = true;
+        g_idle_add_full(
+            G_PRIORITY_LOW,
+            [](gpointer data) {
+                static_cast<HostWindow*>(data)->displayInputPending_ = false;
+                return G_SOURCE_REMOVE;
+            },
+            this, nullptr);
     }
 
     // The window pixel of a point on the phone's screen.
@@ -739,7 +817,24 @@ private:
         case StepKind::Key:
             key(step.key);
             return true;
+        case StepKind::Click:
+        case StepKind::Pointer:
+            if (!sendPointer(area_, windowX(step.point), windowY(step.point), step.kind == StepKind::Click)) {
+                failScript(step, "input through the display needs an X display");
+                return false;
+            }
+            awaitDisplayInput();
+            return true;
+        case StepKind::PressKey:
+            if (!sendKey(area_, step.key)) {
+                failScript(step, "input through the display needs an X display");
+                return false;
+            }
+            awaitDisplayInput();
+            return true;
         case StepKind::WaitIdle:
+        case StepKind::WaitLabel:
+        case StepKind::WaitPages:
             return true; // the wait before it was the step
 
         case StepKind::Screenshot:
@@ -757,8 +852,12 @@ private:
         return false;
     }
 
-    // The drawing area's picture as GTK renders it, saved as a PNG file.
+    // The drawing area's picture as the display shows it (the pages' windows included), or where
+    // the display cannot be read, as GTK renders it; saved as a PNG file.
     bool saveScreenshot(const std::string& path) {
+        if (saveDisplayed(area_, path)) {
+            return true;
+        }
         int width = gtk_widget_get_width(area_), height = gtk_widget_get_height(area_);
         GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(area_));
         if (width <= 0 || height <= 0 || !renderer) {
@@ -847,6 +946,7 @@ private:
     GdkFrameClock* paintClock_ = nullptr;
     gulong afterPaint_ = 0;
     bool imFocused_ = false;
+    bool displayInputPending_ = false;
 
     std::size_t nextStep_ = 0;
     double stepStarted_ = 0;

@@ -341,7 +341,10 @@ void WebBridgeScreen::leftButtonClick2() {
 void WebBridgeScreen::closeWebCon() {
     auto keep = self();
     auto navigation = navigationController();
+    // The bar is shown again before the screen goes: the screen revealed sets the bar it wants as it
+    // appears, which the kit's navigation does at once.
     if (navigation) {
+        navigation->setNavigationBarHidden(false, false);
         const auto& stack = navigation->viewControllers();
         if (stack.size() > 1 && std::find(stack.begin() + 1, stack.end(), keep) != stack.end()) {
             navigation->popViewController(true);
@@ -349,9 +352,6 @@ void WebBridgeScreen::closeWebCon() {
     }
     if (presentingViewController()) {
         dismissViewController(true);
-    }
-    if (navigation) {
-        navigation->setNavigationBarHidden(false, false);
     }
 }
 

@@ -3,7 +3,9 @@
 //   pellak-web --socket FD --parent XID --rules FOLDER [--pages FOLDER]
 // FD is this end of a socketpair (kit/host/WebProtocol.h), XID the app's top-level X window.
 // Each web view is an undecorated window of its own holding the engine's widget, put inside the
-// app's window (X11 reparenting) and moved, sized, shown and hidden as the app says. It says
+// X window the app names for it (X11 reparenting; the app's top-level window when it names none)
+// and moved, sized, shown and hidden as the app says. The app's window may go at any moment: the
+// X errors of a window gone are not this process's end. It says
 // Hello once its display is open; it ends when the app's end of the socket closes. The app's
 // messages are outside input: whatever is malformed or names no view is dropped.
 
@@ -65,7 +67,7 @@ Display* xDisplay(GtkWidget* widget) {
 
 class HelperView : private PageEvents {
 public:
-    explicit HelperView(std::int64_t id) : id_(id), page_(*this) {
+    HelperView(std::int64_t id, unsigned long parent) : id_(id), page_(*this) {
         window_ = gtk_window_new();
         g_object_ref_sink(window_);
         gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
@@ -80,8 +82,18 @@ public:
         // Until the engine has drawn, the window shows a blank page's white, never the server's
         // black or the theme's grey.
         XSetWindowBackground(display, xid_, WhitePixel(display, DefaultScreen(display)));
-        XReparentWindow(display, xid_, helper().parent, 0, 0);
+        GdkDisplay* gdk = gtk_widget_get_display(window_);
+        gdk_x11_display_error_trap_push(gdk);
+        XReparentWindow(display, xid_, parent ? parent : helper().parent, 0, 0);
         XSync(display, False);
+        gdk_x11_display_error_trap_pop_ignored(gdk);
+        // Once the page's window has drawn, it paints no background of its own when shown again:
+        // what the app's window showed there (its picture of the page) stays until the page has
+        // drawn itself again, never a blank.
+        if (GdkFrameClock* clock = gdk_surface_get_frame_clock(gtk_native_get_surface(GTK_NATIVE(window_)))) {
+            afterPaint_ = g_signal_connect(clock, "after-paint", G_CALLBACK(onFirstPaint), this);
+            clock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+        }
         // The app's getters follow the engine between events too.
         auto changed =
             +[](GObject*, GParamSpec*, gpointer data) { static_cast<HelperView*>(data)->pushState(); };
@@ -90,6 +102,12 @@ public:
     }
 
     ~HelperView() override {
+        if (clock_) {
+            if (afterPaint_) {
+                g_signal_handler_disconnect(clock_, afterPaint_);
+            }
+            g_object_unref(clock_);
+        }
         g_signal_handlers_disconnect_by_data(page_.widget(), this);
         page_.stopLoading();
         gtk_window_destroy(GTK_WINDOW(window_));
@@ -115,8 +133,11 @@ public:
             gtk_widget_set_visible(window_, TRUE);
         }
         Display* display = xDisplay(window_);
+        GdkDisplay* gdk = gtk_widget_get_display(window_);
+        gdk_x11_display_error_trap_push(gdk);
         XMoveResizeWindow(display, xid_, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
         XFlush(display);
+        gdk_x11_display_error_trap_pop_ignored(gdk);
     }
 
     // Every event goes after the state it left, so that the app's getters answer for it; so
@@ -130,6 +151,18 @@ public:
     void handled() { ++handled_; }
 
 private:
+    static void onFirstPaint(GdkFrameClock* clock, gpointer data) {
+        auto* self = static_cast<HelperView*>(data);
+        g_signal_handler_disconnect(clock, self->afterPaint_);
+        self->afterPaint_ = 0;
+        Display* display = xDisplay(self->window_);
+        GdkDisplay* gdk = gtk_widget_get_display(self->window_);
+        gdk_x11_display_error_trap_push(gdk);
+        XSetWindowBackgroundPixmap(display, self->xid_, None);
+        XFlush(display);
+        gdk_x11_display_error_trap_pop_ignored(gdk);
+    }
+
     void tell(Type type, std::vector<Field> fields) {
         pushState();
         send(type, std::move(fields));
@@ -156,6 +189,8 @@ private:
     PageEngine page_;
     GtkWidget* window_ = nullptr;
     Window xid_ = 0;
+    GdkFrameClock* clock_ = nullptr;
+    gulong afterPaint_ = 0;
     // How many of the app's commands for the view were carried out.
     std::int64_t handled_ = 0;
 };
@@ -181,8 +216,9 @@ void handle(const Message& message) {
     }
     if (message.type == Type::CreateView) {
         const std::int64_t id = message.integer(0);
-        if (!views().count(id) && views().size() < kMaxViews) {
-            views()[id] = std::make_unique<HelperView>(id);
+        const std::int64_t parent = message.integer(1);
+        if (!views().count(id) && views().size() < kMaxViews && parent >= 0) {
+            views()[id] = std::make_unique<HelperView>(id, static_cast<unsigned long>(parent));
         }
         return;
     }

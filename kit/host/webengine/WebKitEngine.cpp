@@ -14,6 +14,61 @@
 #include <string>
 #include <vector>
 
+// A widget that shows its one child (the page) through a window of its own size: the child
+// keeps the page's size and lies at an offset, so only the part of the page the host shows live is
+// drawn and takes input. It asks for no size of its own: the overlay gives it its size request.
+struct PellakPageClip {
+    GtkWidget parent;
+    GtkWidget* child;
+    int x;
+    int y;
+    int width;
+    int height;
+};
+struct PellakPageClipClass {
+    GtkWidgetClass parent;
+};
+
+G_DEFINE_TYPE(PellakPageClip, pellak_page_clip, GTK_TYPE_WIDGET)
+
+static void pellak_page_clip_dispose(GObject* object) {
+    auto* clip = reinterpret_cast<PellakPageClip*>(object);
+    if (clip->child) {
+        gtk_widget_unparent(clip->child);
+        clip->child = nullptr;
+    }
+    G_OBJECT_CLASS(pellak_page_clip_parent_class)->dispose(object);
+}
+
+static void pellak_page_clip_measure(GtkWidget*, GtkOrientation, int, int* minimum, int* natural,
+                                     int* minimumBaseline, int* naturalBaseline) {
+    *minimum = 0;
+    *natural = 0;
+    *minimumBaseline = -1;
+    *naturalBaseline = -1;
+}
+
+static void pellak_page_clip_size_allocate(GtkWidget* widget, int, int, int) {
+    auto* clip = reinterpret_cast<PellakPageClip*>(widget);
+    if (clip->child) {
+        GtkAllocation place{clip->x, clip->y, clip->width, clip->height};
+        gtk_widget_size_allocate(clip->child, &place, -1);
+    }
+}
+
+static void pellak_page_clip_class_init(PellakPageClipClass* type) {
+    G_OBJECT_CLASS(type)->dispose = pellak_page_clip_dispose;
+    GTK_WIDGET_CLASS(type)->measure = pellak_page_clip_measure;
+    GTK_WIDGET_CLASS(type)->size_allocate = pellak_page_clip_size_allocate;
+}
+
+static void pellak_page_clip_init(PellakPageClip* clip) {
+    clip->child = nullptr;
+    clip->x = clip->y = 0;
+    clip->width = clip->height = 1;
+    gtk_widget_set_overflow(GTK_WIDGET(clip), GTK_OVERFLOW_HIDDEN);
+}
+
 namespace kit::host {
 
 namespace {
@@ -35,11 +90,14 @@ ModuleState& moduleState() {
 class WebKitEngine : public WebEngine, private PageEvents {
 public:
     WebKitEngine(WebView& view, Client& client) : view_(view), client_(client), page_(*this) {
-        GtkWidget* widget = page_.widget();
-        gtk_widget_set_halign(widget, GTK_ALIGN_START);
-        gtk_widget_set_valign(widget, GTK_ALIGN_START);
-        gtk_widget_set_visible(widget, FALSE);
-        gtk_overlay_add_overlay(GTK_OVERLAY(moduleState().host->overlay), widget);
+        clip_ = static_cast<PellakPageClip*>(g_object_new(pellak_page_clip_get_type(), nullptr));
+        GtkWidget* clip = GTK_WIDGET(clip_);
+        clip_->child = page_.widget();
+        gtk_widget_set_parent(page_.widget(), clip);
+        gtk_widget_set_halign(clip, GTK_ALIGN_START);
+        gtk_widget_set_valign(clip, GTK_ALIGN_START);
+        gtk_widget_set_visible(clip, FALSE);
+        gtk_overlay_add_overlay(GTK_OVERLAY(moduleState().host->overlay), clip);
         moduleState().engines.push_back(this);
     }
 
@@ -47,8 +105,12 @@ public:
         auto& engines = moduleState().engines;
         engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
         page_.stopLoading();
-        if (gtk_widget_get_parent(page_.widget())) {
-            gtk_overlay_remove_overlay(GTK_OVERLAY(moduleState().host->overlay), page_.widget());
+        GtkWidget* clip = GTK_WIDGET(clip_);
+        if (gtk_widget_get_parent(clip)) {
+            gtk_overlay_remove_overlay(GTK_OVERLAY(moduleState().host->overlay), clip);
+        }
+        if (moduleState().host->forget) {
+            moduleState().host->forget(view_);
         }
     }
 
@@ -73,19 +135,66 @@ public:
     void viewGeometryChanged() override { place(); }
 
     void place() {
-        GtkWidget* widget = page_.widget();
-        const auto where = moduleState().host->place(view_);
-        if (!where) {
-            gtk_widget_set_visible(widget, FALSE);
+        GtkWidget* clip = GTK_WIDGET(clip_);
+        const auto placement = moduleState().host->place(
+            view_, [this](const WidgetPlace& part, PagePixels& out) { return read(part, out); });
+        if (!placement || !placement->live) {
+            gtk_widget_set_visible(clip, FALSE);
             return;
         }
-        gtk_widget_set_margin_start(widget, where->x);
-        gtk_widget_set_margin_top(widget, where->y);
-        gtk_widget_set_size_request(widget, std::max(1, where->width), std::max(1, where->height));
-        gtk_widget_set_visible(widget, TRUE);
+        const WidgetPlace& page = placement->page;
+        const WidgetPlace& live = *placement->live;
+        gtk_widget_set_margin_start(clip, page.x + live.x);
+        gtk_widget_set_margin_top(clip, page.y + live.y);
+        gtk_widget_set_size_request(clip, std::max(1, live.width), std::max(1, live.height));
+        gtk_widget_set_size_request(page_.widget(), std::max(1, page.width), std::max(1, page.height));
+        if (clip_->x != -live.x || clip_->y != -live.y || clip_->width != page.width ||
+            clip_->height != page.height) {
+            clip_->x = -live.x;
+            clip_->y = -live.y;
+            clip_->width = std::max(1, page.width);
+            clip_->height = std::max(1, page.height);
+            gtk_widget_queue_allocate(clip);
+        }
+        gtk_widget_set_visible(clip, TRUE);
     }
 
 private:
+    // The part of the page as it is drawn now, rendered by the window's renderer.
+    bool read(const WidgetPlace& part, PagePixels& out) {
+        GtkWidget* widget = page_.widget();
+        GtkNative* native = gtk_widget_get_native(widget);
+        GskRenderer* renderer = native ? gtk_native_get_renderer(native) : nullptr;
+        if (!renderer || !gtk_widget_get_mapped(widget) || part.width <= 0 || part.height <= 0) {
+            return false;
+        }
+        GdkPaintable* paintable = gtk_widget_paintable_new(widget);
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        gdk_paintable_snapshot(paintable, GDK_SNAPSHOT(snapshot), clip_->width, clip_->height);
+        GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+        bool read = false;
+        if (node) {
+            graphene_rect_t bounds =
+                GRAPHENE_RECT_INIT(float(part.x), float(part.y), float(part.width), float(part.height));
+            if (GdkTexture* texture = gsk_renderer_render_texture(renderer, node, &bounds)) {
+                if (gdk_texture_get_width(texture) == part.width &&
+                    gdk_texture_get_height(texture) == part.height) {
+                    out.width = part.width;
+                    out.height = part.height;
+                    out.argb.resize(static_cast<std::size_t>(part.width) *
+                                    static_cast<std::size_t>(part.height));
+                    gdk_texture_download(texture, reinterpret_cast<guchar*>(out.argb.data()),
+                                         static_cast<gsize>(part.width) * 4);
+                    read = true;
+                }
+                g_object_unref(texture);
+            }
+            gsk_render_node_unref(node);
+        }
+        g_object_unref(paintable);
+        return read;
+    }
+
     // The delegate answers at once, inside the engine's question.
     void shouldStart(const WebRequest& request, WebViewNavigationType type, std::uint64_t decision) override {
         page_.decide(decision, client_.engineShouldStartLoad(request, type));
@@ -104,6 +213,7 @@ private:
     WebView& view_;
     Client& client_;
     PageEngine page_;
+    PellakPageClip* clip_ = nullptr;
 };
 
 std::unique_ptr<WebEngine> makeEngine(WebView& view, WebEngine::Client& client) {
@@ -127,7 +237,7 @@ void placeAll() {
 extern "C" __attribute__((visibility("default"))) const kit::host::WebEngineModule*
 pellak_web_engine_open(const kit::host::WebEngineHost* host, int version) {
     using namespace kit::host;
-    if (version != kWebEngineModuleVersion || !host || !host->overlay) {
+    if (version != kWebEngineModuleVersion || !host || !host->overlay || !host->place) {
         return nullptr;
     }
     static const WebEngineModule module{makeEngine, clearAll, placeAll};

@@ -197,6 +197,10 @@ TEST_F(WebHelperTest, WhatIsMalformedOrNamesNoViewIsDroppedAndAPageStillLoads) {
     say(Message{Type::DidStart, {std::int64_t{1}}}); // the process's own message, sent to it
     say(Message{Type::LoadURL, {std::string("1"), std::int64_t{2}}});
     say(Message{Type::CreateView, {}});
+    say(Message{Type::CreateView, {std::int64_t{7}}});
+    say(Message{Type::CreateView, {std::int64_t{8}, std::int64_t{-1}}});
+    // A window that does not exist (the app's may go at any moment) is no reason to end.
+    say(Message{Type::CreateView, {std::int64_t{9}, std::int64_t{0x7ffffff0}}});
     say(Message{Type::Place,
                 {std::int64_t{42}, std::int64_t{1}, std::int64_t{0}, std::int64_t{0}, std::int64_t{100},
                  std::int64_t{100}}});
@@ -207,7 +211,7 @@ TEST_F(WebHelperTest, WhatIsMalformedOrNamesNoViewIsDroppedAndAPageStillLoads) {
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->fields, (std::vector<Field>{std::int64_t{42}, std::int64_t{5}, std::string()}));
 
-    say(Message{Type::CreateView, {std::int64_t{1}}});
+    say(Message{Type::CreateView, {std::int64_t{1}, std::int64_t{0}}});
     // Places far outside any window and of absurd sizes are bounded, not refused.
     say(Message{Type::Place,
                 {std::int64_t{1}, std::int64_t{1}, -(std::int64_t{1} << 40), std::int64_t{1} << 40,
@@ -241,7 +245,7 @@ TEST_F(WebHelperTest, ItEndsByItselfWhenTheStreamBreaksOrTheAppsEndCloses) {
             TearDown();
             SetUp();
         }
-        say(Message{Type::CreateView, {std::int64_t{1}}});
+        say(Message{Type::CreateView, {std::int64_t{1}, std::int64_t{0}}});
         say(Message{Type::Place,
                     {std::int64_t{1}, std::int64_t{1}, std::int64_t{0}, std::int64_t{0}, std::int64_t{100},
                      std::int64_t{100}}});

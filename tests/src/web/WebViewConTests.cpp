@@ -166,6 +166,38 @@ TEST_F(WebViewConTest, ClosingByPageCode) {
     }
 }
 
+// A screen that draws its own header: it hides the bar whenever it appears.
+class OwnHeaderScreen : public kit::ViewController {
+public:
+    void viewWillAppear(bool animated) override {
+        kit::ViewController::viewWillAppear(animated);
+        if (auto stack = navigationController()) {
+            stack->setNavigationBarHidden(true, false);
+        }
+    }
+};
+
+// Closing a page by either of its commands sets the bar before the screen below appears, so that
+// screen's own choice stands: no empty bar over a screen that draws its own header.
+TEST_F(WebViewConTest, ClosingAPageLeavesTheBarToTheScreenBelow) {
+    for (const char* command : {"ios://closeWebCon", "ios://closeContronller"}) {
+        SCOPED_TRACE(command);
+        auto below = kit::create<OwnHeaderScreen>();
+        show(below);
+        ASSERT_TRUE(navigation->isNavigationBarHidden());
+        auto page = make(8);
+        page->isShowNav = true;
+        show(page);
+        ASSERT_FALSE(navigation->isNavigationBarHidden());
+        send(page, command);
+        kit::testing::advance(1);
+        EXPECT_EQ(navigation->topViewController(), below);
+        EXPECT_TRUE(navigation->isNavigationBarHidden());
+        navigation->popToRootViewController(false);
+        kit::testing::runUntilIdle();
+    }
+}
+
 TEST_F(WebViewConTest, BackButtonStepsBackThenCloses) {
     auto screen = make(8);
     show(screen);
