@@ -307,6 +307,7 @@ std::optional<PagePlacement> PageShow::update() {
         WidgetPlace{static_cast<int>(std::lround(origin.x)), static_cast<int>(std::lround(origin.y)),
                     std::max(1, static_cast<int>(std::lround(exposure->frame.width() * scale))),
                     std::max(1, static_cast<int>(std::lround(exposure->frame.height() * scale)))};
+    placement.zoom = scale;
     const int width = placement.page.width;
     const int height = placement.page.height;
     // A part shown live is cut to whole pixels inside it, a cover widened to whole pixels around

@@ -209,6 +209,15 @@ struct Parser {
             steps.back().seconds = kScriptDefaultWait;
             return true;
         }
+        if (command == "wait-file") {
+            if (w.size() != 2) {
+                return fail("wait-file takes one file name (without spaces)");
+            }
+            add(StepKind::WaitFile);
+            steps.back().text = std::string(w[1]);
+            steps.back().seconds = kScriptDefaultWait;
+            return true;
+        }
         if (command == "wait-pages") {
             if (w.size() != 1) {
                 return fail("wait-pages takes nothing");

@@ -23,9 +23,11 @@
 //                        reaching whatever the display hands the key to
 //   wait-idle [SECONDS]  waits until the app is idle (below), up to SECONDS (default 10, at most
 //                        600); failing to settle fails the script
-//   wait-label TEXT      waits (as wait-idle, 30 seconds at most) until a label showing exactly the
-//                        rest of the line is on screen
+//   wait-label TEXT      waits (30 seconds at most) until a label showing exactly the rest of the
+//                        line is on screen and drawn, settled or not (a toast shows for a moment)
 //   wait-pages           waits (as wait-idle, 30 seconds at most) until no page is loading
+//   wait-file FILE       waits (as wait-idle, 30 seconds at most) until the file exists: where a
+//                        test does something between two steps
 //   screenshot FILE      the window's picture as a PNG file, as the display shows it (the pages
 //                        included)
 //   quit                 closes the window
@@ -67,6 +69,7 @@ enum class StepKind {
     WaitIdle,
     WaitLabel,
     WaitPages,
+    WaitFile,
     Screenshot,
     Quit
 };
@@ -76,7 +79,7 @@ struct Step {
     int line = 0;     // where it came from, for messages
     Point point;      // press, move, release, scroll
     Size delta;       // scroll
-    std::string text; // type; the file of a screenshot; the label waited for
+    std::string text; // type; the file of a screenshot or waited for; the label waited for
     Key key = Key::Return;
     double seconds = 0; // the bound of a wait
 };

@@ -50,6 +50,9 @@ struct PagePlacement {
     WidgetPlace page;
     std::optional<WidgetPlace> live;
     std::vector<WidgetPlace> covers;
+    // The page's pixels a point of the phone's screen takes: a CSS pixel of the page, as the
+    // phone's pages are made for.
+    double zoom = 1;
 
     bool whole() const {
         return covers.empty() && live && live->x == 0 && live->y == 0 && live->width == page.width &&
@@ -78,6 +81,8 @@ struct WebEngineHost {
     std::function<std::optional<PagePlacement>(WebView&, const PageCapture& capture)> place;
     // The view's page is gone: what was kept of it too.
     std::function<void(WebView&)> forget;
+    // A page told its client something: the window draws what that changed.
+    std::function<void()> changed;
     // The folder whose files pages may load (pictures, scripts, style sheets), if any.
     std::function<std::optional<std::string>()> pageFolder;
     // A private folder for the engine's compiled content rules.

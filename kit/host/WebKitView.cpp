@@ -6,6 +6,7 @@
 #include "kit/host/WebKitView.h"
 
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Sandbox.h"
 #include "kit/host/PageCover.h"
 #include "kit/host/WebEngineModule.h"
@@ -177,6 +178,9 @@ public:
 
     unsigned long open(WebView& view) override {
         close(view);
+        if (released_) {
+            return 0;
+        }
         Slot slot;
         XSetWindowAttributes attributes{};
         attributes.background_pixmap = None;
@@ -199,18 +203,21 @@ public:
         return window;
     }
 
-    std::optional<WidgetPlace> place(WebView& view) override {
+    std::optional<PageSpot> place(WebView& view) override {
         const auto it = slots_.find(&view);
         if (it == slots_.end()) {
             return std::nullopt;
         }
         Slot& slot = it->second;
+        if (released_) {
+            return std::nullopt;
+        }
         const auto placement = slot.show->update();
         arrange(slot, placement);
         if (!placement) {
             return std::nullopt;
         }
-        return WidgetPlace{0, 0, placement->page.width, placement->page.height};
+        return PageSpot{WidgetPlace{0, 0, placement->page.width, placement->page.height}, placement->zoom};
     }
 
     void close(WebView& view) override {
@@ -218,9 +225,11 @@ public:
         if (it == slots_.end()) {
             return;
         }
-        release(it->second);
-        XDestroyWindow(display_, it->second.window);
-        XFlush(display_);
+        if (!released_) {
+            release(it->second);
+            XDestroyWindow(display_, it->second.window);
+            XFlush(display_);
+        }
         slots_.erase(it);
     }
 
@@ -232,10 +241,15 @@ public:
             release(slot);
         }
         XSync(display_, False);
+        // The app's windows go with the top-level one: nothing is asked of them any longer.
+        released_ = true;
     }
 
     // The frame drawn under the pages is on screen: what was to show now shows.
     void framePainted() {
+        if (released_) {
+            return;
+        }
         bool changed = false;
         for (auto& [view, slot] : slots_) {
             if (slot.due) {
@@ -416,6 +430,7 @@ private:
     Display* display_;
     ::Window topLevel_;
     std::map<const WebView*, Slot> slots_;
+    bool released_ = false;
 };
 
 void releasePageWindows(GtkWidget*, gpointer) {
@@ -536,6 +551,7 @@ void installWebEngine(GtkWidget* overlay, ScreenMapping mapping) {
     s.host.overlay = overlay;
     s.host.place = placeModulePage;
     s.host.forget = [](WebView& view) { loader().modulePages.erase(&view); };
+    s.host.changed = [] { dispatch::main([] {}); };
     s.host.pageFolder = [] { return WebFileAccess::folder(); };
     s.host.rulesFolder = [] { return (Sandbox::caches() / "WebContentRules").string(); };
     s.host.failLoad = [](WebEngine::Client& client, long code, const std::string& message) {

@@ -2,6 +2,7 @@
 
 #include "kit/host/WebProcess.h"
 
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Error.h"
 #include "kit/host/WebKitView.h"
 #include "kit/host/WebProtocol.h"
@@ -135,7 +136,7 @@ private:
     // How many commands (web::countsAsCommand) were sent.
     std::int64_t commands_ = 0;
     // What the process was last told of the page's place (nothing: hidden); unset before the first.
-    std::optional<std::optional<WidgetPlace>> placed_;
+    std::optional<std::optional<PageSpot>> placed_;
     // The process ended under the page; whether the view has been off screen since, and the
     // address it showed.
     bool ended_ = false;
@@ -294,6 +295,8 @@ private:
         const auto it = engines_.find(message.integer(0));
         if (it != engines_.end()) {
             it->second->take(message);
+            // What the app changed as it heard of it is drawn: a turn of its run loop follows.
+            dispatch::main([] {});
         }
     }
 
@@ -311,6 +314,7 @@ private:
                 it->second->processEnded();
             }
         }
+        dispatch::main([] {});
     }
 
     std::unique_ptr<Channel> channel_;
@@ -415,20 +419,23 @@ void RemoteEngine::place() {
     }
     const auto& pages = connection_->pages();
     const auto where = pages ? pages->place(view_) : std::nullopt;
-    const bool same = placed_ && placed_->has_value() == where.has_value() &&
-                      (!where || ((*placed_)->x == where->x && (*placed_)->y == where->y &&
-                                  (*placed_)->width == where->width && (*placed_)->height == where->height));
+    const auto samePlace = [](const PageSpot& a, const PageSpot& b) {
+        return a.place.x == b.place.x && a.place.y == b.place.y && a.place.width == b.place.width &&
+               a.place.height == b.place.height && a.zoom == b.zoom;
+    };
+    const bool same =
+        placed_ && placed_->has_value() == where.has_value() && (!where || samePlace(**placed_, *where));
     if (same) {
         return;
     }
     placed_ = where;
     if (!where) {
         send(Type::Place,
-             {id_, std::int64_t{0}, std::int64_t{0}, std::int64_t{0}, std::int64_t{1}, std::int64_t{1}});
+             {id_, std::int64_t{0}, std::int64_t{0}, std::int64_t{0}, std::int64_t{1}, std::int64_t{1}, 1.0});
         return;
     }
-    send(Type::Place, {id_, std::int64_t{1}, std::int64_t{where->x}, std::int64_t{where->y},
-                       std::int64_t{where->width}, std::int64_t{where->height}});
+    send(Type::Place, {id_, std::int64_t{1}, std::int64_t{where->place.x}, std::int64_t{where->place.y},
+                       std::int64_t{where->place.width}, std::int64_t{where->place.height}, where->zoom});
 }
 
 void RemoteEngine::take(const Message& message) {

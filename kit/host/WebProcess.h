@@ -25,6 +25,13 @@ inline constexpr const char* kWebProcessFile = "pellak-web";
 inline constexpr const char* kWebProcessErrorDomain = "WebProcessErrorDomain";
 inline constexpr long kWebProcessEndedCode = 1;
 
+// A page's place in the window it lies in, and how many of that window's pixels a CSS pixel of the
+// page takes (a point of the phone's screen is one CSS pixel, as the phone's pages are made for).
+struct PageSpot {
+    WidgetPlace place;
+    double zoom = 1;
+};
+
 // Where the pages' windows lie in the app's window (the host's X11 side, kit/host/WebKitView.cpp).
 class PageWindows {
 public:
@@ -33,7 +40,7 @@ public:
     virtual unsigned long open(WebView& view) = 0;
     // Where the page lies in that window and how large it is; nothing while the view is not on
     // screen (the page is hidden then). Asked after every frame.
-    virtual std::optional<WidgetPlace> place(WebView& view) = 0;
+    virtual std::optional<PageSpot> place(WebView& view) = 0;
     // The view's page is gone (the view went, or the process ended).
     virtual void close(WebView& view) = 0;
 };

@@ -125,7 +125,8 @@ std::optional<std::vector<Kind>> shapeOf(Type type) {
     case Type::LoadHTML:
         return std::vector<Kind>{K::Integer, K::Text, K::Text};
     case Type::Place:
-        return std::vector<Kind>{K::Integer, K::Integer, K::Integer, K::Integer, K::Integer, K::Integer};
+        return std::vector<Kind>{K::Integer, K::Integer, K::Integer, K::Integer,
+                                 K::Integer, K::Integer, K::Number};
     case Type::Evaluate:
     case Type::Evaluated:
         return std::vector<Kind>{K::Integer, K::Integer, K::Text};

@@ -38,7 +38,8 @@ enum class Type : std::uint32_t {
     Reload,         // view
     GoBack,         // view
     GoForward,      // view
-    Place,          // view, shown (0/1), x, y, width, height (pixels of the window it lies in)
+    Place,          // view, shown (0/1), x, y, width, height (pixels of the window it lies in), zoom
+                    // (those pixels a CSS pixel takes)
     Evaluate,       // view, request, script
     Decide,         // view, decision, allowed (0/1)
     ClearData,      // request

@@ -702,6 +702,10 @@ private:
             return labelShown(step.text);
         case StepKind::WaitPages:
             return !webPagesLoading();
+        case StepKind::WaitFile: {
+            std::error_code error;
+            return std::filesystem::exists(step.text, error);
+        }
         default:
             return true;
         }
@@ -742,10 +746,16 @@ private:
     bool advanceScript() {
         while (nextStep_ < steps_.size()) {
             const Step& step = steps_[nextStep_];
-            if (!idle() || !awaitedShown(step)) {
+            // A label is waited for until it is on screen, settled or not: a toast is gone by the
+            // time the app settles.
+            const bool ready =
+                step.kind == StepKind::WaitLabel
+                    ? firstFrameDrawn_ && !drawPending_ && !presentPending_ && labelShown(step.text)
+                    : idle() && awaitedShown(step);
+            if (!ready) {
                 // Every step waits for idle first; "wait-idle SECONDS" is only that wait.
                 const bool waits = step.kind == StepKind::WaitIdle || step.kind == StepKind::WaitLabel ||
-                                   step.kind == StepKind::WaitPages;
+                                   step.kind == StepKind::WaitPages || step.kind == StepKind::WaitFile;
                 const double bound = waits ? step.seconds : kScriptDefaultWait;
                 if (monotonicNow() - stepStarted_ > bound) {
                     char seconds[32];
@@ -753,10 +763,12 @@ private:
                     std::string why = firstFrameDrawn_
                                           ? std::string("the app did not settle within ") + seconds + " s"
                                           : "no frame was drawn";
-                    if (idle() && step.kind == StepKind::WaitLabel) {
+                    if (step.kind == StepKind::WaitLabel) {
                         why = "no label \"" + step.text + "\" was shown within " + seconds + " s";
                     } else if (idle() && step.kind == StepKind::WaitPages) {
                         why = std::string("a page was still loading after ") + seconds + " s";
+                    } else if (idle() && step.kind == StepKind::WaitFile) {
+                        why = "no file " + step.text + " appeared within " + seconds + " s";
                     }
                     failScript(step, why);
                     scriptTimer_ = 0;
@@ -835,6 +847,7 @@ private:
         case StepKind::WaitIdle:
         case StepKind::WaitLabel:
         case StepKind::WaitPages:
+        case StepKind::WaitFile:
             return true; // the wait before it was the step
 
         case StepKind::Screenshot:

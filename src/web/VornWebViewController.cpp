@@ -367,6 +367,11 @@ void VornWebViewController::webViewDidFailLoad(kit::WebView&, const kit::Error&)
     // The app's own message, not the engine's: the page shown before (or the bar's back button
     // on a first page) stays the way back.
     HUD::showToast(self(), std::string("加载出错，请重试"));
+    // Without a bar of its own, the screen's way back was the page's: a page that failed (its
+    // engine gone, say) may show nothing, so the temporary bar comes back.
+    if (!isShowNav && !isShowFindNav) {
+        addTempNavBar();
+    }
 }
 
 void VornWebViewController::updateFloatingButtons(const std::string& address) {

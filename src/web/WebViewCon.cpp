@@ -150,6 +150,11 @@ void WebViewCon::webViewDidFailLoad(kit::WebView&, const kit::Error&) {
     }
     HUD::hideLoading(self());
     localToast("加载出错，请重试");
+    // Without a bar of its own, the screen's way back was the page's: a page that failed (its
+    // engine gone, say) may show nothing, so the temporary bar comes back.
+    if (!isShowNav) {
+        addTempNavBar();
+    }
 }
 
 void WebViewCon::loadUrl(const std::string& address) {

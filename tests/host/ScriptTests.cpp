@@ -38,12 +38,20 @@ TEST(HostScript, StepsAreReadInOrderWithTheirValues) {
                                 "wait-idle 2.5\n"
                                 "wait-idle\n"
                                 "screenshot out/after.png\n"
+                                "click 10 20\n"
+                                "pointer 30 40\n"
+                                "press-key escape\n"
+                                "wait-label 加载出错，请重试\n"
+                                "wait-pages\n"
+                                "wait-file out/ready\n"
                                 "quit\n");
     ASSERT_TRUE(script.error.empty()) << script.error;
     using K = StepKind;
-    EXPECT_EQ(kinds(script), (std::vector<StepKind>{K::Press, K::Release, K::Press, K::Move, K::Release,
-                                                    K::Scroll, K::Type, K::Key, K::Key, K::Key, K::WaitIdle,
-                                                    K::WaitIdle, K::Screenshot, K::Quit}));
+    EXPECT_EQ(kinds(script),
+              (std::vector<StepKind>{K::Press,    K::Release,   K::Press,      K::Move,     K::Release,
+                                     K::Scroll,   K::Type,      K::Key,        K::Key,      K::Key,
+                                     K::WaitIdle, K::WaitIdle,  K::Screenshot, K::Click,    K::Pointer,
+                                     K::PressKey, K::WaitLabel, K::WaitPages,  K::WaitFile, K::Quit}));
     const auto& s = script.steps;
     EXPECT_EQ(s[0].point, kit::Point(187.5, 130));
     EXPECT_EQ(s[0].line, 3);
@@ -60,6 +68,12 @@ TEST(HostScript, StepsAreReadInOrderWithTheirValues) {
     EXPECT_EQ(s[10].seconds, 2.5);
     EXPECT_EQ(s[11].seconds, kit::host::kScriptDefaultWait);
     EXPECT_EQ(s[12].text, "out/after.png");
+    EXPECT_EQ(s[13].point, kit::Point(10, 20));
+    EXPECT_EQ(s[14].point, kit::Point(30, 40));
+    EXPECT_EQ(s[15].key, Key::Escape);
+    EXPECT_EQ(s[16].text, "加载出错，请重试");
+    EXPECT_EQ(s[16].seconds, kit::host::kScriptDefaultWait);
+    EXPECT_EQ(s[18].text, "out/ready");
 }
 
 TEST(HostScript, ADragHoldsStillBeforeLettingGoAndEveryScriptEndsWithQuit) {
@@ -111,6 +125,14 @@ TEST(HostScript, BadLinesAreRefusedWithTheirLineNumber) {
         {"screenshot", "screenshot takes one file"},
         {"screenshot a b", "screenshot takes one file"},
         {"quit now", "quit takes nothing"},
+        {"click 1", "click takes 2 numbers"},
+        {"pointer 1 2 3", "pointer takes 2 numbers"},
+        {"press-key Tab", "unknown key"},
+        {"press-key", "press-key takes one name"},
+        {"wait-label", "wait-label needs the label's text"},
+        {"wait-label \xff", "wait-label needs the label's text"},
+        {"wait-pages 3", "wait-pages takes nothing"},
+        {"wait-file", "wait-file takes one file"},
         {std::string("tap 1 2\ntap 1\0 2", 16), "line 2: holds a NUL byte"},
         {"tap 1 2\n" + std::string(5000, ' ') + "tap 1 2", "line 2: longer than 4096 bytes"},
         {std::string(kit::host::kScriptMaximumBytes + 1, '#'), "larger than 1 MiB"},

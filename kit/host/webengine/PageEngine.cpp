@@ -9,6 +9,7 @@
 #include <webkit/webkit.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -283,6 +284,13 @@ std::string PageEngine::title() const {
 }
 double PageEngine::estimatedProgress() const {
     return webkit_web_view_get_estimated_load_progress(web());
+}
+
+void PageEngine::setZoom(double zoom) {
+    const double kept = std::isfinite(zoom) ? std::clamp(zoom, 0.25, 8.0) : 1.0;
+    if (webkit_web_view_get_zoom_level(web()) != kept) {
+        webkit_web_view_set_zoom_level(web(), kept);
+    }
 }
 
 void PageEngine::filterReady() {

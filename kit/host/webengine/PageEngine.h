@@ -68,6 +68,9 @@ public:
     std::string committedURL() const { return committed_; }
     std::string title() const;
     double estimatedProgress() const;
+    // How many of the widget's pixels a CSS pixel of the page takes (kept within 0.25 to 8; 1 for
+    // anything that is not a number).
+    void setZoom(double zoom);
 
     // Answers a navigation asked with PageEvents::shouldStart: only a main-frame navigation the
     // app allowed goes on. An unknown or answered decision is ignored.

@@ -119,7 +119,8 @@ public:
 
     PageEngine& page() { return page_; }
 
-    void place(bool shown, int x, int y, int width, int height) {
+    void place(bool shown, int x, int y, int width, int height, double zoom) {
+        page_.setZoom(zoom);
         if (!shown) {
             if (gtk_widget_get_visible(window_)) {
                 gtk_widget_set_visible(window_, FALSE);
@@ -269,7 +270,7 @@ void handle(const Message& message) {
             return static_cast<int>(std::clamp<std::int64_t>(value, -32768, 32767));
         };
         view->place(message.integer(1) != 0, clampInt(message.integer(2)), clampInt(message.integer(3)),
-                    clampInt(message.integer(4)), clampInt(message.integer(5)));
+                    clampInt(message.integer(4)), clampInt(message.integer(5)), message.number(6));
         break;
     }
     case Type::Decide:

@@ -144,6 +144,7 @@ public:
         }
         const WidgetPlace& page = placement->page;
         const WidgetPlace& live = *placement->live;
+        page_.setZoom(placement->zoom);
         gtk_widget_set_margin_start(clip, page.x + live.x);
         gtk_widget_set_margin_top(clip, page.y + live.y);
         gtk_widget_set_size_request(clip, std::max(1, live.width), std::max(1, live.height));
@@ -195,20 +196,42 @@ private:
         return read;
     }
 
-    // The delegate answers at once, inside the engine's question.
+    // The delegate answers at once, inside the engine's question. Whatever the client changed as
+    // it heard is drawn next.
     void shouldStart(const WebRequest& request, WebViewNavigationType type, std::uint64_t decision) override {
+        changed();
         page_.decide(decision, client_.engineShouldStartLoad(request, type));
     }
     void commandSent(const WebRequest& request, WebViewNavigationType type) override {
+        changed();
         client_.engineShouldStartLoad(request, type);
     }
-    void didStart() override { client_.engineDidStartLoad(); }
-    void didFinish() override { client_.engineDidFinishLoad(); }
+    void didStart() override {
+        changed();
+        client_.engineDidStartLoad();
+    }
+    void didFinish() override {
+        changed();
+        client_.engineDidFinishLoad();
+    }
     void didFail(long code, const std::string& message) override {
+        changed();
         moduleState().host->failLoad(client_, code, message);
     }
-    void titleChanged() override { client_.engineDidChangeTitle(); }
-    void progressChanged(double progress) override { client_.engineDidChangeProgress(progress); }
+    void titleChanged() override {
+        changed();
+        client_.engineDidChangeTitle();
+    }
+    void progressChanged(double progress) override {
+        changed();
+        client_.engineDidChangeProgress(progress);
+    }
+    // (Asked before the client hears: it may drop this engine.)
+    static void changed() {
+        if (moduleState().host->changed) {
+            moduleState().host->changed();
+        }
+    }
 
     WebView& view_;
     Client& client_;

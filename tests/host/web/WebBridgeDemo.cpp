@@ -5,7 +5,9 @@
 // widths of the page's two pictures (one of the package, one from outside it, which must not
 // load) in the page synchronously, and whether the command of the page's sub-frame (of another
 // origin, sent before the page's own) was refused, and prints, before it exits:
-//   bridge: engine=webkit tel=13912345678 title=关于 pictures=4/0 frame=refused
+//   bridge: engine=webkit tel=13912345678 title=关于 pictures=8/0 frame=refused
+// (the package's picture is 4 CSS pixels wide; the page is zoomed to the window's 2 pixels a point,
+// a CSS pixel being a point as on the phone, and the engine counts that zoom in).
 // Exit codes: 0 the handler ran, 4 it did not within the bound, 5 no browser engine.
 
 #include "kit/foundation/Dispatch.h"

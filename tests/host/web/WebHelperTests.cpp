@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <future>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -203,7 +204,7 @@ TEST_F(WebHelperTest, WhatIsMalformedOrNamesNoViewIsDroppedAndAPageStillLoads) {
     say(Message{Type::CreateView, {std::int64_t{9}, std::int64_t{0x7ffffff0}}});
     say(Message{Type::Place,
                 {std::int64_t{42}, std::int64_t{1}, std::int64_t{0}, std::int64_t{0}, std::int64_t{100},
-                 std::int64_t{100}}});
+                 std::int64_t{100}, 1.0}});
     say(Message{Type::Decide, {std::int64_t{42}, std::int64_t{1}, std::int64_t{1}}});
     say(Message{Type::LoadURL, {std::int64_t{42}, std::string("http://127.0.0.1:1/")}});
     say(Message{Type::Evaluate, {std::int64_t{42}, std::int64_t{5}, std::string("1 + 1")}});
@@ -212,13 +213,16 @@ TEST_F(WebHelperTest, WhatIsMalformedOrNamesNoViewIsDroppedAndAPageStillLoads) {
     EXPECT_EQ(missing->fields, (std::vector<Field>{std::int64_t{42}, std::int64_t{5}, std::string()}));
 
     say(Message{Type::CreateView, {std::int64_t{1}, std::int64_t{0}}});
-    // Places far outside any window and of absurd sizes are bounded, not refused.
+    // Places far outside any window, of absurd sizes and zooms are bounded, not refused.
     say(Message{Type::Place,
                 {std::int64_t{1}, std::int64_t{1}, -(std::int64_t{1} << 40), std::int64_t{1} << 40,
-                 std::int64_t{1} << 40, std::int64_t{-5}}});
+                 std::int64_t{1} << 40, std::int64_t{-5}, std::numeric_limits<double>::quiet_NaN()}});
+    say(Message{Type::Place,
+                {std::int64_t{1}, std::int64_t{1}, std::int64_t{0}, std::int64_t{0}, std::int64_t{10},
+                 std::int64_t{10}, 1e300}});
     say(Message{Type::Place,
                 {std::int64_t{1}, std::int64_t{1}, std::int64_t{10}, std::int64_t{20}, std::int64_t{200},
-                 std::int64_t{300}}});
+                 std::int64_t{300}, 2.0}});
     // A NUL byte inside the page's text ends what the engine is given.
     say(Message{
         Type::LoadHTML,
@@ -248,7 +252,7 @@ TEST_F(WebHelperTest, ItEndsByItselfWhenTheStreamBreaksOrTheAppsEndCloses) {
         say(Message{Type::CreateView, {std::int64_t{1}, std::int64_t{0}}});
         say(Message{Type::Place,
                     {std::int64_t{1}, std::int64_t{1}, std::int64_t{0}, std::int64_t{0}, std::int64_t{100},
-                     std::int64_t{100}}});
+                     std::int64_t{100}, 1.0}});
         if (c.bytes.empty()) {
             close(socket_);
             socket_ = -1;

@@ -6,7 +6,10 @@
 #include "kit/host/WebProcess.h"
 #include "kit/host/WebProtocol.h"
 #include "kit/testing/Fixture.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/View.h"
+#include "kit/ui/Window.h"
 #include "kit/web/WebView.h"
 
 #include <glib.h>
@@ -308,6 +311,96 @@ TEST_F(WebProcessTest, AProcessThatEndsMidLoadFailsTheLoadAndLaterCallsDoNothing
         }
         EXPECT_EQ(client_.heard.size(), 2u);
     }
+}
+
+// Where the pages lie, as the host's X11 side would say: each page in a window of its own, the
+// same size whenever its view is on screen.
+class RecordingPageWindows : public kit::host::PageWindows {
+public:
+    unsigned long open(kit::WebView&) override {
+        ++opened;
+        return 4000 + opened;
+    }
+    std::optional<kit::host::PageSpot> place(kit::WebView& view) override {
+        if (!view.window() || view.isHidden()) {
+            return std::nullopt;
+        }
+        return kit::host::PageSpot{{0, 0, 300, 400}, 2};
+    }
+    void close(kit::WebView&) override { ++closed; }
+
+    int opened = 0;
+    int closed = 0;
+};
+
+// A page whose process ends after it showed fails where the person sees it, its window goes, and
+// it loads what it showed in the process that follows, once its view is shown again (not before:
+// a page that keeps failing in front of the person would never let go).
+TEST_F(WebProcessTest, APageWhoseProcessEndsFailsAndLoadsAgainInTheNextProcessWhenNextShown) {
+    auto pages = std::make_shared<RecordingPageWindows>();
+    process_->setPageWindows(pages);
+    engine_.reset();
+    heardFromApp(Type::DestroyView);
+    engine_ = process_->makeEngine(*view_, client_);
+    client_.engine = engine_.get();
+    pages->closed = 0;
+    auto created = heardFromApp(Type::CreateView);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->integer(1), 4001);
+    const std::int64_t view = created->integer(0);
+    auto window = kit::create<kit::Window>(kit::Screen::main().bounds());
+    window->addSubview(view_);
+    window->makeKeyAndVisible();
+    say(stateOf(view, false, "http://a/shown", "通知"));
+    say(Message{Type::DidFinish, {view}});
+    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 1; }));
+    process_->placeAll();
+    auto placed = heardFromApp(Type::Place);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->integer(1), 1);
+    EXPECT_EQ(placed->number(6), 2);
+
+    // The successor's end, as a test's stand-in for the process started next.
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    auto next = WebProcess::connect(ends[0], -1);
+    int asked = 0;
+    process_->setSuccessor([&] {
+        ++asked;
+        return next;
+    });
+    close(far_);
+    far_ = ends[1];
+    decoder_ = Decoder();
+    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 2; }));
+    EXPECT_EQ(client_.heard[1].what, std::string("fail ") + kit::host::kWebProcessErrorDomain);
+    EXPECT_EQ(pages->closed, 1);
+
+    // Still on screen: it waits. Off screen, then shown: made again, loading what it showed.
+    process_->placeAll();
+    view_->setHidden(true);
+    process_->placeAll();
+    EXPECT_EQ(asked, 0);
+    view_->setHidden(false);
+    process_->placeAll();
+    EXPECT_EQ(asked, 1);
+    auto again = heardFromApp(Type::CreateView);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->integer(1), 4002);
+    auto load = heardFromApp(Type::LoadURL);
+    ASSERT_TRUE(load);
+    EXPECT_EQ(load->integer(0), again->integer(0));
+    EXPECT_EQ(load->text(1), "http://a/shown");
+    EXPECT_TRUE(engine_->isLoading());
+    // The new process's events reach the page.
+    say(stateOf(again->integer(0), false, "http://a/shown", "通知"));
+    say(Message{Type::DidFinish, {again->integer(0)}});
+    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 3; }));
+    EXPECT_EQ(client_.heard[2].what, "finish");
+    engine_.reset();
+    EXPECT_EQ(pages->closed, 2);
+    window.reset();
+    kit::Application::reset();
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "kit/graphics/Image.h"
 #include "kit/testing/Fixture.h"
 #include "support/VirtualDisplay.h"
+#ifdef PELLAK_APP_PAGES
+#include "standin/src/StandIn.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -14,11 +17,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +34,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -363,7 +370,7 @@ TEST_F(HostWindowTest, APageInTheBrowserEngineSendsABridgeCommandToItsHandler) {
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     // The picture from outside the page package was not loaded; the sub-frame's command was refused.
-    EXPECT_NE(run.out.find("bridge: engine=webkit tel=13912345678 title=关于 pictures=4/0 frame=refused\n"),
+    EXPECT_NE(run.out.find("bridge: engine=webkit tel=13912345678 title=关于 pictures=8/0 frame=refused\n"),
               std::string::npos)
         << run.out << run.err;
 }
@@ -451,6 +458,329 @@ TEST_F(HostWindowTest, WithoutItsModuleBesideTheProgramTheBrowserEngineFallsBack
         EXPECT_NE(run.err.find("pages show in the headless engine\n", at), std::string::npos) << run.err;
         EXPECT_EQ(run.err.find(told, at + 1), std::string::npos) << "said once: " << run.err;
     }
+}
+#endif
+
+#ifdef PELLAK_APP_PAGES
+// The app in the window with its pages in the browser engine, against the stand-in servers run by
+// the test: what the app presents, toasts or lays over a page is drawn above it and takes the
+// input, on both of the engine's roads (its own process; the module, where the process is not
+// beside the program). Clicks on pages go through the display as a person's do.
+class AppPagesTest : public HostWindowTest {
+protected:
+    void SetUp() override {
+        HostWindowTest::SetUp();
+        standin::StandIn::Options options;
+        options.stateFolder = home() / "standin";
+        // The update check finds the app current: no dialog over the first screen.
+        options.newestVersion = "1.4.1";
+        std::string error;
+        ASSERT_TRUE(standIn_.start(options, &error)) << error;
+    }
+    void TearDown() override {
+        standIn_.stop();
+        HostWindowTest::TearDown();
+    }
+
+    // The settings that point the app at the stand-in, with the page servers' addresses changed.
+    std::filesystem::path settings(const std::map<std::string, std::string>& changes = {}) {
+        auto values = standIn_.settings();
+        for (const auto& [key, value] : changes) {
+            values[key] = value;
+        }
+        std::string json = "{";
+        for (const auto& [key, value] : values) {
+            std::string escaped;
+            for (char c : value) {
+                if (c == '"' || c == '\\') {
+                    escaped += '\\';
+                    escaped += c;
+                } else if (c == '\n') {
+                    escaped += "\\n";
+                } else {
+                    escaped += c;
+                }
+            }
+            json += (json.size() > 1 ? ",\"" : "\"") + key + "\":\"" + escaped + "\"";
+        }
+        json += "}";
+        const auto path = home() / "settings.json";
+        std::ofstream(path) << json;
+        return path;
+    }
+
+    std::vector<std::string> appEnvironment(const std::filesystem::path& settingsFile) {
+        auto env = demoEnvironment(server_->display());
+        env.push_back("PELLAK_SETTINGS=" + settingsFile.string());
+        env.push_back("PELLAK_RESOURCES=" PELLAK_APP_RESOURCES);
+        // The engine's processes run without their own sandbox inside CI's container, and draw in
+        // software.
+        env.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
+        env.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
+        env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+        return env;
+    }
+
+    // The first launch's guide skipped, the student signed in on the drawn login screen, 我的 open.
+    static std::string signedIn() {
+        return "tap 325 48\n"
+               "wait-label 欢迎登录\n"
+               "tap 187 212\n"
+               "type 13800000001\n"
+               "tap 187 266\n"
+               "type xuesheng123\n"
+               "tap 187 362\n"
+               "wait-label 校园通知\n"
+               "tap 337 645\n"
+               "wait-label 我的圈子\n";
+    }
+
+    Finished app(const std::string& steps, const std::filesystem::path& settingsFile,
+                 const std::string& program = PELLAK_APP) {
+        auto env = appEnvironment(settingsFile);
+        if (program != PELLAK_APP) {
+            // On the module's road the engine's script library, built without type information,
+            // releases its shared pointers through the program's copy of the standard library's
+            // code, whose check of dynamic types (a sanitizer's) cannot tell those objects' types.
+            const auto suppressions = home() / "ubsan-suppressions.txt";
+            std::ofstream(suppressions) << "vptr_check:*_Sp_counted_base*\nvptr_check:*shared_ptr_base.h\n";
+            std::erase_if(env, [](const std::string& e) { return e.rfind("UBSAN_OPTIONS=", 0) == 0; });
+            env.push_back("UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=" +
+                          suppressions.string());
+        }
+        return runProgram({program, "--scale", "2", "--script", script(steps).string()}, env, 600);
+    }
+
+    // Waits (a bound against a hang) until the app has written the file; false when it did not.
+    static bool awaitFile(const std::filesystem::path& file) {
+        const int watch = inotify_init1(IN_CLOEXEC);
+        inotify_add_watch(watch, file.parent_path().c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+        const auto deadline =
+            Clock::now() + std::chrono::seconds(static_cast<int>(300 * kit::testing::kHangGuardStretch));
+        while (!std::filesystem::exists(file) && Clock::now() < deadline) {
+            pollfd poller{watch, POLLIN, 0};
+            if (poll(&poller, 1, 1000) > 0) {
+                char events[4096];
+                (void)!read(watch, events, sizeof events);
+            }
+        }
+        close(watch);
+        return std::filesystem::exists(file);
+    }
+
+    kit::ImagePtr shot(const std::string& name) { return kit::Image::fromFile(home() / (name + ".png")); }
+    std::string shotStep(const std::string& name) {
+        return "screenshot " + (home() / (name + ".png")).string() + "\n";
+    }
+
+    standin::StandIn standIn_;
+};
+
+const kit::Color kPageTeal(0.2, 0.8, 0.73);
+
+// The avatar's colour on 我的.
+bool pinkish(const kit::Color& c) {
+    return c.red() > 0.85 && c.green() < 0.7 && c.blue() > 0.5 && c.blue() < 0.8;
+}
+
+bool teal(const kit::Color& c) {
+    return std::abs(c.red() - kPageTeal.red()) < 0.1 && std::abs(c.green() - kPageTeal.green()) < 0.1 &&
+           std::abs(c.blue() - kPageTeal.blue()) < 0.1;
+}
+
+// The wallet page, its pay-password pad presented over it: the pad and its dimming are drawn over
+// the page and its keys take the clicks; closing the pad shows the page again, live; the page's own
+// back command returns to 我的 with its own header, no empty bar left over it. On both roads.
+TEST_F(AppPagesTest, APadPresentedOverAPageIsDrawnAboveItAndTakesTheClicksOnBothRoads) {
+    // The module's road: the program alone in a folder with the module, without the process.
+    const auto alone = home() / "module-road";
+    std::filesystem::create_directories(alone);
+    for (const char* file : {PELLAK_APP, PELLAK_APP_WEBENGINE, PELLAK_APP_QRDECODER}) {
+        std::filesystem::copy_file(file, alone / std::filesystem::path(file).filename());
+    }
+    struct Road {
+        const char* name;
+        std::string program;
+    };
+    for (const Road& road : {Road{"process", PELLAK_APP}, Road{"module", (alone / "pellak").string()}}) {
+        SCOPED_TRACE(road.name);
+        std::filesystem::remove_all(home() / "sandbox");
+        const std::string p = road.name;
+        Finished run = app(signedIn() +
+                               "tap 60 286\n"
+                               "wait-pages\n" +
+                               shotStep(p + "-wallet") +
+                               "click 187 188\n"
+                               "wait-label 请输入支付密码\n" +
+                               shotStep(p + "-pad") +
+                               "click 62 450\n"
+                               "click 187 450\n" +
+                               shotStep(p + "-typed") +
+                               "click 24 395\n"
+                               "wait-idle\n" +
+                               shotStep(p + "-closed") +
+                               "click 37 43\n"
+                               "wait-label 我的圈子\n" +
+                               shotStep(p + "-back"),
+                           settings(), road.program);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        auto wallet = shot(p + "-wallet"), pad = shot(p + "-pad"), typed = shot(p + "-typed"),
+             closed = shot(p + "-closed"), back = shot(p + "-back");
+        ASSERT_TRUE(wallet && pad && typed && closed && back);
+        // The page's button, live.
+        const kit::Rect button{40, 170, 295, 36};
+        EXPECT_GT(count(wallet, button, teal), 295 * 36 * 4 * 8 / 10);
+        // The pad's keys and its title over where the page was; the page's button under the dim.
+        const kit::Color key(0.83, 0.84, 0.86);
+        EXPECT_GT(count(pad, {10, 425, 355, 230}, [&](auto c) { return near(c, key); }), 355 * 230 * 4 / 2);
+        EXPECT_GT(count(pad, {120, 125, 135, 25}, dark), 200);
+        EXPECT_EQ(count(pad, button, teal), 0);
+        EXPECT_GT(count(pad, {18, 175, 18, 26}, [](auto c) { return c.green() > c.red() + 0.1 && dark(c); }),
+                  18 * 26 * 4 * 8 / 10);
+        // The two digits went to the pad: two dots in its field.
+        EXPECT_EQ(count(pad, {82, 220, 70, 30}, dark), 0);
+        EXPECT_GT(count(typed, {82, 220, 70, 30}, dark), 20);
+        // Closed: the page again, live (its button takes the next click: the page's back).
+        EXPECT_GT(count(closed, button, teal), 295 * 36 * 4 * 8 / 10);
+        // 我的 with its own header at the top: the avatar where it belongs, not 64 points lower.
+        EXPECT_GT(count(back, {170, 110, 34, 30}, pinkish), 500);
+    }
+}
+
+// Escape reaches the app while the pointer rests on a page; the bar's back arrow beside the page
+// takes its click.
+TEST_F(AppPagesTest, EscapeOverAPageAndTheBarsBackArrowBesideItGoBack) {
+    Finished run = app("tap 325 48\n"
+                       "wait-label 欢迎登录\n"
+                       "tap 305 313\n"
+                       "wait-pages\n" +
+                           shotStep("forgotten") +
+                           "pointer 187 400\n"
+                           "press-key Escape\n"
+                           "wait-idle\n" +
+                           shotStep("escaped") +
+                           "tap 305 313\n"
+                           "wait-pages\n"
+                           "click 14 42\n"
+                           "wait-idle\n" +
+                           shotStep("arrow"),
+                       settings());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    auto forgotten = shot("forgotten"), escaped = shot("escaped"), arrow = shot("arrow");
+    ASSERT_TRUE(forgotten && escaped && arrow);
+    // The login screen's "注册" button is not there under the page, and is back after.
+    const kit::Rect signUp{40, 405, 130, 25};
+    const kit::Color cyan(0.37, 0.82, 0.91);
+    auto cyanish = [&](auto c) { return near(c, cyan); };
+    EXPECT_EQ(count(forgotten, signUp, cyanish), 0);
+    EXPECT_GT(count(escaped, signUp, cyanish), 130 * 25 * 4 * 8 / 10);
+    EXPECT_GT(count(arrow, signUp, cyanish), 130 * 25 * 4 * 8 / 10);
+}
+
+// Offline (the servers gone once 我的 shows), a page never loads: the temporary bar laid over it is
+// drawn above it and its back arrow goes back.
+TEST_F(AppPagesTest, OfflineAPageThatNeverLoadsLeavesItsBarOnTopAndAWayBack) {
+    const auto mine = home() / "mine.png", gone = home() / "gone";
+    std::thread stopper([&] {
+        if (awaitFile(mine)) {
+            standIn_.stop();
+        }
+        std::ofstream(gone) << "gone\n";
+    });
+    Finished run = app(signedIn() + "screenshot " + mine.string() + "\nwait-file " + gone.string() +
+                           "\n"
+                           "tap 60 286\n"
+                           "wait-pages\n"
+                           "wait-idle\n" +
+                           shotStep("offline") +
+                           "click 22 42\n"
+                           "wait-label 我的圈子\n" +
+                           shotStep("left"),
+                       settings());
+    stopper.join();
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    auto offline = shot("offline"), left = shot("left");
+    ASSERT_TRUE(offline && left);
+    // The bar's colour across its strip below the status bar, its back arrow white on it.
+    const kit::Color bar(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
+    EXPECT_GT(count(offline, {60, 22, 300, 40}, [&](auto c) { return near(c, bar); }), 300 * 40 * 4 * 9 / 10);
+    EXPECT_GT(count(offline, {10, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }), 20);
+    EXPECT_GT(count(left, {170, 110, 34, 30}, pinkish), 500);
+}
+
+// The engine's process ends under an open page: the page shows the app's failure (its message and
+// the temporary bar with the way back), not a white window for good; opened again, it loads in
+// the process started next.
+TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextProcess) {
+    const auto marker = home() / "shown.png";
+    std::atomic<bool> killed{false};
+    std::thread killer([&] {
+        if (!awaitFile(marker)) {
+            return;
+        }
+        // The app's own engine process: a child of the app, which is a child of this test.
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            std::ifstream stat(entry.path() / "stat");
+            std::string line;
+            std::getline(stat, line);
+            const auto name = line.find('(');
+            const auto end = line.rfind(')');
+            if (name == std::string::npos || end == std::string::npos ||
+                line.substr(name + 1, end - name - 1) != "pellak-web") {
+                continue;
+            }
+            std::istringstream rest(line.substr(end + 2));
+            std::string state;
+            pid_t parent = 0;
+            rest >> state >> parent;
+            std::ifstream parentStat("/proc/" + std::to_string(parent) + "/stat");
+            std::string parentLine;
+            std::getline(parentStat, parentLine);
+            const auto parentEnd = parentLine.rfind(')');
+            std::istringstream parentRest(parentEnd == std::string::npos ? ""
+                                                                         : parentLine.substr(parentEnd + 2));
+            pid_t grandparent = 0;
+            parentRest >> state >> grandparent;
+            if (grandparent == getpid()) {
+                kill(std::stoi(pid), SIGKILL);
+                killed = true;
+            }
+        }
+        std::ofstream(home() / "killed") << "killed\n";
+    });
+    Finished run = app(signedIn() +
+                           "tap 60 286\n"
+                           "wait-pages\n"
+                           "screenshot " +
+                           marker.string() + "\n" + "wait-file " + (home() / "killed").string() +
+                           "\n"
+                           "wait-label 加载出错，请重试\n" +
+                           shotStep("ended") +
+                           "click 22 42\n"
+                           "wait-label 我的圈子\n"
+                           "tap 60 286\n"
+                           "wait-pages\n" +
+                           shotStep("again"),
+                       settings());
+    killer.join();
+    ASSERT_TRUE(killed);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("the browser engine's process ended"), std::string::npos) << run.err;
+    auto ended = shot("ended"), again = shot("again");
+    ASSERT_TRUE(ended && again);
+    const kit::Rect button{40, 170, 295, 36};
+    const kit::Color bar(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
+    EXPECT_GT(count(ended, {60, 22, 300, 40}, [&](auto c) { return near(c, bar); }), 300 * 40 * 4 * 9 / 10);
+    EXPECT_GT(count(ended, {10, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }), 20);
+    EXPECT_GT(count(again, button, teal), 295 * 36 * 4 * 8 / 10);
 }
 #endif
 
