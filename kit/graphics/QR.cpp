@@ -193,4 +193,70 @@ std::vector<std::string> read(const Image& image) {
     return texts;
 }
 
+namespace {
+
+constexpr int kVideoDevices = 10;
+
+std::string videoDevice(int index) {
+    return "/dev/video" + std::to_string(index);
+}
+
+} // namespace
+
+bool VideoCamera::present() {
+    for (int i = 0; i < kVideoDevices; ++i) {
+        std::error_code error;
+        if (std::filesystem::exists(videoDevice(i), error)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<VideoCamera> VideoCamera::open() {
+    if (!present()) {
+        return nullptr;
+    }
+    const DecoderModule* module = decoder();
+    if (!module || !module->openCamera) {
+        return nullptr;
+    }
+    for (int i = 0; i < kVideoDevices; ++i) {
+        std::error_code error;
+        const std::string device = videoDevice(i);
+        if (!std::filesystem::exists(device, error)) {
+            continue;
+        }
+        if (void* handle = module->openCamera(device.c_str())) {
+            return std::unique_ptr<VideoCamera>(new VideoCamera(handle));
+        }
+    }
+    return nullptr;
+}
+
+VideoCamera::~VideoCamera() {
+    if (const DecoderModule* module = decoder(); module && handle_) {
+        module->closeCamera(handle_);
+    }
+}
+
+ImagePtr VideoCamera::nextFrame() {
+    const DecoderModule* module = decoder();
+    CameraFrame frame{};
+    if (!module || !handle_ || !module->nextFrame(handle_, &frame)) {
+        return nullptr;
+    }
+    if (frame.width > static_cast<unsigned>(Image::maxDimension) ||
+        frame.height > static_cast<unsigned>(Image::maxDimension)) {
+        return nullptr;
+    }
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(frame.width) * frame.height);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const std::uint32_t g = frame.grey[i];
+        pixels[i] = 0xff000000u | g << 16 | g << 8 | g;
+    }
+    return Image::fromPixels(static_cast<int>(frame.width), static_cast<int>(frame.height),
+                             std::move(pixels));
+}
+
 } // namespace kit::qr

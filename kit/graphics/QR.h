@@ -3,6 +3,7 @@
 
 #include "kit/graphics/Image.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,25 @@ struct Symbol {
 std::vector<Symbol> scan(const Image& image);
 // The texts of scan().
 std::vector<std::string> read(const Image& image);
+
+// A video camera of the machine (a webcam), read through the decoder's library.
+class VideoCamera {
+public:
+    // Whether the machine shows a camera device at all (/dev/video0 to /dev/video9).
+    static bool present();
+    // The first of those that opens and captures; null when none does or the decoder is missing.
+    // Opening takes a moment: not on a thread that draws.
+    static std::unique_ptr<VideoCamera> open();
+    ~VideoCamera();
+    VideoCamera(const VideoCamera&) = delete;
+    VideoCamera& operator=(const VideoCamera&) = delete;
+
+    // The next frame (grey, opaque), waiting for it; null once the camera gives no more.
+    ImagePtr nextFrame();
+
+private:
+    explicit VideoCamera(void* handle) : handle_(handle) {}
+    void* handle_;
+};
 
 } // namespace kit::qr

@@ -1,11 +1,20 @@
 #include "kit/host/FileChooser.h"
 
+#include "kit/foundation/Dispatch.h"
+#include "kit/graphics/Image.h"
 #include "kit/services/PhotoLibrary.h"
+#include "kit/ui/ToastCenter.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -28,10 +37,50 @@ bool hasPictureSuffix(const std::filesystem::path& file) {
                        [&](const char* known) { return suffix == known; });
 }
 
+enum class PictureCheck { Taken, NotAPicture, TooLarge };
+
+// Whether the file's first bytes are a PNG's or a JPEG's, and its size one the app takes (a PNG's
+// pixels counted from its header): a few bytes read, never the whole file.
+PictureCheck checkPicture(const std::filesystem::path& file) {
+    std::error_code error;
+    if (!hasPictureSuffix(file) || !std::filesystem::is_regular_file(file, error)) {
+        return PictureCheck::NotAPicture;
+    }
+    const auto size = std::filesystem::file_size(file, error);
+    if (error) {
+        return PictureCheck::NotAPicture;
+    }
+    if (size > kLargestPictureFile) {
+        return PictureCheck::TooLarge;
+    }
+    std::array<unsigned char, 24> head{};
+    std::ifstream in(file, std::ios::binary);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    const auto read = static_cast<std::size_t>(in.gcount());
+    static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (read >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff) {
+        return PictureCheck::Taken;
+    }
+    if (read < head.size() || !std::equal(std::begin(kPng), std::end(kPng), head.begin()) ||
+        head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R') {
+        return PictureCheck::NotAPicture;
+    }
+    auto word = [&](std::size_t at) {
+        return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 |
+               std::uint32_t{head[at + 2]} << 8 | std::uint32_t{head[at + 3]};
+    };
+    const std::uint64_t pixels = std::uint64_t{word(16)} * word(20);
+    if (pixels == 0) {
+        return PictureCheck::NotAPicture;
+    }
+    return pixels > static_cast<std::uint64_t>(Image::maxDecodedPixels) ? PictureCheck::TooLarge
+                                                                        : PictureCheck::Taken;
+}
+
 // One open dialog: the answer it owes and the dialog itself, freed when it has answered.
 struct PendingPick {
     PhotoPicker::Answer answer;
-    GtkNativeDialog* dialog = nullptr;
+    GtkWidget* dialog = nullptr;
 };
 
 std::vector<std::filesystem::path> chosenFiles(GtkFileChooser* chooser) {
@@ -53,26 +102,47 @@ std::vector<std::filesystem::path> chosenFiles(GtkFileChooser* chooser) {
     return files;
 }
 
-void onResponse(GtkNativeDialog* dialog, int response, gpointer data) {
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+void onResponse(GtkDialog* dialog, int response, gpointer data) {
     auto* pending = static_cast<PendingPick*>(data);
     std::optional<std::vector<std::filesystem::path>> files;
+    std::string refusal;
     if (response == GTK_RESPONSE_ACCEPT) {
-        files = pictureFiles(chosenFiles(GTK_FILE_CHOOSER(dialog)));
+        files = pictureFiles(chosenFiles(GTK_FILE_CHOOSER(dialog)), &refusal);
     }
     auto answer = std::move(pending->answer);
-    g_object_unref(pending->dialog);
     delete pending;
+    gtk_window_destroy(GTK_WINDOW(dialog));
+    if (!refusal.empty()) {
+        ToastCenter::defaultCenter().addToast(refusal);
+        // The window draws the message on the app's next turn.
+        dispatch::main([] {});
+    }
     if (answer) {
         answer(files);
     }
 }
 
-// The file chooser is what a GTK 4.8 desktop offers; newer ones keep it working.
-G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+// The folder a pick starts in: the person's pictures, else their home.
+std::string startFolder() {
+    const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+    std::error_code error;
+    if (pictures && std::filesystem::is_directory(pictures, error)) {
+        return pictures;
+    }
+    return g_get_home_dir();
+}
+
+// The file chooser a GTK 4.8 desktop offers; newer ones keep it working.
 void openDialog(GtkWidget* window, const PhotoPickRequest& request, PhotoPicker::Answer answer) {
-    GtkFileChooserNative* native = gtk_file_chooser_native_new(
-        "选择照片", window ? GTK_WINDOW(window) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "打开", "取消");
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
+    // The desktop's recently used files are no list to offer: another sandbox's picks are there.
+    if (GtkSettings* settings = gtk_settings_get_default()) {
+        g_object_set(settings, "gtk-recent-files-enabled", FALSE, nullptr);
+    }
+    GtkWidget* dialog = gtk_file_chooser_dialog_new("选择照片", window ? GTK_WINDOW(window) : nullptr,
+                                                    GTK_FILE_CHOOSER_ACTION_OPEN, "取消", GTK_RESPONSE_CANCEL,
+                                                    "打开", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, request.maximumCount != 1);
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, "照片");
@@ -83,22 +153,37 @@ void openDialog(GtkWidget* window, const PhotoPickRequest& request, PhotoPicker:
     gtk_file_filter_add_mime_type(filter, "image/jpeg");
     gtk_file_chooser_add_filter(chooser, filter);
     g_object_unref(filter);
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
+    GFile* folder = g_file_new_for_path(startFolder().c_str());
+    gtk_file_chooser_set_current_folder(chooser, folder, nullptr);
+    g_object_unref(folder);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
 
-    auto* pending = new PendingPick{std::move(answer), GTK_NATIVE_DIALOG(native)};
-    g_signal_connect(native, "response", G_CALLBACK(onResponse), pending);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
+    auto* pending = new PendingPick{std::move(answer), dialog};
+    g_signal_connect(dialog, "response", G_CALLBACK(onResponse), pending);
+    // Raised as the answer to the person's last input (the click that asked for it): a window
+    // manager that keeps windows opened without one behind the active window shows it in front.
+    guint32 time = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+    if (GdkDisplay* display = gtk_widget_get_display(dialog); display && GDK_IS_X11_DISPLAY(display)) {
+        time = gdk_x11_display_get_user_time(display);
+    }
+#endif
+    gtk_window_present_with_time(GTK_WINDOW(dialog), time);
 }
 G_GNUC_END_IGNORE_DEPRECATIONS
 
 } // namespace
 
-std::vector<std::filesystem::path> pictureFiles(const std::vector<std::filesystem::path>& chosen) {
+std::vector<std::filesystem::path> pictureFiles(const std::vector<std::filesystem::path>& chosen,
+                                                std::string* refusal) {
     std::vector<std::filesystem::path> pictures;
     for (const auto& file : chosen) {
-        std::error_code error;
-        if (hasPictureSuffix(file) && std::filesystem::is_regular_file(file, error)) {
+        const PictureCheck check = checkPicture(file);
+        if (check == PictureCheck::Taken) {
             pictures.push_back(file);
+        } else if (refusal && refusal->empty()) {
+            *refusal = check == PictureCheck::TooLarge ? kTooLargeMessage : kNotAPictureMessage;
         }
     }
     return pictures;

@@ -10,6 +10,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/FontPages.h"
+#include "kit/graphics/QR.h"
 #include "kit/graphics/Pixels.h"
 #include "kit/graphics/TextMeasurer.h"
 #include "kit/host/DisplayInput.h"
@@ -17,11 +18,13 @@
 #include "kit/host/Frame.h"
 #include "kit/host/Host.h"
 #include "kit/host/Input.h"
+#include "kit/host/NetworkMonitor.h"
 #include "kit/host/RunLoopSource.h"
 #include "kit/host/Script.h"
 #include "kit/host/SecretServiceStore.h"
 #include "kit/host/WebKitView.h"
 #include "kit/render/Renderer.h"
+#include "kit/services/Camera.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Pasteboard.h"
@@ -1152,6 +1155,14 @@ int run(int argc, char** argv, Options defaults) {
         g_setenv("DBUS_SESSION_BUS_ADDRESS", kNoSessionBus, TRUE);
         g_log_set_writer_func(quietWriter, nullptr, nullptr);
     }
+    // The window keeps its settings (the file chooser's among them) in memory, as nothing of the
+    // desktop's settings store is the app's to change: a store out of reach would warn at every
+    // write. The browser engine's page processes are given no accessibility bus (the app's pages
+    // lie in a window the app draws itself, which shows none of them to assistive software either):
+    // each would warn that it cannot reach one wherever the session has none that works. What the
+    // person's environment sets for either wins.
+    g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
+    g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);
 
     // The window's picture is made on a thread of its own while GTK starts: a few megabytes
     // touched for the first time, which the first frame would otherwise wait for. It is made at
@@ -1188,6 +1199,13 @@ int run(int argc, char** argv, Options defaults) {
     // test's) keeps them in its sandbox's file.
     if (options.script.empty() && sessionBus) {
         installSecretServiceStore();
+    }
+
+    // Whether the servers can be reached is what the system's network monitor says; the camera is
+    // the machine's webcam where it has one (pictures chosen from files otherwise).
+    installNetworkMonitor();
+    if (qr::VideoCamera::present()) {
+        Camera::shared().setTaker(Camera::webcamOrPictureFiles());
     }
 
     // The app lays out for the phone's screen before it launches.

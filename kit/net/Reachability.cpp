@@ -4,6 +4,7 @@
 #include "kit/foundation/NotificationCenter.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace {
 std::atomic<NetworkStatus> status{NetworkStatus::ReachableViaWiFi};
 std::mutex monitorsMutex;
 std::vector<std::weak_ptr<Reachability>> monitors;
+// What the prober said of each host, and the prober (both under monitorsMutex).
+std::map<std::string, NetworkStatus> hostStatuses;
+Reachability::Prober prober;
 
 void notifyLater(const std::weak_ptr<Reachability>& weak) {
     dispatch::main([weak] {
@@ -35,6 +39,12 @@ std::shared_ptr<Reachability> Reachability::reachabilityWithHostName(std::string
 }
 
 NetworkStatus Reachability::currentReachabilityStatus() const {
+    {
+        std::lock_guard lock(monitorsMutex);
+        if (const auto it = hostStatuses.find(hostName_); it != hostStatuses.end()) {
+            return it->second;
+        }
+    }
     return status.load();
 }
 
@@ -48,8 +58,17 @@ bool Reachability::startNotifier() {
         std::erase_if(monitors, [](const auto& weak) { return weak.expired(); });
         monitors.push_back(self);
     }
-    // The first report comes soon after starting, whatever the status.
+    // The first report comes soon after starting, whatever the status; the prober's answer, when
+    // it differs, follows.
     notifyLater(self);
+    Prober ask;
+    {
+        std::lock_guard lock(monitorsMutex);
+        ask = prober;
+    }
+    if (ask) {
+        ask(hostName_);
+    }
     return true;
 }
 
@@ -80,12 +99,61 @@ void Reachability::setDeviceStatus(NetworkStatus value) {
     }
 }
 
+void Reachability::setProber(Prober ask) {
+    std::lock_guard lock(monitorsMutex);
+    prober = std::move(ask);
+}
+
+void Reachability::probeAgain() {
+    Prober ask;
+    std::vector<std::string> hosts;
+    {
+        std::lock_guard lock(monitorsMutex);
+        ask = prober;
+        for (const auto& weak : monitors) {
+            if (auto monitor = weak.lock();
+                monitor && monitor->isNotifying() &&
+                std::find(hosts.begin(), hosts.end(), monitor->hostName()) == hosts.end()) {
+                hosts.push_back(monitor->hostName());
+            }
+        }
+    }
+    if (ask) {
+        for (const auto& host : hosts) {
+            ask(host);
+        }
+    }
+}
+
+void Reachability::setHostStatus(const std::string& host, NetworkStatus value) {
+    std::vector<std::weak_ptr<Reachability>> listening;
+    {
+        std::lock_guard lock(monitorsMutex);
+        const auto it = hostStatuses.find(host);
+        const NetworkStatus before = it != hostStatuses.end() ? it->second : status.load();
+        hostStatuses[host] = value;
+        if (before == value) {
+            return;
+        }
+        for (const auto& weak : monitors) {
+            if (auto monitor = weak.lock(); monitor && monitor->hostName() == host) {
+                listening.push_back(weak);
+            }
+        }
+    }
+    for (const auto& weak : listening) {
+        notifyLater(weak);
+    }
+}
+
 void Reachability::reset() {
     status.store(NetworkStatus::ReachableViaWiFi);
     std::vector<std::weak_ptr<Reachability>> listening;
     {
         std::lock_guard lock(monitorsMutex);
         listening.swap(monitors);
+        hostStatuses.clear();
+        prober = nullptr;
     }
     for (const auto& weak : listening) {
         if (auto monitor = weak.lock()) {

@@ -1,12 +1,21 @@
 #pragma once
 // kit::Camera: the device's camera as the app sees it. A Linux machine has no camera the kit
-// drives by itself: the desktop host (a webcam frame) or a test installs the source of pictures,
-// and without one the device has no camera. takePicture asks the source for one frame.
+// drives by itself: who takes the pictures is installed from outside, and without one the device
+// has no camera.
+//  - A source gives a frame at once, whenever asked (a test's fake).
+//  - A taker gives a picture when asked, later: the pictures a desktop user holds up to the app, a
+//    picture file chosen through the photo picker (the window's file chooser; pictureFiles), or
+//    the machine's webcam where one opens (webcamOrPictureFiles). It answers nothing (null) when
+//    the person cancels.
+// capture asks either for one picture; scanCodes looks for a QR code in what the camera gives
+// until one is read.
 // Main thread only.
 
 #include "kit/graphics/Image.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 
 namespace kit {
 
@@ -14,18 +23,48 @@ class Camera {
 public:
     // One frame, or null when the source could not take one.
     using Source = std::function<ImagePtr()>;
+    using Answer = std::function<void(const ImagePtr& picture)>;
+    // Asked for one picture; answers it (null: none came, the person cancelled) once, now or later.
+    using Taker = std::function<void(Answer answer)>;
 
     static Camera& shared();
-    // No source again (tests).
+    // No camera again (tests).
     static void reset();
 
-    bool isAvailable() const { return static_cast<bool>(source_); }
-    void setSource(Source source) { source_ = std::move(source); }
-    // A picture from the source; null without a camera or when the source gave none.
+    bool isAvailable() const { return static_cast<bool>(source_) || static_cast<bool>(taker_); }
+    // Whether frames come at once (a source), so that a screen may look at them as they come.
+    bool givesFrames() const { return static_cast<bool>(source_); }
+    void setSource(Source source) {
+        source_ = std::move(source);
+        taker_ = nullptr;
+    }
+    void setTaker(Taker taker) {
+        taker_ = std::move(taker);
+        source_ = nullptr;
+    }
+    // A frame from the source; null without one (a taker's pictures come through capture).
     ImagePtr takePicture() const;
+    // One picture from whichever is installed, to the answer on a later turn of the main run loop;
+    // null without a camera or when none came.
+    void capture(Answer answer);
+
+    // Looks for a QR code in what the camera gives and hands the first code read to found: a
+    // source's frame every `interval` seconds; a taker's pictures one after another (the next
+    // asked `interval` seconds after one without a code) until one has a code or none comes (the
+    // person cancelled). It stops when the handle goes.
+    std::shared_ptr<void> scanCodes(double interval, std::function<void(const std::string& code)> found);
+
+    // Pictures of files chosen through the photo picker, one at a time; a file that is no picture
+    // is asked for again.
+    static Taker pictureFiles();
+    // The machine's webcam while one opens: its frames read on a thread of their own while
+    // pictures are asked for, the device closed a few seconds after the last; pictureFiles
+    // otherwise.
+    static Taker webcamOrPictureFiles();
 
 private:
     Source source_;
+    Taker taker_;
 };
 
 } // namespace kit

@@ -94,12 +94,10 @@ void AdminActivityScanController::startScanning() {
         scanLine->setHidden(false);
     }
     std::weak_ptr<AdminActivityScanController> weak = sharedAs<AdminActivityScanController>();
-    if (timer_) {
-        timer_->invalidate();
-    }
-    timer_ = kit::Timer::scheduledTimer(kFrameInterval, true, [weak] {
-        if (auto me = weak.lock()) {
-            me->lookAtFrame();
+    // Frames as they come, or pictures one at a time (a picture of a code chosen on the desktop).
+    scan_ = kit::Camera::shared().scanCodes(kFrameInterval, [weak](const std::string& code) {
+        if (auto me = weak.lock(); me && me->running_) {
+            me->didReadCode(code);
         }
     });
 }
@@ -109,24 +107,7 @@ void AdminActivityScanController::stopScanning() {
     if (scanLine) {
         scanLine->setHidden(true);
     }
-    if (timer_) {
-        timer_->invalidate();
-        timer_.reset();
-    }
-}
-
-void AdminActivityScanController::lookAtFrame() {
-    if (!running_) {
-        return;
-    }
-    auto frame = kit::Camera::shared().takePicture();
-    if (!frame) {
-        return;
-    }
-    const auto codes = kit::qr::read(*frame);
-    if (!codes.empty()) {
-        didReadCode(codes.front());
-    }
+    scan_.reset();
 }
 
 void AdminActivityScanController::finish(const std::optional<std::string>& toast) {

@@ -27,7 +27,7 @@ public:
     static constexpr const char* kFailed = "签到失败, 请重试";
     static constexpr const char* kDone = "签到成功";
     static constexpr const char* kAlready = "已经签到";
-    // How often a running scanner looks at the camera picture, in seconds.
+    // How often a running scanner looks at the camera's picture (or asks for the next), in seconds.
     static constexpr double kFrameInterval = 0.5;
 
     std::string activity_id;
@@ -46,12 +46,12 @@ public:
 private:
     void startScanning();
     void stopScanning();
-    void lookAtFrame();
     void finish(const std::optional<std::string>& toast);
 
     bool hasCamera_ = false;
     bool running_ = false;
-    std::shared_ptr<kit::Timer> timer_;
+    // The camera's look for a code while scanning.
+    std::shared_ptr<void> scan_;
 };
 
 } // namespace pellak

@@ -7,6 +7,7 @@
 #include "app/AppSetup.h"
 #include "board/BoardScreens.h"
 #include "circle/CircleScreens.h"
+#include "kit/services/Camera.h"
 #include "main/AppWebServices.h"
 #include "messages/MessageScreens.h"
 #include "org/OrgScreens.h"
@@ -35,6 +36,10 @@ const std::vector<Registration>& registrations() {
 
 std::shared_ptr<AppDelegate> assembleApp() {
     auto delegate = setUpApplication();
+    // The device's camera: pictures of codes chosen through the photo picker (the window's file
+    // chooser), as a desktop user holds one up; the desktop host takes a webcam instead where the
+    // machine has one.
+    kit::Camera::shared().setTaker(kit::Camera::pictureFiles());
     for (const auto& registration : registrations()) {
         registration.apply();
     }

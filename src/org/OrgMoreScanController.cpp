@@ -92,13 +92,11 @@ void OrgMoreScanController::startScanning() {
     if (scanLine) {
         scanLine->setHidden(false);
     }
-    if (timer_) {
-        timer_->invalidate();
-    }
     std::weak_ptr<OrgMoreScanController> weak = sharedAs<OrgMoreScanController>();
-    timer_ = kit::Timer::scheduledTimer(kFrameInterval, true, [weak] {
-        if (auto me = weak.lock()) {
-            me->lookAtFrame();
+    // Frames as they come, or pictures one at a time (a picture of a code chosen on the desktop).
+    scan_ = kit::Camera::shared().scanCodes(kFrameInterval, [weak](const std::string& code) {
+        if (auto me = weak.lock(); me && me->running_ && !me->busy_) {
+            me->didReadCode(code);
         }
     });
 }
@@ -108,24 +106,7 @@ void OrgMoreScanController::stopScanning() {
     if (scanLine) {
         scanLine->setHidden(true);
     }
-    if (timer_) {
-        timer_->invalidate();
-        timer_.reset();
-    }
-}
-
-void OrgMoreScanController::lookAtFrame() {
-    if (!running_ || busy_) {
-        return;
-    }
-    auto frame = kit::Camera::shared().takePicture();
-    if (!frame) {
-        return;
-    }
-    const auto codes = kit::qr::read(*frame);
-    if (!codes.empty()) {
-        didReadCode(codes.front());
-    }
+    scan_.reset();
 }
 
 void OrgMoreScanController::resume(const std::optional<std::string>& toast) {

@@ -40,7 +40,6 @@ public:
 private:
     void startScanning();
     void stopScanning();
-    void lookAtFrame();
     void resume(const std::optional<std::string>& toast);
     void confirmApplication(const kit::Value& clubId, const std::string& clubName);
     void sendApplication(const kit::Value& clubId);
@@ -48,7 +47,8 @@ private:
     bool hasCamera_ = false;
     bool running_ = false;
     bool busy_ = false;
-    std::shared_ptr<kit::Timer> timer_;
+    // The camera's look for a code while scanning.
+    std::shared_ptr<void> scan_;
 };
 
 } // namespace pellak

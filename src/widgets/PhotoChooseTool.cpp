@@ -61,10 +61,14 @@ void CameraPickerController::viewDidLoad() {
 }
 
 void CameraPickerController::takePicture() {
-    // Without a picture the camera stays open.
-    if (auto image = kit::Camera::shared().takePicture(); image && didFinish) {
-        didFinish(image);
-    }
+    // Without a picture the camera stays open. (A desktop's camera answers later: a picture of a
+    // file chosen.)
+    std::weak_ptr<CameraPickerController> weak = sharedAs<CameraPickerController>();
+    kit::Camera::shared().capture([weak](const kit::ImagePtr& image) {
+        if (auto me = weak.lock(); me && image && me->didFinish) {
+            me->didFinish(image);
+        }
+    });
 }
 
 void CameraPickerController::cancel() {

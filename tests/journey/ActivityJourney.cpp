@@ -288,8 +288,9 @@ TEST_F(ActivityJourney, TheOfficerRunsTheVolunteerDay) {
     pass("messaged");
     ASSERT_TRUE(goBack());
 
-    // The student's code held up to the camera: she is signed in, the hub's scanner closes.
-    kit::Camera::shared().setSource([] { return kit::qr::generateWithSide(kStudentCode, 400); });
+    // The student's code held up to the camera (on the desktop: a picture of it chosen through
+    // the file chooser): she is signed in, the hub's scanner closes.
+    choosePicturesFrom(codePicture(kStudentCode));
     ASSERT_TRUE(waitDrawn("开始扫码签到")) << describeScreen();
     ASSERT_TRUE(tapOn("开始扫码签到"));
     settle(2);
@@ -300,7 +301,6 @@ TEST_F(ActivityJourney, TheOfficerRunsTheVolunteerDay) {
     EXPECT_EQ(signIns.back().field("selfId"), "3");
     const auto toasts = kit::testing::toastHistory();
     EXPECT_NE(std::find(toasts.begin(), toasts.end(), "签到成功"), toasts.end());
-    kit::Camera::reset();
     pass("signed-in");
 
     // She is among the signed-in participants now.

@@ -5,7 +5,6 @@
 
 #include "Steps.h"
 
-#include "kit/graphics/QR.h"
 #include "kit/services/Camera.h"
 
 #include <gtest/gtest.h>
@@ -97,11 +96,9 @@ TEST_F(ClubsJourney, TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother)
     EXPECT_TRUE(isDrawn("(0人)") || isDrawnPart("人)"));
     pass("all-clubs");
 
-    // Another club's code held to the camera: the club is named and nothing is sent before the
-    // student confirms.
-    auto code = kit::qr::generateWithSide(R"({"id": 507})", 300);
-    ASSERT_TRUE(code);
-    kit::Camera::shared().setSource([code] { return code; });
+    // Another club's code held to the camera (on the desktop: a picture of it chosen through the
+    // file chooser): the club is named and nothing is sent before the student confirms.
+    choosePicturesFrom(codePicture(R"({"id": 507})"));
     ASSERT_TRUE(tapOn("扫一扫"));
     ASSERT_TRUE(waitDrawn("确认")) << describeScreen();
     EXPECT_TRUE(isDrawnPart("街舞社"));

@@ -13,6 +13,7 @@
 #include "kit/foundation/SecureStore.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Image.h"
+#include "kit/graphics/QR.h"
 #include "kit/net/Session.h"
 #include "kit/services/ImageLoader.h"
 #include "kit/services/PhotoLibrary.h"
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -372,11 +375,24 @@ protected:
     }
 
     // The person's picture files, answered by the desktop's file chooser when a screen asks for
-    // pictures from the albums.
+    // pictures from the albums (or the camera for a picture).
     void choosePicturesFrom(const std::filesystem::path& file) {
         kit::PhotoPicker::setChooser([file](const kit::PhotoPickRequest&, kit::PhotoPicker::Answer answer) {
             answer(std::vector<std::filesystem::path>{file});
         });
+    }
+
+    // A picture of a QR code among the person's files, as a desktop user holds a code up to the
+    // app's camera (a screenshot of it, or a photo of a phone's screen).
+    std::filesystem::path codePicture(const std::string& text) {
+        const auto file = home() / "Pictures" / ("code-" + std::to_string(++codes_) + ".png");
+        std::filesystem::create_directories(file.parent_path());
+        const auto code = kit::qr::generateWithSide(text, 400);
+        EXPECT_TRUE(code) << text;
+        const auto png = code ? code->pngData() : kit::Data();
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        return file;
     }
 
     // Whether the stand-in received a request of the route whose field held the value.
@@ -393,6 +409,7 @@ protected:
 
 private:
     int shots_ = 0;
+    int codes_ = 0;
 };
 
 } // namespace pellak::testing

@@ -49,7 +49,70 @@ bool scan(const unsigned char* grey, unsigned width, unsigned height, kit::qr::F
     return true;
 }
 
-constexpr kit::qr::DecoderModule kModule{scan};
+// A camera read through the library's video input: frames converted to grey bytes.
+struct Camera {
+    zbar_video_t* video = nullptr;
+    zbar_image_t* frame = nullptr;
+};
+
+void* openCamera(const char* device) {
+    if (!device) {
+        return nullptr;
+    }
+    zbar_video_t* video = zbar_video_create();
+    if (!video) {
+        return nullptr;
+    }
+    // The library says why a device does not open on the standard error: a machine without a
+    // camera is no error.
+    zbar_set_verbosity(-1);
+    if (zbar_video_open(video, device) != 0 || zbar_negotiate_format(video, nullptr) != 0 ||
+        zbar_video_enable(video, 1) != 0) {
+        zbar_video_destroy(video);
+        return nullptr;
+    }
+    return new Camera{video, nullptr};
+}
+
+bool nextFrame(void* handle, kit::qr::CameraFrame* out) {
+    auto* camera = static_cast<Camera*>(handle);
+    if (!camera || !out) {
+        return false;
+    }
+    if (camera->frame) {
+        zbar_image_destroy(camera->frame);
+        camera->frame = nullptr;
+    }
+    zbar_image_t* image = zbar_video_next_image(camera->video);
+    if (!image) {
+        return false;
+    }
+    camera->frame = zbar_image_convert(image, zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_destroy(image);
+    if (!camera->frame) {
+        return false;
+    }
+    out->grey = static_cast<const unsigned char*>(zbar_image_get_data(camera->frame));
+    out->width = zbar_image_get_width(camera->frame);
+    out->height = zbar_image_get_height(camera->frame);
+    return out->grey && out->width > 0 && out->height > 0 &&
+           zbar_image_get_data_length(camera->frame) >= static_cast<unsigned long>(out->width) * out->height;
+}
+
+void closeCamera(void* handle) {
+    auto* camera = static_cast<Camera*>(handle);
+    if (!camera) {
+        return;
+    }
+    if (camera->frame) {
+        zbar_image_destroy(camera->frame);
+    }
+    zbar_video_enable(camera->video, 0);
+    zbar_video_destroy(camera->video);
+    delete camera;
+}
+
+constexpr kit::qr::DecoderModule kModule{scan, openCamera, nextFrame, closeCamera};
 
 } // namespace
 

@@ -9,6 +9,9 @@
 #include "support/VirtualDisplay.h"
 #ifdef PELLAK_APP_PAGES
 #include "standin/src/StandIn.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #endif
 
 #include <gtest/gtest.h>
@@ -781,6 +784,100 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
     EXPECT_GT(count(ended, {60, 22, 300, 40}, [&](auto c) { return near(c, bar); }), 300 * 40 * 4 * 9 / 10);
     EXPECT_GT(count(ended, {10, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }), 20);
     EXPECT_GT(count(again, button, teal), 295 * 36 * 4 * 8 / 10);
+}
+
+// The file chooser the scanner opens (on the desktop, the camera is a picture of a code chosen from
+// the files) is the window's modal transient child; and a run that shows pages and the chooser,
+// on a display whose accessibility bus cannot be reached and with no settings store in reach,
+// prints nothing the person must read.
+TEST_F(AppPagesTest, TheChooserIsTheWindowsChildAndARunPrintsNothingThePersonMustRead) {
+    // The display names an accessibility bus that is not there, as a desktop whose bus is gone
+    // does; the connection that set it stays open so that the server keeps it.
+    Display* x = XOpenDisplay(server_->display().c_str());
+    ASSERT_TRUE(x);
+    const Atom bus = XInternAtom(x, "AT_SPI_BUS", False);
+    const std::string nowhere = "unix:path=" + (home() / "no-such-bus").string();
+    XChangeProperty(x, DefaultRootWindow(x), bus, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(nowhere.data()), static_cast<int>(nowhere.size()));
+    XSync(x, False);
+    const auto opened = home() / "opened.png", checked = home() / "checked";
+    std::string transientOf, title;
+    std::thread checker([&] {
+        if (awaitFile(opened)) {
+            Display* look = XOpenDisplay(server_->display().c_str());
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned count = 0;
+            if (look && XQueryTree(look, DefaultRootWindow(look), &root, &parent, &children, &count)) {
+                // A window's title as the window manager reads it (UTF-8).
+                auto titleOf = [look](::Window window) {
+                    Atom type = 0;
+                    int format = 0;
+                    unsigned long items = 0, after = 0;
+                    unsigned char* data = nullptr;
+                    std::string text;
+                    if (XGetWindowProperty(look, window, XInternAtom(look, "_NET_WM_NAME", False), 0, 1024,
+                                           False, XInternAtom(look, "UTF8_STRING", False), &type, &format,
+                                           &items, &after, &data) == Success &&
+                        data) {
+                        text.assign(reinterpret_cast<const char*>(data), items);
+                        XFree(data);
+                    }
+                    return text;
+                };
+                for (unsigned i = 0; i < count; ++i) {
+                    ::Window owner = 0;
+                    if (titleOf(children[i]) == "选择照片" &&
+                        XGetTransientForHint(look, children[i], &owner)) {
+                        title = titleOf(children[i]);
+                        transientOf = titleOf(owner);
+                    }
+                }
+                XFree(children);
+            }
+            if (look) {
+                XCloseDisplay(look);
+            }
+        }
+        std::ofstream(checked) << "checked\n";
+    });
+    auto env = appEnvironment(settings());
+    // The person's own environment: nothing keeps the accessibility or the settings store quiet.
+    std::erase_if(env, [](const std::string& e) {
+        return e.rfind("GTK_A11Y=", 0) == 0 || e.rfind("NO_AT_BRIDGE=", 0) == 0 ||
+               e.rfind("WEBKIT_A11Y_BUS_ADDRESS=", 0) == 0 || e.rfind("GSETTINGS_BACKEND=", 0) == 0;
+    });
+    Finished run = runProgram({PELLAK_APP, "--scale", "2", "--script",
+                               script(signedIn() +
+                                      "tap 60 286\n"
+                                      "wait-pages\n"
+                                      "click 37 43\n"
+                                      "wait-label 我的圈子\n"
+                                      "tap 37 645\n"
+                                      "wait-label 社团组织\n"
+                                      "tap 62 380\n"
+                                      "wait-label 更多\n"
+                                      "tap 340 230\n"
+                                      "wait-label 扫一扫\n"
+                                      "tap 340 43\n"
+                                      "wait-idle\n"
+                                      "screenshot " +
+                                      opened.string() + "\nwait-file " + checked.string() +
+                                      "\n"
+                                      "pointer 150 100\n"
+                                      "press-key Escape\n"
+                                      "wait-idle\n")
+                                   .string()},
+                              env, 600);
+    checker.join();
+    XDeleteProperty(x, DefaultRootWindow(x), bus);
+    XCloseDisplay(x);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(title, "选择照片");
+    EXPECT_EQ(transientOf, "Pellak");
+    for (const char* noise : {"a11y", "dconf", "GSettings", "WARNING", "CRITICAL"}) {
+        EXPECT_EQ(run.err.find(noise), std::string::npos) << noise << " in: " << run.err;
+    }
 }
 #endif
 

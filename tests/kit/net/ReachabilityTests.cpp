@@ -93,4 +93,58 @@ TEST_F(ReachabilityTest, AMonitorThatWentAwayIsNotReported) {
     EXPECT_TRUE(seen.empty());
 }
 
+// The device's prober (the desktop's network monitor) speaks per host: asked as a monitor starts
+// and whenever the networks change; its answer reaches the monitors of that host alone, once per
+// change, and hosts it has not answered for keep the device's status.
+TEST_F(ReachabilityTest, TheProbersAnswerForAHostReachesThatHostsMonitorsWhenItChanges) {
+    std::vector<std::string> asked;
+    Reachability::setProber([&](const std::string& host) { asked.push_back(host); });
+    auto server = Reachability::reachabilityWithHostName("server.example");
+    auto loopback = Reachability::reachabilityWithHostName("127.0.0.1");
+    auto idle = Reachability::reachabilityWithHostName("idle.example"); // never started
+    server->startNotifier();
+    loopback->startNotifier();
+    EXPECT_EQ(asked, (std::vector<std::string>{"server.example", "127.0.0.1"}));
+    kit::testing::runUntilIdle();
+    seen.clear();
+    senders.clear();
+
+    // The networks are gone: the server cannot be routed to, the loopback still can.
+    std::thread([] {
+        Reachability::setHostStatus("server.example", NetworkStatus::NotReachable);
+        Reachability::setHostStatus("127.0.0.1", NetworkStatus::ReachableViaWiFi);
+    }).join();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(seen, std::vector<NetworkStatus>{NetworkStatus::NotReachable});
+    ASSERT_EQ(senders.size(), 1u);
+    EXPECT_EQ(senders[0], server);
+    EXPECT_FALSE(server->isReachable());
+    EXPECT_TRUE(loopback->isReachable());
+    EXPECT_TRUE(idle->isReachable());
+
+    // Asked again about every host watched, once each; the same answer again says nothing.
+    asked.clear();
+    auto second = Reachability::reachabilityWithHostName("server.example");
+    second->startNotifier();
+    asked.clear();
+    Reachability::probeAgain();
+    EXPECT_EQ(asked, (std::vector<std::string>{"server.example", "127.0.0.1"}));
+    kit::testing::runUntilIdle();
+    seen.clear();
+    Reachability::setHostStatus("server.example", NetworkStatus::NotReachable);
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(seen.empty());
+    Reachability::setHostStatus("server.example", NetworkStatus::ReachableViaWiFi);
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(seen.size(), 2u); // both monitors of the server
+
+    // Reset: no prober, nothing it said.
+    Reachability::setHostStatus("server.example", NetworkStatus::NotReachable);
+    Reachability::reset();
+    EXPECT_TRUE(server->isReachable());
+    asked.clear();
+    server->startNotifier();
+    EXPECT_TRUE(asked.empty());
+}
+
 } // namespace
