@@ -223,7 +223,7 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     ASSERT_TRUE(kit::testing::press(kit::testing::Key::Backspace, 80));
     ASSERT_TRUE(kit::testing::typeText(notice, "周五下午三点在二教108面试，请准时参加。"));
     settle();
-    EXPECT_TRUE(shows("20/80"));
+    EXPECT_TRUE(shows("21/80"));
     EXPECT_TRUE(save("03-quick-notice"));
     ASSERT_TRUE(tapButton("发送"));
     ASSERT_TRUE(wait([&] { return sent("SendQuickNotice").size() == 1; }));
@@ -235,7 +235,7 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     // Cleared, the notice still goes, with an empty text.
     kit::testing::tapAt(kit::testing::screenCenter(notice));
     settle();
-    ASSERT_TRUE(kit::testing::press(kit::testing::Key::Backspace, 20));
+    ASSERT_TRUE(kit::testing::press(kit::testing::Key::Backspace, 21));
     EXPECT_TRUE(shows("0/80"));
     ASSERT_TRUE(tapButton("发送"));
     ASSERT_TRUE(wait([&] { return sent("SendQuickNotice").size() == 2; }));
@@ -248,16 +248,33 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     // The label filter with no label picked asks for the first-screened applicants.
     ASSERT_TRUE(kit::testing::tapImage("filter_icon.png"));
     settle();
-    ASSERT_TRUE(tapText("标签筛选"));
+    ASSERT_TRUE(kit::testing::tapTextPart("标签筛选"));
+    settle();
     ASSERT_TRUE(wait([&] { return shows("组织申请标签"); }));
     const auto listed = sent("ClubApplyList").size();
     ASSERT_TRUE(tapButton("确认"));
     ASSERT_TRUE(wait([&] { return sent("ClubApplyList").size() > listed; }));
-    const auto filtered = sent("ClubApplyList").back();
+    settle();
+    std::optional<standin::RecordedRequest> labelled;
+    for (std::size_t i = listed; i < sent("ClubApplyList").size(); ++i) {
+        const auto request = sent("ClubApplyList")[i];
+        if (request.fields.contains("label")) {
+            labelled = request;
+        }
+    }
+    ASSERT_TRUE(labelled);
+    const auto filtered = *labelled;
     EXPECT_EQ(filtered.field("selected"), "1");
     EXPECT_EQ(filtered.field("initial"), "1");
     EXPECT_TRUE(filtered.fields.contains("label"));
     EXPECT_EQ(filtered.field("label"), "");
+    // "显示全部" brings the new applicants back.
+    ASSERT_TRUE(kit::testing::tapImage("filter_icon.png"));
+    settle();
+    ASSERT_TRUE(kit::testing::tapTextPart("显示全部"));
+    settle();
+    ASSERT_TRUE(wait([&] { return sent("ClubApplyList").back().field("selected") == "0"; }));
+    settle();
     settle();
 
     // The interview page: accepting asks first.

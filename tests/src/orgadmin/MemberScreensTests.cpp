@@ -291,6 +291,7 @@ TEST_F(MemberScreens, InformationEditingSavesWhatTheTypingLeftWithinItsLimits) {
     club->typeId = std::string("2");
     club->org = std::string("社团联合会");
     club->orgId = std::string("2");
+    club->introduce.reset();
     navigation->pushViewController(editor, false);
     settle();
     // The form is 200 points high; a "2" officer changes only the introduction.
