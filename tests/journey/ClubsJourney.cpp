@@ -1,13 +1,15 @@
 // The seeded student and the clubs, through the screens only: the organisations tile of the home
 // screen, the quick search, a club's page and the viewer of one of its photo posts, an application
 // with two labels, and, from the all-clubs list, another club's code held to the camera and
-// applied to after confirming the club it names. Every screen passed is saved as a picture.
+// applied to at once. Every screen passed is saved as a picture.
 
 #include "Steps.h"
 
 #include "kit/services/Camera.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace pellak::testing {
 namespace {
@@ -97,17 +99,16 @@ TEST_F(ClubsJourney, TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother)
     pass("all-clubs");
 
     // Another club's code held to the camera (on the desktop: a picture of it chosen through the
-    // file chooser): the club is named and nothing is sent before the student confirms.
+    // file chooser): the application goes at once, the server's word is shown and the scanner
+    // closes, back on the list of clubs.
     choosePicturesFrom(codePicture(R"({"id": 507})"));
     ASSERT_TRUE(tapOn("扫一扫"));
-    ASSERT_TRUE(waitDrawn("确认")) << describeScreen();
-    EXPECT_TRUE(isDrawnPart("街舞社"));
-    EXPECT_EQ(applications(), 1U);
-    pass("scan-confirm");
-    ASSERT_TRUE(tapOn("确认"));
-    settle();
+    settle(2);
     EXPECT_EQ(applications(), 2U);
     EXPECT_TRUE(received(kApply, "clubId", "507"));
+    const auto said = kit::testing::toastHistory();
+    EXPECT_NE(std::find(said.begin(), said.end(), std::string("申请成功，请等待社团审核")), said.end());
+    EXPECT_FALSE(kit::testing::visibleAlert()) << "nothing is asked first";
     ASSERT_TRUE(waitDrawn("扫一扫")) << describeScreen();
     pass("scanned");
 }
