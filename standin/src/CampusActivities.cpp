@@ -502,6 +502,7 @@ Reply operate(Context& context, const Request& request, const char* idsField) {
             row["unusual"] = intField(request, "unusual", 0);
         }
         context.state.update("campusParticipants", row.value("id", std::int64_t{0}), row);
+        notifyParticipant(context, *activity, campusFieldId(row, "userId"), state);
         ++changed;
     }
     if (changed == 0) {
@@ -534,6 +535,7 @@ Reply sendMessage(Context& context, const Request& request) {
                                                 {"toUserId", id},
                                                 {"text", request.field("push")},
                                                 {"time", nowText()}});
+        notifyFromOrganiser(context, *activity, id, request.field("push"));
         ++sent;
     }
     if (sent == 0) {
@@ -570,6 +572,7 @@ Reply organiserSignIn(Context& context, const Request& request) {
     row["unusual"] = 0;
     row["signTime"] = nowText();
     context.state.update("campusParticipants", row.value("id", std::int64_t{0}), row);
+    notifyParticipant(context, *activity, user, 4);
     return routeOk({{"status", 1}});
 }
 
