@@ -146,7 +146,7 @@ void AdminActivityCell::didCreate() {
     scanButton->setClipsToBounds(true);
     card->addSubview(scanButton);
     activityTimeleftLabel = adminMakeLabel(10, "#999999");
-    activityTimeleftLabel->setTextAlignment(kit::TextAlignment::Center);
+    activityTimeleftLabel->setTextAlignment(kit::TextAlignment::Right);
     card->addSubview(activityTimeleftLabel);
     std::weak_ptr<AdminActivityCell> weak = sharedAs<AdminActivityCell>();
     bottomBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
@@ -194,7 +194,9 @@ void AdminActivityCell::layoutSubviews() {
     activityCommentLabel->setFrame(
         kit::Rect(textX + watchWidth + 8, 102, std::max(0.0, textWidth - watchWidth - 8), 15));
     scanButton->setFrame(kit::Rect(width - 80, 80, 70, 30));
-    activityTimeleftLabel->setFrame(kit::Rect(width - 85, 112, 80, 14));
+    // Under the scan button, ending where it ends: "活动还剩1440分钟开始" needs 120 points, below the
+    // view and comment counts.
+    activityTimeleftLabel->setFrame(kit::Rect(width - 130, 120, 120, 14));
     bottomBtn->setFrame(kit::Rect(0, 146, width, 52));
 }
 

@@ -475,20 +475,24 @@ Reply commentMessages(Context& context, const Request& request) {
 
 // ---- Comment notices --------------------------------------------------------------------------
 
-// Where a module keeps its items and their comments, and what a notice calls its items.
+// Where a module keeps its items and their comments, what the comment notices call the module,
+// and what a notice calls its items.
 struct CommentModule {
     const char* name;
     const char* items;
     const char* comments;
     const char* titleKey;
+    const char* listedAs;
     const char* called;
 };
 
 constexpr CommentModule kCommentModules[] = {
-    {"circle", "circlePosts", "circleComments", "text", "圈子"},
-    {"product", "market", "itemComments", "name", "商品"},
-    {"lostfound", "lostFound", "itemComments", "name", "失物招领"},
-    {"activity", "activities", "itemComments", "name", "活动"},
+    {"circle", "circlePosts", "circleComments", "text", "circle", "圈子"},
+    {"product", "market", "itemComments", "name", "product", "商品"},
+    {"lostfound", "lostFound", "itemComments", "name", "lostfound", "失物招领"},
+    {"activity", "activities", "itemComments", "name", "activity", "活动"},
+    // The campus activities' own pages.
+    {"campusActivity", "campusActivities", "campusComments", "title", "activity", "活动"},
 };
 
 // The first picture of an item, whichever way its kind keeps pictures.
@@ -519,7 +523,7 @@ void storeCommentNotice(Context& context, const CommentModule& module, const jso
     json notice = {{"toUserId", to},
                    {"fromUserId", from},
                    {"type", reply ? "1" : "0"},
-                   {"module", module.name},
+                   {"module", module.listedAs},
                    {"gmtCreate", now},
                    {"send", {{"id", std::to_string(commentId)}, {"title", text}}},
                    {"content",
@@ -532,7 +536,7 @@ void storeCommentNotice(Context& context, const CommentModule& module, const jso
         notice["comment"] = {{"id", idText(replied)},
                              {"userId", std::to_string(idValue(replied, "userId"))},
                              {"nickname", author.value("nickname", "")},
-                             {"title", replied.value("text", "")}};
+                             {"title", replied.value("text", replied.value("content", ""))}};
     }
     context.state.insert("commentNotices", notice);
     store(context,

@@ -31,7 +31,8 @@ struct Notice {
 // Stores the notice for its user and pushes it; answers its message id (0 for an unknown user).
 std::int64_t notify(Context& context, const Notice& notice);
 
-// A comment on an item of a module ("circle", "product", "lostfound", "activity"), or a reply to
+// A comment on an item of a module ("circle", "product", "lostfound", "activity", and
+// "campusActivity" for a campus activity's page), or a reply to
 // one of its comments: a comment notice for the item's owner and for the author of the comment
 // replied to (never for the commenter), listed by "comment/commentmessages" and pushed.
 void notifyComment(Context& context, const std::string& module, std::int64_t itemId, std::int64_t commentId,

@@ -191,11 +191,9 @@ TEST_F(ActivityJourney, TheOfficerRunsTheVolunteerDay) {
     ASSERT_TRUE(kit::testing::tapTextPart("自定义筛选"));
     settle();
     ASSERT_TRUE(waitDrawn("确定")) << describeScreen();
-    // The pickers open on the app's month; the stand-in's activities are placed around the
-    // server's today: both pickers are turned to the server's month.
-    const auto shown = monthOf(kit::testing::kFixtureNow);
-    const auto wanted = monthOf(static_cast<double>(std::time(nullptr)));
-    ASSERT_TRUE(turnPickers(wanted.first - shown.first, wanted.second - shown.second));
+    // The pickers open on the app's month, the month the stand-in's activities lie around (the
+    // servers keep the app's clock): this month, as it opens.
+    const auto wanted = monthOf(kit::testing::kFixtureNow);
     pass("month-picker");
     ASSERT_TRUE(tapOn("确定"));
     const auto windowed = sentTo("Bactivity/main/List");

@@ -65,8 +65,9 @@ TEST_F(CampusActivityTest, OrganiserListPagesFiltersBySponsorAndMonths) {
     for (const auto& activity : community["data"]["activities"]) {
         EXPECT_EQ(activity["sponsor"], "2");
     }
-    // The seed's activities lie around today: a window of this month holds the running one.
-    const std::string today = standin::todayText();
+    // The seed's activities lie around the servers' today: a window of this month holds the
+    // running one.
+    const std::string today = standin::timeText(clock().now()).substr(0, 10);
     const std::string month = today.substr(0, 7);
     const std::string windowStart =
         today.substr(0, 4) + "-" + std::to_string(std::stoi(today.substr(5, 2))) + "-10";
