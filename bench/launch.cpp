@@ -18,7 +18,8 @@
 //    PELLAK_BENCH_LAUNCHES=N measures the first N launches alone. PELLAK_BENCH_COMPARE_APP names
 //    another build of the app (a copy of the executable beside its resources and modules), started
 //    the same way right after the app or right before it, in turn, in every repetition: its
-//    counters (compared_ms, compared_x_anchor) put two builds side by side under the same load.
+//    counters (compared_ms, compared_x_anchor; at rest compared_cores, settled right after the
+//    app) put two builds side by side under the same load.
 //  - BM_ProcessAtRest/<servers>: the processor time of the signed-in app once it has settled,
 //    beside the anchor's, both started the same way: its servers unreachable (a closed loopback
 //    port, so no request waits), up (the stand-in servers in a process of their own, naming the
@@ -480,10 +481,13 @@ void BM_ProcessAtRest(benchmark::State& state, Servers servers) {
         std::this_thread::sleep_for(std::chrono::duration<double>(watched));
         cores = (processorSeconds(pid) - before) / watched;
     };
-    double app = 0, anchor = 0;
+    // Another build of the app (PELLAK_BENCH_COMPARE_APP) settles beside it in every repetition.
+    const char* compared = std::getenv("PELLAK_BENCH_COMPARE_APP");
+    const std::string comparedApp = compared ? compared : "";
+    double app = 0, anchor = 0, other = 0;
     for (auto _ : state) {
         std::string problem;
-        double appCores = 0, anchorCores = 0;
+        double appCores = 0, anchorCores = 0, otherCores = 0;
         // The servers, when up, run for the anchor too: the same machine under the same load.
         std::optional<pellak::bench::StandInProcess> standIn;
         std::filesystem::path settings;
@@ -502,25 +506,34 @@ void BM_ProcessAtRest(benchmark::State& state, Servers servers) {
                                            s.room->environment(s.display->display(), anchorHome), problem,
                                            [&](pid_t pid) { restingCores(pid, anchorCores); });
         s.room->discard(anchorHome);
-        const auto home =
-            s.room->sandbox(servers == Servers::Unreachable ? Launch::SignedIn : Launch::SeedUser);
-        const auto appRun = anchorRun ? startToLine(PELLAK_APP, "host: first frame drawn\n",
-                                                    s.room->environment(s.display->display(), home, settings),
-                                                    problem, [&](pid_t pid) { restingCores(pid, appCores); })
-                                      : std::nullopt;
-        s.room->discard(home);
-        if (!appRun) {
+        auto settled = [&](const std::string& program, double& cores) {
+            const auto home =
+                s.room->sandbox(servers == Servers::Unreachable ? Launch::SignedIn : Launch::SeedUser);
+            auto run = startToLine(program, "host: first frame drawn\n",
+                                   s.room->environment(s.display->display(), home, settings), problem,
+                                   [&](pid_t pid) { restingCores(pid, cores); });
+            s.room->discard(home);
+            return run;
+        };
+        const auto appRun = anchorRun ? settled(PELLAK_APP, appCores) : std::nullopt;
+        const auto otherRun =
+            appRun && !comparedApp.empty() ? settled(comparedApp, otherCores) : std::nullopt;
+        if (!appRun || (!comparedApp.empty() && !otherRun)) {
             state.SkipWithError(problem.c_str());
             return;
         }
         state.SetIterationTime(watched);
         app += appCores;
         anchor += anchorCores;
+        other += otherCores;
     }
     const double runs = static_cast<double>(state.iterations());
     if (runs > 0) {
         state.counters["cores"] = app / runs;
         state.counters["anchor_cores"] = anchor / runs;
+        if (!comparedApp.empty()) {
+            state.counters["compared_cores"] = other / runs;
+        }
     }
 }
 

@@ -96,6 +96,11 @@ TEST_F(PushRoutesTest, AFirstAskHandsOverWhatWaitsAndTheCursorAcknowledgesIt) {
             .value;
     EXPECT_TRUE(pulled["userDTOList"].empty()) << pulled.dump();
 
+    // An ask naming another user than the session's is refused, and acknowledges nothing of theirs.
+    const json foreign =
+        client.get(Family::Rest, "/pellak/rest/userMessage/push", {{"after", "0"}, {"userId", "2"}}, token)
+            .value;
+    EXPECT_EQ(foreign.value("result", 1), 0) << foreign.dump();
     // A cursor beyond what the server holds (its data started afresh) counts as none.
     EXPECT_EQ(ask(token, "9000")["next"], "20");
     // Bad cursors and no session are refused.
@@ -218,6 +223,16 @@ TEST_F(PushRoutesTest, EachEventPushesItsNoticeToTheUserItConcerns) {
         {"a comment on his activity", kOfficerAccount, kStudentAccount,
          rest("rest/activity/addActivityComment", {{"activityId", "1"}, {"content", "我报名了！"}}), 101,
          "评论了你的活动", "我报名了！", 1, "1"},
+        {"a comment on his campus activity's page", kOfficerAccount, kStudentAccount,
+         [](standin::StandIn&, Client& client, const std::string& token) {
+             const Answer answer =
+                 client.post(Family::Page,
+                             "//activity/activedetail.html?userId=1&schoolId=10&verify=" + token +
+                                 "&activityId=101&from=IOS&version=1.4.1",
+                             {{"action", "comment"}, {"content", "几点集合？"}});
+             ASSERT_EQ(answer.status, 303) << answer.body;
+         },
+         101, "评论了你的活动", "几点集合？", 101, "1"},
         {"a school notice published (to everyone of the school)", kStudentAccount, kStudentAccount,
          [](standin::StandIn& servers, Client&, const std::string&) {
              EXPECT_GE(servers.publishNotice("10", 2, "停水通知", "周六上午宿舍区停水。"), 3);
