@@ -10,8 +10,8 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/graphics/FontPages.h"
-#include "kit/graphics/QR.h"
 #include "kit/graphics/Pixels.h"
+#include "kit/graphics/QR.h"
 #include "kit/graphics/TextMeasurer.h"
 #include "kit/host/DisplayInput.h"
 #include "kit/host/FileChooser.h"
@@ -716,6 +716,35 @@ private:
         return !next || next->timeIntervalSince1970() - Date::now().timeIntervalSince1970() > kIdleHorizon;
     }
 
+    // What keeps the app from settling, for a script that waited too long.
+    std::string underWay() const {
+        std::string what;
+        auto add = [&](const std::string& item) { what += (what.empty() ? "" : ", ") + item; };
+        if (drawPending_ || presentPending_) {
+            add("a frame being drawn");
+        }
+        if (input_.isWheelActive() || displayInputPending_) {
+            add("input being taken");
+        }
+        if (!webPagesSettled()) {
+            add("pages being placed");
+        }
+        if (moving_ && (motion_.everywhere || motion_.area.isNull() ||
+                        Application::shared().networkActivityIndicatorVisible())) {
+            add(Application::shared().networkActivityIndicatorVisible() ? "a request with something moving"
+                                                                        : "an animation");
+        }
+        RunLoop& loop = RunLoop::main();
+        if (loop.hasDueWork()) {
+            add("work due on the run loop");
+        } else if (auto next = loop.nextFireDate();
+                   next &&
+                   next->timeIntervalSince1970() - Date::now().timeIntervalSince1970() <= kIdleHorizon) {
+            add("a timer about to fire");
+        }
+        return what;
+    }
+
     static gboolean onScriptTick(gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
         return self->advanceScript() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
@@ -791,9 +820,9 @@ private:
                 if (monotonicNow() - stepStarted_ > bound) {
                     char seconds[32];
                     std::snprintf(seconds, sizeof seconds, "%g", bound);
-                    std::string why = firstFrameDrawn_
-                                          ? std::string("the app did not settle within ") + seconds + " s"
-                                          : "no frame was drawn";
+                    std::string why = firstFrameDrawn_ ? std::string("the app did not settle within ") +
+                                                             seconds + " s (" + underWay() + ")"
+                                                       : "no frame was drawn";
                     if (step.kind == StepKind::WaitLabel) {
                         why = "no label \"" + step.text + "\" was shown within " + seconds + " s";
                     } else if (idle() && step.kind == StepKind::WaitPages) {

@@ -363,6 +363,10 @@ void VornWebViewController::webViewDidFailLoad(kit::WebView&, const kit::Error&)
         return;
     }
     handleLoadRequestCompletion();
+    // Nothing loads any more: the status bar stops telling of network activity.
+    if (progress_.loadingCount <= 0) {
+        kit::NetworkActivity::setVisible(false);
+    }
     refreshButtonsState();
     // The app's own message, not the engine's: the page shown before (or the bar's back button
     // on a first page) stays the way back.

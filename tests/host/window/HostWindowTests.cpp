@@ -546,7 +546,8 @@ protected:
             // releases its shared pointers through the program's copy of the standard library's
             // code, whose check of dynamic types (a sanitizer's) cannot tell those objects' types.
             const auto suppressions = home() / "ubsan-suppressions.txt";
-            std::ofstream(suppressions) << "vptr_check:*_Sp_counted_base*\nvptr_check:*shared_ptr_base.h\n";
+            // A type is told by name only where the object's vptr can be read; else by the file.
+            std::ofstream(suppressions) << "vptr_check:*_Sp_counted_base*\nvptr:*shared_ptr_base.h\n";
             std::erase_if(env, [](const std::string& e) { return e.rfind("UBSAN_OPTIONS=", 0) == 0; });
             env.push_back("UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=" +
                           suppressions.string());

@@ -4,6 +4,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/testing/UI.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "net/NetworkObject.h"
 #include "web/FileTool.h"
@@ -362,8 +363,8 @@ TEST_F(VornWebViewControllerTest, BackButtonStepsBackThroughThePagesThenCloses) 
     EXPECT_EQ(navigation->topViewController(), root);
 }
 
-// A page that cannot load says so in the app's words; the page before stays, and a first page
-// keeps the temporary bar with its back button.
+// A page that cannot load says so in the app's words and no longer shows network activity; the
+// page before stays, and a first page keeps the temporary bar with its back button.
 TEST_F(VornWebViewControllerTest, AFailedLoadShowsTheAppsMessageAndKeepsAWayBack) {
     kit::ScriptedPage failing;
     failing.fails = true;
@@ -373,6 +374,7 @@ TEST_F(VornWebViewControllerTest, AFailedLoadShowsTheAppsMessageAndKeepsAWayBack
     kit::testing::advance(2);
     EXPECT_EQ(kit::testing::lastToast(), "加载出错，请重试");
     EXPECT_TRUE(first->view()->viewWithTag(VornWebViewController::kTempNavBarTag));
+    EXPECT_FALSE(kit::Application::shared().networkActivityIndicatorVisible());
 
     auto screen = open(kOwnPage, true);
     engine(screen).pageNavigates("http://pages.own.example:83/gone.html");
