@@ -147,20 +147,23 @@ using campus::commentsOf;
 using campus::ended;
 using campus::participantsOf;
 
-// A page of rows: `page` counted from `first`; the flag says whether more follow.
-std::pair<std::vector<json>, bool> pageRows(const std::vector<json>& rows, std::int64_t page,
-                                            std::int64_t first) {
+// A page of rows, `page` counted from `first`, and its status as the app reads it: 1 for a page
+// that holds rows (the last one included), 0 for a page past the end, which holds none.
+std::pair<std::vector<json>, int> pageRows(const std::vector<json>& rows, std::int64_t page,
+                                           std::int64_t first) {
     const std::int64_t index = std::max<std::int64_t>(0, page - first);
     const std::size_t from = static_cast<std::size_t>(index) * kPageRows;
     std::vector<json> out;
     for (std::size_t i = from; i < rows.size() && i < from + kPageRows; ++i) {
         out.push_back(rows[i]);
     }
-    return {out, from + kPageRows < rows.size()};
+    return {out, out.empty() ? 0 : 1};
 }
 
-std::int64_t pageCount(std::size_t rows) {
-    return static_cast<std::int64_t>(std::max<std::size_t>(1, (rows + kPageRows - 1) / kPageRows));
+// The bound of the manager lists' page counter: a page is shown while its number is below it, so
+// it is one past the last page that holds rows.
+std::int64_t pageBound(std::size_t rows) {
+    return static_cast<std::int64_t>(std::max<std::size_t>(1, (rows + kPageRows - 1) / kPageRows)) + 1;
 }
 
 // ---- The organiser's list ------------------------------------------------------------------
@@ -292,13 +295,13 @@ Reply organiserList(Context& context, const Request& request) {
     std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
         return a.value("startTime", "") > b.value("startTime", "");
     });
-    auto [page, more] = pageRows(rows, intField(request, "page", 0), 0);
+    auto [page, status] = pageRows(rows, intField(request, "page", 0), 0);
     json activities = json::array();
     for (const auto& activity : page) {
         activities.push_back(organiserRow(context, activity));
     }
     return routeOk(
-        {{"currentSchoolId", school}, {"activities", activities}, {"pager", {{"status", more ? 1 : 0}}}});
+        {{"currentSchoolId", school}, {"activities", activities}, {"pager", {{"status", status}}}});
 }
 
 // ---- The participant's lists ----------------------------------------------------------------
@@ -394,7 +397,7 @@ Reply participantList(Context& context, const Request& request) {
     for (std::size_t i = from; i < rows.size() && i < from + kPageRows; ++i) {
         out.push_back(participantRow(context, rows[i].first, rows[i].second));
     }
-    return routeOk({{"data", out}, {"page", {{"status", from + kPageRows < rows.size() ? 1 : 0}}}});
+    return routeOk({{"data", out}, {"page", {{"status", out.empty() ? 0 : 1}}}});
 }
 
 Reply removeCollected(Context& context, const Request& request) {
@@ -483,9 +486,9 @@ Reply peopleList(Context& context, const Request& request, int state, const char
         return routeFail(2, kNoActivity);
     }
     const auto rows = peopleIn(context, request, state);
-    auto [page, more] = pageRows(rows, intField(request, "page", 1), 1);
-    (void)more;
-    return routeOk({{key, page}, {"num", pageCount(rows.size())}});
+    auto [page, status] = pageRows(rows, intField(request, "page", 1), 1);
+    (void)status;
+    return routeOk({{key, page}, {"num", pageBound(rows.size())}});
 }
 
 Reply signUps(Context& context, const Request& request) {

@@ -28,6 +28,9 @@ inline const std::vector<std::string_view> kKnownLookProblems = {
     // Not a fault: while a search is typed the market hides its navigation bar and raises the
     // search bar under the status bar; leaving the search brings the bar back.
     "pushed screen MarketMainCon without its bar, title, back arrow",
+    // Not a fault: the same keyword entry on the organiser's participant lists; a tap on the dimmed
+    // list or the closing keyboard brings the bar back.
+    "pushed screen ParticipantListScreen without its bar, title, back arrow",
 };
 
 inline bool knownLookProblem(const std::string& description) {
