@@ -175,8 +175,9 @@ void addConfigRoutes(RouteTable& routes) {
     routes["config/Tips"] = {.handler = tips, .access = Access::Open};
     routes["config/introduce"] = {.handler = introduce, .access = Access::Open};
     routes["share/share"] = {shareReport};
-    // The organiser's form names the participant in "userId" and the organiser in "selfId".
-    routes["activity/signin/U2lnbmlu"] = {.handler = signIn, .needsToken = true, .actorFields = {"selfId"}};
+    // The organiser's form names the participant in "userId" and sends a fixed "selfId" of 100:
+    // the handler tells the two forms apart and checks who acts.
+    routes["activity/signin/U2lnbmlu"] = {.handler = signIn, .needsToken = true, .actorFields = {}};
 }
 
 } // namespace standin

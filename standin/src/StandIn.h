@@ -43,9 +43,9 @@ struct RecordedRequest {
     std::string field(const std::string& name) const;
 };
 
-// A route of one of the JSON server families (route API, REST, records, alternate records, buy),
-// as registered: its "r" value or path below "/pellak/", and whether it is open to callers that
-// are not signed in.
+// A route of the stand-in as registered: the "r" value, the path below "/pellak/" of a JSON
+// server family (route API, REST, records, alternate records, buy), or the path of a page the
+// page host makes for each request; and whether it is open to callers that are not signed in.
 struct RegisteredRoute {
     Family family;
     std::string route;

@@ -180,8 +180,8 @@ TEST_F(IdentificationTest, RegistrationNeedsTheSmsCodeSentToThatNumber) {
     ASSERT_EQ(reply.value("error", -1), 0) << reply.dump();
     EXPECT_EQ(reply["data"]["nickname"], "新同学");
     // The registration signs the app in: its session speaks for the new user at once.
-    const json centre = decrypted(
-        client.route("user/info/Y29sbGVjdA", {{"userId", reply["data"]["userId"].dump()}}, token));
+    const json centre =
+        decrypted(client.route("user/info/Y29sbGVjdA", {{"userId", reply["data"]["userId"].dump()}}, token));
     EXPECT_EQ(centre.value("error", -1), 0) << centre.dump();
     EXPECT_EQ(regist(*code).value("message", ""), "该手机号已注册，请直接登录");
     EXPECT_EQ(client.login(phone, "mima2026", token)["error"], 0);

@@ -69,6 +69,8 @@ struct Row {
     // The right session's request needs a secret the table does not have (an SMS code, a
     // captcha): it must only not be refused for want of a session.
     bool secretNeeded = false;
+    // Sent as a GET (a page viewed) rather than a POST.
+    bool get = false;
 };
 
 std::string md5(const std::string& text) {
@@ -266,7 +268,7 @@ const std::vector<Row>& rows() {
          {{"userId", id(kStudent)}, {"activityId", "1"}, {"qrcodeId", "qr-sports-2026"}},
          kStudent,
          kOfficer,
-         {"userId", "selfId"}},
+         {"userId"}},
         {Family::Route, "Bactivity/main/List", Rule::Session, {{"school_id", "10"}}},
         {Family::Route,
          "Bactivity/main/TGlzdA",
@@ -316,20 +318,21 @@ const std::vector<Row>& rows() {
          {{"activityId", "101"}, {"keyword", ""}, {"selected", "0"}},
          kOfficer,
          kStudent},
+        // "selfId" is a fixed 100 from some lists: the session alone says who acts.
         {Family::Route,
          "activity/ActManage/T3BlcmF0ZQ",
          Rule::Right,
-         {{"activityId", "101"}, {"userId", "1001"}, {"selected", "1"}, {"selfId", id(kOfficer)}},
+         {{"activityId", "101"}, {"userId", "1001"}, {"selected", "1"}, {"selfId", "100"}},
          kOfficer,
          kStudent,
-         {"selfId"}},
+         {}},
         {Family::Route,
          "activity/ActManage/T3BlcmF0ZQs",
          Rule::Right,
-         {{"activityId", "101"}, {"userIds", "1002,1003"}, {"selected", "1"}, {"selfId", id(kOfficer)}},
+         {{"activityId", "101"}, {"userIds", "1002,1003"}, {"selected", "1"}, {"selfId", "100"}},
          kOfficer,
          kStudent,
-         {"selfId"}},
+         {}},
         {Family::Route,
          "activity/ActManage/SendMsg",
          Rule::Right,
@@ -346,10 +349,10 @@ const std::vector<Row>& rows() {
           {"qrcodeId", "sign-107-1"},
           {"selected", "4"},
           {"push", "4"},
-          {"selfId", id(kOfficer)}},
+          {"selfId", "100"}},
          kOfficer,
          kStudent,
-         {"selfId"}},
+         {}},
         // ---- Clubs, the students' side: the officer heads 501, the student is a member ---------
         {Family::Route, "yardmesh/ClubOrganization/Banners", Rule::Session, {}},
         {Family::Route,
@@ -826,6 +829,40 @@ const std::vector<Row>& rows() {
          "",
          false,
          true},
+        // ---- Pages the page host makes: the session's token travels in the query as "verify" ----
+        // Anyone views an activity's page; its forms act only for the viewer of the token.
+        {.family = Family::Page,
+         .route = "activity/activedetail.html",
+         .rule = Rule::Open,
+         .fields = {{"activityId", "103"}, {"userId", id(kStudent)}},
+         .get = true},
+        {.family = Family::Page,
+         .route = "activity/activedetail.html",
+         .rule = Rule::Session,
+         .fields = {{"activityId", "103"}, {"userId", id(kStudent)}, {"action", "join"}},
+         .other = kTeacher},
+        {.family = Family::Page,
+         .route = "activity/gotoInfo.html",
+         .rule = Rule::Open,
+         .fields = {{"activityId", "103"}},
+         .get = true},
+        {Family::Page, "password/code", Rule::Open, {{"tel", "13800000002"}}},
+        {.family = Family::Page,
+         .route = "password/reset",
+         .rule = Rule::Open,
+         .fields =
+             {{"tel", "13800000002"}, {"code", "000000"}, {"password", "abcdef"}, {"confirm", "abcdef"}},
+         .secretNeeded = true},
+        {.family = Family::Page,
+         .route = "password/reset.html",
+         .rule = Rule::Open,
+         .fields = {{"tel", "13800000002"}},
+         .get = true},
+        {.family = Family::Page,
+         .route = "password/done.html",
+         .rule = Rule::Open,
+         .fields = {},
+         .get = true},
     };
     return table;
 }
@@ -842,6 +879,8 @@ const char* familyWord(Family family) {
         return "AlternateRecords";
     case Family::Buy:
         return "Buy";
+    case Family::Page:
+        return "Page";
     default:
         return "?";
     }
@@ -915,6 +954,15 @@ bool renewalAsked(const Answer& answer) {
     return member(body, "error") == 401 && isChinese(textOf(body));
 }
 
+// Pages: a form of a guest is sent back to its page with the outcome "login" ("请先登录").
+bool pageRefused(const Answer& answer) {
+    return answer.status / 100 == 3 && answer.header("Location").find("done=login") != std::string::npos;
+}
+
+bool pageAnswered(const Answer& answer) {
+    return answer.status == 200 || (answer.status / 100 == 3 && !pageRefused(answer));
+}
+
 std::string shown(const Answer& answer) {
     const json body = bodyOf(answer);
     std::ostringstream out;
@@ -942,6 +990,15 @@ protected:
     }
 
     Answer call(const Row& row, const Fields& fields, const std::string& token) const {
+        if (row.family == Family::Page) {
+            // The app puts its session token into its own pages' query.
+            Fields sent = fields;
+            if (!token.empty()) {
+                sent.emplace_back("verify", token);
+            }
+            const std::string path = "/" + std::string(row.route);
+            return row.get ? client.get(row.family, path, sent) : client.post(row.family, path, sent);
+        }
         const bool index = row.family == Family::Route || row.family == Family::Buy;
         const std::string path = index ? "/index.php?r=" + std::string(row.route) + row.query
                                        : "/pellak/" + std::string(row.route);
@@ -994,7 +1051,9 @@ TEST_F(RouteAccessTest, EveryRegisteredRouteHasItsRowAndEveryRowARoute) {
             continue;
         }
         for (auto it = row; it != rows().end(); ++it) {
-            if (it->family == route.family && route.route == it->route) {
+            // A page takes its viewer from its query, never from the dispatcher: each is open, and
+            // its rows say what its forms allow.
+            if (it->family == route.family && route.route == it->route && it->family != Family::Page) {
                 EXPECT_EQ(it->rule == Rule::Open, route.open)
                     << route.route << ": the row's rule and the route's registration disagree on whether "
                     << "it is open before login";
@@ -1029,36 +1088,51 @@ void RouteAccessTest::runRows(std::initializer_list<Family> families) {
         const Answer otherAsItself = call(row, namingOther(row), sessions[row.other]);
         const Answer owner = call(row, row.fields, sessions[row.owner]);
 
+        const bool page = row.family == Family::Page;
+        auto refused = [page](const Answer& answer) {
+            return page ? pageRefused(answer) : refusedForAccess(answer) || renewalAsked(answer);
+        };
+        // Refused as nobody's request: the token is missing or never logged in.
+        auto refusedAsNobody = [page](const Answer& answer) {
+            return page ? pageRefused(answer)
+                        : renewalAsked(answer) ||
+                              (refusedForAccess(answer) && textOf(bodyOf(answer)) == "请先登录");
+        };
+        auto answered = [page](const Answer& answer) {
+            return page ? pageAnswered(answer) : succeeded(answer);
+        };
+
         if (row.rule == Rule::Open) {
-            for (const Answer* answer : {&none, &handshakeOnly, &otherAsItself, &owner}) {
-                EXPECT_FALSE(refusedForAccess(*answer)) << "an open route refused: " << shown(*answer);
+            for (const Answer* answer : {&handshakeOnly, &otherAsItself, &owner}) {
+                EXPECT_FALSE(refused(*answer)) << "an open route refused: " << shown(*answer);
             }
-            EXPECT_TRUE(row.secretNeeded || succeeded(owner)) << "owner: " << shown(owner);
+            // Without a token the route API may ask for one first, as to any request.
+            EXPECT_FALSE(refusedForAccess(none)) << "an open route refused: " << shown(none);
+            EXPECT_TRUE(row.secretNeeded || answered(owner)) << "owner: " << shown(owner);
             if (std::string_view(row.route).ends_with("/login")) {
                 // The login row logged the sessions in as its account.
                 signInAll();
             }
             continue;
         }
-        EXPECT_TRUE(renewalAsked(none) || (refusedForAccess(none) && textOf(bodyOf(none)) == "请先登录"))
-            << "no token: " << shown(none);
-        EXPECT_TRUE(refusedForAccess(handshakeOnly) && textOf(bodyOf(handshakeOnly)) == "请先登录")
+        EXPECT_TRUE(refusedAsNobody(none)) << "no token: " << shown(none);
+        EXPECT_TRUE(refusedAsNobody(handshakeOnly) && !renewalAsked(handshakeOnly))
             << "a token that never logged in: " << shown(handshakeOnly);
         if (otherNamingOwner) {
-            EXPECT_TRUE(refusedForAccess(*otherNamingOwner))
+            EXPECT_TRUE(refused(*otherNamingOwner))
                 << "user " << row.other << " naming user " << row.owner << ": " << shown(*otherNamingOwner);
         }
         if (row.rule == Rule::Right) {
-            EXPECT_TRUE(refusedForAccess(otherAsItself))
+            EXPECT_TRUE(refused(otherAsItself))
                 << "user " << row.other << " without the right: " << shown(otherAsItself);
         } else {
-            EXPECT_FALSE(refusedForAccess(otherAsItself) || renewalAsked(otherAsItself))
+            EXPECT_FALSE(refused(otherAsItself))
                 << "user " << row.other << " for itself: " << shown(otherAsItself);
         }
         if (row.secretNeeded) {
-            EXPECT_FALSE(refusedForAccess(owner) || renewalAsked(owner)) << "owner: " << shown(owner);
+            EXPECT_FALSE(refused(owner)) << "owner: " << shown(owner);
         } else {
-            EXPECT_TRUE(succeeded(owner)) << "owner: " << shown(owner);
+            EXPECT_TRUE(answered(owner)) << "owner: " << shown(owner);
         }
     }
 }
@@ -1073,6 +1147,10 @@ TEST_F(RouteAccessTest, TheRestServerAnswersOnlyForTheUserOfTheSession) {
 
 TEST_F(RouteAccessTest, TheRecordsHostsAnswerOnlyForTheUserOfTheSession) {
     runRows({Family::Records, Family::AlternateRecords});
+}
+
+TEST_F(RouteAccessTest, ThePagesTheServerMakesActOnlyForTheViewerOfTheirToken) {
+    runRows({Family::Page});
 }
 
 // Each check of a pay password answers whether a guess was right, so the checks lock after five
