@@ -591,6 +591,7 @@ Reply operate(Context& context, const Request& request, const char* idsField) {
             row["unusual"] = intField(request, "unusual", 0);
         }
         context.state.update("campusParticipants", row.value("id", std::int64_t{0}), row);
+        notifyParticipant(context, *activity, campusFieldId(row, "userId"), state);
         ++changed;
     }
     if (changed == 0) {
@@ -623,6 +624,7 @@ Reply sendMessage(Context& context, const Request& request) {
                                                 {"toUserId", id},
                                                 {"text", request.field("push")},
                                                 {"time", timeText(nowSeconds(context))}});
+        notifyFromOrganiser(context, *activity, id, request.field("push"));
         ++sent;
     }
     if (sent == 0) {
@@ -659,6 +661,7 @@ Reply organiserSignIn(Context& context, const Request& request) {
     row["unusual"] = 0;
     row["signTime"] = timeText(nowSeconds(context));
     context.state.update("campusParticipants", row.value("id", std::int64_t{0}), row);
+    notifyParticipant(context, *activity, user, 4);
     return routeOk({{"status", 1}});
 }
 
