@@ -56,6 +56,16 @@ protected:
         return std::find(toasts.begin(), toasts.end(), text) != toasts.end();
     }
 
+    // Scrolls a list down until the row of the title is drawn whole, letting each next page the
+    // list asks for arrive between drags.
+    static bool scrollToRow(const std::string& title) {
+        for (int i = 0; i < 16 && !kit::testing::isDrawn(title); ++i) {
+            kit::testing::dragFrom({160, 460}, 0, -300);
+            settle();
+        }
+        return kit::testing::scrollUntilDrawn(title, kit::testing::SwipeDirection::Up, 4);
+    }
+
     // On an activity's page opened from a list: the page was served as the list composes it, with
     // a way back; the person signs up and collects it, and the page shows both.
     void signUpAndCollectOnThePage(const std::string& title, const std::string& step) {
@@ -143,7 +153,7 @@ TEST_F(PagesJourney, TheTeacherSignsUpAndCollectsFromHerHotList) {
     ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000002", "jiaoshi123"));
     ASSERT_TRUE(tapOn("校园活动"));
     ASSERT_TRUE(waitDrawn("热门活动")) << describeScreen();
-    ASSERT_TRUE(kit::testing::scrollUntilDrawn("吉他弹唱夜")) << describeScreen();
+    ASSERT_TRUE(scrollToRow("吉他弹唱夜")) << describeScreen();
     ASSERT_TRUE(tapOn("吉他弹唱夜"));
     ASSERT_NO_FATAL_FAILURE(signUpAndCollectOnThePage("吉他弹唱夜", "teacher"));
     ASSERT_TRUE(waitDrawn("热门活动")) << describeScreen();
@@ -164,7 +174,7 @@ TEST_F(PagesJourney, TheOfficerSignsUpAndCollectsFromTheOrganisersList) {
     ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000003", "ganbu123"));
     ASSERT_TRUE(tapOn("校园活动"));
     ASSERT_TRUE(waitDrawn("活动管理")) << describeScreen();
-    ASSERT_TRUE(kit::testing::scrollUntilDrawn("话剧《青春》首演")) << describeScreen();
+    ASSERT_TRUE(scrollToRow("话剧《青春》首演")) << describeScreen();
     ASSERT_TRUE(tapOn("话剧《青春》首演"));
     ASSERT_NO_FATAL_FAILURE(signUpAndCollectOnThePage("话剧《青春》首演", "officer"));
     ASSERT_TRUE(waitDrawn("活动管理")) << describeScreen();
