@@ -90,7 +90,10 @@ ModuleState& moduleState() {
 class WebKitEngine : public WebEngine, private PageEvents {
 public:
     WebKitEngine(WebView& view, Client& client) : view_(view), client_(client), page_(*this) {
-        clip_ = static_cast<PellakPageClip*>(g_object_new(pellak_page_clip_get_type(), nullptr));
+        // Held by the engine as well as by the overlay: at exit the window (and its overlay) may go
+        // before the web view does.
+        clip_ = static_cast<PellakPageClip*>(
+            g_object_ref_sink(g_object_new(pellak_page_clip_get_type(), nullptr)));
         GtkWidget* clip = GTK_WIDGET(clip_);
         clip_->child = page_.widget();
         gtk_widget_set_parent(page_.widget(), clip);
@@ -109,6 +112,7 @@ public:
         if (gtk_widget_get_parent(clip)) {
             gtk_overlay_remove_overlay(GTK_OVERLAY(moduleState().host->overlay), clip);
         }
+        g_object_unref(clip_);
         if (moduleState().host->forget) {
             moduleState().host->forget(view_);
         }
