@@ -208,11 +208,6 @@ TEST_F(BoardScreensTest, TheComposerRefusesBlankCommentsAndSendsOthers) {
 }
 
 TEST_F(BoardScreensTest, EachDetailRowIsItsVariantWithItsOutletsFilled) {
-    bool loggedIn = false;
-    PortAPI::login(
-        *kit::create<kit::Object>(), std::string("13800000001"), std::string("xuesheng123"),
-        [&] { loggedIn = true; }, [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
-    ASSERT_TRUE(kit::testing::runUntil([&] { return loggedIn; }, 20));
     auto text = [](const std::weak_ptr<kit::Label>& label) {
         auto shown = label.lock();
         return shown ? shown->text().value_or("") : std::string("(no outlet)");
