@@ -4,7 +4,9 @@
 // screen closes by itself and her list shows the sign-in done. The organiser is another person
 // with another phone: one process holds one app, so the organiser's scan is made as his app makes
 // it, through the stand-in's own routes with his session (handshake, login, the scanner's
-// sign-in route). Then a comment on her circle post arrives while she looks at her messages.
+// sign-in route). Her list reloads when the organiser passes her sign-up, the organiser's hub
+// asks for its counts again when a student comments on the activity, and a comment on her circle
+// post arrives while she looks at her comment notices.
 
 #include "Steps.h"
 
@@ -137,6 +139,58 @@ TEST_F(PushJourney, TheStudentsCodeScreenClosesWhenTheOrganiserScansIt) {
     ASSERT_TRUE(waitUntil([] { return controlInRowOf("冬日志愿服务日", "已完成签到").has_value(); }))
         << describeScreen();
     pass("signed-in");
+}
+
+TEST_F(PushJourney, HerListReloadsWhenTheOrganiserPassesHerSignUp) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000001", "xuesheng123"));
+    ASSERT_TRUE(tapOn("校园活动"));
+    ASSERT_TRUE(waitDrawn("热门活动")) << describeScreen();
+    ASSERT_TRUE(tapOn("我的活动"));
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("新年迎新晚会")) << describeScreen();
+    ASSERT_TRUE(controlInRowOf("新年迎新晚会", "审核中")) << describeScreen();
+    pass("under-review");
+
+    // The organiser passes her sign-up from his phone: her list, on display, asks again.
+    const auto lists = sentTo("Bactivity/main/TGlzdA");
+    const standin::testing::json passed =
+        client
+            .route("activity/ActManage/T3BlcmF0ZQ",
+                   {{"activityId", "102"}, {"userId", "1"}, {"selfId", "3"}, {"selected", "1"}},
+                   organiserSession())
+            .value;
+    ASSERT_EQ(passed.value("error", -1), 0) << passed.dump();
+    ASSERT_TRUE(waitUntil([&] { return sentTo("Bactivity/main/TGlzdA") > lists; }))
+        << "the list was not asked again";
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("新年迎新晚会")) << describeScreen();
+    ASSERT_TRUE(waitUntil([] { return controlInRowOf("新年迎新晚会", "查看二维码").has_value(); }))
+        << describeScreen();
+    pass("passed");
+}
+
+TEST_F(PushJourney, TheOrganisersHubAsksForItsCountsAgainOnNews) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000003", "ganbu123"));
+    ASSERT_TRUE(tapOn("校园活动"));
+    ASSERT_TRUE(waitDrawn("活动管理")) << describeScreen();
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("冬日志愿服务日")) << describeScreen();
+    ASSERT_TRUE(tapInRowOf("冬日志愿服务日", "活动管理"));
+    ASSERT_TRUE(waitDrawn("报名审核")) << describeScreen();
+    pass("hub");
+
+    // A student comments on the activity's page from her phone: the organiser is told, and the
+    // hub on display asks for its counts again.
+    const auto counts = sentTo("activity/ActManage/Hq5rmSw");
+    const std::string student = client.token();
+    ASSERT_EQ(client.login("13800000001", "xuesheng123", student).value("error", -1), 0);
+    const standin::testing::Answer commented =
+        client.post(standin::Family::Page,
+                    "//activity/activedetail.html?userId=1&schoolId=10&verify=" + student +
+                        "&activityId=101&from=IOS&version=1.4.1",
+                    {{"action", "comment"}, {"content", "几点集合？"}});
+    ASSERT_EQ(commented.status, 303) << commented.body;
+    ASSERT_TRUE(waitUntil([&] { return sentTo("activity/ActManage/Hq5rmSw") > counts; }))
+        << "the hub did not ask again: " << describeScreen();
+    EXPECT_TRUE(isDrawn("报名审核")) << describeScreen();
+    pass("hub-reloaded");
 }
 
 TEST_F(PushJourney, ACommentOnHerPostReachesTheOpenCommentList) {
