@@ -56,8 +56,8 @@ TEST_F(PhotoChoiceTest, AlbumPicksArriveInOrderAndCancelGivesNothing) {
     });
     auto tool = kit::create<PhotoChooseTool>();
     tool->showAlbumWithVC(screen, 5, record());
-    kit::testing::runUntilIdle();
-    ASSERT_EQ(results.size(), 1u);
+    // The files are read off the main thread.
+    ASSERT_TRUE(kit::testing::runUntil([&] { return results.size() == 1; }));
     ASSERT_TRUE(results[0]);
     ASSERT_EQ(results[0]->size(), 3u);
     EXPECT_EQ((*results[0])[0]->colorAt(0, 0), kit::Color::redColor());
@@ -65,7 +65,7 @@ TEST_F(PhotoChoiceTest, AlbumPicksArriveInOrderAndCancelGivesNothing) {
 
     answer = std::vector<std::filesystem::path>{};
     tool->showAlbumWithVC(screen, 5, record());
-    kit::testing::runUntilIdle();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return results.size() == 2; }));
     ASSERT_TRUE(results[1]);
     EXPECT_TRUE(results[1]->empty()); // a finish with nothing: an empty list, not nothing
 
@@ -74,12 +74,14 @@ TEST_F(PhotoChoiceTest, AlbumPicksArriveInOrderAndCancelGivesNothing) {
     kit::testing::runUntilIdle();
     EXPECT_FALSE(results[2]);
 
-    // A damaged file is left out.
+    // A damaged file is left out, and the person hears why.
     std::ofstream(files[1], std::ios::trunc) << "broken";
     answer = files;
     tool->showAlbumWithVC(screen, 5, record());
-    kit::testing::runUntilIdle();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return results.size() == 4; }));
     EXPECT_EQ(results[3]->size(), 2u);
+    EXPECT_EQ(kit::ToastCenter::defaultCenter().history(),
+              std::vector<std::string>{kit::PhotoLibrary::kNotAPictureMessage});
 }
 
 TEST_F(PhotoChoiceTest, CameraTakesAPictureOrSaysThereIsNone) {
