@@ -121,15 +121,11 @@ public:
         // Until the engine has drawn, the window shows a blank page's white, never the server's
         // black or the theme's grey.
         XSetWindowBackground(display, xid_, WhitePixel(display, DefaultScreen(display)));
-        if (helper().parentGone || helper().parent > kLargestWindowId) {
-            failed_ = true;
-        } else {
-            XReparentWindow(display, xid_, static_cast<::Window>(helper().parent), 0, 0);
-            // An error it brings is in before this returns.
-            XSync(display, False);
-            failed_ = helper().erred.count(static_cast<unsigned long>(helper().parent)) > 0 ||
-                      helper().erred.count(xid_) > 0;
-        }
+        XReparentWindow(display, xid_, static_cast<::Window>(helper().parent), 0, 0);
+        // An error it brings (the window went since it was checked) is in before this returns.
+        XSync(display, False);
+        failed_ = helper().erred.count(static_cast<unsigned long>(helper().parent)) > 0 ||
+                  helper().erred.count(xid_) > 0;
         // The app's getters follow the engine between events too.
         auto changed =
             +[](GObject*, GParamSpec*, gpointer data) { static_cast<HelperView*>(data)->pushState(); };
@@ -252,6 +248,25 @@ void failErred() {
     }
 }
 
+// Why no page can be put in the app's window (its id is no X window's, or the window is gone), or
+// null when one can.
+const char* parentUnusable() {
+    Helper& h = helper();
+    if (h.parent == 0 || h.parent > kLargestWindowId) {
+        return "the app's window id is no X window's";
+    }
+    if (!h.parentGone) {
+        // A round trip: an error it brings is in before this returns.
+        Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, static_cast<::Window>(h.parent), &attributes) ||
+            h.erred.count(static_cast<unsigned long>(h.parent))) {
+            h.parentGone = true;
+        }
+    }
+    return h.parentGone ? "the app's window is gone" : nullptr;
+}
+
 bool Helper::windowOf(unsigned long xid) const {
     for (const auto& [id, view] : views()) {
         if (view->xid() == xid) {
@@ -272,12 +287,18 @@ void handle(const Message& message) {
     }
     if (message.type == Type::CreateView) {
         const std::int64_t id = message.integer(0);
-        if (!views().count(id) && views().size() < kMaxViews) {
-            views()[id] = std::make_unique<HelperView>(id);
-            if (views()[id]->failed()) {
-                failView(id, helper().parent > kLargestWindowId ? "the app's window id is no X window's"
-                                                                : "the app's window is gone");
-            }
+        if (views().count(id) || views().size() >= kMaxViews) {
+            return;
+        }
+        // No window is made for a page that cannot be put anywhere.
+        if (const char* why = parentUnusable()) {
+            std::fprintf(stderr, "pellak-web: a page cannot be shown: %s\n", why);
+            send(Type::ViewFailed, {id, std::string(why)});
+            return;
+        }
+        views()[id] = std::make_unique<HelperView>(id);
+        if (views()[id]->failed()) {
+            failView(id, "the app's window is gone");
         }
         return;
     }

@@ -214,14 +214,13 @@ TEST_F(ImagePickerTest, WhereTheDeviceHasAChooserItAnswersForOnePicture) {
     const auto text = home() / "notes.png";
     std::ofstream(text) << "a text, not a picture\n";
     // A gigabyte that claims to be a picture: never read (the file is sparse).
+    const auto bytes = kit::Image::imageWithColor(kit::Color::blueColor(), {6, 6})->pngData();
     const auto gigabyte = home() / "huge.png";
-    std::ofstream(gigabyte, std::ios::binary)
-        << kit::Image::imageWithColor(kit::Color::blueColor(), {6, 6})->pngData();
+    kit::FileManager::writeAtomically(gigabyte, bytes);
     std::filesystem::resize_file(gigabyte, std::uintmax_t{1} << 30);
     const auto wide = home() / "wide.png";
     std::ofstream(wide, std::ios::binary) << widgettest::hugeDeclaredPng();
     const auto cutPicture = home() / "cut.png";
-    const auto bytes = kit::Image::imageWithColor(kit::Color::blueColor(), {6, 6})->pngData();
     std::ofstream(cutPicture, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size() / 2));
     std::optional<std::vector<std::filesystem::path>> answer;
