@@ -132,21 +132,19 @@ void PhotoChooseTool::showAlbumWithVC(const std::shared_ptr<kit::ViewController>
                 return;
             }
             // Read off the main thread, in the order chosen; a file that gives no
-            // picture is left out, and the person is told why.
+            // picture is left out, and the person is told why. The answer goes where the
+            // choice was asked for, also when the tool (a popup's) is gone meanwhile.
             kit::PhotoLibrary::readPictures(
-                *files, [weakSelf](const std::vector<kit::ImagePtr>& pictures, const std::string& refusal) {
+                *files,
+                [done = self->block](const std::vector<kit::ImagePtr>& pictures, const std::string& refusal) {
                     if (!refusal.empty()) {
                         kit::ToastCenter::defaultCenter().addToast(refusal);
-                    }
-                    auto self = weakSelf.lock();
-                    if (!self || !self->block) {
-                        return;
                     }
                     std::vector<kit::ImagePtr> images;
                     for (const auto& picture : pictures) {
                         images.push_back(picture->withScale(1));
                     }
-                    self->block(images);
+                    done(images);
                 });
         });
 }

@@ -335,8 +335,12 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     ASSERT_TRUE(add);
     ASSERT_TRUE(kit::testing::tap(add));
     kit::testing::advance(1);
+    const std::size_t buttonsBefore = kit::testing::findViews<kit::Button>(window).size();
     ASSERT_TRUE(tapText("从相册选择") || tapButton("从相册选择"));
     kit::testing::advance(1);
+    // The files are read off the main loop: the three pictures' thumbnails come in after.
+    ASSERT_TRUE(
+        wait([&] { return kit::testing::findViews<kit::Button>(window).size() >= buttonsBefore + 3; }));
     settle();
     EXPECT_TRUE(save("10-publish"));
     ASSERT_TRUE(tapButton("发布"));

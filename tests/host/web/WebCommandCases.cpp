@@ -163,7 +163,11 @@ private:
         server_.route("GET", "/page", ServerReply::text(page("page"), "text/html"));
         server_.route(
             "GET", "/framed",
-            ServerReply::text(page("framed<iframe src=\"" + frameURL + "\"></iframe>"), "text/html"));
+            ServerReply::text(
+                page("framed<iframe style=\"position:fixed;left:0;top:0;width:100%;height:100%;border:0\" "
+                     "src=\"" +
+                     frameURL + "\"></iframe>"),
+                "text/html"));
         server_.route("GET", "/frame", ServerReply::text(page("frame"), "text/html"));
         server_.route("GET", "/next", ServerReply::text(page("next"), "text/html"));
         server_.routeRaw("/slow", RawReply::bytes("", RawReply::End::Stall));

@@ -277,6 +277,8 @@ TEST_F(ImagePickerTest, WhereTheDeviceHasAChooserItAnswersForOnePicture) {
         EXPECT_EQ(picked, c.picked) << c.name;
         EXPECT_EQ(told(), expected) << c.name;
         EXPECT_EQ(screen->presentedViewController(), picker) << c.name;
+        // The toast is gone before the next try, so that the next one shows at once.
+        kit::testing::advance(kit::ToastCenter::displayDuration + kit::ToastCenter::fadeDuration + 0.1);
     }
     EXPECT_EQ(asked, std::vector<int>(9, 1));
     ASSERT_FALSE(recorder->picked.empty());

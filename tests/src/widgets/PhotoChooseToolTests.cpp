@@ -135,7 +135,8 @@ TEST_F(PhotoChoiceTest, PopupReportsAfterTheToolAndFadesOut) {
     kit::testing::advance(0.09);
     EXPECT_TRUE(results.empty());
     kit::testing::advance(0.02);
-    ASSERT_EQ(results.size(), 1u);
+    // Then the files are read off the main loop.
+    ASSERT_TRUE(kit::testing::runUntil([&] { return results.size() == 1; }));
     EXPECT_EQ(results[0]->size(), 2u); // cut to the maximum
     EXPECT_EQ(popup->superview(), window());
     kit::testing::advance(0.5);
