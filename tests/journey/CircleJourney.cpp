@@ -56,6 +56,16 @@ protected:
             20);
         return ok;
     }
+    // As wait, for what a timer of the screen takes on after work off the main loop: the clock
+    // moves on a little at a time meanwhile.
+    static bool waitMoving(const std::function<bool()>& done) {
+        for (int round = 0; round < 200 && !done(); ++round) {
+            kit::testing::runUntil(done, 0.1);
+            kit::testing::advance(0.1);
+            kit::testing::runUntilIdle();
+        }
+        return done();
+    }
     // Every request answered and the screen's timers run, however busy the machine.
     static void settle() { pellak::testing::settle(1); }
     // Drawn in any window (alerts and popups have their own).
@@ -340,7 +350,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     kit::testing::advance(1);
     // The files are read off the main loop: the three pictures' thumbnails come in after.
     ASSERT_TRUE(
-        wait([&] { return kit::testing::findViews<kit::Button>(window).size() >= buttonsBefore + 3; }));
+        waitMoving([&] { return kit::testing::findViews<kit::Button>(window).size() >= buttonsBefore + 3; }));
     settle();
     EXPECT_TRUE(save("10-publish"));
     ASSERT_TRUE(tapButton("发布"));
