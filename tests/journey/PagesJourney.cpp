@@ -218,6 +218,11 @@ TEST_F(PagesJourney, TheStudentsOwnHeadOpensHerPageWhichRefreshesHerRecordAndHea
     ASSERT_TRUE(waitDrawn("从文件选择")) << describeScreen();
     pass("own-page-albums");
     ASSERT_TRUE(tapOn("从文件选择"));
+    // The file is read off the main loop, then sent.
+    for (int round = 0; round < 100 && !toasted("上传成功"); ++round) {
+        kit::testing::runUntil([&] { return toasted("上传成功"); }, 0.1);
+        settle(0.1);
+    }
     settle();
     EXPECT_TRUE(toasted("上传成功")) << describeScreen();
     // The picture went to the store and its address became her head picture.
