@@ -1,6 +1,6 @@
 # include_check: every header of the kit, the system and the tests compiled on its own (and
-# included twice). include_check_sources: every source of the kit and the system compiled on its
-# own. Libraries and tests build in unity batches, where a file that misses an include still
+# included twice). include_check_sources: every source of the kit, the system, the stand-in and the
+# test programs compiled on its own, without the precompiled header its target builds with. Libraries and tests build in unity batches, where a file that misses an include still
 # compiles when an earlier file of its batch has it; these checks find it before a batch boundary
 # moves. The compiler only parses (cmake/syntax-only) and ninja repeats only what changed.
 # Neither is part of "all": scripts/test builds include_check, and the sources a change touched
@@ -67,11 +67,14 @@ endforeach()
 include_check_target(pellak_core SOURCES HEADERS ${CMAKE_SOURCE_DIR}/src)
 include_check_target(standin_lib SOURCES HEADERS ${CMAKE_SOURCE_DIR}/standin)
 include_check_target(test_support HEADERS ${CMAKE_SOURCE_DIR}/tests/support)
-include_check_target(kit_host_tests HEADERS ${CMAKE_SOURCE_DIR}/tests/host)
+include_check_target(kit_host_tests SOURCES HEADERS ${CMAKE_SOURCE_DIR}/tests/host)
 get_property(_programs GLOBAL PROPERTY TEST_PROGRAM_FOLDERS)
 foreach(entry ${_programs})
     string(REPLACE "=" ";" entry ${entry})
     list(GET entry 0 program)
     list(GET entry 1 dir)
-    include_check_target(${program} HEADERS ${dir})
+    include_check_target(${program} SOURCES HEADERS ${dir})
 endforeach()
+if(TARGET journey_tests)
+    include_check_target(journey_tests SOURCES HEADERS ${CMAKE_SOURCE_DIR}/tests/journey)
+endif()

@@ -849,9 +849,10 @@ struct Engine {
         }
         transfer.responseDelivered = true;
         HTTPURLResponse& response = transfer.response.emplace();
-        const char* effective = nullptr;
-        curl_easy_getinfo(transfer.easy, CURLINFO_EFFECTIVE_URL, &effective);
-        response.url = effective != nullptr ? effective : transfer.request().url;
+        // The session follows redirects itself, so the request it sent last is the one answered.
+        // (The library's own "effective" address can name an address a reused handle was given
+        // before, when the request's address comes as a parsed handle.)
+        response.url = transfer.request().url;
         response.statusCode = transfer.status;
         // The final block's fields move to the response: nothing reads them here any more.
         response.headers = std::move(transfer.headers);

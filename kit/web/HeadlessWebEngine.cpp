@@ -3,6 +3,8 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Text.h"
+#include "kit/net/Session.h"
+#include "kit/net/URLError.h"
 #include "kit/web/WebFileAccess.h"
 #include "kit/web/WebView.h"
 
@@ -33,6 +35,21 @@ std::optional<ScriptedPage> scriptedPage(const std::string& url) {
         return std::nullopt;
     }
     return it->second;
+}
+
+// A server page larger than this fails to load.
+constexpr std::size_t kLargestDocument = 8 * 1024 * 1024;
+
+// An "http:" address of this machine: the only servers a headless app reaches.
+bool isLoopbackPage(const std::string& url) {
+    for (const char* prefix : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
+        const std::string_view start(prefix);
+        if (url.compare(0, start.size(), start) == 0 &&
+            (url.size() == start.size() || url[start.size()] == ':' || url[start.size()] == '/')) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The text of the first <title> element, or "".
@@ -115,7 +132,25 @@ void HeadlessWebEngine::pageNavigates(const std::string& url, bool mainFrame, We
     });
 }
 
-void HeadlessWebEngine::navigate(const std::string& url, WebViewNavigationType type, bool pushHistory) {
+void HeadlessWebEngine::submitForm(const std::string& action, const std::string& method,
+                                   const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string encoded;
+    for (const auto& [name, value] : fields) {
+        encoded += (encoded.empty() ? "" : "&") + text::addingURLComponentEscapes(name) + "=" +
+                   text::addingURLComponentEscapes(value);
+    }
+    if (text::lowercase(method) == "post") {
+        navigate(action, WebViewNavigationType::FormSubmitted, true,
+                 Body{"POST", "application/x-www-form-urlencoded", encoded});
+        return;
+    }
+    const std::string address = action.substr(0, action.find('#'));
+    navigate(address + (address.find('?') == std::string::npos ? "?" : "&") + encoded,
+             WebViewNavigationType::FormSubmitted, true);
+}
+
+void HeadlessWebEngine::navigate(const std::string& url, WebViewNavigationType type, bool pushHistory,
+                                 Body body) {
     WebRequest request{url, url, true};
     auto alive = std::weak_ptr<bool>(alive_);
     if (!client_.engineShouldStartLoad(request, type) || !alive.lock()) {
@@ -130,10 +165,10 @@ void HeadlessWebEngine::navigate(const std::string& url, WebViewNavigationType t
         history_.push_back(url);
         index_ = static_cast<int>(history_.size()) - 1;
     }
-    start(url);
+    start(url, std::move(body));
 }
 
-void HeadlessWebEngine::start(const std::string& url) {
+void HeadlessWebEngine::start(const std::string& url, Body body) {
     loading_ = true;
     loaded_ = false;
     loadingURL_ = url;
@@ -147,6 +182,10 @@ void HeadlessWebEngine::start(const std::string& url) {
     if (!alive.lock()) {
         return;
     }
+    if (!htmlLoad_ && isLoopbackPage(url) && !scriptedPage(url)) {
+        fetch(url, body, generation);
+        return;
+    }
     dispatch::main([this, alive, generation] {
         if (alive.lock()) {
             finish(generation);
@@ -154,16 +193,78 @@ void HeadlessWebEngine::start(const std::string& url) {
     });
 }
 
+void HeadlessWebEngine::fetch(const std::string& url, const Body& body, std::uint64_t generation) {
+    net::URLRequest request;
+    request.url = url;
+    request.httpMethod = body.method;
+    request.timeoutInterval = 30;
+    if (!body.contentType.empty()) {
+        request.setValueForHTTPHeaderField(body.contentType, "Content-Type");
+    }
+    request.httpBody.assign(body.bytes.begin(), body.bytes.end());
+    request.setValueForHTTPHeaderField("text/html,*/*", "Accept");
+    struct Received {
+        std::string text;
+    };
+    auto received = std::make_shared<Received>();
+    auto alive = std::weak_ptr<bool>(alive_);
+    net::Session::Callbacks callbacks;
+    callbacks.didReceiveData = [received](const std::uint8_t* bytes, std::size_t length) -> long {
+        if (received->text.size() + length > kLargestDocument) {
+            return net::URLError::DataLengthExceedsMaximum;
+        }
+        received->text.append(reinterpret_cast<const char*>(bytes), length);
+        return 0;
+    };
+    callbacks.didComplete = [this, alive, generation, received,
+                             url](std::optional<net::HTTPURLResponse>&& response,
+                                  std::optional<Error>&& error) {
+        std::string finalURL = response && !response->url.empty() ? response->url : url;
+        std::optional<std::string> text;
+        if (response && !error) {
+            text = std::move(received->text);
+        }
+        // Out of the session's callback: the client may start other loads.
+        dispatch::main(
+            [this, alive, generation, finalURL = std::move(finalURL), text = std::move(text)]() mutable {
+                if (alive.lock()) {
+                    fetched(generation, std::move(finalURL), std::move(text));
+                }
+            });
+    };
+    net::Session::shared().start(std::move(request), std::move(callbacks));
+}
+
+void HeadlessWebEngine::fetched(std::uint64_t generation, std::string finalURL,
+                                std::optional<std::string> text) {
+    if (generation != generation_ || !loading_) {
+        return; // stopped, or replaced by a later load
+    }
+    if (!text) {
+        loading_ = false;
+        client_.engineDidFailLoad(
+            Error::withDescription(kErrorDomain, kCannotLoadCode, "The page could not be loaded."));
+        return;
+    }
+    title_ = titleOf(*text);
+    document_ = std::move(*text);
+    // A redirect shows the page it led to, under its address.
+    if (index_ >= 0 && finalURL != loadingURL_) {
+        history_[static_cast<std::size_t>(index_)] = finalURL;
+    }
+    commit(finalURL, std::nullopt, generation);
+}
+
 void HeadlessWebEngine::finish(std::uint64_t generation) {
     if (generation != generation_ || !loading_) {
         return; // stopped, or replaced by a later load
     }
-    auto alive = std::weak_ptr<bool>(alive_);
     const std::string url = loadingURL_;
     std::optional<ScriptedPage> page = scriptedPage(url);
     std::optional<Error> failure;
     if (htmlLoad_) {
         title_ = titleOf(html_);
+        document_ = html_;
     } else if (page) {
         if (page->neverFinishes) {
             return;
@@ -172,6 +273,7 @@ void HeadlessWebEngine::finish(std::uint64_t generation) {
             failure = Error::withDescription(kErrorDomain, kCannotLoadCode, "The page could not be loaded.");
         }
         title_ = page->title;
+        document_.clear();
     } else if (WebFileAccess::isFileAddress(url)) {
         // Only the files the app's folder holds (the view has judged the address already; the
         // file may have gone since).
@@ -179,6 +281,7 @@ void HeadlessWebEngine::finish(std::uint64_t generation) {
         auto html = path ? FileManager::readText(*path) : std::nullopt;
         if (html) {
             title_ = titleOf(*html);
+            document_ = std::move(*html);
         } else {
             failure = Error::withDescription(kErrorDomain, kCannotLoadCode, "The file could not be found.");
         }
@@ -190,6 +293,12 @@ void HeadlessWebEngine::finish(std::uint64_t generation) {
         client_.engineDidFailLoad(*failure);
         return;
     }
+    commit(url, page, generation);
+}
+
+void HeadlessWebEngine::commit(const std::string& url, const std::optional<ScriptedPage>& page,
+                               std::uint64_t generation) {
+    auto alive = std::weak_ptr<bool>(alive_);
     committed_ = url;
     client_.engineDidChangeTitle();
     if (!alive.lock()) {

@@ -1,11 +1,13 @@
 #pragma once
 // kit::HeadlessWebEngine: the web engine of the headless app and of the tests. It runs no
 // script. It loads "file:" pages from disk, those of the folder kit::WebFileAccess names (the title is the
-// text of the <title> element), HTML texts given to loadHTMLString, and scripted pages that tests install by
-// address: what the page's title and ready state are, what a script evaluated in it answers, which sub-frames
-// it loads and which navigations it makes once loaded. Any other address fails to load, as a page without a
-// network would. Tests make a page navigate on its own with pageNavigates (a link, a script setting the
-// location, an iframe).
+// text of the <title> element), pages of this machine's own web servers ("http:" on a loopback host) through
+// the kit's HTTP session (redirects followed; whatever status the server answers with is the document, as a
+// browser shows a server's error page), HTML texts given to loadHTMLString, and scripted pages that tests
+// install by address: what the page's title and ready state are, what a script evaluated in it answers,
+// which sub-frames it loads and which navigations it makes once loaded. Any other address fails to load, as
+// a page without a network would. Tests make a page navigate on its own with pageNavigates (a link, a script
+// setting the location, an iframe) and send its forms with submitForm.
 //
 // Each load takes one turn of the main run loop: should-start-load and did-start at once, the
 // sub-frames and did-finish (or did-fail) on the next turn. The document commits (committedURL)
@@ -16,7 +18,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -52,6 +56,12 @@ public:
     // navigation loads; an allowed sub-frame one reports its own start and finish.
     void pageNavigates(const std::string& url, bool mainFrame = true,
                        WebViewNavigationType type = WebViewNavigationType::LinkClicked);
+    // The shown page sends a form: should-start-load is asked for its action (FormSubmitted), and an
+    // allowed one loads with the fields as the body ("POST", form-encoded) or the query ("GET").
+    void submitForm(const std::string& action, const std::string& method,
+                    const std::vector<std::pair<std::string, std::string>>& fields);
+    // The text of the document shown (a file's or a server's page); "" for scripted pages.
+    const std::string& documentText() const { return document_; }
     // Every script evaluated so far, in order.
     const std::vector<std::string>& evaluatedScripts() const { return evaluated_; }
     // The history: the addresses, and the index of the one shown (-1 before the first).
@@ -74,9 +84,19 @@ public:
     std::string evaluateJavaScript(const std::string& script) override;
 
 private:
-    void navigate(const std::string& url, WebViewNavigationType type, bool pushHistory);
-    void start(const std::string& url);
+    // What a load sends: a form's method and body ("GET" and none for a link).
+    struct Body {
+        std::string method;
+        std::string contentType;
+        std::string bytes;
+    };
+    void navigate(const std::string& url, WebViewNavigationType type, bool pushHistory,
+                  Body body = Body{"GET", "", ""});
+    void start(const std::string& url, Body body = Body{"GET", "", ""});
     void finish(std::uint64_t generation);
+    void fetch(const std::string& url, const Body& body, std::uint64_t generation);
+    void fetched(std::uint64_t generation, std::string finalURL, std::optional<std::string> text);
+    void commit(const std::string& url, const std::optional<ScriptedPage>& page, std::uint64_t generation);
 
     Client& client_;
     bool loading_ = false;
@@ -85,6 +105,7 @@ private:
     std::string loadingURL_;
     std::string committed_;
     std::string html_;
+    std::string document_;
     bool htmlLoad_ = false;
     std::vector<std::string> history_;
     int index_ = -1;

@@ -2,6 +2,19 @@
 
 namespace pellak {
 
+namespace {
+
+// Only the server's status ends these lists: a first page never does, a short page does not, a
+// later page past the end adds nothing, and the end mark stays until a tab is chosen anew.
+void statusPaging(PagedListSpec& spec) {
+    spec.shortPageEnds = false;
+    spec.firstPageEnds = false;
+    spec.firstPageClearsEnd = false;
+    spec.endingPageShown = false;
+}
+
+} // namespace
+
 PagedListSpec organiserListSpec(const std::string& schoolId, SponsorTab tab) {
     PagedListSpec spec;
     spec.route = ActivityRoutes::kOrganiserList;
@@ -16,6 +29,7 @@ PagedListSpec organiserListSpec(const std::string& schoolId, SponsorTab tab) {
     spec.sendFirstPage = false;
     spec.endToast = "到头啦~";
     spec.idKey = "activity_id";
+    statusPaging(spec);
     return spec;
 }
 
@@ -36,6 +50,9 @@ PagedListSpec participantListSpec(const std::string& schoolId, const std::string
     spec.sendFirstPage = true;
     spec.endToast = "到头啦~";
     spec.idKey = "activityId";
+    statusPaging(spec);
+    // A null `data` is no list at all: the next pull asks for the first page again.
+    spec.nullDataRestartsPaging = true;
     spec.changeRefusedText = "请重试";
     spec.changeFailedText = "请重试";
     return spec;

@@ -3,6 +3,7 @@
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/String+XTSize.h"
 #include "activity/ActivityLists.h"
+#include "activity/ActivityManagerTopView.h"
 #include "activity/AdminActivityScanController.h"
 #include "activity/ManagerListTarget.h"
 #include "kit/foundation/Dispatch.h"
@@ -95,13 +96,9 @@ void ActivityManagerController::viewDidLoad() {
         return;
     }
     const auto bounds = view()->bounds();
-    auto header = kit::create<kit::Label>(kit::Rect(0, 0, bounds.width(), 60));
-    header->setText(std::string("报名审核 → 入选人管理 → 签到人管理"));
-    header->setTextAlignment(kit::TextAlignment::Center);
-    header->setFont(kit::Font::systemFont(13));
-    header->setTextColor(hubHex("#999999"));
-    header->setBackgroundColor(kit::Color::whiteColor());
-    view()->addSubview(header);
+    topView = ActivityManagerTopView::activityManagerTopView();
+    topView->setFrame(kit::Rect(0, 0, bounds.width(), ActivityManagerTopView::kHeight));
+    view()->addSubview(topView);
     // At a fixed height under the rows: the view reaches below the screen's bottom edge by the
     // bars' height, so a place counted from its bottom is cut off.
     scanButton = kit::create<kit::Button>(kit::ButtonType::Custom,
@@ -182,8 +179,9 @@ void ActivityManagerController::initTableView() {
         tableView->removeFromSuperview();
     }
     const auto bounds = view()->bounds();
+    // Over the lower part of the step header; shorter on the 4-inch phones.
     const bool small = bounds.width() < 375;
-    tableView = kit::create<kit::TableView>(kit::Rect(0, 60, bounds.width(), small ? 206 : 229),
+    tableView = kit::create<kit::TableView>(kit::Rect(0, 136, bounds.width(), small ? 200 : 229),
                                             kit::TableViewStyle::Plain);
     tableView->setBackgroundColor(hubHex("#E7E7E7"));
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);

@@ -17,6 +17,8 @@ class Button;
 
 namespace pellak {
 
+class ActivityManagerTopView;
+
 class ActivityManagerController : public BSViewController,
                                   public kit::TableViewDataSource,
                                   public kit::TableViewDelegate {
@@ -54,6 +56,7 @@ public:
     std::shared_ptr<kit::View> viewForHeaderInSection(kit::TableView&, std::size_t) override;
     void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
 
+    std::shared_ptr<ActivityManagerTopView> topView;
     std::shared_ptr<kit::TableView> tableView;
     std::shared_ptr<kit::Button> scanButton;
 

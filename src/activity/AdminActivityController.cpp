@@ -10,9 +10,11 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/foundation/Settings.h"
+#include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
+#include "kit/ui/AttributedString.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
@@ -146,7 +148,7 @@ void AdminActivityCell::didCreate() {
     scanButton->setClipsToBounds(true);
     card->addSubview(scanButton);
     activityTimeleftLabel = adminMakeLabel(10, "#999999");
-    activityTimeleftLabel->setTextAlignment(kit::TextAlignment::Center);
+    activityTimeleftLabel->setTextAlignment(kit::TextAlignment::Right);
     card->addSubview(activityTimeleftLabel);
     std::weak_ptr<AdminActivityCell> weak = sharedAs<AdminActivityCell>();
     bottomBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
@@ -194,8 +196,22 @@ void AdminActivityCell::layoutSubviews() {
     activityCommentLabel->setFrame(
         kit::Rect(textX + watchWidth + 8, 102, std::max(0.0, textWidth - watchWidth - 8), 15));
     scanButton->setFrame(kit::Rect(width - 80, 80, 70, 30));
-    activityTimeleftLabel->setFrame(kit::Rect(width - 85, 112, 80, 14));
+    // Under the scan button, ending where it ends: "活动还剩1440分钟开始" needs 120 points, below the
+    // view and comment counts.
+    activityTimeleftLabel->setFrame(kit::Rect(width - 130, 120, 120, 14));
     bottomBtn->setFrame(kit::Rect(0, 146, width, 52));
+}
+
+void AdminActivityCell::showCount(const std::string& before, const std::string& count,
+                                  const std::string& after) {
+    // The number stands out in red; the words around it keep the label's grey.
+    kit::TextAttributes plain;
+    plain.foregroundColor = adminHex("#999999");
+    kit::AttributedString text(before + count + after, plain);
+    kit::TextAttributes red;
+    red.foregroundColor = kit::Color::redColor();
+    text.addAttributes(red, kit::Range(kit::text::length16(before), kit::text::length16(count)));
+    activityTimeleftLabel->setAttributedText(text);
 }
 
 void AdminActivityCell::setModel(const kit::Value& record) {
@@ -230,10 +246,10 @@ void AdminActivityCell::setModel(const kit::Value& record) {
         scanType = 1;
         scanButton->setTitle(std::string("扫一扫"));
         if (begun == 0) {
-            activityTimeleftLabel->setText("活动还剩" + sum + "分钟开始");
+            showCount("活动还剩", sum, "分钟开始");
             activityTimeleftLabel->setHidden(zt["sum"].integerValue() == -1);
         } else {
-            activityTimeleftLabel->setText("已签到:" + sum + "人");
+            showCount("已签到:", sum, "人");
             activityTimeleftLabel->setHidden(sum == "0");
         }
         if (body["activitymethodtype"].integerValue() == 2) {
@@ -562,11 +578,13 @@ void AdminActivityController::chooseTab(SponsorTab tab) {
     list_->mutableSpec() = organiserListSpec(adminStored("userSchoolId"), activityType);
     list_->clearFilter();
     tableView->resetNoMoreData();
+    list_->clearEnd();
     list_->loadFirst(true);
 }
 
 void AdminActivityController::optionBtnClicked() {
     tableView->resetNoMoreData();
+    list_->clearEnd();
     auto menu = kit::create<OptionView>();
     menu->init(kit::Value(), false);
     menu->titles = {"全部", "3个月内", "6个月内", "1年内", "自定义筛选"};

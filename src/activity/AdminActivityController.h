@@ -61,6 +61,8 @@ public:
     std::shared_ptr<kit::Label> activityTimeleftLabel;
 
 private:
+    // The label under the scan button: the words around the count, the count in red.
+    void showCount(const std::string& before, const std::string& count, const std::string& after);
     kit::Value model_;
 };
 

@@ -650,7 +650,6 @@ void SchoolActivityMainCon::changeSearchViewBak(bool changed) {
 }
 
 void SchoolActivityMainCon::textFieldDidBeginEditing(kit::TextField&) {
-    committedWord_.reset();
     if (datas.empty()) {
         HUD::hideBGLoading(sharedAs<SchoolActivityMainCon>());
     }
@@ -668,7 +667,6 @@ void SchoolActivityMainCon::textFieldDidBeginEditing(kit::TextField&) {
 void SchoolActivityMainCon::sendSearch(const std::string& word) {
     HUD::showLoadingWithMessage(sharedAs<SchoolActivityMainCon>(), std::string(kSearching));
     queryWord = word;
-    committedWord_ = word;
     initData();
 }
 
@@ -709,6 +707,21 @@ void SchoolActivityMainCon::searchButtonClick() {
     }
 }
 
+void SchoolActivityMainCon::keywordCheck() {
+    const std::string text = searchTextField ? searchTextField->text() : std::string();
+    if (Formatter::isNullOrEmpty(kit::Value(text))) {
+        // Leaving by a tap on the dimmed list, or by the keyboard, says nothing the first time.
+        if (filterView && filterView->isTapSpace) {
+            filterView->isTapSpace = false;
+        } else {
+            HUD::showToast(sharedAs<SchoolActivityMainCon>(), std::string(kEmptyKeyword));
+        }
+        return;
+    }
+    sendSearch(text);
+    restEndEditing();
+}
+
 void SchoolActivityMainCon::hiddenKey() {
     if (isHiddenBorder || !searchView || searchView->frame().y() == 0 || !filterBuuton ||
         filterBuuton->tag != kSearchTag) {
@@ -716,15 +729,7 @@ void SchoolActivityMainCon::hiddenKey() {
     }
     clickSearchView(false);
     changeFilterButton(true);
-    // Leaving the field with a word that was not sent yet searches for it; a word just sent by
-    // Return or the search button is not sent again.
-    const std::string text = searchTextField ? searchTextField->text() : std::string();
-    if (!Formatter::isNullOrEmpty(kit::Value(text)) && committedWord_ != text) {
-        sendSearch(text);
-    }
-    if (filterView) {
-        filterView->isTapSpace = false;
-    }
+    keywordCheck();
     changeSearchViewBak(false);
     searchViewConTain = 0;
     if (filterView) {
@@ -735,14 +740,10 @@ void SchoolActivityMainCon::hiddenKey() {
 void SchoolActivityMainCon::filterButtonClick() {
     changeSearchViewBak(true);
     if (filterBuuton && filterBuuton->tag == kSearchTag) {
-        // The search button: one search for the word in the field.
-        const std::string text = searchTextField ? searchTextField->text() : std::string();
-        if (Formatter::isNullOrEmpty(kit::Value(text))) {
-            HUD::showToast(sharedAs<SchoolActivityMainCon>(), std::string(kEmptyKeyword));
-            return;
-        }
-        sendSearch(text);
+        // The search button: leaving the entry checks the word, and so does the button.
         restEndEditing();
+        changeFilterButton(true);
+        keywordCheck();
         return;
     }
     if (!typeDatas) {

@@ -180,12 +180,14 @@ private:
     void changeSearchViewBak(bool changed);
     void placeUnderSearchView(double grow);
     void sendSearch(const std::string& word);
+    // The keyword check when keyword entry ends: an empty word is refused with a toast unless the
+    // entry ended by a tap on the dimmed list; any other is searched for.
+    void keywordCheck();
     void startLoadMore();
     void openDetail(std::size_t row);
     void applyRows();
     // The keyword just sent by Return or the search button; the keyboard hiding after it does
     // not send it again.
-    std::optional<std::string> committedWord_;
     bool loadMorePending_ = false;
 };
 

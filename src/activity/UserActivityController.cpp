@@ -21,6 +21,9 @@
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PagedList.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace pellak {
 
 namespace {
@@ -115,10 +118,26 @@ void UserActivityCell::didCreate() {
     }
     activityTime = kit::create<kit::Label>();
     activityAddrLabel = kit::create<kit::Label>();
-    for (const auto& label : {activityTime, activityAddrLabel}) {
+    activityWatchNumLabel = kit::create<kit::Label>();
+    activityCommentLabel = kit::create<kit::Label>();
+    for (const auto& label : {activityTime, activityAddrLabel, activityWatchNumLabel, activityCommentLabel}) {
         label->setFont(kit::Font::systemFont(12));
         label->setTextColor(userHex("#999999"));
         contentView()->addSubview(label);
+    }
+    if (tab_ == ParticipantTab::Mine) {
+        congraduationLabel = kit::create<kit::Label>();
+        congraduationLabel->setFont(kit::Font::systemFont(13));
+        congraduationLabel->setTextColor(userHex("#32CB97"));
+        congraduationLabel->setText(std::string("恭喜你，已入选该活动！"));
+        congraduationLabel->setHidden(true);
+        contentView()->addSubview(congraduationLabel);
+        activityHintLabel = kit::create<kit::Label>();
+        activityHintLabel->setFont(kit::Font::systemFont(11));
+        activityHintLabel->setTextColor(userHex("#999999"));
+        activityHintLabel->setText(std::string("请按时参加活动"));
+        activityHintLabel->setHidden(true);
+        contentView()->addSubview(activityHintLabel);
     }
     // Start and end with their minutes are a little wider than the row on a narrow phone: the
     // time shrinks a little rather than lose its end.
@@ -161,6 +180,16 @@ void UserActivityCell::layoutSubviews() {
     }
     activityTime->setFrame(kit::Rect(130, 64, width - 140, 15));
     activityAddrLabel->setFrame(kit::Rect(130, 84, width - 140, 15));
+    // The view count takes the room its text needs; the comment count follows it.
+    const double watchWidth =
+        std::min(std::max(0.0, width - 168), std::ceil(activityWatchNumLabel->intrinsicContentSize().width));
+    activityWatchNumLabel->setFrame(kit::Rect(130, 104, watchWidth, 15));
+    activityCommentLabel->setFrame(
+        kit::Rect(138 + watchWidth, 104, std::max(0.0, width - 148 - watchWidth), 15));
+    if (congraduationLabel) {
+        congraduationLabel->setFrame(kit::Rect(10, 132, width - 120, 17));
+        activityHintLabel->setFrame(kit::Rect(10, 151, width - 120, 14));
+    }
     button->setFrame(tab_ == ParticipantTab::Collected ? kit::Rect(width - 100, 168, 90, 32)
                                                        : kit::Rect(width - 100, 130, 90, 32));
 }
@@ -180,6 +209,8 @@ void UserActivityCell::setUserModel(const kit::Value& record) {
     activityTime->setText(body["startTime"].stringValue() + "至" + body["endTime"].stringValue());
     const std::string place = body["place"].stringValue();
     activityAddrLabel->setText(place.empty() && body["place"].isText() ? std::string("无") : place);
+    activityWatchNumLabel->setText(body["peopleCount"].stringValue() + "人浏览");
+    activityCommentLabel->setText(body["commentCount"].stringValue());
     cornerImage->setHidden(tab_ != ParticipantTab::Hot || record["recommend"].integerValue() == 0);
     if (tab_ == ParticipantTab::Mine) {
         const auto& look = userLookOf(funcType);
@@ -188,6 +219,10 @@ void UserActivityCell::setUserModel(const kit::Value& record) {
         button->setTitleColor(userHex(look.titleColour));
         button->layer.borderWidth = look.border ? 1 : 0;
         button->layer.borderColor = userHex("#F7C645");
+        // A selected participant is congratulated and told what comes next.
+        const bool selected = funcType == 1 || funcType == 6;
+        congraduationLabel->setHidden(!selected);
+        activityHintLabel->setHidden(!selected);
     }
     setNeedsLayout();
 }
@@ -310,6 +345,7 @@ void UserActivityController::chooseTab(ParticipantTab tab) {
     list_->mutableSpec() =
         participantListSpec(userStored("userSchoolId"), userStored("userIdNumber"), activityType);
     tableView->resetNoMoreData();
+    list_->clearEnd();
     list_->loadFirst(true);
 }
 
@@ -408,7 +444,7 @@ void UserActivityController::stateButtonTapped(const kit::Value& record, int fun
     default:
         return;
     }
-    auto overlay = kit::create<AdminActivityHintController>(hint);
+    auto overlay = kit::create<UserActivityHintController>(hint);
     overlay->modalPresentationStyle = kit::ModalPresentationStyle::OverCurrentContext;
     (navigationController() ? std::static_pointer_cast<kit::ViewController>(navigationController())
                             : sharedAs<kit::ViewController>())
@@ -438,27 +474,68 @@ void UserActivityController::removeCollected(const kit::Value& record) {
                                     }});
 }
 
+// ---- The hint -------------------------------------------------------------------------------
+
+UserActivityHintController::UserActivityHintController(std::string message) : message_(std::move(message)) {}
+
+void UserActivityHintController::viewDidLoad() {
+    kit::ViewController::viewDidLoad();
+    view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.6));
+    // The top edge follows the screen's width.
+    const double width = kit::Screen::main().bounds().width();
+    hintView = kit::create<kit::View>(kit::Rect((width - 315) / 2, width - 132, 315, 132));
+    hintView->setBackgroundColor(kit::Color::whiteColor());
+    hintView->layer.cornerRadius = 6;
+    view()->addSubview(hintView);
+    hintLabel = kit::create<kit::Label>(kit::Rect(15, 20, 285, 50));
+    hintLabel->setText(message_);
+    hintLabel->setTextAlignment(kit::TextAlignment::Center);
+    hintLabel->setNumberOfLines(0);
+    hintView->addSubview(hintLabel);
+    confirmButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(80, 82, 155, 36));
+    confirmButton->setTitle(std::string("确定"));
+    confirmButton->setTitleColor(kit::Color::whiteColor());
+    confirmButton->setBackgroundColor(userHex("#F8445B"));
+    confirmButton->layer.cornerRadius = 4;
+    hintView->addSubview(confirmButton);
+    std::weak_ptr<UserActivityHintController> weak = sharedAs<UserActivityHintController>();
+    confirmButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->dismissViewController(false);
+        }
+    });
+}
+
 // ---- The sign-in code --------------------------------------------------------------------------
 
-void UserActivityScanController::viewDidLoad() {
-    BSViewController::viewDidLoad();
-    view()->setBackgroundColor(userHex("#E7E7E7"));
-    const auto bounds = view()->bounds();
+const std::shared_ptr<kit::View>& UserActivityScanController::queryCodeView() {
+    // Loading the view may make the card itself.
+    const auto root = view();
+    if (queryCodeView_) {
+        return queryCodeView_;
+    }
+    const auto bounds = root->bounds();
+    queryCodeView_ = kit::create<kit::View>(kit::Rect(0, 0, bounds.width(), bounds.height()));
+    queryCodeView_->setBackgroundColor(userHex("#E7E7E7"));
+    root->addSubview(queryCodeView_);
     auto card = kit::create<kit::View>(kit::Rect(30, 40, bounds.width() - 60, bounds.width() + 10));
     card->setBackgroundColor(kit::Color::whiteColor());
     card->layer.cornerRadius = 8;
-    view()->addSubview(card);
+    queryCodeView_->addSubview(card);
     activityTitleLabel = kit::create<kit::Label>(kit::Rect(10, 14, card->bounds().width() - 20, 24));
     activityTitleLabel->setTextAlignment(kit::TextAlignment::Center);
     activityTitleLabel->setFont(kit::Font::boldSystemFont(16));
-    activityTitleLabel->setText(activityTitle);
     card->addSubview(activityTitleLabel);
     const double side = card->bounds().width() - 60;
     queryCodeImage = kit::create<kit::ImageView>(kit::Rect(30, 50, side, side));
     card->addSubview(queryCodeImage);
-    if (!imageURL.empty()) {
-        WebCache::setImageWithURL(queryCodeImage, imageURL, nullptr);
-    }
+    return queryCodeView_;
+}
+
+void UserActivityScanController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    view()->setBackgroundColor(userHex("#E7E7E7"));
+    queryCodeView();
     std::weak_ptr<UserActivityScanController> weak = sharedAs<UserActivityScanController>();
     kit::NotificationCenter::defaultCenter().addObserver(
         std::weak_ptr<const void>(sharedAs<UserActivityScanController>()), kScannedNotify, nullptr,
@@ -491,18 +568,19 @@ void UserActivityScanController::setupQueryCodeView() {
         [self](const kit::Value& reply) {
             MyMBProgressHUD::hidden();
             const bool ok = reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0;
-            if (!ok || !reply["data"].isText()) {
-                // Nothing to show: say so rather than an empty card.
+            // A refusal leaves the card empty and says nothing.
+            if (!ok) {
+                return;
+            }
+            if (!reply["data"].isText()) {
+                // An answer without the picture's address: nothing to show, and the person is told.
                 HUD::showToast(self, std::string("加载失败"));
                 return;
             }
             self->imageURL = *reply["data"].text();
-            if (self->queryCodeImage) {
-                WebCache::setImageWithURL(self->queryCodeImage, self->imageURL, nullptr);
-            }
-            if (self->activityTitleLabel) {
-                self->activityTitleLabel->setText(self->activityTitle);
-            }
+            self->queryCodeView();
+            WebCache::setImageWithURL(self->queryCodeImage, self->imageURL, nullptr);
+            self->activityTitleLabel->setText(self->activityTitle);
         },
         [self](const kit::Error&) {
             MyMBProgressHUD::hidden();

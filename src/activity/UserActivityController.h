@@ -46,7 +46,12 @@ public:
     std::vector<std::shared_ptr<kit::Label>> tags;
     std::shared_ptr<kit::Label> activityTime;
     std::shared_ptr<kit::Label> activityAddrLabel;
+    std::shared_ptr<kit::Label> activityWatchNumLabel;
+    std::shared_ptr<kit::Label> activityCommentLabel;
     std::shared_ptr<kit::Button> button;
+    // Own tab: the lines under the picture for a selected participant ("查看二维码", "普通活动").
+    std::shared_ptr<kit::Label> congraduationLabel;
+    std::shared_ptr<kit::Label> activityHintLabel;
 
 private:
     ParticipantTab tab_;
@@ -95,6 +100,20 @@ private:
     std::int64_t userRecommend_ = 0;
 };
 
+// The participant's hint over the lists: one message and a confirm button that closes it; a tap
+// beside the message changes nothing.
+class UserActivityHintController : public kit::ViewController {
+public:
+    explicit UserActivityHintController(std::string message);
+    void viewDidLoad() override;
+    std::shared_ptr<kit::View> hintView;
+    std::shared_ptr<kit::Label> hintLabel;
+    std::shared_ptr<kit::Button> confirmButton;
+
+private:
+    std::string message_;
+};
+
 // The participant's sign-in code for one activity, shown to the organiser's scanner.
 class UserActivityScanController : public BSViewController {
 public:
@@ -108,9 +127,15 @@ public:
     void viewWillAppear(bool animated) override;
     void setupQueryCodeView();
 
+    // The card (the screen's whole area) with the code's picture and the activity's title, made
+    // on first use: the code's answer may come before the screen's view is loaded.
+    const std::shared_ptr<kit::View>& queryCodeView();
     std::shared_ptr<kit::ImageView> queryCodeImage;
     std::shared_ptr<kit::Label> activityTitleLabel;
     std::string imageURL;
+
+private:
+    std::shared_ptr<kit::View> queryCodeView_;
 };
 
 } // namespace pellak

@@ -30,8 +30,14 @@ const ManagerListValues& managerListValues(ManagerList list) {
 PagedListSpec managerListSpec(ManagerList list, const std::string& activityId) {
     PagedListSpec spec;
     spec.fixedParams = kit::Dictionary{{"activityId", kit::Value(activityId)}};
+    // The server's `num` bounds the page counter: a page is shown while its number is below it,
+    // and the page that reaches it ends the list with none of its rows. A refresh takes the end
+    // mark off again, or the pages after the first could not be reached once more.
     spec.endRule = PagedEnd::PageCount;
     spec.boundPath = {"data", "num"};
+    spec.shortPageEnds = false;
+    spec.firstPageEnds = false;
+    spec.endingPageShown = false;
     spec.firstPage = 1;
     spec.sendFirstPage = false;
     spec.searchRoute = ManagerRoutes::kKeyWords;

@@ -6,11 +6,14 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
+#include "kit/ui/AttributedString.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/Layouts.h"
 #include "kit/ui/NavigationBar.h"
+#include "kit/ui/Screen.h"
 #include "widgets/ImageView+WebCache.h"
 
 namespace pellak {
@@ -209,6 +212,241 @@ std::shared_ptr<kit::TableViewCell> ManagerSampleListScreen::cellForRowAtIndexPa
     cell->managerType = managerType;
     cell->configButtons();
     return cell;
+}
+
+} // namespace pellak
+
+// ---- The credit's confirmation card ------------------------------------------------------------
+
+namespace pellak {
+
+namespace {
+
+std::shared_ptr<kit::Button> panelCardButton(const char* title, const char* colour) {
+    auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
+    button->setTitle(std::string(title));
+    button->setTitleColor(Custom::colorWithHexString(kit::Value(colour)));
+    button->titleLabel()->setFont(kit::Font::systemFont(16));
+    return button;
+}
+
+} // namespace
+
+std::shared_ptr<AdminExceptionHintView> AdminExceptionHintView::adminExceptionHintView() {
+    return kit::Layouts::loadFirst<AdminExceptionHintView>("AdminExceptionHintView");
+}
+
+void AdminExceptionHintView::didCreate() {
+    kit::View::didCreate();
+    setBackgroundColor(kit::Color::whiteColor());
+    titleLabel = kit::create<kit::Label>();
+    titleLabel->setFont(kit::Font::boldSystemFont(17));
+    titleLabel->setTextAlignment(kit::TextAlignment::Center);
+    addSubview(titleLabel);
+    hintLabel = kit::create<kit::Label>();
+    hintLabel->setFont(kit::Font::systemFont(15));
+    hintLabel->setTextColor(Custom::colorWithHexString(kit::Value("#333333")));
+    hintLabel->setTextAlignment(kit::TextAlignment::Center);
+    hintLabel->setNumberOfLines(0);
+    addSubview(hintLabel);
+    confirmLabel = kit::create<kit::Label>();
+    confirmLabel->setFont(kit::Font::systemFont(12));
+    confirmLabel->setTextAlignment(kit::TextAlignment::Center);
+    confirmLabel->setNumberOfLines(0);
+    addSubview(confirmLabel);
+    leftButton = panelCardButton("取消", "#999999");
+    rightButton = panelCardButton("确定", "#32CB97");
+    std::weak_ptr<AdminExceptionHintView> weak = sharedAs<AdminExceptionHintView>();
+    leftButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock(); me && me->cancelBtnClicked) {
+            me->cancelBtnClicked();
+        }
+    });
+    rightButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock(); me && me->confirmBtnClicked) {
+            me->confirmBtnClicked();
+        }
+    });
+    addSubview(leftButton);
+    addSubview(rightButton);
+    spaceLineH = kit::create<kit::View>();
+    spaceLineV = kit::create<kit::View>();
+    for (const auto& line : {spaceLineH, spaceLineV}) {
+        line->setBackgroundColor(Custom::colorWithHexString(kit::Value("#F2F2F2")));
+        addSubview(line);
+    }
+}
+
+void AdminExceptionHintView::layoutSubviews() {
+    kit::View::layoutSubviews();
+    const double width = bounds().width();
+    const double height = bounds().height();
+    const double buttons = 48;
+    titleLabel->setFrame(kit::Rect(15, 16, width - 30, 22));
+    hintLabel->setFrame(kit::Rect(15, 48, width - 30, 44));
+    confirmLabel->setFrame(kit::Rect(20, 96, width - 40, height - buttons - 100));
+    spaceLineH->setFrame(kit::Rect(0, height - buttons, width, 1));
+    spaceLineV->setFrame(kit::Rect(width / 2, height - buttons, 1, buttons));
+    leftButton->setFrame(kit::Rect(0, height - buttons + 1, width / 2, buttons - 1));
+    rightButton->setFrame(kit::Rect(width / 2 + 1, height - buttons + 1, width / 2 - 1, buttons - 1));
+}
+
+void AdminExceptionHintView::initTitles(const std::string& title, const std::string& hintText,
+                                        const std::string& confirmText, std::size_t location,
+                                        std::size_t length) {
+    titleLabel->setText(title);
+    kit::TextAttributes grey;
+    grey.foregroundColor = Custom::colorWithHexString(kit::Value("#999999"));
+    confirmLabel->setAttributedText(kit::AttributedString(confirmText, grey));
+    kit::AttributedString hint(hintText, kit::TextAttributes());
+    // A run outside the text colours nothing.
+    if (length > 0 && location < hint.length()) {
+        kit::TextAttributes red;
+        red.foregroundColor = kit::Color::redColor();
+        hint.addAttributes(red, kit::Range(location, length));
+    }
+    hintLabel->setAttributedText(hint);
+}
+
+void AdminExceptionHintController::viewDidLoad() {
+    kit::ViewController::viewDidLoad();
+    initHintViewSize();
+    view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.6));
+}
+
+const std::shared_ptr<AdminExceptionHintView>& AdminExceptionHintController::hintView() {
+    if (!hintView_) {
+        hintView_ = AdminExceptionHintView::adminExceptionHintView();
+        std::weak_ptr<AdminExceptionHintController> weak = sharedAs<AdminExceptionHintController>();
+        // The owner is told first; then the card closes.
+        hintView_->confirmBtnClicked = [weak] {
+            if (auto me = weak.lock()) {
+                if (me->ExceptionHintConfirmButtonClicked) {
+                    me->ExceptionHintConfirmButtonClicked();
+                }
+                me->dismissViewController(false);
+            }
+        };
+        hintView_->cancelBtnClicked = [weak] {
+            if (auto me = weak.lock()) {
+                if (me->ExceptionHintCancelButtonClicked) {
+                    me->ExceptionHintCancelButtonClicked();
+                }
+                me->dismissViewController(false);
+            }
+        };
+    }
+    return hintView_;
+}
+
+void AdminExceptionHintController::initHintViewSize() {
+    // The top edge follows the screen's width.
+    const double width = kit::Screen::main().bounds().width();
+    const auto& card = hintView();
+    card->setFrame(kit::Rect((width - AdminExceptionHintView::kWidth) * 0.5,
+                             width - AdminExceptionHintView::kHeight, AdminExceptionHintView::kWidth,
+                             AdminExceptionHintView::kHeight));
+    card->layer.cornerRadius = 6;
+    card->setClipsToBounds(true);
+    view()->addSubview(card);
+}
+
+void AdminExceptionHintController::initHintViewWithSingleStudent() {
+    hintView()->initTitles(kTitle, "确定给该学生记1次志愿者积累？", kNote, 7, 1);
+}
+
+void AdminExceptionHintController::initHintViewWithMutipleStudents() {
+    hintView()->initTitles(kTitle, "确定给这些学生记1次志愿者积累？", kNote, 8, 1);
+}
+
+// ---- The bottom bar by button set --------------------------------------------------------------
+
+std::shared_ptr<ActivityManagersBaseBottomView>
+ActivityManagersBaseBottomView::activityManagersBaseBottomView() {
+    return kit::Layouts::loadFirst<ActivityManagersBaseBottomView>("ActivityManagersBaseBottomView");
+}
+
+void ActivityManagersBaseBottomView::didCreate() {
+    kit::View::didCreate();
+    setBackgroundColor(kit::Color::whiteColor());
+    bottomView = kit::create<kit::View>();
+    addSubview(bottomView);
+    std::weak_ptr<ActivityManagersBaseBottomView> weak = sharedAs<ActivityManagersBaseBottomView>();
+    auto make = [&](std::function<void()> ActivityManagersBaseBottomView::*report) {
+        auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
+        button->addTarget(kit::ControlEventTouchUpInside, [weak, report](kit::Control&) {
+            if (auto me = weak.lock(); me && (*me).*report) {
+                ((*me).*report)();
+            }
+        });
+        bottomView->addSubview(button);
+        return button;
+    };
+    leftButton = make(&ActivityManagersBaseBottomView::baseBottomLeftButtonClicked);
+    rightButton = make(&ActivityManagersBaseBottomView::baseBottomRightButtonClicked);
+    bigButton = make(&ActivityManagersBaseBottomView::baseBottomBigButtonClicked);
+    spaceView = kit::create<kit::View>();
+    spaceView->setBackgroundColor(Custom::colorWithHexString(kit::Value("#F2F2F2")));
+    bottomView->addSubview(spaceView);
+}
+
+void ActivityManagersBaseBottomView::layoutSubviews() {
+    kit::View::layoutSubviews();
+    const double width = bounds().width();
+    const double height = bounds().height();
+    bottomView->setFrame(kit::Rect(0, 0, width, height));
+    leftButton->setFrame(kit::Rect(0, 0, width / 2, height));
+    rightButton->setFrame(kit::Rect(width / 2, 0, width / 2, height));
+    bigButton->setFrame(kit::Rect(0, 0, width, height));
+    spaceView->setFrame(kit::Rect(width / 2, 10, 1, std::max(0.0, height - 20)));
+}
+
+void ActivityManagersBaseBottomView::initBottomView() {
+    struct Look {
+        const char* title;
+        const char* colour;
+        const char* image;
+    };
+    struct Set {
+        std::optional<Look> left;
+        std::optional<Look> right;
+        std::optional<Look> big;
+    };
+    static const Set sets[] = {
+        {Look{"拒绝", "#FD5056", "jujue_2x_.png"}, Look{"通过", "#32CB97", "tongguo_2x_"}, std::nullopt},
+        {Look{"取消资格", "#FD5056", "quxiao_2x_.png"}, Look{"发送消息", "#32CB97", "xiaoxi_2x_.png"},
+         std::nullopt},
+        {std::nullopt, std::nullopt, Look{"发送消息", "#32CB97", "xiaoxi_2x_.png"}},
+        {Look{"发送消息", "#32CB97", "xiaoxi_2x_.png"}, Look{"异常审核", "#FD5056", "yichang_2x_.png"},
+         std::nullopt},
+    };
+    if (managerType < 0 || managerType > 3) {
+        return;
+    }
+    const Set& set = sets[managerType];
+    auto apply = [](const std::shared_ptr<kit::Button>& button, const std::optional<Look>& look) {
+        button->setHidden(!look);
+        if (!look) {
+            return;
+        }
+        button->setTitle(std::string(look->title));
+        button->setTitleColor(Custom::colorWithHexString(kit::Value(look->colour)));
+        button->setImage(kit::Image::named(look->image));
+        button->titleLabel()->setFont(kit::Font::systemFont(20));
+    };
+    apply(leftButton, set.left);
+    apply(rightButton, set.right);
+    apply(bigButton, set.big);
+    bottomView->setBackgroundColor(kit::Color::redColor());
+}
+
+void registerManagerPanelLayouts() {
+    kit::Layouts::registerLayout("AdminExceptionHintView", [](const std::shared_ptr<kit::Object>&) {
+        return kit::Layouts::Objects{kit::create<AdminExceptionHintView>()};
+    });
+    kit::Layouts::registerLayout("ActivityManagersBaseBottomView", [](const std::shared_ptr<kit::Object>&) {
+        return kit::Layouts::Objects{kit::create<ActivityManagersBaseBottomView>()};
+    });
 }
 
 } // namespace pellak

@@ -1,8 +1,10 @@
 #pragma once
 // Smaller pieces of the organiser's participant lists: the sign-up review's edit row with its tick
 // box (ActivityCheckEditTableViewCell), the hour picker of the exception review
-// (AdminExceptionSelectTime), and the two list screens of the search-header family that show ten
-// sample rows and ask no server (AdminSignInCheckController, ActivityManagersBaseController).
+// (AdminExceptionSelectTime), the confirmation card of a manual sign-in credit
+// (AdminExceptionHintView in AdminExceptionHintController), the bottom bar with a list's button set
+// (ActivityManagersBaseBottomView), and the two list screens of the search-header family that show
+// ten sample rows and ask no server (AdminSignInCheckController, ActivityManagersBaseController).
 
 #include "base/BSViewController.h"
 #include "kit/foundation/Value.h"
@@ -12,6 +14,7 @@
 #include "kit/ui/View.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +64,75 @@ private:
 };
 
 class AdminExceptionSelectTime;
+
+// The two-button card of a manual sign-in credit: a title, the question with one coloured run, and
+// a grey note under it; "取消" and "确定" report to the owner, the card neither closes nor sends.
+class AdminExceptionHintView : public kit::View {
+public:
+    static constexpr double kWidth = 300;
+    static constexpr double kHeight = 200;
+    using kit::View::View;
+    static std::shared_ptr<AdminExceptionHintView> adminExceptionHintView();
+    void didCreate() override;
+    void layoutSubviews() override;
+    // The title, the question with the run from `location` for `length` UTF-16 units in red, and
+    // the note in grey.
+    void initTitles(const std::string& title, const std::string& hintText, const std::string& confirmText,
+                    std::size_t location, std::size_t length);
+
+    std::function<void()> cancelBtnClicked;
+    std::function<void()> confirmBtnClicked;
+    std::shared_ptr<kit::Label> titleLabel;
+    std::shared_ptr<kit::Label> hintLabel;
+    std::shared_ptr<kit::Label> confirmLabel;
+    std::shared_ptr<kit::Button> leftButton;
+    std::shared_ptr<kit::Button> rightButton;
+    std::shared_ptr<kit::View> spaceLineH;
+    std::shared_ptr<kit::View> spaceLineV;
+};
+
+// The dimmed screen that holds the card over the exception review; it tells its owner which button
+// was pressed, then closes itself.
+class AdminExceptionHintController : public kit::ViewController {
+public:
+    static constexpr const char* kTitle = "异常审核";
+    static constexpr const char* kNote = "(针对无法通过正常的扫码签到进行加分、加次数的人，进行的手动操作.)";
+    void viewDidLoad() override;
+    const std::shared_ptr<AdminExceptionHintView>& hintView();
+    void initHintViewWithSingleStudent();
+    void initHintViewWithMutipleStudents();
+
+    std::function<void()> ExceptionHintConfirmButtonClicked;
+    std::function<void()> ExceptionHintCancelButtonClicked;
+
+private:
+    void initHintViewSize();
+    std::shared_ptr<AdminExceptionHintView> hintView_;
+};
+
+// The bottom bar of a participant list by its button set (0 review, 1 selected, 2 signed-in, 3
+// exception), the row's buttons at bar size; the buttons report to the owner.
+class ActivityManagersBaseBottomView : public kit::View {
+public:
+    using kit::View::View;
+    static std::shared_ptr<ActivityManagersBaseBottomView> activityManagersBaseBottomView();
+    void didCreate() override;
+    void layoutSubviews() override;
+    void initBottomView();
+
+    int managerType = 0;
+    std::function<void()> baseBottomLeftButtonClicked;
+    std::function<void()> baseBottomRightButtonClicked;
+    std::function<void()> baseBottomBigButtonClicked;
+    std::shared_ptr<kit::Button> leftButton;
+    std::shared_ptr<kit::Button> rightButton;
+    std::shared_ptr<kit::Button> bigButton;
+    std::shared_ptr<kit::View> spaceView;
+    std::shared_ptr<kit::View> bottomView;
+};
+
+// Registers the layouts of these views under their class names.
+void registerManagerPanelLayouts();
 
 class AdminExceptionSelectTimeDelegate {
 public:

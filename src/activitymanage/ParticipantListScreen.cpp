@@ -1,26 +1,31 @@
 #include "activitymanage/ParticipantListScreen.h"
 
 #include "CoreLib/Color+Custom.h"
+#include "CoreLib/String+Formatter.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "Entity/CommentEntity.h"
 #include "account/OtherHomeCon.h"
 #include "activity/ListScreenView.h"
 #include "activitymanage/ParticipantCells.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
-#include "kit/ui/AlertController.h"
-#include "kit/ui/AttributedString.h"
+#include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ScreenRegistry.h"
+#include "kit/ui/Window.h"
+#include "widgets/FilterView.h"
+#include "widgets/GradualColorLayerTool.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PagedList.h"
-#include "widgets/ReviewListBars.h"
+#include "widgets/ReviewEditMode.h"
 
 #include <algorithm>
 
@@ -30,8 +35,9 @@ namespace {
 
 constexpr const char* kListCellId = "ASMCellReuseID";
 constexpr const char* kListEditCellId = "ASMEditCellReuseID";
-constexpr double kListSearchHeight = 44;
 constexpr double kListBottomHeight = 42;
+constexpr const char* kListNoticeNote = "(在您确定以后，我们会以消息形式通知对方)";
+constexpr const char* kListNoticePlain = "在您确定以后，我们会以消息形式通知对方";
 
 kit::Color listHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
@@ -39,6 +45,10 @@ kit::Color listHex(const char* text) {
 
 std::string listStored(const char* key) {
     return kit::UserDefaults::standard().stringForKey(key).value_or("");
+}
+
+kit::Color listGradient(const kit::Rect& frame) {
+    return GradualColorLayerTool::BgImageFromColors({listHex("#32cbbb"), listHex("#42de8e")}, frame);
 }
 
 const char* listIconFor(const std::string& title) {
@@ -61,9 +71,19 @@ const char* listColourFor(const std::string& title) {
     return title == "拒绝" || title == "取消资格" || title == "异常审核" ? "#FD5056" : "#32CB97";
 }
 
+void listEndEditing() {
+    if (auto window = kit::Application::shared().keyWindow()) {
+        window->endEditing(true);
+    }
+}
+
 } // namespace
 
 ParticipantListScreen::ParticipantListScreen(ManagerList kind) : kind_(kind) {}
+
+bool ParticipantListScreen::inEditMode() const {
+    return editMode_ && editMode_->editing();
+}
 
 void ParticipantListScreen::configTitleView() {
     const auto& values = managerListValues(kind_);
@@ -75,18 +95,7 @@ void ParticipantListScreen::configTitleView() {
         navigationItem()->setTitleView(nullptr);
         return;
     }
-    kit::TextAttributes white;
-    white.font = kit::Font::boldSystemFont(17);
-    white.foregroundColor = kit::Color::whiteColor();
-    kit::AttributedString text(titleString, white);
-    if (values.starIndex < text.length()) {
-        kit::TextAttributes red;
-        red.foregroundColor = kit::Color::colorWithRed(1, 0.23, 0.19);
-        text.addAttributes(red, kit::Range(values.starIndex, 1));
-    }
-    titleLabel = kit::create<kit::Label>(kit::Rect(0, 0, 120, 44));
-    titleLabel->setTextAlignment(kit::TextAlignment::Center);
-    titleLabel->setAttributedText(text);
+    titleLabel = reviewStarTitle(titleString, values.starIndex, 120);
     navigationItem()->setTitleView(titleLabel);
 }
 
@@ -111,23 +120,75 @@ void ParticipantListScreen::viewDidLoad() {
     if (!title() || title()->empty()) {
         setTitle(std::string(values.title));
     }
-    view()->setBackgroundColor(listHex(values.tableBackground));
     list_ = kit::create<PagedList>(managerListSpec(kind_, activity_id));
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+    list_->mutableSpec().searchWaitText = kSearching;
     list_->view = listScreenView(
         sharedAs<BSViewController>(),
         [](BSViewController& screen) { return static_cast<ParticipantListScreen&>(screen).tableView; },
         ListScreenLook{std::string(kEmpty)});
+    ReviewEditDesign design;
+    if (values.rowType == 0) {
+        // A refused applicant can be neither ticked nor changed again.
+        design.tickable = [](const kit::Value& row) { return row["selected"].stringValue() != "2"; };
+    }
+    editMode_ = kit::create<ReviewEditMode>(design);
+    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     kit::dispatch::main([weak] {
         auto me = weak.lock();
         if (!me) {
             return;
         }
-        me->initNaviBarItem();
+        me->editMode_->attach(me, [weak] {
+            auto again = weak.lock();
+            return again ? again->list_ : nullptr;
+        });
+        me->editMode_->reload = [weak] {
+            if (auto again = weak.lock(); again && again->tableView) {
+                again->tableView->reloadData();
+            }
+        };
+        me->editMode_->modeChanged = [weak](bool editing) {
+            if (auto again = weak.lock()) {
+                again->bottomView->setHidden(!editing);
+                again->layoutList();
+                again->hideSendMsgViewIfNeeded();
+            }
+        };
+        me->editMode_->back = [weak] {
+            if (auto again = weak.lock()) {
+                again->goBack();
+            }
+        };
+        me->editMode_->normalLeftItems = [weak] {
+            std::vector<std::shared_ptr<kit::BarButtonItem>> items;
+            auto again = weak.lock();
+            if (again && again->dismissesOnBack) {
+                auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
+                back->setImage(kit::Image::named(kBackImage));
+                back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+                    if (auto screen = weak.lock()) {
+                        screen->goBack();
+                    }
+                });
+                items.push_back(kit::create<kit::BarButtonItem>(back));
+            }
+            return items;
+        };
+        me->editMode_->showNormalItems();
+        kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(me),
+                                                             kit::KeyboardWillHideNotification, nullptr,
+                                                             [weak](const kit::Notification&) {
+                                                                 if (auto again = weak.lock()) {
+                                                                     again->hiddenKey();
+                                                                 }
+                                                             });
         me->initSearchView();
         me->initTableView();
         me->initBottomView();
+        me->initFilterView();
         me->list_->loadFirst(true);
+        // Under the bar's place the screen shows the app's gradient, as the bar does.
+        me->view()->setBackgroundColor(listGradient(kit::Rect(0, 0, me->view()->bounds().width(), 64)));
     });
 }
 
@@ -140,63 +201,49 @@ void ParticipantListScreen::viewWillAppear(bool animated) {
 
 // ---- Set-up ------------------------------------------------------------------------------------
 
-void ParticipantListScreen::initNaviBarItem() {
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    auto bind = [weak](void (ParticipantListScreen::*member)()) {
-        return [weak, member](kit::Control&) {
-            if (auto me = weak.lock()) {
-                ((*me).*member)();
-            }
-        };
-    };
-    editButton_ = reviewBarTextButton("编辑");
-    editButton_->addTarget(kit::ControlEventTouchUpInside, bind(&ParticipantListScreen::editButtonClicked));
-    selectAllButton_ = reviewBarTextButton("全选");
-    selectAllButton_->addTarget(kit::ControlEventTouchUpInside,
-                                bind(&ParticipantListScreen::selectAllButtonClicked));
-    cancelSelectAllButton_ = reviewBarTextButton("取消全选");
-    cancelSelectAllButton_->addTarget(kit::ControlEventTouchUpInside,
-                                      bind(&ParticipantListScreen::cancelSelectAllButtonClicked));
-    editType = 1;
-    showNormalItems();
-}
-
 void ParticipantListScreen::initSearchView() {
     const double width = view()->bounds().width();
-    searchView = kit::create<kit::View>(kit::Rect(0, 0, width, kListSearchHeight));
+    searchView = kit::create<kit::View>(kit::Rect(0, 0, width, kSearchHeight));
     searchView->setBackgroundColor(listHex("#CFCFCF"));
-    auto box = kit::create<kit::View>(kit::Rect(10, 7, width - 80, 30));
-    box->setBackgroundColor(kit::Color::whiteColor());
-    box->layer.cornerRadius = 5;
-    box->setClipsToBounds(true);
-    searchView->addSubview(box);
-    searchTextField = kit::create<kit::TextField>(kit::Rect(8, 0, width - 96, 30));
-    searchTextField->setPlaceholder(std::string("输入姓名搜索"));
-    searchTextField->setFont(kit::Font::systemFont(14));
-    searchTextField->delegate =
-        std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<ParticipantListScreen>());
-    box->addSubview(searchTextField);
-    searchButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 64, 7, 56, 30));
-    searchButton->setTitle(std::string("搜索"));
-    searchButton->setTitleColor(kit::Color::whiteColor());
-    searchButton->setBackgroundColor(listHex("#32CBBB"));
-    searchButton->titleLabel()->setFont(kit::Font::systemFont(14));
-    searchButton->layer.cornerRadius = 5;
+    searchAllView = kit::create<kit::View>(kit::Rect(10, 7, width - 20, 30));
+    searchAllView->setBackgroundColor(kit::Color::whiteColor());
+    searchAllView->layer.cornerRadius = 5;
+    searchAllView->layer.borderWidth = 0.1;
+    searchAllView->layer.borderColor = kit::Color::whiteColor();
+    searchAllView->setClipsToBounds(true);
+    searchView->addSubview(searchAllView);
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    searchButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->searchFor(me->searchTextField->text());
+    // A tap anywhere in the box starts keyword entry, as a tap in the field does.
+    auto box = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, width - 20, 30));
+    box->autoresizingMask = kit::AutoresizingFlexibleWidth;
+    box->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock(); me && me->searchTextField) {
+            me->searchTextField->becomeFirstResponder();
         }
     });
-    searchView->addSubview(searchButton);
+    searchAllView->addSubview(box);
+    searchTextField = kit::create<kit::TextField>(kit::Rect(8, 0, width - 36, 30));
+    searchTextField->setPlaceholder(std::string("输入姓名搜索"));
+    searchTextField->setFont(kit::Font::systemFont(14));
+    searchTextField->setClearButtonMode(kit::TextFieldViewMode::WhileEditing);
+    searchTextField->delegate =
+        std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<ParticipantListScreen>());
+    searchAllView->addSubview(searchTextField);
+    filterBuuton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 64, 7, 56, 30));
+    filterBuuton->setTitleColor(kit::Color::whiteColor());
+    filterBuuton->titleLabel()->setFont(kit::Font::systemFont(15));
+    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->filterButtonClick();
+        }
+    });
+    filterBuuton->setHidden(true);
+    searchView->addSubview(filterBuuton);
     view()->addSubview(searchView);
 }
 
 void ParticipantListScreen::initTableView() {
-    const auto bounds = view()->bounds();
-    tableView = kit::create<kit::RefreshTableView>(
-        kit::Rect(0, kListSearchHeight, bounds.width(), bounds.height() - kListSearchHeight),
-        kit::TableViewStyle::Plain);
+    tableView = kit::create<kit::RefreshTableView>(kit::Rect(), kit::TableViewStyle::Plain);
     tableView->setBackgroundColor(listHex(managerListValues(kind_).tableBackground));
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     auto self = sharedAs<ParticipantListScreen>();
@@ -204,42 +251,156 @@ void ParticipantListScreen::initTableView() {
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
     view()->addSubview(tableView);
+    layoutList();
+}
+
+void ParticipantListScreen::initFilterView() {
+    // The dimming cover of keyword entry: no table of its own, a tap on it leaves the entry.
+    filterView = kit::create<FilterView>(
+        kit::Rect(tableView->frame().x(), tableView->frame().y(), view()->bounds().width(), 0));
+    filterView->initTabelView();
+    filterView->hiddenTableView();
+    view()->addSubview(filterView);
 }
 
 void ParticipantListScreen::initBottomView() {
     const auto bounds = view()->bounds();
     const auto& values = managerListValues(kind_);
-    bottomView = kit::create<kit::View>(
-        kit::Rect(0, bounds.height() - kListBottomHeight, bounds.width(), kListBottomHeight));
-    bottomView->setBackgroundColor(listHex("#FFFFFF"));
-    const std::string left = values.bottomLeft;
-    const std::string right = values.bottomRight;
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    bottomLeft = reviewBottomButton(values.bottomLeft, listColourFor(left), listIconFor(left));
-    bottomLeft->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->bottomLeftClicked();
-        }
-    });
-    bottomView->addSubview(bottomLeft);
-    if (right.empty()) {
-        bottomLeft->setFrame(kit::Rect(0, 0, bounds.width(), kListBottomHeight));
-    } else {
-        bottomLeft->setFrame(kit::Rect(0, 0, bounds.width() / 2, kListBottomHeight));
-        bottomRight = reviewBottomButton(values.bottomRight, listColourFor(right), listIconFor(right));
-        bottomRight->setFrame(kit::Rect(bounds.width() / 2, 0, bounds.width() / 2, kListBottomHeight));
-        bottomRight->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->bottomRightClicked();
-            }
-        });
-        bottomView->addSubview(bottomRight);
-        auto line = kit::create<kit::View>(kit::Rect(bounds.width() / 2, 10, 1, 22));
-        line->setBackgroundColor(listHex("#F2F2F2"));
-        bottomView->addSubview(line);
+    std::vector<ReviewBarButton> buttons;
+    const std::string left = values.bottomLeft;
+    buttons.push_back({values.bottomLeft, listColourFor(left), listIconFor(left), [weak] {
+                           if (auto me = weak.lock()) {
+                               me->bottomLeftClicked();
+                           }
+                       }});
+    const std::string right = values.bottomRight;
+    if (!right.empty()) {
+        buttons.push_back({values.bottomRight, listColourFor(right), listIconFor(right), [weak] {
+                               if (auto me = weak.lock()) {
+                                   me->bottomRightClicked();
+                               }
+                           }});
     }
+    bottomView = reviewBatchBar(
+        kit::Rect(0, bounds.height() - kListBottomHeight, bounds.width(), kListBottomHeight), buttons);
     bottomView->setHidden(true);
     view()->addSubview(bottomView);
+}
+
+void ParticipantListScreen::layoutList() {
+    if (!tableView || !searchView) {
+        return;
+    }
+    const auto bounds = view()->bounds();
+    const double top = searchView->frame().y() + searchView->frame().height();
+    // Keyword entry hides the navigation bar: the screen, and the list with it, reach the top.
+    const double height = bounds.height() - top - (inEditMode() ? kListBottomHeight : 0);
+    tableView->setFrame(kit::Rect(0, top, bounds.width(), std::max(0.0, height)));
+    if (filterView) {
+        auto frame = filterView->frame();
+        filterView->setFrame(kit::Rect(frame.x(), top, frame.width(), frame.height()));
+    }
+}
+
+// ---- Keyword entry -----------------------------------------------------------------------------
+
+void ParticipantListScreen::clickSearchView(bool entering) {
+    keywordEntry_ = entering;
+    auto frame = searchView->frame();
+    searchView->setFrame(kit::Rect(frame.x(), entering ? 20 : 0, frame.width(), frame.height()));
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(entering, false);
+    }
+    layoutList();
+}
+
+void ParticipantListScreen::changeSearchViewBak(bool changed) {
+    filterBuuton->setHidden(!changed);
+    const double width = view()->bounds().width();
+    searchAllView->setFrame(kit::Rect(10, 7, changed ? width - 84 : width - 20, 30));
+    searchTextField->setFrame(kit::Rect(8, 0, searchAllView->frame().width() - 16, 30));
+    searchView->setBackgroundColor(changed ? listGradient(kit::Rect(0, 0, width, 64)) : listHex("#CFCFCF"));
+}
+
+void ParticipantListScreen::changeFilterButton(bool back) {
+    if (back) {
+        return;
+    }
+    filterBuuton->tag = kSearchTag;
+    filterBuuton->setTitle(std::string("搜索"));
+    filterBuuton->setImage(nullptr);
+}
+
+void ParticipantListScreen::textFieldDidBeginEditing(kit::TextField&) {
+    isSendMessageBtnClicked_ = false;
+    HUD::hideBGLoading(sharedAs<kit::ViewController>());
+    clickSearchView(true);
+    filterView->setHidden(false);
+    filterView->showFilter2(tableView->frame().height());
+    filterView->hiddenTableView();
+    changeFilterButton(false);
+    changeSearchViewBak(true);
+}
+
+void ParticipantListScreen::keywordCheck() {
+    const std::string text = searchTextField->text();
+    if (Formatter::isNullOrEmpty(kit::Value(text))) {
+        // Leaving by a tap on the cover says nothing; the tap is spent.
+        if (filterView->isTapSpace) {
+            filterView->isTapSpace = false;
+        } else {
+            HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
+        }
+        return;
+    }
+    searchFor(text);
+    listEndEditing();
+}
+
+void ParticipantListScreen::hiddenKey() {
+    // The message text box's keyboard, or no keyword entry: nothing to leave.
+    if (isSendMessageBtnClicked_ || !keywordEntry_) {
+        return;
+    }
+    changeSearchViewBak(false);
+    clickSearchView(false);
+    keywordCheck();
+    filterView->hiddenFilter(nullptr);
+}
+
+void ParticipantListScreen::filterButtonClick() {
+    if (filterBuuton->tag != kSearchTag) {
+        return;
+    }
+    changeSearchViewBak(true);
+    listEndEditing();
+    keywordCheck();
+}
+
+bool ParticipantListScreen::textFieldShouldReturn(kit::TextField& field) {
+    const std::string text = field.text();
+    if (Formatter::isNullOrEmpty(kit::Value(text))) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
+        return false;
+    }
+    searchFor(text);
+    listEndEditing();
+    return true;
+}
+
+bool ParticipantListScreen::textFieldShouldClear(kit::TextField&) {
+    queryWord.reset();
+    return true;
+}
+
+void ParticipantListScreen::searchFor(const std::string& keyword) {
+    if (Formatter::isNullOrEmpty(kit::Value(keyword))) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
+        return;
+    }
+    queryWord = keyword;
+    list_->search(keyword, true);
 }
 
 // ---- Rows --------------------------------------------------------------------------------------
@@ -248,11 +409,7 @@ std::vector<kit::Value> ParticipantListScreen::shownRows() const {
     if (!list_) {
         return {};
     }
-    std::vector<kit::Value> rows = list_->rows();
-    if (inEditMode() && managerListValues(kind_).rowType == 0) {
-        std::erase_if(rows, [](const kit::Value& row) { return row["selected"].stringValue() == "2"; });
-    }
-    return rows;
+    return editMode_ ? editMode_->shown(list_->rows()) : list_->rows();
 }
 
 std::size_t ParticipantListScreen::numberOfRowsInSection(kit::TableView&, std::size_t) {
@@ -367,45 +524,7 @@ void ParticipantListScreen::openUser(const kit::Value& row) {
     navigation->pushViewController(page, true);
 }
 
-// ---- Search ------------------------------------------------------------------------------------
-
-bool ParticipantListScreen::textFieldShouldReturn(kit::TextField& field) {
-    searchFor(field.text());
-    return true;
-}
-
-void ParticipantListScreen::searchFor(const std::string& keyword) {
-    const bool blank = keyword.find_first_not_of(" \t") == std::string::npos;
-    if (blank) {
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
-        return;
-    }
-    if (searchTextField) {
-        // Hiding the keyboard sends nothing more: one search per commit.
-        searchTextField->resignFirstResponder();
-    }
-    HUD::hideBGLoading(sharedAs<kit::ViewController>());
-    list_->search(keyword, true);
-}
-
 // ---- Edit mode ---------------------------------------------------------------------------------
-
-void ParticipantListScreen::showNormalItems() {
-    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(editButton_));
-    navigationItem()->setLeftBarButtonItems({});
-    navigationItem()->setHidesBackButton(false);
-    if (dismissesOnBack) {
-        std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-        auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
-        back->setImage(kit::Image::named(kBackImage));
-        back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->goBack();
-            }
-        });
-        navigationItem()->setLeftBarButtonItems({kit::create<kit::BarButtonItem>(back)});
-    }
-}
 
 void ParticipantListScreen::goBack() {
     auto navigation = navigationController();
@@ -419,108 +538,48 @@ void ParticipantListScreen::goBack() {
     }
 }
 
-void ParticipantListScreen::showEditItems() {
-    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(selectAllButton_));
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    navigationItem()->setHidesBackButton(true);
-    navigationItem()->setLeftBarButtonItems(reviewEditLeftItems(
-        [weak] {
-            if (auto me = weak.lock()) {
-                me->goBack();
-            }
-        },
-        [weak] {
-            if (auto me = weak.lock()) {
-                me->cancelButtonClicked();
-            }
-        }));
-}
-
 void ParticipantListScreen::editButtonClicked() {
-    if (list_->rows().empty()) {
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kNoData));
-        return;
-    }
-    if (managerListValues(kind_).rowType == 0 &&
-        std::all_of(list_->rows().begin(), list_->rows().end(),
-                    [](const kit::Value& row) { return row["selected"].stringValue() == "2"; })) {
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kAllRefused));
-        return;
-    }
-    editType = 2;
-    list_->clearSelection();
-    showEditItems();
-    bottomView->setHidden(false);
-    tableView->setFrame(kit::Rect(0, kListSearchHeight, view()->bounds().width(),
-                                  view()->bounds().height() - kListSearchHeight - kListBottomHeight));
-    tableView->reloadData();
-    hideSendMsgViewIfNeeded();
+    editMode_->enter();
 }
 
 void ParticipantListScreen::selectAllButtonClicked() {
-    const bool review = managerListValues(kind_).rowType == 0;
-    list_->selectAll(
-        [review](const kit::Value& row) { return !review || row["selected"].stringValue() != "2"; });
-    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(cancelSelectAllButton_));
-    tableView->reloadData();
+    editMode_->selectAll();
 }
 
 void ParticipantListScreen::cancelSelectAllButtonClicked() {
-    list_->clearSelection();
-    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(selectAllButton_));
-    tableView->reloadData();
+    editMode_->unselectAll();
 }
 
 void ParticipantListScreen::cancelButtonClicked() {
-    editType = 1;
-    list_->clearSelection();
-    showNormalItems();
-    bottomView->setHidden(true);
-    tableView->setFrame(kit::Rect(0, kListSearchHeight, view()->bounds().width(),
-                                  view()->bounds().height() - kListSearchHeight));
-    tableView->reloadData();
-    hideSendMsgViewIfNeeded();
+    editMode_->leave();
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void ParticipantListScreen::confirm(const std::string& title, const std::string& message,
-                                    std::function<void()> action) {
-    auto alert = kit::AlertController::alertController(title, message, kit::AlertControllerStyle::Alert);
-    kit::TextAttributes grey;
-    grey.foregroundColor = listHex("#999999");
-    grey.font = kit::Font::systemFont(12);
-    alert->setAttributedMessage(kit::AttributedString(message, grey));
-    alert->addAction(kit::AlertAction::actionWithTitle(std::string("取消"), kit::AlertActionStyle::Cancel));
-    alert->addAction(kit::AlertAction::actionWithTitle(std::string("确定"), kit::AlertActionStyle::Default,
-                                                       [action](kit::AlertAction&) { action(); }));
-    presentViewController(alert, true);
-}
-
-namespace {
-constexpr const char* kListNoticeNote = "(在您确定以后，我们会以消息形式通知对方)";
-constexpr const char* kListCreditNote = "(针对无法通过正常的扫码签到进行加分、加次数的人，进行的手动操作.)";
-} // namespace
-
 void ParticipantListScreen::rowLeft(const kit::Value& row) {
     const std::string id = list_->idOf(row);
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+    const bool older = kind_ == ManagerList::AdminSignManager;
     switch (managerListValues(kind_).rowType) {
     case 0:
-        confirm("确定要拒绝该学生？", kListNoticeNote, [weak, id] {
-            if (auto me = weak.lock()) {
-                me->sendChange({id}, false, ParticipantState::kRefused, std::nullopt, false);
-            }
-        });
+        reviewConfirm(sharedAs<kit::ViewController>(), "确定要取消该学生的资格？",
+                      std::string(kListNoticeNote), [weak, id] {
+                          if (auto me = weak.lock()) {
+                              me->sendChange({id}, false, ParticipantState::kRefused, std::nullopt, false);
+                          }
+                      });
         break;
     case 1:
-        confirm("确定要取消该学生的资格？", kListNoticeNote, [weak, id] {
-            if (auto me = weak.lock()) {
-                me->sendChange(
-                    {id}, false, ParticipantState::kCancelled,
-                    me->kind_ == ManagerList::AdminSignManager ? 100 : ParticipantState::kCancelled, false);
-            }
-        });
+        reviewConfirm(
+            sharedAs<kit::ViewController>(), "确定要取消该学生的资格？",
+            std::string(older ? kListNoticePlain : kListNoticeNote),
+            [weak, id, older] {
+                if (auto me = weak.lock()) {
+                    me->sendChange({id}, false, ParticipantState::kCancelled,
+                                   older ? 100 : ParticipantState::kCancelled, false);
+                }
+            },
+            older);
         break;
     case 3:
         openMessageBox(1, id);
@@ -532,7 +591,6 @@ void ParticipantListScreen::rowLeft(const kit::Value& row) {
 
 void ParticipantListScreen::rowRight(const kit::Value& row) {
     const std::string id = list_->idOf(row);
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     switch (managerListValues(kind_).rowType) {
     case 0:
         sendChange({id}, false, ParticipantState::kSelected, ParticipantState::kSelected, false);
@@ -541,11 +599,7 @@ void ParticipantListScreen::rowRight(const kit::Value& row) {
         openMessageBox(1, id);
         break;
     case 3:
-        confirm("异常审核", std::string("确定给该学生记1次志愿者积累？") + kListCreditNote, [weak, id] {
-            if (auto me = weak.lock()) {
-                me->sendChange({id}, false, ParticipantState::kSignedIn, ParticipantState::kSignedIn, true);
-            }
-        });
+        confirmCredit({id}, true);
         break;
     default:
         break;
@@ -559,62 +613,81 @@ void ParticipantListScreen::rowBig(const kit::Value& row) {
 }
 
 void ParticipantListScreen::bottomLeftClicked() {
-    const auto ids = list_->selectedIds();
     const auto& values = managerListValues(kind_);
+    if (values.rowType == 2 || values.rowType == 3) {
+        // "群发消息" and the exception review's "发送消息".
+        openMessageBox(2, {});
+        return;
+    }
+    const auto ids = editMode_->tickedOrAsk();
     if (ids.empty()) {
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kTickFirst));
         return;
     }
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    const std::string count = std::to_string(ids.size());
-    switch (values.rowType) {
-    case 0:
-        confirm("你确定要拒绝这" + count + "名学生?", kListNoticeNote, [weak, ids] {
+    const bool older = kind_ == ManagerList::AdminSignManager;
+    const std::string title = "你确定要取消这" + std::to_string(ids.size()) + "名学生的资格?";
+    if (values.rowType == 0) {
+        reviewConfirm(sharedAs<kit::ViewController>(), title, std::string(kListNoticeNote), [weak, ids] {
             if (auto me = weak.lock()) {
                 me->sendChange(ids, true, ParticipantState::kRefused, std::nullopt, false);
             }
         });
-        break;
-    case 1:
-        confirm("你确定要取消这" + count + "名学生的资格?", kListNoticeNote, [weak, ids] {
+        return;
+    }
+    reviewConfirm(
+        sharedAs<kit::ViewController>(), title, std::string(older ? kListNoticePlain : kListNoticeNote),
+        [weak, ids, older] {
             if (auto me = weak.lock()) {
-                me->sendChange(
-                    ids, true, ParticipantState::kCancelled,
-                    me->kind_ == ManagerList::AdminSignManager ? 100 : ParticipantState::kCancelled, false);
+                me->sendChange(ids, true, ParticipantState::kCancelled,
+                               older ? 100 : ParticipantState::kCancelled, false);
             }
-        });
+        },
+        older);
+}
+
+void ParticipantListScreen::bottomRightClicked() {
+    switch (managerListValues(kind_).rowType) {
+    case 0: {
+        const auto ids = editMode_->tickedOrAsk();
+        if (!ids.empty()) {
+            sendChange(ids, true, ParticipantState::kSelected, ParticipantState::kSelected, false);
+        }
         break;
-    default:
-        // "群发消息" and the exception review's "发送消息".
+    }
+    case 1:
         openMessageBox(2, {});
+        break;
+    case 3: {
+        const auto ids = editMode_->tickedOrAsk();
+        if (!ids.empty()) {
+            confirmCredit(ids, false);
+        }
+        break;
+    }
+    default:
         break;
     }
 }
 
-void ParticipantListScreen::bottomRightClicked() {
-    const auto ids = list_->selectedIds();
-    if (ids.empty()) {
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kTickFirst));
-        return;
-    }
+void ParticipantListScreen::confirmCredit(const std::vector<std::string>& ids, bool single) {
+    auto card = kit::create<AdminExceptionHintController>();
+    single ? card->initHintViewWithSingleStudent() : card->initHintViewWithMutipleStudents();
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    switch (managerListValues(kind_).rowType) {
-    case 0:
-        sendChange(ids, true, ParticipantState::kSelected, ParticipantState::kSelected, false);
-        break;
-    case 1:
-        openMessageBox(2, {});
-        break;
-    case 3:
-        confirm("异常审核", std::string("确定给这些学生记1次志愿者积累？") + kListCreditNote, [weak, ids] {
-            if (auto me = weak.lock()) {
-                me->sendChange(ids, true, ParticipantState::kSignedIn, ParticipantState::kSignedIn, true);
-            }
-        });
-        break;
-    default:
-        break;
-    }
+    card->ExceptionHintConfirmButtonClicked = [weak, ids, single] {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        // The ticked ones as they are when confirmed.
+        const auto sent = single ? ids : me->list_->selectedIds();
+        if (sent.empty()) {
+            HUD::showToast(me, std::string(kTickFirst));
+            return;
+        }
+        me->sendChange(sent, sent.size() > 1, ParticipantState::kSignedIn, ParticipantState::kSignedIn, true);
+    };
+    card->modalPresentationStyle = kit::ModalPresentationStyle::OverCurrentContext;
+    presentViewController(card, false);
 }
 
 void ParticipantListScreen::sendChange(const std::vector<std::string>& ids, bool batch, int state,
@@ -623,14 +696,17 @@ void ParticipantListScreen::sendChange(const std::vector<std::string>& ids, bool
     for (const auto& id : ids) {
         joined += (joined.empty() ? "" : ",") + id;
     }
-    // The batch route takes the ids joined; one id goes to the single route.
-    const bool many = batch && (kind_ != ManagerList::ExceptionManager || ids.size() > 1);
     kit::Dictionary params;
     params.set("activityId", kit::Value(activity_id));
-    params.set(many ? "userIds" : "userId", kit::Value(joined));
+    params.set(batch ? "userIds" : "userId", kit::Value(joined));
     params.set("selected", kit::Value(state));
-    // The organiser acting is the signed-in user.
-    params.set("selfId", kit::Value(listStored("userIdNumber")));
+    // The sign-up reviews name the organiser; the other lists send the server's fixed actor.
+    const bool review = managerListValues(kind_).rowType == 0;
+    if (review) {
+        params.set("selfId", kit::Value(listStored("userIdNumber")));
+    } else {
+        params.set("selfId", kit::Value(100));
+    }
     if (push) {
         params.set("push", kit::Value(*push));
     }
@@ -644,30 +720,31 @@ void ParticipantListScreen::sendChange(const std::vector<std::string>& ids, bool
     if (auto version = kit::UserDefaults::standard().stringForKey("appVersion"); version && cancelling) {
         params.set("version", kit::Value(*version));
     }
-    PagedList::Change change{many ? ManagerRoutes::kOperateMany : ManagerRoutes::kOperate, params, batch, {}};
-    if (kind_ == ManagerList::ExceptionManager) {
-        std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-        change.applied = [weak](const kit::Value&) {
-            if (auto me = weak.lock()) {
-                HUD::showToast(me, me->list_->spec().changeDoneText);
-                me->list_->loadFirst(true);
-            }
-        };
-    }
+    PagedList::Change change{
+        batch ? ManagerRoutes::kOperateMany : ManagerRoutes::kOperate, params, batch, {}};
+    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+    change.applied = [weak](const kit::Value&) {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        HUD::showToast(me, me->list_->spec().changeDoneText);
+        // After a credit the list comes back under the wait box.
+        me->list_->loadFirst(me->kind_ == ManagerList::ExceptionManager);
+        me->editMode_->selectionSpent();
+    };
     list_->change(std::move(change));
-    if (batch && inEditMode() && selectAllButton_) {
-        navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(selectAllButton_));
-    }
 }
 
 // ---- Messages ----------------------------------------------------------------------------------
 
 void ParticipantListScreen::openMessageBox(int type, const std::string& userId) {
     if (type == 2 && list_->selectedIds().empty()) {
-        // Asked before the box opens, so nothing typed is lost.
+        // Asked before the box opens, so that nothing typed is thrown away.
         HUD::showToast(sharedAs<kit::ViewController>(), std::string(kTickFirst));
         return;
     }
+    isSendMessageBtnClicked_ = true;
     sendMsgType = type;
     destinationUserId = userId;
     showCustomTextViewWithDelegate(sharedAs<kit::ViewController>());
@@ -762,6 +839,7 @@ void registerParticipantListScreens() {
     });
     registry.registerClass<AdminSignInCheckController>("AdminSignInCheckController");
     registry.registerClass<ActivityManagersBaseController>("ActivityManagersBaseController");
+    registerManagerPanelLayouts();
 }
 
 } // namespace pellak

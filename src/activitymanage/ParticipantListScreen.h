@@ -1,13 +1,19 @@
 #pragma once
 // The organiser's participant lists of one activity (selected participants, sign-up review,
 // signed-in participants, exception review, the older selected-participants screen and the club
-// sign-up review): one screen design on the paged-list engine, each list a ManagerList with its
-// route, search state, row buttons, bottom bar and state changes.
+// sign-up review): one screen design on the paged-list engine and the reviewed lists' edit mode,
+// each list a ManagerList with its route, search state, row buttons, bottom bar and state changes.
 //
 // Normal mode shows the rows with their buttons; "编辑" enters edit mode (tick boxes, "全选" /
-// "取消全选", the bottom bar, a cross to leave). Passing asks nothing; refusing, cancelling a
-// qualification and crediting a sign-in ask first. Messages are typed in the base screen's text
-// box. The acting organiser is the signed-in user.
+// "取消全选", the bottom bar, a cross to leave). Passing asks nothing; refusing and cancelling a
+// qualification ask in an alert, crediting a sign-in on the exception card. Messages are typed in
+// the base screen's text box.
+//
+// The search bar on top has two layouts: the normal one, and keyword entry, which starts when the
+// keyword field begins editing: the bar moves under the status bar in the app's gradient, the
+// navigation bar hides, the list is dimmed under a cover and "搜索" shows. Entry ends when the
+// keyboard closes, which searches for the word typed (an empty word is refused with a toast,
+// unless the cover was tapped to leave).
 
 #include "activity/ManagerListTarget.h"
 #include "activitymanage/ManagerLists.h"
@@ -29,7 +35,9 @@ class View;
 
 namespace pellak {
 
+class FilterView;
 class PagedList;
+class ReviewEditMode;
 
 class ParticipantListScreen : public BSViewController,
                               public kit::TableViewDataSource,
@@ -46,6 +54,9 @@ public:
     static constexpr const char* kEmpty = "没有了哦";
     static constexpr const char* kSent = "发送成功";
     static constexpr const char* kSendFailed = "发送失败, 请重发";
+    static constexpr const char* kSearching = "查询中...";
+    static constexpr double kSearchHeight = 44;
+    static constexpr int kSearchTag = 1111;
 
     explicit ParticipantListScreen(ManagerList kind);
 
@@ -68,7 +79,7 @@ public:
 
     ManagerList kind() const { return kind_; }
     const std::shared_ptr<PagedList>& list() const { return list_; }
-    bool inEditMode() const { return editType == 2; }
+    bool inEditMode() const;
     // The rows the table shows: in the sign-up review's edit mode only those not refused.
     std::vector<kit::Value> shownRows() const;
 
@@ -80,8 +91,10 @@ public:
     // The bottom bar.
     void bottomLeftClicked();
     void bottomRightClicked();
-    // The keyword search (Return or the search button).
+    // The keyword search: the wait box "查询中..." and the request (an empty word is refused).
     void searchFor(const std::string& keyword);
+    // Whether keyword entry is on.
+    bool inKeywordEntry() const { return keywordEntry_; }
 
     // kit::TableViewDataSource / Delegate
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
@@ -93,7 +106,9 @@ public:
     void pullingTableViewDidStartRefreshing(kit::RefreshTableView&) override;
     void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
     // kit::TextFieldDelegate
+    void textFieldDidBeginEditing(kit::TextField&) override;
     bool textFieldShouldReturn(kit::TextField&) override;
+    bool textFieldShouldClear(kit::TextField&) override;
     // SelectButtonGetIndexDelegate: a tick box of the sign-up review's edit rows.
     void selectButtonAndGetCell(ActivityCheckEditTableViewCell& cell) override;
     // The message text box sent a text.
@@ -101,25 +116,32 @@ public:
 
     std::shared_ptr<kit::RefreshTableView> tableView;
     std::shared_ptr<kit::View> searchView;
+    std::shared_ptr<kit::View> searchAllView;
     std::shared_ptr<kit::TextField> searchTextField;
-    std::shared_ptr<kit::Button> searchButton;
+    // "搜索" during keyword entry, hidden otherwise.
+    std::shared_ptr<kit::Button> filterBuuton;
+    std::shared_ptr<FilterView> filterView;
     std::shared_ptr<kit::View> bottomView;
-    std::shared_ptr<kit::Button> bottomLeft;
-    std::shared_ptr<kit::Button> bottomRight;
     std::shared_ptr<kit::Label> titleLabel;
-    int editType = 1;
+    std::optional<std::string> queryWord;
     // 0 none, 1 one row's participant, 2 the ticked participants.
     int sendMsgType = 0;
     std::string destinationUserId;
 
 private:
-    void initNaviBarItem();
     void initSearchView();
     void initTableView();
+    void initFilterView();
     void initBottomView();
-    void showNormalItems();
-    void showEditItems();
     void goBack();
+    void layoutList();
+    // Keyword entry.
+    void clickSearchView(bool entering);
+    void changeSearchViewBak(bool changed);
+    void changeFilterButton(bool back);
+    void keywordCheck();
+    void hiddenKey();
+    void filterButtonClick();
     // The actions of the rows.
     void rowLeft(const kit::Value& row);
     void rowRight(const kit::Value& row);
@@ -127,8 +149,7 @@ private:
     void openUser(const kit::Value& row);
     void openMessageBox(int type, const std::string& userId);
     void hideSendMsgViewIfNeeded();
-    // A confirmation, then the action.
-    void confirm(const std::string& title, const std::string& message, std::function<void()> action);
+    void confirmCredit(const std::vector<std::string>& ids, bool single);
     // The state-change requests.
     void sendChange(const std::vector<std::string>& ids, bool batch, int state, std::optional<int> push,
                     bool unusual);
@@ -136,10 +157,10 @@ private:
 
     ManagerList kind_;
     std::shared_ptr<PagedList> list_;
-    std::shared_ptr<kit::Button> editButton_;
-    std::shared_ptr<kit::Button> selectAllButton_;
-    std::shared_ptr<kit::Button> cancelSelectAllButton_;
+    std::shared_ptr<ReviewEditMode> editMode_;
     bool needRemoveSendMsgTextView_ = false;
+    bool isSendMessageBtnClicked_ = false;
+    bool keywordEntry_ = false;
 };
 
 // Registers the list screens under their class names.

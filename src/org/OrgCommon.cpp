@@ -122,7 +122,7 @@ std::string orgQueryValue(const std::string& text) {
 
 } // namespace
 
-void orgOpenActivityPage(const std::shared_ptr<kit::ViewController>& from, const std::string& activityId) {
+std::string orgActivityPageAddress(const std::string& activityId) {
     const std::string base = kit::Settings::shared().text("WebServer");
     std::string address = base + "/activity/activedetail.html?" +
                           "userId=" + orgQueryValue(orgStored("userIdNumber").value_or("")) +
@@ -134,9 +134,13 @@ void orgOpenActivityPage(const std::shared_ptr<kit::ViewController>& from, const
     }
     address += "&activityId=" + orgQueryValue(activityId) +
                "&from=IOS&version=" + orgQueryValue(orgStored("appVersion").value_or(""));
+    return address;
+}
+
+void orgOpenActivityPage(const std::shared_ptr<kit::ViewController>& from, const std::string& activityId) {
     WebOpening opening;
     opening.kind = WebOpening::Kind::ServerPage;
-    opening.url = address;
+    opening.url = orgActivityPageAddress(activityId);
     opening.isStaus = true;
     opening.isShowMyTitle = false;
     opening.isShowNav = false;

@@ -82,6 +82,8 @@ void orgFitLabel(const std::shared_ptr<kit::Label>& label);
 // shrinking a little lets it, else on up to `lines` lines; only a name longer still is cut, and
 // then the cut is meant.
 void orgFitName(const std::shared_ptr<kit::Label>& label, int lines);
+// The activity's detail page with the viewer's query, as the club screens open it.
+std::string orgActivityPageAddress(const std::string& activityId);
 // Opens an activity's detail page (the activity web server's page, below the status bar, with the
 // page's own title and bar).
 void orgOpenActivityPage(const std::shared_ptr<kit::ViewController>& from, const std::string& activityId);

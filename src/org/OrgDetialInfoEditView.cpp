@@ -148,21 +148,24 @@ void OrgDetialInfoEditView::layoutSubviews() {
     kit::View::layoutSubviews();
     const double width = bounds().width();
     const double height = bounds().height();
-    orgNameLabel->setFrame(kit::Rect(15, 0, 80, 40));
-    orgNameTextField->setFrame(kit::Rect(95, 5, width - 110, 30));
-    orgNameSpace->setFrame(kit::Rect(0, 40, width, 1));
-    typeLabel->setFrame(kit::Rect(15, 41, 80, 40));
-    selectTypeBtn->setFrame(kit::Rect(95, 46, width - 110, 30));
-    typeSpaceLine->setFrame(kit::Rect(0, 81, width, 1));
-    orgLabel->setFrame(kit::Rect(15, 82, 80, 40));
-    selectOrgBtn->setFrame(kit::Rect(95, 87, width - 110, 30));
-    orgSpaceLine->setFrame(kit::Rect(0, 122, width, 1));
-    introduceLabel->setFrame(kit::Rect(15, 123, 80, 30));
-    const double textTop = 155;
-    const double textHeight = std::max(40.0, height - textTop - 24);
-    inputTopImageVIew->setFrame(kit::Rect(95, 123, width - 110, 30));
+    // Three rows of 36 points, then the introduction with its counter: the form is 200 high.
+    const double row = 36;
+    orgNameLabel->setFrame(kit::Rect(15, 0, 80, row));
+    orgNameTextField->setFrame(kit::Rect(95, 3, width - 110, 30));
+    orgNameSpace->setFrame(kit::Rect(0, row, width, 1));
+    typeLabel->setFrame(kit::Rect(15, row + 1, 80, row));
+    selectTypeBtn->setFrame(kit::Rect(95, row + 4, width - 110, 30));
+    typeSpaceLine->setFrame(kit::Rect(0, 2 * row + 1, width, 1));
+    orgLabel->setFrame(kit::Rect(15, 2 * row + 2, 80, row));
+    selectOrgBtn->setFrame(kit::Rect(95, 2 * row + 5, width - 110, 30));
+    orgSpaceLine->setFrame(kit::Rect(0, 3 * row + 2, width, 1));
+    const double introduceTop = 3 * row + 3;
+    introduceLabel->setFrame(kit::Rect(15, introduceTop, 80, 26));
+    inputTopImageVIew->setFrame(kit::Rect(95, introduceTop, width - 110, 26));
+    const double textTop = introduceTop + 27;
+    const double textHeight = std::max(36.0, height - textTop - 20);
     introduceTextView->setFrame(kit::Rect(15, textTop, width - 30, textHeight));
-    inputCountLabel->setFrame(kit::Rect(width - 95, textTop + textHeight + 3, 80, 18));
+    inputCountLabel->setFrame(kit::Rect(width - 95, textTop + textHeight + 1, 80, 18));
 }
 
 void OrgDetialInfoEditView::touchesEnded(const std::vector<kit::Touch>& touches) {

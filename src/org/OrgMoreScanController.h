@@ -1,54 +1,26 @@
 #pragma once
-// Scanning a club's code to apply: the camera behind a darkened mask with a square window and a
-// sweeping line. A code is a JSON object whose "id" (text or a whole number) names the club; the
-// club is looked up and shown, and the application goes out only once the student confirms.
+// Scanning a club's code to apply, a code scanner (CodeScanController) with no title of its own:
+// a code is a JSON object whose "id" (text or a whole number) names the club, and the
+// application goes out at once with it. Whatever the server answers, its message is shown and the
+// scanner closes; a failed request says "申请失败" and scanning goes on.
 
-#include "base/BSViewController.h"
+#include "base/CodeScanController.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 
-namespace kit {
-class ImageView;
-class Label;
-class Timer;
-} // namespace kit
-
 namespace pellak {
 
-class OrgMoreScanController : public BSViewController {
+class OrgMoreScanController : public CodeScanController {
 public:
-    static constexpr double kFrameInterval = 0.5;
-    static constexpr const char* kInvalid = "无效二维码，请重试";
-    // Codes longer than this are not a club's code.
-    static constexpr std::size_t kLongestCode = 4096;
-
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-
-    std::shared_ptr<kit::Label> hintLabel;
-    std::shared_ptr<kit::ImageView> scanLine;
-    bool isRunning() const { return running_; }
-
-    // The text of a recognised code.
-    void didReadCode(const std::string& text);
-    // The club id of a code: its "id" as text, when it is a non-empty text or a whole number.
+    // The club id of a code: its "id" as the code holds it, when it is a non-empty text or a whole
+    // number.
     static std::optional<kit::Value> clubIdOfCode(const std::string& text);
 
-private:
-    void startScanning();
-    void stopScanning();
-    void lookAtFrame();
-    void resume(const std::optional<std::string>& toast);
-    void confirmApplication(const kit::Value& clubId, const std::string& clubName);
-    void sendApplication(const kit::Value& clubId);
+    void viewDidLoad() override;
 
-    bool hasCamera_ = false;
-    bool running_ = false;
-    bool busy_ = false;
-    std::shared_ptr<kit::Timer> timer_;
+protected:
+    void codeRead(const std::string& text) override;
 };
 
 } // namespace pellak

@@ -4,6 +4,7 @@
 #include "org/OrgDetailController.h"
 #include "org/OrgDetailPublishController.h"
 #include "org/OrgMoreScanController.h"
+#include "org/OrgPlainScreens.h"
 #include "org/SchoolOrgController.h"
 #include "org/SchoolOrgLists.h"
 
@@ -21,6 +22,7 @@ void registerOrgScreens() {
     registry.registerClass<OrgDetailPublishController>("OrgDetailPublishController");
     registry.registerClass<OrgMoreScanController>("OrgMoreScanController");
     registry.registerClass<QueryCodeController>("QueryCodeController");
+    registerOrgPlainScreens();
 }
 
 } // namespace pellak

@@ -280,6 +280,10 @@ void SchoolOrgAndCmtMoreController::viewDidLoad() {
     spec.firstPage = 1;
     spec.sendFirstPage = true;
     spec.pageSize = kListPageRows;
+    // However few clubs the first page holds, one pull-up still asks for the next; a refused next
+    // page ends the list until the next first page.
+    spec.firstPageEnds = false;
+    spec.refusedNextPageEnds = true;
     spec.idKey = "id";
     list_ = kit::create<PagedList>(spec);
     list_->send = [](const std::string& url, const kit::Value& params, PagedListSuccess success,

@@ -101,10 +101,10 @@ void CommunityCell::configButtons() {
     styleButton(leftButton, "拒绝", "#FD5056", "jujue_2x_.png");
     switch (cellType) {
     case FirstChose:
-        styleButton(rightButton, "初次筛选", "#32CB97", "tongguo_2x_.png");
+        styleButton(rightButton, "初次筛选", "#32CBBA", "shaixuan@2x.png");
         break;
     case Interview:
-        styleButton(rightButton, "面试通过", "#32CB97", "tongguo_2x_.png");
+        styleButton(rightButton, "面试通过", "#32CBBA", "tongguo_2x_.png");
         break;
     default:
         styleButton(rightButton, "通过", "#32CB97", "tongguo_2x_.png");

@@ -56,8 +56,9 @@ std::shared_ptr<PagedList> makeApplicantList(const std::string& clubId, int sele
         kit::Dictionary ordered;
         ordered.set("clubId", kit::Value(clubId));
         ordered.set("page", params.contains("page") ? params.get("page") : kit::Value(1));
-        ordered.set("selected", kit::Value(selected));
-        if (initial) {
+        // A filter may ask for another state (the label filter: the first-screened).
+        ordered.set("selected", params.contains("selected") ? params.get("selected") : kit::Value(selected));
+        if (initial || params.contains("initial")) {
             ordered.set("initial", kit::Value(1));
         }
         for (const auto& key : params.keys()) {

@@ -69,6 +69,8 @@ std::vector<kit::Value> notRefusedRows(const std::vector<kit::Value>& rows) {
     return kept;
 }
 
+// An applicant's or member's sex is the user's own, as registration and the profile keep it:
+// "1" male, "2" female, anything else unknown (no mark).
 std::optional<std::string> sexImageName(const std::optional<std::string>& sex) {
     if (sex == "1") {
         return std::string("male_circle");

@@ -129,7 +129,10 @@ void ApplyPageView::loadFilterCellData(const std::vector<std::string>& labels,
     for (const auto& label : labels) {
         text += (text.empty() ? "" : ",") + label;
     }
+    // The first-screened applicants who chose one of the labels (the label empty without any).
     kit::Dictionary filter;
+    filter.set("selected", kit::Value(ApplyState::kFirstScreened));
+    filter.set("initial", kit::Value(1));
     filter.set("label", kit::Value(text));
     list_->setFilter(std::move(filter));
     filterChooser_ = chooser;

@@ -121,6 +121,8 @@ void FirstChoseController::buildPanel() {
     inputTextView->setFont(kit::Font::systemFont(13));
     inputTextView->delegate =
         std::static_pointer_cast<kit::TextViewDelegate>(sharedAs<FirstChoseController>());
+    // The invitation the officer edits before sending; the counter starts at its length.
+    inputTextView->setText(std::string(kInvitation));
     panel->addSubview(inputTextView);
     textCountLabel = kit::create<kit::Label>(kit::Rect(15, 216, 80, 20));
     textCountLabel->setFont(kit::Font::systemFont(12));
@@ -284,18 +286,21 @@ void FirstChoseController::updateCounter() {
 
 bool FirstChoseController::shouldChangeTextInRange(kit::TextView& textView, kit::Range range,
                                                    const std::string& replacement) {
+    // The limit only warns: every change is taken. A change that begins past the limit says so
+    // and leaves the counter as it was; any other shows the length the text will have.
+    if (range.location > kLimit) {
+        kit::ToastCenter::defaultCenter().addToast(std::string(kTooLong));
+        return true;
+    }
     const std::size_t now = kit::text::length16(textView.text());
     const std::size_t after = now - std::min(range.length, now) + kit::text::length16(replacement);
-    if (!replacement.empty() && after > kLimit) {
-        kit::ToastCenter::defaultCenter().addToast(std::string(kTooLong));
-        return false;
+    if (textCountLabel) {
+        textCountLabel->setText(kit::format("%ld/80", static_cast<long>(after)));
     }
     return true;
 }
 
-void FirstChoseController::textViewDidChange(kit::TextView&) {
-    updateCounter();
-}
+void FirstChoseController::textViewDidChange(kit::TextView&) {}
 
 void FirstChoseController::sendQuickMsg() {
     if (!isConnectNet(false)) {
@@ -311,11 +316,8 @@ void FirstChoseController::sendQuickMsg() {
         HUD::showToast(sharedAs<kit::ViewController>(), std::string(kNoStudent));
         return;
     }
+    // Sent as it stands, also when it was cleared.
     const std::string content = inputTextView->text();
-    if (content.find_first_not_of(" \t\r\n") == std::string::npos) {
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyText));
-        return;
-    }
     MyMBProgressHUD::show(std::string(ApplyTexts::kWait));
     kit::Dictionary params;
     params.set(

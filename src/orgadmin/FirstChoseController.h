@@ -26,7 +26,11 @@ public:
     static constexpr std::size_t kLimit = 80;
     static constexpr const char* kTooLong = "输入请小于80个字符";
     static constexpr const char* kNoStudent = "没有学生";
-    static constexpr const char* kEmptyText = "通知内容不能为空";
+    static constexpr const char* kInvitation =
+        "恭喜您，已成功通过**组织的初次筛选，诚邀您参与我们的面试考试.\n"
+        "面试时间：6月5日14:00pm\n"
+        "面试地点：二教108\n"
+        "请准时到场参加面试，祝您生活生活愉快！";
 
     std::string clubId;
     int type = 0;

@@ -190,10 +190,14 @@ void InfoTableView::loadPositions() {
     params.set("level", kit::Value(role()));
     auto handle = std::make_shared<int>(0);
     positionHandle_ = handle;
+    // One wait box for the tab: the latest request takes it over.
+    MyMBProgressHUD::hidden();
+    MyMBProgressHUD::show(std::string(ApplyTexts::kWait));
     std::weak_ptr<InfoTableView> weak = sharedAs<InfoTableView>();
     OriginizationWebTool::Org_GetRequest(
         HttpWithSession::routeServer() + ClubRoutes::kPosition, kit::Value(std::move(params)),
         [weak, handle](const kit::Value& reply) {
+            MyMBProgressHUD::hidden();
             auto me = weak.lock();
             if (!me || me->positionHandle_ != handle) {
                 return;
@@ -201,9 +205,14 @@ void InfoTableView::loadPositions() {
             if (reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0 &&
                 reply["data"].isArray()) {
                 me->positionModel = reply["data"];
+                // The grid's position buttons offer what just came.
+                if (me->tableView) {
+                    me->tableView->reloadData();
+                }
             }
         },
         [weak, handle](const kit::Error&) {
+            MyMBProgressHUD::hidden();
             if (auto me = weak.lock(); me && me->positionHandle_ == handle) {
                 kit::ToastCenter::defaultCenter().addToast(std::string(MemberTexts::kRequestFailed));
             }

@@ -131,8 +131,6 @@ void OrgDetailInfoPositionController::buildList() {
     const double height = std::min(wanted, std::max(kRowHeight * 2, bounds.height() - top - 20));
     tableView->setFrame(kit::Rect(bounds.width() / 2 - 84.5, top, 169, height));
     tableView->scrollEnabled = wanted > height;
-    // Nothing to send until a position is chosen.
-    confirmButton->setEnabled(chosedModel.has_value());
     tableView->reloadData();
 }
 
@@ -167,7 +165,6 @@ void OrgDetailInfoPositionController::choose(std::size_t index) {
     std::fill(visibleArray.begin(), visibleArray.end(), std::string("NO"));
     visibleArray[index] = "YES";
     chosedModel = dataArray_[index];
-    confirmButton->setEnabled(true);
     tableView->reloadData();
 }
 
@@ -176,19 +173,24 @@ void OrgDetailInfoPositionController::cancelBtnAction() {
 }
 
 void OrgDetailInfoPositionController::confirmBtnAction() {
-    if (!chosedModel || !isConnectNet(false)) {
-        return;
-    }
+    // A position not picked yet goes without its id and level: the server says what it makes of it.
     kit::Dictionary params;
     params.set("clubId", kit::Value(clubId));
     params.set("userId", kit::Value(chooserText(personInfo, "userId")));
-    params.set("positionId", kit::Value(chooserText(*chosedModel, "id")));
+    if (chosedModel) {
+        params.set("positionId", kit::Value(chooserText(*chosedModel, "id")));
+    }
     params.set("beforepId", kit::Value(chooserText(personInfo, "beforepId")));
-    params.set("clubLevel", kit::Value(chooserText(*chosedModel, "level")));
+    if (chosedModel) {
+        params.set("clubLevel", kit::Value(chooserText(*chosedModel, "level")));
+    }
     params.set(
         "schoolId",
         kit::Value(kit::UserDefaults::standard().stringForKey("userSchoolId").value_or(std::string())));
     params.set("push", kit::Value(ApplyPush::kMemberChanged));
+    if (!isConnectNet(false)) {
+        return;
+    }
     MyMBProgressHUD::show(std::string(ApplyTexts::kWait));
     std::weak_ptr<OrgDetailInfoPositionController> weak = sharedAs<OrgDetailInfoPositionController>();
     OriginizationWebTool::Org_GetRequest(

@@ -20,7 +20,7 @@
 #include "orgadmin/FirstChoseController.h"
 #include "orgadmin/ShowUserDetailCon.h"
 #include "widgets/PagedList.h"
-#include "widgets/ReviewListBars.h"
+#include "widgets/ReviewEditMode.h"
 #include "widgets/RightView.h"
 
 namespace pellak {
@@ -141,18 +141,11 @@ void OrgDetailApplyCont::viewDidLoad() {
     filterButton_ = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 50, 30));
     filterButton_->setImage(kit::Image::named("filter_icon.png"));
     filterButton_->addTarget(kit::ControlEventTouchUpInside, bind(&OrgDetailApplyCont::filterBtnAction));
-    editButton_ = reviewBarTextButton("编辑");
-    editButton_->addTarget(kit::ControlEventTouchUpInside, bind(&OrgDetailApplyCont::editButtonClicked));
-    selectAllButton_ = reviewBarTextButton("全选");
-    selectAllButton_->addTarget(kit::ControlEventTouchUpInside,
-                                bind(&OrgDetailApplyCont::selectAllButtonClicked));
-    cancelSelectAllButton_ = reviewBarTextButton("取消全选");
-    cancelSelectAllButton_->addTarget(kit::ControlEventTouchUpInside,
-                                      bind(&OrgDetailApplyCont::cancelSelectAllButtonClicked));
     // Built on the next turn, once the screen has its place under the bar.
     kit::dispatch::main([weak] {
         if (auto me = weak.lock()) {
             me->tempBackButton_ = me->navigationItem()->leftBarButtonItems();
+            me->initEditMode();
             me->initContent();
             me->initSwitcher();
             me->initBottomViews();
@@ -241,28 +234,19 @@ void OrgDetailApplyCont::initBottomViews() {
     };
     view()->addSubview(bottomChoseView);
 
-    bottomInterViewView = kit::create<kit::View>(
-        kit::Rect(0, bounds.height() - kBatchBarHeight, bounds.width(), kBatchBarHeight));
-    bottomInterViewView->setBackgroundColor(kit::Color::whiteColor());
-    auto left = reviewBottomButton("拒绝", "#FD5056", "jujue_2x_.png");
-    left->setFrame(kit::Rect(0, 0, bounds.width() / 2, kBatchBarHeight));
-    left->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->BottomLeftButtonClicked();
-        }
-    });
-    auto right = reviewBottomButton("通过", "#32CB97", "tongguo_2x_.png");
-    right->setFrame(kit::Rect(bounds.width() / 2, 0, bounds.width() / 2, kBatchBarHeight));
-    right->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->BottomRightButtonClicked();
-        }
-    });
-    auto line = kit::create<kit::View>(kit::Rect(bounds.width() / 2, 10, 1, 22));
-    line->setBackgroundColor(contHex("#F2F2F2"));
-    bottomInterViewView->addSubview(left);
-    bottomInterViewView->addSubview(right);
-    bottomInterViewView->addSubview(line);
+    bottomInterViewView =
+        reviewBatchBar(kit::Rect(0, bounds.height() - kBatchBarHeight, bounds.width(), kBatchBarHeight),
+                       {{"拒绝", "#FD5056", "jujue_2x_.png",
+                         [weak] {
+                             if (auto me = weak.lock()) {
+                                 me->BottomLeftButtonClicked();
+                             }
+                         }},
+                        {"通过", "#32CB97", "tongguo_2x_.png", [weak] {
+                             if (auto me = weak.lock()) {
+                                 me->BottomRightButtonClicked();
+                             }
+                         }}});
     bottomInterViewView->setHidden(true);
     view()->addSubview(bottomInterViewView);
 }
@@ -274,13 +258,13 @@ void OrgDetailApplyCont::layoutForPage() {
     double height = bounds.height() - kSwitcherHeight;
     if (page_ == 0) {
         height -= ApplyFirstChoseNoraml::kHeight;
-    } else if (editType == 2) {
+    } else if (inEditMode()) {
         height -= kBatchBarHeight;
     }
     contentView->setFrame(kit::Rect(0, kSwitcherHeight, bounds.width(), height));
     contentView->setContentSize(kit::Size(bounds.width() * 2, height));
     bottomChoseView->setHidden(page_ != 0);
-    bottomInterViewView->setHidden(page_ == 0 || editType != 2);
+    bottomInterViewView->setHidden(page_ == 0 || !inEditMode());
     indicator->setFrame(kit::Rect(bounds.width() / 2 * page_, 41, bounds.width() / 2, 2));
     for (const auto& page : {std::static_pointer_cast<ApplyPageView>(choseTableView),
                              std::static_pointer_cast<ApplyPageView>(interviewTableView)}) {
@@ -293,11 +277,51 @@ void OrgDetailApplyCont::layoutForPage() {
 void OrgDetailApplyCont::showRightItem() {
     if (page_ == 0) {
         navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(filterButton_));
-    } else if (editType == 2) {
-        navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(selectAllButton_));
+    } else if (inEditMode()) {
+        navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(editMode_->selectAllButton));
     } else {
-        navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(editButton_));
+        navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(editMode_->editButton));
     }
+}
+
+void OrgDetailApplyCont::initEditMode() {
+    ReviewEditDesign design;
+    design.tickable = [](const kit::Value& row) { return !isRefusedRow(row); };
+    // An interview page without anybody says what one with refused applicants only says.
+    design.noDataText.reset();
+    editMode_ = kit::create<ReviewEditMode>(design);
+    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
+    editMode_->attach(sharedAs<kit::ViewController>(), [weak]() -> std::shared_ptr<PagedList> {
+        auto me = weak.lock();
+        return me && me->interviewTableView ? me->interviewTableView->list() : nullptr;
+    });
+    editMode_->reload = [weak] {
+        if (auto me = weak.lock(); me && me->interviewTableView) {
+            me->interviewTableView->tableView->reloadData();
+        }
+    };
+    editMode_->modeChanged = [weak](bool editing) {
+        auto me = weak.lock();
+        if (!me || !me->interviewTableView) {
+            return;
+        }
+        me->interviewTableView->editType = editing ? 2 : 1;
+        me->interviewTableView->isEditButtonClicked = editing;
+        me->layoutForPage();
+    };
+    editMode_->back = [weak] {
+        if (auto me = weak.lock(); me && me->navigationController()) {
+            me->navigationController()->popViewController(true);
+        }
+    };
+    editMode_->normalLeftItems = [weak] {
+        auto me = weak.lock();
+        return me ? me->tempBackButton_ : std::vector<std::shared_ptr<kit::BarButtonItem>>();
+    };
+}
+
+bool OrgDetailApplyCont::inEditMode() const {
+    return editMode_ && editMode_->editing();
 }
 
 void OrgDetailApplyCont::showNormalLeftItems() {
@@ -458,12 +482,7 @@ void OrgDetailApplyCont::labelConfirmAction(
 // ---- Changes -----------------------------------------------------------------------------------
 
 void OrgDetailApplyCont::confirm(const std::string& title, std::function<void()> action) {
-    auto alert =
-        kit::AlertController::alertController(title, std::string(), kit::AlertControllerStyle::Alert);
-    alert->addAction(kit::AlertAction::actionWithTitle(std::string("取消"), kit::AlertActionStyle::Cancel));
-    alert->addAction(kit::AlertAction::actionWithTitle(std::string("确定"), kit::AlertActionStyle::Default,
-                                                       [action](kit::AlertAction&) { action(); }));
-    presentViewController(alert, true);
+    reviewConfirm(sharedAs<kit::ViewController>(), title, std::nullopt, std::move(action));
 }
 
 void OrgDetailApplyCont::sendChange(const std::shared_ptr<ApplyPageView>& page,
@@ -476,7 +495,7 @@ void OrgDetailApplyCont::sendChange(const std::shared_ptr<ApplyPageView>& page,
     std::weak_ptr<ApplyPageView> weakPage = page;
     PagedList::Change change{
         ClubRoutes::kApplyManage, applyChangeParams(clubId, joinIds(ids), state, push), batch, {}};
-    change.applied = [weak, weakPage, reloadCount](const kit::Value& reply) {
+    change.applied = [weak, weakPage, reloadCount, batch](const kit::Value& reply) {
         auto me = weak.lock();
         auto shown = weakPage.lock();
         if (!me || !shown || !applyChangeDone(reply)) {
@@ -484,6 +503,9 @@ void OrgDetailApplyCont::sendChange(const std::shared_ptr<ApplyPageView>& page,
         }
         HUD::showToast(me, std::string(ApplyTexts::kDone));
         shown->loadCellData();
+        if (batch) {
+            me->editMode_->selectionSpent();
+        }
         if (reloadCount) {
             me->loadBottomFirstChoseData();
         }
@@ -495,60 +517,31 @@ void OrgDetailApplyCont::sendChange(const std::shared_ptr<ApplyPageView>& page,
 // ---- Edit mode of the interview page -----------------------------------------------------------
 
 void OrgDetailApplyCont::editButtonClicked() {
-    if (!interviewTableView || notRefusedRows(interviewTableView->list()->rows()).empty()) {
+    if (!interviewTableView) {
         HUD::showToast(sharedAs<kit::ViewController>(), std::string(ApplyTexts::kAllRefused));
         return;
     }
-    editType = 2;
-    interviewTableView->editType = 2;
-    interviewTableView->isEditButtonClicked = true;
-    interviewTableView->list()->clearSelection();
-    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
-    navigationItem()->setHidesBackButton(true);
-    navigationItem()->setLeftBarButtonItems(reviewEditLeftItems(
-        [weak] {
-            if (auto me = weak.lock(); me && me->navigationController()) {
-                me->navigationController()->popViewController(true);
-            }
-        },
-        [weak] {
-            if (auto me = weak.lock()) {
-                me->cancelButtonClicked();
-            }
-        }));
-    layoutForPage();
-    showRightItem();
-    interviewTableView->tableView->reloadData();
+    if (editMode_->enter()) {
+        showRightItem();
+    }
 }
 
 void OrgDetailApplyCont::selectAllButtonClicked() {
-    interviewTableView->list()->selectAll([](const kit::Value& row) { return !isRefusedRow(row); });
-    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(cancelSelectAllButton_));
-    interviewTableView->tableView->reloadData();
+    editMode_->selectAll();
 }
 
 void OrgDetailApplyCont::cancelSelectAllButtonClicked() {
-    interviewTableView->list()->clearSelection();
-    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(selectAllButton_));
-    interviewTableView->tableView->reloadData();
+    editMode_->unselectAll();
 }
 
 void OrgDetailApplyCont::cancelButtonClicked() {
-    editType = 1;
-    interviewTableView->editType = 1;
-    interviewTableView->isEditButtonClicked = false;
-    interviewTableView->list()->clearSelection();
-    showNormalLeftItems();
-    layoutForPage();
+    editMode_->leave();
     showRightItem();
-    interviewTableView->tableView->reloadData();
 }
 
 void OrgDetailApplyCont::BottomLeftButtonClicked() {
-    const auto ids =
-        interviewTableView ? interviewTableView->list()->selectedIds() : std::vector<std::string>();
+    const auto ids = editMode_->tickedOrAsk();
     if (ids.empty()) {
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string(ApplyTexts::kTickFirst));
         return;
     }
     std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
@@ -561,10 +554,8 @@ void OrgDetailApplyCont::BottomLeftButtonClicked() {
 }
 
 void OrgDetailApplyCont::BottomRightButtonClicked() {
-    const auto ids =
-        interviewTableView ? interviewTableView->list()->selectedIds() : std::vector<std::string>();
+    const auto ids = editMode_->tickedOrAsk();
     if (ids.empty()) {
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string(ApplyTexts::kTickFirst));
         return;
     }
     std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
@@ -579,14 +570,15 @@ void OrgDetailApplyCont::BottomRightButtonClicked() {
 // ---- The first-screened applicants -------------------------------------------------------------
 
 void OrgDetailApplyCont::loadBottomFirstChoseData() {
-    // Its own guard: only the latest count is taken.
-    auto handle = std::make_shared<int>(0);
+    // Its own guard: only the latest count is taken. The applicants gathered so far wait in the
+    // handle; the strip and the panel keep the earlier list until the whole answer is in, so a
+    // failed reload leaves both as they were.
+    auto handle = std::make_shared<std::vector<kit::Value>>();
     countHandle_ = handle;
-    firstChoseModel_.clear();
     loadCountPage(1, handle);
 }
 
-void OrgDetailApplyCont::loadCountPage(std::int64_t page, std::shared_ptr<void> handle) {
+void OrgDetailApplyCont::loadCountPage(std::int64_t page, std::shared_ptr<std::vector<kit::Value>> handle) {
     kit::Dictionary params;
     params.set("clubId", kit::Value(clubId));
     params.set("page", kit::Value(page));
@@ -610,17 +602,17 @@ void OrgDetailApplyCont::loadCountPage(std::int64_t page, std::shared_ptr<void> 
             if (auto rows = reply["data"]["list"].array()) {
                 for (const auto& row : *rows) {
                     if (row.isDictionary()) {
-                        me->firstChoseModel_.push_back(row);
+                        handle->push_back(row);
                         ++added;
                     }
                 }
             }
             const auto total = reply["data"]["sum"]["sum"].integerValue();
-            if (added > 0 && static_cast<std::int64_t>(me->firstChoseModel_.size()) < total &&
-                page < kCountPages) {
+            if (added > 0 && static_cast<std::int64_t>(handle->size()) < total && page < kCountPages) {
                 me->loadCountPage(page + 1, handle);
                 return;
             }
+            me->firstChoseModel_ = *handle;
             if (me->bottomChoseView) {
                 me->bottomChoseView->setCount(
                     std::max<std::int64_t>(total, static_cast<std::int64_t>(me->firstChoseModel_.size())));

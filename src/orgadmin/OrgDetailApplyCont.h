@@ -28,6 +28,7 @@ namespace pellak {
 class ApplyPageView;
 class ChoseTableView;
 class InterviewTableView;
+class ReviewEditMode;
 
 // The strip under the first page: the count of first-screened applicants and two buttons.
 class ApplyFirstChoseNoraml : public kit::View {
@@ -79,7 +80,7 @@ public:
     void firstChoseBtnAction(int type);
 
     // Edit mode of the interview page.
-    int editType = 1;
+    bool inEditMode() const;
     void editButtonClicked();
     void selectAllButtonClicked();
     void cancelSelectAllButtonClicked();
@@ -102,22 +103,21 @@ private:
     void setUpPage(int page);
     void showRightItem();
     void showNormalLeftItems();
+    void initEditMode();
     void layoutForPage();
     void confirm(const std::string& title, std::function<void()> action);
     void sendChange(const std::shared_ptr<ApplyPageView>& page, const std::vector<std::string>& ids,
                     int state, std::optional<int> push, bool batch, bool reloadCount);
     void openUser(const kit::Value& row);
-    void loadCountPage(std::int64_t page, std::shared_ptr<void> handle);
+    void loadCountPage(std::int64_t page, std::shared_ptr<std::vector<kit::Value>> handle);
 
     int page_ = 0;
     std::vector<kit::Value> firstChoseModel_;
-    std::shared_ptr<void> countHandle_;
+    std::shared_ptr<std::vector<kit::Value>> countHandle_;
     std::shared_ptr<kit::Button> firstChoseButton_;
     std::shared_ptr<kit::Button> interviewButton_;
     std::shared_ptr<kit::Button> filterButton_;
-    std::shared_ptr<kit::Button> editButton_;
-    std::shared_ptr<kit::Button> selectAllButton_;
-    std::shared_ptr<kit::Button> cancelSelectAllButton_;
+    std::shared_ptr<ReviewEditMode> editMode_;
     std::vector<std::shared_ptr<kit::BarButtonItem>> tempBackButton_;
     std::shared_ptr<kit::Label> titleLabel_;
 };

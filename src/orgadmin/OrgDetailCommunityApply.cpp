@@ -22,7 +22,7 @@
 #include "orgadmin/ShowUserDetailCon.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PagedList.h"
-#include "widgets/ReviewListBars.h"
+#include "widgets/ReviewEditMode.h"
 
 #include <algorithm>
 
@@ -52,19 +52,8 @@ void OrgDetailCommunityApply::configTitleView() {
         navigationItem()->setTitleView(nullptr);
         return;
     }
-    kit::TextAttributes white;
-    white.font = kit::Font::boldSystemFont(17);
-    white.foregroundColor = kit::Color::whiteColor();
-    kit::AttributedString text(titleString, white);
     // The sixth character is the star.
-    if (text.length() > 5) {
-        kit::TextAttributes red;
-        red.foregroundColor = kit::Color::colorWithRed(1, 0.23, 0.19);
-        text.addAttributes(red, kit::Range(5, 1));
-    }
-    titleLabel = kit::create<kit::Label>(kit::Rect(0, 0, 110, 44));
-    titleLabel->setTextAlignment(kit::TextAlignment::Center);
-    titleLabel->setAttributedText(text);
+    titleLabel = reviewStarTitle(titleString, 5, 110);
     navigationItem()->setTitleView(titleLabel);
 }
 
@@ -74,6 +63,10 @@ void OrgDetailCommunityApply::configureTitle(const std::string& title, const std
     titleString = withStar;
     needShowRedStar = redStar;
     configTitleView();
+}
+
+bool OrgDetailCommunityApply::inEditMode() const {
+    return editMode_ && editMode_->editing();
 }
 
 void OrgDetailCommunityApply::viewDidLoad() {
@@ -107,6 +100,10 @@ void OrgDetailCommunityApply::viewDidLoad() {
             me->updateSelectedLabel();
         }
     };
+    ReviewEditDesign design;
+    // Refused applicants can be neither ticked nor changed.
+    design.tickable = [](const kit::Value& row) { return !isRefusedRow(row); };
+    editMode_ = kit::create<ReviewEditMode>(design);
     kit::dispatch::main([weak] {
         auto me = weak.lock();
         if (!me) {
@@ -131,25 +128,51 @@ void OrgDetailCommunityApply::viewWillAppear(bool animated) {
 
 void OrgDetailCommunityApply::initNaviBarItem() {
     std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
-    auto bind = [weak](void (OrgDetailCommunityApply::*member)()) {
-        return [weak, member](kit::Control&) {
-            if (auto me = weak.lock()) {
-                ((*me).*member)();
-            }
-        };
+    editMode_->attach(sharedAs<kit::ViewController>(), [weak] {
+        auto me = weak.lock();
+        return me ? me->list_ : nullptr;
+    });
+    editMode_->reload = [weak] {
+        if (auto me = weak.lock(); me && me->tableView) {
+            me->tableView->reloadData();
+            me->updateSelectedLabel();
+        }
     };
-    editButton_ = reviewBarTextButton("编辑");
-    editButton_->addTarget(kit::ControlEventTouchUpInside, bind(&OrgDetailCommunityApply::editButtonClicked));
-    selectAllButton_ = reviewBarTextButton("全选");
-    selectAllButton_->addTarget(kit::ControlEventTouchUpInside,
-                                bind(&OrgDetailCommunityApply::selectAllButtonClicked));
-    cancelSelectAllButton_ = reviewBarTextButton("取消全选");
-    cancelSelectAllButton_->addTarget(kit::ControlEventTouchUpInside,
-                                      bind(&OrgDetailCommunityApply::cancelSelectAllButtonClicked));
-    editType = 1;
+    editMode_->modeChanged = [weak](bool editing) {
+        if (auto me = weak.lock()) {
+            me->bottomView->setHidden(!editing);
+            me->tableView->setFrame(me->tableFrame(editing));
+            me->editModeChanged(editing);
+        }
+    };
+    editMode_->back = [weak] {
+        if (auto me = weak.lock()) {
+            me->goBack();
+        }
+    };
     // The screen's own back item, put back whenever edit mode ends.
     tempBackButton_ = navigationItem()->leftBarButtonItems();
-    showNormalItems();
+    editMode_->normalLeftItems = [weak] {
+        std::vector<std::shared_ptr<kit::BarButtonItem>> items;
+        auto me = weak.lock();
+        if (!me) {
+            return items;
+        }
+        if (me->firstChoseManage_) {
+            // Presented in a navigation controller of its own: its back closes the whole stack.
+            auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
+            back->setImage(kit::Image::named(kBackImage));
+            back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+                if (auto screen = weak.lock()) {
+                    screen->goBack();
+                }
+            });
+            items.push_back(kit::create<kit::BarButtonItem>(back));
+            return items;
+        }
+        return me->tempBackButton_;
+    };
+    editMode_->showNormalItems();
 }
 
 kit::Rect OrgDetailCommunityApply::tableFrame(bool editing) {
@@ -171,33 +194,21 @@ void OrgDetailCommunityApply::initTableView() {
 void OrgDetailCommunityApply::initBottomView() {
     const auto bounds = view()->bounds();
     const double top = bounds.height() - kReviewBottomHeight;
-    bottomView = kit::create<kit::View>(kit::Rect(0, top, bounds.width(), kReviewBottomHeight));
-    bottomView->setBackgroundColor(reviewHex("#FFFFFF"));
     std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
-    auto left = reviewBottomButton("拒绝", "#FD5056", "jujue_2x_.png");
-    left->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->BottomLeftButtonClicked();
-        }
-    });
-    bottomView->addSubview(left);
-    if (firstChoseManage_) {
-        // The manager refuses in batches only.
-        left->setFrame(kit::Rect(0, 0, bounds.width(), kReviewBottomHeight));
-    } else {
-        left->setFrame(kit::Rect(0, 0, bounds.width() / 2, kReviewBottomHeight));
-        auto right = reviewBottomButton("通过", "#32CB97", "tongguo_2x_.png");
-        right->setFrame(kit::Rect(bounds.width() / 2, 0, bounds.width() / 2, kReviewBottomHeight));
-        right->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->BottomRightButtonClicked();
-            }
-        });
-        bottomView->addSubview(right);
-        auto line = kit::create<kit::View>(kit::Rect(bounds.width() / 2, 10, 1, 22));
-        line->setBackgroundColor(reviewHex("#F2F2F2"));
-        bottomView->addSubview(line);
+    std::vector<ReviewBarButton> buttons{{"拒绝", "#FD5056", "jujue_2x_.png", [weak] {
+                                              if (auto me = weak.lock()) {
+                                                  me->BottomLeftButtonClicked();
+                                              }
+                                          }}};
+    // The manager refuses in batches only.
+    if (!firstChoseManage_) {
+        buttons.push_back({"通过", "#32CB97", "tongguo_2x_.png", [weak] {
+                               if (auto me = weak.lock()) {
+                                   me->BottomRightButtonClicked();
+                               }
+                           }});
     }
+    bottomView = reviewBatchBar(kit::Rect(0, top, bounds.width(), kReviewBottomHeight), buttons);
     bottomView->setHidden(true);
     view()->addSubview(bottomView);
     selectedLabel = kit::create<kit::Label>(kit::Rect(0, top - 14, bounds.width(), 14));
@@ -215,7 +226,7 @@ std::vector<kit::Value> OrgDetailCommunityApply::shownRows() const {
     if (!list_) {
         return {};
     }
-    return inEditMode() ? notRefusedRows(list_->rows()) : list_->rows();
+    return editMode_ ? editMode_->shown(list_->rows()) : list_->rows();
 }
 
 std::size_t OrgDetailCommunityApply::numberOfRowsInSection(kit::TableView&, std::size_t) {
@@ -308,7 +319,6 @@ void OrgDetailCommunityApply::openUser(const kit::Value& row) {
 // ---- Edit mode ---------------------------------------------------------------------------------
 
 void OrgDetailCommunityApply::goBack() {
-    editType = 1;
     if (firstChoseManage_) {
         // Presented in a navigation controller of its own: the whole stack goes.
         if (auto navigation = navigationController()) {
@@ -321,42 +331,6 @@ void OrgDetailCommunityApply::goBack() {
     }
 }
 
-void OrgDetailCommunityApply::showNormalItems() {
-    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(editButton_));
-    if (firstChoseManage_) {
-        std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
-        auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
-        back->setImage(kit::Image::named(kBackImage));
-        back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->goBack();
-            }
-        });
-        navigationItem()->setHidesBackButton(true);
-        navigationItem()->setLeftBarButtonItems({kit::create<kit::BarButtonItem>(back)});
-        return;
-    }
-    navigationItem()->setLeftBarButtonItems(tempBackButton_);
-    navigationItem()->setHidesBackButton(false);
-}
-
-void OrgDetailCommunityApply::showEditItems() {
-    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(selectAllButton_));
-    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
-    navigationItem()->setHidesBackButton(true);
-    navigationItem()->setLeftBarButtonItems(reviewEditLeftItems(
-        [weak] {
-            if (auto me = weak.lock()) {
-                me->goBack();
-            }
-        },
-        [weak] {
-            if (auto me = weak.lock()) {
-                me->cancelButtonClicked();
-            }
-        }));
-}
-
 void OrgDetailCommunityApply::updateSelectedLabel() {
     if (!selectedLabel) {
         return;
@@ -367,71 +341,22 @@ void OrgDetailCommunityApply::updateSelectedLabel() {
 }
 
 void OrgDetailCommunityApply::editButtonClicked() {
-    const auto self = sharedAs<kit::ViewController>();
-    if (list_->rows().empty()) {
-        HUD::showToast(self, std::string(ApplyTexts::kNoData));
-        return;
-    }
-    if (notRefusedRows(list_->rows()).empty()) {
-        HUD::showToast(self, std::string(ApplyTexts::kAllRefused));
-        return;
-    }
-    editType = 2;
-    list_->clearSelection();
-    showEditItems();
-    bottomView->setHidden(false);
-    tableView->setFrame(tableFrame(true));
-    editModeChanged(true);
-    tableView->reloadData();
-    updateSelectedLabel();
+    editMode_->enter();
 }
 
 void OrgDetailCommunityApply::selectAllButtonClicked() {
-    list_->selectAll([](const kit::Value& row) { return !isRefusedRow(row); });
-    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(cancelSelectAllButton_));
-    tableView->reloadData();
-    updateSelectedLabel();
+    editMode_->selectAll();
 }
 
 void OrgDetailCommunityApply::cancelSelectAllButtonClicked() {
-    list_->clearSelection();
-    navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(selectAllButton_));
-    tableView->reloadData();
-    updateSelectedLabel();
+    editMode_->unselectAll();
 }
 
 void OrgDetailCommunityApply::cancelButtonClicked() {
-    editType = 1;
-    list_->clearSelection();
-    showNormalItems();
-    bottomView->setHidden(true);
-    tableView->setFrame(tableFrame(false));
-    editModeChanged(false);
-    tableView->reloadData();
-    updateSelectedLabel();
+    editMode_->leave();
 }
 
 // ---- Actions -----------------------------------------------------------------------------------
-
-namespace {
-
-void reviewConfirm(const std::shared_ptr<kit::ViewController>& host, const std::string& title,
-                   const std::optional<std::string>& message, std::function<void()> action) {
-    auto alert =
-        kit::AlertController::alertController(title, message.value_or(""), kit::AlertControllerStyle::Alert);
-    if (message) {
-        kit::TextAttributes grey;
-        grey.foregroundColor = reviewHex("#999999");
-        grey.font = kit::Font::systemFont(12);
-        alert->setAttributedMessage(kit::AttributedString(*message, grey));
-    }
-    alert->addAction(kit::AlertAction::actionWithTitle(std::string("取消"), kit::AlertActionStyle::Cancel));
-    alert->addAction(kit::AlertAction::actionWithTitle(std::string("确定"), kit::AlertActionStyle::Default,
-                                                       [action](kit::AlertAction&) { action(); }));
-    host->presentViewController(alert, true);
-}
-
-} // namespace
 
 void OrgDetailCommunityApply::rowLeft(const kit::Value& row) {
     const std::string id = list_->idOf(row);
@@ -449,9 +374,8 @@ void OrgDetailCommunityApply::rowRight(const kit::Value& row) {
 }
 
 void OrgDetailCommunityApply::BottomLeftButtonClicked() {
-    const auto ids = list_->selectedIds();
+    const auto ids = editMode_->tickedOrAsk();
     if (ids.empty()) {
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string(ApplyTexts::kTickFirst));
         return;
     }
     std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
@@ -468,12 +392,10 @@ void OrgDetailCommunityApply::BottomRightButtonClicked() {
     if (firstChoseManage_) {
         return;
     }
-    const auto ids = list_->selectedIds();
-    if (ids.empty()) {
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string(ApplyTexts::kTickFirst));
-        return;
+    const auto ids = editMode_->tickedOrAsk();
+    if (!ids.empty()) {
+        sendChange(ids, true, ApplyState::kPassed, ApplyPush::kAccepted);
     }
-    sendChange(ids, true, ApplyState::kPassed, ApplyPush::kAccepted);
 }
 
 void OrgDetailCommunityApply::sendChange(const std::vector<std::string>& ids, bool batch, int state,
@@ -489,10 +411,7 @@ void OrgDetailCommunityApply::sendChange(const std::vector<std::string>& ids, bo
         HUD::showToast(me, std::string(ApplyTexts::kDone));
         me->list_->loadFirst(false);
         kit::NotificationCenter::defaultCenter().post(ClubNotes::kInfoRefresh);
-        if (me->inEditMode() && me->selectAllButton_) {
-            me->navigationItem()->setRightBarButtonItem(
-                kit::create<kit::BarButtonItem>(me->selectAllButton_));
-        }
+        me->editMode_->selectionSpent();
     };
     list_->change(std::move(change));
 }

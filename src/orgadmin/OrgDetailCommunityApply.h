@@ -30,6 +30,7 @@ class View;
 namespace pellak {
 
 class PagedList;
+class ReviewEditMode;
 
 class OrgDetailCommunityApply : public BSViewController,
                                 public kit::TableViewDataSource,
@@ -51,7 +52,7 @@ public:
     void viewWillAppear(bool animated) override;
 
     const std::shared_ptr<PagedList>& list() const { return list_; }
-    bool inEditMode() const { return editType == 2; }
+    bool inEditMode() const;
     // The rows the table shows: in edit mode those not refused.
     std::vector<kit::Value> shownRows() const;
 
@@ -73,7 +74,6 @@ public:
     std::shared_ptr<kit::View> bottomView;
     std::shared_ptr<kit::Label> selectedLabel;
     std::shared_ptr<kit::Label> titleLabel;
-    int editType = 1;
 
 protected:
     // Views a member screen adds after the list and the bottom bar are built.
@@ -92,8 +92,6 @@ private:
     void initNaviBarItem();
     void initTableView();
     void initBottomView();
-    void showNormalItems();
-    void showEditItems();
     void updateSelectedLabel();
     void goBack();
     void rowLeft(const kit::Value& row);
@@ -102,9 +100,7 @@ private:
     void sendChange(const std::vector<std::string>& ids, bool batch, int state, int push);
 
     std::shared_ptr<PagedList> list_;
-    std::shared_ptr<kit::Button> editButton_;
-    std::shared_ptr<kit::Button> selectAllButton_;
-    std::shared_ptr<kit::Button> cancelSelectAllButton_;
+    std::shared_ptr<ReviewEditMode> editMode_;
     std::vector<std::shared_ptr<kit::BarButtonItem>> tempBackButton_;
 };
 

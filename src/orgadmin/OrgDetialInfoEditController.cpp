@@ -60,14 +60,14 @@ void OrgDetialInfoEditController::viewDidLoad() {
     editView = OrgDetialInfoEditView::orgDetialInfoEditView();
     editView->delegate =
         std::static_pointer_cast<OrgDetialInfoEditViewDelegate>(sharedAs<OrgDetialInfoEditController>());
-    editView->setFrame(kit::Rect(0, 2, view()->bounds().width(), 300));
+    editView->setFrame(kit::Rect(0, 2, view()->bounds().width(), 200));
     view()->addSubview(editView);
-    typeName = model ? model->type.value_or("") : std::string();
-    orgName = model ? model->org.value_or("") : std::string();
     editView->setModel(model);
-    // The name field may hold more than it will take once edited: what shows is what is saved.
-    editView->orgNameTextField->setText(clubTextCut(editView->orgNameTextField->text(), kNameLimit));
     editView->clickInputTextView();
+    if (model) {
+        uploadText = model->introduce;
+        uploadOrgName = model->name;
+    }
     loadChoices();
 }
 
@@ -139,7 +139,7 @@ void OrgDetialInfoEditController::openChoices(int clickType) {
     auto list = kit::create<OrgDetailInfoChoseController>();
     list->modalPresentationStyle = kit::ModalPresentationStyle::OverCurrentContext;
     list->clickType = clickType;
-    list->currentName = clickType == 0 ? typeName : orgName;
+    list->currentName = model ? (clickType == 0 ? model->type : model->org).value_or("") : std::string();
     list->setDataArray(std::move(names));
     std::weak_ptr<OrgDetialInfoEditController> weak = sharedAs<OrgDetialInfoEditController>();
     list->getChosedName = [weak](const std::string& name, int kind) {
@@ -155,69 +155,85 @@ void OrgDetialInfoEditController::openChoices(int clickType) {
 }
 
 void OrgDetialInfoEditController::getChosedName(const std::string& name, int clickType) {
+    // The record takes the pick at once; the club page reloads the club when it shows again.
     if (clickType == 0) {
-        typeName = name;
         editView->setChoseTypeBtnTitle(name);
+        if (model) {
+            model->type = name;
+        }
     } else {
-        orgName = name;
         editView->setChoseOrgBtnTitle(name);
+        if (model) {
+            model->org = name;
+        }
     }
 }
 
 bool OrgDetialInfoEditController::textFieldAction(kit::TextField& field, kit::Range range,
                                                   const std::string& replacement) {
-    return replacement.empty() ||
-           clubTextLength(clubTextReplaced(field.text(), range, replacement)) <= kNameLimit;
+    const std::string after = clubTextReplaced(field.text(), range, replacement);
+    if (!replacement.empty() && clubTextLength(after) > kNameLimit) {
+        // Refused: what is saved is what the field keeps showing, at most 12 characters.
+        uploadOrgName = clubTextCut(field.text(), kNameLimit);
+        return false;
+    }
+    uploadOrgName = after;
+    return true;
 }
 
 bool OrgDetialInfoEditController::textViewAction(kit::TextView& textView, kit::Range range,
                                                  const std::string& replacement, kit::Label& textLabel) {
-    const std::size_t length = clubTextLength(clubTextReplaced(textView.text(), range, replacement));
-    if (replacement.empty() || length <= kIntroduceLimit) {
-        textLabel.setText(kit::format("%ld/120", static_cast<long>(std::min(length, kIntroduceLimit))));
+    const std::string after = clubTextReplaced(textView.text(), range, replacement);
+    const std::size_t length = clubTextLength(after);
+    if (after.empty()) {
+        textLabel.setText(std::string("0/120"));
+        uploadText = std::string();
         return true;
     }
-    textLabel.setText(kit::format("%ld/120", static_cast<long>(kIntroduceLimit)));
-    return false;
+    if (!replacement.empty() && length > kIntroduceLimit) {
+        // Refused: the introduction to save stays what the text view shows.
+        textLabel.setText(kit::format("%ld/120", static_cast<long>(kIntroduceLimit)));
+        return false;
+    }
+    textLabel.setText(kit::format("%ld/120", static_cast<long>(length)));
+    uploadText = after;
+    return true;
 }
 
 void OrgDetialInfoEditController::save() {
-    // What is saved is what the form shows.
-    const std::string name = editView->orgNameTextField->text();
-    const std::string introduce = editView->introduceTextView->text();
     const auto self = sharedAs<kit::ViewController>();
-    if (clubTextLength(introduce) > kIntroduceLimit) {
+    if (!uploadText || clubTextLength(*uploadText) > kIntroduceLimit) {
         HUD::showToast(self, std::string(MemberTexts::kIntroduceLimit));
         return;
     }
-    const std::size_t nameLength = clubTextLength(name);
-    if (nameLength < 2 || nameLength > kNameLimit) {
+    const std::size_t nameLength = uploadOrgName ? clubTextLength(*uploadOrgName) : 0;
+    if (!uploadOrgName || nameLength < 2 || nameLength > kNameLimit) {
         HUD::showToast(self, std::string(MemberTexts::kNameLimit));
         return;
     }
-    auto idOf = [](const std::vector<kit::Value>& rows, const std::string& wanted,
-                   const std::string& fallback) {
+    // The first choice of the record's name; the record's own id when none has it.
+    auto idOf = [](const std::vector<kit::Value>& rows, const std::optional<std::string>& wanted,
+                   const std::optional<std::string>& fallback) {
         for (const auto& row : rows) {
-            if (editText(row, "name") == wanted) {
+            if (wanted && editText(row, "name") == *wanted) {
                 return editText(row, "id");
             }
         }
-        return fallback;
+        return fallback.value_or("");
     };
-    const std::string typeId =
-        idOf(editTypeModel, typeName, model ? model->typeId.value_or("") : std::string());
-    const std::string orgId = idOf(editOrgModel, orgName, model ? model->orgId.value_or("") : std::string());
     kit::Dictionary params;
     params.set("clubId", kit::Value(clubId));
-    params.set("clubName", kit::Value(name));
-    params.set("introduce", kit::Value(introduce));
-    params.set("type", kit::Value(typeId));
-    params.set("org", kit::Value(orgId));
+    params.set("clubName", kit::Value(*uploadOrgName));
+    params.set("introduce", kit::Value(*uploadText));
+    params.set("type", kit::Value(idOf(editTypeModel, model ? model->type : std::nullopt,
+                                       model ? model->typeId : std::nullopt)));
+    params.set("org", kit::Value(idOf(editOrgModel, model ? model->org : std::nullopt,
+                                      model ? model->orgId : std::nullopt)));
     MyMBProgressHUD::show(std::string(ApplyTexts::kWait));
     std::weak_ptr<OrgDetialInfoEditController> weak = sharedAs<OrgDetialInfoEditController>();
     OriginizationWebTool::Org_GetRequest(
         HttpWithSession::routeServer() + ClubRoutes::kEditInfo, kit::Value(std::move(params)),
-        [weak, name, introduce, typeId, orgId](const kit::Value& reply) {
+        [weak](const kit::Value& reply) {
             MyMBProgressHUD::hidden();
             auto me = weak.lock();
             if (!me) {
@@ -226,16 +242,6 @@ void OrgDetialInfoEditController::save() {
             if (!reply.isDictionary() || !reply["error"] || reply["error"].integerValue() != 0) {
                 HUD::showToast(me, std::string(MemberTexts::kSaveFailed));
                 return;
-            }
-            // Accepted: the page's record takes what was saved.
-            if (me->model) {
-                me->model->name = name;
-                me->model->introduce = introduce;
-                me->model->type = me->typeName;
-                me->model->typeId = typeId;
-                me->model->org = me->orgName;
-                me->model->orgId = orgId;
-                me->model->setIntroduceHeight(0);
             }
             HUD::showToast(me, std::string(MemberTexts::kSaved));
             kit::NotificationCenter::defaultCenter().post(ClubNotes::kInfoRefresh);

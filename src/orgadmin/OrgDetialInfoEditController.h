@@ -1,10 +1,12 @@
 #pragma once
 // OrgDetialInfoEditController ("编辑"): an officer changes the club's name, type, parent
-// organisation and introduction. The form (OrgDetialInfoEditView) limits the name to 12 and the
-// introduction to 120 characters while typing (whole characters: an emoji counts once); only the
-// club's "-1" officer may change the name, type and parent organisation. What is saved is what
-// the form shows. The club page's record changes only when the server accepts the change, then
-// "OrgDetailInfoRefresh" makes the page reload the club.
+// organisation and introduction. The name and the introduction to save follow the typing: a change
+// that would make the name longer than 12 characters, or the introduction longer than 120, is
+// refused (the counter then reads "120/120"). Saving checks both (a club without an introduction
+// saves only once one was typed, an empty one included) and sends the ids of the type and parent
+// organisation named in the club page's record, which a pick changes at once; only the club's "-1"
+// officer may change the name, type and parent organisation. A saved change is announced with
+// "OrgDetailInfoRefresh", on which the club page reloads the club.
 
 #include "base/BSViewController.h"
 #include "org/OrgDetialInfoEditView.h"
@@ -24,8 +26,11 @@ public:
     static constexpr std::size_t kIntroduceLimit = kOrgIntroduceLimit;
 
     std::string clubId;
-    // The club page's own record; changed only when a save is accepted.
+    // The club page's own record: a type or parent organisation picked here is written into it.
     std::shared_ptr<OrgDetailVCModel> model;
+    // The name and the introduction to save, as the typing left them.
+    std::optional<std::string> uploadOrgName;
+    std::optional<std::string> uploadText;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -44,9 +49,6 @@ public:
     // The choices ({id, name}); empty until loaded.
     std::vector<kit::Value> editTypeModel;
     std::vector<kit::Value> editOrgModel;
-    // The names chosen on this screen (the record's until then).
-    std::string typeName;
-    std::string orgName;
     // Whether this officer may change the name, type and parent organisation.
     bool mayRename() const;
 

@@ -155,56 +155,86 @@ std::vector<kit::Value> PagedList::rowsIn(const kit::Value& reply, bool isSearch
     return rows;
 }
 
+bool PagedList::nextPageEnds(const kit::Value& bound, std::size_t count) const {
+    bool end = false;
+    if (spec_.shortPageEnds) {
+        const std::size_t fullPage = spec_.pageSize ? spec_.pageSize : firstPageSize_;
+        end = count == 0 || count < fullPage;
+    }
+    switch (spec_.endRule) {
+    case PagedEnd::PageCount:
+        // nextPage_ is the page just asked for: the server's count bounds it.
+        return end || nextPage_ >= spec_.firstPage + bound_ - 1;
+    case PagedEnd::PagerStatus:
+        return end || bound.integerValue() != 1;
+    case PagedEnd::RowsBelowTotal:
+        return end || static_cast<std::int64_t>(rows_.size() + count) >= bound_;
+    case PagedEnd::ShortPage:
+        break;
+    }
+    return end;
+}
+
 void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
     if (first) {
         waitingFirst_ = false;
     }
     if (!reply.isDictionary() || reply["error"].integerValue() != 0 || !reply["error"]) {
         hideAndEnd();
+        if (!first && spec_.refusedNextPageEnds) {
+            markEnd(true, false);
+        }
         return;
     }
     auto rows = rowsIn(reply, isSearch);
     const std::size_t count = rows.size();
     const kit::Value bound = pagedAt(reply, spec_.boundPath);
-    bool end = count == 0;
+    bool end = false;
+    bool announce = !first;
     if (first) {
         rows_ = std::move(rows);
         loaded_ = true;
         firstPageSize_ = count;
         nextPage_ = spec_.firstPage + 1;
+        if (spec_.nullDataRestartsPaging && reply["data"].isNull()) {
+            nextPage_ = spec_.firstPage;
+        }
         bound_ = bound.integerValue();
+        if (spec_.firstPageEnds) {
+            end = (spec_.shortPageEnds && (count == 0 || (spec_.pageSize && count < spec_.pageSize)));
+            switch (spec_.endRule) {
+            case PagedEnd::PageCount:
+                end = end || nextPage_ > spec_.firstPage + bound_ - 1;
+                break;
+            case PagedEnd::PagerStatus:
+                end = end || bound.integerValue() != 1;
+                break;
+            case PagedEnd::RowsBelowTotal:
+                end = end || static_cast<std::int64_t>(rows_.size()) >= bound_;
+                break;
+            case PagedEnd::ShortPage:
+                break;
+            }
+        }
     } else {
-        rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-        const std::size_t fullPage = spec_.pageSize ? spec_.pageSize : firstPageSize_;
-        end = end || count < fullPage;
-        ++nextPage_;
-    }
-    if (first && spec_.pageSize && count < spec_.pageSize) {
-        end = true;
+        end = nextPageEnds(bound, count);
+        if (!end || spec_.endingPageShown) {
+            rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+                         std::make_move_iterator(rows.end()));
+            ++nextPage_;
+        }
     }
     if (isSearch && !spec_.searchPages) {
         end = true;
-    } else {
-        switch (spec_.endRule) {
-        case PagedEnd::PageCount:
-            // nextPage_ is the page after the one just shown.
-            end = end || nextPage_ > spec_.firstPage + bound_ - 1;
-            break;
-        case PagedEnd::PagerStatus:
-            end = end || bound.integerValue() != 1;
-            break;
-        case PagedEnd::RowsBelowTotal:
-            end = end || static_cast<std::int64_t>(rows_.size()) >= bound_;
-            break;
-        case PagedEnd::ShortPage:
-            break;
-        }
+        announce = false;
     }
     pruneSelection();
     pagedCall(replyApplied, reply, first);
     pagedCall(view.hideWait);
     pagedCall(view.endLoading);
-    markEnd(end, !first);
+    if (!first || spec_.firstPageClearsEnd || end) {
+        markEnd(end, announce);
+    }
     pagedCall(view.reload);
     if (first) {
         pagedCall(view.showEmpty, rows_.empty());
@@ -221,6 +251,11 @@ void PagedList::markEnd(bool end, bool announce) {
     if (end && !was && announce && spec_.endToast) {
         pagedCall(view.toast, *spec_.endToast);
     }
+}
+
+void PagedList::clearEnd() {
+    atEnd_ = false;
+    pagedCall(view.setAtEnd, false);
 }
 
 void PagedList::change(Change change) {

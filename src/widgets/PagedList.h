@@ -15,10 +15,13 @@
 //   reply arrives after a newer list request or a newer change was sent does not report failure
 //   for what the server may have done; it reloads the first page instead, so the list shows the
 //   server's state.
-// - Paging. After a first page the next page is `firstPage + 1`. The rows of every page are shown;
-//   the list is marked at its end (and `endToast` shown, when set, on a next page) when the page
-//   is empty, shorter than the page size (the one the screen's settings give, else the first
-//   page's), or when the settings' end rule says so. A search starts its own paging (searchPages) or is the whole result.
+// - Paging. After a first page the next page is `firstPage + 1`. The list is marked at its end
+//   (and `endToast` shown, when set, on a next page) by the settings' end rule, and, where the
+//   settings let a short page end it, when a page is empty or shorter than the page size (the one
+//   the settings give, else the first page's). The settings say whether a first page may end the
+//   list, whether it takes an earlier end mark off, and whether the rows of the page that ends the
+//   list are shown (a page the server sends as past the end adds nothing). A search starts its own
+//   paging (searchPages) or is the whole result.
 // - Selection: ids of ticked rows (by `idKey`), in ticking order. After every reload (first page,
 //   search) the selection is pruned to the ids of the rows shown; after a successful batch change
 //   it is emptied.
@@ -69,6 +72,20 @@ struct PagedListSpec {
     bool sendFirstPage = false;
     // Rows of a full page; 0: the first page's count.
     std::size_t pageSize = 0;
+    // Whether an empty or short page ends the list (besides the end rule).
+    bool shortPageEnds = true;
+    // Whether a first page may end the list; where it may not, the first next page always goes
+    // out and its answer decides.
+    bool firstPageEnds = true;
+    // Whether a first page takes the end mark off; where it does not, the mark stays until
+    // clearEnd (a tab chosen anew) or a next page that continues the list.
+    bool firstPageClearsEnd = true;
+    // Whether the rows of the next page that ends the list are shown.
+    bool endingPageShown = true;
+    // Whether a next page the server refuses ends the list.
+    bool refusedNextPageEnds = false;
+    // Whether a first page whose `data` is null starts paging again at the first page.
+    bool nullDataRestartsPaging = false;
     // The search: its route and parameters, the keyword's name, the rows of its reply.
     std::string searchRoute;
     kit::Dictionary searchParams;
@@ -137,6 +154,8 @@ public:
     // Filters that the next first pages and next pages keep (a time window); cleared by clearFilter.
     void setFilter(kit::Dictionary filter) { filter_ = std::move(filter); }
     void clearFilter() { filter_ = kit::Dictionary(); }
+    // Takes the end mark off, so that the next load-more goes out.
+    void clearEnd();
 
     // The first page (clears the search); the wait box when asked for.
     void loadFirst(bool wait);
@@ -178,6 +197,8 @@ private:
     void applyList(const kit::Value& reply, bool first, bool isSearch);
     std::vector<kit::Value> rowsIn(const kit::Value& reply, bool isSearch) const;
     void markEnd(bool atEnd, bool announce);
+    // Whether the end rule ends the list at a next page with `count` rows.
+    bool nextPageEnds(const kit::Value& bound, std::size_t count) const;
     void pruneSelection();
 
     PagedListSpec spec_;

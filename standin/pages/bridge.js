@@ -1,17 +1,29 @@
 // The pages' side of the page-to-app bridge: a command is a navigation the app refuses after
 // carrying it out; the app answers by calling the functions below.
-function sendToApp(command) {
-  window.location.href = command;
+//
+// A page writes each command whole, as one text with the bridge's own separators between its
+// parts: "ios://showOtherUser--{user}", "ios://copyTelAndName/{name}/{phone}". send() fills each
+// {name} with the value of the page's field of that id, else with the page's query value of that
+// name, percent-escaped, and sends it; a command with a value missing is not sent. Links whose
+// address is a command need no script at all.
+function send(command) {
+  var missing = false;
+  var filled = command.replace(/\{([A-Za-z0-9_]+)\}/g, function (whole, name) {
+    var field = document.getElementById(name);
+    var value = field ? field.value : query(name);
+    if (!value) missing = true;
+    return encodeURIComponent(value);
+  });
+  if (missing) {
+    show('result', '请先填写完整');
+    return;
+  }
+  window.location.href = filled;
 }
-function part(text) {
-  return encodeURIComponent(String(text));
-}
-// Base64 of the UTF-8 bytes of a text.
-function base64(text) {
-  var bytes = new TextEncoder().encode(text);
-  var binary = '';
-  for (var i = 0; i < bytes.length; i++) binary += String.fromCharCode(bytes[i]);
-  return btoa(binary);
+// A value of the page's query, or "".
+function query(name) {
+  var value = new URLSearchParams(window.location.search).get(name);
+  return value === null || value === '(null)' ? '' : value;
 }
 function show(id, text) {
   var element = document.getElementById(id);
@@ -19,20 +31,23 @@ function show(id, text) {
 }
 // Answers the app's back button with the title to show.
 function callBack() { return document.title; }
-function callUploadImg(address, photoType) { show('result', '头像已上传：' + address + '（' + photoType + '）'); }
-function addNoticeImg(address) { show('result', '图片已上传：' + address); }
-function updateScoreHeadImg(address) { show('result', '头像：' + address); }
-function getRegUserId() { return null; }
-function reloaded() { window.location.reload(); }
-// The page's own bar: back through the pages, then out of the screen.
-function goBack() { sendToApp('ios://gobackButton'); }
-function closePage() { sendToApp('ios://closeWebCon'); }
-// A native screen of the app by its event code, optionally with a record id.
-function openNative(code, id) { sendToApp('ios://openYuanShenPage--' + code + (id ? '--' + id : '')); }
-// A server page in a new web screen; the app takes "http//" for "http://".
-function openPage(address) { sendToApp('ios://openNewWebView--' + address.replace('http://', 'http//')); }
-// A value of the page's query, or "".
-function query(name) {
-  var value = new URLSearchParams(window.location.search).get(name);
-  return value === null || value === '(null)' ? '' : value;
+function callUploadImg(address, photoType) {
+  var head = document.getElementById('head');
+  if (head) head.src = address;
+  show('result', '头像已更新');
 }
+function addNoticeImg(address) {
+  var list = document.getElementById('pictures');
+  if (list) {
+    var picture = document.createElement('img');
+    picture.src = address;
+    list.appendChild(picture);
+  }
+  show('result', '图片已上传');
+}
+function updateScoreHeadImg(address) {
+  var head = document.getElementById('head');
+  if (head) head.src = address;
+}
+function getRegUserId() { var user = query('userId'); return user ? user : null; }
+function reloaded() { window.location.reload(); }

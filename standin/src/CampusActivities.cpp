@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -52,10 +53,11 @@ std::int64_t campusFieldId(const json& row, const char* key) {
     return idOf(row.value(key, json())).value_or(-1);
 }
 
-// The seed keeps an activity's days relative to today, so it always has past, running and coming
-// activities: "startDay"/"endDay" (days from today) at "startClock"/"endClock".
-std::string dayText(int offset) {
-    const std::string today = todayText();
+// The seed keeps an activity's times relative to the server's clock, so that it always has past,
+// running and coming activities: "startDay"/"endDay" (days from today) at "startClock"/"endClock",
+// or "startInMinutes"/"endInMinutes" (minutes from now).
+std::string dayText(double now, int offset) {
+    const std::string today = timeText(now).substr(0, 10);
     int year = 0;
     unsigned month = 0;
     unsigned day = 0;
@@ -71,12 +73,23 @@ std::string dayText(int offset) {
     return text;
 }
 
-json withTimes(json activity) {
-    if (!activity.contains("startTime")) {
+// A time on the whole minute.
+double wholeMinute(double seconds) {
+    return std::floor(seconds / 60) * 60;
+}
+
+json withTimes(Context& context, json activity) {
+    const double now = nowSeconds(context);
+    if (activity.contains("startInMinutes")) {
+        const double start = wholeMinute(now + activity.value("startInMinutes", 0) * 60.0);
+        activity["startTime"] = timeText(start);
+        activity["endTime"] = timeText(wholeMinute(now + activity.value("endInMinutes", 120) * 60.0));
+        activity["minutesToStart"] = static_cast<std::int64_t>(std::ceil((start - now) / 60));
+    } else if (!activity.contains("startTime")) {
         activity["startTime"] =
-            dayText(activity.value("startDay", 0)) + " " + activity.value("startClock", "08:00") + ":00";
+            dayText(now, activity.value("startDay", 0)) + " " + activity.value("startClock", "08:00") + ":00";
         activity["endTime"] =
-            dayText(activity.value("endDay", 0)) + " " + activity.value("endClock", "18:00") + ":00";
+            dayText(now, activity.value("endDay", 0)) + " " + activity.value("endClock", "18:00") + ":00";
     }
     return activity;
 }
@@ -84,10 +97,18 @@ json withTimes(json activity) {
 std::vector<json> allActivities(Context& context) {
     auto rows = context.state.all("campusActivities");
     for (auto& row : rows) {
-        row = withTimes(std::move(row));
+        row = withTimes(context, std::move(row));
     }
     return rows;
 }
+
+bool begun(Context& context, const json& activity) {
+    return activity.value("startTime", "") <= timeText(nowSeconds(context));
+}
+
+} // namespace
+
+namespace campus {
 
 std::optional<json> activityOf(Context& context, const std::string& id) {
     auto number = idOf(id);
@@ -98,53 +119,113 @@ std::optional<json> activityOf(Context& context, const std::string& id) {
     if (!row) {
         return std::nullopt;
     }
-    return withTimes(*row);
+    return withTimes(context, *row);
 }
 
 std::vector<json> participantsOf(Context& context, std::int64_t activity,
-                                 const std::function<bool(const json&)>& keep = nullptr) {
+                                 const std::function<bool(const json&)>& keep) {
     return context.state.where("campusParticipants", [&](const json& row) {
         return campusFieldId(row, "activityId") == activity && (!keep || keep(row));
     });
 }
 
-bool ended(const json& activity) {
-    return activity.value("endTime", "") < nowText();
+bool ended(Context& context, const json& activity) {
+    return activity.value("endTime", "") < timeText(nowSeconds(context));
 }
 
-bool begun(const json& activity) {
-    return activity.value("startTime", "") <= nowText();
+std::vector<json> commentsOf(Context& context, std::int64_t activity) {
+    return context.state.where("campusComments",
+                               [&](const json& row) { return campusFieldId(row, "activityId") == activity; });
 }
 
-// A page of rows: `page` counted from `first`; the flag says whether more follow.
-std::pair<std::vector<json>, bool> pageRows(const std::vector<json>& rows, std::int64_t page,
-                                            std::int64_t first) {
+} // namespace campus
+
+namespace {
+
+using campus::activityOf;
+using campus::commentsOf;
+using campus::ended;
+using campus::participantsOf;
+
+// A page of rows, `page` counted from `first`, and its status as the app reads it: 1 for a page
+// that holds rows (the last one included), 0 for a page past the end, which holds none.
+std::pair<std::vector<json>, int> pageRows(const std::vector<json>& rows, std::int64_t page,
+                                           std::int64_t first) {
     const std::int64_t index = std::max<std::int64_t>(0, page - first);
     const std::size_t from = static_cast<std::size_t>(index) * kPageRows;
     std::vector<json> out;
     for (std::size_t i = from; i < rows.size() && i < from + kPageRows; ++i) {
         out.push_back(rows[i]);
     }
-    return {out, from + kPageRows < rows.size()};
+    return {out, out.empty() ? 0 : 1};
 }
 
-std::int64_t pageCount(std::size_t rows) {
-    return static_cast<std::int64_t>(std::max<std::size_t>(1, (rows + kPageRows - 1) / kPageRows));
+// The bound of the manager lists' page counter: a page is shown while its number is below it, so
+// it is one past the last page that holds rows.
+std::int64_t pageBound(std::size_t rows) {
+    return static_cast<std::int64_t>(std::max<std::size_t>(1, (rows + kPageRows - 1) / kPageRows)) + 1;
 }
 
 // ---- The organiser's list ------------------------------------------------------------------
 
+// Minutes from one "yyyy-MM-dd HH:mm" text to another (both of one zone); nothing for others.
+std::optional<std::int64_t> minutesBetween(const std::string& from, const std::string& to) {
+    auto minutes = [](const std::string& text) -> std::optional<std::int64_t> {
+        int year = 0;
+        unsigned month = 0;
+        unsigned day = 0;
+        unsigned hour = 0;
+        unsigned minute = 0;
+        if (std::sscanf(text.c_str(), "%d-%u-%u %u:%u", &year, &month, &day, &hour, &minute) != 5 ||
+            month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59) {
+            return std::nullopt;
+        }
+        const std::chrono::sys_days date{std::chrono::year{year} / std::chrono::month{month} /
+                                         std::chrono::day{day}};
+        return static_cast<std::int64_t>(date.time_since_epoch().count()) * 1440 + hour * 60 + minute;
+    };
+    auto a = minutes(from);
+    auto b = minutes(to);
+    if (!a || !b) {
+        return std::nullopt;
+    }
+    return *b - *a;
+}
+
+// Minutes to the start are shown from a day before it.
+constexpr std::int64_t kMinutesShownBeforeStart = 24 * 60;
+
+// The sign-in state of the organiser's row: 1 the sign-in phase (before the start with the minutes
+// to it, "-1" when it is more than a day away; after it with the number signed in), 2 the
+// organiser closed the sign-in ("signinClosed"), -1 ended.
 json signState(Context& context, const json& activity) {
     const auto signedIn = participantsOf(context, activity.value("id", std::int64_t{0}), [](const json& row) {
                               return row.value("selected", 0) == 4;
                           }).size();
-    json zt = {{"type", ended(activity) ? -1 : 1}, {"isbegin", begun(activity) ? 1 : 0}};
-    if (begun(activity)) {
+    const bool started = begun(context, activity);
+    int type = 1;
+    if (ended(context, activity)) {
+        type = -1;
+    } else if (started && activity.value("signinClosed", false)) {
+        type = 2;
+    }
+    json zt = {{"type", type}, {"isbegin", started ? 1 : 0}};
+    if (started) {
         zt["sum"] = std::to_string(signedIn);
     } else {
-        zt["sum"] = "-1";
+        auto minutes = minutesBetween(timeText(nowSeconds(context)), activity.value("startTime", ""));
+        if (activity.contains("minutesToStart")) {
+            minutes = activity.value("minutesToStart", std::int64_t{-1});
+        }
+        zt["sum"] = minutes && *minutes >= 0 && *minutes <= kMinutesShownBeforeStart
+                        ? std::to_string(*minutes)
+                        : "-1";
     }
     return zt;
+}
+
+std::string commentCount(Context& context, const json& activity) {
+    return std::to_string(commentsOf(context, activity.value("id", std::int64_t{0})).size());
 }
 
 json organiserRow(Context& context, const json& activity) {
@@ -159,7 +240,7 @@ json organiserRow(Context& context, const json& activity) {
                  {"place", activity.value("place", "")},
                  {"text", activity.value("text", "")},
                  {"gmt_create", activity.value("gmtCreate", "")},
-                 {"comment_count", std::to_string(activity.value("commentCount", 0))},
+                 {"comment_count", commentCount(context, activity)},
                  {"people_count", std::to_string(activity.value("browse", 0))},
                  {"activitymethodtype", activity.value("activitymethodtype", 2)},
                  {"recommend", std::to_string(activity.value("recommend", 0))},
@@ -182,7 +263,7 @@ Reply organiserList(Context& context, const Request& request) {
     const std::string school = request.field("school_id");
     const std::string sponsor = request.field("sponsor");
     const std::int64_t hold = intField(request, "hold", 0);
-    const auto now = monthIndex(nowText()).value_or(0);
+    const auto now = monthIndex(timeText(nowSeconds(context))).value_or(0);
     std::optional<int> from;
     std::optional<int> to;
     if (hold >= 1 && hold <= 3) {
@@ -214,23 +295,23 @@ Reply organiserList(Context& context, const Request& request) {
     std::stable_sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
         return a.value("startTime", "") > b.value("startTime", "");
     });
-    auto [page, more] = pageRows(rows, intField(request, "page", 0), 0);
+    auto [page, status] = pageRows(rows, intField(request, "page", 0), 0);
     json activities = json::array();
     for (const auto& activity : page) {
         activities.push_back(organiserRow(context, activity));
     }
     return routeOk(
-        {{"currentSchoolId", school}, {"activities", activities}, {"pager", {{"status", more ? 1 : 0}}}});
+        {{"currentSchoolId", school}, {"activities", activities}, {"pager", {{"status", status}}}});
 }
 
 // ---- The participant's lists ----------------------------------------------------------------
 
-int auditedStatus(const json& activity, const json& participant) {
+int auditedStatus(Context& context, const json& activity, const json& participant) {
     if (participant.value("voted", 0) == 1) {
         return -1;
     }
     const int state = participant.value("selected", 0);
-    if (ended(activity) && state != 4) {
+    if (ended(context, activity) && state != 4) {
         return -2;
     }
     switch (state) {
@@ -246,7 +327,7 @@ int auditedStatus(const json& activity, const json& participant) {
     }
 }
 
-json participantRow(const json& activity, std::optional<json> participant) {
+json participantRow(Context& context, const json& activity, std::optional<json> participant) {
     const std::string id = std::to_string(activity.value("id", std::int64_t{0}));
     return {{"activityId", id},
             {"schoolId", std::to_string(activity.value("schoolId", 10))},
@@ -261,14 +342,16 @@ json participantRow(const json& activity, std::optional<json> participant) {
             {"browse", std::to_string(activity.value("browse", 0))},
             {"recommend", activity.value("recommend", 0)},
             {"hot", activity.value("recommend", 0)},
-            {"auditedStatus", participant ? auditedStatus(activity, *participant) : 0},
+            {"auditedStatus", participant ? auditedStatus(context, activity, *participant) : 0},
             {"activityInfo",
              {{"id", id},
               {"title", activity.value("title", "")},
               {"listImage", activity.value("listImage", "")},
               {"startTime", activity.value("startTime", "").substr(0, 16)},
               {"endTime", activity.value("endTime", "").substr(0, 16)},
-              {"place", activity.value("place", "")}}}};
+              {"place", activity.value("place", "")},
+              {"commentCount", commentCount(context, activity)},
+              {"peopleCount", std::to_string(activity.value("browse", 0))}}}};
 }
 
 Reply participantList(Context& context, const Request& request) {
@@ -299,7 +382,7 @@ Reply participantList(Context& context, const Request& request) {
             if (collected) {
                 rows.emplace_back(activity, std::nullopt);
             }
-        } else if (!ended(activity)) {
+        } else if (!ended(context, activity)) {
             rows.emplace_back(activity, std::nullopt);
         }
     }
@@ -312,9 +395,9 @@ Reply participantList(Context& context, const Request& request) {
     const std::size_t from = static_cast<std::size_t>(std::max<std::int64_t>(0, page)) * kPageRows;
     json out = json::array();
     for (std::size_t i = from; i < rows.size() && i < from + kPageRows; ++i) {
-        out.push_back(participantRow(rows[i].first, rows[i].second));
+        out.push_back(participantRow(context, rows[i].first, rows[i].second));
     }
-    return routeOk({{"data", out}, {"page", {{"status", from + kPageRows < rows.size() ? 1 : 0}}}});
+    return routeOk({{"data", out}, {"page", {{"status", out.empty() ? 0 : 1}}}});
 }
 
 Reply removeCollected(Context& context, const Request& request) {
@@ -403,9 +486,9 @@ Reply peopleList(Context& context, const Request& request, int state, const char
         return routeFail(2, kNoActivity);
     }
     const auto rows = peopleIn(context, request, state);
-    auto [page, more] = pageRows(rows, intField(request, "page", 1), 1);
-    (void)more;
-    return routeOk({{key, page}, {"num", pageCount(rows.size())}});
+    auto [page, status] = pageRows(rows, intField(request, "page", 1), 1);
+    (void)status;
+    return routeOk({{key, page}, {"num", pageBound(rows.size())}});
 }
 
 Reply signUps(Context& context, const Request& request) {
@@ -533,7 +616,7 @@ Reply sendMessage(Context& context, const Request& request) {
                                                 {"fromUserId", from},
                                                 {"toUserId", id},
                                                 {"text", request.field("push")},
-                                                {"time", nowText()}});
+                                                {"time", timeText(nowSeconds(context))}});
         ++sent;
     }
     if (sent == 0) {
@@ -568,7 +651,7 @@ Reply organiserSignIn(Context& context, const Request& request) {
     }
     row["selected"] = 4;
     row["unusual"] = 0;
-    row["signTime"] = nowText();
+    row["signTime"] = timeText(nowSeconds(context));
     context.state.update("campusParticipants", row.value("id", std::int64_t{0}), row);
     return routeOk({{"status", 1}});
 }

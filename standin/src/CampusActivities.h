@@ -5,7 +5,11 @@
 
 #include "standin/src/Http.h"
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -14,5 +18,17 @@ namespace standin {
 Reply organiserSignIn(Context& context, const Request& request);
 // The image host's "signcode/<code>.png": the picture of a participant's sign-in code.
 Reply serveSignCode(Context& context, const std::string& key);
+
+namespace campus {
+// An activity of the seed or written since, with its times worked out (the seed keeps them
+// relative to the server's clock); nothing for an unknown id.
+std::optional<json> activityOf(Context& context, const std::string& id);
+// The activity's participants {activityId, userId, selected (0 applied .. 4 signed in), ...}.
+std::vector<json> participantsOf(Context& context, std::int64_t activity,
+                                 const std::function<bool(const json&)>& keep = nullptr);
+bool ended(Context& context, const json& activity);
+// The activity's comments, oldest first.
+std::vector<json> commentsOf(Context& context, std::int64_t activity);
+} // namespace campus
 
 } // namespace standin

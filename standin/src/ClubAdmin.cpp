@@ -276,10 +276,8 @@ Reply adminSendQuickNotice(Context& context, const Request& request) {
     if (!acting) {
         return refusal;
     }
+    // The notice goes as the officer left it, an empty text included.
     const std::string content = request.field("content");
-    if (content.find_first_not_of(" \t\r\n") == std::string::npos) {
-        return routeFail(1, "通知内容不能为空");
-    }
     int sent = 0;
     for (const auto id : adminIds(request.field("userId"))) {
         const bool screened = context.state

@@ -3,6 +3,8 @@
 #include "standin/src/Crypto.h"
 #include "standin/src/State.h"
 
+#include "kit/foundation/TimeZone.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,10 +19,15 @@ namespace {
 constexpr std::size_t kMaxFieldJson = 1024 * 1024;
 constexpr int kMaxNesting = 32;
 
-std::string formatChina(const char* pattern) {
-    const auto now = std::chrono::system_clock::now();
-    // China time has no daylight saving: UTC + 8 hours.
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now) + 8 * 3600;
+double machineNow() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The time in the device's zone (kit's default zone: the machine's, pinned by tests).
+std::string formatLocal(double secondsSince1970, const char* pattern) {
+    const auto whole = static_cast<std::time_t>(std::floor(secondsSince1970));
+    const std::time_t seconds =
+        whole + kit::TimeZone::defaultZone().secondsFromGMT(kit::Date(static_cast<double>(whole)));
     std::tm parts{};
     gmtime_r(&seconds, &parts);
     char text[32];
@@ -143,11 +150,19 @@ json userCard(const json& user) {
 }
 
 std::string nowText() {
-    return formatChina("%Y-%m-%d %H:%M:%S");
+    return formatLocal(machineNow(), "%Y-%m-%d %H:%M:%S");
 }
 
 std::string todayText() {
-    return formatChina("%Y-%m-%d");
+    return formatLocal(machineNow(), "%Y-%m-%d");
+}
+
+double nowSeconds(const Context& context) {
+    return context.now ? context.now() : machineNow();
+}
+
+std::string timeText(double secondsSince1970) {
+    return formatLocal(secondsSince1970, "%Y-%m-%d %H:%M:%S");
 }
 
 std::optional<json> parseField(const std::string& text) {

@@ -30,9 +30,14 @@ std::optional<json> tokenUser(Context& context, const Request& request);
 // token. A request that also names a "userId" must name that same user. Nothing otherwise.
 std::optional<json> sessionUser(Context& context, const Request& request);
 
-// The server's "now" as "yyyy-MM-dd HH:mm:ss" (China time) and as a date "yyyy-MM-dd".
+// The server's "now" as "yyyy-MM-dd HH:mm:ss" and as a date "yyyy-MM-dd", in the device's zone:
+// the stand-in runs beside the app, and the app shows the times a server stamps as they come.
 std::string nowText();
 std::string todayText();
+// The server's clock: the stand-in's own (Options::now) when it has one, else the machine's.
+double nowSeconds(const Context& context);
+// A time as "yyyy-MM-dd HH:mm:ss" in the device's zone.
+std::string timeText(double secondsSince1970);
 
 // A JSON text sent as a field (id lists, time slots, picture lists): parsed with limits on size
 // and nesting; nothing for anything else.

@@ -38,6 +38,9 @@ void addRestMessagePaths(RouteTable& routes);  // userMessage
 // REST records address and the alternate records host (school records, the academic system).
 void addRecordsPaths(RouteTable& routes);
 void addAlternateRecordsPaths(RouteTable& routes);
+// Page host: pages the server makes for each request, by path.
+void addActivityPagePaths(RouteTable& routes); // activity/activedetail.html
+void addPasswordPagePaths(RouteTable& routes); // password/: the forgotten password's steps
 
 // Hosts that answer by path.
 struct HostFolders {
@@ -46,6 +49,10 @@ struct HostFolders {
     std::filesystem::path archive;  // the page package zip
 };
 Reply servePage(Context& context, const Request& request, const HostFolders& folders);
+// A page host's path without its leading slashes ("//activity/x.html" -> "activity/x.html").
+std::string pagePath(const std::string& path);
+// Pages, scripts and style sheets: texts that may name the servers by their placeholders.
+bool isPageText(const std::string& name);
 Reply serveImage(Context& context, const Request& request, const HostFolders& folders);
 Reply serveUpload(Context& context, const Request& request);
 Reply serveWeather(Context& context, const Request& request);

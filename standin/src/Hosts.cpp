@@ -111,7 +111,23 @@ Reply fileUnder(const fs::path& folder, const std::string& relative) {
 
 } // namespace
 
-Reply servePage(Context&, const Request& request, const HostFolders& folders) {
+std::string pagePath(const std::string& path) {
+    const auto start = path.find_first_not_of('/');
+    return start == std::string::npos ? std::string() : path.substr(start);
+}
+
+bool isPageText(const std::string& name) {
+    for (const char* ext : {".html", ".htm", ".js", ".css"}) {
+        const std::string_view suffix(ext);
+        if (name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Reply servePage(Context& context, const Request& request, const HostFolders& folders) {
     if (request.path == "/html5.zip") {
         std::error_code ec;
         if (!fs::is_regular_file(folders.archive, ec)) {
@@ -120,11 +136,16 @@ Reply servePage(Context&, const Request& request, const HostFolders& folders) {
         return Reply::file(kit::FileManager::readText(folders.archive).value_or(std::string()),
                            "application/zip");
     }
-    std::string relative = request.path.substr(request.path.empty() ? 0 : 1);
+    // The app composes some page addresses with a double slash after the host.
+    std::string relative = pagePath(request.path);
     if (relative.empty() || relative.back() == '/') {
         relative += "index.html";
     }
-    return fileUnder(folders.pages, relative);
+    Reply reply = fileUnder(folders.pages, relative);
+    if (reply.status == 200 && isPageText(relative)) {
+        reply.bytes = context.state.withAddresses(std::move(reply.bytes));
+    }
+    return reply;
 }
 
 Reply serveImage(Context& context, const Request& request, const HostFolders& folders) {

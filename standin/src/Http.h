@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace standin {
@@ -55,10 +56,18 @@ struct Reply {
     bool raw = false;
     std::string bytes;
     std::string contentType = "application/json";
+    // Further header fields of the reply ("Location" of a redirect).
+    std::vector<std::pair<std::string, std::string>> headers;
 
     static Reply of(json body) {
         Reply reply;
         reply.body = std::move(body);
+        return reply;
+    }
+    // A page's answer to a form it sent: go on to the address (303 See Other).
+    static Reply redirect(std::string location) {
+        Reply reply = file("", "text/plain", 303);
+        reply.headers.emplace_back("Location", std::move(location));
         return reply;
     }
     static Reply file(std::string bytes, std::string contentType, int status = 200) {

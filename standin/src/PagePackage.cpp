@@ -13,8 +13,9 @@ namespace standin {
 
 namespace fs = std::filesystem;
 
-bool buildPagePackage(const fs::path& pagesFolder, const fs::path& archive, PagePackage* package,
-                      std::string* error) {
+bool buildPagePackage(
+    const fs::path& pagesFolder, const fs::path& archive, PagePackage* package, std::string* error,
+    const std::function<std::string(const std::string& name, std::string bytes)>& transform) {
     auto fail = [&](const std::string& message) {
         if (error) {
             *error = message;
@@ -46,7 +47,7 @@ bool buildPagePackage(const fs::path& pagesFolder, const fs::path& archive, Page
         std::ifstream in(path, std::ios::binary);
         std::ostringstream contents;
         contents << in.rdbuf();
-        const std::string bytes = contents.str();
+        const std::string bytes = transform ? transform(name, contents.str()) : contents.str();
         fingerprint += name + '\0' + crypto::md5Hex(bytes) + '\0';
         zip_fileinfo info{};
         info.tmz_date.tm_year = 2025;

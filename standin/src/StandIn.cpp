@@ -158,7 +158,7 @@ struct StandIn::Impl {
     Options options;
     State state;
     Addresses addresses;
-    RouteTable routeTable, buyTable, restTable, recordsTable, alternateTable;
+    RouteTable routeTable, buyTable, restTable, recordsTable, alternateTable, pageTable;
     HostFolders folders;
     std::vector<std::unique_ptr<Server>> servers;
     std::string publicKey;
@@ -226,6 +226,11 @@ struct StandIn::Impl {
         case Family::AlternateRecords:
             return dispatchTable(alternateTable, context, request, family);
         case Family::Page:
+            // Pages the server makes for each request, by their path (the app may compose it
+            // with a double slash), else the page host's files.
+            if (auto it = pageTable.find(pagePath(request.path)); it != pageTable.end()) {
+                return it->second.handler(context, request);
+            }
             return servePage(context, request, folders);
         case Family::Image:
             return serveImage(context, request, folders);
@@ -256,6 +261,9 @@ struct StandIn::Impl {
 
     void write(const Reply& reply, httplib::Response& out) {
         out.status = reply.status;
+        for (const auto& [name, value] : reply.headers) {
+            out.set_header(name, value);
+        }
         if (reply.raw) {
             out.set_content(reply.bytes, reply.contentType.c_str());
             return;
@@ -345,15 +353,6 @@ bool StandIn::start(const Options& options, std::string* error) {
         d.state.update("appVersion", 1, newest);
     }
     d.folders = {options.dataFolder / "pages", options.pictureFolder, options.stateFolder / "html5.zip"};
-    PagePackage package;
-    std::string packageError;
-    if (!buildPagePackage(d.folders.pages, d.folders.archive, &package, &packageError)) {
-        return fail(packageError);
-    }
-    d.addresses.pagePackageVersion = package.version;
-    char size[32];
-    std::snprintf(size, sizeof size, "%.1fK", static_cast<double>(package.size) / 1024.0);
-    d.addresses.pagePackageSize = size;
 
     addIdentificationRoutes(d.routeTable);
     addCircleRoutes(d.routeTable);
@@ -375,6 +374,8 @@ bool StandIn::start(const Options& options, std::string* error) {
     addRestDiscoverPaths(d.restTable);
     addRecordsPaths(d.recordsTable);
     addAlternateRecordsPaths(d.alternateTable);
+    addActivityPagePaths(d.pageTable);
+    addPasswordPagePaths(d.pageTable);
 
     int next = options.portBase;
     for (Family family : allFamilies()) {
@@ -436,7 +437,22 @@ bool StandIn::start(const Options& options, std::string* error) {
                           {"{records}", a.records},
                           {"{alternateRecords}", a.alternateRecords},
                           {"{page}", a.page},
-                          {"{image}", a.image}});
+                          {"{image}", a.image},
+                          // Pages write an address for the bridge's "http//" form without its scheme.
+                          {"{pageHost}", a.page.substr(std::string("http://").size())}});
+    // The package's pages name the servers as the page host's do: built once the ports are known.
+    PagePackage package;
+    std::string packageError;
+    const auto withAddresses = [&d](const std::string& name, std::string bytes) {
+        return isPageText(name) ? d.state.withAddresses(std::move(bytes)) : bytes;
+    };
+    if (!buildPagePackage(d.folders.pages, d.folders.archive, &package, &packageError, withAddresses)) {
+        return fail(packageError);
+    }
+    a.pagePackageVersion = package.version;
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1fK", static_cast<double>(package.size) / 1024.0);
+    a.pagePackageSize = size;
     return true;
 }
 

@@ -183,6 +183,30 @@ TEST_F(ActivityJourney, TheOfficerRunsTheVolunteerDay) {
     pass("organiser-list");
     ASSERT_FALSE(sentTo("Bactivity/main/List").empty());
 
+    // Paged to its end by pulling up: the last page of rows comes and the list goes on; the page
+    // after it brings nothing and ends the list, said once.
+    auto endsSaid = [] {
+        const auto toasts = kit::testing::toastHistory();
+        return std::count(toasts.begin(), toasts.end(), std::string("到头啦~"));
+    };
+    auto pagesAsked = [&](const std::string& page) {
+        const auto asked = sentTo("Bactivity/main/List");
+        return std::count_if(asked.begin(), asked.end(),
+                             [&](const auto& request) { return request.field("page") == page; });
+    };
+    for (int i = 0; i < 16 && endsSaid() == 0; ++i) {
+        kit::testing::dragFrom({187, 560}, 0, -420);
+        settle();
+    }
+    EXPECT_EQ(pagesAsked("1"), 1);
+    EXPECT_EQ(pagesAsked("2"), 1);
+    EXPECT_EQ(endsSaid(), 1) << describeScreen();
+    pass("organiser-list-end");
+    const auto atEnd = sentTo("Bactivity/main/List").size();
+    kit::testing::dragFrom({187, 560}, 0, -420);
+    settle();
+    EXPECT_EQ(sentTo("Bactivity/main/List").size(), atEnd) << "nothing is asked past the end";
+
     // Narrowed to this month with the month-range picker: both ends on this month.
     const auto lists = sentTo("Bactivity/main/List").size();
     ASSERT_TRUE(tapOn("筛选"));
@@ -191,11 +215,9 @@ TEST_F(ActivityJourney, TheOfficerRunsTheVolunteerDay) {
     ASSERT_TRUE(kit::testing::tapTextPart("自定义筛选"));
     settle();
     ASSERT_TRUE(waitDrawn("确定")) << describeScreen();
-    // The pickers open on the app's month; the stand-in's activities are placed around the
-    // server's today: both pickers are turned to the server's month.
-    const auto shown = monthOf(kit::testing::kFixtureNow);
-    const auto wanted = monthOf(static_cast<double>(std::time(nullptr)));
-    ASSERT_TRUE(turnPickers(wanted.first - shown.first, wanted.second - shown.second));
+    // The pickers open on the app's month, the month the stand-in's activities lie around (the
+    // servers keep the app's clock): this month, as it opens.
+    const auto wanted = monthOf(kit::testing::kFixtureNow);
     pass("month-picker");
     ASSERT_TRUE(tapOn("确定"));
     const auto windowed = sentTo("Bactivity/main/List");
@@ -213,6 +235,9 @@ TEST_F(ActivityJourney, TheOfficerRunsTheVolunteerDay) {
     // The volunteer day's management hub: its counts and its lists.
     ASSERT_TRUE(tapInRowOf("冬日志愿服务日", "活动管理"));
     ASSERT_TRUE(waitDrawn("报名审核")) << describeScreen();
+    // Under the step header: its heading and the three steps.
+    EXPECT_TRUE(isDrawn("活动管理流程")) << describeScreen();
+    EXPECT_TRUE(isDrawn("入选人管理") && isDrawn("签到人管理")) << describeScreen();
     ASSERT_FALSE(sentTo("activity/ActManage/Hq5rmSw").empty());
     EXPECT_EQ(sentTo("activity/ActManage/Hq5rmSw").back().field("activityId"), "101");
     pass("hub");
@@ -226,12 +251,12 @@ TEST_F(ActivityJourney, TheOfficerRunsTheVolunteerDay) {
     ASSERT_EQ(changes.size(), 1u) << describeScreen();
     EXPECT_EQ(changes.back().field("userId"), "1001");
     EXPECT_EQ(changes.back().field("selected"), "1");
-    EXPECT_EQ(changes.back().field("selfId"), "3") << "the organiser acting is the one signed in";
+    EXPECT_EQ(changes.back().field("selfId"), "3") << "the sign-up review names the organiser";
     EXPECT_TRUE(changes.back().hadToken);
     EXPECT_TRUE(waitDrawn("陈晓雯")) << describeScreen();
     EXPECT_FALSE(isDrawn("刘一帆")) << "the passed applicant leaves the sign-ups: " << describeScreen();
     ASSERT_TRUE(tapInRowOf("陈晓雯", "拒绝"));
-    ASSERT_TRUE(waitDrawn("确定要拒绝该学生？")) << describeScreen();
+    ASSERT_TRUE(waitDrawn("确定要取消该学生的资格？")) << describeScreen();
     pass("refuse-asked");
     ASSERT_TRUE(tapOn("确定"));
     changes = sentTo("activity/ActManage/T3BlcmF0ZQ");
@@ -268,12 +293,38 @@ TEST_F(ActivityJourney, TheOfficerRunsTheVolunteerDay) {
     settle();
     ASSERT_TRUE(waitDrawn("编辑")) << describeScreen();
 
+    // Keyword entry: a tap in the field dims the list, hides the bar and offers "搜索". Left by a
+    // tap on the dimmed list with nothing typed, it says nothing and sends nothing.
+    const auto searches = sentTo("activity/ActManage/KeyWords").size();
+    const auto toastsBefore = kit::testing::toastHistory().size();
+    ASSERT_TRUE(tapOn("输入姓名搜索"));
+    ASSERT_TRUE(waitDrawn("搜索")) << describeScreen();
+    EXPECT_FALSE(isDrawn("编辑")) << "the bar is hidden during keyword entry: " << describeScreen();
+    pass("keyword-entry");
+    kit::testing::tapAt(kit::Point(187, 420));
+    settle();
+    EXPECT_FALSE(isDrawn("搜索")) << describeScreen();
+    ASSERT_TRUE(waitDrawn("编辑")) << describeScreen();
+    EXPECT_EQ(kit::testing::toastHistory().size(), toastsBefore);
+    EXPECT_EQ(sentTo("activity/ActManage/KeyWords").size(), searches);
+    // A word typed and "搜索": the selected participants named so.
+    ASSERT_TRUE(tapOn("输入姓名搜索"));
+    ASSERT_TRUE(kit::testing::type("杨"));
+    ASSERT_TRUE(tapOn("搜索"));
+    const auto found = sentTo("activity/ActManage/KeyWords");
+    ASSERT_GT(found.size(), searches) << describeScreen();
+    EXPECT_EQ(found.back().field("keyword"), "杨");
+    EXPECT_EQ(found.back().field("selected"), "1");
+    ASSERT_TRUE(waitDrawn("杨佳慧")) << describeScreen();
+    ASSERT_TRUE(waitDrawn("编辑")) << "keyword entry is over: " << describeScreen();
+    pass("keyword-found");
+
     // A message to one selected participant, typed into the message box.
     ASSERT_TRUE(waitDrawn("杨佳慧")) << describeScreen();
     ASSERT_TRUE(tapInRowOf("杨佳慧", "发送消息"));
     ASSERT_TRUE(waitDrawn("说点什么呗")) << describeScreen();
     // The placeholder is drawn inside the box: a touch there starts editing the box.
-    ASSERT_TRUE(tapAt("说点什么呗", "输入姓名搜索"));
+    ASSERT_TRUE(tapAt("说点什么呗", "杨佳慧"));
     settle();
     ASSERT_TRUE(kit::testing::type("明早八点东区广场集合"));
     pass("message-typed");
@@ -297,7 +348,7 @@ TEST_F(ActivityJourney, TheOfficerRunsTheVolunteerDay) {
     ASSERT_EQ(signIns.size(), 1u) << describeScreen();
     EXPECT_EQ(signIns.back().field("userId"), "1");
     EXPECT_EQ(signIns.back().field("qrcodeId"), "sign-101-1");
-    EXPECT_EQ(signIns.back().field("selfId"), "3");
+    EXPECT_EQ(signIns.back().field("selfId"), "100");
     const auto toasts = kit::testing::toastHistory();
     EXPECT_NE(std::find(toasts.begin(), toasts.end(), "签到成功"), toasts.end());
     kit::Camera::reset();
@@ -308,6 +359,35 @@ TEST_F(ActivityJourney, TheOfficerRunsTheVolunteerDay) {
     ASSERT_TRUE(tapOn("签到人管理"));
     ASSERT_TRUE(kit::testing::scrollUntilDrawn("林小雨")) << describeScreen();
     pass("signed-in-list");
+    ASSERT_TRUE(goBack());
+
+    // The exception review credits a sign-in by hand on its own card: the count in the question,
+    // the note under it; "取消" sends nothing, "确定" credits her.
+    ASSERT_TRUE(waitDrawn("异常审核")) << describeScreen();
+    ASSERT_TRUE(tapOn("异常审核"));
+    ASSERT_TRUE(waitDrawn("杨佳慧")) << describeScreen();
+    pass("exception-review");
+    ASSERT_TRUE(tapInRowOf("杨佳慧", "异常审核"));
+    ASSERT_TRUE(waitDrawn("确定给该学生记1次志愿者积累？")) << describeScreen();
+    EXPECT_TRUE(kit::testing::isDrawnPart("针对无法通过正常的扫码签到进行加分")) << describeScreen();
+    EXPECT_FALSE(kit::testing::visibleAlert()) << "the card, not a system alert";
+    pass("exception-card");
+    const auto credits = sentTo("activity/ActManage/T3BlcmF0ZQ").size();
+    ASSERT_TRUE(tapOn("取消"));
+    EXPECT_FALSE(isDrawn("确定给该学生记1次志愿者积累？")) << describeScreen();
+    EXPECT_EQ(sentTo("activity/ActManage/T3BlcmF0ZQ").size(), credits);
+    ASSERT_TRUE(tapInRowOf("杨佳慧", "异常审核"));
+    ASSERT_TRUE(waitDrawn("确定给该学生记1次志愿者积累？")) << describeScreen();
+    ASSERT_TRUE(tapOn("确定"));
+    const auto credited = sentTo("activity/ActManage/T3BlcmF0ZQ");
+    ASSERT_EQ(credited.size(), credits + 1) << describeScreen();
+    EXPECT_EQ(credited.back().field("userId"), "1015");
+    EXPECT_EQ(credited.back().field("selected"), "4");
+    EXPECT_EQ(credited.back().field("unusual"), "1");
+    EXPECT_EQ(credited.back().field("selfId"), "100");
+    const auto said = kit::testing::toastHistory();
+    EXPECT_NE(std::find(said.begin(), said.end(), "恭喜您, 您成功完成修改"), said.end());
+    pass("exception-credited");
     expectEveryActivityRequestSignedIn();
 }
 
@@ -318,6 +398,8 @@ TEST_F(ActivityJourney, TheStudentShowsHerCodeAndTidiesHerCollection) {
     ASSERT_TRUE(tapOn("校园活动"));
     ASSERT_TRUE(waitDrawn("热门活动")) << describeScreen();
     ASSERT_TRUE(waitDrawn("冬日志愿服务日")) << describeScreen();
+    // Each row says how many looked at it.
+    EXPECT_TRUE(kit::testing::isDrawnPart("人浏览")) << describeScreen();
     pass("hot");
 
     // Her own activities: the volunteer day she was selected for shows its code; the evening
@@ -329,8 +411,15 @@ TEST_F(ActivityJourney, TheStudentShowsHerCodeAndTidiesHerCollection) {
     ASSERT_TRUE(tapInRowOf("新年迎新晚会", "审核中"));
     ASSERT_TRUE(waitDrawn("请耐心等待，审核人员正在努力中！")) << describeScreen();
     pass("under-review");
-    ASSERT_TRUE(tapOn("确定") || tapOn("知道了"));
+    // A tap beside the hint leaves it; its button closes it.
+    kit::testing::tapAt(kit::Point(187, 80));
+    settle();
+    EXPECT_TRUE(isDrawn("请耐心等待，审核人员正在努力中！")) << describeScreen();
+    ASSERT_TRUE(tapOn("确定"));
+    EXPECT_FALSE(isDrawn("请耐心等待，审核人员正在努力中！")) << describeScreen();
     ASSERT_TRUE(kit::testing::scrollUntilDrawn("冬日志愿服务日")) << describeScreen();
+    // Selected for it, she is congratulated in its row.
+    EXPECT_TRUE(isDrawn("恭喜你，已入选该活动！")) << describeScreen();
     ASSERT_TRUE(tapInRowOf("冬日志愿服务日", "查看二维码"));
     ASSERT_TRUE(waitDrawn("扫一扫")) << describeScreen();
     settle(2);
@@ -342,6 +431,8 @@ TEST_F(ActivityJourney, TheStudentShowsHerCodeAndTidiesHerCollection) {
     const auto codes = drawnCodes();
     ASSERT_EQ(codes.size(), 1u) << "no readable code drawn: " << describeScreen();
     EXPECT_EQ(codes.front(), kStudentCode);
+    // The card names the activity once its code came.
+    EXPECT_TRUE(isDrawn("冬日志愿服务日")) << describeScreen();
     pass("sign-in-code");
     ASSERT_TRUE(goBack());
 

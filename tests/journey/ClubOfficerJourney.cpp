@@ -210,14 +210,20 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     EXPECT_FALSE(pass.fields.contains("push"));
     ASSERT_TRUE(wait([&] { return !shows("王浩然"); }));
 
-    // The quick notice to the three first-screened applicants, in the officer's own words.
+    // The quick notice to the three first-screened applicants opens with the interview invitation,
+    // its 80 characters counted; the officer puts his own words in its place.
     ASSERT_TRUE(tapButton("快捷通知"));
     auto notice = kit::testing::findView<kit::TextView>(window);
     ASSERT_TRUE(notice);
+    EXPECT_TRUE(shows("80/80"));
+    EXPECT_NE(notice->text().find("诚邀您参与我们的面试考试"), std::string::npos);
+    EXPECT_TRUE(save("03-quick-notice-invitation"));
     kit::testing::tapAt(kit::testing::screenCenter(notice));
     settle();
+    ASSERT_TRUE(kit::testing::press(kit::testing::Key::Backspace, 80));
     ASSERT_TRUE(kit::testing::typeText(notice, "周五下午三点在二教108面试，请准时参加。"));
     settle();
+    EXPECT_TRUE(shows("21/80"));
     EXPECT_TRUE(save("03-quick-notice"));
     ASSERT_TRUE(tapButton("发送"));
     ASSERT_TRUE(wait([&] { return sent("SendQuickNotice").size() == 1; }));
@@ -226,8 +232,49 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     EXPECT_EQ(quick.field("content"), "周五下午三点在二教108面试，请准时参加。");
     EXPECT_NE(quick.field("userId").find("3001"), std::string::npos);
     EXPECT_NE(quick.field("userId").find("3004"), std::string::npos);
+    // Cleared, the notice still goes, with an empty text.
+    kit::testing::tapAt(kit::testing::screenCenter(notice));
+    settle();
+    ASSERT_TRUE(kit::testing::press(kit::testing::Key::Backspace, 21));
+    EXPECT_TRUE(shows("0/80"));
+    ASSERT_TRUE(tapButton("发送"));
+    ASSERT_TRUE(wait([&] { return sent("SendQuickNotice").size() == 2; }));
+    EXPECT_TRUE(sent("SendQuickNotice").back().fields.contains("content"));
+    EXPECT_EQ(sent("SendQuickNotice").back().field("content"), "");
     // A touch above the panel closes it.
     kit::testing::tapAt(window, kit::Point(187, 150));
+    settle();
+
+    // The label filter with no label picked asks for the first-screened applicants.
+    ASSERT_TRUE(kit::testing::tapImage("filter_icon.png"));
+    settle();
+    ASSERT_TRUE(kit::testing::tapTextPart("标签筛选"));
+    settle();
+    ASSERT_TRUE(wait([&] { return shows("组织申请标签"); }));
+    const auto listed = sent("ClubApplyList").size();
+    ASSERT_TRUE(tapButton("确认"));
+    ASSERT_TRUE(wait([&] { return sent("ClubApplyList").size() > listed; }));
+    settle();
+    std::optional<standin::RecordedRequest> labelled;
+    for (std::size_t i = listed; i < sent("ClubApplyList").size(); ++i) {
+        const auto request = sent("ClubApplyList")[i];
+        if (request.fields.contains("label")) {
+            labelled = request;
+        }
+    }
+    ASSERT_TRUE(labelled);
+    const auto filtered = *labelled;
+    EXPECT_EQ(filtered.field("selected"), "1");
+    EXPECT_EQ(filtered.field("initial"), "1");
+    EXPECT_TRUE(filtered.fields.contains("label"));
+    EXPECT_EQ(filtered.field("label"), "");
+    // "显示全部" brings the new applicants back.
+    ASSERT_TRUE(kit::testing::tapImage("filter_icon.png"));
+    settle();
+    ASSERT_TRUE(kit::testing::tapTextPart("显示全部"));
+    settle();
+    ASSERT_TRUE(wait([&] { return sent("ClubApplyList").back().field("selected") == "0"; }));
+    settle();
     settle();
 
     // The interview page: accepting asks first.
@@ -257,10 +304,16 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     ASSERT_TRUE(scrollToShow("冯嘉乐"));
     ASSERT_TRUE(tapButtonBeside("冯嘉乐", "干事"));
     ASSERT_TRUE(wait([&] { return shows("宣传部长") && shows("副社长"); }));
-    ASSERT_TRUE(tapTextOnTop("宣传部长"));
+    // Confirmed before a pick, the change goes without a position and the server's word is shown.
     ASSERT_TRUE(tapButton("确定"));
     ASSERT_TRUE(wait([&] { return sent("ClubPositionEdit").size() == 1; }));
-    const auto moved = sent("ClubPositionEdit").front();
+    EXPECT_FALSE(sent("ClubPositionEdit").front().fields.contains("positionId"));
+    ASSERT_TRUE(wait([&] { return kit::testing::lastToast().has_value(); }));
+    EXPECT_TRUE(shows("宣传部长")) << "the chooser stays open";
+    ASSERT_TRUE(tapTextOnTop("宣传部长"));
+    ASSERT_TRUE(tapButton("确定"));
+    ASSERT_TRUE(wait([&] { return sent("ClubPositionEdit").size() == 2; }));
+    const auto moved = sent("ClubPositionEdit").back();
     EXPECT_EQ(moved.field("userId"), "2004");
     EXPECT_EQ(moved.field("push"), "5");
     settle();

@@ -1,7 +1,7 @@
 // The seeded student and the clubs, through the screens only: the organisations tile of the home
 // screen, the quick search, a club's page and the viewer of one of its photo posts, an application
 // with two labels, and, from the all-clubs list, another club's code held to the camera and
-// applied to after confirming the club it names. Every screen passed is saved as a picture.
+// applied to at once. Every screen passed is saved as a picture.
 
 #include "Steps.h"
 
@@ -9,6 +9,8 @@
 #include "kit/services/Camera.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace pellak::testing {
 namespace {
@@ -97,20 +99,18 @@ TEST_F(ClubsJourney, TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother)
     EXPECT_TRUE(isDrawn("(0人)") || isDrawnPart("人)"));
     pass("all-clubs");
 
-    // Another club's code held to the camera: the club is named and nothing is sent before the
-    // student confirms.
+    // Another club's code held to the camera: the application goes at once, the server's word is
+    // shown and the scanner closes, back on the list of clubs.
     auto code = kit::qr::generateWithSide(R"({"id": 507})", 300);
     ASSERT_TRUE(code);
     kit::Camera::shared().setSource([code] { return code; });
     ASSERT_TRUE(tapOn("扫一扫"));
-    ASSERT_TRUE(waitDrawn("确认")) << describeScreen();
-    EXPECT_TRUE(isDrawnPart("街舞社"));
-    EXPECT_EQ(applications(), 1U);
-    pass("scan-confirm");
-    ASSERT_TRUE(tapOn("确认"));
-    settle();
+    settle(2);
     EXPECT_EQ(applications(), 2U);
     EXPECT_TRUE(received(kApply, "clubId", "507"));
+    const auto said = kit::testing::toastHistory();
+    EXPECT_NE(std::find(said.begin(), said.end(), std::string("申请成功，请等待社团审核")), said.end());
+    EXPECT_FALSE(kit::testing::visibleAlert()) << "nothing is asked first";
     ASSERT_TRUE(waitDrawn("扫一扫")) << describeScreen();
     pass("scanned");
 }

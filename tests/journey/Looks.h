@@ -19,9 +19,18 @@ inline const std::vector<std::string_view> kKnownLookProblems = {
     // button inside the page, which the browser engine shows and the renderer does not see.
     "pushed screen WebViewCon without its bar, title, back arrow",
     "pushed screen VornWebViewController without its bar, title, back arrow",
+    // Not a fault: the login screen hides the navigation bar wherever it shows; a page that sends
+    // the person to it (after a password reset) pushes it, and logging in leaves it.
+    "pushed screen LoginCon without its bar, title, back arrow",
+    // Not a fault: another user's page opened by a page's command knows the user by id alone and
+    // keeps the opener's title, which a page has none of.
+    "pushed screen OtherHomeCon without its title",
     // Not a fault: while a search is typed the market hides its navigation bar and raises the
     // search bar under the status bar; leaving the search brings the bar back.
     "pushed screen MarketMainCon without its bar, title, back arrow",
+    // Not a fault: the same keyword entry on the organiser's participant lists; a tap on the dimmed
+    // list or the closing keyboard brings the bar back.
+    "pushed screen ParticipantListScreen without its bar, title, back arrow",
 };
 
 inline bool knownLookProblem(const std::string& description) {

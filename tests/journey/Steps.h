@@ -7,6 +7,7 @@
 // as pictures named after the journey and the step.
 
 #include "JourneyFixture.h"
+#include "Pages.h"
 
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
@@ -82,20 +83,22 @@ inline bool tapOn(const std::string& text) {
 inline constexpr const char* kBackArrow = "common_navbar_back_nor";
 
 // Whether a back arrow is drawn where a finger reaches it: the navigation bar's, else the app's
-// arrow picture.
+// arrow picture, else the back control of the page shown (see Pages.h).
 inline bool backArrowDrawn() {
-    return kit::testing::backIsDrawn() || kit::testing::isPictureDrawn(kBackArrow);
+    return kit::testing::backIsDrawn() || kit::testing::isPictureDrawn(kBackArrow) ||
+           page::backLink().has_value();
 }
 
-// Taps the back arrow drawn on top and lets the screen settle. A page that draws its bar inside
-// itself is left with Escape, as at the desktop: the page's own drawing is the browser engine's,
-// which the journeys' engine does not draw.
+// Taps the back arrow drawn on top and lets the screen settle: the app's, else the page's own; a
+// screen without either is left with Escape, as at the desktop.
 inline bool goBack() {
     bool tapped = false;
     if (kit::testing::backIsDrawn()) {
         tapped = kit::testing::tapBack();
     } else if (kit::testing::isPictureDrawn(kBackArrow)) {
         tapped = kit::testing::tapImage(kBackArrow);
+    } else if (auto back = page::backLink()) {
+        tapped = page::tap(*back);
     } else {
         tapped = kit::testing::press(kit::testing::Key::Escape);
     }

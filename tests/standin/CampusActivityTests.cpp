@@ -57,16 +57,21 @@ TEST_F(CampusActivityTest, OrganiserListPagesFiltersBySponsorAndMonths) {
     EXPECT_TRUE(row["activity_info"].contains("zt"));
     EXPECT_TRUE(row["activity_info"]["id"].is_string());
 
+    // The last page of rows still says more may follow; the page after it ends the list, empty.
     const json second = call("Bactivity/main/List", {{"school_id", "10"}, {"page", "1"}}, token);
     EXPECT_EQ(second["data"]["activities"].size(), 5U);
-    EXPECT_EQ(second["data"]["pager"]["status"], 0);
+    EXPECT_EQ(second["data"]["pager"]["status"], 1);
+    const json past = call("Bactivity/main/List", {{"school_id", "10"}, {"page", "2"}}, token);
+    EXPECT_TRUE(past["data"]["activities"].empty());
+    EXPECT_EQ(past["data"]["pager"]["status"], 0);
 
     const json community = call("Bactivity/main/List", {{"school_id", "10"}, {"sponsor", "2"}}, token);
     for (const auto& activity : community["data"]["activities"]) {
         EXPECT_EQ(activity["sponsor"], "2");
     }
-    // The seed's activities lie around today: a window of this month holds the running one.
-    const std::string today = standin::todayText();
+    // The seed's activities lie around the servers' today: a window of this month holds the
+    // running one.
+    const std::string today = standin::timeText(clock().now()).substr(0, 10);
     const std::string month = today.substr(0, 7);
     const std::string windowStart =
         today.substr(0, 4) + "-" + std::to_string(std::stoi(today.substr(5, 2))) + "-10";
@@ -97,6 +102,11 @@ TEST_F(CampusActivityTest, ParticipantListsShowEveryStateOfTheStudent) {
     const json collected =
         call("Bactivity/main/TGlzdA", {{"schoolId", "10"}, {"page", "0"}, {"collectUserId", "1"}}, token);
     EXPECT_EQ(collected["data"]["data"].size(), 3U);
+    EXPECT_EQ(collected["data"]["page"]["status"], 1);
+    const json past =
+        call("Bactivity/main/TGlzdA", {{"schoolId", "10"}, {"page", "1"}, {"collectUserId", "1"}}, token);
+    EXPECT_TRUE(past["data"]["data"].empty());
+    EXPECT_EQ(past["data"]["page"]["status"], 0);
 }
 
 TEST_F(CampusActivityTest, ListsOfOneActivityPageAndSearch) {
@@ -104,7 +114,8 @@ TEST_F(CampusActivityTest, ListsOfOneActivityPageAndSearch) {
     const json signUps = call("activity/ActManage/Bm3rSh", {{"activityId", "101"}}, token);
     ASSERT_EQ(signUps.value("error", -1), 0);
     EXPECT_EQ(signUps["data"]["data"].size(), 10U);
-    EXPECT_EQ(signUps["data"]["num"], 2);
+    // Two pages of rows: the bound is one past the last, so the app shows both.
+    EXPECT_EQ(signUps["data"]["num"], 3);
     const json page2 = call("activity/ActManage/Bm3rSh", {{"activityId", "101"}, {"page", "2"}}, token);
     const auto& last = page2["data"]["data"];
     ASSERT_FALSE(last.empty());

@@ -118,12 +118,14 @@ TEST_F(ClubAdminTest, ChangesMoveApplicantsThroughBothStagesAndAcceptedOnesBecom
               0);
 }
 
-TEST_F(ClubAdminTest, QuickNoticesGoOnlyToFirstScreenedApplicantsAndNeedAText) {
+TEST_F(ClubAdminTest, QuickNoticesGoOnlyToFirstScreenedApplicantsAsTheOfficerLeftThem) {
     const std::string token = officer();
-    EXPECT_NE(call("SendQuickNotice",
-                   {{"clubId", "501"}, {"userId", "3004,3005"}, {"push", "4"}, {"content", " \n"}}, token)
-                  .value("error", 0),
-              0);
+    // An empty text goes as it is.
+    const json empty =
+        call("SendQuickNotice", {{"clubId", "501"}, {"userId", "3004,3005"}, {"push", "4"}, {"content", ""}},
+             token);
+    EXPECT_EQ(empty.value("error", -1), 0) << empty.dump();
+    EXPECT_EQ(empty["data"], 2);
     const json sent = call(
         "SendQuickNotice",
         {{"clubId", "501"}, {"userId", "3004,3005,3001"}, {"push", "4"}, {"content", "周五面试"}}, token);

@@ -566,6 +566,7 @@ protected:
         std::atomic<bool> onLoop{false};
         std::optional<kit::Error> error;
         std::optional<long> status;
+        std::string url;
     };
     kit::net::Session::Callbacks recordInto(const std::shared_ptr<Ended>& ended) {
         kit::net::Session::Callbacks callbacks;
@@ -575,6 +576,7 @@ protected:
             ended->error = std::move(error);
             if (response) {
                 ended->status = response->statusCode;
+                ended->url = response->url;
             }
             ++ended->count;
         };
@@ -738,6 +740,40 @@ TEST_F(SessionOnTheLoopTest, EachRequestGoesToItsOwnAddressWhateverWasCheckedLas
         const auto received = server.lastRequest();
         ASSERT_TRUE(received);
         EXPECT_EQ(received->path + (received->query.empty() ? "" : "?" + received->query), c.sent);
+    }
+}
+
+// A response names the address that answered it: after a redirect the one it led to, and on a
+// handle that served other addresses (of other servers too) before, its own.
+TEST_F(SessionOnTheLoopTest, EachResponseNamesTheAddressThatAnsweredIt) {
+    kit::testing::TestServer other;
+    ASSERT_TRUE(other.start());
+    other.route("GET", "/picture.png", ServerReply::text("png", "image/png"));
+    server.route("GET", "/page.html", ServerReply::text("page", "text/html"));
+    server.route("POST", "/form",
+                 ServerReply::text("", "text/plain", 303).withHeader("Location", "/page.html?done=1"));
+    struct Case {
+        std::string url;
+        std::string method;
+        std::string answered;
+    };
+    const std::vector<Case> cases = {
+        {other.url("/picture.png"), "GET", other.url("/picture.png")},
+        {server.url("/page.html?a=1"), "GET", server.url("/page.html?a=1")},
+        {other.url("/picture.png"), "GET", other.url("/picture.png")},
+        {server.url("/form"), "POST", server.url("/page.html?done=1")},
+        {server.url("/page.html"), "GET", server.url("/page.html")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        URLRequest made;
+        made.url = c.url;
+        made.httpMethod = c.method;
+        auto ended = std::make_shared<Ended>();
+        kit::net::Session::shared().start(made, recordInto(ended));
+        ASSERT_TRUE(kit::testing::runUntil([&] { return ended->count == 1; }));
+        EXPECT_EQ(ended->status, 200);
+        EXPECT_EQ(ended->url, c.answered);
     }
 }
 

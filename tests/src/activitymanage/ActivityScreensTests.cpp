@@ -115,12 +115,19 @@ TEST_F(ActivityScreens, OrganiserListPagesToItsEndAndGuardsOthersActivities) {
     auto screen = push(kit::create<AdminActivityController>());
     ASSERT_TRUE(waitFor([&] { return screen->list() && screen->list()->loaded(); }));
     EXPECT_EQ(screen->list()->rows().size(), 10U);
+    // The last page of rows is shown and the list goes on; the page after it, empty, ends it.
+    screen->list()->loadMore();
+    ASSERT_TRUE(waitFor([&] { return screen->list()->rows().size() == 15U; }));
+    settle();
+    EXPECT_FALSE(screen->list()->atEnd());
+    const auto before = toasts();
+    EXPECT_EQ(std::count(before.begin(), before.end(), "到头啦~"), 0);
     screen->list()->loadMore();
     ASSERT_TRUE(waitFor([&] { return screen->list()->atEnd(); }));
     settle();
     EXPECT_EQ(screen->list()->rows().size(), 15U);
     const auto shown = toasts();
-    EXPECT_NE(std::find(shown.begin(), shown.end(), "到头啦~"), shown.end());
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "到头啦~"), 1);
 
     // The time menu's entries are within reach; "3个月内" asks again with hold 1.
     ASSERT_TRUE(kit::testing::tap(screen->naviBar->optionBtn));
@@ -238,7 +245,6 @@ TEST_F(ActivityScreens, ScannerRefusesHostileCodesAndSignsTheStudentInOnce) {
         {"a string", R"("sign-101-1")"},
         {"a bar code", "9787111128069"},
         {"1 MB of text", std::string(1 << 20, 'a')},
-        {"another activity's code", R"({"qrcodeId":"sign-102-1","userId":"1","activityId":"102"})"},
         {"a field that is an object", R"({"qrcodeId":{"x":1},"userId":"1","activityId":"101"})"},
         {"a missing field", R"({"userId":"1","activityId":"101"})"},
         {"a NUL inside", std::string("{\"qrcodeId\":\"a\0b\"", 17)},
@@ -252,9 +258,19 @@ TEST_F(ActivityScreens, ScannerRefusesHostileCodesAndSignsTheStudentInOnce) {
     }
     EXPECT_EQ(logCount("U2lnbmlu"), 0U);
 
-    scanner->didReadCode(R"({"qrcodeId":"sign-101-1","userId":"1","activityId":101})");
+    // Another activity's code goes as it is: the server decides, and its refusal is the plain
+    // failure text, after which the camera scans again.
+    scanner->didReadCode(R"({"qrcodeId":"sign-102-1","userId":"1","activityId":"102"})");
     settle();
     EXPECT_EQ(logCount("U2lnbmlu"), 1U);
+    EXPECT_EQ(kit::testing::lastToast().value_or(""), AdminActivityScanController::kFailed);
+    EXPECT_EQ(navigation->topViewController(), scanner);
+    EXPECT_EQ(refreshes, 0);
+
+    scanner->didReadCode(R"({"qrcodeId":"sign-101-1","userId":"1","activityId":101})");
+    settle();
+    EXPECT_EQ(logCount("U2lnbmlu"), 2U);
+    EXPECT_EQ(kit::testing::lastToast().value_or(""), AdminActivityScanController::kDone);
     EXPECT_EQ(refreshes, 1);
     EXPECT_NE(navigation->topViewController(), scanner);
     kit::NotificationCenter::defaultCenter().removeObserver(token);
@@ -287,6 +303,50 @@ TEST_F(ActivityScreens, ParticipantListsShowEveryStateAndRemoveACollection) {
     EXPECT_EQ(lists->list()->rows().size(), 2U) << "the removal reached the server";
 }
 
+// The sign-in code: a refusal leaves the card empty and says nothing; the code of an activity she
+// was selected for fills the picture and then names the activity; a failed request says so.
+TEST_F(ActivityScreens, TheSignInCodeNamesItsActivityOnlyWithTheCode) {
+    student();
+    struct Case {
+        const char* activity;
+        bool stopServer;
+        bool titled;
+        std::optional<std::string> toast;
+    };
+    const Case cases[] = {
+        {"102", false, false, std::nullopt},
+        {"101", false, true, std::nullopt},
+        {"101", true, false, std::string("加载失败")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.activity);
+        if (c.stopServer) {
+            standIn.stop();
+        }
+        const auto toastsBefore = toasts().size();
+        auto code = kit::create<UserActivityScanController>();
+        code->schoolId = "10";
+        code->userId = "1";
+        code->activityId = c.activity;
+        code->activityTitle = "冬日志愿服务日";
+        code->setupQueryCodeView();
+        push(code);
+        settle();
+        EXPECT_EQ(code->activityTitleLabel->text().value_or("").empty(), !c.titled);
+        EXPECT_EQ(code->imageURL.empty(), !c.titled);
+        const auto shown = toasts();
+        if (c.toast) {
+            ASSERT_GT(shown.size(), toastsBefore);
+            EXPECT_EQ(shown.back(), *c.toast);
+        } else {
+            EXPECT_EQ(shown.size(), toastsBefore);
+        }
+        EXPECT_FALSE(MyMBProgressHUD::isShow());
+        navigation->popToRootViewController(false);
+        kit::testing::runUntilIdle();
+    }
+}
+
 // The exception review credits a sign-in by hand: one row through the single route, the ticked
 // rows through the batch route, each asked first; both mark the sign-in as credited by hand, and
 // the list comes back without them. Its search looks among the selected.
@@ -310,11 +370,17 @@ TEST_F(ActivityScreens, ExceptionReviewCreditsOneThenTheTickedWithItsOwnRoutes) 
     }
     ASSERT_TRUE(firstCell);
     ASSERT_TRUE(kit::testing::tap(firstCell->rightButton));
-    auto alert = kit::testing::visibleAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_EQ(alert->title.value_or(""), "异常审核");
-    ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+    kit::testing::runUntilIdle();
+    // The credit asks on its own card: the single line with its "1" in red.
+    auto card = std::dynamic_pointer_cast<AdminExceptionHintController>(review->presentedViewController());
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(kit::testing::visibleAlert());
+    EXPECT_EQ(card->hintView()->titleLabel->text(), "异常审核");
+    EXPECT_EQ(card->hintView()->hintLabel->text(), "确定给该学生记1次志愿者积累？");
+    EXPECT_EQ(card->hintView()->frame().size, kit::Size(300, 200));
+    ASSERT_TRUE(kit::testing::tap(card->hintView()->rightButton));
     settle();
+    EXPECT_FALSE(review->presentedViewController()) << "the card closes itself";
     auto toastsSoFar = toasts();
     EXPECT_NE(std::find(toastsSoFar.begin(), toastsSoFar.end(), "恭喜您, 您成功完成修改"), toastsSoFar.end());
     std::vector<standin::RecordedRequest> singles;
@@ -327,7 +393,7 @@ TEST_F(ActivityScreens, ExceptionReviewCreditsOneThenTheTickedWithItsOwnRoutes) 
     EXPECT_EQ(singles[0].field("userId"), first);
     EXPECT_EQ(singles[0].field("selected"), "4");
     EXPECT_EQ(singles[0].field("unusual"), "1");
-    EXPECT_EQ(singles[0].field("selfId"), "3") << "the organiser acting is the one signed in";
+    EXPECT_EQ(singles[0].field("selfId"), "100");
     EXPECT_EQ(singles[0].field("push"), "4");
     ASSERT_TRUE(waitFor([&] {
         kit::testing::runUntilIdle();
@@ -340,8 +406,11 @@ TEST_F(ActivityScreens, ExceptionReviewCreditsOneThenTheTickedWithItsOwnRoutes) 
     const auto ticked = review->list()->selectedIds().size();
     ASSERT_EQ(ticked, before - 1);
     review->bottomRightClicked();
-    ASSERT_TRUE(kit::testing::visibleAlert());
-    ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+    kit::testing::runUntilIdle();
+    auto many = std::dynamic_pointer_cast<AdminExceptionHintController>(review->presentedViewController());
+    ASSERT_TRUE(many);
+    EXPECT_EQ(many->hintView()->hintLabel->text(), "确定给这些学生记1次志愿者积累？");
+    ASSERT_TRUE(kit::testing::tap(many->hintView()->rightButton));
     settle();
     std::vector<standin::RecordedRequest> batches;
     for (const auto& request : standIn.requests()) {
@@ -399,7 +468,7 @@ TEST_F(ActivityScreens, AChangeByAnotherUsersSessionIsRefusedAndChangesNothing) 
     for (const auto& request : standIn.requests()) {
         if (request.route == "activity/ActManage/T3BlcmF0ZQ") {
             EXPECT_TRUE(request.hadToken);
-            EXPECT_EQ(request.field("selfId"), "1") << "sent as the one signed in";
+            EXPECT_EQ(request.field("selfId"), "100");
             ++changes;
         }
     }
@@ -431,6 +500,85 @@ TEST(ActivityRows, StateButtonKindsFollowTheRecord) {
             kit::Dictionary{{"auditedStatus", kit::Value(c.audited)}, {"signin", kit::Value(c.signin)}});
         EXPECT_EQ(funcTypeFor(record, 42), c.kind) << c.audited;
     }
+}
+
+// The organiser's row: the count under the scan button in red, the words around it in the
+// label's grey; its place in the text follows the words before it.
+class ActivityRowCells : public kit::testing::Test {};
+
+TEST_F(ActivityRowCells, TheCountUnderTheScanButtonIsRed) {
+    struct Case {
+        int begun;
+        const char* sum;
+        const char* text;
+        std::size_t at;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {0, "15", "活动还剩15分钟开始", 4, false},
+        {0, "-1", "活动还剩-1分钟开始", 4, true},
+        {1, "23", "已签到:23人", 4, false},
+        {1, "0", "已签到:0人", 4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto cell = kit::create<AdminActivityCell>();
+        const kit::Value record(kit::Dictionary{
+            {"activity_info",
+             kit::Value(kit::Dictionary{{"id", kit::Value("9")},
+                                        {"activitymethodtype", kit::Value(3)},
+                                        {"zt", kit::Value(kit::Dictionary{{"type", kit::Value(1)},
+                                                                          {"isbegin", kit::Value(c.begun)},
+                                                                          {"sum", kit::Value(c.sum)}})}})}});
+        cell->setModel(record);
+        ASSERT_TRUE(cell->activityTimeleftLabel->attributedText());
+        const auto& text = *cell->activityTimeleftLabel->attributedText();
+        EXPECT_EQ(text.string(), c.text);
+        EXPECT_EQ(cell->activityTimeleftLabel->isHidden(), c.hidden);
+        bool red = false;
+        for (const auto& run : text.runs()) {
+            if (run.attributes.foregroundColor == kit::Color::redColor()) {
+                red = true;
+                EXPECT_EQ(run.range.location, c.at);
+                EXPECT_EQ(run.range.length, std::string(c.sum).size());
+            }
+        }
+        EXPECT_TRUE(red);
+    }
+}
+
+// The participant's rows: the view and comment counts on every tab; on the own tab the
+// congratulation and hint lines only for a selected participant, whatever the row showed before.
+TEST_F(ActivityRowCells, ParticipantRowsShowTheirCountsAndTheSelectedTheirLines) {
+    auto row = [](int audited) {
+        return kit::Value(kit::Dictionary{
+            {"activityId", kit::Value("101")},
+            {"auditedStatus", kit::Value(audited)},
+            {"signin", kit::Value("1")},
+            {"activityInfo", kit::Value(kit::Dictionary{{"title", kit::Value("冬日志愿服务日")},
+                                                        {"peopleCount", kit::Value(128)},
+                                                        {"commentCount", kit::Value("6")}})}});
+    };
+    for (auto tab : {ParticipantTab::Hot, ParticipantTab::Collected}) {
+        auto cell = kit::create<UserActivityCell>(tab, "x");
+        cell->setUserModel(row(0));
+        EXPECT_EQ(cell->activityWatchNumLabel->text(), "128人浏览");
+        EXPECT_EQ(cell->activityCommentLabel->text(), "6");
+        EXPECT_FALSE(cell->congraduationLabel);
+    }
+    auto mine = kit::create<UserActivityCell>(ParticipantTab::Mine, "y");
+    for (const auto& [audited, lines] :
+         {std::pair{1, true}, {0, false}, {3, false}, {1, true}, {-2, false}, {2, false}}) {
+        SCOPED_TRACE(audited);
+        mine->funcType = funcTypeFor(row(audited), mine->funcType);
+        mine->setUserModel(row(audited));
+        EXPECT_EQ(mine->congraduationLabel->isHidden(), !lines);
+        EXPECT_EQ(mine->activityHintLabel->isHidden(), !lines);
+    }
+    // "普通活动" (selected, no code) is congratulated too.
+    mine->funcType = 6;
+    mine->setUserModel(row(1));
+    EXPECT_FALSE(mine->congraduationLabel->isHidden());
 }
 
 } // namespace

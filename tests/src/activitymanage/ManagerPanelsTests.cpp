@@ -4,9 +4,13 @@
 
 #include "activitymanage/ManagerPanels.h"
 
+#include "activity/ActivityManagerTopView.h"
+#include "kit/graphics/Image.h"
 #include "kit/testing/UI.h"
+#include "kit/ui/AttributedString.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/Layouts.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
 
@@ -109,6 +113,106 @@ TEST(SampleLists, ShowTenRowsOfTheirKind) {
     // The base form shows edit rows while it is not editing, the check list normal rows.
     EXPECT_EQ(base->heightForRowAtIndexPath(*base->tableView, kit::IndexPath(0, 0)), 93);
     EXPECT_EQ(check->heightForRowAtIndexPath(*check->tableView, kit::IndexPath(0, 0)), 135);
+}
+
+// The credit's card: the three texts, the question's run in red (nothing red for an empty run or
+// one outside the text), the note grey; its buttons only report.
+TEST(ExceptionCard, FillsItsTextsAndOnlyReportsItsButtons) {
+    registerManagerPanelLayouts();
+    auto card = AdminExceptionHintView::adminExceptionHintView();
+    ASSERT_TRUE(card);
+    auto reds = [&] {
+        std::vector<kit::Range> found;
+        for (const auto& run : card->hintLabel->attributedText()->runs()) {
+            if (run.attributes.foregroundColor == kit::Color::redColor()) {
+                found.push_back(run.range);
+            }
+        }
+        return found;
+    };
+    struct Case {
+        std::size_t location;
+        std::size_t length;
+        std::size_t reds;
+    };
+    for (const auto& c : {Case{7, 1, 1}, Case{7, 0, 0}, Case{99, 1, 0}}) {
+        card->initTitles("异常审核", "确定给该学生记1次志愿者积累？", "(说明)", c.location, c.length);
+        EXPECT_EQ(card->titleLabel->text(), "异常审核");
+        EXPECT_EQ(card->confirmLabel->text(), "(说明)");
+        EXPECT_EQ(card->hintLabel->text(), "确定给该学生记1次志愿者积累？");
+        ASSERT_EQ(reds().size(), c.reds) << c.location << "/" << c.length;
+        if (c.reds) {
+            EXPECT_EQ(reds().front().location, 7U);
+        }
+    }
+    int cancels = 0;
+    int confirms = 0;
+    card->cancelBtnClicked = [&] { ++cancels; };
+    card->confirmBtnClicked = [&] { ++confirms; };
+    card->leftButton->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    card->rightButton->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(confirms, 1);
+}
+
+// The bottom bar by button set: which buttons show and what they say; another set leaves them.
+TEST(ManagerBottomBar, ShowsTheButtonSetOfItsList) {
+    registerManagerPanelLayouts();
+    struct Case {
+        int type;
+        const char* left;
+        const char* right;
+        const char* big;
+    };
+    const Case cases[] = {
+        {0, "拒绝", "通过", nullptr},
+        {1, "取消资格", "发送消息", nullptr},
+        {2, nullptr, nullptr, "发送消息"},
+        {3, "发送消息", "异常审核", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto bar = ActivityManagersBaseBottomView::activityManagersBaseBottomView();
+        ASSERT_TRUE(bar);
+        bar->managerType = c.type;
+        bar->initBottomView();
+        for (const auto& [button, title] :
+             {std::pair{bar->leftButton, c.left}, std::pair{bar->rightButton, c.right},
+              std::pair{bar->bigButton, c.big}}) {
+            EXPECT_EQ(button->isHidden(), title == nullptr);
+            if (title) {
+                EXPECT_EQ(button->titleForState(kit::ControlStateNormal), title);
+            }
+        }
+    }
+    auto other = ActivityManagersBaseBottomView::activityManagersBaseBottomView();
+    other->managerType = 7;
+    other->initBottomView();
+    EXPECT_FALSE(other->leftButton->titleForState(kit::ControlStateNormal).has_value() &&
+                 !other->leftButton->titleForState(kit::ControlStateNormal)->empty());
+    int big = 0;
+    auto signedIn = ActivityManagersBaseBottomView::activityManagersBaseBottomView();
+    signedIn->managerType = 2;
+    signedIn->initBottomView();
+    signedIn->baseBottomBigButtonClicked = [&] { ++big; };
+    signedIn->bigButton->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    EXPECT_EQ(big, 1);
+}
+
+// The hub's step header keeps its square step marks round, however wide it is laid out.
+TEST(HubStepHeader, KeepsItsStepMarksRound) {
+    auto header = ActivityManagerTopView::activityManagerTopView();
+    ASSERT_TRUE(header);
+    for (double width : {320.0, 414.0}) {
+        header->setFrame(kit::Rect(0, 0, width, ActivityManagerTopView::kHeight));
+        header->layoutIfNeeded();
+        for (const auto& mark : {header->signStep1, header->signStep2, header->signStep3}) {
+            EXPECT_EQ(mark->frame().width(), mark->frame().height());
+            EXPECT_EQ(mark->layer.cornerRadius, mark->frame().width() / 2);
+        }
+        EXPECT_LT(header->signStep1->frame().x(), header->spaceLineLeft->frame().x());
+        EXPECT_LT(header->spaceLineRight->frame().x(), header->signStep3->frame().x());
+    }
 }
 
 } // namespace

@@ -271,50 +271,62 @@ const std::vector<Case>& guardCases() {
     return cases;
 }
 
+// The end of these lists is the server's word only: the status of a later page, or the page
+// counter reaching the server's count. A page past the end adds none of its rows.
 const std::vector<Case>& pagingCases() {
     static const std::vector<Case> cases{
-        {"pages append; a short page shows its rows and ends the list, once",
+        {"a short page goes on; the page past the end adds nothing and says so once",
          [](Harness& h) {
+             const bool counted = h.spec.endRule == PagedEnd::PageCount;
              h.list->loadFirst(true);
-             h.answer(0, h.listReply(h.page(0, 10)));
+             h.answer(0, h.listReply(h.page(0, 10), true, false, 3));
              EXPECT_FALSE(h.screen.atEnd);
              h.list->loadMore();
              ASSERT_EQ(h.pending.size(), 2U);
              EXPECT_EQ(h.pending[1].params[h.spec.pageKey].integerValue(), h.spec.firstPage + 1);
-             h.answer(1, h.listReply(h.page(10, 10)));
-             EXPECT_EQ(h.list->rows().size(), 20U);
+             h.answer(1, h.listReply(h.page(10, 3), true, false, 3));
+             EXPECT_EQ(h.list->rows().size(), 13U) << "a short page is not the end";
+             EXPECT_FALSE(h.screen.atEnd);
              h.list->loadMore();
+             ASSERT_EQ(h.pending.size(), 3U);
              EXPECT_EQ(h.pending[2].params[h.spec.pageKey].integerValue(), h.spec.firstPage + 2);
-             h.answer(2, h.listReply(h.page(20, 3)));
-             EXPECT_EQ(h.list->rows().size(), 23U);
+             // Past the end: the status says no more, or the counter reached the server's count.
+             h.answer(2, h.listReply(h.page(20, 5), counted, false, 3));
+             EXPECT_EQ(h.list->rows().size(), 13U);
              EXPECT_TRUE(h.screen.atEnd);
              EXPECT_EQ(h.screen.count("到头啦~"), h.spec.endToast ? 1 : 0);
              h.list->loadMore();
              EXPECT_EQ(h.pending.size(), 3U) << "nothing is asked past the end";
          }},
-        {"the last page by the server's count is shown before the end",
+        {"a first page never ends the list, however short: the next page's answer does",
          [](Harness& h) {
              h.list->loadFirst(false);
-             h.answer(0, h.listReply(h.page(0, 10), true, false, 2));
+             h.answer(0, h.listReply({}, false, false, 1));
+             EXPECT_EQ(h.screen.empty, std::optional<bool>(true));
              EXPECT_FALSE(h.screen.atEnd);
              h.list->loadMore();
-             h.answer(1, h.listReply(h.page(10, 10), false));
-             EXPECT_EQ(h.list->rows().size(), 20U);
+             ASSERT_EQ(h.pending.size(), 2U) << "the first load-more goes out";
+             h.answer(1, h.listReply({"9"}, false, false, 1));
+             EXPECT_TRUE(h.list->rows().empty());
              EXPECT_TRUE(h.screen.atEnd);
+             EXPECT_EQ(h.screen.count("到头啦~"), h.spec.endToast ? 1 : 0);
          }},
-        {"an empty page ends the list; an empty first page shows the empty state",
+        {"a refresh after the end: the status lists keep the mark until a tab is chosen",
          [](Harness& h) {
+             const bool status = h.spec.endRule == PagedEnd::PagerStatus;
              h.list->loadFirst(false);
-             h.answer(0, h.listReply({}));
-             EXPECT_EQ(h.screen.empty, std::optional<bool>(true));
-             EXPECT_TRUE(h.screen.atEnd);
-             h.list->loadFirst(false);
-             h.answer(1, h.listReply(h.page(0, 10)));
-             EXPECT_EQ(h.screen.empty, std::optional<bool>(false));
+             h.answer(0, h.listReply(h.page(0, 10), true, false, 2));
              h.list->loadMore();
-             h.answer(2, h.listReply({}));
-             EXPECT_TRUE(h.screen.atEnd);
-             EXPECT_EQ(h.list->rows().size(), 10U);
+             h.answer(1, h.listReply({}, false, false, 2));
+             ASSERT_TRUE(h.screen.atEnd);
+             h.list->loadFirst(false);
+             h.answer(2, h.listReply(h.page(0, 10), true, false, 2));
+             EXPECT_EQ(h.screen.atEnd, status);
+             h.list->loadMore();
+             EXPECT_EQ(h.pending.size(), status ? 3U : 4U);
+             h.list->clearEnd();
+             h.list->loadMore();
+             EXPECT_EQ(h.pending.size(), status ? 4U : 5U);
          }},
         {"a next page superseded by a refresh only ends the loading state",
          [](Harness& h) {
@@ -438,6 +450,19 @@ TEST_F(PagedListMembers, SearchAndSelection) {
 
 TEST_F(PagedListMembers, HostileReplies) {
     runAll(hostileCases());
+}
+
+// A null `data` on the participant's first page is no list at all: the next pull asks for the
+// first page again.
+TEST(PagedListSpecs, ANullFirstPageStartsTheParticipantsPagingAgain) {
+    Harness h(members().back());
+    ASSERT_EQ(std::string(members().back().name), "ParticipantList");
+    h.list->loadFirst(false);
+    h.answer(0, kit::json::parse(R"({"error":0,"data":null})"));
+    EXPECT_TRUE(h.list->rows().empty());
+    h.list->loadMore();
+    ASSERT_EQ(h.pending.size(), 2U);
+    EXPECT_EQ(h.pending[1].params["page"].integerValue(), 0);
 }
 
 TEST(PagedListSpecs, MembersAskTheirOwnRoutes) {

@@ -26,6 +26,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/Window.h"

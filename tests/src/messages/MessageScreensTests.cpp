@@ -10,6 +10,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/OperationQueue.h"
 #include "kit/testing/UI.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TableView.h"

@@ -14,7 +14,9 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/Layouts.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/Window.h"
 #include "net/NetworkObject.h"
@@ -25,6 +27,7 @@
 #include "org/OrgDetailPublishController.h"
 #include "org/OrgModels.h"
 #include "org/OrgMoreScanController.h"
+#include "org/OrgPlainScreens.h"
 #include "org/OrgScreens.h"
 #include "org/SchoolOrgController.h"
 #include "org/SchoolOrgLists.h"
@@ -130,6 +133,22 @@ protected:
     std::shared_ptr<kit::NavigationController> navigation;
     std::shared_ptr<kit::Window> window;
 };
+
+// The classes with no content that nothing opens are found by their names: the two screens in the
+// screen registry, the row as a layout; the "more" screen shows the bar whenever it comes back.
+TEST_F(OrgScreens, ThePlainClassesAreFoundByTheirNames) {
+    auto more = std::dynamic_pointer_cast<OriginizationMoreController>(
+        kit::ScreenRegistry::shared().make("OriginizationMoreController"));
+    ASSERT_TRUE(more);
+    EXPECT_TRUE(std::dynamic_pointer_cast<OrgDetailShowHeaderController>(
+        kit::ScreenRegistry::shared().make("OrgDetailShowHeaderController")));
+    auto cell = kit::Layouts::loadFirst<OrgDetailConCell>("OrgDetailConCell");
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->reuseIdentifier(), "OrgDetailConCell");
+    navigation->setNavigationBarHidden(true, false);
+    push(more);
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+}
 
 TEST_F(OrgScreens, AClubsPageOffersWhatTheViewersRoleInThatClubAllows) {
     officer();
@@ -291,51 +310,50 @@ TEST_F(OrgScreens, YearGroupsOutOfOrderOrMissingLeaveNoEmptyBand) {
     }
 }
 
-TEST_F(OrgScreens, ScanningAppliesOnlyForAClubCodeTheStudentConfirms) {
+TEST_F(OrgScreens, ScanningAppliesAtOnceWithTheCodesIdAndClosesOnAnyAnswer) {
     student();
-    struct Case {
-        std::string code;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"not json", false},
-        {R"(["507"])", false},
-        {R"({"clubId": "507"})", false},
-        {R"({"id": {"x": 1}})", false},
-        {R"({"id": ""})", false},
-        {std::string(R"({"id": "507", "pad": ")") + std::string(5000, 'a') + "\"}", false},
-        {std::string("{\"id\": \"5\0"
-                     "07\"}",
-                     14),
-         false},
-        {R"({"id": 99999})", false},
-        {R"({"id": 507})", true},
+    // Codes that are not a club's: nothing is sent, the camera scans again.
+    const std::string invalid[] = {
+        "not json",
+        R"(["507"])",
+        R"({"clubId": "507"})",
+        R"({"id": {"x": 1}})",
+        R"({"id": ""})",
+        std::string(R"({"id": "507", "pad": ")") + std::string(5000, 'a') + "\"}",
+        std::string("{\"id\": \"5\0"
+                    "07\"}",
+                    14),
     };
     auto scanner = push(kit::create<OrgMoreScanController>());
-    for (const auto& c : cases) {
-        scanner->didReadCode(c.code);
+    EXPECT_FALSE(scanner->title().has_value() && !scanner->title()->empty()) << "no title of its own";
+    for (const auto& code : invalid) {
+        scanner->didReadCode(code);
         settle();
-        const auto alert = kit::testing::visibleAlert();
-        EXPECT_EQ(alert.has_value(), c.valid) << c.code;
-        if (!c.valid) {
-            EXPECT_TRUE(toasted(OrgMoreScanController::kInvalid)) << c.code;
-        }
+        EXPECT_TRUE(toasted(OrgMoreScanController::kInvalid)) << code;
+        EXPECT_FALSE(kit::testing::visibleAlert()) << code;
+        EXPECT_FALSE(MyMBProgressHUD::isShow()) << code;
     }
     EXPECT_TRUE(requests("ClubApply").empty());
-    ASSERT_TRUE(kit::testing::tapAlertButton("确认"));
-    settle();
+    EXPECT_EQ(navigation->topViewController(), scanner);
+
+    // A numeric id goes as it is, with no question first; the server's word is shown and the
+    // scanner closes.
+    scanner->didReadCode(R"({"id": 507})");
     ASSERT_TRUE(waitFor([&] { return requests("ClubApply").size() == 1; }));
     settle();
+    EXPECT_TRUE(requests("ClubContent").empty()) << "no look-up before the application";
     EXPECT_EQ(requests("ClubApply")[0].field("clubId"), "507");
+    EXPECT_EQ(requests("ClubApply")[0].field("userId"), "1");
+    EXPECT_TRUE(toasted("申请成功，请等待社团审核"));
     EXPECT_NE(navigation->topViewController(), scanner);
 
-    // A text id is the same club; cancelling sends nothing.
+    // A club that is not there: refused, its message shown, and the scanner closes all the same.
     auto again = push(kit::create<OrgMoreScanController>());
-    again->didReadCode(R"({"id": "508"})");
+    again->didReadCode(R"({"id": "99999"})");
+    ASSERT_TRUE(waitFor([&] { return requests("ClubApply").size() == 2; }));
     settle();
-    ASSERT_TRUE(kit::testing::tapAlertButton("取消"));
-    settle();
-    EXPECT_EQ(requests("ClubApply").size(), 1U);
+    EXPECT_TRUE(toasted("社团不存在"));
+    EXPECT_NE(navigation->topViewController(), again);
 }
 
 TEST_F(OrgScreens, TheCameraFindsAClubsCode) {
@@ -345,9 +363,8 @@ TEST_F(OrgScreens, TheCameraFindsAClubsCode) {
     kit::Camera::shared().setSource([picture] { return picture; });
     auto scanner = push(kit::create<OrgMoreScanController>());
     kit::testing::advance(1);
-    settle();
-    ASSERT_TRUE(kit::testing::visibleAlert());
-    EXPECT_NE(kit::testing::visibleAlert()->message.value_or("").find("学生会"), std::string::npos);
+    ASSERT_TRUE(waitFor([&] { return requests("ClubApply").size() == 1; }));
+    EXPECT_EQ(requests("ClubApply")[0].field("clubId"), "509");
 }
 
 TEST_F(OrgScreens, TheAllClubsListPagesToItsEnd) {

@@ -353,16 +353,31 @@ TEST_F(ApplicantScreens, PanelSendsTheOfficersOwnNoticeWithinItsLimitAndPutsOneB
     panel->quickInfoBtnAciton();
     EXPECT_TRUE(panel->choseSecond->isHidden());
     EXPECT_FALSE(panel->panel->isHidden());
-    // No canned text: an empty notice is refused.
-    EXPECT_TRUE(panel->inputTextView->text().empty());
-    panel->sendQuickMsg();
-    EXPECT_EQ(lastShownToast(), FirstChoseController::kEmptyText);
+    // The invitation is there to edit, its 80 characters counted.
+    EXPECT_EQ(panel->inputTextView->text(), FirstChoseController::kInvitation);
+    EXPECT_EQ(panel->textCountLabel->text(), "80/80");
 
-    // The limit holds whatever is typed or pasted.
-    ASSERT_TRUE(kit::testing::typeText(panel->inputTextView, std::string(79, 'a')));
-    EXPECT_EQ(panel->textCountLabel->text(), "79/80");
-    kit::testing::typeText(panel->inputTextView, "bc");
-    EXPECT_LE(kit::text::length16(panel->inputTextView->text()), FirstChoseController::kLimit);
+    // The limit only warns: one more character at the end counts 81 without a word; the next,
+    // typed past the limit, is taken too, said to be too long, and leaves the counter.
+    const auto warned = [&] {
+        const auto history = kit::testing::toastHistory();
+        return std::count(history.begin(), history.end(), FirstChoseController::kTooLong);
+    };
+    panel->inputTextView->becomeFirstResponder();
+    ASSERT_TRUE(kit::testing::typeText(panel->inputTextView, "a"));
+    EXPECT_EQ(panel->textCountLabel->text(), "81/80");
+    lastShownToast();
+    EXPECT_EQ(warned(), 0);
+    kit::testing::typeText(panel->inputTextView, "b");
+    lastShownToast();
+    EXPECT_EQ(warned(), 1);
+    EXPECT_EQ(panel->textCountLabel->text(), "81/80");
+    EXPECT_EQ(kit::text::length16(panel->inputTextView->text()), 82U);
+
+    // A cleared text goes as an empty notice.
+    panel->inputTextView->setText("");
+    panel->sendQuickMsg();
+    settle();
     panel->inputTextView->setText("周五下午三点在二教108面试");
     panel->sendQuickMsg();
     settle();
@@ -372,6 +387,10 @@ TEST_F(ApplicantScreens, PanelSendsTheOfficersOwnNoticeWithinItsLimitAndPutsOneB
             notices.push_back(request);
         }
     }
+    ASSERT_EQ(notices.size(), 2U);
+    EXPECT_TRUE(notices[0].fields.contains("content"));
+    EXPECT_EQ(notices[0].field("content"), "");
+    notices.erase(notices.begin());
     ASSERT_EQ(notices.size(), 1U);
     EXPECT_EQ(notices[0].field("userId"), "3004,3005");
     EXPECT_EQ(notices[0].field("push"), "4");
@@ -385,6 +404,27 @@ TEST_F(ApplicantScreens, PanelSendsTheOfficersOwnNoticeWithinItsLimitAndPutsOneB
     EXPECT_EQ(changes().back().field("selected"), "0");
     EXPECT_EQ(changes().back().field("push"), "3");
     EXPECT_TRUE(waitFor([&] { return screen->firstChoseModel().size() == 1 && panel->model().size() == 1; }));
+}
+
+TEST_F(ApplicantScreens, AFailedRecountKeepsTheFirstScreenedStripAndItsPanelUntilAnAnswer) {
+    auto screen = kit::create<OrgDetailApplyCont>();
+    screen->setClubId("501");
+    push(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->firstChoseModel().size() == 2; }));
+    ASSERT_TRUE(screen->bottomChoseView);
+    EXPECT_EQ(screen->bottomChoseView->redCycle->currentTitle(), std::optional<std::string>("2"));
+    // The server is gone when the count is asked again: the strip and the panel keep the two.
+    standIn.stop();
+    kit::NotificationCenter::defaultCenter().post(ClubNotes::kApplySendMsgRefresh);
+    settle();
+    EXPECT_EQ(lastShownToast(), OrgDetailApplyCont::kCountFailed);
+    EXPECT_EQ(screen->firstChoseModel().size(), 2U);
+    EXPECT_EQ(screen->bottomChoseView->redCycle->currentTitle(), std::optional<std::string>("2"));
+    screen->firstChoseBtnAction(0);
+    settle();
+    auto panel = std::dynamic_pointer_cast<FirstChoseController>(screen->presentedViewController());
+    ASSERT_TRUE(panel) << "the panel opens on the applicants the badge counts";
+    EXPECT_EQ(panel->model().size(), 2U);
 }
 
 TEST_F(ApplicantScreens, ProfileCardFillsFromTheServerAndStaysEmptyWithoutIt) {

@@ -9,6 +9,7 @@
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/Session.h"
+#include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -187,7 +188,6 @@ TEST_F(MemberScreens, InformationTabListsOfficersThenMembersWithTheRightsOfItsOw
         SCOPED_TRACE(c.role);
         info->setModel(record("501", c.role));
         settle();
-        info->tableView->reloadData();
         info->layoutIfNeeded();
         EXPECT_EQ(info->mayEdit(), c.edit);
         EXPECT_EQ(info->infoCell->editBtn->isHidden(), !c.edit);
@@ -229,7 +229,7 @@ TEST_F(MemberScreens, InformationTabListsOfficersThenMembersWithTheRightsOfItsOw
     settle();
 }
 
-TEST_F(MemberScreens, PositionChooserSendsOnlyAChosenPositionAndTheTabReloads) {
+TEST_F(MemberScreens, PositionChooserSendsWhatIsChosenAndTheTabReloads) {
     auto info = tab("501", "-1");
     kit::Value member;
     for (const auto& row : info->normalInfoModel) {
@@ -246,14 +246,25 @@ TEST_F(MemberScreens, PositionChooserSendsOnlyAChosenPositionAndTheTabReloads) {
     chooser->clubId = "501";
     root->presentViewController(chooser, false);
     settle();
-    // The member's own position is ticked; nothing can be sent before a choice.
+    // The member's own position is ticked. Confirmed before a choice, the change goes without a
+    // position; the server's refusal is shown and the chooser stays.
     EXPECT_EQ(std::count(chooser->visibleArray.begin(), chooser->visibleArray.end(), "YES"), 1);
-    EXPECT_FALSE(chooser->confirmButton->isEnabled());
-    chooser->confirmBtnAction();
+    chooser->tableView->layoutIfNeeded();
+    ASSERT_TRUE(kit::testing::tap(chooser->confirmButton));
     settle();
+    std::vector<standin::RecordedRequest> edits;
     for (const auto& request : standIn.requests()) {
-        EXPECT_NE(request.route, "yardmesh/ClubOrganization/ClubPositionEdit");
+        if (request.route == "yardmesh/ClubOrganization/ClubPositionEdit") {
+            edits.push_back(request);
+        }
     }
+    ASSERT_EQ(edits.size(), 1U);
+    EXPECT_FALSE(edits[0].fields.contains("positionId"));
+    EXPECT_FALSE(edits[0].fields.contains("clubLevel"));
+    EXPECT_EQ(edits[0].field("userId"), "2004");
+    EXPECT_FALSE(lastShownToast().empty());
+    EXPECT_NE(lastShownToast(), MemberTexts::kChanged);
+    EXPECT_EQ(root->presentedViewController(), chooser);
 
     std::size_t minister = 0;
     for (std::size_t i = 0; i < chooser->dataArray().size(); ++i) {
@@ -270,7 +281,7 @@ TEST_F(MemberScreens, PositionChooserSendsOnlyAChosenPositionAndTheTabReloads) {
     EXPECT_TRUE(kit::testing::runUntil([&] { return ids(info->topInfoModel).contains("2004"); }, 20));
 }
 
-TEST_F(MemberScreens, InformationEditingKeepsItsLimitsAndChangesTheRecordOnlyWhenAccepted) {
+TEST_F(MemberScreens, InformationEditingSavesWhatTheTypingLeftWithinItsLimits) {
     auto club = record("502", "2");
     auto editor = kit::create<OrgDetialInfoEditController>();
     editor->clubId = "502";
@@ -280,45 +291,80 @@ TEST_F(MemberScreens, InformationEditingKeepsItsLimitsAndChangesTheRecordOnlyWhe
     club->typeId = std::string("2");
     club->org = std::string("社团联合会");
     club->orgId = std::string("2");
+    club->introduce.reset();
     navigation->pushViewController(editor, false);
     settle();
-    // A "2" officer changes only the introduction.
+    // The form is 200 points high; a "2" officer changes only the introduction.
+    EXPECT_EQ(editor->editView->frame().height(), 200);
     EXPECT_FALSE(editor->editView->orgNameTextField->isEnabled());
     EXPECT_FALSE(editor->editView->selectTypeBtn->isEnabled());
+    auto saved = [&] {
+        std::vector<standin::RecordedRequest> found;
+        for (const auto& request : standIn.requests()) {
+            if (request.route == "yardmesh/ClubOrganization/ClubEditInfo") {
+                found.push_back(request);
+            }
+        }
+        return found;
+    };
 
-    // The 121st character is refused, an emoji counts once, the counter follows.
-    editor->editView->introduceTextView->setText("");
+    // A club without an introduction saves only once one was typed.
+    editor->save();
+    EXPECT_EQ(lastShownToast(), MemberTexts::kIntroduceLimit);
+    EXPECT_TRUE(saved().empty());
+
+    // The 121st character is refused, an emoji counts once, the counter follows; what is saved is
+    // what the typing left.
     ASSERT_TRUE(kit::testing::typeText(editor->editView->introduceTextView, std::string(119, 'a')));
     kit::testing::typeText(editor->editView->introduceTextView, "🎸");
     EXPECT_EQ(editor->editView->inputCountLabel->text(), "120/120");
     kit::testing::typeText(editor->editView->introduceTextView, "b");
+    EXPECT_EQ(editor->editView->inputCountLabel->text(), "120/120");
     EXPECT_EQ(clubTextLength(editor->editView->introduceTextView->text()), 120U);
+    EXPECT_EQ(editor->uploadText, std::string(119, 'a') + "🎸");
     EXPECT_EQ(clubTextCut("a🎸b", 2), "a🎸");
-
-    // Accepted: the record takes the shown text.
-    editor->editView->introduceTextView->setText("每周三晚上排练。");
     editor->save();
     settle();
-    EXPECT_EQ(club->introduce, "每周三晚上排练。");
+    ASSERT_EQ(saved().size(), 1U);
+    EXPECT_EQ(saved()[0].field("introduce"), std::string(119, 'a') + "🎸");
+    EXPECT_EQ(saved()[0].field("clubName"), "吉他社");
+    EXPECT_EQ(saved()[0].field("type"), "2");
+    EXPECT_EQ(lastShownToast(), MemberTexts::kSaved);
 
-    // A "2" officer whose form were to carry a new name is refused: the record stays.
+    // The head of the club: a 13th character of the name is refused, a name of one character or
+    // a stored name longer than 12 cannot be saved, and a picked type is written into the record
+    // at once and sent as the first choice of that name.
+    auto head = record("502", "-1");
+    head->name = std::string("一二三四五六七八九十一二三");
+    head->introduce = std::string("吉他爱好者的家。");
+    head->type = std::string("文化艺术");
+    head->typeId = std::string("2");
     auto again = kit::create<OrgDetialInfoEditController>();
     again->clubId = "502";
-    again->model = club;
+    again->model = head;
     navigation->pushViewController(again, false);
     settle();
-    again->editView->orgNameTextField->setText("新吉他社");
+    again->save();
+    EXPECT_EQ(lastShownToast(), MemberTexts::kNameLimit) << "the stored name is too long to save";
+    auto field = again->editView->orgNameTextField;
+    field->becomeFirstResponder();
+    kit::testing::press(kit::testing::Key::Backspace, 13);
+    ASSERT_TRUE(kit::testing::typeText(field, "吉"));
+    again->save();
+    EXPECT_EQ(lastShownToast(), MemberTexts::kNameLimit) << "one character";
+    ASSERT_TRUE(kit::testing::typeText(field, "他社一二三四五六七八九"));
+    kit::testing::typeText(field, "十");
+    EXPECT_EQ(field->text(), "吉他社一二三四五六七八九");
+    EXPECT_EQ(again->uploadOrgName, "吉他社一二三四五六七八九");
+    ASSERT_FALSE(again->editTypeModel.empty());
+    const std::string picked = again->editTypeModel.back()["name"].stringValue();
+    again->getChosedName(picked, 0);
+    EXPECT_EQ(head->type, picked) << "the record takes the pick before any save";
     again->save();
     settle();
-    EXPECT_EQ(lastShownToast(), MemberTexts::kSaveFailed);
-    EXPECT_EQ(club->name, "吉他社");
-
-    // Name limits, whoever saves.
-    for (const char* name : {"吉", "一二三四五六七八九十一二三"}) {
-        again->editView->orgNameTextField->setText(name);
-        again->save();
-        EXPECT_EQ(lastShownToast(), MemberTexts::kNameLimit) << name;
-    }
+    ASSERT_EQ(saved().size(), 2U);
+    EXPECT_EQ(saved()[1].field("clubName"), "吉他社一二三四五六七八九");
+    EXPECT_EQ(saved()[1].field("type"), again->editTypeModel.back()["id"].stringValue());
 }
 
 } // namespace

@@ -1,0 +1,216 @@
+#pragma once
+// A person on a web page of the app. The journeys' browser engine (the headless one) loads the
+// stand-in's pages but draws none of them, so what the person sees of the page shown on top is its
+// document, read here as the engine holds it: its links, its forms with their fields (found by
+// their placeholders) and buttons, its texts. A tap does what the browser does with what was tapped:
+// a link's address becomes the page's navigation (a bridge command goes to the app's bridge as the
+// page's own), a form's button sends the form with what was typed into its fields. Scripts do not
+// run: only what a page can do without them is reached this way.
+
+#include "kit/testing/UI.h"
+#include "kit/ui/ViewController.h"
+#include "kit/web/HeadlessWebEngine.h"
+#include "kit/web/WebView.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pellak::testing::page {
+
+// The web view shown on top: the visible one of the screen on top.
+inline std::shared_ptr<kit::WebView> shown() {
+    auto screen = kit::testing::topViewController();
+    if (!screen || !screen->isViewLoaded()) {
+        return nullptr;
+    }
+    for (const auto& view : kit::testing::findViews<kit::WebView>(screen->view())) {
+        if (kit::testing::isVisible(*view)) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+inline kit::HeadlessWebEngine* engine() {
+    auto view = shown();
+    return view ? kit::HeadlessWebEngine::of(*view) : nullptr;
+}
+
+// The document of the page shown ("" when none).
+inline std::string html() {
+    auto* e = engine();
+    return e ? e->documentText() : std::string();
+}
+
+inline std::string address() {
+    auto view = shown();
+    return view ? view->documentURL().value_or("") : std::string();
+}
+
+// Text without its tags and character references, spaces squeezed.
+inline std::string textOf(const std::string& html) {
+    static const std::regex tags("<[^>]*>");
+    std::string text = std::regex_replace(html, tags, " ");
+    for (const auto& [reference, character] :
+         {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}, std::pair{"&quot;", "\""}, std::pair{"&#39;", "'"},
+          std::pair{"&amp;", "&"}}) {
+        std::string::size_type at = 0;
+        while ((at = text.find(reference, at)) != std::string::npos) {
+            text.replace(at, std::string(reference).size(), character);
+            at += std::string(character).size();
+        }
+    }
+    static const std::regex spaces("\\s+");
+    text = std::regex_replace(text, spaces, " ");
+    const auto start = text.find_first_not_of(' ');
+    const auto end = text.find_last_not_of(' ');
+    return start == std::string::npos ? std::string() : text.substr(start, end - start + 1);
+}
+
+// Whether the page shows the text.
+inline bool shows(const std::string& text) {
+    return textOf(html()).find(text) != std::string::npos;
+}
+
+// An attribute's value in a tag's text, references read.
+inline std::optional<std::string> attribute(const std::string& tag, const std::string& name) {
+    const std::regex pattern("\\s" + name + "=[\"']([^\"']*)[\"']");
+    std::smatch match;
+    if (!std::regex_search(tag, match, pattern)) {
+        return std::nullopt;
+    }
+    std::string value = match[1].str();
+    std::string::size_type at = 0;
+    while ((at = value.find("&amp;", at)) != std::string::npos) {
+        value.replace(at, 5, "&");
+        ++at;
+    }
+    return value;
+}
+
+// The address a page's link or form names, as the browser resolves it against the page's address.
+inline std::string resolved(const std::string& link) {
+    const std::string base = address();
+    if (link.find("://") != std::string::npos) {
+        return link;
+    }
+    if (link.empty()) {
+        return base;
+    }
+    const auto schemeEnd = base.find("://");
+    const auto pathStart = schemeEnd == std::string::npos ? 0 : base.find('/', schemeEnd + 3);
+    if (link.front() == '/') {
+        return base.substr(0, pathStart) + link;
+    }
+    const std::string path = base.substr(0, base.find_first_of("?#"));
+    return path.substr(0, path.rfind('/') + 1) + link;
+}
+
+// What the person typed into the fields of the page shown, by placeholder.
+inline std::map<std::string, std::string>& typed() {
+    static std::map<std::string, std::string> values;
+    return values;
+}
+
+// Types into the page's field with this placeholder; false when the page has none.
+inline bool type(const std::string& placeholder, const std::string& text) {
+    if (html().find("placeholder=\"" + placeholder + "\"") == std::string::npos) {
+        return false;
+    }
+    typed()[placeholder] = text;
+    return true;
+}
+
+// The links of the page: (their text, their address).
+inline std::vector<std::pair<std::string, std::string>> links() {
+    static const std::regex link(R"(<a\b([^>]*)>([\s\S]*?)</a>)");
+    const std::string document = html();
+    std::vector<std::pair<std::string, std::string>> out;
+    for (auto it = std::sregex_iterator(document.begin(), document.end(), link); it != std::sregex_iterator();
+         ++it) {
+        if (auto href = attribute((*it)[1].str(), "href")) {
+            out.emplace_back(textOf((*it)[2].str()), *href);
+        }
+    }
+    return out;
+}
+
+// Sends the form whose button reads the title, with its hidden fields and what was typed.
+inline bool submit(const std::string& title) {
+    static const std::regex form(R"(<form\b([^>]*)>([\s\S]*?)</form>)");
+    static const std::regex input(R"(<(input|textarea)\b([^>]*)>)");
+    static const std::regex button(R"(<button\b[^>]*>([\s\S]*?)</button>)");
+    const std::string document = html();
+    for (auto it = std::sregex_iterator(document.begin(), document.end(), form); it != std::sregex_iterator();
+         ++it) {
+        const std::string inner = (*it)[2].str();
+        std::smatch pressed;
+        bool found = false;
+        for (auto b = std::sregex_iterator(inner.begin(), inner.end(), button); b != std::sregex_iterator();
+             ++b) {
+            found = found || textOf((*b)[1].str()) == title;
+        }
+        if (!found) {
+            continue;
+        }
+        std::vector<std::pair<std::string, std::string>> fields;
+        for (auto f = std::sregex_iterator(inner.begin(), inner.end(), input); f != std::sregex_iterator();
+             ++f) {
+            const std::string tag = (*f)[2].str();
+            auto name = attribute(tag, "name");
+            if (!name) {
+                continue;
+            }
+            std::string value = attribute(tag, "value").value_or("");
+            if (auto placeholder = attribute(tag, "placeholder");
+                placeholder && typed().contains(*placeholder)) {
+                value = typed()[*placeholder];
+            }
+            fields.emplace_back(*name, value);
+        }
+        const std::string tag = (*it)[1].str();
+        auto* e = engine();
+        if (!e) {
+            return false;
+        }
+        typed().clear();
+        e->submitForm(resolved(attribute(tag, "action").value_or("")),
+                      attribute(tag, "method").value_or("GET"), fields);
+        return true;
+    }
+    return false;
+}
+
+// Taps the link or the form's button that reads the title (the first link whose text holds it).
+inline bool tap(const std::string& title) {
+    for (const auto& [text, href] : links()) {
+        if (text.find(title) != std::string::npos && !href.starts_with("#")) {
+            auto* e = engine();
+            if (!e) {
+                return false;
+            }
+            typed().clear();
+            e->pageNavigates(href.find("://") == std::string::npos ? resolved(href) : href);
+            return true;
+        }
+    }
+    return submit(title);
+}
+
+// The page's own back control: a link to one of the bridge's ways back.
+inline std::optional<std::string> backLink() {
+    static const std::regex back(R"(^ios://(gobackButton|leftButtonClick2?|closeWebCon|closeContronller)$)");
+    for (const auto& [text, href] : links()) {
+        if (std::regex_match(href, back)) {
+            return text;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace pellak::testing::page

@@ -1,0 +1,161 @@
+// The web pages of the stand-in as a person meets them, acting only on what is drawn and on what
+// the page shown holds (Pages.h). The student opens an activity from her hot list, signs up,
+// collects it and comments on its page, shares it and looks at its organiser, and comes back to
+// find it in her own and collected tabs. A student who forgot her password asks the login screen's
+// page for an SMS code, types a wrong one and then the right one with a new password, and logs in
+// with the new password after the old one is refused.
+
+#include "Steps.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace pellak::testing {
+namespace {
+
+using kit::testing::describeScreen;
+using kit::testing::isDrawn;
+
+constexpr const char* kStudentPhone = "13800000001";
+constexpr const char* kStudentPassword = "xuesheng123";
+
+class PagesJourney : public WalkJourney {
+protected:
+    void SetUp() override {
+        WalkJourney::SetUp();
+        journey = "pages";
+    }
+
+    // The stand-in's answers to the page host's path (its log lines), in order.
+    std::vector<std::string> pageLines(const std::string& path) const {
+        std::vector<std::string> out;
+        for (const auto& line : standInLog()) {
+            if (line.starts_with("page ") && line.find(path) != std::string::npos) {
+                out.push_back(line);
+            }
+        }
+        return out;
+    }
+
+    // Taps what the page shows and lets the app settle.
+    static bool tapPage(const std::string& title) {
+        const bool tapped = page::tap(title);
+        settle();
+        return tapped;
+    }
+
+    static bool toasted(const std::string& text) {
+        const auto toasts = kit::testing::toastHistory();
+        return std::find(toasts.begin(), toasts.end(), text) != toasts.end();
+    }
+};
+
+TEST_F(PagesJourney, TheStudentSignsUpCollectsAndCommentsOnAnActivitysPage) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn(kStudentPhone, kStudentPassword));
+    ASSERT_TRUE(tapOn("校园活动"));
+    ASSERT_TRUE(waitDrawn("热门活动")) << describeScreen();
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("读书分享会")) << describeScreen();
+    pass("hot");
+
+    // The row opens the activity's page, served as the list composes it.
+    ASSERT_TRUE(tapOn("读书分享会"));
+    const auto opened = pageLines("activity/activedetail.html");
+    ASSERT_EQ(opened.size(), 1u) << describeScreen();
+    EXPECT_NE(opened[0].find("//activity/activedetail.html -> 200"), std::string::npos) << opened[0];
+    EXPECT_TRUE(page::shows("读书分享会")) << page::html();
+    EXPECT_TRUE(page::shows("图书馆二楼"));
+    EXPECT_TRUE(backArrowDrawn()) << describeScreen();
+    pass("activity-page");
+
+    ASSERT_TRUE(tapPage("报名参加"));
+    EXPECT_EQ(pageLines("activity/activedetail.html").size(), 3u);
+    EXPECT_TRUE(page::shows("报名成功，请等待审核")) << page::html();
+    EXPECT_TRUE(page::shows("报名审核中"));
+    ASSERT_TRUE(tapPage("收藏活动"));
+    EXPECT_TRUE(page::shows("已收藏"));
+    ASSERT_TRUE(page::type("写下你的评论", "想借一本《活着》，一起读！"));
+    ASSERT_TRUE(tapPage("发表评论"));
+    EXPECT_TRUE(page::shows("评论成功"));
+    EXPECT_TRUE(page::shows("想借一本《活着》，一起读！"));
+    EXPECT_TRUE(page::shows("评论（3）"));
+    pass("signed-up");
+
+    // Shared through the app's sheet; the organiser's name opens his page.
+    ASSERT_TRUE(tapPage("分享活动"));
+    ASSERT_TRUE(waitDrawn("取消")) << describeScreen();
+    pass("share-sheet");
+    ASSERT_TRUE(tapOn("取消"));
+    ASSERT_TRUE(tapPage("思远"));
+    ASSERT_TRUE(waitDrawn("陈思远") || waitDrawn("思远")) << describeScreen();
+    pass("organiser");
+    ASSERT_TRUE(goBack());
+
+    // The page's back closes it: her own tab has the activity under review, her collection has it.
+    // (The lists are not saved as pictures here: the bar a page leaves behind over them is being
+    // mended elsewhere.)
+    ASSERT_TRUE(page::shows("读书分享会")) << describeScreen();
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(waitDrawn("热门活动")) << describeScreen();
+    ASSERT_TRUE(tapOn("我的活动"));
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("读书分享会", kit::testing::SwipeDirection::Down) ||
+                kit::testing::scrollUntilDrawn("读书分享会"))
+        << describeScreen();
+    ASSERT_TRUE(tapOn("我的收藏"));
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("读书分享会", kit::testing::SwipeDirection::Down) ||
+                kit::testing::scrollUntilDrawn("读书分享会"))
+        << describeScreen();
+}
+
+TEST_F(PagesJourney, AForgottenPasswordIsResetWithTheCodeSentByText) {
+    launch();
+    skipGuide();
+    ASSERT_TRUE(tapOn("忘记密码?"));
+    ASSERT_TRUE(page::shows("输入注册时的手机号")) << page::html();
+    pass("forgotten-password");
+    ASSERT_TRUE(page::type("注册时的手机号", kStudentPhone));
+    ASSERT_TRUE(tapPage("获取验证码"));
+    const auto code = standIn.smsCode(kStudentPhone);
+    ASSERT_TRUE(code) << page::html();
+    EXPECT_TRUE(page::shows("验证码已发送到 138****0001")) << page::html();
+    pass("code-sent");
+
+    // A wrong code: the page says so, and nothing has changed.
+    ASSERT_TRUE(page::type("短信验证码", *code == "111111" ? "222222" : "111111"));
+    ASSERT_TRUE(page::type("新密码（6-16位）", "qingLan2027"));
+    ASSERT_TRUE(page::type("再次输入新密码", "qingLan2027"));
+    ASSERT_TRUE(tapPage("重置密码"));
+    EXPECT_TRUE(page::shows("验证码错误")) << page::html();
+    EXPECT_FALSE(toasted("密码重置成功，请用新密码重新登录"));
+    pass("wrong-code");
+
+    ASSERT_TRUE(page::type("短信验证码", *code));
+    ASSERT_TRUE(page::type("新密码（6-16位）", "qingLan2027"));
+    ASSERT_TRUE(page::type("再次输入新密码", "qingLan2027"));
+    ASSERT_TRUE(tapPage("重置密码"));
+    ASSERT_TRUE(page::shows("密码已重置")) << page::html();
+    pass("reset");
+    ASSERT_TRUE(tapPage("去登录"));
+    EXPECT_TRUE(toasted("密码重置成功，请用新密码重新登录"));
+    ASSERT_TRUE(waitDrawn("欢迎登录")) << describeScreen();
+
+    // The old password is refused; the new one signs her in.
+    ASSERT_TRUE(kit::testing::tapField("请输入手机号"));
+    ASSERT_TRUE(kit::testing::type(kStudentPhone));
+    ASSERT_TRUE(kit::testing::tapField("请输入密码"));
+    ASSERT_TRUE(kit::testing::type(kStudentPassword));
+    ASSERT_TRUE(tapOn("登录"));
+    EXPECT_TRUE(waitDrawn("欢迎登录")) << describeScreen();
+    const auto logins = linesOf(standInLog(), "user/identification/login");
+    ASSERT_FALSE(logins.empty());
+    EXPECT_EQ(logins.back().find("error=0"), std::string::npos) << logins.back();
+    pass("old-password-refused");
+    // The refused password is wiped from its field, and the new one typed.
+    ASSERT_TRUE(kit::testing::tapField("•••••••••••")); // the dots of the old password
+    kit::testing::press(kit::testing::Key::Backspace, 11);
+    ASSERT_NO_FATAL_FAILURE(logIn(kStudentPhone, "qingLan2027"));
+    EXPECT_NE(linesOf(standInLog(), "user/identification/login").back().find("error=0"), std::string::npos);
+}
+
+} // namespace
+} // namespace pellak::testing
