@@ -87,6 +87,8 @@ public:
                                  std::function<void()> action);
     // Paints the navigation bar with the app's gradient (on every theme change too).
     void configureViews();
+    // The same for the stack of a screen that is not a base screen but shows the app's bar.
+    static void paintNavigationBar(kit::ViewController& screen);
     void configureViewsOver(const kit::Rect& frame);
     // Hooks run on the profile notifications; empty here.
     virtual void updateUserHeadImage() {}

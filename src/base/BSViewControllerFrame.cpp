@@ -132,6 +132,12 @@ void BSViewController::configureViews() {
     configureViewsOver(kit::Rect(0, 0, kit::Screen::main().bounds().width(), 64));
 }
 
+void BSViewController::paintNavigationBar(kit::ViewController& screen) {
+    if (auto stack = screen.navigationController()) {
+        paintBaseBar(screen, stack->navigationBar()->bounds());
+    }
+}
+
 void BSViewController::configureViewsOver(const kit::Rect& frame) {
     paintBaseBar(*this, frame);
 }

@@ -8,6 +8,7 @@
 #include "kit/foundation/DateFormatter.h"
 #include "kit/graphics/Image.h"
 #include "kit/render/Renderer.h"
+#include "kit/ui/Screen.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,12 @@ protected:
         return seen.size();
     }
     static bool samePicture(const kit::Image& a, const kit::Image& b) { return a.pixels() == b.pixels(); }
+    // The colour at a point of a picture taken at one pixel a point, without its alpha.
+    static std::uint32_t colourAt(const kit::Image& shot, double x, double y) {
+        return shot.pixels()[static_cast<std::size_t>(static_cast<int>(y) * shot.pixelWidth() +
+                                                      static_cast<int>(x))] &
+               0xffffffu;
+    }
 };
 
 TEST_F(NewcomerJourney, APictureOfAPostOpensInTheViewerAndEscapeClosesIt) {
@@ -170,6 +177,25 @@ TEST_F(NewcomerJourney, EscapeLeavesTheOrganisersActivityList) {
     EXPECT_TRUE(press(Key::Escape));
     settle();
     EXPECT_TRUE(homeWeekDrawn()) << describeScreen();
+}
+
+// The Discover tab wears the app's bar, where the status bar's white text reads, and its page
+// reaches down to the tab bar with no bare band between them.
+TEST_F(NewcomerJourney, TheDiscoverTabShowsTheAppsBarAndItsPageDownToTheTabBar) {
+    start();
+    ASSERT_TRUE(kit::testing::tapTab("发现"));
+    settle();
+    pass("discover");
+    const auto shot = picture();
+    ASSERT_TRUE(shot);
+    constexpr std::uint32_t white = 0xffffff;
+    EXPECT_NE(colourAt(*shot, 4, 4), white) << "the status bar's text is white";
+    EXPECT_NE(colourAt(*shot, 4, 50), white) << "the bar is white";
+    const double tabBarTop = kit::Screen::main().bounds().height() - 49;
+    // Just above the tab bar, the page as in its middle.
+    for (double y : {tabBarTop - 4, tabBarTop - 24, tabBarTop - 44}) {
+        EXPECT_EQ(colourAt(*shot, 160, y), colourAt(*shot, 160, tabBarTop - 120)) << "a bare band at " << y;
+    }
 }
 
 // Another user's page shows that user, from an author's head in the circle and from a seller's
