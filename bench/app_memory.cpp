@@ -105,9 +105,9 @@ std::filesystem::path freshFolder(const std::string& name) {
 void settle(double seconds = 1) {
     auto& session = kit::net::Session::shared();
     for (int round = 0; round < 16; ++round) {
-        kit::testing::runUntil([&] { return session.activeTransferCount() == 0; }, 20);
+        kit::testing::runUntil([&] { return session.workingTransferCount() == 0; }, 20);
         kit::testing::runUntilIdle();
-        if (session.activeTransferCount() == 0) {
+        if (session.workingTransferCount() == 0) {
             break;
         }
     }

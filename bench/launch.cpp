@@ -18,14 +18,19 @@
 //    PELLAK_BENCH_LAUNCHES=N measures the first N launches alone. PELLAK_BENCH_COMPARE_APP names
 //    another build of the app (a copy of the executable beside its resources and modules), started
 //    the same way right after the app or right before it, in turn, in every repetition: its
-//    counters (compared_ms, compared_x_anchor) put two builds side by side under the same load.
-//  - BM_ProcessAtRest/signed_in: the processor time of the signed-in app once it has settled,
-//    beside the anchor's, both started the same way.
-// The servers point at a closed loopback port, so no request waits.
+//    counters (compared_ms, compared_x_anchor; at rest compared_cores, settled right after the
+//    app) put two builds side by side under the same load.
+//  - BM_ProcessAtRest/<servers>: the processor time of the signed-in app once it has settled,
+//    beside the anchor's, both started the same way: its servers unreachable (a closed loopback
+//    port, so no request waits), up (the stand-in servers in a process of their own, naming the
+//    app's own version as the newest) and up with a newer version offered (the update dialog
+//    stays up over the home screen).
+// Elsewhere the servers point at a closed loopback port, so no request waits.
 
 #include "app/AppDelegate.h"
 #include "app/DefaultService.h"
 #include "bench/RunSize.h"
+#include "bench/StandInProcess.h"
 #include "bench/WindowProcess.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -201,8 +206,12 @@ bool awaitLine(int fd, const std::string& line, SteadyClock::time_point deadline
     return true;
 }
 
-// The launches measured, by the device's state before it.
-enum class Launch { SignedIn, Returning, Fresh };
+// The launches measured, by the device's state before it. SeedUser is signed in as a user the
+// stand-in servers know, so that its automatic login succeeds against them.
+enum class Launch { SignedIn, Returning, Fresh, SeedUser };
+
+// The app's own version (resources/Info.json): named as the newest, no update is offered.
+constexpr const char* kAppVersion = "1.4.1";
 
 // The sandboxes the launches start from (each repetition gets a copy: a launch writes to its own),
 // the settings, and the environment both programs run in.
@@ -221,6 +230,7 @@ public:
         prepare(Launch::SignedIn);
         prepare(Launch::Returning);
         prepare(Launch::Fresh);
+        prepare(Launch::SeedUser);
         kit::Sandbox::setHome(before);
         kit::UserDefaults::resetStandard();
         pellak::ObjectStore::reset();
@@ -237,10 +247,14 @@ public:
     }
     void discard(const std::filesystem::path& sandbox) { std::filesystem::remove_all(sandbox); }
 
-    std::vector<std::string> environment(const std::string& display,
-                                         const std::filesystem::path& sandbox) const {
-        return pellak::bench::windowEnvironment(display, root_ / "runtime", sandbox, root_ / "settings.json");
+    // The environment of a program; `settings` points it at other servers than the closed port.
+    std::vector<std::string> environment(const std::string& display, const std::filesystem::path& sandbox,
+                                         const std::filesystem::path& settings = {}) const {
+        return pellak::bench::windowEnvironment(display, root_ / "runtime", sandbox,
+                                                settings.empty() ? root_ / "settings.json" : settings);
     }
+    // Where the stand-in servers write the settings that point a program at them.
+    std::filesystem::path serverSettings() const { return root_ / "standin-settings.json"; }
 
 private:
     std::filesystem::path original(Launch launch) const {
@@ -249,6 +263,8 @@ private:
             return root_ / "signed-in";
         case Launch::Returning:
             return root_ / "returning";
+        case Launch::SeedUser:
+            return root_ / "seed-user";
         case Launch::Fresh:
             break;
         }
@@ -272,6 +288,16 @@ private:
             defaults.setObject(kit::Value("13800000000"), "tel");
             defaults.setObject(kit::Value("1001"), "userIdNumber");
             defaults.setBool(true, "autoLogin");
+        }
+        if (launch == Launch::SeedUser) {
+            // The seeded student, with the password the automatic login sends.
+            defaults.setObject(kit::Value("13800000001"), "tel");
+            defaults.setObject(kit::Value("1"), "userIdNumber");
+            defaults.setBool(true, "autoLogin");
+            kit::SecureStore::resetStandard();
+            kit::SecureStore::standard().setObject(kit::Value("xuesheng123"), "password");
+            kit::SecureStore::standard().synchronize();
+            kit::SecureStore::resetStandard();
         }
         defaults.synchronize();
         pellak::ObjectStore::context();
@@ -432,13 +458,17 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
 }
 
 // A settled program's processor time: the signed-in app (its servers unreachable, so the launch
-// takes its offline road and every indicator of it must stop) and the anchor, each left
+// takes its offline road and every indicator of it must stop; or up, so that the app holds its
+// push channel open and every answer of the launch has come) and the anchor, each left
 // kRestSettleSeconds after its first frame and then watched for PELLAK_BENCH_REST_SECONDS (5;
 // the smoke run watches 1). "cores" is the processor time over the time watched: 0 for a program
 // that does nothing while nothing changes.
 constexpr double kRestSettleSeconds = 3;
 
-void BM_ProcessAtRest(benchmark::State& state) {
+// The servers of a settled app.
+enum class Servers { Unreachable, Up, UpdateOffered };
+
+void BM_ProcessAtRest(benchmark::State& state, Servers servers) {
     Stage& s = stage();
     if (s.display->display().empty()) {
         state.SkipWithError("the virtual X server (Xvfb) did not start");
@@ -451,43 +481,76 @@ void BM_ProcessAtRest(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::duration<double>(watched));
         cores = (processorSeconds(pid) - before) / watched;
     };
-    double app = 0, anchor = 0;
+    // Another build of the app (PELLAK_BENCH_COMPARE_APP) settles beside it in every repetition.
+    const char* compared = std::getenv("PELLAK_BENCH_COMPARE_APP");
+    const std::string comparedApp = compared ? compared : "";
+    double app = 0, anchor = 0, other = 0;
     for (auto _ : state) {
         std::string problem;
-        double appCores = 0, anchorCores = 0;
+        double appCores = 0, anchorCores = 0, otherCores = 0;
+        // The servers, when up, run for the anchor too: the same machine under the same load.
+        std::optional<pellak::bench::StandInProcess> standIn;
+        std::filesystem::path settings;
+        if (servers != Servers::Unreachable) {
+            pellak::bench::StandInProcess::Extra extra;
+            extra.newestVersion = servers == Servers::Up ? kAppVersion : "";
+            extra.settingsFile = settings = s.room->serverSettings();
+            standIn.emplace(extra);
+            if (standIn->settings().empty()) {
+                state.SkipWithError("the stand-in servers did not start");
+                return;
+            }
+        }
         const auto anchorHome = s.room->sandbox(Launch::Fresh);
         const auto anchorRun = startToLine(PELLAK_ANCHOR, "anchor: first frame drawn\n",
                                            s.room->environment(s.display->display(), anchorHome), problem,
                                            [&](pid_t pid) { restingCores(pid, anchorCores); });
         s.room->discard(anchorHome);
-        const auto home = s.room->sandbox(Launch::SignedIn);
-        const auto appRun = anchorRun ? startToLine(PELLAK_APP, "host: first frame drawn\n",
-                                                    s.room->environment(s.display->display(), home), problem,
-                                                    [&](pid_t pid) { restingCores(pid, appCores); })
-                                      : std::nullopt;
-        s.room->discard(home);
-        if (!appRun) {
+        auto settled = [&](const std::string& program, double& cores) {
+            const auto home =
+                s.room->sandbox(servers == Servers::Unreachable ? Launch::SignedIn : Launch::SeedUser);
+            auto run = startToLine(program, "host: first frame drawn\n",
+                                   s.room->environment(s.display->display(), home, settings), problem,
+                                   [&](pid_t pid) { restingCores(pid, cores); });
+            s.room->discard(home);
+            return run;
+        };
+        const auto appRun = anchorRun ? settled(PELLAK_APP, appCores) : std::nullopt;
+        const auto otherRun =
+            appRun && !comparedApp.empty() ? settled(comparedApp, otherCores) : std::nullopt;
+        if (!appRun || (!comparedApp.empty() && !otherRun)) {
             state.SkipWithError(problem.c_str());
             return;
         }
         state.SetIterationTime(watched);
         app += appCores;
         anchor += anchorCores;
+        other += otherCores;
     }
     const double runs = static_cast<double>(state.iterations());
     if (runs > 0) {
         state.counters["cores"] = app / runs;
         state.counters["anchor_cores"] = anchor / runs;
+        if (!comparedApp.empty()) {
+            state.counters["compared_cores"] = other / runs;
+        }
     }
 }
 
 // The launches, all three unless PELLAK_BENCH_LAUNCHES names fewer (the smoke run starts one),
 // and the settled app.
 void registerProcessLaunches() {
-    benchmark::RegisterBenchmark("BM_ProcessAtRest/signed_in", BM_ProcessAtRest)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Unit(benchmark::kSecond);
+    const std::pair<const char*, Servers> rests[] = {
+        {"BM_ProcessAtRest/signed_in", Servers::Unreachable},
+        {"BM_ProcessAtRest/signed_in_servers_up", Servers::Up},
+        {"BM_ProcessAtRest/signed_in_update_offered", Servers::UpdateOffered},
+    };
+    for (const auto& [name, servers] : rests) {
+        benchmark::RegisterBenchmark(name, BM_ProcessAtRest, servers)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    }
     const std::pair<const char*, Launch> launches[] = {
         {"BM_ProcessToFirstFrame/signed_in", Launch::SignedIn},
         {"BM_ProcessToFirstFrame/returning", Launch::Returning},

@@ -58,6 +58,9 @@ constexpr double kIdleHorizon = 0.3;
 constexpr guint kScriptPollMilliseconds = 10;
 // The launch's user defaults writes wait for the first frame at most this long.
 constexpr guint kLaunchWritesBoundMilliseconds = 2000;
+// Frames of what moves by itself that change no pixel, in a row, after which it is taken as
+// hidden and no longer drawn until the next change.
+constexpr int kStillMotionFrames = 2;
 
 enum ExitCode { ExitNormal = 0, ExitNoDisplay = 1, ExitUsage = 2, ExitScriptFailed = 3 };
 
@@ -295,6 +298,7 @@ private:
     void queueDraw() {
         drawPending_ = true;
         wholeFrame_ = true;
+        clockOnly_ = false;
         tickEachFrame();
     }
 
@@ -349,11 +353,14 @@ private:
         // changing.
         placeWebViews();
         cairo_surface_flush(cairo_get_target(static_cast<cairo_t*>(canvas_->nativeContext())));
+        const bool clockOnly = clockOnly_;
+        clockOnly_ = false;
         if (!shownKept_) {
             // Nothing to compare with yet (the first frame, a new canvas): the picture is shown,
             // and its digests are taken once the frame is out, so that the first frame does not
             // wait for them.
             keepShownLater();
+            settleDue_ = true;
             return true;
         }
         auto digests = digestsOf(*canvas_);
@@ -361,6 +368,7 @@ private:
             return false;
         }
         shown_ = std::move(digests);
+        settleDue_ = settleDue_ || !clockOnly;
         return true;
     }
 
@@ -487,21 +495,39 @@ private:
         const int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
         const bool due =
             self->drawPending_ || (self->moving_ && Clock::current().monotonic() >= self->motion_.nextChange);
-        if (due && self->canvas_ && width == self->areaWidth_ && height == self->areaHeight_ &&
-            self->render(width, height)) {
-            self->presentPending_ = true;
-            gtk_widget_queue_draw(widget);
-        } else if (due && (!self->canvas_ || width != self->areaWidth_ || height != self->areaHeight_)) {
+        const bool sized = self->canvas_ && width == self->areaWidth_ && height == self->areaHeight_;
+        if (due && sized) {
+            const bool motionOnly = !self->drawPending_;
+            if (self->render(width, height)) {
+                self->stillMotionFrames_ = 0;
+                self->presentPending_ = true;
+                gtk_widget_queue_draw(widget);
+            } else if (!motionOnly) {
+                self->stillMotionFrames_ = 0;
+            } else if (self->moving_ && !self->motion_.everywhere &&
+                       ++self->stillMotionFrames_ >= kStillMotionFrames) {
+                // The parts that move by themselves (spinners, not animations in flight, which
+                // are drawn to their end) changed no pixel twice running: nothing of them shows
+                // (a spinner under an opaque view), so they are not drawn again until the app's
+                // next turn.
+                self->moving_ = false;
+            }
+        } else if (due) {
             // Not drawn yet at this size: the window's own drawing does it.
             gtk_widget_queue_draw(widget);
         }
         if (!self->moving_ && !self->drawPending_) {
-            // Settled: what the frames and the screen's changes freed goes back to the system
-            // (after the launch that is several megabytes: the heap written ahead for it that it
-            // did not use, the pictures a screen composited through, a frame's blocks), and so do
-            // the pages of the font files read for the texts drawn so far.
-            giveBackFreeMemory();
-            releaseFontFilePages();
+            // Settled after real activity (input, a changed picture; not a turn that changed
+            // nothing, such as a quiet answer of the push channel, nor the clock's minute): what
+            // the frames and the screen's changes freed goes back to the system (after the launch
+            // that is several megabytes: the heap written ahead for it that it did not use, the
+            // pictures a screen composited through, a frame's blocks), and so do the pages of the
+            // font files read for the texts drawn so far.
+            if (self->settleDue_) {
+                self->settleDue_ = false;
+                giveBackFreeMemory();
+                releaseFontFilePages();
+            }
             self->tickCallback_ = 0;
             return G_SOURCE_REMOVE;
         }
@@ -521,6 +547,7 @@ private:
         auto* self = static_cast<HostWindow*>(data);
         self->minuteTimer_ = 0;
         self->queueDraw();
+        self->clockOnly_ = true;
         return G_SOURCE_REMOVE;
     }
 
@@ -529,6 +556,7 @@ private:
     // After input, the app's next turn runs at once (as the phone handles an event), and the
     // window draws what it changed.
     void afterInput() {
+        settleDue_ = true;
         RunLoop::main().runUntilIdle();
         turnRan();
     }
@@ -821,6 +849,12 @@ private:
     // A changed picture waits for the window to show it.
     bool presentPending_ = false;
     bool moving_ = false;
+    // Frames in a row in which only what moves by itself was drawn and no pixel changed.
+    int stillMotionFrames_ = 0;
+    // The frame due was asked for by the status bar's minute alone.
+    bool clockOnly_ = false;
+    // Input arrived or the picture changed since the window last settled.
+    bool settleDue_ = false;
     // The picture kept between frames, what of it moves by itself, and whether the next frame
     // must draw all of it; the digests of the rows last shown, and the drawing area's size they
     // were drawn for.

@@ -221,6 +221,7 @@ std::optional<URLRequest> HTTPRequestSerializer::requestWithMethod(std::string_v
     request.httpMethod = std::string(method);
     request.timeoutInterval = timeoutInterval_;
     request.allowsCellularAccess = allowsCellularAccess_;
+    request.heldByServer = heldByServer_;
     // The serializer's fields hold each name once, as a new request's fields must.
     request.headers = headers_;
     if (parameters.isNone()) {

@@ -64,6 +64,9 @@ public:
     void setTimeoutInterval(double seconds) { timeoutInterval_ = seconds; }
     bool allowsCellularAccess() const { return allowsCellularAccess_; }
     void setAllowsCellularAccess(bool allows) { allowsCellularAccess_ = allows; }
+    // Marks every request made as held by the server (URLRequest::heldByServer).
+    bool heldByServer() const { return heldByServer_; }
+    void setHeldByServer(bool held) { heldByServer_ = held; }
 
     const HeaderFields& HTTPRequestHeaders() const { return headers_; }
     std::optional<std::string> valueForHTTPHeaderField(std::string_view name) const {
@@ -100,6 +103,7 @@ public:
 private:
     double timeoutInterval_ = URLRequest::kDefaultTimeoutInterval;
     bool allowsCellularAccess_ = true;
+    bool heldByServer_ = false;
     HeaderFields headers_;
 };
 

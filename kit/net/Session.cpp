@@ -389,8 +389,8 @@ struct Engine {
     // Exchanges that ended before they reached the library (an unusable address): they complete
     // on the owner's next round, never inside the call that started them.
     std::vector<std::pair<TransferId, long>> failing;
-    // Called after each completion.
-    std::function<void()> ended;
+    // Called after each completion, with whether the server held the exchange open.
+    std::function<void(bool held)> ended;
     // Called with each connection's socket as it is opened, and before it is closed (the library
     // closes its connections' sockets only through the engine).
     std::function<void(curl_socket_t)> socketOpened;
@@ -933,17 +933,18 @@ struct Engine {
         auto completion = std::move(transfer->callbacks.didComplete);
         // Released after the completion ran.
         auto owner = std::move(transfer->callbacks.owner);
+        const bool held = transfer->original->heldByServer;
         release(*transfer);
         transfer.reset();
         if (deferCompletions) {
             deferred.push_back([this, completion = std::move(completion), owner = std::move(owner),
-                                response = std::move(response), error = std::move(error)]() mutable {
+                                response = std::move(response), error = std::move(error), held]() mutable {
                 if (completion) {
                     completion(std::move(response), std::move(error));
                 }
                 owner.reset();
                 if (ended) {
-                    ended();
+                    ended(held);
                 }
             });
             return;
@@ -953,7 +954,7 @@ struct Engine {
         }
         owner.reset();
         if (ended) {
-            ended();
+            ended(held);
         }
     }
 
@@ -1001,6 +1002,7 @@ struct Session::Impl {
     bool signalled = false;
     bool stopping = false;
     std::size_t active = 0; // started and not completed, synchronous requests included
+    std::size_t held = 0;   // of those, the ones the server holds open until it has news
     std::atomic<TransferId> nextId{1};
     // Synchronous requests running on their callers' threads, for cancelAll.
     struct PrivateRun {
@@ -1028,7 +1030,7 @@ struct Session::Impl {
         requestFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
         socketsFd = ::epoll_create1(EPOLL_CLOEXEC);
-        engine.ended = [this] { ended(); };
+        engine.ended = [this](bool held) { ended(held); };
         engine.socketOpened = [this](curl_socket_t socket) { socketOpened(socket); };
         engine.socketClosing = [this](curl_socket_t socket) { socketClosing(socket); };
         curl_multi_setopt(engine.multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocketChange);
@@ -1056,12 +1058,15 @@ struct Session::Impl {
         RunLoop::main().unwatch(socketsFd);
     }
 
-    void ended() {
+    void ended(bool wasHeld) {
         bool nowIdle = false;
         {
             std::lock_guard lock(mutex);
             if (active > 0) {
                 --active;
+            }
+            if (wasHeld && held > 0) {
+                --held;
             }
             nowIdle = active == 0;
         }
@@ -1352,6 +1357,9 @@ Session::TransferId Session::start(std::shared_ptr<const URLRequest> request, Ca
     {
         std::lock_guard lock(impl_->mutex);
         ++impl_->active;
+        if (transfer->original->heldByServer) {
+            ++impl_->held;
+        }
         if (!(RunLoop::main().isLoopThread() && !impl_->busy)) {
             impl_->incoming.push_back(std::move(transfer));
         }
@@ -1389,6 +1397,11 @@ std::size_t Session::activeTransferCount() const {
     return impl_->active;
 }
 
+std::size_t Session::workingTransferCount() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->active - std::min(impl_->held, impl_->active);
+}
+
 bool Session::waitUntilIdle(double realTimeoutSeconds) const {
     if (RunLoop::main().isLoopThread()) {
         // The exchanges move only while the loop looks at their sockets.
@@ -1410,9 +1423,12 @@ Session::SynchronousResult Session::sendSynchronousRequest(const URLRequest& req
     {
         std::lock_guard lock(impl_->mutex);
         ++impl_->active;
+        if (request.heldByServer) {
+            ++impl_->held;
+        }
         impl_->privateRuns.push_back(&run);
     }
-    engine.ended = [this] { impl_->ended(); };
+    engine.ended = [this, held = request.heldByServer](bool) { impl_->ended(held); };
     auto transfer = std::make_unique<Transfer>();
     transfer->id = impl_->nextId.fetch_add(1);
     transfer->original = std::make_shared<const URLRequest>(request);

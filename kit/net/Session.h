@@ -77,6 +77,9 @@ public:
     void cancelAll();
     // Exchanges started and not yet completed.
     std::size_t activeTransferCount() const;
+    // Of those, the ones that are work under way: all but the exchanges the server holds open
+    // until it has news (URLRequest::heldByServer), which are the client waiting, not working.
+    std::size_t workingTransferCount() const;
     // Waits (real time) until no exchange is running; false on time-out. On the loop thread it
     // drives the exchanges meanwhile (no task of the loop runs).
     bool waitUntilIdle(double realTimeoutSeconds) const;

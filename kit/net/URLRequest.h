@@ -65,6 +65,10 @@ struct URLRequest {
     // fails as timed out.
     double timeoutInterval = kDefaultTimeoutInterval;
     bool allowsCellularAccess = true;
+    // The server keeps the exchange open until it has something to say (a push channel's ask):
+    // waiting for it is no work under way (Session::workingTransferCount), and the app shows no
+    // network activity for it. Its time-out must outlast the server's longest hold.
+    bool heldByServer = false;
 
     std::optional<std::string> valueForHTTPHeaderField(std::string_view name) const {
         return headers.value(name);

@@ -688,12 +688,7 @@ void AdminActivityController::pullingTableViewDidStartRefreshing(kit::RefreshTab
 }
 
 void AdminActivityController::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->list_->loadMore();
-        }
-    });
+    pullNextPage(list_);
 }
 
 void AdminActivityController::openActiviyDetailView(const kit::Value& record) {

@@ -2,6 +2,7 @@
 
 #include "CoreLib/ViewController+HUD.h"
 #include "base/BSViewController.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/ui/RefreshTableView.h"
 #include "widgets/MyMBProgressHUD.h"
 
@@ -69,6 +70,24 @@ PagedListView listScreenView(const std::shared_ptr<BSViewController>& screen,
         };
     }
     return view;
+}
+
+void pullFirstPage(const std::shared_ptr<PagedList>& list) {
+    std::weak_ptr<PagedList> weak = list;
+    kit::dispatch::main([weak] {
+        if (auto shown = weak.lock()) {
+            shown->loadFirst(false);
+        }
+    });
+}
+
+void pullNextPage(const std::shared_ptr<PagedList>& list) {
+    std::weak_ptr<PagedList> weak = list;
+    kit::dispatch::main([weak] {
+        if (auto shown = weak.lock()) {
+            shown->loadMore();
+        }
+    });
 }
 
 } // namespace pellak

@@ -33,4 +33,9 @@ PagedListView listScreenView(const std::shared_ptr<BSViewController>& screen,
                              std::function<std::shared_ptr<kit::RefreshTableView>(BSViewController&)> table,
                              ListScreenLook look);
 
+// The pulls of a list's table, answered on the next turn of the run loop so that the gesture ends
+// first: the first page again (without the wait box), or the next page.
+void pullFirstPage(const std::shared_ptr<PagedList>& list);
+void pullNextPage(const std::shared_ptr<PagedList>& list);
+
 } // namespace pellak

@@ -397,21 +397,11 @@ void UserActivityController::didSelectRowAtIndexPath(kit::TableView&, const kit:
 }
 
 void UserActivityController::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<UserActivityController> weak = sharedAs<UserActivityController>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->list_->loadFirst(false);
-        }
-    });
+    pullFirstPage(list_);
 }
 
 void UserActivityController::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    std::weak_ptr<UserActivityController> weak = sharedAs<UserActivityController>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->list_->loadMore();
-        }
-    });
+    pullNextPage(list_);
 }
 
 void UserActivityController::stateButtonTapped(const kit::Value& record, int funcType) {

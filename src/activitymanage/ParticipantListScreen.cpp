@@ -427,13 +427,10 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
         return nullptr;
     }
     const kit::Value& row = rows[path.row];
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+    const auto self = sharedAs<ParticipantListScreen>();
+    std::weak_ptr<ParticipantListScreen> weak = self;
     ParticipantRowActions actions;
-    actions.head = [weak](const kit::Value& tapped) {
-        if (auto me = weak.lock()) {
-            me->openUser(tapped);
-        }
-    };
+    actions.head = reviewRowAction(self, &ParticipantListScreen::openUser);
     if (inEditMode() && checkEditRows) {
         auto cell = std::dynamic_pointer_cast<ActivityCheckEditTableViewCell>(
             table.dequeueReusableCellWithIdentifier(ActivityCheckEditTableViewCell::kIdentifier));
@@ -466,21 +463,9 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
     if (!cell) {
         cell = kit::create<ActivityManagersBaseViewCell>(kListCellId);
     }
-    actions.left = [weak](const kit::Value& tapped) {
-        if (auto me = weak.lock()) {
-            me->rowLeft(tapped);
-        }
-    };
-    actions.right = [weak](const kit::Value& tapped) {
-        if (auto me = weak.lock()) {
-            me->rowRight(tapped);
-        }
-    };
-    actions.big = [weak](const kit::Value& tapped) {
-        if (auto me = weak.lock()) {
-            me->rowBig(tapped);
-        }
-    };
+    actions.left = reviewRowAction(self, &ParticipantListScreen::rowLeft);
+    actions.right = reviewRowAction(self, &ParticipantListScreen::rowRight);
+    actions.big = reviewRowAction(self, &ParticipantListScreen::rowBig);
     cell->actions = actions;
     cell->managerType = managerListValues(kind_).rowType;
     cell->dic = row;
@@ -493,21 +478,11 @@ void ParticipantListScreen::scrollViewDidScroll(kit::ScrollView&) {
 }
 
 void ParticipantListScreen::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->list_->loadFirst(false);
-        }
-    });
+    pullFirstPage(list_);
 }
 
 void ParticipantListScreen::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->list_->loadMore();
-        }
-    });
+    pullNextPage(list_);
 }
 
 void ParticipantListScreen::openUser(const kit::Value& row) {

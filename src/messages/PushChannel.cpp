@@ -1,11 +1,16 @@
 #include "messages/PushChannel.h"
 
-#include "kit/foundation/Timer.h"
+#include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/net/RequestSerializer.h"
+#include "kit/net/URLError.h"
 #include "kit/services/PushService.h"
 #include "messages/MessageService.h"
+#include "net/Object+HTTP.h"
 #include "net/PortAPI+Message.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace pellak::PushChannel {
@@ -13,9 +18,16 @@ namespace pellak::PushChannel {
 namespace {
 
 struct Channel {
-    std::shared_ptr<kit::Timer> timer;
-    std::shared_ptr<kit::Object> sender = std::make_shared<kit::Object>();
-    bool inFlight = false;
+    std::shared_ptr<kit::Object> sender;
+    bool installed = false;
+    kit::RunLoop::ObserverId follower = 0;
+    // The user the channel asks for ("" while nobody is signed in).
+    std::string user;
+    bool asking = false;
+    int failures = 0;
+    kit::RunLoop::TaskId retry = 0;
+    // Bumped whenever what is out is given up: an answer of an older round is dropped.
+    std::uint64_t round = 0;
 };
 
 Channel& channel() {
@@ -27,50 +39,132 @@ std::string cursorKey(const std::string& user) {
     return std::string(kCursorKey) + "." + user;
 }
 
+bool signedIn(const std::string& user) {
+    return !user.empty() && user != "0";
+}
+
+std::shared_ptr<kit::Object> makeSender() {
+    auto sender = std::make_shared<kit::Object>();
+    auto serializer = HTTP::avaliableHttpRequestSerializer(*sender);
+    serializer->setTimeoutInterval(kTimeout);
+    serializer->setHeldByServer(true);
+    return sender;
+}
+
+// Gives up the ask out and the retry waiting.
+void stopAsking() {
+    auto& state = channel();
+    ++state.round;
+    state.asking = false;
+    if (state.retry) {
+        kit::RunLoop::main().cancel(state.retry);
+        state.retry = 0;
+    }
+    if (state.sender) {
+        HTTP::cancelAllHttpReqeust(*state.sender);
+    }
+}
+
+// At the end of each turn: a change of the signed-in user restarts the channel for the new one.
+void follow() {
+    auto& state = channel();
+    const std::string owner = MessageService::owner();
+    if (owner == state.user) {
+        return;
+    }
+    stopAsking();
+    state.user = owner;
+    state.failures = 0;
+    if (signedIn(owner)) {
+        kit::RunLoop::main().post([] { ask(); });
+    }
+}
+
+void failed(std::uint64_t round, const PortAPI::Failure& failure) {
+    auto& state = channel();
+    if (round != state.round) {
+        return;
+    }
+    state.asking = false;
+    if (failure.error && failure.error->code() == kit::net::URLError::Cancelled) {
+        return;
+    }
+    ++state.failures;
+    const double delay =
+        std::min(kLongestBackOff, kFirstBackOff * std::pow(2.0, std::min(state.failures - 1, 16)));
+    state.retry = kit::RunLoop::main().postAfter(delay, [] {
+        channel().retry = 0;
+        ask();
+    });
+}
+
 } // namespace
 
 kit::Object& requestSender() {
-    return *channel().sender;
+    auto& state = channel();
+    if (!state.sender) {
+        state.sender = makeSender();
+    }
+    return *state.sender;
 }
 
 void install() {
-    // A new assembly (a new run loop) starts the channel afresh.
     uninstall();
-    channel().timer = kit::Timer::scheduledTimer(kInterval, true, [] { poll(); });
+    auto& state = channel();
+    state.installed = true;
+    state.follower = kit::RunLoop::main().addEndOfTurnObserver(follow);
+    // The user signed in already (a remembered account) is followed from the first turn.
+    kit::RunLoop::main().post(follow);
 }
 
 void uninstall() {
     auto& state = channel();
-    if (state.timer) {
-        state.timer->invalidate();
-        state.timer.reset();
+    stopAsking();
+    if (state.follower) {
+        kit::RunLoop::main().removeEndOfTurnObserver(state.follower);
+        state.follower = 0;
     }
-    state.inFlight = false;
-    state.sender = std::make_shared<kit::Object>();
+    state.installed = false;
+    state.user.clear();
+    state.failures = 0;
+    if (state.sender) {
+        // The cancelled ask ends on a later turn, which a process going away may never run: the
+        // sender lets go of its queue now, so that the ask and the sender do not hold each other.
+        state.sender->attach(HTTP::kHttpOperationQueueKey, kit::Value());
+    }
+    // What the old assembly sent answers into nothing.
+    state.sender = makeSender();
 }
 
-void poll() {
+void ask() {
     auto& state = channel();
-    const std::string user = MessageService::owner();
-    if (state.inFlight || user.empty() || user == "0") {
+    if (!state.installed || state.asking || !signedIn(state.user) || MessageService::owner() != state.user) {
         return;
     }
-    state.inFlight = true;
+    if (state.retry) {
+        kit::RunLoop::main().cancel(state.retry);
+        state.retry = 0;
+    }
+    state.asking = true;
+    const std::uint64_t round = ++state.round;
+    const std::string user = state.user;
     const std::string key = cursorKey(user);
     const std::string after = kit::UserDefaults::standard().stringForKey(key).value_or("");
-    std::weak_ptr<kit::Object> round = state.sender;
     PortAPI::pushMessages(
-        *state.sender, after,
-        [user, key, round](const kit::Array& pushes, const std::string& next) {
-            if (round.lock() != channel().sender) {
-                return; // an answer to a channel that was started again since
+        requestSender(), after, kHold,
+        [round, user, key, after](const kit::Array& pushes, const std::string& next) {
+            auto& state = channel();
+            if (round != state.round) {
+                return; // given up meanwhile (a sign-out, a new assembly)
             }
-            channel().inFlight = false;
-            // An answer for a user who has signed out meanwhile is not delivered.
+            state.asking = false;
+            state.failures = 0;
             if (MessageService::owner() != user) {
-                return;
+                return; // the user has signed out meanwhile: nothing is delivered
             }
-            if (!next.empty()) {
+            // The cursor moves before the messages go out, so that none is handed over twice; a
+            // quiet answer leaves it (and the settings file) as it was.
+            if (!next.empty() && next != after) {
                 kit::UserDefaults::standard().setObject(kit::Value(next), key);
             }
             for (const kit::Value& push : pushes) {
@@ -78,12 +172,17 @@ void poll() {
                     kit::PushService::shared().deliverMessage(*message);
                 }
             }
+            kit::RunLoop::main().post([] { ask(); });
         },
-        [round](const PortAPI::Failure&) {
-            if (round.lock() == channel().sender) {
-                channel().inFlight = false;
-            }
-        });
+        [round](const PortAPI::Failure& failure) { failed(round, failure); });
+}
+
+bool isAsking() {
+    return channel().asking;
+}
+
+int failures() {
+    return channel().failures;
 }
 
 } // namespace pellak::PushChannel

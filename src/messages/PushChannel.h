@@ -1,10 +1,19 @@
 #pragma once
-// The push road while the app runs: every few seconds, while a user is signed in, the app asks the
-// message server's push route for what arrived since the last answer, and the push service hands
-// each message to the app as a custom message (the push handler stores and shows it). The cursor
-// is kept per user in the user defaults, so a restart neither repeats old pushes nor skips new
-// ones; a first sign-in starts from "now" (what came before arrives by the pull).
+// The push road while the app runs: while a user is signed in, one ask is always out at the
+// message server's push route. The server holds it until a message arrives for the user (then
+// answers at once) or until kHold seconds of quiet (then answers empty); the channel asks again
+// at once, so an app at rest costs one short exchange per kHold seconds and nothing in between.
+// The push service hands each message to the app as a custom message (the push handler stores
+// and shows it). A failed ask is tried again after a back-off that doubles from kFirstBackOff to
+// kLongestBackOff; an answer starts it over.
+//
+// The cursor (the last message received) is kept per user in the user defaults, so a restart
+// neither repeats nor skips pushes; a user's first ask on the device has none, and the server
+// then hands over everything the user has not received yet. The channel follows the signed-in
+// user at the end of every turn of the run loop: a sign-in starts it, a sign-out (or another
+// user) cancels the ask out at once, and an answer for a user who has gone is dropped.
 
+#include <cstdint>
 #include <string>
 
 namespace kit {
@@ -13,16 +22,24 @@ class Object;
 
 namespace pellak::PushChannel {
 
-inline constexpr double kInterval = 2.0;
+// Seconds the server is asked to hold a quiet ask.
+inline constexpr int kHold = 30;
+// The ask's idle time-out: the hold and a margin for a slow answer.
+inline constexpr double kTimeout = kHold + 30;
+inline constexpr double kFirstBackOff = 2;
+inline constexpr double kLongestBackOff = 120;
 inline constexpr const char* kCursorKey = "pushChannelCursor";
 
-// Starts the channel's timer afresh; it polls only while someone is signed in.
+// Starts following the signed-in user (a new assembly starts the channel afresh).
 void install();
-// Stops it (tests).
+// Stops it and cancels the ask out (tests, a new assembly).
 void uninstall();
-// One poll now (the timer's work).
-void poll();
-// The object whose request queue carries the polls.
+// Asks now, unless an ask is out or no user is signed in.
+void ask();
+// Whether an ask is out, and the failures since the last answer (tests).
+bool isAsking();
+int failures();
+// The object whose request queue carries the asks.
 kit::Object& requestSender();
 
 } // namespace pellak::PushChannel

@@ -229,15 +229,21 @@ namespace {
 OperationPtr handleRequest(kit::Object& sender, std::shared_ptr<kit::net::JSONResponseSerializer> serializer,
                            kit::net::URLRequest request, long tag, SuccessBlock success,
                            FailureBlock failure) {
+    // A request the server holds open until it has news is the app waiting, not talking.
+    const bool shown = !request.heldByServer;
     auto operation = kit::create<LayerOperation>(std::move(request), tag, std::move(success),
                                                  std::move(failure), sender.weak_from_this().lock());
     operation->setResponseSerializer(std::move(serializer));
-    kit::NetworkActivity::setVisible(true);
+    if (shown) {
+        kit::NetworkActivity::setVisible(true);
+    }
     // The completion blocks find the caller's blocks in the operation they are handed: they
     // capture nothing, so they take no block of their own.
     operation->setCompletionBlockWithSuccess(
         [](const OperationPtr& done, const kit::Value& object) {
-            kit::NetworkActivity::setVisible(false);
+            if (!done->request().heldByServer) {
+                kit::NetworkActivity::setVisible(false);
+            }
             LayerOperation::Blocks blocks = static_cast<LayerOperation&>(*done).takeBlocks();
             if (auto key = encryptionKey(done); key && object.isText()) {
                 const kit::Value reply = ReplyDecryption::decryptReply(*key, *object.text());
@@ -251,7 +257,9 @@ OperationPtr handleRequest(kit::Object& sender, std::shared_ptr<kit::net::JSONRe
             }
         },
         [](const OperationPtr& done, const kit::Error& error) {
-            kit::NetworkActivity::setVisible(false);
+            if (!done->request().heldByServer) {
+                kit::NetworkActivity::setVisible(false);
+            }
             LayerOperation::Blocks blocks = static_cast<LayerOperation&>(*done).takeBlocks();
             if (auto key = encryptionKey(done)) {
                 // The body is read where it lies: a reply is never copied to be decrypted.

@@ -5,7 +5,8 @@
 // keys removed at any depth, status 200 to 299, content types "text/html" and
 // "application/json"), made on its first request and attached to it.
 //
-// Sending builds the request, shows the network activity indicator and queues the operation;
+// Sending builds the request, shows the network activity indicator (not for a request the server
+// holds open until it has news: kit::net::URLRequest::heldByServer) and queues the operation;
 // the reply is parsed as the exchange ends (a large one on a worker) and the blocks run on the main
 // run loop:
 //  - success: the parsed reply; when the response carries "sk" and the body was a bare JSON

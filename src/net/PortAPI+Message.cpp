@@ -87,12 +87,13 @@ void messageListafterTime(kit::Object& sender, const std::string& afterTime, con
         });
 }
 
-void pushMessages(kit::Object& sender, const std::string& after,
+void pushMessages(kit::Object& sender, const std::string& after, int waitSeconds,
                   std::function<void(const kit::Array& pushes, const std::string& next)> success,
                   FailedBlock failed) {
     frame::send(
         sender, Transport::CookiesGET, restURL(kPushChannelPath),
-        kit::Value(frame::fields({{"after", kit::Value(after)}})),
+        kit::Value(
+            frame::fields({{"after", kit::Value(after)}, {"wait", kit::Value(std::to_string(waitSeconds))}})),
         [success, failed](const kit::Value& reply) {
             if (!frame::restSucceeded(reply)) {
                 frame::fail(failed, reply);

@@ -40,9 +40,11 @@ void messageListafterTime(kit::Object& sender, const std::string& afterTime, con
                           const std::string& lastId,
                           ResultBlock<std::vector<std::shared_ptr<PushMessageVO>>> success,
                           FailedBlock failed, DoneBlock unanswered = nullptr);
-// The pushes waiting for the signed-in user after the cursor: success gets the "pushes" list (each
-// a push payload) and the next cursor.
-void pushMessages(kit::Object& sender, const std::string& after,
+// The pushes for the signed-in user after the cursor (none: what the user has not received yet):
+// the server answers at once when there are some, else when one arrives or after `waitSeconds`
+// of quiet. Success gets the "pushes" list (each a push payload) and the next cursor; failed gets
+// a refusal's reply or the transport failure.
+void pushMessages(kit::Object& sender, const std::string& after, int waitSeconds,
                   std::function<void(const kit::Array& pushes, const std::string& next)> success,
                   FailedBlock failed);
 

@@ -540,29 +540,22 @@ void OrgDetailApplyCont::cancelButtonClicked() {
 }
 
 void OrgDetailApplyCont::BottomLeftButtonClicked() {
-    const auto ids = editMode_->tickedOrAsk();
-    if (ids.empty()) {
-        return;
-    }
-    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
-    confirm("你确定要取消这些学生的资格?", [weak, ids] {
-        if (auto me = weak.lock()) {
-            me->sendChange(me->interviewTableView, ids, ApplyState::kRefused, ApplyPush::kRefused, true,
-                           false);
-        }
-    });
+    batchChange("你确定要取消这些学生的资格?", ApplyState::kRefused, ApplyPush::kRefused);
 }
 
 void OrgDetailApplyCont::BottomRightButtonClicked() {
+    batchChange("你确定要通过这些学生的面试?", ApplyState::kPassed, ApplyPush::kAccepted);
+}
+
+void OrgDetailApplyCont::batchChange(const std::string& question, int state, int push) {
     const auto ids = editMode_->tickedOrAsk();
     if (ids.empty()) {
         return;
     }
     std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
-    confirm("你确定要通过这些学生的面试?", [weak, ids] {
+    confirm(question, [weak, ids, state, push] {
         if (auto me = weak.lock()) {
-            me->sendChange(me->interviewTableView, ids, ApplyState::kPassed, ApplyPush::kAccepted, true,
-                           false);
+            me->sendChange(me->interviewTableView, ids, state, push, true, false);
         }
     });
 }

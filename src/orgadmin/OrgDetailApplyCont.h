@@ -106,6 +106,8 @@ private:
     void initEditMode();
     void layoutForPage();
     void confirm(const std::string& title, std::function<void()> action);
+    // A batch change of the ticked interview applicants, after the question.
+    void batchChange(const std::string& question, int state, int push);
     void sendChange(const std::shared_ptr<ApplyPageView>& page, const std::vector<std::string>& ids,
                     int state, std::optional<int> push, bool batch, bool reloadCount);
     void openUser(const kit::Value& row);

@@ -245,13 +245,10 @@ OrgDetailCommunityApply::cellForRowAtIndexPath(kit::TableView& table, const kit:
         return nullptr;
     }
     const kit::Value& row = rows[path.row];
-    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
+    const auto self = sharedAs<OrgDetailCommunityApply>();
+    std::weak_ptr<OrgDetailCommunityApply> weak = self;
     ApplicantRowActions actions;
-    actions.head = [weak](const kit::Value& tapped) {
-        if (auto me = weak.lock()) {
-            me->openUser(tapped);
-        }
-    };
+    actions.head = reviewRowAction(self, &OrgDetailCommunityApply::openUser);
     if (inEditMode()) {
         const char* id = firstChoseManage_ ? kManageEditCellId
                          : orgApply_       ? kOrgApplyEditCellId
@@ -275,16 +272,8 @@ OrgDetailCommunityApply::cellForRowAtIndexPath(kit::TableView& table, const kit:
     if (!cell) {
         cell = kit::create<CommunityCell>(id);
     }
-    actions.left = [weak](const kit::Value& tapped) {
-        if (auto me = weak.lock()) {
-            me->rowLeft(tapped);
-        }
-    };
-    actions.right = [weak](const kit::Value& tapped) {
-        if (auto me = weak.lock()) {
-            me->rowRight(tapped);
-        }
-    };
+    actions.left = reviewRowAction(self, &OrgDetailCommunityApply::rowLeft);
+    actions.right = reviewRowAction(self, &OrgDetailCommunityApply::rowRight);
     cell->actions = actions;
     cell->cellType = CommunityCell::Pass;
     cell->model = row;
@@ -293,21 +282,11 @@ OrgDetailCommunityApply::cellForRowAtIndexPath(kit::TableView& table, const kit:
 }
 
 void OrgDetailCommunityApply::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->list_->loadFirst(false);
-        }
-    });
+    pullFirstPage(list_);
 }
 
 void OrgDetailCommunityApply::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->list_->loadMore();
-        }
-    });
+    pullNextPage(list_);
 }
 
 void OrgDetailCommunityApply::openUser(const kit::Value& row) {

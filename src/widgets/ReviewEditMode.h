@@ -83,6 +83,18 @@ private:
     bool editing_ = false;
 };
 
+// A row's report bound to a screen's operation, holding the screen without ownership.
+template <class Screen>
+std::function<void(const kit::Value&)> reviewRowAction(const std::shared_ptr<Screen>& screen,
+                                                       void (Screen::*action)(const kit::Value&)) {
+    std::weak_ptr<Screen> weak = screen;
+    return [weak, action](const kit::Value& row) {
+        if (auto me = weak.lock()) {
+            ((*me).*action)(row);
+        }
+    };
+}
+
 // A confirmation before a change: the title, the note under it (in small grey type unless
 // `plainNote`) when given, and "取消" / "确定"; `action` runs on "确定".
 void reviewConfirm(const std::shared_ptr<kit::ViewController>& host, const std::string& title,

@@ -147,10 +147,13 @@ std::string comment(Context& context, const json& activity, const json& viewer, 
     if (characters(content) > kLongestComment || content.find('\0') != std::string::npos) {
         return "long";
     }
-    context.state.insert("campusComments", {{"activityId", activity.value("id", std::int64_t{0})},
-                                            {"userId", viewer.value("id", json())},
-                                            {"content", content},
-                                            {"time", timeText(nowSeconds(context))}});
+    const auto id =
+        context.state.insert("campusComments", {{"activityId", activity.value("id", std::int64_t{0})},
+                                                {"userId", viewer.value("id", json())},
+                                                {"content", content},
+                                                {"time", timeText(nowSeconds(context))}});
+    notifyComment(context, "campusActivity", activity.value("id", std::int64_t{0}), id, idIn(viewer, "id"),
+                  content);
     return "commented";
 }
 

@@ -2,6 +2,7 @@
 
 #include "standin/src/Common.h"
 #include "standin/src/Envelope.h"
+#include "standin/src/Pushes.h"
 #include "standin/src/State.h"
 
 namespace standin {
@@ -137,6 +138,8 @@ Reply restAddComment(Context& context, const Request& request, const char* modul
                                                           {"userId", (*actor)["id"]},
                                                           {"text", request.field("content")},
                                                           {"gmtCreate", now}});
+    notifyComment(context, module, idOf((*item)["id"]).value_or(0), id, idOf((*actor)["id"]).value_or(0),
+                  request.field("content"));
     return envelope::restOk({{"id", id}, {"time", now}, {"createTime", now}});
 }
 

@@ -585,6 +585,7 @@ Reply operate(Context& context, const Request& request, const char* idsField) {
             row["unusual"] = intField(request, "unusual", 0);
         }
         context.state.update("campusParticipants", row.value("id", std::int64_t{0}), row);
+        notifyParticipant(context, *activity, campusFieldId(row, "userId"), state);
         ++changed;
     }
     if (changed == 0) {
@@ -617,6 +618,7 @@ Reply sendMessage(Context& context, const Request& request) {
                                                 {"toUserId", id},
                                                 {"text", request.field("push")},
                                                 {"time", timeText(nowSeconds(context))}});
+        notifyFromOrganiser(context, *activity, id, request.field("push"));
         ++sent;
     }
     if (sent == 0) {
@@ -653,6 +655,7 @@ Reply organiserSignIn(Context& context, const Request& request) {
     row["unusual"] = 0;
     row["signTime"] = timeText(nowSeconds(context));
     context.state.update("campusParticipants", row.value("id", std::int64_t{0}), row);
+    notifyParticipant(context, *activity, user, 4);
     return routeOk({{"status", 1}});
 }
 

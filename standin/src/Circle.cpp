@@ -256,6 +256,8 @@ Reply sendComment(Context& context, const Request& request) {
                                                 {"commentUserId", request.field("commentUserId")},
                                                 {"commentNickname", request.field("commentNickname")},
                                                 {"gmtCreate", nowText()}});
+    notifyComment(context, "circle", fieldId(request, "circleId"), id, fieldId(request, "userId"),
+                  request.field("text"), idOf(request.field("commentId")));
     return routeOk({{"id", id}});
 }
 

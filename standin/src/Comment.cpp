@@ -115,6 +115,8 @@ Reply addComment(Context& context, const Request& request) {
         comment["commentId"] = *replied;
     }
     const auto id = context.state.insert("itemComments", comment);
+    notifyComment(context, module->name, idOf(comment["itemId"]).value_or(0), id,
+                  idOf((*actor)["id"]).value_or(0), request.field("text"), idOf(request.field("commentId")));
     return routeOk({{"id", id}});
 }
 

@@ -3,6 +3,7 @@
 // and the hosts that are not JSON servers.
 
 #include "standin/src/Http.h"
+#include "standin/src/Pushes.h"
 
 #include <filesystem>
 

@@ -155,6 +155,7 @@ struct Server {
 };
 
 struct StandIn::Impl {
+    ~Impl() { forgetPushes(state); }
     Options options;
     State state;
     Addresses addresses;
@@ -347,6 +348,7 @@ bool StandIn::start(const Options& options, std::string* error) {
     if (!d.state.open(options.stateFolder, options.dataFolder / "seed", options.keep, error)) {
         return fail(error ? *error : "cannot open the state");
     }
+    startPushes(d.state);
     if (!options.newestVersion.empty()) {
         auto newest = d.state.object("appVersion");
         newest["version"] = options.newestVersion;
@@ -382,7 +384,8 @@ bool StandIn::start(const Options& options, std::string* error) {
         auto server = std::make_unique<Server>();
         server->family = family;
         auto& http = server->http;
-        http.new_task_queue = [] { return new httplib::ThreadPool(4); };
+        // The REST server also keeps a thread for each push ask it holds.
+        http.new_task_queue = [family] { return new httplib::ThreadPool(family == Family::Rest ? 12 : 4); };
         // One request per connection: an idle client never holds one of the few worker threads,
         // and a stop never waits for one.
         http.set_keep_alive_max_count(1);
@@ -460,6 +463,7 @@ void StandIn::stop() {
     if (!impl_) {
         return;
     }
+    stopPushes(impl_->state);
     for (auto& server : impl_->servers) {
         server->http.stop();
     }
@@ -536,6 +540,17 @@ void StandIn::sendMessage(std::int64_t fromUserId, std::int64_t toUserId, const 
     Context context{impl_->state, impl_->addresses, [this](const std::string& line) { impl_->log(line); },
                     impl_->options.now};
     message::sendAs(context, fromUserId, toUserId, content);
+}
+
+int StandIn::publishNotice(const std::string& schoolId, int kind, const std::string& title,
+                           const std::string& content) {
+    Context context{impl_->state, impl_->addresses, [this](const std::string& line) { impl_->log(line); },
+                    impl_->options.now};
+    return standin::publishNotice(context, schoolId, kind, title, content);
+}
+
+std::size_t StandIn::heldPushAsks(const std::string& token) const {
+    return impl_->servers.empty() ? 0 : standin::heldPushAsks(impl_->state, token);
 }
 
 void StandIn::setFailingSends(bool failing) {

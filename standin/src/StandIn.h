@@ -91,6 +91,13 @@ public:
     std::optional<std::string> smsCode(const std::string& phone) const;
     // A chat message sent as a seeded user would send it (stored, and pushed to the receiver).
     void sendMessage(std::int64_t fromUserId, std::int64_t toUserId, const std::string& content);
+    // A school notice (kind 2) or a system notice (5, 8) published to every user of the school, as
+    // the operator publishes them: stored and pushed. Answers how many users it went to.
+    int publishNotice(const std::string& schoolId, int kind, const std::string& title,
+                      const std::string& content);
+    // How many push asks the REST server holds now, waiting for news: all, or those of one session
+    // token. An ask counts as answered from the moment news for its user is stored.
+    std::size_t heldPushAsks(const std::string& token = {}) const;
     // While on, every chat send is answered with a server error (status 500).
     void setFailingSends(bool failing);
 

@@ -4,6 +4,7 @@
 
 #include "Looks.h"
 #include "main/Assembly.h"
+#include "net/Object+HttpWithSession.h"
 #include "src/app/AppFixture.h"
 #include "support/StandIn.h"
 
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,10 +38,24 @@ inline bool saveScreen(const std::string& name) {
     return png.size() > 1000;
 }
 
+// How many of the app's exchanges the stand-in holds open, waiting for news to answer them (the
+// push channel's ask): the app waiting, not working. An ask counts as answered from the moment
+// the stand-in stored news for it. Set by the journeys' fixture.
+inline std::function<std::size_t()>& heldByServers() {
+    static std::function<std::size_t()> held;
+    return held;
+}
+
 class JourneyTest : public kit::testing::StandInTest {
 protected:
     void SetUp() override {
         kit::testing::StandInTest::SetUp();
+        // The app's asks carry its session token; an ask the app gave up under an earlier
+        // session is not the app's any more.
+        heldByServers() = [this]() -> std::size_t {
+            const std::string token = HttpWithSession::cookieSession()["token"].stringValue();
+            return token.empty() ? 0 : standIn.heldPushAsks(token);
+        };
         NetworkObject::reset();
         resetShellState();
         kit::PushService::shared().autoAnswer = false;
@@ -48,6 +64,7 @@ protected:
     void TearDown() override {
         settleRequests();
         resetShellState();
+        heldByServers() = nullptr;
         kit::testing::StandInTest::TearDown();
     }
     static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }

@@ -62,9 +62,9 @@ inline void waitForHomeRequests() {
 inline void settleRequests() {
     std::vector<std::shared_ptr<kit::net::OperationQueue>> queues{
         HTTP::httpOperationQueue(*DefaultService::shareInstance()),
-        // The messages' pull, receipts and push polls.
-        HTTP::httpOperationQueue(MessageIntake::requestSender()),
-        HTTP::httpOperationQueue(PushChannel::requestSender())};
+        // The messages' pull and receipts (the push channel's ask is held open by the server: it
+        // is cancelled with the channel).
+        HTTP::httpOperationQueue(MessageIntake::requestSender())};
     for (const auto& home : AppMainController::screensAlive()) {
         queues.push_back(HTTP::httpOperationQueue(*home));
     }

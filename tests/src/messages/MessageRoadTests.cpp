@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace pellak {
@@ -303,22 +304,25 @@ TEST_F(MessageRoadTest, TheStandInTakesTheSenderFromTheTokenAndPushesToTheReceiv
     ASSERT_TRUE(kit::testing::runUntil([&] { return !newId.empty(); }, 20));
     EXPECT_TRUE(forged->isSendSuccess);
 
-    // The teacher signs in on this device: the push channel brings the student's messages through
-    // the push service to the push handler, as in the running app.
+    // The teacher signs in on this device: the push channel, started by the sign-in, brings what
+    // waits for him (the student's two messages among them) through the push service to the push
+    // handler, as in the running app.
     registerMessageScreens();
     DefaultService::shareInstance();
     login("13800000002", "jiaoshi123");
-    kit::UserDefaults::standard().setObject(kit::Value("0"), "pushChannelCursor.2");
-    PushChannel::poll();
-    ASSERT_TRUE(kit::testing::runUntil([&] { return MessageIntake::unseenMine() >= 2; }, 20));
+    auto chatWithStudent = [&] {
+        const auto chat = service().selectMessageByOtherId("1", ObjectStore::context());
+        return chat ? chat->messageObjectList.size() : 0u;
+    };
+    // The seeded message of the student and the two sent now.
+    ASSERT_TRUE(kit::testing::runUntil([&] { return chatWithStudent() == 3; }, 20));
     const auto teacherChat = service().selectMessageByOtherId("1", ObjectStore::context());
-    ASSERT_EQ(teacherChat->messageObjectList.size(), 2u);
-    EXPECT_EQ(teacherChat->messageObjectList[0]->messageContent, "王老师好");
-    // The next poll starts after what was delivered.
-    const auto before = MessageIntake::unseenMine();
-    PushChannel::poll();
-    waitFor("rest/userMessage/push", 2);
-    EXPECT_EQ(MessageIntake::unseenMine(), before);
+    std::vector<std::string> texts;
+    for (const auto& message : teacherChat->messageObjectList) {
+        texts.push_back(message->messageContent.value_or(""));
+    }
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "王老师好"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "冒充"), texts.end());
 }
 
 TEST_F(MessageRoadTest, ACallWithoutASignedInTokenIsRefused) {

@@ -283,7 +283,7 @@ TEST_F(LoginTest, AnswersWithTextsTooLongToKeepFailAndWriteNothing) {
         {"push cursor", std::string("/pellak/") + PortAPI::kPushChannelPath,
          R"({"result":1,"pushes":[],"next":")" + tooLong + R"("})", [](kit::Object& s, Outcome& o) {
              PortAPI::pushMessages(
-                 s, "0", [&o](const kit::Array&, const std::string&) { ++o.successes; }, o.failed());
+                 s, "0", 0, [&o](const kit::Array&, const std::string&) { ++o.successes; }, o.failed());
          }});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

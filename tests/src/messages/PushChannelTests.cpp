@@ -1,0 +1,168 @@
+// The push channel against the stand-in, on the manual clock: a sign-in starts it and hands over
+// what waits; one ask is always out and held until news or the quiet time, then asked again at
+// once; a failed ask is tried again after a back-off that doubles; a sign-out cancels the ask, and
+// what arrives meanwhile comes with the next sign-in, once.
+
+#include "app/AppDelegate.h"
+#include "app/AppSetup.h"
+#include "app/ShellHooks.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/net/Session.h"
+#include "kit/services/PushService.h"
+#include "messages/MessageScreens.h"
+#include "messages/MessageService.h"
+#include "messages/PushChannel.h"
+#include "net/LoginSession.h"
+#include "net/NetworkObject.h"
+#include "net/Object+PortAPI.h"
+#include "net/PortAPI+Account.h"
+#include "store/ObjectStore.h"
+#include "support/StandIn.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace pellak {
+namespace {
+
+class PushChannelTest : public kit::testing::StandInTest {
+protected:
+    void SetUp() override {
+        StandInTest::SetUp();
+        ObjectStore::reset();
+        NetworkObject::reset();
+        delegate = setUpApplication();
+        kit::UserDefaults::standard().setObject(kit::Value("10"), "userSchoolId");
+        token = kit::NotificationCenter::defaultCenter().addObserver(
+            kit::PushServiceDidReceiveMessageNotification, nullptr, [this](const kit::Notification& note) {
+                delivered.push_back(note.userInfo["extras"]["msgContent"].stringValue());
+            });
+        // The channel as the app's assembly installs it.
+        registerMessageScreens();
+    }
+    void TearDown() override {
+        PushChannel::uninstall();
+        kit::NotificationCenter::defaultCenter().removeObserver(token);
+        resetShellHooks();
+        sender.reset();
+        delegate.reset();
+        ObjectStore::reset();
+        StandInTest::TearDown();
+    }
+
+    void login(const std::string& phone, const std::string& password) {
+        bool done = false;
+        PortAPI::login(
+            *sender, phone, password, [&done] { done = true; },
+            [&done](const PortAPI::Failure&) { done = true; });
+        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+        ASSERT_FALSE(MessageService::owner().empty());
+    }
+    // Signed in as the student, with what waited for her handed over and the next ask held.
+    void signedInAndCaughtUp() {
+        ASSERT_NO_FATAL_FAILURE(login("13800000001", "xuesheng123"));
+        // The seed's twelve messages for her, in the first answer.
+        ASSERT_TRUE(kit::testing::runUntil([&] { return delivered.size() == 12; }, 20)) << delivered.size();
+        ASSERT_TRUE(heldNow(1));
+    }
+    bool heldNow(std::size_t asks) {
+        return kit::testing::runUntil(
+            [&] { return standIn.heldPushAsks() == asks && PushChannel::isAsking(); }, 20);
+    }
+    std::size_t asksAnswered() const {
+        std::size_t n = 0;
+        for (const auto& request : standIn.requests()) {
+            n += request.route == PortAPI::kPushChannelPath ? 1 : 0;
+        }
+        return n;
+    }
+    std::size_t deliveredTimes(const std::string& content) const {
+        return static_cast<std::size_t>(std::count(delivered.begin(), delivered.end(), content));
+    }
+
+    std::shared_ptr<AppDelegate> delegate;
+    std::shared_ptr<kit::Object> sender = kit::create<kit::Object>();
+    kit::ObserverToken token;
+    std::vector<std::string> delivered;
+};
+
+TEST_F(PushChannelTest, OneAskIsHeldUntilNewsOrTheQuietTimeAndAskedAgainAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(signedInAndCaughtUp());
+    const std::string cursor = kit::UserDefaults::standard().stringForKey("pushChannelCursor.1").value_or("");
+    EXPECT_EQ(cursor, "20");
+    // The held ask is no work under way, and shows no network activity.
+    EXPECT_EQ(kit::net::Session::shared().workingTransferCount(), 0u);
+
+    // News: answered at once, delivered, and the next ask held again.
+    standIn.sendMessage(2, 1, "下课后来一趟办公室");
+    ASSERT_TRUE(kit::testing::runUntil([&] { return deliveredTimes("下课后来一趟办公室") == 1; }, 20));
+    ASSERT_TRUE(heldNow(1));
+    const std::string moved = kit::UserDefaults::standard().stringForKey("pushChannelCursor.1").value_or("");
+    EXPECT_GT(std::stoi(moved), std::stoi(cursor));
+
+    // Quiet: the server answers empty after the hold, the channel asks again at once; nothing is
+    // delivered twice and the cursor stays.
+    const auto answered = asksAnswered();
+    kit::testing::advance(PushChannel::kHold);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return asksAnswered() == answered + 1; }, 20));
+    ASSERT_TRUE(heldNow(1));
+    kit::testing::advance(PushChannel::kHold);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return asksAnswered() == answered + 2; }, 20));
+    ASSERT_TRUE(heldNow(1));
+    EXPECT_EQ(deliveredTimes("下课后来一趟办公室"), 1u);
+    EXPECT_EQ(delivered.size(), 13u);
+    EXPECT_EQ(kit::UserDefaults::standard().stringForKey("pushChannelCursor.1").value_or(""), moved);
+}
+
+TEST_F(PushChannelTest, AFailedAskIsTriedAgainAfterABackOffThatDoublesUntilAnAnswer) {
+    ASSERT_NO_FATAL_FAILURE(signedInAndCaughtUp());
+    // The servers go: the held ask ends, and asks fail from then on.
+    standIn.stop();
+    ASSERT_TRUE(
+        kit::testing::runUntil([] { return PushChannel::failures() == 1 && !PushChannel::isAsking(); }, 20));
+    double wait = PushChannel::kFirstBackOff;
+    for (int failure = 1; failure <= 3; ++failure) {
+        SCOPED_TRACE(failure);
+        kit::testing::advance(wait - 0.1);
+        EXPECT_FALSE(PushChannel::isAsking()) << "asked again before the back-off was over";
+        kit::testing::advance(0.1);
+        ASSERT_TRUE(kit::testing::runUntil([&] { return PushChannel::failures() == failure + 1; }, 20));
+        wait *= 2;
+    }
+    // The servers come back (with what they held): the next try is held, and news resets the
+    // back-off.
+    restartStandIn(true);
+    kit::testing::advance(wait);
+    ASSERT_TRUE(heldNow(1));
+    standIn.sendMessage(3, 1, "志愿者培训改到周日");
+    ASSERT_TRUE(kit::testing::runUntil([&] { return deliveredTimes("志愿者培训改到周日") == 1; }, 20));
+    EXPECT_EQ(PushChannel::failures(), 0);
+}
+
+TEST_F(PushChannelTest, ASignOutCancelsTheAskAndWhatCameMeanwhileArrivesWithTheNextSignIn) {
+    ASSERT_NO_FATAL_FAILURE(signedInAndCaughtUp());
+    LoginSession::extiLogin();
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(PushChannel::isAsking());
+    ASSERT_TRUE(
+        kit::testing::runUntil([] { return kit::net::Session::shared().activeTransferCount() == 0; }, 20))
+        << "the held ask is still out";
+
+    // Nothing reaches the device while nobody is signed in, whatever the time.
+    standIn.sendMessage(2, 1, "周末愉快");
+    kit::testing::advance(PushChannel::kHold * 2);
+    EXPECT_EQ(deliveredTimes("周末愉快"), 0u);
+
+    // Signed in again, the channel goes on from its cursor: the message comes, once.
+    ASSERT_NO_FATAL_FAILURE(login("13800000001", "xuesheng123"));
+    ASSERT_TRUE(kit::testing::runUntil([&] { return deliveredTimes("周末愉快") == 1; }, 20));
+    ASSERT_TRUE(heldNow(1));
+    EXPECT_EQ(delivered.size(), 13u);
+}
+
+} // namespace
+} // namespace pellak
