@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <set>
+#include <string>
 
 namespace pellak::testing {
 namespace {
@@ -37,6 +39,12 @@ protected:
         launch();
         skipGuide();
         logIn(phone, password);
+    }
+    static bool waitFor(const std::function<bool()>& done, int rounds = 10) {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            settle(0.5);
+        }
+        return done();
     }
     static bool waitDrawnPart(const std::string& part, int rounds = 10) {
         for (int i = 0; i < rounds && !isDrawnPart(part); ++i) {
@@ -196,6 +204,63 @@ TEST_F(NewcomerJourney, TheDiscoverTabShowsTheAppsBarAndItsPageDownToTheTabBar) 
     for (double y : {tabBarTop - 4, tabBarTop - 24, tabBarTop - 44}) {
         EXPECT_EQ(colourAt(*shot, 160, y), colourAt(*shot, 160, tabBarTop - 120)) << "a bare band at " << y;
     }
+}
+
+// The messages tab's badge counts what the rows of the message centre say is unread.
+TEST_F(NewcomerJourney, TheMessagesBadgeIsTheSumOfTheRowsBadges) {
+    start();
+    // Back to the window: the app pulls what the message server holds.
+    kit::Application::shared().resignActive();
+    kit::Application::shared().becomeActive();
+    settle();
+    const double tabBarTop = kit::Screen::main().bounds().height() - 49;
+    // The counts drawn as badges: on the tab bar, or at the right end of the rows above it.
+    auto counts = [&](bool onTabBar) {
+        long sum = 0;
+        for (const auto& drawn : kit::testing::drawnTexts()) {
+            const bool digits =
+                !drawn.text.empty() && drawn.text.find_first_not_of("0123456789") == std::string::npos;
+            const bool inTabBar = drawn.frame.minY() >= tabBarTop;
+            const bool atRowEnd = drawn.frame.minY() > 64 && drawn.frame.minX() > 200;
+            if (digits && (onTabBar ? inTabBar : !inTabBar && atRowEnd)) {
+                sum += std::stol(drawn.text);
+            }
+        }
+        return sum;
+    };
+    ASSERT_TRUE(waitFor([&] { return counts(true) > 0; })) << describeScreen();
+    const long badge = counts(true);
+    ASSERT_TRUE(kit::testing::tapTab("消息"));
+    settle();
+    ASSERT_TRUE(waitDrawn("系统通知")) << describeScreen();
+    pass("message-centre");
+    EXPECT_EQ(counts(false), badge) << describeScreen();
+}
+
+// The feedback chat from the settings: the greeting stands inside its bubble, and Escape leaves
+// the chat as its back arrow does.
+TEST_F(NewcomerJourney, TheFeedbackGreetingStandsInItsBubbleAndEscapeLeavesTheChat) {
+    start();
+    openSettings();
+    ASSERT_TRUE(tapOn("反馈问题"));
+    ASSERT_TRUE(waitDrawnPart("遇到任何问题")) << describeScreen();
+    pass("feedback-chat");
+    const auto shot = picture();
+    ASSERT_TRUE(shot);
+    for (const auto& drawn : kit::testing::drawnTexts()) {
+        if (drawn.text.find("遇到任何问题") == std::string::npos) {
+            continue;
+        }
+        // Just left of the text: the bubble's white, not the screen behind it.
+        for (double y : {drawn.frame.minY() + 4, drawn.frame.midY(), drawn.frame.maxY() - 4}) {
+            EXPECT_EQ(colourAt(*shot, drawn.frame.minX() - 3, y), 0xffffffu) << "outside the bubble at " << y;
+        }
+    }
+    ASSERT_TRUE(backArrowDrawn());
+    EXPECT_TRUE(press(Key::Escape));
+    settle();
+    EXPECT_EQ(kit::testing::topTitle(), "设置") << describeScreen();
+    EXPECT_FALSE(isDrawnPart("遇到任何问题")) << describeScreen();
 }
 
 // Another user's page shows that user, from an author's head in the circle and from a seller's
