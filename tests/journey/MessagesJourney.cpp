@@ -83,7 +83,8 @@ TEST_F(MessagesJourney, TheStudentReadsNoticesRepliesAndChatsWithTheTeacher) {
     EXPECT_TRUE(kit::testing::isPictureDrawn("female_cirle_defult_"));
     pass("comment-notices");
     // The oldest notice, further down, is a reply.
-    ASSERT_TRUE(kit::testing::scrollUntilDrawn("回复 小雨:最低260，诚心要可以看车")) << kit::testing::describeScreen();
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("回复 小雨:最低260，诚心要可以看车"))
+        << kit::testing::describeScreen();
     EXPECT_TRUE(kit::testing::isDrawn("  回复我的评论:还能便宜点吗？"));
     pass("comment-reply-notice");
     // A reply: the input bar opens with "回复<name>:" before what is typed, and sends only the text.

@@ -11,6 +11,8 @@
 
 #include "Steps.h"
 
+#include "kit/ui/Screen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,6 +127,14 @@ TEST_F(PagesJourney, TheStudentSignsUpCollectsAndCommentsOnAnActivitysPage) {
     ASSERT_TRUE(tapPage("分享活动"));
     ASSERT_TRUE(waitDrawn("取消")) << describeScreen();
     pass("share-sheet");
+    // The sheet stands at the bottom of the screen, clear of the bars at the top.
+    for (const auto& drawn : kit::testing::drawnTexts()) {
+        if (drawn.text == "取消") {
+            EXPECT_GT(drawn.frame.minY(), kit::Screen::main().bounds().height() - 57);
+        } else if (drawn.text == "新浪微博") {
+            EXPECT_GT(drawn.frame.minY(), 64);
+        }
+    }
     ASSERT_TRUE(tapOn("取消"));
     ASSERT_TRUE(tapPage("思远"));
     ASSERT_TRUE(waitDrawn("陈思远") || waitDrawn("思远")) << describeScreen();
