@@ -15,6 +15,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationBar.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/TableView.h"
 #include "messages/ZBChatViewController.h"
 #include "timetable/ClassMatesAddressListController.h"
