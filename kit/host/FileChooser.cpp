@@ -1,7 +1,6 @@
 #include "kit/host/FileChooser.h"
 
 #include "kit/foundation/Dispatch.h"
-#include "kit/graphics/Image.h"
 #include "kit/services/PhotoLibrary.h"
 #include "kit/ui/ToastCenter.h"
 
@@ -10,11 +9,6 @@
 #include <gdk/x11/gdkx.h>
 #endif
 
-#include <algorithm>
-#include <array>
-#include <cctype>
-#include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -24,58 +18,6 @@ namespace kit::host {
 namespace {
 
 constexpr const char* kSuffixes[] = {"png", "jpg", "jpeg"};
-
-bool hasPictureSuffix(const std::filesystem::path& file) {
-    std::string suffix = file.extension().string();
-    if (suffix.size() < 2) {
-        return false;
-    }
-    suffix.erase(0, 1);
-    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::any_of(std::begin(kSuffixes), std::end(kSuffixes),
-                       [&](const char* known) { return suffix == known; });
-}
-
-enum class PictureCheck { Taken, NotAPicture, TooLarge };
-
-// Whether the file's first bytes are a PNG's or a JPEG's, and its size one the app takes (a PNG's
-// pixels counted from its header): a few bytes read, never the whole file.
-PictureCheck checkPicture(const std::filesystem::path& file) {
-    std::error_code error;
-    if (!hasPictureSuffix(file) || !std::filesystem::is_regular_file(file, error)) {
-        return PictureCheck::NotAPicture;
-    }
-    const auto size = std::filesystem::file_size(file, error);
-    if (error) {
-        return PictureCheck::NotAPicture;
-    }
-    if (size > kLargestPictureFile) {
-        return PictureCheck::TooLarge;
-    }
-    std::array<unsigned char, 24> head{};
-    std::ifstream in(file, std::ios::binary);
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    const auto read = static_cast<std::size_t>(in.gcount());
-    static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (read >= 3 && head[0] == 0xff && head[1] == 0xd8 && head[2] == 0xff) {
-        return PictureCheck::Taken;
-    }
-    if (read < head.size() || !std::equal(std::begin(kPng), std::end(kPng), head.begin()) ||
-        head[12] != 'I' || head[13] != 'H' || head[14] != 'D' || head[15] != 'R') {
-        return PictureCheck::NotAPicture;
-    }
-    auto word = [&](std::size_t at) {
-        return std::uint32_t{head[at]} << 24 | std::uint32_t{head[at + 1]} << 16 |
-               std::uint32_t{head[at + 2]} << 8 | std::uint32_t{head[at + 3]};
-    };
-    const std::uint64_t pixels = std::uint64_t{word(16)} * word(20);
-    if (pixels == 0) {
-        return PictureCheck::NotAPicture;
-    }
-    return pixels > static_cast<std::uint64_t>(Image::maxDecodedPixels) ? PictureCheck::TooLarge
-                                                                        : PictureCheck::Taken;
-}
 
 // One open dialog: the answer it owes and the dialog itself, freed when it has answered.
 struct PendingPick {
@@ -108,19 +50,30 @@ void onResponse(GtkDialog* dialog, int response, gpointer data) {
     std::optional<std::vector<std::filesystem::path>> files;
     std::string refusal;
     if (response == GTK_RESPONSE_ACCEPT) {
-        files = pictureFiles(chosenFiles(GTK_FILE_CHOOSER(dialog)), &refusal);
+        files = chosenFiles(GTK_FILE_CHOOSER(dialog));
     }
     auto answer = std::move(pending->answer);
     delete pending;
     gtk_window_destroy(GTK_WINDOW(dialog));
-    if (!refusal.empty()) {
-        ToastCenter::defaultCenter().addToast(refusal);
-        // The window draws the message on the app's next turn.
-        dispatch::main([] {});
+    if (!files) {
+        if (answer) {
+            answer(std::nullopt);
+        }
+        return;
     }
-    if (answer) {
-        answer(files);
-    }
+    // The files are looked at off the main loop: one may lie on a slow disk.
+    dispatch::global([chosen = std::move(*files), answer = std::move(answer)] {
+        std::string refusal;
+        auto taken = pictureFiles(chosen, &refusal);
+        dispatch::main([taken = std::move(taken), refusal = std::move(refusal), answer] {
+            if (!refusal.empty()) {
+                ToastCenter::defaultCenter().addToast(refusal);
+            }
+            if (answer) {
+                answer(taken);
+            }
+        });
+    });
 }
 
 // The folder a pick starts in: the person's pictures, else their home.
@@ -179,11 +132,11 @@ std::vector<std::filesystem::path> pictureFiles(const std::vector<std::filesyste
                                                 std::string* refusal) {
     std::vector<std::filesystem::path> pictures;
     for (const auto& file : chosen) {
-        const PictureCheck check = checkPicture(file);
-        if (check == PictureCheck::Taken) {
+        const char* why = PhotoLibrary::refusalOf(file);
+        if (!why) {
             pictures.push_back(file);
         } else if (refusal && refusal->empty()) {
-            *refusal = check == PictureCheck::TooLarge ? kTooLargeMessage : kNotAPictureMessage;
+            *refusal = why;
         }
     }
     return pictures;

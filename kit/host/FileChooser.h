@@ -5,10 +5,10 @@
 // decode (PNG and JPEG), allowing several files when the pick allows more than one. It opens in
 // the person's pictures folder (else their home) and shows no list of recently used files: those
 // are the whole desktop's, other sandboxes' picks among them. Closing it without choosing is a
-// cancel. A file chosen that is no picture, or too large to be one the app takes, is left out,
-// and a toast says why. A chooser installed before the window (a test's, say) is kept.
+// cancel. A file chosen that is no picture, or too large to be one the app takes (told off the
+// main loop by PhotoLibrary::refusalOf, as every picked file is), is left out, and a toast says
+// why. A chooser installed before the window (a test's, say) is kept.
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,15 +21,8 @@ namespace kit::host {
 // installed already.
 bool installPhotoChooser(GtkWidget* window);
 
-// The largest picture file the app takes.
-inline constexpr std::uintmax_t kLargestPictureFile = 20u << 20;
-inline constexpr const char* kNotAPictureMessage = "所选文件不是图片，请选择 PNG 或 JPEG 格式的图片";
-inline constexpr const char* kTooLargeMessage = "图片过大，请选择 20MB 以内的图片";
-
-// What the picker is handed of the files chosen: the regular files with a picture's suffix
-// (.png, .jpg, .jpeg, in any case) whose first bytes are a PNG's or a JPEG's, no larger than
-// kLargestPictureFile (and a PNG of no more pixels than the app decodes), in the order chosen;
-// `refusal` is the message for the first file left out, empty when none was.
+// What the picker is handed of the files chosen: those PhotoLibrary::refusalOf takes, in the order
+// chosen; `refusal` is its message for the first file left out, empty when none was.
 std::vector<std::filesystem::path> pictureFiles(const std::vector<std::filesystem::path>& chosen,
                                                 std::string* refusal = nullptr);
 

@@ -8,7 +8,11 @@
 // in order. When the process ends or breaks the protocol, every page fails with an error of
 // kWebProcessErrorDomain (the app shows its failure) and whatever the app asks of it later does
 // nothing, until the page's view is next shown after being off screen: then the page is made
-// again in the process that follows (setSuccessor) and loads the address it last showed.
+// again in the process that follows (setSuccessor) and loads the address it last showed. A single
+// view fails for good, its client told with an error of that domain, when the process says it
+// cannot show its page (kWebPageNotShownCode), and when so much of the process's messages for it
+// wait, while the app waits for an answer, that the queue is full (kWebPageFloodedCode): the page
+// is dropped, and the wait goes on for the others.
 
 #include "kit/host/WebEngineModule.h"
 
@@ -24,6 +28,8 @@ namespace kit::host {
 inline constexpr const char* kWebProcessFile = "pellak-web";
 inline constexpr const char* kWebProcessErrorDomain = "WebProcessErrorDomain";
 inline constexpr long kWebProcessEndedCode = 1;
+inline constexpr long kWebPageNotShownCode = 2;
+inline constexpr long kWebPageFloodedCode = 3;
 
 // A page's place in the window it lies in, and how many of that window's pixels a CSS pixel of the
 // page takes (a point of the phone's screen is one CSS pixel, as the phone's pages are made for).

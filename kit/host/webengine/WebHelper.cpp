@@ -4,10 +4,11 @@
 // FD is this end of a socketpair (kit/host/WebProtocol.h), XID the app's top-level X window.
 // Each web view is an undecorated window of its own holding the engine's widget, put inside the
 // X window the app names for it (X11 reparenting; the app's top-level window when it names none)
-// and moved, sized, shown and hidden as the app says. The app's window may go at any moment: the
-// X errors of a window gone are not this process's end. It says
-// Hello once its display is open; it ends when the app's end of the socket closes. The app's
-// messages are outside input: whatever is malformed or names no view is dropped.
+// and moved, sized, shown and hidden as the app says. It says Hello once its display is open; it
+// ends when the app's end of the socket closes. The app's messages are outside input: whatever is
+// malformed or names no view is dropped. The app's windows may go at any moment: a page that
+// cannot be put where the app says (the id is no X window's, or names a window that is gone, now
+// or later) fails alone: its view goes and the app is told (ViewFailed); the process goes on.
 
 #include "kit/host/WebProtocol.h"
 #include "kit/host/webengine/PageEngine.h"
@@ -28,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -44,10 +46,23 @@ constexpr const char* kPageWindowClass = "pellak-page";
 // More views than any screen of the app makes at once.
 constexpr std::size_t kMaxViews = 64;
 
+// The largest id an X window has: the protocol keeps the top three bits of every id clear.
+constexpr unsigned long long kLargestWindowId = 0x1fffffff;
+
 struct Helper {
     std::unique_ptr<Channel> channel;
     GMainLoop* loop = nullptr;
-    unsigned long parent = 0;
+    unsigned long long parent = 0;
+    // The X errors about the app's window or a page's window, not yet turned into failures.
+    std::set<unsigned long> erred;
+    // The app's window was said to be gone: no page is put in it any more.
+    bool parentGone = false;
+    // The page windows of views that failed: later errors about them are theirs too.
+    std::set<unsigned long> failedWindows;
+    unsigned failing = 0;
+    XErrorHandler gdkHandler = nullptr;
+
+    bool windowOf(unsigned long xid) const;
 };
 
 Helper& helper() {
@@ -65,9 +80,34 @@ Display* xDisplay(GtkWidget* widget) {
     return gdk_x11_display_get_xdisplay(gtk_widget_get_display(widget));
 }
 
+void failErred();
+
+// An X error about the app's window or a page's window is that page's failure (told on the next
+// turn: nothing may call the X server from here); any other is GDK's to handle.
+int onXError(Display* display, XErrorEvent* error) {
+    Helper& h = helper();
+    const unsigned long about = error->resourceid;
+    const bool ours = about == h.parent || h.failedWindows.count(about) > 0 || h.windowOf(about);
+    if (!ours) {
+        return h.gdkHandler ? h.gdkHandler(display, error) : 0;
+    }
+    h.erred.insert(about);
+    if (!h.failing) {
+        h.failing = g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer) -> gboolean {
+                helper().failing = 0;
+                failErred();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr, nullptr);
+    }
+    return 0;
+}
+
 class HelperView : private PageEvents {
 public:
-    HelperView(std::int64_t id, unsigned long parent) : id_(id), page_(*this) {
+    HelperView(std::int64_t id, unsigned long parent) : id_(id), page_(*this), parent_(parent) {
         window_ = gtk_window_new();
         g_object_ref_sink(window_);
         gtk_window_set_decorated(GTK_WINDOW(window_), FALSE);
@@ -83,10 +123,14 @@ public:
         // black or the theme's grey.
         XSetWindowBackground(display, xid_, WhitePixel(display, DefaultScreen(display)));
         GdkDisplay* gdk = gtk_widget_get_display(window_);
+        // An error about the window it goes into, when that is not the app's top-level one (which
+        // onXError watches), is caught here.
         gdk_x11_display_error_trap_push(gdk);
-        XReparentWindow(display, xid_, parent ? parent : helper().parent, 0, 0);
+        XReparentWindow(display, xid_, static_cast<::Window>(parent_), 0, 0);
+        // An error it brings (the window went since it was checked) is in before this returns.
         XSync(display, False);
-        gdk_x11_display_error_trap_pop_ignored(gdk);
+        const int trapped = gdk_x11_display_error_trap_pop(gdk);
+        failed_ = trapped != 0 || helper().erred.count(parent_) > 0 || helper().erred.count(xid_) > 0;
         // Once the page's window has drawn, it paints no background of its own when shown again:
         // what the app's window showed there (its picture of the page) stays until the page has
         // drawn itself again, never a blank.
@@ -118,6 +162,10 @@ public:
     HelperView& operator=(const HelperView&) = delete;
 
     PageEngine& page() { return page_; }
+    Window xid() const { return xid_; }
+    unsigned long parent() const { return parent_; }
+    // The page could not be put inside the app's window.
+    bool failed() const { return failed_; }
 
     void place(bool shown, int x, int y, int width, int height, double zoom) {
         page_.setZoom(zoom);
@@ -190,8 +238,11 @@ private:
     PageEngine page_;
     GtkWidget* window_ = nullptr;
     Window xid_ = 0;
+    // The X window the page's window lies in.
+    unsigned long parent_ = 0;
     GdkFrameClock* clock_ = nullptr;
     gulong afterPaint_ = 0;
+    bool failed_ = false;
     // How many of the app's commands for the view were carried out.
     std::int64_t handled_ = 0;
 };
@@ -206,6 +257,75 @@ HelperView* viewOf(const Message& message) {
     return it == views().end() ? nullptr : it->second.get();
 }
 
+// The view goes, and the app hears that its page cannot be shown.
+void failView(std::int64_t id, const std::string& why) {
+    const auto it = views().find(id);
+    if (it == views().end()) {
+        return;
+    }
+    std::fprintf(stderr, "pellak-web: a page cannot be shown: %s\n", why.c_str());
+    helper().failedWindows.insert(it->second->xid());
+    views().erase(it);
+    send(Type::ViewFailed, {id, why});
+}
+
+void failErred() {
+    Helper& h = helper();
+    const std::set<unsigned long> erred = std::move(h.erred);
+    h.erred.clear();
+    if (erred.count(static_cast<unsigned long>(h.parent))) {
+        h.parentGone = true;
+    }
+    std::vector<std::int64_t> failing;
+    for (const auto& [id, view] : views()) {
+        if (h.parentGone || erred.count(view->xid()) || erred.count(view->parent())) {
+            failing.push_back(id);
+        }
+    }
+    for (const auto id : failing) {
+        failView(id, h.parentGone ? "the app's window is gone" : "its window is gone");
+    }
+}
+
+// Why no page can be put in the X window (its id is no X window's, or the window is gone), or null
+// when one can. The app's top-level window is checked once it is said gone; a page's own window,
+// which the app makes and destroys as pages come and go, each time.
+const char* unusable(unsigned long long window, bool negative) {
+    Helper& h = helper();
+    const bool top = window == h.parent;
+    if (negative || window == 0 || window > kLargestWindowId) {
+        return top ? "the app's window id is no X window's" : "its window id is no X window's";
+    }
+    if (top && h.parentGone) {
+        return "the app's window is gone";
+    }
+    // A round trip: an error it brings is in before this returns (the app's window's through
+    // onXError, a page's window's through the trap).
+    GdkDisplay* gdk = gdk_display_get_default();
+    Display* display = gdk_x11_display_get_xdisplay(gdk);
+    XWindowAttributes attributes{};
+    gdk_x11_display_error_trap_push(gdk);
+    const bool there = XGetWindowAttributes(display, static_cast<::Window>(window), &attributes) != 0;
+    const bool trapped = gdk_x11_display_error_trap_pop(gdk) != 0;
+    if (there && !trapped && !h.erred.count(static_cast<unsigned long>(window))) {
+        return nullptr;
+    }
+    if (top) {
+        h.parentGone = true;
+        return "the app's window is gone";
+    }
+    return "its window is gone";
+}
+
+bool Helper::windowOf(unsigned long xid) const {
+    for (const auto& [id, view] : views()) {
+        if (view->xid() == xid || view->parent() == xid) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void handle(const Message& message) {
     if (!wellFormed(message)) {
         return;
@@ -217,9 +337,21 @@ void handle(const Message& message) {
     }
     if (message.type == Type::CreateView) {
         const std::int64_t id = message.integer(0);
-        const std::int64_t parent = message.integer(1);
-        if (!views().count(id) && views().size() < kMaxViews && parent >= 0) {
-            views()[id] = std::make_unique<HelperView>(id, static_cast<unsigned long>(parent));
+        if (views().count(id) || views().size() >= kMaxViews) {
+            return;
+        }
+        // No window is made for a page that cannot be put anywhere.
+        const std::int64_t named = message.integer(1);
+        const unsigned long long parent =
+            named == 0 ? helper().parent : static_cast<unsigned long long>(std::max<std::int64_t>(named, 0));
+        if (const char* why = unusable(parent, named < 0)) {
+            std::fprintf(stderr, "pellak-web: a page cannot be shown: %s\n", why);
+            send(Type::ViewFailed, {id, std::string(why)});
+            return;
+        }
+        views()[id] = std::make_unique<HelperView>(id, static_cast<unsigned long>(parent));
+        if (views()[id]->failed()) {
+            failView(id, parent == helper().parent ? "the app's window is gone" : "its window is gone");
         }
         return;
     }
@@ -332,7 +464,8 @@ int main(int argc, char** argv) {
     }
     // The engine's own processes, started from here, do not take the app's socket with them.
     fcntl(static_cast<int>(*fd), F_SETFD, FD_CLOEXEC);
-    helper().parent = static_cast<unsigned long>(*parent);
+    helper().parent = static_cast<unsigned long long>(*parent);
+    helper().gdkHandler = XSetErrorHandler(onXError);
     GtkCssProvider* blank = gtk_css_provider_new();
     gtk_css_provider_load_from_data(blank, "window.pellak-page { background-color: white; }", -1);
     gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(blank),
