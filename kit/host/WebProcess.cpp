@@ -2,6 +2,7 @@
 
 #include "kit/host/WebProcess.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Error.h"
 #include "kit/host/WebKitView.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -254,9 +256,11 @@ public:
     // Waits a bounded time for the answer to a request of the view (-1: none), keeping whatever
     // else arrives for later; false when it did not come. A queue that fills meanwhile drops the
     // view whose messages take the most of it (failView).
+    // The bound is reckoned by the kit's clock: the app's real one, or a test's manual one, which
+    // ends the wait only when moved, however long the machine takes to read what comes.
     std::optional<Message> waitFor(Type type, std::int64_t request, std::int64_t view) {
-        const auto deadline =
-            WaitClock::now() + std::chrono::milliseconds(static_cast<long>(kScriptWaitSeconds * 1000));
+        Clock& clock = Clock::current();
+        const double deadline = clock.monotonic() + kScriptWaitSeconds;
         auto matches = [&](const Message& m) {
             if (m.type != type || !web::wellFormed(m)) {
                 return false;
@@ -274,7 +278,8 @@ public:
                 relieve(matches);
                 continue;
             }
-            if (WaitClock::now() >= deadline || !channel_->pump(millisecondsUntil(deadline))) {
+            const double left = deadline - clock.monotonic();
+            if (left <= 0 || !channel_->pump(static_cast<int>(std::ceil(std::min(left, 0.1) * 1000)))) {
                 return std::nullopt;
             }
         }

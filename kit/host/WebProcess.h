@@ -4,15 +4,15 @@
 // nothing of WebKitGTK. Each web view's engine speaks to it over a socket (kit/host/WebProtocol.h).
 // The getters answer from the state the process sends before each event, so a client's callback
 // sees the state that event left; a navigation's decision goes back when the delegate gave it;
-// a script's answer is waited for a bounded time, and what arrives meanwhile is reported after,
-// in order. When the process ends or breaks the protocol, every page fails with an error of
-// kWebProcessErrorDomain (the app shows its failure) and whatever the app asks of it later does
-// nothing, until the page's view is next shown after being off screen: then the page is made
-// again in the process that follows (setSuccessor) and loads the address it last showed. A single
-// view fails for good, its client told with an error of that domain, when the process says it
-// cannot show its page (kWebPageNotShownCode), and when so much of the process's messages for it
-// wait, while the app waits for an answer, that the queue is full (kWebPageFloodedCode): the page
-// is dropped, and the wait goes on for the others.
+// a script's answer is waited for a bounded time (kScriptWaitSeconds by the kit's clock), and what
+// arrives meanwhile is reported after, in order. When the process ends or breaks the protocol, every page
+// fails with an error of kWebProcessErrorDomain (the app shows its failure) and whatever the app asks of it
+// later does nothing, until the page's view is next shown after being off screen: then the page is made again
+// in the process that follows (setSuccessor) and loads the address it last showed. A single view fails for
+// good, its client told with an error of that domain, when the process says it cannot show its page
+// (kWebPageNotShownCode), and when so much of the process's messages for it wait, while the app waits for an
+// answer, that the queue is full (kWebPageFloodedCode): the page is dropped, and the wait goes on for the
+// others.
 
 #include "kit/host/WebEngineModule.h"
 

@@ -5,6 +5,8 @@
 // handed on a few at a time, and one that fills the queue during a wait fails the page that sent
 // it, not the others.
 
+#include "kit/foundation/Clock.h"
+#include "kit/host/WebKitView.h"
 #include "kit/host/WebProcess.h"
 #include "kit/host/WebProtocol.h"
 #include "kit/testing/Fixture.h"
@@ -87,6 +89,8 @@ Message stateOf(std::int64_t view, bool loading, const std::string& url, const s
 class WebProcessTest : public ::testing::Test {
 public:
     void SetUp() override {
+        // A script's wait ends by the kit's clock: here only when a test moves it.
+        kit::Clock::install(clock_);
         int ends[2];
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
         process_ = WebProcess::connect(ends[0], -1);
@@ -102,6 +106,7 @@ public:
         if (far_ >= 0) {
             close(far_);
         }
+        kit::Clock::install(nullptr);
     }
 
     // The stand-in process's side.
@@ -160,6 +165,7 @@ public:
     }
 
     std::shared_ptr<WebProcess> process_;
+    std::shared_ptr<kit::ManualClock> clock_ = std::make_shared<kit::ManualClock>();
     int far_ = -1;
     Decoder decoder_;
     std::shared_ptr<kit::WebView> view_;
@@ -227,6 +233,30 @@ TEST_F(WebProcessTest, AScriptsAnswerIsWaitedForAndWhatArrivesMeanwhileIsToldAft
     ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 1; }));
     EXPECT_EQ(client_.heard[0].what, "finish");
     EXPECT_EQ(client_.heard[0].title, "after");
+}
+
+// A script the process never answers gives nothing once the bound has passed on the kit's clock
+// (never before, however slow the machine), and its late answer is dropped.
+TEST_F(WebProcessTest, AScriptLeftUnansweredGivesNothingOnceItsBoundHasPassed) {
+    const std::int64_t view = heardFromApp(Type::CreateView)->integer(0);
+    std::int64_t request = -1;
+    std::thread far([&] {
+        auto asked = heardFromApp(Type::Evaluate);
+        if (!asked) {
+            return;
+        }
+        request = asked->integer(1);
+        clock_->advance(kit::host::kScriptWaitSeconds / 2);
+        say(Message{Type::DidFinish, {view}});
+        clock_->advance(kit::host::kScriptWaitSeconds);
+    });
+    const std::string answer = engine_->evaluateJavaScript("6 * 7");
+    far.join();
+    EXPECT_EQ(answer, "");
+    say(Message{Type::Evaluated, {view, request, std::string("42")}});
+    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 1; }));
+    EXPECT_EQ(client_.whats(), (std::vector<std::string>{"finish"}));
+    EXPECT_TRUE(process_->isRunning());
 }
 
 // A load asked for is under way at once; states the process sent before it carried the command
@@ -379,7 +409,8 @@ TEST_F(WebProcessTest, APageWhoseProcessEndsFailsAndLoadsAgainInTheNextProcessWh
     far_ = ends[1];
     decoder_ = Decoder();
     ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 2; }));
-    EXPECT_EQ(client_.heard[1].what, std::string("fail ") + kit::host::kWebProcessErrorDomain);
+    EXPECT_EQ(client_.heard[1].what, std::string("fail ") + kit::host::kWebProcessErrorDomain + " " +
+                                         std::to_string(kit::host::kWebProcessEndedCode));
     EXPECT_EQ(pages->closed, 1);
 
     // Still on screen: it waits. Off screen, then shown: made again, loading what it showed.
