@@ -187,7 +187,9 @@ public:
         attributes.border_pixel = 0;
         slot.window = XCreateWindow(display_, topLevel_, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
                                     CopyFromParent, CWBackPixmap | CWBorderPixel, &attributes);
-        XFlush(display_);
+        // A round trip: the server has made the window before the engine's process, another
+        // client whose requests it may take first, hears its id.
+        XSync(display_, False);
         const auto scale = [] {
             const auto pixels = topLevelPixels();
             return loader().mapping.pixelsPerPoint ? loader().mapping.pixelsPerPoint() * pixels.scale : 1.0;
