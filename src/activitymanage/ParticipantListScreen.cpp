@@ -21,6 +21,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Window.h"
+#include "org/OrgMoreScanController.h"
 #include "widgets/FilterView.h"
 #include "widgets/GradualColorLayerTool.h"
 #include "widgets/MyMBProgressHUD.h"
@@ -33,8 +34,6 @@ namespace pellak {
 
 namespace {
 
-constexpr const char* kListCellId = "ASMCellReuseID";
-constexpr const char* kListEditCellId = "ASMEditCellReuseID";
 constexpr double kListBottomHeight = 42;
 constexpr const char* kListNoticeNote = "(在您确定以后，我们会以消息形式通知对方)";
 constexpr const char* kListNoticePlain = "在您确定以后，我们会以消息形式通知对方";
@@ -81,6 +80,10 @@ void listEndEditing() {
 
 ParticipantListScreen::ParticipantListScreen(ManagerList kind) : kind_(kind) {}
 
+bool ParticipantListScreen::ownTopBar() const {
+    return managerListValues(kind_).ownTopBar;
+}
+
 bool ParticipantListScreen::inEditMode() const {
     return editMode_ && editMode_->editing();
 }
@@ -122,6 +125,9 @@ void ParticipantListScreen::viewDidLoad() {
     }
     list_ = kit::create<PagedList>(managerListSpec(kind_, activity_id));
     list_->mutableSpec().searchWaitText = kSearching;
+    if (searchNextPage) {
+        list_->mutableSpec().searchNextPage = searchNextPage;
+    }
     list_->view = listScreenView(
         sharedAs<BSViewController>(),
         [](BSViewController& screen) { return static_cast<ParticipantListScreen&>(screen).tableView; },
@@ -138,6 +144,30 @@ void ParticipantListScreen::viewDidLoad() {
         if (!me) {
             return;
         }
+        if (!me->ownTopBar()) {
+            me->attachEditMode();
+        }
+        kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(me),
+                                                             kit::KeyboardWillHideNotification, nullptr,
+                                                             [weak](const kit::Notification&) {
+                                                                 if (auto again = weak.lock()) {
+                                                                     again->hiddenKey();
+                                                                 }
+                                                             });
+        me->ownTopBar() ? me->initOwnTopBar() : me->initSearchView();
+        me->initTableView();
+        me->initBottomView();
+        me->initFilterView();
+        me->list_->loadFirst(true);
+        // Under the bar's place the screen shows the app's gradient, as the bar does.
+        me->view()->setBackgroundColor(listGradient(kit::Rect(0, 0, me->view()->bounds().width(), 64)));
+    });
+}
+
+void ParticipantListScreen::attachEditMode() {
+    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+    auto me = sharedAs<ParticipantListScreen>();
+    {
         me->editMode_->attach(me, [weak] {
             auto again = weak.lock();
             return again ? again->list_ : nullptr;
@@ -175,27 +205,13 @@ void ParticipantListScreen::viewDidLoad() {
             return items;
         };
         me->editMode_->showNormalItems();
-        kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(me),
-                                                             kit::KeyboardWillHideNotification, nullptr,
-                                                             [weak](const kit::Notification&) {
-                                                                 if (auto again = weak.lock()) {
-                                                                     again->hiddenKey();
-                                                                 }
-                                                             });
-        me->initSearchView();
-        me->initTableView();
-        me->initBottomView();
-        me->initFilterView();
-        me->list_->loadFirst(true);
-        // Under the bar's place the screen shows the app's gradient, as the bar does.
-        me->view()->setBackgroundColor(listGradient(kit::Rect(0, 0, me->view()->bounds().width(), 64)));
-    });
+    }
 }
 
 void ParticipantListScreen::viewWillAppear(bool animated) {
     BSViewController::viewWillAppear(animated);
     if (auto navigation = navigationController()) {
-        navigation->setNavigationBarHidden(false, false);
+        navigation->setNavigationBarHidden(ownTopBar(), false);
     }
 }
 
@@ -238,6 +254,55 @@ void ParticipantListScreen::initSearchView() {
         }
     });
     filterBuuton->setHidden(true);
+    searchView->addSubview(filterBuuton);
+    view()->addSubview(searchView);
+}
+
+void ParticipantListScreen::initOwnTopBar() {
+    const double width = view()->bounds().width();
+    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+    searchView = kit::create<kit::View>(kit::Rect(0, 20, width, kSearchHeight));
+    searchView->setBackgroundColor(listGradient(kit::Rect(0, 0, width, kSearchHeight)));
+    backButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(4, 7, 36, 30));
+    backButton->setImage(kit::Image::named(kBackImage));
+    backButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->goBack();
+        }
+    });
+    searchView->addSubview(backButton);
+    searchAllView = kit::create<kit::View>(kit::Rect(44, 7, width - 112, 30));
+    searchAllView->setBackgroundColor(kit::Color::whiteColor());
+    searchAllView->layer.cornerRadius = 5;
+    searchAllView->layer.borderWidth = 0.1;
+    searchAllView->layer.borderColor = kit::Color::whiteColor();
+    searchAllView->setClipsToBounds(true);
+    searchView->addSubview(searchAllView);
+    auto box = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, width - 112, 30));
+    box->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock(); me && me->searchTextField) {
+            me->searchTextField->becomeFirstResponder();
+        }
+    });
+    searchAllView->addSubview(box);
+    searchTextField = kit::create<kit::TextField>(kit::Rect(8, 0, width - 128, 30));
+    searchTextField->setPlaceholder(std::string("输入姓名搜索"));
+    searchTextField->setFont(kit::Font::systemFont(14));
+    searchTextField->setClearButtonMode(kit::TextFieldViewMode::WhileEditing);
+    searchTextField->delegate =
+        std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<ParticipantListScreen>());
+    searchAllView->addSubview(searchTextField);
+    // Until the field is first used the button scans a club's code to apply.
+    filterBuuton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 64, 7, 56, 30));
+    filterBuuton->setTitleColor(kit::Color::whiteColor());
+    filterBuuton->titleLabel()->setFont(kit::Font::systemFont(15));
+    filterBuuton->tag = kScanTag;
+    filterBuuton->setTitle(std::string(kScanTitle));
+    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->filterButtonClick();
+        }
+    });
     searchView->addSubview(filterBuuton);
     view()->addSubview(searchView);
 }
@@ -307,6 +372,11 @@ void ParticipantListScreen::layoutList() {
 
 void ParticipantListScreen::clickSearchView(bool entering) {
     keywordEntry_ = entering;
+    if (ownTopBar()) {
+        // The bar stays where it is, under the status bar, and the navigation bar hidden.
+        layoutList();
+        return;
+    }
     auto frame = searchView->frame();
     searchView->setFrame(kit::Rect(frame.x(), entering ? 20 : 0, frame.width(), frame.height()));
     if (auto navigation = navigationController()) {
@@ -318,6 +388,10 @@ void ParticipantListScreen::clickSearchView(bool entering) {
 void ParticipantListScreen::changeSearchViewBak(bool changed) {
     filterBuuton->setHidden(!changed);
     const double width = view()->bounds().width();
+    if (ownTopBar()) {
+        searchView->setBackgroundColor(listGradient(kit::Rect(0, 0, width, kSearchHeight)));
+        return;
+    }
     searchAllView->setFrame(kit::Rect(10, 7, changed ? width - 84 : width - 20, 30));
     searchTextField->setFrame(kit::Rect(8, 0, searchAllView->frame().width() - 16, 30));
     searchView->setBackgroundColor(changed ? listGradient(kit::Rect(0, 0, width, 64)) : listHex("#CFCFCF"));
@@ -325,6 +399,10 @@ void ParticipantListScreen::changeSearchViewBak(bool changed) {
 
 void ParticipantListScreen::changeFilterButton(bool back) {
     if (back) {
+        if (ownTopBar()) {
+            filterBuuton->tag = kScanTag;
+            filterBuuton->setTitle(std::string(kScanTitle));
+        }
         return;
     }
     filterBuuton->tag = kSearchTag;
@@ -365,11 +443,28 @@ void ParticipantListScreen::hiddenKey() {
     }
     changeSearchViewBak(false);
     clickSearchView(false);
+    changeFilterButton(true);
     keywordCheck();
     filterView->hiddenFilter(nullptr);
 }
 
 void ParticipantListScreen::filterButtonClick() {
+    if (ownTopBar()) {
+        filterBuuton->setHidden(false);
+        changeSearchViewBak(true);
+        if (filterBuuton->tag != kSearchTag) {
+            if (auto navigation = navigationController()) {
+                navigation->pushViewController(kit::create<OrgMoreScanController>(), true);
+            }
+            return;
+        }
+        // Ending the entry searches (or says the word is empty); the word is checked once more.
+        listEndEditing();
+        changeSearchViewBak(false);
+        changeFilterButton(true);
+        keywordCheck();
+        return;
+    }
     if (filterBuuton->tag != kSearchTag) {
         return;
     }
@@ -417,6 +512,10 @@ std::size_t ParticipantListScreen::numberOfRowsInSection(kit::TableView&, std::s
 }
 
 std::optional<double> ParticipantListScreen::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
+    if (ownTopBar()) {
+        return editType == 2 ? ActivityManagersBaseViewEditCell::kHeight
+                             : ActivityManagersBaseViewCell::kHeight;
+    }
     return inEditMode() ? ActivityManagersBaseViewEditCell::kHeight : ActivityManagersBaseViewCell::kHeight;
 }
 
@@ -443,11 +542,12 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
         cell->setModel(row, list_->isSelected(list_->idOf(row)));
         return cell;
     }
-    if (inEditMode()) {
+    // A list with its own top bar shows the one row kind its opener chose.
+    if (ownTopBar() ? editType != 1 : inEditMode()) {
         auto cell = std::dynamic_pointer_cast<ActivityManagersBaseViewEditCell>(
-            table.dequeueReusableCellWithIdentifier(kListEditCellId));
+            table.dequeueReusableCellWithIdentifier(editCellId));
         if (!cell) {
-            cell = kit::create<ActivityManagersBaseViewEditCell>(kListEditCellId);
+            cell = kit::create<ActivityManagersBaseViewEditCell>(editCellId);
         }
         actions.tick = [weak](const kit::Value& tapped, bool ticked) {
             if (auto me = weak.lock()) {
@@ -459,9 +559,9 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<ActivityManagersBaseViewCell>(
-        table.dequeueReusableCellWithIdentifier(kListCellId));
+        table.dequeueReusableCellWithIdentifier(cellId));
     if (!cell) {
-        cell = kit::create<ActivityManagersBaseViewCell>(kListCellId);
+        cell = kit::create<ActivityManagersBaseViewCell>(cellId);
     }
     actions.left = reviewRowAction(self, &ParticipantListScreen::rowLeft);
     actions.right = reviewRowAction(self, &ParticipantListScreen::rowRight);
@@ -802,14 +902,22 @@ void registerParticipantListScreens() {
         registry.registerScreen(entry.first, [kind, checkEditRows] {
             auto screen = kit::create<ParticipantListScreen>(kind);
             screen->checkEditRows = checkEditRows;
+            if (kind == ManagerList::ClubCheck) {
+                screen->cellId = "NMCellReuseID";
+                screen->editCellId = "NMEditCellReuseID";
+            }
             return screen;
         });
     }
     // The club sign-up review as the clubs' area shows it: presented in a navigation controller
-    // of its own, which its back button closes.
+    // of its own, which its back button closes; after a search a pull-up starts the list's pages
+    // again from the first.
     registry.registerScreen("SchoolOrgSearchController", [] {
         auto screen = kit::create<ParticipantListScreen>(ManagerList::ClubCheck);
         screen->dismissesOnBack = true;
+        screen->searchNextPage = 1;
+        screen->cellId = "SOSCCellReuseID";
+        screen->editCellId = "SOSCEditCellReuseID";
         return screen;
     });
     registry.registerClass<AdminSignInCheckController>("AdminSignInCheckController");
