@@ -125,6 +125,10 @@ void ParticipantListScreen::viewDidLoad() {
     }
     list_ = kit::create<PagedList>(managerListSpec(kind_, activity_id));
     list_->mutableSpec().searchWaitText = kSearching;
+    if (checkEditRows) {
+        list_->mutableSpec().changeFailedText = kRequestFailed;
+        list_->mutableSpec().listFailedText = std::string(kRequestFailed);
+    }
     if (searchNextPage) {
         list_->mutableSpec().searchNextPage = searchNextPage;
     }
@@ -136,6 +140,12 @@ void ParticipantListScreen::viewDidLoad() {
     if (values.rowType == 0) {
         // A refused applicant can be neither ticked nor changed again.
         design.tickable = [](const kit::Value& row) { return row["selected"].stringValue() != "2"; };
+    }
+    if (checkEditRows) {
+        // "返回" leaves edit mode; "全选" toggles; "编辑" always enters.
+        design.leaveTitle = std::string("返回");
+        design.selectAllToggles = true;
+        design.entersWithoutRows = true;
     }
     editMode_ = kit::create<ReviewEditMode>(design);
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
@@ -182,6 +192,10 @@ void ParticipantListScreen::attachEditMode() {
                 again->bottomView->setHidden(!editing);
                 again->layoutList();
                 again->hideSendMsgViewIfNeeded();
+                if (!editing && again->checkEditRows) {
+                    // Leaving edit mode shows the list as the server has it now.
+                    again->list_->loadFirst(true);
+                }
             }
         };
         me->editMode_->back = [weak] {
@@ -239,7 +253,7 @@ void ParticipantListScreen::initSearchView() {
     });
     searchAllView->addSubview(box);
     searchTextField = kit::create<kit::TextField>(kit::Rect(8, 0, width - 36, 30));
-    searchTextField->setPlaceholder(std::string("输入姓名搜索"));
+    searchTextField->setPlaceholder(std::string(checkEditRows ? "快速查找同学" : "输入姓名搜索"));
     searchTextField->setFont(kit::Font::systemFont(14));
     searchTextField->setClearButtonMode(kit::TextFieldViewMode::WhileEditing);
     searchTextField->delegate =
@@ -254,6 +268,10 @@ void ParticipantListScreen::initSearchView() {
         }
     });
     filterBuuton->setHidden(true);
+    if (checkEditRows) {
+        // A plain search bar in the app's colours: no keyword entry, the search key searches.
+        searchView->setBackgroundColor(listGradient(kit::Rect(0, 0, width, kSearchHeight)));
+    }
     searchView->addSubview(filterBuuton);
     view()->addSubview(searchView);
 }
@@ -315,6 +333,12 @@ void ParticipantListScreen::initTableView() {
     tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
+    if (checkEditRows) {
+        // One list of every applicant: no pulls.
+        tableView->setHeaderHidden(true);
+        tableView->setFooterHidden(true);
+        tableView->bounces = false;
+    }
     view()->addSubview(tableView);
     layoutList();
 }
@@ -411,6 +435,9 @@ void ParticipantListScreen::changeFilterButton(bool back) {
 }
 
 void ParticipantListScreen::textFieldDidBeginEditing(kit::TextField&) {
+    if (checkEditRows) {
+        return;
+    }
     isSendMessageBtnClicked_ = false;
     HUD::hideBGLoading(sharedAs<kit::ViewController>());
     clickSearchView(true);
@@ -475,6 +502,13 @@ void ParticipantListScreen::filterButtonClick() {
 
 bool ParticipantListScreen::textFieldShouldReturn(kit::TextField& field) {
     const std::string text = field.text();
+    if (checkEditRows) {
+        // The word goes as typed; an empty one asks for every applicant.
+        queryWord = text;
+        list_->search(text, true);
+        listEndEditing();
+        return true;
+    }
     if (Formatter::isNullOrEmpty(kit::Value(text))) {
         HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
         return false;
@@ -637,6 +671,11 @@ void ParticipantListScreen::rowLeft(const kit::Value& row) {
     const bool older = kind_ == ManagerList::AdminSignManager;
     switch (managerListValues(kind_).rowType) {
     case 0:
+        if (checkEditRows) {
+            // Refusing here asks nothing and sends no notice.
+            sendChange({id}, false, ParticipantState::kRefused, std::nullopt, false);
+            break;
+        }
         reviewConfirm(sharedAs<kit::ViewController>(), "确定要取消该学生的资格？",
                       std::string(kListNoticeNote), [weak, id] {
                           if (auto me = weak.lock()) {
@@ -668,7 +707,8 @@ void ParticipantListScreen::rowRight(const kit::Value& row) {
     const std::string id = list_->idOf(row);
     switch (managerListValues(kind_).rowType) {
     case 0:
-        sendChange({id}, false, ParticipantState::kSelected, ParticipantState::kSelected, false);
+        sendChange({id}, false, ParticipantState::kSelected,
+                   checkEditRows ? std::nullopt : std::optional<int>(ParticipantState::kSelected), false);
         break;
     case 1:
         openMessageBox(1, id);
@@ -701,6 +741,11 @@ void ParticipantListScreen::bottomLeftClicked() {
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     const bool older = kind_ == ManagerList::AdminSignManager;
     const std::string title = "你确定要取消这" + std::to_string(ids.size()) + "名学生的资格?";
+    if (values.rowType == 0 && checkEditRows) {
+        // One ticked applicant goes alone, several together; nothing is asked.
+        sendChange(ids, ids.size() > 1, ParticipantState::kRefused, std::nullopt, false);
+        return;
+    }
     if (values.rowType == 0) {
         reviewConfirm(sharedAs<kit::ViewController>(), title, std::string(kListNoticeNote), [weak, ids] {
             if (auto me = weak.lock()) {
@@ -724,7 +769,9 @@ void ParticipantListScreen::bottomRightClicked() {
     switch (managerListValues(kind_).rowType) {
     case 0: {
         const auto ids = editMode_->tickedOrAsk();
-        if (!ids.empty()) {
+        if (!ids.empty() && checkEditRows) {
+            sendChange(ids, ids.size() > 1, ParticipantState::kSelected, std::nullopt, false);
+        } else if (!ids.empty()) {
             sendChange(ids, true, ParticipantState::kSelected, ParticipantState::kSelected, false);
         }
         break;

@@ -56,6 +56,7 @@ public:
     static constexpr const char* kSent = "发送成功";
     static constexpr const char* kSendFailed = "发送失败, 请重发";
     static constexpr const char* kSearching = "查询中...";
+    static constexpr const char* kRequestFailed = "请求失败,请重试";
     static constexpr double kSearchHeight = 44;
     static constexpr int kSearchTag = 1111;
     static constexpr int kScanTag = 1010;

@@ -137,9 +137,12 @@ void PagedList::sendList(kit::Dictionary params, bool first, bool isSearch, bool
             }
             self->applyList(reply, first, isSearch);
         },
-        [self, handle] {
+        [self, handle, first, isSearch] {
             if (self->listHandle_ == handle) {
                 self->waitingFirst_ = false;
+                if (first && !isSearch && self->spec_.listFailedText) {
+                    pagedCall(self->view.toast, *self->spec_.listFailedText);
+                }
             }
             self->hideAndEnd();
         });

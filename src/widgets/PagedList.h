@@ -109,6 +109,8 @@ struct PagedListSpec {
     std::string changeFailedText = "修改失败！请重试";
     // Shown when the server refuses a change (nothing when absent).
     std::optional<std::string> changeRefusedText;
+    // Said when a first page of the list fails in transport (nothing when absent).
+    std::optional<std::string> listFailedText;
     std::string offlineText = "当前网络不可用，请检查你的网络设置";
 };
 
