@@ -514,6 +514,7 @@ TEST_F(ActivityScreens, TheSearchBarReviewChangesAtOnceWithoutANoticeAndTogglesI
     ASSERT_TRUE(kit::testing::tap(waiting->leftButton));
     EXPECT_FALSE(review->presentedViewController()) << "nothing is asked";
     settle();
+    EXPECT_TRUE(waitFor([&] { return changes().size() == 1U; }));
     auto sent = changes();
     ASSERT_EQ(sent.size(), 1U);
     EXPECT_EQ(sent[0]["@route"], "activity/ActManage/T3BlcmF0ZQ");
@@ -542,6 +543,7 @@ TEST_F(ActivityScreens, TheSearchBarReviewChangesAtOnceWithoutANoticeAndTogglesI
     review->list()->setSelected(review->list()->idOf(shown[0]), true);
     review->bottomRightClicked();
     settle();
+    EXPECT_TRUE(waitFor([&] { return changes().size() == 2U; }));
     sent = changes();
     ASSERT_EQ(sent.size(), 2U);
     EXPECT_EQ(sent[1]["@route"], "activity/ActManage/T3BlcmF0ZQ");
@@ -553,6 +555,7 @@ TEST_F(ActivityScreens, TheSearchBarReviewChangesAtOnceWithoutANoticeAndTogglesI
     const auto listsBefore = logCount("Bm3rSh");
     ASSERT_TRUE(kit::testing::tap(leave));
     settle();
+    EXPECT_TRUE(waitFor([&] { return logCount("Bm3rSh") == listsBefore + 1; }));
     EXPECT_FALSE(review->inEditMode());
     EXPECT_EQ(logCount("Bm3rSh"), listsBefore + 1);
 }
