@@ -119,12 +119,6 @@ struct Awaited {
     std::string_view fault;
 };
 
-inline const std::vector<Awaited> kAwaitedFaults = {
-    // Leaving a web page leaves its bar behind on the screen revealed.
-    {"", "我的 › 钱包", "no way back: after", "leaving a page leaves its bar behind"},
-    {"", "我的 › 订单", "no way back: after", "leaving a page leaves its bar behind"},
-    {"", "我的 › 全校活跃排名", "no way back: after", "leaving a page leaves its bar behind"},
-    {"", "首页 › 校园活动 › row", "no way back: after", "leaving a page leaves its bar behind"},
-};
+inline const std::vector<Awaited> kAwaitedFaults = {};
 
 } // namespace pellak::testing::crawl
