@@ -5,6 +5,7 @@
 #include "activity/ActivityRecords.h"
 #include "activity/UserActivityController.h"
 #include "kit/foundation/Json.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 
 #include <gtest/gtest.h>
