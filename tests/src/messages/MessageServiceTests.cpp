@@ -102,6 +102,111 @@ TEST_F(MessageServiceTest, ConversationsGroupByPeerAndKindClassNewestFirst) {
     EXPECT_EQ(list[2]->notSeeIDList[0], "2");
 }
 
+// The message centre's summaries are read per conversation from an index; they must say what
+// the whole list says, and a conversation opened must hold what the whole list held for it.
+TEST_F(MessageServiceTest, ConversationSummariesSayWhatTheWholeListSays) {
+    struct Row {
+        std::int64_t kind;
+        const char* id;
+        const char* peer;
+        const char* time;
+        bool seen;
+    };
+    const Row rows[] = {
+        {6, "1", "100", "2025-12-12 08:00:00", true},  // the system notices' oldest kind: 6
+        {4, "2", "100", "2025-12-12 08:00:00", false}, // same time, later key: not the oldest
+        {3, "3", "100", "2025-12-12 11:00:00", false},
+        {1, "4", "7", "2025-12-12 09:00:00", false},
+        {1, "5", "7", "2025-12-12 09:00:00", true}, // ties with 4: the later key is the newest
+        {101, "6", "7", "2025-12-12 10:00:00", false},
+        {101, "7", "7", "2025-12-12 07:00:00", false},
+        {1, "8", "9", "2025-12-12 12:00:00", true},
+        {2, "9", "9", "2025-12-12 13:00:00", false}, // a school notice: no conversation
+        {1, "10", "", "2025-12-12 14:00:00", false}, // no peer: skipped
+        {1, "11", "12", "", false},
+        {1, "12", "12", "2025-12-11 23:59:59", false},
+    };
+    for (const auto& row : rows) {
+        auto m = message(row.kind, row.id, row.peer, row.time, row.seen);
+        if (row.time[0] == '\0') {
+            m->messageTime.reset();
+        }
+        store(m);
+    }
+    context().run("INSERT INTO MessageEntity(userId, headType, otherId, messageTime) VALUES('1', 1, '7', "
+                  "'2025-12-12 15:00:00')"); // damaged: dropped by both
+    signIn("2");
+    store(message(1, "20", "7", "2025-12-12 16:00:00"));
+    signIn("1");
+
+    const auto summaries = service().selectConversations("1", context());
+    const auto whole = service().selectMessageByUserId("1", context());
+    ASSERT_EQ(summaries.size(), 5u);
+    ASSERT_EQ(summaries.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto& summary = *summaries[i];
+        const auto& full = *whole[i];
+        EXPECT_EQ(summary.otherId, full.otherId);
+        EXPECT_EQ(summary.type, full.type);
+        EXPECT_EQ(summary.userName, full.userName);
+        EXPECT_EQ(summary.imageURL, full.imageURL);
+        EXPECT_EQ(summary.lastContent, full.lastContent);
+        EXPECT_EQ(summary.lastTime, full.lastTime);
+        EXPECT_EQ(summary.isSendSuccess, full.isSendSuccess);
+        EXPECT_EQ(summary.notSeeMessageCount, full.notSeeMessageCount);
+        EXPECT_TRUE(summary.messageObjectList.empty());
+        service().loadConversation(summary, context());
+        std::vector<std::string> ids;
+        std::vector<std::string> wholeIds;
+        for (const auto& m : summary.messageObjectList) {
+            ids.push_back(*m->messageId);
+        }
+        for (const auto& m : full.messageObjectList) {
+            wholeIds.push_back(*m->messageId);
+        }
+        EXPECT_EQ(ids, wholeIds);
+        EXPECT_EQ(summary.notSeeIDList, full.notSeeIDList);
+        EXPECT_EQ(summary.notSeemessageObjectList.size(), full.notSeemessageObjectList.size());
+    }
+    EXPECT_EQ(summaries[1]->otherId, "100");
+    EXPECT_EQ(summaries[1]->type, "6");
+    EXPECT_EQ(summaries[1]->notSeeMessageCount, 2);
+    EXPECT_EQ(summaries[3]->lastContent, "text 5");
+    signOut();
+    EXPECT_TRUE(service().selectConversations("1", context()).empty());
+}
+
+// A store written before the owner's and the conversations' indexes existed opens with them and
+// answers the same.
+TEST_F(MessageServiceTest, AStoreWithoutTheNewerIndexesOpensWithThem) {
+    ASSERT_TRUE(context()
+                    .exec("CREATE TABLE MessageEntity(headType INTEGER, title TEXT, imgUrl TEXT, "
+                          "isSeeMessage INTEGER, isSelf INTEGER, isLast INTEGER, messageContent TEXT, "
+                          "messageId TEXT, messageTime TEXT, messageDate TEXT, userId TEXT NOT NULL, "
+                          "userName TEXT, otherId TEXT, isSendSuccess INTEGER, typeId TEXT);"
+                          "CREATE UNIQUE INDEX MessageEntityOwnerId ON MessageEntity(userId, messageId);"
+                          "INSERT INTO MessageEntity(headType, messageId, otherId, messageTime, userId, "
+                          "isSeeMessage) VALUES(1, 'a', '5', '2025-12-12 08:00:00', '1', 0), "
+                          "(1, 'b', '5', '2025-12-12 09:00:00', '1', 1), "
+                          "(1, 'c', '6', '2025-12-12 10:00:00', '2', 0);")
+                    .ok());
+    std::int64_t next = 0;
+    const auto page = service().selectMessageByUserId("1", 1, 0, &next, context());
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(page[0]->messageId, "b");
+    const auto rest = service().selectMessageByUserId("1", 5, next, &next, context());
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0]->messageId, "a");
+    const auto conversations = service().selectConversations("1", context());
+    ASSERT_EQ(conversations.size(), 1u);
+    EXPECT_EQ(conversations[0]->notSeeMessageCount, 1);
+    auto indexes = context().prepare(
+        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'MessageEntity'");
+    ASSERT_EQ(indexes.step(), kit::sql::Step::Row);
+    EXPECT_EQ(indexes.integer(0), 6);
+}
+
 TEST_F(MessageServiceTest, UnreadCountsTakeOnlyTheOwnersUnseenRowsOfTheKinds) {
     store(message(1, "1", "5", "2025-12-12 08:00:00"));
     store(message(8, "2", "100", "2025-12-12 08:00:00"));
