@@ -159,18 +159,22 @@ void BoardPublicForm::buildForm() {
 
 // ---- Typing ------------------------------------------------------------------------------------
 
+// Whether a typed text stays where it is typed: it must end before the limit (a text that reaches
+// the limit goes on at the end of the field instead, cut there) and leave the whole text within it
+// (typed into the middle of a full field it would pass the limit).
+static bool formTakesAtCaret(const std::string& text, kit::Range range, const std::string& replacement,
+                             std::size_t limit) {
+    return range.location + board::utf16Length(replacement) < limit &&
+           board::utf16Length(formReplaced(text, range, replacement)) <= limit;
+}
+
 bool BoardPublicForm::shouldChangeCharactersInRange(kit::TextField& field, kit::Range range,
                                                     const std::string& replacement) {
     const auto limit = limitOf(field.tag);
-    if (!limit || replacement.empty()) {
+    if (!limit || replacement.empty() || formTakesAtCaret(field.text(), range, replacement, *limit)) {
         return true;
     }
-    // The limit holds at the caret: what is typed goes where it is typed, cut at a character.
-    const std::string next = formReplaced(field.text(), range, replacement);
-    if (board::utf16Length(next) <= *limit) {
-        return true;
-    }
-    field.setText(board::cutToLength(next, *limit));
+    field.setText(board::cutToLength(field.text() + replacement, *limit));
     return false;
 }
 
@@ -185,14 +189,10 @@ bool BoardPublicForm::shouldChangeTextInRange(kit::TextView& textView, kit::Rang
         formEndEditing();
         return false;
     }
-    if (replacement.empty()) {
+    if (replacement.empty() || formTakesAtCaret(textView.text(), range, replacement, kDetailLimit)) {
         return true;
     }
-    const std::string next = formReplaced(textView.text(), range, replacement);
-    if (board::utf16Length(next) <= kDetailLimit) {
-        return true;
-    }
-    mainBodyTextView->setText(board::cutToLength(next, kDetailLimit));
+    mainBodyTextView->setText(board::cutToLength(textView.text() + replacement, kDetailLimit));
     textViewDidChange(textView);
     return false;
 }
@@ -205,7 +205,9 @@ void BoardPublicForm::textViewDidChange(kit::TextView& textView) {
 // ---- Photos ------------------------------------------------------------------------------------
 
 void BoardPublicForm::selectImag() {
-    formEndEditing();
+    if (endsEditingForPhotos()) {
+        formEndEditing();
+    }
     sourceSheet_ = kit::create<kit::ActionSheet>(
         std::nullopt, std::static_pointer_cast<kit::ActionSheetDelegate>(sharedAs<BoardPublicForm>()),
         std::string("取消"), std::nullopt, std::vector<std::string>{"拍照", "从相册中选择"});

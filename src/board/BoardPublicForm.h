@@ -88,6 +88,8 @@ protected:
     virtual const char* leaveMessage() const = 0;
     // The typing limit of a field (none: unlimited).
     virtual std::optional<std::size_t> limitOf(int) const { return std::nullopt; }
+    // Whether the photo button puts the keyboard away before its sheet.
+    virtual bool endsEditingForPhotos() const { return true; }
     // The checks of the fields; false when one refused (its toast shown).
     virtual bool validateFields() = 0;
     // Sends the form with the photo ids; the blocks end the sending.

@@ -53,6 +53,8 @@ protected:
     const char* uploadPath() const override { return "rest/lostFound/uploadLostImg"; }
     const char* leaveMessage() const override { return "确认取消发布吗？"; }
     std::optional<std::size_t> limitOf(int tag) const override;
+    // The keyboard stays up under the photo sheet.
+    bool endsEditingForPhotos() const override { return false; }
     bool validateFields() override;
     void send(const std::vector<std::string>& imageIds, std::function<void(const std::string&)> done,
               std::function<void()> failed) override;

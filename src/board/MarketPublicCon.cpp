@@ -24,11 +24,11 @@ bool publicDigits(const std::string& text) {
 } // namespace
 
 std::optional<std::string> normalisedPrice(const std::string& typed) {
-    if (typed.empty()) {
+    const std::string sent = typed.starts_with('0') ? typed.substr(1) : typed;
+    if (sent.empty()) {
         return std::nullopt;
     }
-    const auto first = typed.find_first_not_of('0');
-    return first == std::string::npos ? std::string("0") : typed.substr(first);
+    return sent;
 }
 
 std::optional<std::string> priceRefusal(const std::string& typed) {

@@ -15,7 +15,8 @@ namespace pellak {
 
 struct MarketDatailEntity;
 
-// The price as sent: digits without leading zeros ("007" is 7, "0" stays 0), nothing for none.
+// The price as sent: one leading "0" taken off ("007" goes as "07"); nothing for none, and a
+// price of "0" is no price.
 std::optional<std::string> normalisedPrice(const std::string& typed);
 // The first refusal of a price as typed, nothing when it passes (an empty price passes).
 std::optional<std::string> priceRefusal(const std::string& typed);

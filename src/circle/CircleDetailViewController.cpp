@@ -1,7 +1,6 @@
 #include "circle/CircleDetailViewController.h"
 
 #include "CoreLib/Color+Custom.h"
-#include "CoreLib/MessageAlert.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "Entity/CircleListVO.h"
 #include "Entity/UserInfoEntity.h"
@@ -403,38 +402,24 @@ void CircleDetailViewController::clickDeleteButton(const std::shared_ptr<CircleL
         return;
     }
     std::weak_ptr<CircleDetailViewController> weak = sharedAs<CircleDetailViewController>();
-    MessageAlert::alert()
-        ->setTitle(std::string("温馨提示"))
-        ->setMessage(std::string(kDeleteQuestion))
-        ->addButton(std::string("取消"), nullptr)
-        ->addButton(std::string("确认"),
-                    [weak, post](MessageAlert& alert) {
-                        alert.dismiss();
-                        auto self = weak.lock();
-                        if (!self) {
-                            return;
-                        }
-                        MyMBProgressHUD::showView(std::nullopt, self->view());
-                        PortAPI::deleteMyCircle(
-                            *self, post->circleId, post->circleRedisKey,
-                            [weak, post](const kit::Value&) {
-                                MyMBProgressHUD::hidden();
-                                auto me = weak.lock();
-                                HUD::showToast(me, std::string(kDeleted));
-                                kit::NotificationCenter::defaultCenter().post(kDeleteMyCircleSuccessNotify,
-                                                                              post);
-                                if (me) {
-                                    if (auto stack = me->navigationController()) {
-                                        stack->popToRootViewController(true);
-                                    }
-                                }
-                            },
-                            [weak](const PortAPI::Failure& failure) {
-                                MyMBProgressHUD::hidden();
-                                HUD::showToast(weak.lock(), failure.text());
-                            });
-                    })
-        ->show();
+    MyMBProgressHUD::showView(std::nullopt, view());
+    PortAPI::deleteMyCircle(
+        *this, post->circleId, post->circleRedisKey,
+        [weak, post](const kit::Value&) {
+            MyMBProgressHUD::hidden();
+            auto me = weak.lock();
+            HUD::showToast(me, std::string(kDeleted));
+            kit::NotificationCenter::defaultCenter().post(kDeleteMyCircleSuccessNotify, post);
+            if (me) {
+                if (auto stack = me->navigationController()) {
+                    stack->popToRootViewController(true);
+                }
+            }
+        },
+        [weak](const PortAPI::Failure& failure) {
+            MyMBProgressHUD::hidden();
+            HUD::showToast(weak.lock(), failure.text());
+        });
 }
 
 void CircleDetailViewController::clickCommentHeadButton(std::int32_t index) {

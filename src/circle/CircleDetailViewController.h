@@ -5,7 +5,7 @@
 // my circle), or by id (a comment notice, the click router), when the post is loaded first.
 //
 // A comment shows at once and is taken back when the server refuses it. Deleting one's own post
-// asks first and changes nothing until the server accepts. Liking and collecting change the
+// goes at once and changes nothing until the server accepts. Liking and collecting change the
 // shared record, so every list that shows the post follows. A share offers the post's first
 // picture once it has arrived (fetched in the background, http(s) only, bounded in size), else
 // the app's icon.
@@ -44,7 +44,6 @@ public:
     // The share hub's response code of a share that went through.
     static constexpr int kShareSucceeded = 200;
     static constexpr const char* kDeleted = "删除成功";
-    static constexpr const char* kDeleteQuestion = "确定要删除这条校园圈吗？";
     static constexpr const char* kSomeone = "某同学";
 
     std::shared_ptr<CircleListVO> currentVO;

@@ -276,6 +276,10 @@ void CircleListCell::layoutSubviews() {
     reportButton->setFrame(kit::Rect(width - 90, y + 8, 80, 30));
 }
 
+std::shared_ptr<CircleListCell> CircleListCell::getInstance() {
+    return kit::create<CircleListCell>();
+}
+
 kit::Size CircleListCell::caculateTextHeigh(const std::optional<std::string>& text, bool showAll) {
     if (!text || !Common::judgeValidString(kit::Value(*text))) {
         return kit::Size(0, 0);

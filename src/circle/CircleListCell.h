@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace kit {
 class Button;
@@ -33,6 +34,14 @@ class CheekPicDetailVC;
 inline constexpr const char* kCircleInfoChangedNotify = "CircleInfoChangedNotify";
 inline constexpr const char* kAddNewCircleSuccessNotify = "AddNewCircleSuccessNotify";
 inline constexpr const char* kDeleteMyCircleSuccessNotify = "DeleteMyCircleSuccessNotify";
+
+// The object of "AddNewCircleSuccessNotify": the new post's id, a text (its description).
+class CircleIdText : public kit::Object {
+public:
+    explicit CircleIdText(std::string id) : text(std::move(id)) {}
+    std::string description() const override { return text; }
+    const std::string text;
+};
 
 class CirclePicScrollV : public kit::ScrollView, public PicShowViewDelegate {
 public:
@@ -73,6 +82,8 @@ public:
     void didCreate() override;
     void layoutSubviews() override;
 
+    // A new cell as the feed, the detail and my circle make it; nothing in the app asks for one.
+    static std::shared_ptr<CircleListCell> getInstance();
     static kit::Size caculateTextHeigh(const std::optional<std::string>& text, bool showAll);
     static double caculateCellHeight(CircleListVO& post, bool showDetail);
     // The name of the stored group with that id (both read as integers); nothing when unknown.

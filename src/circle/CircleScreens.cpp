@@ -7,6 +7,7 @@
 #include "circle/CircleListService.h"
 #include "circle/CollectController.h"
 #include "circle/CreateNewCircleViewController.h"
+#include "circle/PraiseController.h"
 #include "circle/PublicOrderCon.h"
 #include "circle/ThumbListViewController.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -40,6 +41,8 @@ void registerCircleScreens() {
     registry.registerClass<ThumbListViewController>("ThumbListViewController");
     registry.registerClass<CreateNewCircleViewController>("CreateNewCircleViewController");
     registry.registerClass<PublicOrderCon>("PublicOrderCon");
+    // The older likers screen: nothing opens it, the likers list does its work.
+    registry.registerClass<PraiseController>("PraiseController");
 
     leftMenuHooks().deleteAllCircle = deleteAllCircle;
     account::accountHooks().deleteAllCircle = deleteAllCircle;

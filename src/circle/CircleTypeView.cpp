@@ -33,7 +33,9 @@ CircleTypeView::showOn(const std::shared_ptr<kit::View>& parent,
     });
     chooser->addSubview(chooser->backButton);
     const double count = static_cast<double>(groups.size());
-    const double panelHeight = std::min(bounds.height() - 120, std::max(30.0, 60 * count - 30));
+    // The title and every choice whole: the last choice ends 60 x (count - 1) + 50 down.
+    const double contentHeight = groups.size() > 1 ? 60 * count - 10 : 30;
+    const double panelHeight = std::min(bounds.height() - 120, contentHeight);
     chooser->contenV = kit::create<kit::ScrollView>(
         kit::Rect(0, (bounds.height() - panelHeight) / 2, bounds.width(), panelHeight));
     chooser->contenV->setBackgroundColor(kit::Color::clearColor());
@@ -61,7 +63,7 @@ CircleTypeView::showOn(const std::shared_ptr<kit::View>& parent,
     title->setFont(kit::Font::systemFont(18, kit::FontWeight::Medium));
     title->setTextAlignment(kit::TextAlignment::Center);
     chooser->contenV->addSubview(title);
-    chooser->contenV->setContentSize(kit::Size(0, 60 * count - 30));
+    chooser->contenV->setContentSize(kit::Size(0, contentHeight));
     chooser->addSubview(chooser->contenV);
     parent->addSubview(chooser);
     chooser->appearAnimation();

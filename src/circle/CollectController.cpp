@@ -1,10 +1,10 @@
 #include "circle/CollectController.h"
 
-#include "CoreLib/MessageAlert.h"
-#include "CoreLib/String+XTSize.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "Entity/CircleListVO.h"
+#include "Entity/CommentEntity.h"
 #include "Entity/UserInfoEntity.h"
+#include "account/OtherHomeCon.h"
 #include "app/AppScreens.h"
 #include "circle/internal/CircleValues.h"
 #include "kit/foundation/Dispatch.h"
@@ -41,114 +41,7 @@ const char* routeOf(int type) {
     }
 }
 
-std::optional<std::string> firstPicture(CircleListVO& post) {
-    const auto* pictures = post.infoArray();
-    if (pictures && !pictures->empty() && pictures->front()) {
-        const std::string path = pictures->front()->path.value_or("");
-        if (CirclePicScrollV::loadable(path)) {
-            return path;
-        }
-    }
-    return std::nullopt;
-}
-
 } // namespace
-
-// ---- Comment cell -------------------------------------------------------------------------------
-
-CommentCell::CommentCell(kit::TableViewCellStyle style, const std::string& identifier)
-    : kit::TableViewCell(style, identifier) {}
-
-void CommentCell::didCreate() {
-    kit::TableViewCell::didCreate();
-    selectionStyle = kit::TableViewCellSelectionStyle::None;
-    setBackgroundColor(circle::hex("#E7E7E7"));
-    contentView()->setBackgroundColor(circle::hex("#E7E7E7"));
-    backView1 = kit::create<kit::View>(kit::Rect());
-    backView1->setBackgroundColor(kit::Color::whiteColor());
-    headerButton1 = kit::create<kit::ImageView>(kit::Rect(10, 10, 40, 40));
-    sexImage1 = kit::create<kit::ImageView>(kit::Rect(38, 38, 14, 14));
-    nameButton1 = kit::create<kit::Label>(kit::Rect());
-    nameButton1->setFont(kit::Font::systemFont(15));
-    timeLable1 = kit::create<kit::Label>(kit::Rect());
-    timeLable1->setFont(kit::Font::systemFont(12));
-    timeLable1->setTextColor(circle::hex("#999999"));
-    contentLable1 = kit::create<kit::Label>(kit::Rect());
-    contentLable1->setFont(kit::Font::systemFont(15));
-    contentLable1->setNumberOfLines(0);
-    activeView1 = kit::create<kit::View>(kit::Rect());
-    activeView1->setBackgroundColor(circle::hex("#F2F2F2"));
-    activeHeaderImage1 = kit::create<kit::ImageView>(kit::Rect(8, 8, 64, 64));
-    activeHeaderImage1->layer.masksToBounds = true;
-    activeNameLable1 = kit::create<kit::Label>(kit::Rect());
-    activeNameLable1->setFont(kit::Font::systemFont(14));
-    activeNameLable1->setTextColor(circle::hex("#32cbbb"));
-    activeContentLable1 = kit::create<kit::Label>(kit::Rect());
-    activeContentLable1->setFont(kit::Font::systemFont(13));
-    activeContentLable1->setTextColor(circle::hex("#666666"));
-    activeContentLable1->setNumberOfLines(2);
-    // A reminder of the commented post, cut to its two lines on purpose.
-    activeContentLable1->truncationIntended = true;
-    activeView1->addSubview(activeHeaderImage1);
-    activeView1->addSubview(activeNameLable1);
-    activeView1->addSubview(activeContentLable1);
-    contentView()->addSubview(backView1);
-    for (const std::shared_ptr<kit::View>& view : std::initializer_list<std::shared_ptr<kit::View>>{
-             headerButton1, sexImage1, nameButton1, timeLable1, contentLable1, activeView1}) {
-        backView1->addSubview(view);
-    }
-}
-
-double CommentCell::caculateTextHeigh(const std::string& text, double maxWidth) {
-    return XTSize::sizeWithFontByWidth(text, kit::Font::systemFont(15), maxWidth).height;
-}
-
-double CommentCell::caculateCellHeight1(CircleListVO& post, bool) {
-    return caculateTextHeigh(post.commentText.value_or(""), kit::Screen::main().bounds().width() - 20) + 180;
-}
-
-void CommentCell::layoutSubviews() {
-    kit::TableViewCell::layoutSubviews();
-    const double width = contentView()->bounds().width();
-    const double height = contentView()->bounds().height();
-    backView1->setFrame(kit::Rect(0, 0, width, std::max(0.0, height - 8)));
-    nameButton1->setFrame(kit::Rect(60, 12, width - 80, 20));
-    timeLable1->setFrame(kit::Rect(60, 34, width - 80, 16));
-    const double textHeight = caculateTextHeigh(contentLable1->text().value_or(""), width - 20);
-    contentLable1->setFrame(kit::Rect(10, 60, width - 20, textHeight));
-    activeView1->setFrame(kit::Rect(10, 60 + textHeight + 12, width - 20, 80));
-    activeNameLable1->setFrame(kit::Rect(80, 8, width - 110, 18));
-    activeContentLable1->setFrame(kit::Rect(80, 30, width - 110, 40));
-}
-
-void CommentCell::setCellWithVO1(const std::shared_ptr<CircleListVO>& post, bool) {
-    currentVO1 = post;
-    if (!post) {
-        return;
-    }
-    WebCache::setImageWithURL(headerButton1, circle::stored("headImg").value_or(""),
-                              kit::Image::named("user_head_defalut"));
-    PellakUitlCommon::setLayImageView(headerButton1);
-    const std::string sex = circle::stored("sex").value_or("");
-    if (sex == "2") {
-        sexImage1->setImage(kit::Image::named("female_cirle_defult_"));
-        sexImage1->setHidden(false);
-        nameButton1->setTextColor(circle::hex("#F729AC"));
-    } else {
-        sexImage1->setImage(kit::Image::named("male_circle_defult"));
-        sexImage1->setHidden(sex != "1");
-        nameButton1->setTextColor(circle::hex("#5AA6FF"));
-    }
-    nameButton1->setText(circle::stored("nickName"));
-    timeLable1->setText(post->date());
-    contentLable1->setText(post->commentText);
-    activeContentLable1->setText(post->text);
-    activeView1->setHidden(false);
-    WebCache::setImageWithURL(activeHeaderImage1, firstPicture(*post).value_or(post->header.value_or("")),
-                              kit::Image::named("user_head_defalut"));
-    activeNameLable1->setText(circle::valid(post->nickname) ? *post->nickname : std::string(kSomeone));
-    setNeedsLayout();
-}
 
 // ---- Screen -------------------------------------------------------------------------------------
 
@@ -168,7 +61,7 @@ void CollectController::viewDidLoad() {
     aTableV->setBackgroundColor(circle::hex("#E7E7E7"));
     aTableV->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     aTableV->registerClass<CircleListCell>(CircleListCell::kIdentifier);
-    aTableV->registerClass<CommentCell>(CommentCell::kIdentifier);
+    aTableV->registerClass<CommentCell>(CommentCell::kIdentifier1);
     auto self = sharedAs<CollectController>();
     aTableV->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     aTableV->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
@@ -183,6 +76,11 @@ void CollectController::viewDidLoad() {
     spec.pageSize = kPageSize;
     spec.idKey = "circleId";
     list = kit::create<PagedList>(spec);
+    list->replyApplied = [weak](const kit::Value&, bool first) {
+        if (auto me = weak.lock()) {
+            me->firstPage_ = first;
+        }
+    };
     list->decorate = [weak](kit::Dictionary& params, bool first) {
         auto me = weak.lock();
         params.remove(me ? me->list->spec().pageKey : std::string("page"));
@@ -308,15 +206,14 @@ void CollectController::refreshDataLy() {
 }
 
 void CollectController::rebuildRows() {
-    // Rows keep their records across reloads, so a change made in a post's detail stays shown.
+    // A first page brings new records; a next page keeps those shown and adds its own. A row
+    // removed from the list (a delete, a dropped collection) leaves with its record.
     std::vector<std::shared_ptr<CircleListVO>> rows;
-    for (const auto& row : list->rows()) {
-        const std::string id = row["circleId"].stringValue();
-        auto known = std::find_if(currentArry.begin(), currentArry.end(),
-                                  [&](const auto& post) { return post->circleId == id; });
-        if (known != currentArry.end() && !id.empty()) {
-            rows.push_back(*known);
-        } else if (auto post = PortAPI::createCircleVOWithDic(*this, row)) {
+    const std::size_t kept = firstPage_ ? 0 : std::min(currentArry.size(), list->rows().size());
+    for (std::size_t i = 0; i < list->rows().size(); ++i) {
+        if (i < kept) {
+            rows.push_back(currentArry[i]);
+        } else if (auto post = PortAPI::createCircleVOWithDic(*this, list->rows()[i])) {
             rows.push_back(post);
         }
     }
@@ -365,35 +262,41 @@ void CollectController::clickDeleteButton(const std::shared_ptr<CircleListVO>& p
         return;
     }
     std::weak_ptr<CollectController> weak = sharedAs<CollectController>();
-    MessageAlert::alert()
-        ->setTitle(std::string("温馨提示"))
-        ->setMessage(std::string(kDeleteQuestion))
-        ->addButton(std::string("取消"), nullptr)
-        ->addButton(std::string("确认"),
-                    [weak, post](MessageAlert& alert) {
-                        alert.dismiss();
-                        auto self = weak.lock();
-                        if (!self) {
-                            return;
-                        }
-                        MyMBProgressHUD::showView(std::nullopt, self->view());
-                        PortAPI::deleteMyCircle(
-                            *self, post->circleId, post->circleRedisKey,
-                            [weak, post](const kit::Value&) {
-                                MyMBProgressHUD::hidden();
-                                HUD::showToast(weak.lock(), std::string(kDeleted));
-                                kit::NotificationCenter::defaultCenter().post(kDeleteMyCircleSuccessNotify,
-                                                                              post);
-                                if (auto me = weak.lock()) {
-                                    me->removePost(post);
-                                }
-                            },
-                            [weak](const PortAPI::Failure& failure) {
-                                MyMBProgressHUD::hidden();
-                                HUD::showToast(weak.lock(), failure.text());
-                            });
-                    })
-        ->show();
+    MyMBProgressHUD::showView(std::nullopt, view());
+    PortAPI::deleteMyCircle(
+        *this, post->circleId, post->circleRedisKey,
+        [weak, post](const kit::Value&) {
+            MyMBProgressHUD::hidden();
+            HUD::showToast(weak.lock(), std::string(kDeleted));
+            kit::NotificationCenter::defaultCenter().post(kDeleteMyCircleSuccessNotify, post);
+            if (auto me = weak.lock()) {
+                me->removePost(post);
+            }
+        },
+        [weak](const PortAPI::Failure& failure) {
+            MyMBProgressHUD::hidden();
+            HUD::showToast(weak.lock(), failure.text());
+        });
+}
+
+void CollectController::clickDeleteButtonComment(const std::shared_ptr<CircleListVO>& post) {
+    if (post) {
+        removePost(post);
+    }
+}
+
+void CollectController::clickMyCommentHeadButton(const std::shared_ptr<CircleListVO>&) {
+    auto card = std::make_shared<CommentEntity>();
+    card->userId = kit::Value(circle::stored("userIdNumber")).integerValue();
+    card->userName = circle::stored("nickName");
+    card->userPic = circle::stored("headImg");
+    auto page = kit::create<OtherHomeCon>();
+    page->commentEntity = card;
+    page->type = 1;
+    page->hidesBottomBarWhenPushed = true;
+    if (auto stack = navigationController()) {
+        stack->pushViewController(page, true);
+    }
 }
 
 void CollectController::clickCollectButton(const std::shared_ptr<CircleListVO>& post) {
@@ -411,8 +314,13 @@ std::shared_ptr<kit::TableViewCell> CollectController::cellForRowAtIndexPath(kit
                                                                              const kit::IndexPath&) {
     if (currentType == 0) {
         auto cell = std::dynamic_pointer_cast<CommentCell>(
-            table.dequeueReusableCellWithIdentifier(CommentCell::kIdentifier));
-        return cell ? cell : kit::create<CommentCell>();
+            table.dequeueReusableCellWithIdentifier(CommentCell::kIdentifier1));
+        if (!cell) {
+            cell = kit::create<CommentCell>(1);
+        }
+        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        cell->delegate = std::static_pointer_cast<CommentCellDelegate>(sharedAs<CollectController>());
+        return cell;
     }
     auto cell = std::dynamic_pointer_cast<CircleListCell>(
         table.dequeueReusableCellWithIdentifier(CircleListCell::kIdentifier));

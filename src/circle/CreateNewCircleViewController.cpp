@@ -264,8 +264,8 @@ void CreateNewCircleViewController::fabuContent(bool hasPictures,
         hasPictures ? infos : std::vector<std::shared_ptr<QiNiuImageVO>>(),
         [weak](const kit::Value& circleId) {
             MyMBProgressHUD::hidden();
-            kit::NotificationCenter::defaultCenter().post(
-                kAddNewCircleSuccessNotify, nullptr, kit::Value(kit::Dictionary{{"circleId", circleId}}));
+            kit::NotificationCenter::defaultCenter().post(kAddNewCircleSuccessNotify,
+                                                          kit::create<CircleIdText>(circleId.stringValue()));
             auto self = weak.lock();
             if (!self) {
                 return;

@@ -1,7 +1,5 @@
 #include "messages/CommentController.h"
 
-#include "CoreLib/Color+Custom.h"
-#include "CoreLib/String+XTSize.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "Entity/CircleUserVO.h"
 #include "Entity/CommentEntity.h"
@@ -13,12 +11,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
-#include "kit/graphics/Font.h"
-#include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
-#include "kit/ui/Gestures.h"
-#include "kit/ui/ImageView.h"
-#include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "messages/MessageIntake.h"
@@ -27,21 +20,10 @@
 #include "net/PortAPI+ItemComments.h"
 #include "net/PortAPI+Message.h"
 #include "store/ObjectStore.h"
-#include "util/PellakUitlCommon.h"
-#include "widgets/ImageView+WebCache.h"
 
 namespace pellak {
 
 namespace {
-
-constexpr double kTextWidthInset = 75;
-
-std::string itemLine(const PushMessageVO& notice) {
-    if (notice.messagetype.value_or("") == "1" && !notice.commentTitle.value_or("").empty()) {
-        return kit::format("回复我的评论：%@", kit::Value(notice.commentTitle));
-    }
-    return kit::format("评论了：%@", kit::Value(notice.contenttitle.value_or("")));
-}
 
 // The comment route of each item module ("circle" goes to the circle's own route).
 std::optional<std::int64_t> itemModule(const std::string& module) {
@@ -69,85 +51,6 @@ std::optional<std::string> stored(const char* key) {
 }
 
 } // namespace
-
-// ---- Cell ---------------------------------------------------------------------------------------
-
-CommentNoticeCell::CommentNoticeCell() : kit::TableViewCell(kit::TableViewCellStyle::Default, kIdentifier) {}
-
-void CommentNoticeCell::didCreate() {
-    kit::TableViewCell::didCreate();
-    headImage = kit::create<kit::ImageView>(kit::Rect(10, 10, 40, 40));
-    headImage->userInteractionEnabled = true;
-    nameLabel = kit::create<kit::Label>(kit::Rect());
-    nameLabel->setFont(kit::Font::systemFont(15));
-    nameLabel->setTextColor(Custom::colorWithHexString(kit::Value("32cbbb")));
-    timeLabel = kit::create<kit::Label>(kit::Rect());
-    timeLabel->setFont(kit::Font::systemFont(12));
-    timeLabel->setTextColor(Custom::colorWithHexString(kit::Value("999999")));
-    textLabel2 = kit::create<kit::Label>(kit::Rect());
-    textLabel2->setFont(kit::Font::systemFont(15));
-    textLabel2->setNumberOfLines(0);
-    itemLabel = kit::create<kit::Label>(kit::Rect());
-    itemLabel->setFont(kit::Font::systemFont(13));
-    itemLabel->setTextColor(Custom::colorWithHexString(kit::Value("666666")));
-    itemLabel->setBackgroundColor(Custom::colorWithHexString(kit::Value("f2f2f2")));
-    // A reminder of the commented item, cut to its line on purpose.
-    itemLabel->truncationIntended = true;
-    huifuButton1 = kit::Button::buttonWithType(kit::ButtonType::Custom);
-    huifuButton1->setTitle(std::string("回复"), kit::ControlStateNormal);
-    huifuButton1->setTitleColor(kit::Color::whiteColor(), kit::ControlStateNormal);
-    huifuButton1->titleLabel()->setFont(kit::Font::systemFont(13));
-    huifuButton1->setBackgroundColor(Custom::colorWithHexString(kit::Value("32cbbb")));
-    huifuButton1->layer.cornerRadius = 3;
-    std::weak_ptr<CommentNoticeCell> weak = sharedAs<CommentNoticeCell>();
-    huifuButton1->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock(); self && self->onReply) {
-            self->onReply();
-        }
-    });
-    auto tap = kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
-        if (auto self = weak.lock(); self && self->onHead) {
-            self->onHead();
-        }
-    });
-    headImage->addGestureRecognizer(tap);
-    for (const std::shared_ptr<kit::View>& view : std::initializer_list<std::shared_ptr<kit::View>>{
-             headImage, nameLabel, timeLabel, textLabel2, itemLabel, huifuButton1}) {
-        contentView()->addSubview(view);
-    }
-    selectionStyle = kit::TableViewCellSelectionStyle::None;
-}
-
-void CommentNoticeCell::layoutSubviews() {
-    kit::TableViewCell::layoutSubviews();
-    const double width = contentView()->bounds().width();
-    nameLabel->setFrame(kit::Rect(60, 10, width - 60 - 70, 20));
-    timeLabel->setFrame(kit::Rect(60, 32, width - 60 - 70, 16));
-    huifuButton1->setFrame(kit::Rect(width - 60, 14, 50, 26));
-    const double textH = XTSize::sizeWithFontByWidth(textLabel2->text().value_or(""),
-                                                     kit::Font::systemFont(15), width - kTextWidthInset)
-                             .height;
-    textLabel2->setFrame(kit::Rect(60, 56, width - kTextWidthInset, textH));
-    itemLabel->setFrame(kit::Rect(60, 56 + textH + 8, width - kTextWidthInset, 26));
-}
-
-void CommentNoticeCell::setCellWithVO2(const std::shared_ptr<PushMessageVO>& notice) {
-    WebCache::setImageWithURL(headImage, notice->sendheader.value_or(""),
-                              kit::Image::named("user_head_defalut"));
-    PellakUitlCommon::setLayImageView(headImage);
-    nameLabel->setText(notice->sendnickname);
-    timeLabel->setText(notice->date());
-    textLabel2->setText(notice->sendtitle);
-    itemLabel->setText(itemLine(*notice));
-    setNeedsLayout();
-}
-
-double CommentNoticeCell::caculateCellHeight2(const std::shared_ptr<PushMessageVO>& notice, double width) {
-    const double textH = XTSize::sizeWithFontByWidth(notice->sendtitle.value_or(""),
-                                                     kit::Font::systemFont(15), width - kTextWidthInset)
-                             .height;
-    return 56 + textH + 8 + 26 + 12;
-}
 
 // ---- Screen -------------------------------------------------------------------------------------
 
@@ -208,7 +111,6 @@ void CommentController::loadFirstPage() {
             self->tableView->setHidden(false);
             self->tableView->reloadData();
             MessageService::sharedInstance()->uploadNoSeeMessageWithType(101, ObjectStore::context());
-            MessageIntake::recountUnread();
         },
         [weak](const PortAPI::Failure& failure) {
             if (auto self = weak.lock()) {
@@ -247,7 +149,6 @@ void CommentController::loadNextPage() {
             }
             self->tableView->reloadData();
             MessageService::sharedInstance()->uploadNoSeeMessageWithType(101, ObjectStore::context());
-            MessageIntake::recountUnread();
         },
         [weak](const PortAPI::Failure& failure) {
             if (auto self = weak.lock()) {
@@ -282,30 +183,26 @@ void CommentController::pullingTableViewDidStartLoading(kit::RefreshTableView&) 
 
 std::shared_ptr<kit::TableViewCell> CommentController::cellForRowAtIndexPath(kit::TableView& table,
                                                                              const kit::IndexPath& path) {
-    auto cell = std::dynamic_pointer_cast<CommentNoticeCell>(
-        table.dequeueReusableCellWithIdentifier(CommentNoticeCell::kIdentifier));
+    auto cell = std::dynamic_pointer_cast<CommentCell>(
+        table.dequeueReusableCellWithIdentifier(CommentCell::kIdentifier2));
     if (!cell) {
-        cell = kit::create<CommentNoticeCell>();
+        cell = kit::create<CommentCell>(2);
+        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        cell->lineView2->setHidden(false);
+        cell->delegate = std::static_pointer_cast<CommentCellDelegate>(sharedAs<CommentController>());
+        for (const auto& reply : {cell->huifuButton1, cell->huifuButton2}) {
+            if (reply) {
+                reply->setTitleColor(kit::Color::whiteColor(), kit::ControlStateNormal);
+            }
+        }
     }
-    const auto notice = currentArray.at(path.row);
-    cell->setCellWithVO2(notice);
-    std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
-    cell->onReply = [weak, notice] {
-        if (auto self = weak.lock()) {
-            self->clickHuiFuButton(notice);
-        }
-    };
-    cell->onHead = [weak, notice] {
-        if (auto self = weak.lock()) {
-            self->clickMyCommentHeadButton2(notice);
-        }
-    };
+    cell->setCellWithVO2(currentArray.at(path.row), true);
     return cell;
 }
 
-std::optional<double> CommentController::heightForRowAtIndexPath(kit::TableView& table,
+std::optional<double> CommentController::heightForRowAtIndexPath(kit::TableView&,
                                                                  const kit::IndexPath& path) {
-    return CommentNoticeCell::caculateCellHeight2(currentArray.at(path.row), table.bounds().width());
+    return CommentCell::caculateCellHeight2(*currentArray.at(path.row), false);
 }
 
 void CommentController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
@@ -352,10 +249,10 @@ void CommentController::clickHuiFuButton(const std::shared_ptr<PushMessageVO>& n
     pushVO = notice;
     showCustomTextViewWithDelegate(sharedAs<kit::ViewController>());
     std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
-    const std::string name = notice->sendnickname.value_or("");
-    kit::dispatch::after(0.1, [weak, name] {
+    const std::string prefix = kit::format("回复%@:", kit::Value(notice->sendnickname.value_or("")));
+    kit::dispatch::after(0.1, [weak, prefix] {
         if (auto self = weak.lock()) {
-            self->openWithCustomText(name);
+            self->openWithCustomText(prefix);
         }
     });
 }
@@ -384,6 +281,9 @@ void CommentController::donClick(const std::string& text, bool) {
     comment->commentUserId = pushVO->sendUserId;
     comment->commentNickname = pushVO->sendnickname;
     tableView->reloadData();
+    if (!currentArray.empty()) {
+        tableView->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::None, false);
+    }
     removeCustomTextView();
     std::weak_ptr<CommentController> weak = sharedAs<CommentController>();
     const auto notice = pushVO;
@@ -404,7 +304,8 @@ void CommentController::donClick(const std::string& text, bool) {
         self->pushVO = notice;
         self->showCustomTextViewWithDelegate(self);
         if (self->keybord) {
-            self->keybord->showWithContent(notice->sendnickname.value_or(""));
+            self->keybord->showWithContent(
+                kit::format("回复%@:", kit::Value(notice->sendnickname.value_or(""))));
             self->keybord->mTextView->setText(self->keybord->mTextView->text() + text);
         }
     };

@@ -2,9 +2,11 @@
 // "评论与回复": the comments on the user's posts and items and the replies to the user's comments,
 // from the server in pages of 30 (pull down reloads, pull up loads the next page). A row opens its
 // item, its sender's page, or a reply, which goes to the comment route of the row's own module.
-// A page that arrives marks the stored comment notices seen.
+// Each row is the circle's comment cell in its notice layout. A page that arrives marks the
+// stored comment notices seen; the unread counter is the message centre's to recount.
 
 #include "base/BSViewController.h"
+#include "circle/CommentCell.h"
 #include "kit/ui/RefreshTableView.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
@@ -14,39 +16,15 @@
 #include <string>
 #include <vector>
 
-namespace kit {
-class Button;
-class ImageView;
-class Label;
-} // namespace kit
-
 namespace pellak {
 
 struct PushMessageVO;
 
-class CommentNoticeCell : public kit::TableViewCell {
-public:
-    static constexpr const char* kIdentifier = "CommentCell2";
-    CommentNoticeCell();
-    void didCreate() override;
-    void layoutSubviews() override;
-    void setCellWithVO2(const std::shared_ptr<PushMessageVO>& notice);
-    static double caculateCellHeight2(const std::shared_ptr<PushMessageVO>& notice, double width);
-
-    std::shared_ptr<kit::ImageView> headImage;
-    std::shared_ptr<kit::Label> nameLabel;
-    std::shared_ptr<kit::Label> timeLabel;
-    std::shared_ptr<kit::Label> textLabel2;
-    std::shared_ptr<kit::Label> itemLabel;
-    std::shared_ptr<kit::Button> huifuButton1;
-    std::function<void()> onReply;
-    std::function<void()> onHead;
-};
-
 class CommentController : public BSViewController,
                           public kit::TableViewDataSource,
                           public kit::TableViewDelegate,
-                          public kit::RefreshTableViewDelegate {
+                          public kit::RefreshTableViewDelegate,
+                          public CommentCellDelegate {
 public:
     static constexpr int kPageSize = 30;
     static constexpr const char* kReplied = "回复成功";
@@ -60,8 +38,8 @@ public:
     void viewWillAppear(bool animated) override;
     void loadFirstPage();
     void loadNextPage();
-    void clickHuiFuButton(const std::shared_ptr<PushMessageVO>& notice);
-    void clickMyCommentHeadButton2(const std::shared_ptr<PushMessageVO>& notice);
+    void clickHuiFuButton(const std::shared_ptr<PushMessageVO>& notice) override;
+    void clickMyCommentHeadButton2(const std::shared_ptr<PushMessageVO>& notice) override;
     void donClick(const std::string& text, bool isReply) override;
     void customKeyBordTapClick() override;
 

@@ -7,12 +7,16 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "messages/MessageIntake.h"
 #include "messages/MessageService.h"
 #include "store/ObjectStore.h"
+#include "widgets/GradualColorLayerTool.h"
+
+#include <algorithm>
 
 namespace pellak {
 
@@ -22,7 +26,24 @@ double textHeight(const std::string& text, double width) {
     return XTSize::sizeWithFontByWidth(text, kit::Font::systemFont(15), width).height;
 }
 
+double noticeTextWidth() {
+    return kit::Screen::main().bounds().width() - 20;
+}
+
 } // namespace
+
+void NewContentView::didCreate() {
+    kit::View::didCreate();
+    setBackgroundColor(kit::Color::whiteColor());
+}
+
+kit::Size NewContentView::caculateTextHeigh(const std::string& text, bool showAll) {
+    kit::Size size = XTSize::sizeWithFontByWidth(text, kit::Font::systemFont(15), noticeTextWidth());
+    if (!showAll) {
+        size.height = std::min(size.height, 80.0);
+    }
+    return size;
+}
 
 SystemNotifyCell::SystemNotifyCell(bool isActive)
     : kit::TableViewCell(kit::TableViewCellStyle::Default, isActive
@@ -39,10 +60,16 @@ void SystemNotifyCell::didCreate() {
     timeButton->setTitleColor(kit::Color::whiteColor(), kit::ControlStateNormal);
     timeButton->setBackgroundColor(Custom::colorWithHexString(kit::Value("c7c7c7")));
     timeButton->layer.cornerRadius = 4;
-    backView = kit::create<kit::View>(kit::Rect());
+    if (isActive_) {
+        auto card = kit::create<NewContentView>(kit::Rect());
+        card->contentLable = contentLable = kit::create<kit::Label>(kit::Rect());
+        card->timeButton = timeButton;
+        backView = card;
+    } else {
+        backView = kit::create<kit::View>(kit::Rect());
+        contentLable = kit::create<kit::Label>(kit::Rect());
+    }
     backView->setBackgroundColor(kit::Color::whiteColor());
-    backView->layer.cornerRadius = 5;
-    contentLable = kit::create<kit::Label>(kit::Rect());
     contentLable->setFont(kit::Font::systemFont(15));
     contentLable->setNumberOfLines(0);
     contentLable->setTextColor(Custom::colorWithHexString(kit::Value("333333")));
@@ -61,10 +88,11 @@ void SystemNotifyCell::layoutSubviews() {
     kit::TableViewCell::layoutSubviews();
     const double width = contentView()->bounds().width();
     timeButton->setFrame(kit::Rect((width - 140) / 2, 15, 140, 20));
-    const double textH = textHeight(contentLable->text().value_or(""), width - 40);
-    contentLable->setFrame(kit::Rect(10, 10, width - 40, textH));
-    linkLable->setFrame(kit::Rect(10, 10 + textH + 8, width - 40, 22));
-    backView->setFrame(kit::Rect(10, 45, width - 20, textH + 20 + (isActive_ ? 31 : 0)));
+    // The text is as wide as its height was measured: the screen less 20, in a card across the row.
+    const double textH = textHeight(contentLable->text().value_or(""), noticeTextWidth());
+    contentLable->setFrame(kit::Rect(10, 10, noticeTextWidth(), textH));
+    linkLable->setFrame(kit::Rect(10, 10 + textH + 8, noticeTextWidth(), 22));
+    backView->setFrame(kit::Rect(0, 45, width, textH + 20 + (isActive_ ? 31 : 0)));
 }
 
 void SystemNotifyCell::setCell(const std::shared_ptr<MessageObject>& notice, bool isActive) {
@@ -78,9 +106,8 @@ void SystemNotifyCell::setCell(const std::shared_ptr<MessageObject>& notice, boo
     setNeedsLayout();
 }
 
-double SystemNotifyCell::caculateCellHeight(const std::shared_ptr<MessageObject>& notice, bool isActive,
-                                            double width) {
-    return textHeight(notice->messageContent.value_or(""), width - 40) + 70 + (isActive ? 46 : 15);
+double SystemNotifyCell::caculateCellHeight(const std::shared_ptr<MessageObject>& notice, bool isActive) {
+    return textHeight(notice->messageContent.value_or(""), noticeTextWidth()) + 70 + (isActive ? 46 : 15);
 }
 
 void SystemNotifyController::viewDidLoad() {
@@ -119,7 +146,6 @@ void SystemNotifyController::receive(const std::shared_ptr<MessageObject>& notic
     dataArry.insert(dataArry.begin(), notice);
     MessageService::sharedInstance()->updateSeeMessage(
         notice->messageId.value_or(""), notice->messageTime.value_or(""), ObjectStore::context());
-    MessageIntake::recountUnread();
     if (tableView) {
         tableView->reloadData();
     }
@@ -138,10 +164,10 @@ SystemNotifyController::cellForRowAtIndexPath(kit::TableView& table, const kit::
     return cell;
 }
 
-std::optional<double> SystemNotifyController::heightForRowAtIndexPath(kit::TableView& table,
+std::optional<double> SystemNotifyController::heightForRowAtIndexPath(kit::TableView&,
                                                                       const kit::IndexPath& path) {
     const auto& notice = dataArry.at(path.row);
-    return SystemNotifyCell::caculateCellHeight(notice, isActive(notice->headType), table.bounds().width());
+    return SystemNotifyCell::caculateCellHeight(notice, isActive(notice->headType));
 }
 
 void SystemNotifyController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // "系统通知": the assistant's notices (kinds 3 to 8) newest first. A tap opens the notice's target
-// through the router; a notice that arrives while the list is shown goes on top, marked seen.
+// through the router; a notice that arrives while the list is shown goes on top, marked seen (the
+// unread counter is the message centre's to recount when it shows again).
 
 #include "base/BSViewController.h"
 #include "kit/ui/TableView.h"
@@ -8,10 +9,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kit {
 class Button;
+class ImageView;
 class Label;
 class View;
 } // namespace kit
@@ -19,6 +22,28 @@ class View;
 namespace pellak {
 
 struct MessageObject;
+struct PushMessageVO;
+class GeneralView;
+
+// The card behind a link notice's text. Nothing fills it (setCell does nothing); its two height
+// rules are kept for layouts that ask for them.
+class NewContentView : public kit::View {
+public:
+    using kit::View::View;
+    void didCreate() override;
+
+    void setCell(const std::shared_ptr<PushMessageVO>&) {}
+    // The text in the 15-point system font wrapped at the screen width less 20; at most 80
+    // high unless showAll.
+    static kit::Size caculateTextHeigh(const std::string& text, bool showAll);
+    static double caculateCellHeight(const std::shared_ptr<PushMessageVO>&, bool, int) { return 75; }
+
+    std::weak_ptr<GeneralView> genview;
+    std::weak_ptr<kit::Label> contentLable;
+    std::weak_ptr<kit::Button> timeButton;
+    std::weak_ptr<kit::ImageView> headImage;
+    std::shared_ptr<PushMessageVO> messageVO;
+};
 
 class SystemNotifyCell : public kit::TableViewCell {
 public:
@@ -27,12 +52,14 @@ public:
     void didCreate() override;
     void layoutSubviews() override;
     void setCell(const std::shared_ptr<MessageObject>& notice, bool isActive);
-    static double caculateCellHeight(const std::shared_ptr<MessageObject>& notice, bool isActive,
-                                     double width);
+    // The notice's text in the 15-point system font at the screen width less 20, plus 70, plus
+    // 46 with the link line or 15 without.
+    static double caculateCellHeight(const std::shared_ptr<MessageObject>& notice, bool isActive);
 
     std::shared_ptr<kit::Button> timeButton;
     std::shared_ptr<kit::Label> contentLable;
     std::shared_ptr<kit::Label> linkLable;
+    // The link layout's card is a NewContentView, the plain layout's a plain view.
     std::shared_ptr<kit::View> backView;
     std::int64_t type = 0;
 

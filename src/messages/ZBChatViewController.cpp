@@ -336,8 +336,8 @@ void ZBChatView::resend(const std::shared_ptr<MessageObject>& entity) {
                     kit::Value(kit::Dictionary{{"lastTime", kit::Value(*when)}}));
             }
             rows.push_back(moved);
+            // The list stays where the person left it: the resent message now ends it.
             self->reloadData();
-            self->scrollToBottom(false);
             kit::NotificationCenter::defaultCenter().post("ReSendMessage");
         },
         [](const std::string& text) {

@@ -53,6 +53,9 @@ void CodeCon::loadView() {
         kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(w - 60 - 120, 50, 100, 40));
     codeNumberButton->setBackgroundColor(codeHex("f2f2f2"));
     backView->addSubview(codeNumberButton);
+    closeButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(w - 60 - 40, 4, 36, 36));
+    closeButton->setImage(kit::Image::named("ic_campus_cancel_2x_"));
+    backView->addSubview(closeButton);
     const double half = (w - 60 - 60) / 2;
     cancleButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(20, 130, half, 40));
     cancleButton->setTitle(std::string("取消"));
@@ -68,8 +71,12 @@ void CodeCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     std::weak_ptr<CodeCon> weak = sharedAs<CodeCon>();
     backAllView->userInteractionEnabled = true;
-    backAllView->addGestureRecognizer(
-        kit::create<kit::TapGestureRecognizer>([](kit::GestureRecognizer&) { endKeyWindowEditing(); }));
+    backAllView->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
+        if (auto self = weak.lock()) {
+            self->closeBorder();
+        }
+    }));
+    codeTextField->delegate = std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<CodeCon>());
     PellakUitlCommon::setFlat(backView, 4);
     submitButton->setBackgroundColor(codeHex("32cbbb"));
     PellakUitlCommon::setFlat(submitButton, 5, codeHex("32cbbb"), 0);
@@ -92,6 +99,32 @@ void CodeCon::viewDidLoad() {
             self->codeNumberButtonClick();
         }
     });
+    closeButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto self = weak.lock()) {
+            self->closeButtonClick();
+        }
+    });
+}
+
+void CodeCon::viewDidDisappear(bool animated) {
+    BSViewController::viewDidDisappear(animated);
+    endKeyWindowEditing();
+    hiddenView();
+}
+
+void CodeCon::closeBorder() {
+    endKeyWindowEditing();
+}
+
+bool CodeCon::textFieldShouldReturn(kit::TextField&) {
+    endKeyWindowEditing();
+    return true;
+}
+
+void CodeCon::hiddenView() {
+    if (isViewLoaded()) {
+        view()->removeFromSuperview();
+    }
 }
 
 void CodeCon::viewDidAppear(bool animated) {
@@ -146,6 +179,13 @@ void CodeCon::codeNumberButtonClick() {
 }
 
 void CodeCon::cancleClick() {
+    if (TapBackBlock2) {
+        TapBackBlock2(kit::Value());
+    }
+}
+
+void CodeCon::closeButtonClick() {
+    hiddenView();
     if (TapBackBlock2) {
         TapBackBlock2(kit::Value());
     }

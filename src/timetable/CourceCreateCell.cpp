@@ -183,20 +183,22 @@ void CourceCreateCell::didCreate() {
     selectionStyle = kit::TableViewCellSelectionStyle::None;
     const double w = kit::Screen::main().bounds().width();
     const char* titles[] = {"上课周数", "上课时间", "上课教室"};
+    // Three rows of 50 points from y 10; the first slot's row (176) ends below them, the others'
+    // (211) hold the remove button as well.
     for (int i = 0; i < 3; ++i) {
-        auto title = kit::create<kit::Label>(kit::Rect(15, 10 + i * 44, 80, 44));
+        auto title = kit::create<kit::Label>(kit::Rect(15, 10 + i * 50, 80, 50));
         title->setText(std::string(titles[i]));
         title->setFont(kit::Font::systemFont(15));
         title->setTextColor(slotHex("666666"));
         contentView()->addSubview(title);
     }
-    weekTextFiled = slotField(kit::Rect(100, 10, w - 115, 44), "点击选择周数");
-    jieshuTextFiled = slotField(kit::Rect(100, 54, w - 115, 44), "点击选择节数");
-    classromeTextFiled = slotField(kit::Rect(100, 98, w - 115, 44), "请输入教室");
+    weekTextFiled = slotField(kit::Rect(100, 13, w - 115, 44), "点击选择周数");
+    jieshuTextFiled = slotField(kit::Rect(100, 63, w - 115, 44), "点击选择节数");
+    classromeTextFiled = slotField(kit::Rect(100, 113, w - 115, 44), "请输入教室");
     for (const auto& field : {weekTextFiled, jieshuTextFiled, classromeTextFiled}) {
         contentView()->addSubview(field);
     }
-    delegateButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(w - 95, 146, 80, 26));
+    delegateButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(w - 95, 172, 80, 26));
     delegateButton->setTitle(std::string("删除时段"));
     delegateButton->setTitleColor(slotHex("ff686d"));
     delegateButton->titleLabel()->setFont(kit::Font::systemFont(14));

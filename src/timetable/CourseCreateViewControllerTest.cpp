@@ -1,7 +1,6 @@
 #include "timetable/CourseCreateViewControllerTest.h"
 
 #include "CoreLib/Color+Custom.h"
-#include "CoreLib/MessageAlert.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "CoreLib/ViewController+NavBar.h"
 #include "Entity/CourceVO.h"
@@ -272,19 +271,7 @@ void CourseCreateViewControllerTest::doneClick() {
 }
 
 void CourseCreateViewControllerTest::deleteCourseClick() {
-    std::weak_ptr<CourseCreateViewControllerTest> weak = sharedAs<CourseCreateViewControllerTest>();
-    MessageAlert::alert()
-        ->setTitle(kWarmTip)
-        ->setMessage(kDeleteQuestion)
-        ->addButton(kCancel, nullptr)
-        ->addButton(kConfirm,
-                    [weak](MessageAlert& alert) {
-                        alert.dismiss();
-                        if (auto self = weak.lock()) {
-                            self->deleteCourse();
-                        }
-                    })
-        ->show();
+    deleteCourse();
 }
 
 void CourseCreateViewControllerTest::deleteCourse() {
@@ -320,9 +307,9 @@ std::size_t CourseCreateViewControllerTest::numberOfRowsInSection(kit::TableView
 std::optional<double> CourseCreateViewControllerTest::heightForRowAtIndexPath(kit::TableView&,
                                                                               const kit::IndexPath& path) {
     if (path.section == 0) {
-        return path.row == 0 ? 150 : 176;
+        return path.row == 0 ? 176 : 211;
     }
-    return path.row == 0 ? 44 : path.row == 1 ? 140 : 44;
+    return path.row == 0 ? 44 : path.row == 1 ? 140 : 40;
 }
 
 std::shared_ptr<kit::TableViewCell>

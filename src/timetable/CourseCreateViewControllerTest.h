@@ -1,6 +1,6 @@
 #pragma once
 // CourseCreateViewControllerTest: the course editor. Create mode (no course id) adds a course;
-// modify mode changes one of the user's own courses or deletes it (after asking). Every change goes
+// modify mode changes one of the user's own courses or deletes it (at once). Every change goes
 // to the server first; only its answer reaches the local store, after which every grid reloads.
 
 #include "base/BSViewController.h"
@@ -31,7 +31,6 @@ public:
     static constexpr const char* kTitle = "课程创建";
     static constexpr const char* kNoName = "请填写课程名称";
     static constexpr const char* kIncomplete = "请填写完整数据";
-    static constexpr const char* kDeleteQuestion = "确定要删除这门课程吗？";
 
     std::string coureName;
     std::string teacherName;
@@ -57,7 +56,7 @@ public:
 
     void doneClick();
     std::string createJsonString() const;
-    // The course is deleted on the server and in the store (the question answered).
+    // The course is deleted on the server and in the store.
     void deleteCourse();
 
     std::size_t numberOfSectionsInTableView(kit::TableView&) override { return 2; }

@@ -63,25 +63,35 @@ void EnglishViewCell::didCreate() {
     std::weak_ptr<EnglishViewCell> weak = sharedAs<EnglishViewCell>();
     nameText = cetField(kit::Rect(15, 10, w - 30, 40), "请输入姓名");
     contentView()->addSubview(nameText);
-    checkButton1 = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(15, 58, 110, 24));
-    checkButton1->setTitle(std::string("身份证号"));
-    checkButton2 = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(135, 58, 110, 24));
-    checkButton2->setTitle(std::string("准考证号"));
-    for (const auto& button : {checkButton1, checkButton2}) {
+    // Each mode: a check box picture at its own size, and its title beside it; both choose it.
+    checkButton1 = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(15, 61, 18, 18));
+    idButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(37, 58, 80, 24));
+    idButton->setTitle(std::string("身份证号"));
+    checkButton2 = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(135, 61, 18, 18));
+    adButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(157, 58, 80, 24));
+    adButton->setTitle(std::string("准考证号"));
+    for (const auto& button : {idButton, adButton}) {
         button->setTitleColor(Custom::colorWithHexString(kit::Value("666666")));
         button->titleLabel()->setFont(kit::Font::systemFont(14));
+        button->setContentHorizontalAlignment(kit::ContentHorizontalAlignment::Left);
+    }
+    for (const auto& button : {checkButton1, idButton, checkButton2, adButton}) {
         contentView()->addSubview(button);
     }
-    checkButton1->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->idButtobClick();
-        }
-    });
-    checkButton2->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->adButtonClick();
-        }
-    });
+    for (const auto& button : {checkButton1, idButton}) {
+        button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+            if (auto self = weak.lock()) {
+                self->idButtobClick();
+            }
+        });
+    }
+    for (const auto& button : {checkButton2, adButton}) {
+        button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+            if (auto self = weak.lock()) {
+                self->adButtonClick();
+            }
+        });
+    }
     numberText = cetField(kit::Rect(15, 90, w - 30, 40), "请输入18位身份证号码");
     contentView()->addSubview(numberText);
     backView3 = kit::create<kit::View>(kit::Rect(15, 138, w - 30, 44));

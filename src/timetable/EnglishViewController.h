@@ -34,13 +34,20 @@ public:
     std::shared_ptr<kit::TextField> validText;
     std::shared_ptr<kit::ImageView> codeNumberImage;
     std::shared_ptr<kit::Button> refreshButton;
+    // The check box pictures and the titled buttons beside them.
     std::shared_ptr<kit::Button> checkButton1;
+    std::shared_ptr<kit::Button> idButton;
     std::shared_ptr<kit::Button> checkButton2;
+    std::shared_ptr<kit::Button> adButton;
     std::shared_ptr<kit::View> backView3;
     std::function<void()> changeCellHeight;
 
+    // The identity card (idButtobClick, idButtonCheckClick) or the exam ticket (adButtonClick,
+    // adButtonCheckClick).
     void idButtobClick();
+    void idButtonCheckClick() { idButtobClick(); }
     void adButtonClick();
+    void adButtonCheckClick() { adButtonClick(); }
     void codeNumberRefrsh();
     // Shows the captcha picture and keeps its state, so the two always belong together.
     void showCaptcha(const std::string& url, const std::string& state);

@@ -83,9 +83,20 @@ Reply queryCet(Context& context, const Request& request) {
     if (ticket.empty() && idCard.empty()) {
         return codeFail("请输入准考证号或身份证号");
     }
-    // A query by ID card needs the captcha; a wrong or missing code asks for a new one.
-    if (!idCard.empty() && !captchaPasses(context, request, "state")) {
-        return codeOk({{"codeUrl", "{image}seed/captcha@2x.png"}});
+    // A query by ID card needs the captcha, and so does any query that sent a code: a wrong or
+    // missing code is answered with a new captcha (its state in its address) and the candidate's
+    // ticket number, with which the form asks again.
+    const bool codeSent = !request.field("validCode").empty();
+    if ((!idCard.empty() || codeSent) && !captchaPasses(context, request, "state")) {
+        for (const auto& result : context.state.all("cetResults")) {
+            if (result.value("userName", "") == request.field("name") &&
+                ((!ticket.empty() && result.value("examCardNum", "") == ticket) ||
+                 (!idCard.empty() && result.value("idCardNum", "") == idCard))) {
+                return codeOk({{"codeUrl", newCaptcha(context, "cet")["url"]},
+                               {"examCardNum", result.value("examCardNum", "")}});
+            }
+        }
+        return codeFail("没有查询到成绩，请核对姓名和证件号");
     }
     for (const auto& result : context.state.all("cetResults")) {
         if (result.value("userName", "") == request.field("name") &&
@@ -173,20 +184,52 @@ Reply eduCode(Context& context, const Request&) {
     return codeOk(newCaptcha(context, "edu"));
 }
 
+// The academic system's timetable of the signed-in user, which the server keeps as the user's
+// courses: each import replaces the courses the previous one brought. Every course and slot has
+// its own id, and the slots name their course, so the app files each slot under its course and
+// its owner.
 Reply eduCourses(Context& context, const Request& request) {
-    if (!userOf(context, request)) {
+    auto user = sessionUser(context, request);
+    if (!user) {
         return Reply::of({{"code", 1}, {"msg", kUnknownUser}, {"userCourse", json::array()}});
     }
     const bool needsCode = !request.field("validCodeAddress").empty() || !request.field("validCode").empty();
     if (needsCode && !captchaPasses(context, request, "validCodeAddress")) {
         return Reply::of({{"code", 2}, {"msg", "验证码错误"}, {"userCourse", json::array()}});
     }
+    const auto owner = idOf(user->value("id", json())).value_or(0);
+    context.state.removeWhere("courses", [&](const json& row) {
+        return row.value("imported", false) && idOf(row.value("userId", json())) == owner;
+    });
     const json edu = context.state.object("eduSchedule");
+    json courses = json::array();
+    for (const auto& taught : edu.value("userCourse", json::array())) {
+        if (!taught.is_object()) {
+            continue;
+        }
+        json course = taught;
+        course["userId"] = owner;
+        course["imported"] = true;
+        json slots = json::array();
+        for (auto slot : taught.value("courseTime", json::array())) {
+            slot["id"] = context.state.insert("courseSlotIds", json::object());
+            slots.push_back(std::move(slot));
+        }
+        course["courseTime"] = slots;
+        const auto id = context.state.insert("courses", course);
+        course["id"] = id;
+        course["courseId"] = id;
+        for (auto& slot : course["courseTime"]) {
+            slot["userCourseId"] = id;
+        }
+        course.erase("imported");
+        courses.push_back(std::move(course));
+    }
     return Reply::of({{"code", 0},
                       {"msg", "导入成功"},
                       {"totalWeek", edu.value("totalWeek", 18)},
                       {"scheduleList", edu.value("scheduleList", json::array())},
-                      {"userCourse", edu.value("userCourse", json::array())}});
+                      {"userCourse", courses}});
 }
 
 Reply eduScore(Context& context, const Request& request) {

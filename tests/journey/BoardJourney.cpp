@@ -5,6 +5,7 @@
 #include "Steps.h"
 
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Text.h"
 #include "kit/graphics/Image.h"
 #include "kit/render/Renderer.h"
 #include "kit/services/PhotoLibrary.h"
@@ -12,6 +13,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TabBarController.h"
@@ -166,15 +168,18 @@ protected:
         auto field = fieldWithPlaceholder(placeholder);
         ASSERT_TRUE(field) << placeholder;
         ASSERT_TRUE(kit::testing::tap(field));
-        field->setText("");
-        ASSERT_TRUE(kit::testing::typeText(field, text));
+        // What the field already shows goes with the delete key, a character at a time.
+        kit::testing::press(kit::testing::Key::Backspace,
+                            static_cast<int>(kit::text::length16(field->text())));
+        ASSERT_EQ(field->text(), "");
+        ASSERT_TRUE(kit::testing::type(text));
     }
     void typeDetail(const std::string& text) {
         auto detail = kit::testing::findView<kit::TextView>(
             window, [](const kit::TextView& view) { return view.tag == 5 && kit::testing::isVisible(view); });
         ASSERT_TRUE(detail);
         ASSERT_TRUE(kit::testing::tap(detail));
-        ASSERT_TRUE(kit::testing::typeText(detail, text));
+        ASSERT_TRUE(kit::testing::type(text));
     }
     // Two pictures in the photo album, which the system's album chooser hands back when asked.
     void albumWithTwoPictures() {
@@ -244,13 +249,13 @@ TEST_F(BoardJourney, TheStudentSearchesFiltersPagesAndCommentsOnAGood) {
     ASSERT_TRUE(search);
     ASSERT_TRUE(shows("校园集市"));
     ASSERT_TRUE(kit::testing::tap(search));
-    ASSERT_TRUE(kit::testing::typeText(search, "键盘"));
+    ASSERT_TRUE(kit::testing::type("键盘"));
     // Searching takes the top of the screen: the navigation bar and its title go.
     settle();
     EXPECT_FALSE(shows("校园集市"));
     EXPECT_TRUE(save("04-searching"));
     const auto before = sent("rest/schoolMarket/queryCommodity").size();
-    ASSERT_TRUE(kit::testing::pressReturn(search));
+    ASSERT_TRUE(kit::testing::press(kit::testing::Key::Return));
     settle();
     EXPECT_TRUE(shows("校园集市"));
     lists = sent("rest/schoolMarket/queryCommodity");
@@ -266,9 +271,10 @@ TEST_F(BoardJourney, TheStudentSearchesFiltersPagesAndCommentsOnAGood) {
     EXPECT_TRUE(save("04-search"));
 
     // "搜索" with an empty field says so and sends nothing.
-    search->setText("");
     ASSERT_TRUE(kit::testing::tap(search));
     settle();
+    kit::testing::press(kit::testing::Key::Backspace, static_cast<int>(kit::text::length16(search->text())));
+    ASSERT_EQ(search->text(), "");
     ASSERT_TRUE(kit::testing::tap(kit::testing::findButton(window, "搜索")));
     settle();
     EXPECT_EQ(kit::testing::lastToast(), "输入不能为空！请重新输入");
@@ -294,7 +300,7 @@ TEST_F(BoardJourney, TheStudentSearchesFiltersPagesAndCommentsOnAGood) {
         window, [](const kit::TextView& view) { return kit::testing::isVisible(view); });
     ASSERT_TRUE(input);
     ASSERT_TRUE(kit::testing::tap(input));
-    ASSERT_TRUE(kit::testing::typeText(input, "还在吗？想要"));
+    ASSERT_TRUE(kit::testing::type("还在吗？想要"));
     auto send = kit::testing::findView<kit::Button>(input->superview());
     ASSERT_TRUE(send);
     ASSERT_TRUE(kit::testing::tap(send));
@@ -318,7 +324,8 @@ TEST_F(BoardJourney, TheStudentPublishesAGoodWithTwoPicturesAndMarksItSold) {
     settle();
     ASSERT_TRUE(wait([&] { return shows("发布商品"); }));
 
-    // The form: a category from the list, title, a price typed with a leading zero, the detail.
+    // The form: a category from the list, title, a price typed with leading zeros (one of them
+    // goes), the detail.
     auto category = fieldWithPlaceholder("请选择分类");
     ASSERT_TRUE(category);
     kit::testing::tapAt(kit::testing::screenCenter(category));
@@ -326,7 +333,7 @@ TEST_F(BoardJourney, TheStudentPublishesAGoodWithTwoPicturesAndMarksItSold) {
     ASSERT_TRUE(kit::testing::tapAlertButton("数码产品"));
     kit::testing::advance(0.6);
     typeInto("宝贝标题，最多20个字", "九成新台式风扇");
-    typeInto("整数，可不填", "0120");
+    typeInto("整数，可不填", "00120");
     typeInto("联系电话", "13800000001");
     typeDetail("用了一个夏天，三档风速，静音。");
     // Publishing without a picture is refused.
@@ -340,7 +347,7 @@ TEST_F(BoardJourney, TheStudentPublishesAGoodWithTwoPicturesAndMarksItSold) {
     ASSERT_TRUE(tapButton("发布"));
     ASSERT_TRUE(wait([&] { return sent("rest/schoolMarket/save").size() == 1; }));
     const auto published = sent("rest/schoolMarket/save").front();
-    EXPECT_EQ(field(published, "price"), "120");
+    EXPECT_EQ(field(published, "price"), "0120");
     EXPECT_EQ(field(published, "type"), "4");
     const std::string imageIds = field(published, "imageIds");
     EXPECT_EQ(std::count(imageIds.begin(), imageIds.end(), ','), 1) << imageIds;
@@ -406,6 +413,12 @@ TEST_F(BoardJourney, TheStudentPostsALostNoticeCollectsAnotherAndCallsItsPoster)
     ASSERT_TRUE(tapOn("完成"));
     EXPECT_TRUE(shows("2025/12/11 ")) << kit::testing::describeScreen();
     typeDetail("昨天傍晚落在自习区，伞柄有划痕。");
+    // The photo button's sheet comes up over the keyboard: the detail is still being written.
+    ASSERT_TRUE(tapButton("+"));
+    EXPECT_TRUE(kit::Keyboard::shared().isVisible());
+    ASSERT_TRUE(kit::testing::tapAlertButton("取消"));
+    settle();
+    ASSERT_TRUE(kit::testing::type("黑色"));
     EXPECT_TRUE(save("22-lost-form"));
     ASSERT_TRUE(tapButton("发布"));
     ASSERT_TRUE(wait([&] { return sent("rest/lostFound/save").size() == 1; }));
@@ -413,6 +426,7 @@ TEST_F(BoardJourney, TheStudentPostsALostNoticeCollectsAnotherAndCallsItsPoster)
     EXPECT_EQ(field(posted, "type"), "lost");
     EXPECT_EQ(field(posted, "location"), "图书馆三楼");
     EXPECT_EQ(field(posted, "time"), "2025/12/11 ");
+    EXPECT_EQ(field(posted, "detail"), "昨天傍晚落在自习区，伞柄有划痕。黑色");
     ASSERT_TRUE(wait([&] { return shows("丢失一把黑色长柄雨伞"); }));
     settle();
     tapBack();

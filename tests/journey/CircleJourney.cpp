@@ -1,8 +1,9 @@
 // The seeded student in the campus circle, against the stand-in servers, acting only on what is
 // drawn: the feed by group, paging down, a post's detail with a like taken back, a comment and a
-// reply, collecting it; publishing a post with three pictures, finding it in my circle and
-// deleting it after confirming; and reading the cached feed after starting the app again with the
-// servers gone and the device offline.
+// reply, collecting it; publishing a post with three pictures (every group whole in the chooser),
+// finding it in my circle and deleting it at once; the posts commented on, each with its comment,
+// and the user's own page from a comment's head; and reading the cached feed after starting the
+// app again with the servers gone and the device offline.
 // Every screen passed is saved as a PNG under the build folder.
 
 #include "Steps.h"
@@ -169,6 +170,15 @@ protected:
         }
         return nullptr;
     }
+    // The buttons of the navigation bar, right to left (the feed's: write, then my circle).
+    std::vector<std::shared_ptr<kit::Button>> barButtons() const {
+        auto bar = kit::testing::findView<kit::NavigationBar>(window);
+        auto buttons =
+            bar ? kit::testing::findViews<kit::Button>(bar) : std::vector<std::shared_ptr<kit::Button>>();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](const auto& a, const auto& b) { return a->frame().origin.x > b->frame().origin.x; });
+        return buttons;
+    }
     std::shared_ptr<kit::Window> window;
 };
 
@@ -308,14 +318,6 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     openCircle();
     ASSERT_TRUE(wait([&] { return showsPart("清晨的操场"); }));
     settle();
-    auto barButtons = [&] {
-        auto bar = kit::testing::findView<kit::NavigationBar>(window);
-        auto buttons =
-            bar ? kit::testing::findViews<kit::Button>(bar) : std::vector<std::shared_ptr<kit::Button>>();
-        std::sort(buttons.begin(), buttons.end(),
-                  [](const auto& a, const auto& b) { return a->frame().origin.x > b->frame().origin.x; });
-        return buttons;
-    };
     // The write button; on "全部" the group is chosen first.
     auto buttons = barButtons();
     ASSERT_GE(buttons.size(), 2u);
@@ -323,12 +325,30 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     kit::testing::advance(1);
     ASSERT_TRUE(shows("请选择发布类型"));
     EXPECT_TRUE(save("09-choose-group"));
+    // Every group is offered whole, the last one ("树洞") too: its button lies inside the panel
+    // that shows the choices, and its title is drawn uncut.
+    std::optional<kit::testing::DrawnText> last;
+    for (const auto& drawn : kit::testing::drawnTexts()) {
+        if (drawn.text == "树洞") {
+            last = drawn;
+        }
+    }
+    ASSERT_TRUE(last) << kit::testing::describeScreen();
+    auto title = last->view;
+    auto button = title->superview();
+    ASSERT_TRUE(button);
+    std::shared_ptr<kit::View> panel = button->superview();
+    ASSERT_TRUE(std::dynamic_pointer_cast<kit::ScrollView>(panel));
+    const auto buttonFrame = button->convertRectTo(button->bounds(), nullptr);
+    const auto panelFrame = panel->convertRectTo(panel->bounds(), nullptr);
+    EXPECT_TRUE(panelFrame.contains(buttonFrame))
+        << buttonFrame.size.height << " in " << panelFrame.size.height;
+    EXPECT_EQ(last->frame, title->convertRectTo(title->bounds(), nullptr));
     ASSERT_TRUE(tapTopButton("摄影"));
     kit::testing::advance(1);
     ASSERT_TRUE(wait([&] { return shows("[摄影]"); }));
-    auto field = kit::testing::findView<kit::TextView>(window);
-    ASSERT_TRUE(field);
-    ASSERT_TRUE(kit::testing::typeText(field, "湖边的三张照片"));
+    // The text box is being edited as the screen opens: the person types straight away.
+    ASSERT_TRUE(kit::testing::type("湖边的三张照片"));
     auto add = kit::testing::findView<kit::Button>(window, [](const kit::Button& button) {
         return button.currentImage() && button.currentImage() == kit::Image::named("addBtn");
     });
@@ -355,7 +375,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     EXPECT_EQ(kit::json::parse(info).array().value_or(kit::Array()).count(), 3u) << info;
     EXPECT_TRUE(save("11-published"));
 
-    // My circle opens on my posts; the new one is there, and goes after confirming.
+    // My circle opens on my posts; the new one is there, and goes at once.
     buttons = barButtons();
     ASSERT_GE(buttons.size(), 2u);
     ASSERT_TRUE(kit::testing::tap(buttons[1]));
@@ -384,9 +404,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     ASSERT_TRUE(remove);
     ASSERT_TRUE(kit::testing::tap(remove));
     kit::testing::advance(1);
-    ASSERT_TRUE(shows("确定要删除这条校园圈吗？"));
-    EXPECT_EQ(sentTo("circle/main/delete"), 0u) << "nothing goes before the answer";
-    ASSERT_TRUE(kit::testing::tapText("确认"));
+    EXPECT_FALSE(shows("确认")) << "nothing is asked";
     ASSERT_TRUE(wait([&] { return sentTo("circle/main/delete") == 1; }));
     settle();
     mine = visibleTable();
@@ -395,6 +413,43 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     EXPECT_EQ(std::count(left.begin(), left.end(), "湖边的三张照片"), 0);
     EXPECT_TRUE(save("13-deleted"));
     kit::PhotoPicker::setChooser(nullptr);
+}
+
+TEST_F(CircleJourney, TheStudentReadsThePostsTheyCommentedOnAndOpensTheirOwnPageFromAComment) {
+    openCircle();
+    ASSERT_TRUE(wait([&] { return showsPart("清晨的操场"); }));
+    settle();
+    auto buttons = barButtons();
+    ASSERT_GE(buttons.size(), 2u);
+    ASSERT_TRUE(kit::testing::tap(buttons[1]));
+    kit::testing::advance(1);
+    // My posts first; among them the sunset post, which the student commented on too.
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/mine") >= 1; }));
+    settle();
+
+    // The commented posts: each row the student's comment over the post it was written on.
+    ASSERT_TRUE(tapButton("我的评论"));
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/mycommentcircles") == 1; }));
+    settle();
+    ASSERT_TRUE(waitDrawn("五点四十左右，刚好日落")) << kit::testing::describeScreen();
+    EXPECT_TRUE(kit::testing::isDrawn("羡慕，我还在宿舍睡觉")) << kit::testing::describeScreen();
+    EXPECT_TRUE(kit::testing::isDrawnPart("图书馆五楼的晚霞"));
+    EXPECT_TRUE(save("18-my-comments"));
+
+    // The student's head beside their own name opens their page. The name heads the row; the
+    // head stands left of it, 30 points from the name's start and 9 below its middle.
+    std::optional<kit::Rect> name;
+    for (const auto& drawn : kit::testing::drawnTexts()) {
+        if (drawn.text == "小雨" && (!name || drawn.frame.midY() < name->midY())) {
+            name = drawn.frame;
+        }
+    }
+    ASSERT_TRUE(name) << kit::testing::describeScreen();
+    kit::testing::tapAt(kit::Point(name->minX() - 30, name->midY() + 9));
+    kit::testing::advance(1);
+    settle();
+    EXPECT_EQ(kit::testing::topTitle().value_or(""), "小雨") << kit::testing::describeScreen();
+    EXPECT_TRUE(save("19-own-page"));
 }
 
 TEST_F(CircleJourney, OfflineTheCachedFeedStillReads) {

@@ -67,17 +67,38 @@ TEST_F(MessagesJourney, TheStudentReadsNoticesRepliesAndChatsWithTheTeacher) {
     ASSERT_TRUE(goBack());
     EXPECT_FALSE(kit::testing::isDrawn("你的实名认证已通过。"));
 
-    // A comment notice, answered.
+    // The comment notices: a reply starts with whom it answers, every notice names what was
+    // commented or answered, and each sender's name carries the sender's sex.
     ASSERT_TRUE(tapOn("评论与回复"));
     ASSERT_TRUE(waitDrawn("好美！是几点拍的？")) << kit::testing::describeScreen();
+    EXPECT_TRUE(kit::testing::isDrawnPart("评论我的校园圈:图书馆五楼的晚霞"));
+    EXPECT_TRUE(kit::testing::isPictureDrawn("male_circle_defult"));
+    EXPECT_TRUE(kit::testing::isPictureDrawn("female_cirle_defult_"));
     pass("comment-notices");
+    // The oldest notice, further down, is a reply.
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("回复 小雨:最低260，诚心要可以看车")) << kit::testing::describeScreen();
+    EXPECT_TRUE(kit::testing::isDrawn("  回复我的评论:还能便宜点吗？"));
+    pass("comment-reply-notice");
+    // A reply: the input bar opens with "回复<name>:" before what is typed, and sends only the text.
     ASSERT_TRUE(tapOn("回复"));
+    std::string prefix;
+    for (const auto& text : kit::testing::drawnStrings()) {
+        if (text.starts_with("回复") && text.ends_with(":") && !text.starts_with("回复 ")) {
+            prefix = text;
+        }
+    }
+    EXPECT_FALSE(prefix.empty()) << kit::testing::describeScreen();
     ASSERT_TRUE(kit::testing::type("谢谢关注"));
     pass("reply");
     // The send arrow drawn beside the field in its bar.
     ASSERT_TRUE(kit::testing::tapImage("chat_bottom_up_nor"));
     ASSERT_TRUE(waitFor([&] { return sentTo("comment/comment") + sentTo("circle/main/comment") == 1; }));
     settle();
+    for (const auto& request : standIn.requests()) {
+        if (request.route == "comment/comment" || request.route == "circle/main/comment") {
+            EXPECT_EQ(request.field("text"), "谢谢关注");
+        }
+    }
     ASSERT_TRUE(goBack());
 
     // The chat with the teacher: three messages, each sent with Return.

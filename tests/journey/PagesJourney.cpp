@@ -3,7 +3,9 @@
 // collects it and comments on its page, shares it and looks at its organiser, and comes back to
 // find it in her own and collected tabs. A student who forgot her password asks the login screen's
 // page for an SMS code, types a wrong one and then the right one with a new password, and logs in
-// with the new password after the old one is refused.
+// with the new password after the old one is refused. The teacher from her hot list and the
+// officer from his organiser's list open another organiser's activity the same way, sign up and
+// collect it, and the stand-in keeps both for the user of the session.
 
 #include "Steps.h"
 
@@ -48,6 +50,30 @@ protected:
     static bool toasted(const std::string& text) {
         const auto toasts = kit::testing::toastHistory();
         return std::find(toasts.begin(), toasts.end(), text) != toasts.end();
+    }
+
+    // On an activity's page opened from a list: the page was served as the list composes it, with
+    // a way back; the person signs up and collects it, and the page shows both.
+    void signUpAndCollectOnThePage(const std::string& title, const std::string& step) {
+        const auto opened = pageLines("activity/activedetail.html");
+        ASSERT_EQ(opened.size(), 1u) << describeScreen();
+        EXPECT_NE(opened[0].find("//activity/activedetail.html -> 200"), std::string::npos) << opened[0];
+        ASSERT_TRUE(page::shows(title)) << page::html();
+        EXPECT_TRUE(backArrowDrawn()) << describeScreen();
+        pass(step + "-page");
+        ASSERT_TRUE(tapPage("报名参加")) << page::html();
+        EXPECT_TRUE(page::shows("报名成功，请等待审核")) << page::html();
+        EXPECT_TRUE(page::shows("报名审核中"));
+        ASSERT_TRUE(tapPage("收藏活动")) << page::html();
+        EXPECT_TRUE(page::shows("已收藏")) << page::html();
+        EXPECT_TRUE(page::shows("取消收藏"));
+        pass(step + "-signed-up");
+        // What the page shows is what the server keeps: opened again, the page still says so.
+        ASSERT_TRUE(goBack());
+        ASSERT_TRUE(tapOn(title));
+        EXPECT_TRUE(page::shows("报名审核中")) << page::html();
+        EXPECT_TRUE(page::shows("取消收藏")) << page::html();
+        ASSERT_TRUE(goBack());
     }
 };
 
@@ -105,6 +131,46 @@ TEST_F(PagesJourney, TheStudentSignsUpCollectsAndCommentsOnAnActivitysPage) {
     ASSERT_TRUE(kit::testing::scrollUntilDrawn("读书分享会", kit::testing::SwipeDirection::Down) ||
                 kit::testing::scrollUntilDrawn("读书分享会"))
         << describeScreen();
+}
+
+// A teacher is a participant: the hot list's row opens the page, where she signs up and collects,
+// and her own and collected tabs then hold the activity.
+TEST_F(PagesJourney, TheTeacherSignsUpAndCollectsFromHerHotList) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000002", "jiaoshi123"));
+    ASSERT_TRUE(tapOn("校园活动"));
+    ASSERT_TRUE(waitDrawn("热门活动")) << describeScreen();
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("吉他弹唱夜")) << describeScreen();
+    ASSERT_TRUE(tapOn("吉他弹唱夜"));
+    ASSERT_NO_FATAL_FAILURE(signUpAndCollectOnThePage("吉他弹唱夜", "teacher"));
+    ASSERT_TRUE(waitDrawn("热门活动")) << describeScreen();
+    ASSERT_TRUE(tapOn("我的活动"));
+    EXPECT_TRUE(kit::testing::scrollUntilDrawn("吉他弹唱夜", kit::testing::SwipeDirection::Down) ||
+                kit::testing::scrollUntilDrawn("吉他弹唱夜"))
+        << describeScreen();
+    ASSERT_TRUE(tapOn("我的收藏"));
+    EXPECT_TRUE(kit::testing::scrollUntilDrawn("吉他弹唱夜", kit::testing::SwipeDirection::Down) ||
+                kit::testing::scrollUntilDrawn("吉他弹唱夜"))
+        << describeScreen();
+}
+
+// The officer's list is the organiser's, of every sponsor: a row of another organiser opens the
+// same page, where he signs up and collects like anyone; his own activity's page offers him no
+// sign-up.
+TEST_F(PagesJourney, TheOfficerSignsUpAndCollectsFromTheOrganisersList) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000003", "ganbu123"));
+    ASSERT_TRUE(tapOn("校园活动"));
+    ASSERT_TRUE(waitDrawn("活动管理")) << describeScreen();
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("话剧《青春》首演")) << describeScreen();
+    ASSERT_TRUE(tapOn("话剧《青春》首演"));
+    ASSERT_NO_FATAL_FAILURE(signUpAndCollectOnThePage("话剧《青春》首演", "officer"));
+    ASSERT_TRUE(waitDrawn("活动管理")) << describeScreen();
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("冬日志愿服务日")) << describeScreen();
+    ASSERT_TRUE(tapOn("冬日志愿服务日"));
+    ASSERT_TRUE(page::shows("冬日志愿服务日")) << page::html();
+    EXPECT_EQ(page::html().find("value=\"join\""), std::string::npos) << page::html();
+    EXPECT_TRUE(page::shows("扫码签到")) << page::html();
+    pass("officer-own-activity");
+    ASSERT_TRUE(goBack());
 }
 
 TEST_F(PagesJourney, AForgottenPasswordIsResetWithTheCodeSentByText) {

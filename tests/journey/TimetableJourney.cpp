@@ -1,14 +1,17 @@
 // The seeded student (13800000001, xuesheng123) and their timetable, against the stand-in
 // servers, through the screens only: the grid opens on the current teaching week from the home
 // tile, the week list steps to the next week, a course with two time slots is added, edited and
-// deleted (after the question), the timetable is imported from the academic system through its
-// captcha, a classmate's timetable is looked at and copied, a CET result is queried, and a
-// classmate is called from the class address book.
+// deleted (at once, no question), the timetable is imported from the academic system through its
+// captcha (a first dialog closed with its close control), a classmate's timetable is looked at and
+// copied, a CET result is queried, and a classmate is called from the class address book.
 
 #include "Steps.h"
 
 #include "kit/foundation/DateFormatter.h"
+#include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/PickerView.h"
 #include "kit/ui/Screen.h"
 
@@ -86,6 +89,25 @@ protected:
         ASSERT_TRUE(type(room));
         ASSERT_TRUE(tapOn("完成"));
     }
+    // Where the button drawn with the background picture stands on the screen, if one is drawn.
+    static std::optional<kit::Rect> pictureButtonFrame(const std::string& picture) {
+        auto window = kit::Application::shared().keyWindow();
+        const auto image = kit::Image::named(picture);
+        for (const auto& button : kit::testing::findViews<kit::Button>(window, [&](const kit::Button& b) {
+                 return kit::testing::isVisible(b) && b.currentBackgroundImage() == image;
+             })) {
+            return button->convertRectTo(button->bounds(), nullptr);
+        }
+        return std::nullopt;
+    }
+    static std::optional<kit::Rect> drawnFrame(const std::string& text) {
+        for (const auto& drawn : kit::testing::drawnTexts()) {
+            if (drawn.text == text) {
+                return drawn.frame;
+            }
+        }
+        return std::nullopt;
+    }
     std::size_t sentTo(const std::string& route) const {
         std::size_t n = 0;
         for (const auto& request : standIn.requests()) {
@@ -152,6 +174,23 @@ TEST_F(TimetableJourney, TheStudentStepsWeeksAndAddsEditsAndDeletesACourse) {
     ASSERT_TRUE(tapOn("添加时段"));
     fillSlot("单周", 6, 0, 1, "博学楼305");
     pass("editor");
+    // The slot rows: the first (no remove button) 176 points high, the second 211 with its remove
+    // button. A row's caption stands 10 points into it, the add button 4 points into its row.
+    std::vector<double> rowTops;
+    std::optional<double> addRowTop;
+    for (const auto& drawn : kit::testing::drawnTexts()) {
+        if (drawn.text == "上课周数") {
+            rowTops.push_back(drawn.view->convertRectTo(drawn.view->bounds(), nullptr).minY() - 10);
+        } else if (drawn.text == "添加时段" && drawn.view->superview()) {
+            const auto button = drawn.view->superview();
+            addRowTop = button->convertRectTo(button->bounds(), nullptr).minY() - 4;
+        }
+    }
+    std::sort(rowTops.begin(), rowTops.end());
+    ASSERT_EQ(rowTops.size(), 2u) << describeScreen();
+    ASSERT_TRUE(addRowTop) << describeScreen();
+    EXPECT_DOUBLE_EQ(rowTops[1] - rowTops[0], 176);
+    EXPECT_DOUBLE_EQ(*addRowTop - rowTops[1], 211);
     ASSERT_TRUE(tapOn("确定"));
     ASSERT_TRUE(waitDrawnPart("机器学习导论")) << describeScreen();
     ASSERT_EQ(sentTo("course/course/QWRk"), 1u);
@@ -177,14 +216,11 @@ TEST_F(TimetableJourney, TheStudentStepsWeeksAndAddsEditsAndDeletesACourse) {
     EXPECT_EQ(requestsTo("course/course/RWRpdA").front().field("courseName"), "深度学习");
     pass("edited");
 
-    // Deleted, after the question is answered.
+    // Deleted at once: the editor asks nothing and goes back to the grid.
     ASSERT_TRUE(tapOn("编辑"));
     ASSERT_TRUE(kit::testing::scrollUntilDrawn("删除课程"));
     ASSERT_TRUE(tapOn("删除课程"));
-    ASSERT_TRUE(waitDrawn("确定要删除这门课程吗？")) << describeScreen();
-    pass("delete-question");
-    EXPECT_EQ(sentTo("course/course/RGVs"), 0u);
-    ASSERT_TRUE(tapOn("确认"));
+    EXPECT_FALSE(isDrawn("确认")) << describeScreen();
     ASSERT_TRUE(waitDrawnPart("物理实验")) << describeScreen();
     EXPECT_EQ(sentTo("course/course/RGVs"), 1u);
     EXPECT_FALSE(isDrawnPart("深度学习"));
@@ -205,6 +241,24 @@ TEST_F(TimetableJourney, TheStudentImportsThroughTheCaptchaThenCopiesAClassmates
     ASSERT_TRUE(tapOn("确认"));
     ASSERT_TRUE(waitDrawn("请输入验证码")) << describeScreen();
     pass("captcha");
+    // The return key puts the keyboard away; the close control takes the dialog away unanswered.
+    ASSERT_TRUE(tapField("验证码"));
+    ASSERT_TRUE(type(kCaptcha));
+    EXPECT_TRUE(kit::Keyboard::shared().isVisible());
+    kit::testing::press(kit::testing::Key::Return);
+    settle();
+    EXPECT_FALSE(kit::Keyboard::shared().isVisible());
+    EXPECT_TRUE(isDrawn("请输入验证码"));
+    ASSERT_TRUE(kit::testing::tapImage("ic_campus_cancel_2x_"));
+    settle();
+    EXPECT_FALSE(isDrawn("请输入验证码")) << describeScreen();
+    EXPECT_EQ(sentTo("edu/course"), 0u);
+    pass("captcha-closed");
+
+    // Again, answered this time.
+    ASSERT_TRUE(tapOn("从教务系统导入"));
+    ASSERT_TRUE(tapOn("确认"));
+    ASSERT_TRUE(waitDrawn("请输入验证码")) << describeScreen();
     ASSERT_TRUE(tapField("验证码"));
     ASSERT_TRUE(type(kCaptcha));
     ASSERT_TRUE(tapOn("确定"));
@@ -246,6 +300,16 @@ TEST_F(TimetableJourney, TheStudentQueriesACetResultAndCallsAClassmate) {
     ASSERT_TRUE(tapOn("四六级查询"));
     // The name is filled in with the student's own.
     ASSERT_TRUE(waitDrawn("林小雨")) << describeScreen();
+    // Each mode's check box is its picture at its own size, beside its title and clear of it.
+    for (const auto& [title, picture] : {std::pair<const char*, const char*>{"身份证号", "ic_checkbox_t"},
+                                         std::pair<const char*, const char*>{"准考证号", "ic_checkbox_f"}}) {
+        SCOPED_TRACE(title);
+        const auto box = pictureButtonFrame(picture);
+        const auto text = drawnFrame(title);
+        ASSERT_TRUE(box && text) << describeScreen();
+        EXPECT_EQ(box->size, kit::Image::named(picture)->size());
+        EXPECT_FALSE(box->intersects(*text));
+    }
     ASSERT_TRUE(tapOn("准考证号"));
     ASSERT_TRUE(tapField("请输入准考证号"));
     ASSERT_TRUE(type("330101261100101"));

@@ -8,8 +8,14 @@
 
 #include "support/StandIn.h"
 
+#include "standin/src/Common.h"
+
+#include "kit/foundation/DateFormatter.h"
+#include "kit/foundation/TimeZone.h"
+
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 namespace {
@@ -109,6 +115,32 @@ TEST_F(ServerPagesTest, AStudentSignsUpCollectsAndCommentsOnTheActivitysPage) {
     EXPECT_TRUE(lists(participantList(token, {{"collectUserId", "1"}}), "114"));
     EXPECT_EQ(submit(address, {{"action", "uncollect"}}), "uncollected");
     EXPECT_FALSE(lists(participantList(token, {{"collectUserId", "1"}}), "114"));
+}
+
+// Times are stamped in the device's zone, which the app shows them in: a comment made at 08:16 on a
+// machine in another zone than the school's reads 08:16.
+TEST_F(ServerPagesTest, ACommentIsStampedInTheDevicesZone) {
+    for (const char* zone : {"UTC", "Asia/Shanghai", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        kit::TimeZone::setDefault(*kit::TimeZone::named(zone));
+        kit::DateFormatter formatter("yyyy-MM-dd HH:mm");
+        clock().set(formatter.dateFromString("2025-12-12 08:16")->timeIntervalSince1970());
+        const std::string token = loggedIn("13800000001", "xuesheng123");
+        const std::string address = page("112", "1", token);
+        EXPECT_EQ(submit(address, {{"action", "comment"}, {"content", std::string("早上好") + zone}}),
+                  "commented");
+        const std::string html = shown(address + "&done=commented");
+        const auto mine = html.find(std::string("早上好") + zone);
+        ASSERT_NE(mine, std::string::npos);
+        const auto stamp = html.rfind("<span class=\"time\">", mine);
+        EXPECT_EQ(html.substr(stamp + 19, 16), "2025-12-12 08:16");
+        // What the servers stamp by the machine's clock (posts, comments) is in that zone too.
+        kit::DateFormatter machine("yyyy-MM-dd HH:mm");
+        const auto before = machine.stringFromDate(kit::Date(static_cast<double>(std::time(nullptr))));
+        const std::string stamped = standin::nowText().substr(0, 16);
+        const auto after = machine.stringFromDate(kit::Date(static_cast<double>(std::time(nullptr))));
+        EXPECT_TRUE(stamped == before || stamped == after) << stamped << " at " << before;
+    }
 }
 
 TEST_F(ServerPagesTest, FormsAreRefusedWithTheirReasonAndChangeNothing) {

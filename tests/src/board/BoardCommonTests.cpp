@@ -60,13 +60,14 @@ TEST(BoardCommonTest, PricesAreCheckedAndSentAsWholeNumbers) {
     const std::string notWhole = "价格只能是整数，请重新输入";
     const Case cases[] = {
         {"", std::nullopt, std::nullopt},
-        {"0", std::nullopt, "0"},
-        {"000", std::nullopt, "0"},
-        {"007", std::nullopt, "7"},
+        // One leading zero goes; a price of 0 is no price.
+        {"0", std::nullopt, std::nullopt},
+        {"000", std::nullopt, "00"},
+        {"007", std::nullopt, "07"},
         {"0123", std::nullopt, "123"},
         {"99999999", std::nullopt, "99999999"},
         {"100000000", tooBig, std::nullopt},
-        {"000099999999", std::nullopt, "99999999"},
+        {"000099999999", std::nullopt, "00099999999"},
         {"99999999999999999999999", tooBig, std::nullopt},
         {"12a", notWhole, std::nullopt},
         {"12.5", notWhole, std::nullopt},

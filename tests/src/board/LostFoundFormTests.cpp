@@ -1,9 +1,11 @@
 // The lost-and-found form's date: a date-only picker in place of the keyboard, no later than the
 // moment the form was built and no more than 2,190 days back; a picked date is shown as
-// "yyyy/MM/dd "; "完成" ends editing and fills in today's date when none was picked.
+// "yyyy/MM/dd "; "完成" ends editing and fills in today's date when none was picked. Its limits:
+// a text that reaches the limit where it is typed goes on at the end of the field, cut there.
 
 #include "app/BSNavigationController.h"
 #include "board/FindLostPublicCon.h"
+#include "kit/foundation/Text.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
@@ -11,11 +13,13 @@
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
 #include "kit/ui/Toolbar.h"
 #include "kit/ui/Window.h"
 #include "src/app/AppFixture.h"
 #include "support/StandIn.h"
 #include "widgets/MyMBProgressHUD.h"
+#include "widgets/YYPlaceholderTextView.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +93,47 @@ TEST_F(LostFoundFormTest, TheDateComesFromAPickerBetweenSixYearsBackAndNow) {
     form->doneStartAction();
     EXPECT_EQ(date->text(), FindLostPublicCon::todayText());
     EXPECT_EQ(FindLostPublicCon::todayText().back(), ' ');
+}
+
+TEST_F(LostFoundFormTest, TextReachingItsLimitGoesOnAtTheEndCutThere) {
+    auto form = open(0);
+    const std::string twenty = "一二三四五六七八九十甲乙丙丁戊己庚辛壬癸";
+    const std::string eighteen = twenty.substr(0, 18 * 3);
+    struct Case {
+        const char* name;
+        int tag;
+        std::string text;
+        std::size_t caret;
+        std::string typed;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"a paste reaching the limit near the end", 1, eighteen, 17, "XYZ", eighteen + "XY"},
+        {"a character after a full title", 1, twenty, 20, "X", twenty},
+        {"a character inside a full title", 1, twenty, 3, "X", twenty},
+        {"room left where it is typed", 1, "abc", 1, "Z", "aZbc"},
+        {"the place holds 30", 4, std::string(29, 'p'), 10, "QR", std::string(29, 'p') + "Q"},
+        {"the phone is not limited", 2, std::string(40, '1'), 40, "2", std::string(40, '1') + "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto field = form->fieldWithTag(c.tag);
+        ASSERT_TRUE(field);
+        field->setText(c.text);
+        const kit::Range at(c.caret, 0);
+        if (form->shouldChangeCharactersInRange(*field, at, c.typed)) {
+            field->setText(kit::text::replace16(field->text(), at, c.typed));
+        }
+        EXPECT_EQ(field->text(), c.kept);
+    }
+
+    // The detail holds 100, its counter follows.
+    auto detail = form->mainBodyTextView;
+    const std::string ninetyNine(99, 'd');
+    detail->setText(ninetyNine);
+    EXPECT_FALSE(form->shouldChangeTextInRange(*detail, kit::Range(50, 0), "XY"));
+    EXPECT_EQ(detail->text(), ninetyNine + "X");
+    EXPECT_EQ(form->surplusLabel->text(), "100/100");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/Window.h"
+#include "messages/CommentController.h"
 #include "messages/MessageIntake.h"
 #include "messages/MessageMainController.h"
 #include "messages/MessageScreens.h"
@@ -205,6 +206,52 @@ TEST_F(MessageScreensTest, AFailedSendShowsTheResendControlAndTheResendSendsIt) 
     EXPECT_TRUE(stored->messageObjectList[0]->isSendSuccess);
 }
 
+TEST_F(MessageScreensTest, AResentMessageMovesToTheEndWhileTheListStaysWhereItWas) {
+    auto chat = kit::create<ZBChatViewController>();
+    chat->attach("otherId", kit::Value("2"));
+    show(chat);
+    delegate->setNowCon(chat);
+    busy.push_back(chat);
+    busy.push_back(chat->chatView);
+    // Refused while not signed in with the server; then the teacher writes a screenful more.
+    ASSERT_TRUE(kit::testing::typeText(chat->chatView->textView, "在吗"));
+    kit::testing::tap(chat->chatView->showMoreButton);
+    ASSERT_TRUE(kit::testing::runUntil(
+        [&] { return !chat->chatArray.empty() && !chat->chatArray.back().entity->isSendSuccess; }, 20));
+    kit::testing::runUntilIdle();
+    const auto unsent = chat->chatArray.back().entity;
+    for (int i = 0; i < 15; ++i) {
+        MessageIntake::networkDidReceiveMessage(kit::Value(kit::Dictionary{
+            {"extras", kit::Value(kit::Dictionary{{"msgType", kit::Value(1)},
+                                                  {"msgContent", kit::Value("第" + std::to_string(i) + "条")},
+                                                  {"fromUserId", kit::Value("2")},
+                                                  {"sendTime", kit::Value("2025-12-12 10:00:00")},
+                                                  {"messageId", kit::Value(600 + i)}})}}));
+    }
+    kit::testing::runUntilIdle();
+    // The person scrolls back up to the message that failed and sends it again.
+    std::size_t at = 0;
+    while (at < chat->chatArray.size() && chat->chatArray[at].entity != unsent) {
+        ++at;
+    }
+    ASSERT_LT(at, chat->chatArray.size());
+    chat->chatView->tView->scrollToRowAtIndexPath(kit::IndexPath(0, at), kit::TableViewScrollPosition::Top,
+                                                  false);
+    kit::testing::runUntilIdle();
+    const auto offset = chat->chatView->tView->contentOffset();
+    auto control = kit::testing::findView<kit::Button>(chat->chatView->tView, [](const kit::Button& button) {
+        return button.className() == "UIButtonNoSend" && kit::testing::isVisible(button);
+    });
+    ASSERT_TRUE(control);
+    login();
+    kit::testing::tap(control);
+    ASSERT_TRUE(kit::testing::tapAlertButton("重新发送"));
+    ASSERT_TRUE(kit::testing::runUntil([&] { return unsent->isSendSuccess; }, 20));
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(chat->chatArray.back().entity, unsent);
+    EXPECT_EQ(chat->chatView->tView->contentOffset().y, offset.y);
+}
+
 TEST_F(MessageScreensTest, APushedMessageOfTheOpenChatIsShownOnceAndSeen) {
     auto chat = kit::create<ZBChatViewController>();
     chat->attach("otherId", kit::Value("2"));
@@ -247,6 +294,65 @@ TEST_F(MessageScreensTest, SystemNoticesShowTheirLayoutsAndNewOnesGoOnTopSeen) {
     ASSERT_EQ(notices->dataArry.size(), 3u);
     EXPECT_EQ(notices->dataArry[0]->messageContent, "认证通过");
     EXPECT_TRUE(MessageService::sharedInstance()->selectMessage("700", ObjectStore::context())->isSeeMessage);
+}
+
+TEST_F(MessageScreensTest, NoticeRowsAreAsWideAsTheirTextWasMeasuredAndLinkRowsStandOnANewContentView) {
+    const std::string text(300, 'x');
+    store(6, "1", "100", "2025-12-12 08:00:00", text);
+    store(8, "2", "100", "2025-12-12 09:00:00", text);
+    auto notices = kit::create<SystemNotifyController>();
+    notices->dataArry = MessageService::sharedInstance()
+                            ->selectMessageByUserId("1", ObjectStore::context())[0]
+                            ->messageObjectList;
+    show(notices);
+    const double width = kit::Screen::main().bounds().width() - 20;
+    const double textHeight = NewContentView::caculateTextHeigh(text, true).height;
+    ASSERT_GT(textHeight, 80) << "a text of several lines";
+    EXPECT_DOUBLE_EQ(NewContentView::caculateTextHeigh(text, false).height, 80);
+    EXPECT_EQ(NewContentView::caculateCellHeight(nullptr, true, 0), 75);
+    for (std::size_t row = 0; row < notices->dataArry.size(); ++row) {
+        const bool link = SystemNotifyController::isActive(notices->dataArry[row]->headType);
+        SCOPED_TRACE(link ? "link" : "plain");
+        EXPECT_DOUBLE_EQ(*notices->heightForRowAtIndexPath(*notices->tableView, kit::IndexPath(0, row)),
+                         textHeight + 70 + (link ? 46 : 15));
+        auto cell = std::dynamic_pointer_cast<SystemNotifyCell>(
+            notices->tableView->cellForRowAtIndexPath(kit::IndexPath(0, row)));
+        ASSERT_TRUE(cell);
+        EXPECT_DOUBLE_EQ(cell->contentLable->frame().width(), width);
+        EXPECT_DOUBLE_EQ(cell->contentLable->frame().height(), textHeight);
+        EXPECT_EQ(std::dynamic_pointer_cast<NewContentView>(cell->backView) != nullptr, link);
+    }
+}
+
+TEST_F(MessageScreensTest, CommentNoticesMarkTheStoredOnesSeenAndLeaveTheCounterToTheCentre) {
+    store(101, "9", "4", "2025-12-10 08:00:00", "评论了你");
+    kit::UserDefaults::standard().setInteger(1, "noSeeMyMessage");
+    login();
+    auto comments = kit::create<CommentController>();
+    show(comments);
+    busy.push_back(comments);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return !comments->currentArray.empty(); }, 20));
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(MessageService::sharedInstance()->selectMessage("9", ObjectStore::context())->isSeeMessage);
+    EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), 1);
+    // Each row is the comment cell's notice layout.
+    auto cell = std::dynamic_pointer_cast<CommentCell>(
+        comments->tableView->cellForRowAtIndexPath(kit::IndexPath(0, 0)));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->reuseIdentifier(), CommentCell::kIdentifier2);
+    EXPECT_FALSE(cell->lineView2->isHidden());
+    EXPECT_EQ(cell->huifuButton2->currentTitleColor(), kit::Color::whiteColor());
+}
+
+TEST_F(MessageScreensTest, ANoticeArrivingInTheOpenListLeavesTheCounterToTheCentre) {
+    store(8, "1", "100", "2025-12-11 08:00:00", "系统维护");
+    kit::UserDefaults::standard().setInteger(1, "noSeeMyMessage");
+    auto notices = kit::create<SystemNotifyController>();
+    show(notices);
+    notices->receive(MessageService::sharedInstance()->selectMessage("1", ObjectStore::context()));
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(MessageService::sharedInstance()->selectMessage("1", ObjectStore::context())->isSeeMessage);
+    EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), 1);
 }
 
 } // namespace

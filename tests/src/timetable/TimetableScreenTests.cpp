@@ -287,7 +287,7 @@ TEST_F(TimetableScreenTest, AddingACourseWithTwoSlotsGoesToTheServerThenTheGrid)
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "编译原理"), 2);
 }
 
-TEST_F(TimetableScreenTest, DeletingACourseAsksFirst) {
+TEST_F(TimetableScreenTest, DeletingACourseGoesAtOnceAndReturnsToTheGrid) {
     login();
     auto grid = openGrid();
     ASSERT_TRUE(waitFor([&] { return !blocks(grid).empty(); }));
@@ -301,11 +301,7 @@ TEST_F(TimetableScreenTest, DeletingACourseAsksFirst) {
     kit::testing::runUntilIdle();
     editor->deleteCourseClick();
     kit::testing::runUntilIdle();
-    auto alert = shownAlert();
-    ASSERT_TRUE(alert);
-    EXPECT_TRUE(requestsTo("course/course/RGVs").empty());
-    EXPECT_FALSE(CourceDataService::selectCourceTimeByID("1", "1", ObjectStore::context()).empty());
-    ASSERT_TRUE(kit::testing::tap(kit::testing::findButton(alert, "确认")));
+    EXPECT_FALSE(shownAlert());
     ASSERT_TRUE(waitFor([&] { return navigation->topViewController() == grid; }));
     EXPECT_EQ(requestsTo("course/course/RGVs").size(), 1u);
     EXPECT_TRUE(CourceDataService::selectCourceTimeByID("1", "1", ObjectStore::context()).empty());
