@@ -194,7 +194,7 @@ struct SlotStore {
                 slot->day = std::to_string(1 + i % 7);
                 slot->begin = std::to_string(1 + i % 12);
                 slot->end = std::to_string(2 + i % 12);
-                slots.push_back({slot, "高等数学", "李明", "7", ""});
+                slots.push_back({slot, "高等数学", "李明", "7", "", {}});
             }
             pellak::CourceDataService::replaceCourceTimes(std::to_string(owner + 1), slots, db);
         }

@@ -162,8 +162,9 @@ bool CourceDataService::replaceCourceTimes(const std::string& userid, const std:
         return false;
     }
     for (const auto& entry : slots) {
-        if (entry.slot && !upsertCourseSlot(*entry.slot, entry.courseName, entry.teacherName, entry.teacherid,
-                                            userid, entry.remarks, context)) {
+        if (entry.slot &&
+            !upsertCourseSlot(*entry.slot, entry.courseName, entry.teacherName, entry.teacherid,
+                              entry.owner.empty() ? userid : entry.owner, entry.remarks, context)) {
             return false;
         }
     }

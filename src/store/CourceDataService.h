@@ -37,12 +37,13 @@ public:
                                          const std::string& teacherName, const std::string& teacherid,
                                          const std::string& userid, const std::string& remarks,
                                          kit::sql::Database& context);
-    // Stores a whole set of slots under the owner in one transaction: the owner's rows (or only
-    // those of the courses given, when onlyCourses) are replaced by them. Nothing changes when
+    // Replaces the owner's rows by a whole set of slots in one transaction; each slot is filed
+    // under its own owner when it names one, else under the owner replaced. Nothing changes when
     // the write fails.
     struct SlotOfCourse {
         std::shared_ptr<CourseTime> slot;
         std::string courseName, teacherName, teacherid, remarks;
+        std::string owner;
     };
     static bool replaceCourceTimes(const std::string& userid, const std::vector<SlotOfCourse>& slots,
                                    kit::sql::Database& context);

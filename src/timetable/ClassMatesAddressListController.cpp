@@ -37,7 +37,7 @@ bool ClassMatesAddressListController::storeTimetable(const std::string& owner,
         }
         for (const auto& slot : course->coursetime) {
             slots.push_back(
-                {slot, course->coursename, course->teacherName, course->teacherid, course->remarks});
+                {slot, course->coursename, course->teacherName, course->teacherid, course->remarks, {}});
         }
     }
     return CourceDataService::replaceCourceTimes(owner, slots, ObjectStore::context());

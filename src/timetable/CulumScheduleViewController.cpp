@@ -247,7 +247,7 @@ void CulumScheduleViewController::storeCourses(const std::vector<std::shared_ptr
     for (const auto& course : courses) {
         for (const auto& slot : course->coursetime) {
             slots.push_back(
-                {slot, course->coursename, course->teacherName, course->teacherid, course->remarks});
+                {slot, course->coursename, course->teacherName, course->teacherid, course->remarks, {}});
         }
     }
     CourceDataService::replaceCourceTimes(userId(), slots, ObjectStore::context());

@@ -312,8 +312,10 @@ void EduCourseLeadingTool::dataReply(const std::shared_ptr<EduCourseVO>& reply, 
             continue;
         }
         for (const auto& slot : course->courseTimes) {
+            // Filed under the owner the academic system names for the course.
             slots.push_back({slot, course->courseName.value_or(""), course->teacherName.value_or(""),
-                             std::to_string(course->teacheid), course->remarks});
+                             std::to_string(course->teacheid), course->remarks,
+                             std::to_string(course->userid)});
         }
     }
     auto self = shared_from_this();
@@ -322,16 +324,15 @@ void EduCourseLeadingTool::dataReply(const std::shared_ptr<EduCourseVO>& reply, 
             MyMBProgressHUD::hidden();
             return;
         }
-        // The rows are the signed-in user's, whatever id the reply names.
-        const std::string user = importUser();
         bool stored = false;
         if (self->beforeReplace) {
-            stored = CourceDataService::replaceCourceTimes(user, slots, ObjectStore::context());
+            // The signed-in user's timetable gives way to the imported one.
+            stored = CourceDataService::replaceCourceTimes(importUser(), slots, ObjectStore::context());
         } else {
             stored = true;
             for (const auto& entry : slots) {
                 CourceDataService::createOrUpdateCourceTime(*entry.slot, entry.courseName, entry.teacherName,
-                                                            entry.teacherid, user, entry.remarks,
+                                                            entry.teacherid, entry.owner, entry.remarks,
                                                             ObjectStore::context());
             }
         }

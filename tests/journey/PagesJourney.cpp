@@ -5,13 +5,17 @@
 // page for an SMS code, types a wrong one and then the right one with a new password, and logs in
 // with the new password after the old one is refused. The teacher from her hot list and the
 // officer from his organiser's list open another organiser's activity the same way, sign up and
-// collect it, and the stand-in keeps both for the user of the session.
+// collect it, and the stand-in keeps both for the user of the session. The student's own head
+// on her post in the circle opens her own page, which refreshes her record from the server and
+// changes her head picture.
 
 #include "Steps.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace pellak::testing {
 namespace {
@@ -50,6 +54,16 @@ protected:
     static bool toasted(const std::string& text) {
         const auto toasts = kit::testing::toastHistory();
         return std::find(toasts.begin(), toasts.end(), text) != toasts.end();
+    }
+
+    // Scrolls a list down until the row of the title is drawn whole, letting each next page the
+    // list asks for arrive between drags.
+    static bool scrollToRow(const std::string& title) {
+        for (int i = 0; i < 16 && !kit::testing::isDrawn(title); ++i) {
+            kit::testing::dragFrom({160, 460}, 0, -300);
+            settle();
+        }
+        return kit::testing::scrollUntilDrawn(title, kit::testing::SwipeDirection::Up, 4);
     }
 
     // On an activity's page opened from a list: the page was served as the list composes it, with
@@ -139,7 +153,7 @@ TEST_F(PagesJourney, TheTeacherSignsUpAndCollectsFromHerHotList) {
     ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000002", "jiaoshi123"));
     ASSERT_TRUE(tapOn("校园活动"));
     ASSERT_TRUE(waitDrawn("热门活动")) << describeScreen();
-    ASSERT_TRUE(kit::testing::scrollUntilDrawn("吉他弹唱夜")) << describeScreen();
+    ASSERT_TRUE(scrollToRow("吉他弹唱夜")) << describeScreen();
     ASSERT_TRUE(tapOn("吉他弹唱夜"));
     ASSERT_NO_FATAL_FAILURE(signUpAndCollectOnThePage("吉他弹唱夜", "teacher"));
     ASSERT_TRUE(waitDrawn("热门活动")) << describeScreen();
@@ -160,7 +174,7 @@ TEST_F(PagesJourney, TheOfficerSignsUpAndCollectsFromTheOrganisersList) {
     ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000003", "ganbu123"));
     ASSERT_TRUE(tapOn("校园活动"));
     ASSERT_TRUE(waitDrawn("活动管理")) << describeScreen();
-    ASSERT_TRUE(kit::testing::scrollUntilDrawn("话剧《青春》首演")) << describeScreen();
+    ASSERT_TRUE(scrollToRow("话剧《青春》首演")) << describeScreen();
     ASSERT_TRUE(tapOn("话剧《青春》首演"));
     ASSERT_NO_FATAL_FAILURE(signUpAndCollectOnThePage("话剧《青春》首演", "officer"));
     ASSERT_TRUE(waitDrawn("活动管理")) << describeScreen();
@@ -171,6 +185,56 @@ TEST_F(PagesJourney, TheOfficerSignsUpAndCollectsFromTheOrganisersList) {
     EXPECT_TRUE(page::shows("扫码签到")) << page::html();
     pass("officer-own-activity");
     ASSERT_TRUE(goBack());
+}
+
+// Her own head on her post opens her own page (the package's user page), under no app bar: it
+// asks the app for her head picture as it loads, refreshes her record from the server and changes
+// her head picture from her files, and its back control closes it.
+TEST_F(PagesJourney, TheStudentsOwnHeadOpensHerPageWhichRefreshesHerRecordAndHeadPicture) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn(kStudentPhone, kStudentPassword));
+    ASSERT_TRUE(kit::testing::tapTab("校园圈"));
+    settle();
+    ASSERT_TRUE(waitDrawn("小雨")) << describeScreen();
+    ASSERT_TRUE(kit::testing::tapNear("小雨", -105, 8));
+    settle();
+    ASSERT_TRUE(page::shows("头像、资料和反馈都在这里。")) << describeScreen() << page::html();
+    EXPECT_NE(page::address().find("userIndex.html"), std::string::npos) << page::address();
+    pass("own-page");
+
+    const auto records = linesOf(standInLog(), "user/identification/UserInfo").size();
+    ASSERT_TRUE(tapPage("刷新我的资料"));
+    EXPECT_EQ(linesOf(standInLog(), "user/identification/UserInfo").size(), records + 1);
+
+    ASSERT_TRUE(tapPage("更换头像"));
+    ASSERT_TRUE(waitDrawn("从相册中选择")) << describeScreen();
+    pass("own-page-picture-sheet");
+    const auto file = home() / "Pictures" / "me.png";
+    std::filesystem::create_directories(file.parent_path());
+    const auto png = kit::Image::imageWithColor(kit::Color::orangeColor(), {300, 300})->pngData();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    choosePicturesFrom(file);
+    ASSERT_TRUE(tapOn("从相册中选择"));
+    ASSERT_TRUE(waitDrawn("从文件选择")) << describeScreen();
+    pass("own-page-albums");
+    ASSERT_TRUE(tapOn("从文件选择"));
+    settle();
+    EXPECT_TRUE(toasted("上传成功")) << describeScreen();
+    // The picture went to the store and its address became her head picture.
+    bool saved = false;
+    for (const auto& request : standIn.requests()) {
+        if (request.path.ends_with("updateUserHead")) {
+            saved = true;
+            EXPECT_EQ(request.field("userId"), "1");
+            EXPECT_FALSE(request.field("head").empty());
+        }
+    }
+    EXPECT_TRUE(saved);
+    pass("own-page-picture");
+
+    ASSERT_TRUE(tapPage("‹ 返回"));
+    EXPECT_TRUE(waitDrawn("校园圈")) << describeScreen();
+    EXPECT_FALSE(page::shown()) << page::address();
 }
 
 TEST_F(PagesJourney, AForgottenPasswordIsResetWithTheCodeSentByText) {

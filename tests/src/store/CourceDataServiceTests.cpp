@@ -157,7 +157,7 @@ TEST_F(TimetableStoreTest, ReplacingAnOwnersSlotsIsAllOrNothing) {
     put(slot("1", "1"), "2", "同学的");
     std::vector<CourceDataService::SlotOfCourse> slots;
     for (int i = 0; i < 3; ++i) {
-        slots.push_back({slot(std::to_string(100 + i), "1"), "新课", "", "", ""});
+        slots.push_back({slot(std::to_string(100 + i), "1"), "新课", "", "", "", {}});
     }
     EXPECT_TRUE(CourceDataService::replaceCourceTimes("1", slots, db));
     EXPECT_EQ(namesInWeek("1", "1").size(), 3u);
@@ -168,7 +168,7 @@ TEST_F(TimetableStoreTest, ReplacingAnOwnersSlotsIsAllOrNothing) {
             " BEGIN SELECT RAISE(ABORT, 'no'); END");
     std::vector<CourceDataService::SlotOfCourse> failing;
     for (int i = 0; i < 3; ++i) {
-        failing.push_back({slot(std::to_string(200 + i), "1"), "坏", "", "", ""});
+        failing.push_back({slot(std::to_string(200 + i), "1"), "坏", "", "", "", {}});
     }
     EXPECT_FALSE(CourceDataService::replaceCourceTimes("1", failing, db));
     EXPECT_EQ(namesInWeek("1", "1"), (std::vector<std::string>{"新课/100", "新课/101", "新课/102"}));
@@ -177,7 +177,7 @@ TEST_F(TimetableStoreTest, ReplacingAnOwnersSlotsIsAllOrNothing) {
 TEST_F(TimetableStoreTest, ManySlotsOfOneOwner) {
     std::vector<CourceDataService::SlotOfCourse> slots;
     for (int i = 0; i < 2000; ++i) {
-        slots.push_back({slot(std::to_string(i), i % 2 ? "1,3" : "2,4"), "课", "", "", ""});
+        slots.push_back({slot(std::to_string(i), i % 2 ? "1,3" : "2,4"), "课", "", "", "", {}});
     }
     EXPECT_TRUE(CourceDataService::replaceCourceTimes("1", slots, db));
     EXPECT_EQ(CourceDataService::selectCourceTimeByWeek("3", "1", db).size(), 1000u);

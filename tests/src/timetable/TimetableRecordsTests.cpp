@@ -5,6 +5,7 @@
 
 #include "support/StandIn.h"
 
+#include "Entity/ConfigureVO.h"
 #include "Entity/ScoreVO.h"
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/FileManager.h"
@@ -31,6 +32,7 @@
 #include "net/Object+HTTP.h"
 #include "net/Object+PortAPI.h"
 #include "net/PortAPI+Schedule.h"
+#include "store/CourceDataService.h"
 #include "store/ObjectStore.h"
 #include "store/ScheduleService.h"
 #include "timetable/CodeCon.h"
@@ -524,6 +526,34 @@ TEST_F(TimetableRecordsTest, TheWeeklyScheduleFillsTheOldScheduleStoreUnderTheSi
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].hadToken);
     EXPECT_EQ(requests[0].field("userId"), user);
+}
+
+TEST_F(TimetableRecordsTest, ImportedRowsAreFiledUnderTheOwnerTheAcademicSystemNames) {
+    login();
+    auto& defaults = kit::UserDefaults::standard();
+    const std::string account = defaults.stringForKey("userIdNumber").value_or("");
+    ASSERT_FALSE(account.empty());
+    defaults.setObject(kit::Value("2"), "userType");
+    const auto entry = JudgeIsHaveEduTool::returnEduVOByUserType();
+    ASSERT_TRUE(entry && entry->course);
+
+    auto screen = kit::create<kit::ViewController>();
+    push(screen);
+    auto tool = std::make_shared<EduCourseLeadingTool>();
+    tool->father = screen;
+    tool->coursevo = entry->course;
+    tool->toolLeadingEduCouse();
+    ASSERT_TRUE(waitFor([&] { return screen->presentedViewController() != nullptr; }));
+    tool->quedingCode(kCaptcha);
+    // By the time the answer comes the device names another user than the account the academic
+    // system answered for: the rows are that account's.
+    const std::string device = account + "0";
+    defaults.setObject(kit::Value(device), "userIdNumber");
+    ASSERT_TRUE(waitFor([] { return toasted(EduCourseLeadingTool::kDone); }));
+
+    auto& store = ObjectStore::context();
+    EXPECT_FALSE(CourceDataService::selectCourseWithUserID(account, store).empty());
+    EXPECT_TRUE(CourceDataService::selectCourseWithUserID(device, store).empty());
 }
 
 } // namespace
