@@ -68,7 +68,8 @@ void acceptPlainReplies(kit::net::JSONResponseSerializer& serializer) {
     serializer.setAcceptableContentTypes(types);
 }
 
-constexpr const char* kTokenServers[] = {PortAPI::kRestServerSetting, PortAPI::kRecordsServerSetting,
+constexpr const char* kTokenServers[] = {PortAPI::kRouteServerSetting, PortAPI::kBuyServerSetting,
+                                         PortAPI::kRestServerSetting, PortAPI::kRecordsServerSetting,
                                          PortAPI::kAlternateRecordsServerSetting};
 
 // The layer's operation: it carries the caller's blocks and the tag itself, so that a request costs
@@ -105,9 +106,12 @@ OperationPtr handleRequest(kit::Object& sender, std::shared_ptr<kit::net::JSONRe
                            kit::net::URLRequest request, long tag, SuccessBlock success,
                            FailureBlock failure);
 
-// The session token, for a request to the app's REST servers (the REST server and the two
-// records hosts, and no other host): the server knows the acting user by it.
-std::optional<std::string> restSessionToken(const std::string& url) {
+// The session token, for a plain or multipart request to one of the app's own servers (the route
+// API and buy servers, the REST server and the two records hosts, and no other host): the server
+// knows the acting user by it and by nothing else, so the operations the token layer does not
+// carry (the visit log, the guide tips, the share reports, the pay-password check, every REST
+// call) carry it too.
+std::optional<std::string> sessionToken(const std::string& url) {
     const bool ours =
         std::any_of(std::begin(kTokenServers), std::end(kTokenServers), [&url](const char* setting) {
             const std::string base = kit::Settings::shared().text(setting);
@@ -142,7 +146,7 @@ OperationPtr send(kit::Object& sender, const std::string& url, const kit::Value&
             }
         }
         request->headers.set("Content-Type", kFormContentType);
-    } else if (auto token = restSessionToken(url)) {
+    } else if (auto token = sessionToken(url)) {
         request->headers.set(HttpWithSession::kTokenField, *token);
     }
     auto serializer = avaliableHttpResponseSerializer(sender);
@@ -176,7 +180,7 @@ OperationPtr HTTP(kit::Object& sender, const std::string& url, const kit::Value&
         return nullptr;
     }
     // An upload is a change made by the signed-in user like any other.
-    if (auto token = restSessionToken(url)) {
+    if (auto token = sessionToken(url)) {
         request->headers.set(HttpWithSession::kTokenField, *token);
     }
     auto operation =

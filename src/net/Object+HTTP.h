@@ -19,6 +19,10 @@
 // error -1 "请求失败"; nothing is queued and nothing is returned.
 // A pending request keeps its sender alive until its blocks have run.
 //
+// A plain or multipart request to one of the app's own servers (route API, buy, REST, both records
+// hosts) carries the stored session token as its "token" header: those servers know the acting
+// user by it. Requests elsewhere carry none; the header variant sends only the fields it is given.
+//
 // GET, GETWithoutChangeUserId, POST and the multipart POST first add the common request
 // parameters (PortPramaTool) to a mutable parameter dictionary; other parameters travel as they
 // are. Plain and header requests set the object's response serializer's content types to

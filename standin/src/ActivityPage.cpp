@@ -354,8 +354,9 @@ Reply oneActivity(Context& context, const Request& request) {
 } // namespace activitypage
 
 void addActivityPagePaths(RouteTable& routes) {
-    routes[activitypage::kPage] = {activitypage::activityPage};
-    routes["activity/gotoInfo.html"] = {activitypage::oneActivity};
+    // Anyone views the page; its forms act only for the viewer the query's token names.
+    routes[activitypage::kPage] = {.handler = activitypage::activityPage, .access = Access::Open};
+    routes["activity/gotoInfo.html"] = {.handler = activitypage::oneActivity, .access = Access::Open};
 }
 
 } // namespace standin

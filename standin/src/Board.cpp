@@ -12,10 +12,7 @@ std::optional<json> boardActor(Context& context, const Request& request) {
 }
 
 std::string boardViewer(Context& context, const Request& request) {
-    if (auto id = actingUserId(context, request)) {
-        return std::to_string(*id);
-    }
-    return request.field("userId");
+    return std::to_string(actingUserId(context, request).value_or(-1));
 }
 
 json boardAuthor(Context& context, const json& post) {
@@ -77,7 +74,7 @@ Reply deleteCollect(Context& context, const Request& request, const char* kind, 
     }
     auto actor = boardActor(context, request);
     if (!actor || idOf(row->value("userId", json())) != idOf((*actor)["id"])) {
-        return envelope::restFail(envelope::kNotOwner);
+        return envelope::restRefused(envelope::kNotOwner);
     }
     context.state.remove(kind, idOf((*row)["id"]).value_or(0));
     return envelope::restOk({{"id", (*row)["id"]}});

@@ -12,7 +12,7 @@ namespace standin {
 // The user a change to a board speaks for: the one logged in with the request's session token
 // ("token" header); the "userId" field names nobody by itself.
 std::optional<json> boardActor(Context& context, const Request& request);
-// The id of the user who reads a board: the token's user, else the "userId" field.
+// The id of the user who reads a board, as text: the token's user ("-1" for none).
 std::string boardViewer(Context& context, const Request& request);
 // The author card of a board post ("userDTO").
 json boardAuthor(Context& context, const json& post);

@@ -46,8 +46,11 @@ Reply pay(Context& context, const Request& request) {
         return buyFail(kUnknownUser);
     }
     auto order = rowOf(context, "orders", "orderId", request);
-    if (!order || idOf(order->value("userId", json())) != idOf((*user)["id"])) {
+    if (!order) {
         return buyFail("订单不存在");
+    }
+    if (idOf(order->value("userId", json())) != idOf((*user)["id"])) {
+        return buyRefused("只能支付自己的订单");
     }
     if (order->value("status", "") != "unpaid") {
         return buyFail("订单已支付，请勿重复支付");
@@ -70,7 +73,15 @@ Reply pay(Context& context, const Request& request) {
     if (!user->contains("payPasswordDigest")) {
         return buyFail("请先设置支付密码");
     }
-    if ((*user)["payPasswordDigest"] != request.field("password")) {
+    // A payment is a guess of the pay password like a verification, and counts towards its lock.
+    if (auto locked = payPasswordLocked(context, *user)) {
+        return buyFail(*locked);
+    }
+    const bool right = (*user)["payPasswordDigest"] == request.field("password");
+    if (auto locked = notePayPasswordCheck(context, *user, right)) {
+        return buyFail(*locked);
+    }
+    if (!right) {
         return buyFail("支付密码错误");
     }
     json wallet = user->value("wallet", json::object());

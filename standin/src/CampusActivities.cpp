@@ -438,6 +438,21 @@ Reply lookCode(Context& context, const Request& request) {
 
 // ---- The organiser's participant lists -----------------------------------------------------
 
+// The organiser of the activity named by the request, when the session token is theirs.
+std::optional<json> organisedActivity(Context& context, const Request& request, Reply& refusal) {
+    auto activity = activityOf(context, request.field("activityId"));
+    if (!activity) {
+        refusal = routeFail(2, kNoActivity);
+        return std::nullopt;
+    }
+    const auto acting = actingUserId(context, request);
+    if (!acting || *acting != campusFieldId(*activity, "userId")) {
+        refusal = routeFail(403, kNotOrganiser);
+        return std::nullopt;
+    }
+    return activity;
+}
+
 json personRow(const json& row) {
     json header = row.value("header", json());
     return {{"id", std::to_string(row.value("id", std::int64_t{0}))},
@@ -482,8 +497,9 @@ Reply peopleList(Context& context, const Request& request, int state, const char
     if (auto name = request.firstMissing({"activityId"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
     }
-    if (!activityOf(context, request.field("activityId"))) {
-        return routeFail(2, kNoActivity);
+    Reply refusal;
+    if (!organisedActivity(context, request, refusal)) {
+        return refusal;
     }
     const auto rows = peopleIn(context, request, state);
     auto [page, status] = pageRows(rows, intField(request, "page", 1), 1);
@@ -505,6 +521,10 @@ Reply keyWords(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"activityId"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
     }
+    Reply refusal;
+    if (!organisedActivity(context, request, refusal)) {
+        return refusal;
+    }
     const std::string word = request.field("keyword");
     json rows = json::array();
     for (const auto& row : peopleIn(context, request, static_cast<int>(intField(request, "selected", 0)))) {
@@ -517,9 +537,10 @@ Reply keyWords(Context& context, const Request& request) {
 }
 
 Reply counts(Context& context, const Request& request) {
-    auto activity = activityOf(context, request.field("activityId"));
+    Reply refusal;
+    auto activity = organisedActivity(context, request, refusal);
     if (!activity) {
-        return routeFail(2, kNoActivity);
+        return refusal;
     }
     const auto id = activity->value("id", std::int64_t{0});
     auto count = [&](int state) {
@@ -528,21 +549,6 @@ Reply counts(Context& context, const Request& request) {
                               }).size());
     };
     return routeOk({{"entersum", count(0)}, {"capsum", count(1)}, {"signsum", count(4)}});
-}
-
-// The organiser of the activity named by the request, when the session token is theirs.
-std::optional<json> organisedActivity(Context& context, const Request& request, Reply& refusal) {
-    auto activity = activityOf(context, request.field("activityId"));
-    if (!activity) {
-        refusal = routeFail(2, kNoActivity);
-        return std::nullopt;
-    }
-    const auto acting = actingUserId(context, request);
-    if (!acting || *acting != campusFieldId(*activity, "userId")) {
-        refusal = routeFail(403, kNotOrganiser);
-        return std::nullopt;
-    }
-    return activity;
 }
 
 std::set<std::int64_t> idsIn(const std::string& text) {
@@ -684,17 +690,24 @@ Reply serveSignCode(Context& context, const std::string& key) {
 
 void addCampusActivityRoutes(RouteTable& routes) {
     routes["Bactivity/main/List"] = {organiserList, true};
-    routes["Bactivity/main/TGlzdA"] = {participantList, true};
+    routes["Bactivity/main/TGlzdA"] = {.handler = participantList,
+                                       .needsToken = true,
+                                       .actorFields = {"userId", "attendUserId", "collectUserId"}};
     routes["Bactivity/main/Q29sbGVjdADel"] = {removeCollected, true};
-    routes["Bactivity/main/lookcode"] = {lookCode, true};
+    routes["Bactivity/main/lookcode"] = {
+        .handler = lookCode, .needsToken = true, .actorFields = {"userId", "uid"}};
     routes["activity/ActManage/Hq5rmSw"] = {counts, true};
     routes["activity/ActManage/Bm3rSh"] = {signUps, true};
     routes["activity/ActManage/Rx3dGl"] = {selectedPeople, true};
     routes["activity/ActManage/Qd5dHl"] = {signedInPeople, true};
     routes["activity/ActManage/KeyWords"] = {keyWords, true};
-    routes["activity/ActManage/T3BlcmF0ZQ"] = {operateOne, true};
-    routes["activity/ActManage/T3BlcmF0ZQs"] = {operateMany, true};
-    routes["activity/ActManage/SendMsg"] = {sendMessage, true};
+    // These name the participants in "userId" or "userIds"; "selfId" is the organiser, or a fixed
+    // 100 from the lists that are not sign-up reviews, and says nothing of who acts.
+    routes["activity/ActManage/T3BlcmF0ZQ"] = {.handler = operateOne, .needsToken = true, .actorFields = {}};
+    routes["activity/ActManage/T3BlcmF0ZQs"] = {
+        .handler = operateMany, .needsToken = true, .actorFields = {}};
+    routes["activity/ActManage/SendMsg"] = {
+        .handler = sendMessage, .needsToken = true, .actorFields = {"selfId"}};
 }
 
 } // namespace standin

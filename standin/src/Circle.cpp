@@ -23,14 +23,10 @@ std::int64_t fieldId(const Request& request, const char* name) {
     return idOf(request.field(name)).value_or(-1);
 }
 
-// A change speaks for the user the session token logged in, when it did: a "userId" field naming
-// anyone else is refused.
-bool speaksForAnother(Context& context, const Request& request) {
-    const auto acting = actingUserId(context, request);
-    return acting && *acting != fieldId(request, "userId");
+// The signed-in user the request acts for (the routes are closed to anyone else); -1 for none.
+std::int64_t actor(Context& context, const Request& request) {
+    return actingUserId(context, request).value_or(-1);
 }
-
-constexpr const char* kNotYou = "只能以自己的身份操作";
 
 std::vector<json> thumbsOf(Context& context, std::int64_t circleId) {
     return context.state.where("circleThumbs",
@@ -93,7 +89,7 @@ Reply listSort(Context& context, const Request& request) {
     const std::int64_t group = intField(request, "groupId", 0);
     json keys = json::array();
     json tops = json::array();
-    const std::int64_t viewer = fieldId(request, "userId");
+    const std::int64_t viewer = actor(context, request);
     for (const auto& post : postsNewestFirst(
              context, [&](const json& row) { return group == 0 || idIn(row, "groupId") == group; })) {
         if (post.value("settop", 0) == 1) {
@@ -114,7 +110,7 @@ Reply circlesInfo(Context& context, const Request& request) {
     if (keys->size() > kMaxBatch) {
         return routeFail(1, "一次最多查询" + std::to_string(kMaxBatch) + "条");
     }
-    const std::int64_t viewer = fieldId(request, "userId");
+    const std::int64_t viewer = actor(context, request);
     json list = json::array();
     for (const auto& key : *keys) {
         auto id = key.is_object() ? idOf(key.value("circleId", json())) : std::nullopt;
@@ -130,24 +126,18 @@ Reply info(Context& context, const Request& request) {
     if (!post) {
         return routeFail(1, kNotFound);
     }
-    return routeOk(postView(context, *post, fieldId(request, "userId")));
+    return routeOk(postView(context, *post, actor(context, request)));
 }
 
 // Likes and collections flip from the state the app saw before the tap.
 Reply toggle(Context& context, const Request& request, const char* kind, const char* wasField) {
-    if (auto name = request.firstMissing({"userId", "circleId"}); !name.empty()) {
+    if (auto name = request.firstMissing({"circleId"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
-    }
-    if (!userOf(context, request)) {
-        return routeFail(2, kUnknownUser);
-    }
-    if (speaksForAnother(context, request)) {
-        return routeFail(2, kNotYou);
     }
     if (!rowOf(context, "circlePosts", "circleId", request)) {
         return routeFail(3, kNotFound);
     }
-    const std::int64_t user = fieldId(request, "userId");
+    const std::int64_t user = actor(context, request);
     const std::int64_t circle = fieldId(request, "circleId");
     auto mine = [&](const json& row) {
         return idIn(row, "userId") == user && idIn(row, "circleId") == circle;
@@ -179,8 +169,8 @@ Reply deletePost(Context& context, const Request& request) {
     if (!post) {
         return routeFail(1, kNotFound);
     }
-    if (idIn(*post, "userId") != fieldId(request, "userId") || speaksForAnother(context, request)) {
-        return routeFail(2, kNotOwner);
+    if (idIn(*post, "userId") != actor(context, request)) {
+        return routeFail(kRefused, kNotOwner);
     }
     const std::int64_t circle = idIn(*post, "id");
     context.state.remove("circlePosts", circle);
@@ -236,21 +226,15 @@ Reply getComments(Context& context, const Request& request) {
 }
 
 Reply sendComment(Context& context, const Request& request) {
-    if (auto name = request.firstMissing({"userId", "circleId", "text"}); !name.empty()) {
+    if (auto name = request.firstMissing({"circleId", "text"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
-    }
-    if (!userOf(context, request)) {
-        return routeFail(2, kUnknownUser);
-    }
-    if (speaksForAnother(context, request)) {
-        return routeFail(2, kNotYou);
     }
     if (!rowOf(context, "circlePosts", "circleId", request)) {
         return routeFail(3, kNotFound);
     }
     const auto id =
         context.state.insert("circleComments", {{"circleId", fieldId(request, "circleId")},
-                                                {"userId", fieldId(request, "userId")},
+                                                {"userId", actor(context, request)},
                                                 {"text", request.field("text")},
                                                 {"commentId", request.field("commentId")},
                                                 {"commentUserId", request.field("commentUserId")},
@@ -275,14 +259,8 @@ Reply filter(Context& context, const Request& request) {
 }
 
 Reply addPost(Context& context, const Request& request) {
-    if (auto name = request.firstMissing({"userId", "groupId"}); !name.empty()) {
+    if (auto name = request.firstMissing({"groupId"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
-    }
-    if (!userOf(context, request)) {
-        return routeFail(2, kUnknownUser);
-    }
-    if (speaksForAnother(context, request)) {
-        return routeFail(2, kNotYou);
     }
     auto group = rowOf(context, "circleGroups", "groupId", request);
     if (!group) {
@@ -308,7 +286,7 @@ Reply addPost(Context& context, const Request& request) {
     if (request.field("text").empty() && pictures.empty()) {
         return routeFail(6, "内容不能为空");
     }
-    const auto id = context.state.insert("circlePosts", {{"userId", fieldId(request, "userId")},
+    const auto id = context.state.insert("circlePosts", {{"userId", actor(context, request)},
                                                          {"groupId", idIn(*group, "id")},
                                                          {"type", pictures.empty() ? "1" : "2"},
                                                          {"text", request.field("text")},
@@ -321,15 +299,12 @@ Reply addPost(Context& context, const Request& request) {
 // The three lists of the user's own circle, paged by the last circle id ("0": from the newest).
 Reply ownList(Context& context, const Request& request,
               const std::function<std::optional<json>(const json&)>& pick) {
-    if (auto name = request.firstMissing({"userId", "count", "circleid"}); !name.empty()) {
+    if (auto name = request.firstMissing({"count", "circleid"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
-    }
-    if (!userOf(context, request)) {
-        return routeFail(2, kUnknownUser);
     }
     const std::int64_t last = intField(request, "circleid", 0);
     const std::int64_t count = countField(request, 30);
-    const std::int64_t viewer = fieldId(request, "userId");
+    const std::int64_t viewer = actor(context, request);
     json list = json::array();
     for (const auto& post : postsNewestFirst(context, nullptr)) {
         if ((last > 0 && idIn(post, "id") >= last) || static_cast<std::int64_t>(list.size()) >= count) {
@@ -345,14 +320,14 @@ Reply ownList(Context& context, const Request& request,
 }
 
 Reply mine(Context& context, const Request& request) {
-    const std::int64_t user = fieldId(request, "userId");
+    const std::int64_t user = actor(context, request);
     return ownList(context, request, [&](const json& post) -> std::optional<json> {
         return idIn(post, "userId") == user ? std::optional<json>(json::object()) : std::nullopt;
     });
 }
 
 Reply myCommented(Context& context, const Request& request) {
-    const std::int64_t user = fieldId(request, "userId");
+    const std::int64_t user = actor(context, request);
     return ownList(context, request, [&](const json& post) -> std::optional<json> {
         const std::int64_t circle = idIn(post, "id");
         auto comments = context.state.where("circleComments", [&](const json& row) {
@@ -368,7 +343,7 @@ Reply myCommented(Context& context, const Request& request) {
 }
 
 Reply myCollected(Context& context, const Request& request) {
-    const std::int64_t user = fieldId(request, "userId");
+    const std::int64_t user = actor(context, request);
     return ownList(context, request, [&](const json& post) -> std::optional<json> {
         const std::int64_t circle = idIn(post, "id");
         const bool collected =

@@ -319,13 +319,35 @@ Reply adminSendMessage(Context& context, const Request& request) {
     return routeOk(1);
 }
 
+// Whether the officer holds an officer's role in a club the student is a member of or applied to.
+bool adminOfficerOver(Context& context, std::int64_t officer, std::int64_t student) {
+    for (const auto& own : context.state.where(
+             "clubMembers", [&](const json& row) { return adminField(row, "userId") == officer; })) {
+        if (!adminIsOfficer(adminLevel(context, own))) {
+            continue;
+        }
+        const auto club = adminField(own, "clubId");
+        for (const char* kind : {"clubMembers", "clubApplicants"}) {
+            if (context.state.first(kind, [&](const json& row) {
+                    return adminField(row, "clubId") == club && adminField(row, "userId") == student;
+                })) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 Reply adminJoinerInfo(Context& context, const Request& request) {
     const auto user = idOf(request.field("userId"));
     if (!user) {
         return routeFail(1, kMissingField + std::string("userId"));
     }
-    if (!actingUserId(context, request)) {
-        return routeFail(403, "请先登录");
+    // The card shows a student's class and department: to the student, and to an officer of a club
+    // the student belongs or applied to.
+    const auto acting = actingUserId(context, request);
+    if (!acting || (*acting != *user && !adminOfficerOver(context, *acting, *user))) {
+        return routeFail(kRefused, kAdminNotOfficer);
     }
     json fallback = json::object();
     for (const char* kind : {"clubMembers", "clubApplicants"}) {
@@ -559,14 +581,23 @@ Reply adminEditInfo(Context& context, const Request& request) {
 
 void addClubAdminRoutes(RouteTable& routes) {
     routes["yardmesh/ClubOrganization/ClubApplyList"] = {adminApplyList, true};
-    routes["yardmesh/ClubOrganization/ClubApplyManage"] = {adminApplyManage, true};
-    routes["yardmesh/ClubOrganization/SendQuickNotice"] = {adminSendQuickNotice, true};
-    routes["yardmesh/ClubOrganization/SendMsg"] = {adminSendMessage, true};
-    routes["yardmesh/ClubOrganization/ClubJoinerInfo"] = {adminJoinerInfo, true};
+    // These name the student (applicants, the receiver, the member) in "userId" and the officer,
+    // when at all, in "selfId".
+    const std::vector<std::string> officer = {"selfId"};
+    routes["yardmesh/ClubOrganization/ClubApplyManage"] = {
+        .handler = adminApplyManage, .needsToken = true, .actorFields = officer};
+    routes["yardmesh/ClubOrganization/SendQuickNotice"] = {
+        .handler = adminSendQuickNotice, .needsToken = true, .actorFields = officer};
+    routes["yardmesh/ClubOrganization/SendMsg"] = {
+        .handler = adminSendMessage, .needsToken = true, .actorFields = officer};
+    routes["yardmesh/ClubOrganization/ClubJoinerInfo"] = {
+        .handler = adminJoinerInfo, .needsToken = true, .actorFields = officer};
     routes["yardmesh/ClubOrganization/ClubInfo"] = {adminClubInfo, true};
     routes["yardmesh/ClubOrganization/ClubPosition"] = {adminClubPosition, true};
-    routes["yardmesh/ClubOrganization/ClubPositionEdit"] = {adminPositionEdit, true};
-    routes["yardmesh/ClubOrganization/ClubJoinerDel"] = {adminJoinerDel, true};
+    routes["yardmesh/ClubOrganization/ClubPositionEdit"] = {
+        .handler = adminPositionEdit, .needsToken = true, .actorFields = officer};
+    routes["yardmesh/ClubOrganization/ClubJoinerDel"] = {
+        .handler = adminJoinerDel, .needsToken = true, .actorFields = officer};
     routes["yardmesh/ClubOrganization/ClubTypeOrg"] = {adminTypeOrg, true};
     routes["yardmesh/ClubOrganization/ClubEditInfo"] = {adminEditInfo, true};
 }

@@ -130,7 +130,8 @@ Reply clubIndex(Context& context, const Request& request) {
     const auto clubs = schoolClubs(context, request.field("schoolId"));
     json top = json::array();
     json mine = json::array();
-    const auto user = idOf(request.field("userId"));
+    // The joined clubs are the signed-in user's own.
+    const auto user = actingUserId(context, request);
     for (const auto& club : clubs) {
         if (club.value("top", false)) {
             top.push_back({{"id", clubIdText(club)},
@@ -192,7 +193,7 @@ std::vector<json> newestActivities(Context& context) {
 }
 
 Reply dynamicList(Context& context, const Request& request) {
-    const std::int64_t user = idOf(request.field("userId")).value_or(-1);
+    const std::int64_t user = actingUserId(context, request).value_or(-1);
     json rows = json::array();
     for (const auto& activity :
          pageFrom(newestActivities(context), intField(request, "page", 1), kClubPageRows)) {
@@ -202,7 +203,7 @@ Reply dynamicList(Context& context, const Request& request) {
 }
 
 Reply infoActList(Context& context, const Request& request) {
-    const std::int64_t user = idOf(request.field("userId")).value_or(-1);
+    const std::int64_t user = actingUserId(context, request).value_or(-1);
     const std::int64_t type = intField(request, "type", 1);
     const auto club = idOf(request.field("clubId"));
     std::vector<json> chosen;

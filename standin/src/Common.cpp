@@ -70,11 +70,7 @@ void bindSessionToken(Context& context, const Request& request, const json& user
 }
 
 std::optional<json> userOf(Context& context, const Request& request) {
-    auto id = idOf(request.field("userId"));
-    if (!id) {
-        return std::nullopt;
-    }
-    return userById(context, *id);
+    return sessionUser(context, request);
 }
 
 std::optional<json> tokenUser(Context& context, const Request& request) {
@@ -91,6 +87,47 @@ std::optional<json> sessionUser(Context& context, const Request& request) {
         return std::nullopt;
     }
     return user;
+}
+
+namespace {
+
+std::string payLockText() {
+    return "支付密码错误次数过多，请" + std::to_string(static_cast<int>(kPayPasswordLockSeconds / 60)) +
+           "分钟后再试";
+}
+
+} // namespace
+
+std::optional<std::string> payPasswordLocked(Context& context, const json& user) {
+    const double until = user.value("payPasswordLockedUntil", 0.0);
+    if (until > nowSeconds(context)) {
+        return payLockText();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> notePayPasswordCheck(Context& context, json& user, bool right) {
+    const auto id = idOf(user.value("id", json()));
+    if (!id) {
+        return std::nullopt;
+    }
+    std::optional<std::string> locked;
+    if (right) {
+        user.erase("payPasswordFailures");
+        user.erase("payPasswordLockedUntil");
+    } else {
+        // The count starts afresh when a lock begins, so one that has run out leaves none.
+        const int failures = user.value("payPasswordFailures", 0) + 1;
+        user.erase("payPasswordLockedUntil");
+        user["payPasswordFailures"] = failures;
+        if (failures >= kPayPasswordTries) {
+            user["payPasswordFailures"] = 0;
+            user["payPasswordLockedUntil"] = nowSeconds(context) + kPayPasswordLockSeconds;
+            locked = payLockText();
+        }
+    }
+    context.state.update("users", *id, user);
+    return locked;
 }
 
 namespace {
@@ -128,10 +165,7 @@ std::int64_t teachingWeek(Context& context, const json& school) {
     if (!start) {
         return school.value("week", 1);
     }
-    const double seconds =
-        context.now
-            ? context.now()
-            : std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const double seconds = nowSeconds(context);
     // China time has no daylight saving: UTC + 8 hours.
     const std::int64_t today = floorDiv(static_cast<std::int64_t>(std::floor(seconds)) + 8 * 3600, 86400);
     // 1970-01-01 was a Thursday: day d is weekday (d + 3) mod 7 counted from Monday = 0.

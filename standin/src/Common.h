@@ -11,7 +11,8 @@
 
 namespace standin {
 
-// The seeded or registered user named by the request's "userId" field (the common parameter).
+// The user the request acts for: the one whose login went with its session token, as
+// sessionUser. A "userId" field never names the actor by itself.
 std::optional<json> userOf(Context& context, const Request& request);
 std::optional<json> userById(Context& context, std::int64_t id);
 // The user who acts: the one who logged in with the session token of the request's "token"
@@ -29,6 +30,16 @@ std::optional<json> tokenUser(Context& context, const Request& request);
 // The signed-in user a request speaks for: the user whose login went with the request's session
 // token. A request that also names a "userId" must name that same user. Nothing otherwise.
 std::optional<json> sessionUser(Context& context, const Request& request);
+
+// Guessing a pay password: after kPayPasswordTries wrong answers in a row the user's pay password
+// is checked no more for kPayPasswordLockSeconds; a right answer clears the count.
+inline constexpr int kPayPasswordTries = 5;
+inline constexpr double kPayPasswordLockSeconds = 30 * 60;
+// The refusal while the user's pay password checks are locked; nothing when a check may be made.
+std::optional<std::string> payPasswordLocked(Context& context, const json& user);
+// Counts a check of the user's pay password (and stores the user): a wrong one towards the
+// lock, a right one clears the count. Answers the refusal when this one locked the checks.
+std::optional<std::string> notePayPasswordCheck(Context& context, json& user, bool right);
 
 // The server's "now" as "yyyy-MM-dd HH:mm:ss" and as a date "yyyy-MM-dd", in the device's zone:
 // the stand-in runs beside the app, and the app shows the times a server stamps as they come.

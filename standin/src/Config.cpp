@@ -35,9 +35,11 @@ Reply clickAdvert(Context& context, const Request& request) {
     if (request.field("advId").empty()) {
         return routeFail(1, std::string(kMissingField) + "advId");
     }
-    context.state.insert(
-        "advertClicks",
-        {{"advId", request.field("advId")}, {"userId", request.field("userId")}, {"time", nowText()}});
+    // The advert shows before any login too: the one who clicked is the session's user, if any.
+    const auto clicker = actingUserId(context, request);
+    context.state.insert("advertClicks", {{"advId", request.field("advId")},
+                                          {"userId", clicker ? json(*clicker) : json()},
+                                          {"time", nowText()}});
     return routeOk();
 }
 
@@ -113,9 +115,10 @@ Reply shareReport(Context& context, const Request& request) {
     if (itemId.empty()) {
         return routeFail(1, std::string(kMissingField) + module + "Id");
     }
-    context.state.insert(
-        "shares",
-        {{"module", module}, {"itemId", itemId}, {"userId", request.field("userId")}, {"time", nowText()}});
+    context.state.insert("shares", {{"module", module},
+                                    {"itemId", itemId},
+                                    {"userId", actingUserId(context, request).value_or(0)},
+                                    {"time", nowText()}});
     return routeOk();
 }
 
@@ -126,8 +129,9 @@ Reply signIn(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"userId", "activityId", "qrcodeId"}); !name.empty()) {
         return routeFail(1, kMissingField + name);
     }
+    // A participant signs in for themself only.
     if (!userOf(context, request)) {
-        return routeFail(2, kUnknownUser);
+        return routeRefused(kNotYou);
     }
     auto activity = rowOf(context, "activities", "activityId", request);
     if (!activity) {
@@ -155,19 +159,25 @@ Reply signIn(Context& context, const Request& request) {
 } // namespace
 
 void addConfigRoutes(RouteTable& routes) {
-    routes["config/advert"] = {advert, true};
-    routes["config/clickAdv"] = {clickAdvert, true};
-    routes["main/Update"] = {newestVersion, true};
-    routes["config/CollectionSchool"] = {schools, true};
-    routes["config/Tips"] = {tips};
-    routes["config/introduce"] = {introduce};
-    routes["config/fastregister"] = {fastRegister, true};
-    routes["config/scoreList"] = {scoreList, true};
-    routes["config/SE9NRV9JTUFHRQ"] = {banner, true};
-    routes["config/fPosqxvOQ"] = {periodTimes, true};
-    routes["main/protocol"] = {protocol, true};
+    // The school's configuration: read before anyone signs in.
+    for (const auto& [name, handler] :
+         std::initializer_list<std::pair<const char*, Handler>>{{"config/advert", advert},
+                                                                {"config/clickAdv", clickAdvert},
+                                                                {"main/Update", newestVersion},
+                                                                {"config/CollectionSchool", schools},
+                                                                {"config/fastregister", fastRegister},
+                                                                {"config/scoreList", scoreList},
+                                                                {"config/SE9NRV9JTUFHRQ", banner},
+                                                                {"config/fPosqxvOQ", periodTimes},
+                                                                {"main/protocol", protocol}}) {
+        routes[name] = {.handler = handler, .needsToken = true, .access = Access::Open};
+    }
+    routes["config/Tips"] = {.handler = tips, .access = Access::Open};
+    routes["config/introduce"] = {.handler = introduce, .access = Access::Open};
     routes["share/share"] = {shareReport};
-    routes["activity/signin/U2lnbmlu"] = {signIn, true};
+    // The organiser's form names the participant in "userId" and sends a fixed "selfId" of 100:
+    // the handler tells the two forms apart and checks who acts.
+    routes["activity/signin/U2lnbmlu"] = {.handler = signIn, .needsToken = true, .actorFields = {}};
 }
 
 } // namespace standin

@@ -147,7 +147,7 @@ std::optional<json> ownCourse(Context& context, const Request& request, Reply* r
     }
     const auto me = sessionUserId(context, request);
     if (!me || idIn(*course, "userId") != *me) {
-        *refusal = routeFail(4, kNotOwner);
+        *refusal = routeFail(kRefused, kNotOwner);
         return std::nullopt;
     }
     return course;
@@ -218,11 +218,30 @@ Reply emptyTimetable(Context& context, const Request& request) {
     return routeOk(nullptr);
 }
 
+// A classmate of the signed-in user: another user of the same class. Classmates see each other's
+// names and timetables, and nobody else does.
+std::optional<json> classmateOf(Context& context, const Request& request, std::int64_t mateId) {
+    auto me = sessionUser(context, request);
+    auto mate = userById(context, mateId);
+    if (!me || !mate || !me->contains("classGradeId") ||
+        idIn(*me, "classGradeId") != idIn(*mate, "classGradeId")) {
+        return std::nullopt;
+    }
+    return mate;
+}
+
+constexpr const char* kNotClassmate = "只能查看本班同学的课表";
+
 Reply classmates(Context& context, const Request& request) {
     if (request.field("classId").empty()) {
         return routeFail(1, std::string(kMissingField) + "classId");
     }
-    const auto me = sessionUserId(context, request).value_or(-1);
+    auto user = sessionUser(context, request);
+    if (!user || !user->contains("classGradeId") ||
+        idIn(*user, "classGradeId") != intField(request, "classId", -2)) {
+        return routeFail(kRefused, "只能查看本班的同学");
+    }
+    const auto me = idIn(*user, "id");
     json list = json::array();
     for (const auto& user : context.state.where("users", [&](const json& row) {
              return idIn(row, "id") != me && row.contains("classGradeId") &&
@@ -235,9 +254,12 @@ Reply classmates(Context& context, const Request& request) {
 
 Reply mateCourses(Context& context, const Request& request) {
     auto mate = idOf(request.field("mateId"));
-    auto user = mate ? userById(context, *mate) : std::nullopt;
-    if (!user) {
+    if (!mate || !userById(context, *mate)) {
         return routeFail(2, kUnknownUser);
+    }
+    auto user = classmateOf(context, request, *mate);
+    if (!user) {
+        return routeFail(kRefused, kNotClassmate);
     }
     return routeOk({{"name", user->value("name", "")}, {"courses", courseList(coursesOf(context, *mate))}});
 }
@@ -254,6 +276,9 @@ Reply importMate(Context& context, const Request& request) {
         if (!course) {
             return routeFail(3, "课程不存在");
         }
+        if (idIn(*course, "userId") != me && !classmateOf(context, request, idIn(*course, "userId"))) {
+            return routeFail(kRefused, kNotClassmate);
+        }
         copied.push_back(*course);
     } else {
         auto mate = idOf(request.field("mateId"));
@@ -262,6 +287,9 @@ Reply importMate(Context& context, const Request& request) {
         }
         if (*mate == me) {
             return routeFail(4, "不能导入自己的课表");
+        }
+        if (!classmateOf(context, request, *mate)) {
+            return routeFail(kRefused, kNotClassmate);
         }
         copied = coursesOf(context, *mate);
         if (copied.empty()) {

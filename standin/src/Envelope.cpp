@@ -45,4 +45,17 @@ Reply codeFail(const std::string& message) {
     return Reply::of({{"code", 1}, {"result", false}, {"msg", message}});
 }
 
+Reply routeRefused(const std::string& message) {
+    return routeFail(kRefused, message);
+}
+
+Reply buyRefused(const std::string& message) {
+    return Reply::of({{"error", kRefused}, {"data", {{"msg", message}}}});
+}
+
+Reply restRefused(const std::string& message) {
+    return Reply::of(
+        {{"result", 0}, {"code", kRefused}, {"error", kRefused}, {"msg", message}, {"message", message}});
+}
+
 } // namespace standin::envelope

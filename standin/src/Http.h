@@ -92,12 +92,29 @@ struct Context {
 
 using Handler = std::function<Reply(Context&, const Request&)>;
 
+// Who may call a route, checked before its handler runs.
+enum class Access {
+    // Anyone: the token handshake, login, registration, SMS codes, the configuration and the
+    // other reads the app makes before anyone signs in.
+    Open,
+    // A signed-in session only: the request's session token must be one a login went with, and
+    // each of the route's actor fields that the request sends must name that user. Rights
+    // beyond that (the organiser of an activity, an officer of a club, the owner of a row) are
+    // the handler's to check.
+    SignedIn,
+};
+
 struct Route {
     Handler handler;
     // The request must carry a token the route server issued.
     bool needsToken = false;
     // The reply travels encrypted (the "sk" road).
     bool encrypted = false;
+    // Closed to all but a signed-in session unless a route says otherwise.
+    Access access = Access::SignedIn;
+    // The fields that name the acting user when a request sends them. A route whose "userId"
+    // names someone else (a participant, an applicant, a member) lists its own.
+    std::vector<std::string> actorFields = {"userId"};
 };
 
 using RouteTable = std::map<std::string, Route, std::less<>>;

@@ -126,6 +126,8 @@ Reply regist(Context& context, const Request& request) {
         {"privilege", {{"activity", 0}, {"lostfound", 1}, {"product", 1}, {"notice", 0}, {"circle", 1}}}};
     const auto id = context.state.insert("users", user);
     user["id"] = id;
+    // The app is signed in by its registration: the session token now speaks for the new user.
+    bindSessionToken(context, request, user);
     return routeOk(sessionData(context, user));
 }
 
@@ -143,12 +145,15 @@ Reply uploadToken(Context& context, const Request&) {
     return routeOk({{"token", token}});
 }
 
+// Pages are visited signed in or not: the visitor is the session's user, never a field's.
 Reply visit(Context& context, const Request& request) {
     if (request.field("url").empty()) {
         return routeMissing("url");
     }
+    const auto visitor = actingUserId(context, request);
     context.state.insert(
-        "visits", {{"userId", request.field("userId")}, {"url", request.field("url")}, {"time", nowText()}});
+        "visits",
+        {{"userId", visitor ? json(*visitor) : json()}, {"url", request.field("url")}, {"time", nowText()}});
     return routeOk();
 }
 
@@ -221,7 +226,13 @@ Reply verifyPayPassword(Context& context, const Request& request) {
     if (!user->contains("payPasswordDigest")) {
         return payAnswer(false, "尚未设置支付密码");
     }
+    if (auto locked = payPasswordLocked(context, *user)) {
+        return payAnswer(false, *locked);
+    }
     const bool right = (*user)["payPasswordDigest"] == crypto::md5Hex(request.field("payPassword"));
+    if (auto locked = notePayPasswordCheck(context, *user, right)) {
+        return payAnswer(false, *locked);
+    }
     return payAnswer(right, right ? "验证成功" : "支付密码错误");
 }
 
@@ -242,10 +253,20 @@ Reply setPayPassword(Context& context, const Request& request) {
             return payAnswer(false, std::string(kMissingField) + "newPayPassword");
         }
         // The app's change flow verifies the old pay password first and then sends the login
-        // password's digest as the old value; the old pay password's digest is taken too.
+        // password's digest as the old value; the old pay password's digest is taken too, and
+        // counts as a guess of it.
         const std::string old = request.field("oldPayPassword");
-        if (user->value("payPasswordDigest", "") != old && passwordDigestOf(*user) != old) {
-            return payAnswer(false, "原支付密码错误");
+        if (passwordDigestOf(*user) != old) {
+            if (auto locked = payPasswordLocked(context, *user)) {
+                return payAnswer(false, *locked);
+            }
+            const bool right = user->value("payPasswordDigest", "") == old;
+            if (auto locked = notePayPasswordCheck(context, *user, right)) {
+                return payAnswer(false, *locked);
+            }
+            if (!right) {
+                return payAnswer(false, "原支付密码错误");
+            }
         }
         return store(request.field("newPayPassword"), "支付密码修改成功");
     }
@@ -259,6 +280,9 @@ Reply setPayPassword(Context& context, const Request& request) {
         if (request.field("newPayPassword").empty()) {
             return payAnswer(true, "验证通过");
         }
+        // A reset by SMS code ends a lock of the forgotten password's checks.
+        user->erase("payPasswordFailures");
+        user->erase("payPasswordLockedUntil");
         return store(request.field("newPayPassword"), "支付密码重置成功");
     }
     if (request.field("payPassword").empty()) {
@@ -273,12 +297,17 @@ Reply setPayPassword(Context& context, const Request& request) {
 } // namespace
 
 void addIdentificationRoutes(RouteTable& routes) {
-    routes["user/identification/getcookie"] = {getCookie};
-    routes["user/identification/login"] = {login, true, true};
-    routes["user/identification/regist"] = {regist, true, true};
+    routes["user/identification/getcookie"] = {.handler = getCookie, .access = Access::Open};
+    // A login names the previous user in "userId": no actor yet.
+    routes["user/identification/login"] = {
+        .handler = login, .needsToken = true, .encrypted = true, .access = Access::Open};
+    routes["user/identification/regist"] = {
+        .handler = regist, .needsToken = true, .encrypted = true, .access = Access::Open};
     routes["user/identification/UserInfo"] = {userInfo, true, true};
-    routes["user/identification/getqiniutoken"] = {uploadToken, true};
-    routes["user/Identification/Visit"] = {visit};
+    // The registration's head picture is uploaded before there is an account.
+    routes["user/identification/getqiniutoken"] = {
+        .handler = uploadToken, .needsToken = true, .access = Access::Open};
+    routes["user/Identification/Visit"] = {.handler = visit, .access = Access::Open};
     routes["user/info/Y29sbGVjdA"] = {userCentre, true, true};
     routes["user/info/Y2hhbmdl"] = {changeSex, true};
     routes["user/password/aW5pdGlhbGl6ZQ"] = {hasPayPassword};

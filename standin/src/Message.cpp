@@ -36,8 +36,6 @@ namespace {
 
 using namespace envelope;
 
-constexpr const char* kNotSignedIn = "请先登录";
-constexpr const char* kNotYou = "只能以自己的身份操作";
 constexpr std::size_t kMaxContentBytes = 60000;
 // Messages one answer of the push channel carries at most; the app asks again for the rest.
 constexpr std::size_t kPushesPerAnswer = 50;
@@ -412,8 +410,11 @@ Reply receipt(Context& context, const Request& request) {
     const std::string field = request.has("messageId") ? "messageId" : "noticeId";
     auto id = idOf(request.field(field));
     auto row = id ? context.state.get("messages", *id) : std::nullopt;
-    if (!row || idValue(*row, "toUserId") != idValue(*user, "id")) {
+    if (!row) {
         return routeFail(2, kNotFound);
+    }
+    if (idValue(*row, "toUserId") != idValue(*user, "id")) {
+        return routeRefused(kNotOwner);
     }
     (*row)["seen"] = true;
     context.state.update("messages", *id, *row);
@@ -683,8 +684,10 @@ void addMessageRoutes(RouteTable& routes) {
 }
 
 void addRestMessagePaths(RouteTable& routes) {
-    routes["rest/userMessage/sendUserMessage"] = {message::sendUserMessage, true};
-    routes["rest/userMessage/getUserMessage"] = {message::getUserMessage, true};
+    routes["rest/userMessage/sendUserMessage"] = {
+        .handler = message::sendUserMessage, .needsToken = true, .actorFields = {"userId", "authorUserId"}};
+    routes["rest/userMessage/getUserMessage"] = {
+        .handler = message::getUserMessage, .needsToken = true, .actorFields = {"userId", "targetUserId"}};
     routes["rest/userMessage/push"] = {message::pushChannel, true};
 }
 

@@ -173,14 +173,19 @@ Reply onlyPostedReset(Context& context, const Request& request, Reply (*handler)
 } // namespace resetpage
 
 void addPasswordPagePaths(RouteTable& routes) {
-    routes["password/code"] = {[](Context& c, const Request& r) {
-        return resetpage::onlyPostedReset(c, r, resetpage::sendResetCode);
-    }};
-    routes["password/reset"] = {[](Context& c, const Request& r) {
-        return resetpage::onlyPostedReset(c, r, resetpage::resetPassword);
-    }};
-    routes["password/reset.html"] = {resetpage::resetForm};
-    routes["password/done.html"] = {resetpage::resetDone};
+    // A forgotten password is reset before any login.
+    routes["password/code"] = {.handler =
+                                   [](Context& c, const Request& r) {
+                                       return resetpage::onlyPostedReset(c, r, resetpage::sendResetCode);
+                                   },
+                               .access = Access::Open};
+    routes["password/reset"] = {.handler =
+                                    [](Context& c, const Request& r) {
+                                        return resetpage::onlyPostedReset(c, r, resetpage::resetPassword);
+                                    },
+                                .access = Access::Open};
+    routes["password/reset.html"] = {.handler = resetpage::resetForm, .access = Access::Open};
+    routes["password/done.html"] = {.handler = resetpage::resetDone, .access = Access::Open};
 }
 
 } // namespace standin

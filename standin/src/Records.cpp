@@ -137,12 +137,17 @@ Reply queryNcre(Context& context, const Request& request) {
 }
 
 Reply contacts(Context& context, const Request& request) {
-    if (!sessionUser(context, request)) {
+    auto user = sessionUser(context, request);
+    if (!user) {
         return codeFail(kUnknownUser);
     }
     const auto classId = idOf(request.field("classGradeId"));
     if (!classId) {
         return codeFail("请先绑定班级");
+    }
+    // The list holds phone numbers: only the user's own class is listed.
+    if (idOf(user->value("classGradeId", json())) != classId) {
+        return restRefused("只能查看本班的通讯录");
     }
     // One group per class (the user's own class here), its contacts under "contactDTOList".
     json people = json::array();

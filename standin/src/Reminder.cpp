@@ -51,13 +51,9 @@ std::optional<std::string> checkReminder(const std::string& name, const std::str
 }
 
 Reply list(Context& context, const Request& request) {
-    if (!userOf(context, request)) {
-        return routeFail(2, kUnknownUser);
-    }
-    const auto user = intField(request, "userId", -1);
-    return routeOk(context.state.where("reminders", [&](const json& row) {
-        return idOf(row.value("userId", json())).value_or(-2) == user;
-    }));
+    const auto user = actingUserId(context, request);
+    return routeOk(context.state.where(
+        "reminders", [&](const json& row) { return user && idOf(row.value("userId", json())) == user; }));
 }
 
 Reply add(Context& context, const Request& request) {
@@ -84,8 +80,9 @@ std::optional<json> ownReminder(Context& context, const Request& request, Reply*
         *refusal = routeFail(3, kNotFound);
         return std::nullopt;
     }
-    if (idOf(reminder->value("userId", json())) != idOf(request.field("userId"))) {
-        *refusal = routeFail(4, kNotOwner);
+    const auto user = actingUserId(context, request);
+    if (!user || idOf(reminder->value("userId", json())) != user) {
+        *refusal = routeFail(kRefused, kNotOwner);
         return std::nullopt;
     }
     return reminder;

@@ -78,6 +78,11 @@ bool inTimeWindow(const json& activity, const std::string& window) {
     return true;
 }
 
+// The signed-in user's id as text ("-1" for none), for the lists and marks of the user's own.
+std::string actorText(Context& context, const Request& request) {
+    return std::to_string(actingUserId(context, request).value_or(-1));
+}
+
 // A change to someone's activities, collections or joins: the session token must be that user's.
 bool actsAs(Context& context, const Request& request, const std::optional<std::int64_t>& user) {
     const auto acting = actingUserId(context, request);
@@ -112,7 +117,7 @@ Reply list(Context& context, const Request& asked, const std::function<bool(cons
     for (const auto& activity : pageOf(std::move(rows), request)) {
         out.push_back(activityView(context, activity));
     }
-    const std::string user = request.field("userId");
+    const std::string user = actorText(context, request);
     return restOk({{"activityDTO", out},
                    {"totalNumber", total},
                    {"myJoinActivityNum", countFor(context, "activityJoins", user)},
@@ -124,7 +129,7 @@ Reply queryAll(Context& context, const Request& request) {
 }
 
 Reply queryMine(Context& context, const Request& request) {
-    const auto user = idOf(request.field("userId"));
+    const auto user = actingUserId(context, request);
     return list(context, request,
                 [&](const json& activity) { return idOf(activity.value("userId", json())) == user; });
 }
@@ -132,14 +137,14 @@ Reply queryMine(Context& context, const Request& request) {
 Reply queryCollected(Context& context, const Request& request) {
     return list(context, request, [&](const json& activity) {
         return collectionOf(context, "activityCollects", "activityId", activityId(activity),
-                            request.field("userId")) != 0;
+                            actorText(context, request)) != 0;
     });
 }
 
 Reply queryJoined(Context& context, const Request& request) {
     return list(context, request, [&](const json& activity) {
         return collectionOf(context, "activityJoins", "activityId", activityId(activity),
-                            request.field("userId")) != 0;
+                            actorText(context, request)) != 0;
     });
 }
 
@@ -170,10 +175,10 @@ Reply byId(Context& context, const Request& request) {
         return restFail(kNotFound);
     }
     json view = activityView(context, *activity);
-    view["collectId"] = collectionOf(context, "activityCollects", "activityId", activityId(*activity),
-                                     request.field("userId"));
-    view["joinId"] =
-        collectionOf(context, "activityJoins", "activityId", activityId(*activity), request.field("userId"));
+    const std::string viewer = actorText(context, request);
+    view["collectId"] =
+        collectionOf(context, "activityCollects", "activityId", activityId(*activity), viewer);
+    view["joinId"] = collectionOf(context, "activityJoins", "activityId", activityId(*activity), viewer);
     return restOk(view);
 }
 
@@ -192,7 +197,7 @@ Reply save(Context& context, const Request& request, bool editing) {
             return restFail(kNotFound);
         }
         if (idOf(existing->value("userId", json())) != idOf((*user)["id"])) {
-            return restFail(kNotOwner);
+            return restRefused(kNotOwner);
         }
         activity = *existing;
     } else if (auto name = request.firstMissing({"name", "startTime"}); !name.empty()) {
@@ -235,9 +240,6 @@ Reply update(Context& context, const Request& request) {
 }
 
 Reply addFor(Context& context, const Request& request, const char* kind) {
-    if (!actsAs(context, request, idOf(request.field("userId")))) {
-        return restFail(kBadToken);
-    }
     return addCollect(context, request, kind, "activities", "activityId");
 }
 
@@ -248,7 +250,7 @@ Reply removeFor(Context& context, const Request& request, const char* kind, cons
         return restFail(kNotFound);
     }
     if (!actsAs(context, request, idOf(row->value("userId", json())))) {
-        return restFail(kNotOwner);
+        return restRefused(kNotOwner);
     }
     context.state.remove(kind, idOf((*row)["id"]).value_or(0));
     return restOk({{"id", (*row)["id"]}});

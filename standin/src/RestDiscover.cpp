@@ -167,7 +167,8 @@ Reply ncreSubjects(Context& context, const Request& request) {
 void addRestDiscoverPaths(RouteTable& routes) {
     routes["rest/discover/getMainPage"] = {mainPage};
     routes["rest/school/getSchool"] = {school};
-    routes["school/school.do"] = {schoolOverview};
+    // A web page: the web view that opens it sends no session token.
+    routes["school/school.do"] = {.handler = schoolOverview, .access = Access::Open};
     routes["rest/score/queryCetInfo"] = {cetInfo};
     routes["rest/score/queryNcreDate"] = {ncreDates};
     routes["rest/score/queryNcreProvince"] = {ncreProvinces};

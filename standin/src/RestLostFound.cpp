@@ -57,21 +57,15 @@ Reply queryAll(Context& context, const Request& request) {
 }
 
 Reply queryMine(Context& context, const Request& request) {
-    if (!userOf(context, request)) {
-        return restFail(kUnknownUser);
-    }
-    const auto user = idOf(request.field("userId"));
+    const auto user = actingUserId(context, request);
     return list(context, request,
                 [&](const json& notice) { return idOf(notice.value("userId", json())) == user; });
 }
 
 Reply queryCollected(Context& context, const Request& request) {
-    if (!userOf(context, request)) {
-        return restFail(kUnknownUser);
-    }
+    const std::string collector = boardViewer(context, request);
     return list(context, request, [&](const json& notice) {
-        return collectionOf(context, "lostFoundCollects", "lostFoundId", noticeId(notice),
-                            request.field("userId")) != 0;
+        return collectionOf(context, "lostFoundCollects", "lostFoundId", noticeId(notice), collector) != 0;
     });
 }
 
@@ -91,7 +85,7 @@ std::optional<json> ownNotice(Context& context, const Request& request, Reply* r
     }
     auto actor = boardActor(context, request);
     if (!actor || idOf(notice->value("userId", json())) != idOf((*actor)["id"])) {
-        *refusal = restFail(kNotOwner);
+        *refusal = restRefused(kNotOwner);
         return std::nullopt;
     }
     return notice;

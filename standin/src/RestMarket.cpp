@@ -118,10 +118,7 @@ Reply queryAll(Context& context, const Request& request) {
 }
 
 Reply queryMine(Context& context, const Request& request) {
-    const auto author = idOf(request.field("authorId"));
-    if (!author) {
-        return restFail(std::string(kMissingField) + "authorId");
-    }
+    const auto author = actingUserId(context, request);
     return restOk({{"commodityDTO", ordered(filtered(context, request,
                                                      [&](const json& item) {
                                                          return idOf(item.value("userId", json())) == author;
@@ -130,14 +127,12 @@ Reply queryMine(Context& context, const Request& request) {
 }
 
 Reply queryCollected(Context& context, const Request& request) {
-    if (!userOf(context, request)) {
-        return restFail(kUnknownUser);
-    }
+    const std::string collector = boardViewer(context, request);
     return restOk({{"commodityDTO", ordered(filtered(context, request,
                                                      [&](const json& item) {
                                                          return collectionOf(context, "marketCollects",
                                                                              "productId", itemId(item),
-                                                                             request.field("userId")) != 0;
+                                                                             collector) != 0;
                                                      }),
                                             request.field("listOrder"))}});
 }
@@ -167,7 +162,7 @@ std::optional<json> ownItem(Context& context, const Request& request, Reply* ref
     }
     auto actor = boardActor(context, request);
     if (!actor || idOf(item->value("userId", json())) != idOf((*actor)["id"])) {
-        *refusal = restFail(kNotOwner);
+        *refusal = restRefused(kNotOwner);
         return std::nullopt;
     }
     return item;
@@ -277,7 +272,8 @@ Reply upload(Context& context, const Request& request) {
 void addRestMarketPaths(RouteTable& routes) {
     routes["rest/schoolMarket/queryCommodity"] = {market::queryAll};
     routes["rest/schoolMarket/queryNewCommodity"] = {market::queryAll};
-    routes["rest/schoolMarket/queryMyPublishCommodity"] = {market::queryMine};
+    routes["rest/schoolMarket/queryMyPublishCommodity"] = {.handler = market::queryMine,
+                                                           .actorFields = {"userId", "authorId"}};
     routes["rest/schoolMarket/queryCollect"] = {market::queryCollected};
     routes["rest/schoolMarket/queryDetail"] = {market::queryDetail};
     routes["rest/schoolMarket/updateCommodityStatus"] = {market::updateStatus};

@@ -35,32 +35,34 @@ std::optional<json> blackRow(Context& context, const std::string& userId, const 
 }
 
 Reply isBlackUser(Context& context, const Request& request) {
-    if (auto name = request.firstMissing({"userId", "userBlackId"}); !name.empty()) {
+    if (auto name = request.firstMissing({"userBlackId"}); !name.empty()) {
         return restMissing(name);
     }
-    auto row = blackRow(context, request.field("userId"), request.field("userBlackId"));
+    const std::string owner = std::to_string(actingUserId(context, request).value_or(-1));
+    auto row = blackRow(context, owner, request.field("userBlackId"));
     return restOk({{"id", row ? (*row)["id"] : json(0)}});
 }
 
 Reply addBlack(Context& context, const Request& request) {
-    if (auto name = request.firstMissing({"userId", "blackUserId"}); !name.empty()) {
+    if (auto name = request.firstMissing({"blackUserId"}); !name.empty()) {
         return restMissing(name);
     }
-    if (!userOf(context, request)) {
+    auto user = userOf(context, request);
+    if (!user) {
         return restFail(kUnknownUser);
     }
+    const auto owner = idIn(*user, "id");
     auto blacked = idOf(request.field("blackUserId"));
     if (!blacked || !userById(context, *blacked)) {
         return restFail(kUnknownUser);
     }
-    if (request.field("userId") == request.field("blackUserId")) {
+    if (*blacked == owner) {
         return restFail("不能把自己加入黑名单");
     }
-    if (auto row = blackRow(context, request.field("userId"), request.field("blackUserId"))) {
+    if (auto row = blackRow(context, std::to_string(owner), request.field("blackUserId"))) {
         return restOk({{"id", (*row)["id"]}});
     }
-    const auto id = context.state.insert(
-        "blackUsers", {{"userId", idOf(request.field("userId")).value_or(0)}, {"blackUserId", *blacked}});
+    const auto id = context.state.insert("blackUsers", {{"userId", owner}, {"blackUserId", *blacked}});
     return restOk({{"id", id}});
 }
 
@@ -73,20 +75,18 @@ Reply deleteBlack(Context& context, const Request& request) {
     if (!row) {
         return restFail(kNotFound);
     }
-    if (!sameId(row->value("userId", json()), request.field("userId"))) {
-        return restFail(kNotOwner);
+    if (idOf(row->value("userId", json())) != actingUserId(context, request)) {
+        return restRefused(kNotOwner);
     }
     context.state.remove("blackUsers", *id);
     return restOk();
 }
 
 Reply getBlackUsers(Context& context, const Request& request) {
-    if (!userOf(context, request)) {
-        return restFail(kUnknownUser);
-    }
+    const auto owner = actingUserId(context, request);
     json list = json::array();
     for (const auto& row : context.state.where("blackUsers", [&](const json& row) {
-             return sameId(row.value("userId", json()), request.field("userId"));
+             return owner && idOf(row.value("userId", json())) == owner;
          })) {
         const json blacked =
             userById(context, idOf(row.value("blackUserId", json())).value_or(0)).value_or(json::object());
@@ -115,7 +115,8 @@ Reply queryOther(Context& context, const Request& request) {
         {"organizationDTO", {{"name", user->value("organizationName", "")}}},
         {"classGradeDTO", {{"team", user->value("classGradeName", "")}, {"grade", user->value("grade", "")}}},
         {"professionalDTO", {{"name", user->value("professionalName", "")}}}};
-    if (auto row = blackRow(context, request.field("myUserId"), request.field("otherUserId"))) {
+    const std::string viewer = std::to_string(actingUserId(context, request).value_or(-1));
+    if (auto row = blackRow(context, viewer, request.field("otherUserId"))) {
         obj["blackUserId"] = (*row)["id"];
     }
     return restOk({{"obj", obj}});
@@ -298,17 +299,18 @@ void addRestUserPaths(RouteTable& routes) {
     routes["rest/blackUser/add"] = {addBlack};
     routes["rest/blackUser/delete"] = {deleteBlack};
     routes["rest/blackUser/getBlackUser"] = {getBlackUsers};
-    routes["rest/user/queryOther"] = {queryOther};
-    routes["rest/user/sendSmsShortCode"] = {sendSmsCode};
-    routes["rest/user/validSmsCode"] = {validSmsCode};
+    // Another user's public card; "myUserId" is the viewer.
+    routes["rest/user/queryOther"] = {.handler = queryOther, .actorFields = {"userId", "myUserId"}};
+    routes["rest/user/sendSmsShortCode"] = {.handler = sendSmsCode, .access = Access::Open};
+    routes["rest/user/validSmsCode"] = {.handler = validSmsCode, .access = Access::Open};
     routes["rest/user/updateNickName"] = {updateNickName};
     routes["rest/user/updateTel"] = {updateTel};
     routes["rest/user/updatePassword"] = {updatePassword};
     routes["rest/user/updateUserHead"] = {updateUserHead, true};
     routes["rest/user/bindAlias"] = {bindAlias};
-    routes["rest/system/getRecommendAddress"] = {recommendAddress};
-    routes["rest/system/getQRCode"] = {qrCode};
-    routes["rest/system/isUpdateNew"] = {pagePackageUpdate};
+    routes["rest/system/getRecommendAddress"] = {.handler = recommendAddress, .access = Access::Open};
+    routes["rest/system/getQRCode"] = {.handler = qrCode, .access = Access::Open};
+    routes["rest/system/isUpdateNew"] = {.handler = pagePackageUpdate, .access = Access::Open};
 }
 
 } // namespace standin

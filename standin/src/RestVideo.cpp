@@ -39,13 +39,14 @@ Reply courses(Context& context, const Request& request) {
 }
 
 Reply collected(Context& context, const Request& request) {
+    const auto collector = actingUserId(context, request);
     json out = json::array();
-    for (const auto& row : pageOf(context.state.where("videoCollects",
-                                                      [&](const json& row) {
-                                                          return idOf(row.value("userId", json())) ==
-                                                                 idOf(request.field("userId"));
-                                                      }),
-                                  request)) {
+    for (const auto& row :
+         pageOf(context.state.where("videoCollects",
+                                    [&](const json& row) {
+                                        return collector && idOf(row.value("userId", json())) == collector;
+                                    }),
+                request)) {
         if (auto course =
                 context.state.get("videoCourses", idOf(row.value("subcategoryId", json())).value_or(-1))) {
             out.push_back(*course);
@@ -68,8 +69,8 @@ Reply currentVideo(Context& context, const Request& request) {
         return restFail("该课程还没有视频");
     }
     json video = videos.front();
-    video["userVideoCollectId"] =
-        collectionOf(context, "videoCollects", "subcategoryId", courseId(*course), request.field("userId"));
+    video["userVideoCollectId"] = collectionOf(context, "videoCollects", "subcategoryId", courseId(*course),
+                                               boardViewer(context, request));
     video["courseNumber"] = videos.size();
     video["commentNumber"] = commentCount(context, "subcategory", courseId(*course));
     return restOk({{"videoDTO", video}});

@@ -1,6 +1,7 @@
 #include "standin/src/StandIn.h"
 
 #include "standin/src/Addresses.h"
+#include "standin/src/Common.h"
 #include "standin/src/Crypto.h"
 #include "standin/src/Envelope.h"
 #include "standin/src/Families.h"
@@ -195,9 +196,43 @@ struct StandIn::Impl {
             // The same answer on every family that checks tokens: the client renews on 401.
             return envelope::routeFail(401, envelope::kBadToken);
         }
+        if (route.access != Access::Open) {
+            if (auto refusal = accessRefusal(context, request, route, family)) {
+                return *refusal;
+            }
+        }
         Reply reply = route.handler(context, request);
         reply.encrypted = reply.encrypted || route.encrypted;
         return reply;
+    }
+
+    // A route for signed-in sessions acts for the user whose login went with the request's
+    // session token: without one (no token, an unknown one, or one only the handshake issued)
+    // the request speaks for nobody, and an actor field naming anyone else is refused.
+    static std::optional<Reply> accessRefusal(Context& context, const Request& request, const Route& route,
+                                              Family family) {
+        auto refuse = [family](const char* message) {
+            if (family == Family::Route) {
+                return envelope::routeRefused(message);
+            }
+            if (family == Family::Buy) {
+                return envelope::buyRefused(message);
+            }
+            return envelope::restRefused(message);
+        };
+        const auto actor = actingUserId(context, request);
+        if (!actor || !userById(context, *actor)) {
+            return refuse(envelope::kNotSignedIn);
+        }
+        for (const std::string& field : route.actorFields) {
+            auto range = request.fields.equal_range(field);
+            for (auto it = range.first; it != range.second; ++it) {
+                if (idOf(it->second) != actor) {
+                    return refuse(envelope::kNotYou);
+                }
+            }
+        }
+        return std::nullopt;
     }
 
     static Reply withStatus(Reply reply, int status) {
@@ -515,6 +550,21 @@ std::string StandIn::settingsJSON() const {
         out[key] = value;
     }
     return out.dump(2) + "\n";
+}
+
+std::vector<RegisteredRoute> StandIn::routes() const {
+    std::vector<RegisteredRoute> out;
+    const Impl& d = *impl_;
+    const std::pair<Family, const RouteTable*> tables[] = {
+        {Family::Route, &d.routeTable},     {Family::Rest, &d.restTable},
+        {Family::Records, &d.recordsTable}, {Family::AlternateRecords, &d.alternateTable},
+        {Family::Buy, &d.buyTable},         {Family::Page, &d.pageTable}};
+    for (const auto& [family, table] : tables) {
+        for (const auto& [name, route] : *table) {
+            out.push_back({family, name, route.access == Access::Open});
+        }
+    }
+    return out;
 }
 
 std::vector<RecordedRequest> StandIn::requests() const {

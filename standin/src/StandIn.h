@@ -43,6 +43,15 @@ struct RecordedRequest {
     std::string field(const std::string& name) const;
 };
 
+// A route of the stand-in as registered: the "r" value, the path below "/pellak/" of a JSON
+// server family (route API, REST, records, alternate records, buy), or the path of a page the
+// page host makes for each request; and whether it is open to callers that are not signed in.
+struct RegisteredRoute {
+    Family family;
+    std::string route;
+    bool open = false;
+};
+
 class StandIn {
 public:
     static std::filesystem::path defaultDataFolder();
@@ -83,6 +92,9 @@ public:
     // key pointing at the public half of the key the replies are encrypted with.
     std::map<std::string, std::string> settings() const;
     std::string settingsJSON() const;
+
+    // Every registered route, family by family in port order, each in route order.
+    std::vector<RegisteredRoute> routes() const;
 
     // What was asked so far, oldest first.
     std::vector<RecordedRequest> requests() const;

@@ -40,7 +40,7 @@ TEST_F(CircleRoutesTest, ChangesInSomeoneElsesNameAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.route);
-        EXPECT_EQ(send(c.route, c.fields)["error"], 2);
+        EXPECT_EQ(send(c.route, c.fields)["error"], 403);
     }
     EXPECT_EQ(send("thumbclick", {{"userId", "1"}, {"circleId", "2"}, {"thumbed", "0"}})["error"], 0);
 }

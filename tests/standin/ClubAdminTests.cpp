@@ -144,13 +144,21 @@ TEST_F(ClubAdminTest, MessagesGoOutOnlyAsTheSignedInUser) {
               0);
 }
 
+// A profile shows a student's class and department: to the student, and to the officers of a club
+// the student belongs or applied to.
 TEST_F(ClubAdminTest, ProfilesComeFromUsersOrTheClubsRows) {
-    const std::string token = student();
+    const std::string token = officer();
     const json seeded = call("ClubJoinerInfo", {{"userId", "3001"}}, token);
+    ASSERT_EQ(seeded["error"], 0) << seeded.dump();
     EXPECT_EQ(seeded["data"].value("classes", ""), "软件工程2501班");
     EXPECT_EQ(seeded["data"].value("department", ""), "计算机科学与技术学院");
     const json user = call("ClubJoinerInfo", {{"userId", "1"}}, token);
+    ASSERT_EQ(user["error"], 0) << user.dump();
     EXPECT_EQ(user["data"].value("classes", ""), "软件工程2301班");
+    const std::string member = student();
+    EXPECT_EQ(call("ClubJoinerInfo", {{"userId", "1"}}, member)["error"], 0);
+    EXPECT_EQ(call("ClubJoinerInfo", {{"userId", "3001"}}, member)["error"], 403);
+    EXPECT_EQ(call("ClubJoinerInfo", {{"userId", "2004"}}, member)["error"], 403);
     for (const char* id : {"424242", "abc", ""}) {
         EXPECT_NE(call("ClubJoinerInfo", {{"userId", id}}, token).value("error", 0), 0) << id;
     }

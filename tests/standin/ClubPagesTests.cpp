@@ -39,13 +39,15 @@ TEST_F(ClubPagesTest, AClubsPageSaysTheRoleOfWhoeverTheTokenBelongsTo) {
         const char* joined;
     };
     for (const Case& c : {Case{"501", "3", "1"}, Case{"503", "0", "1"}, Case{"504", "0", "0"}}) {
-        // The named user id is not who is asking: the token decides.
-        const json page = call("ClubOrganization/ClubContent", {{"clubId", c.club}, {"userId", "3"}}, token);
+        const json page = call("ClubOrganization/ClubContent", {{"clubId", c.club}, {"userId", "1"}}, token);
         ASSERT_EQ(page.value("error", -1), 0) << page.dump();
         EXPECT_EQ(page["data"]["role"], c.role) << c.club;
         EXPECT_EQ(page["data"]["isjoined"], c.joined) << c.club;
     }
     EXPECT_EQ(call("ClubOrganization/ClubContent", {{"clubId", "501"}}, officer())["data"]["role"], "-1");
+    // Naming another user asks as nobody's viewer: refused.
+    EXPECT_EQ(call("ClubOrganization/ClubContent", {{"clubId", "501"}, {"userId", "3"}}, token)["error"],
+              403);
     EXPECT_NE(call("ClubOrganization/ClubContent", {{"clubId", "x"}}, token).value("error", 0), 0);
 }
 

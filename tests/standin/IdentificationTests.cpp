@@ -179,14 +179,20 @@ TEST_F(IdentificationTest, RegistrationNeedsTheSmsCodeSentToThatNumber) {
     const json reply = regist(*code);
     ASSERT_EQ(reply.value("error", -1), 0) << reply.dump();
     EXPECT_EQ(reply["data"]["nickname"], "新同学");
+    // The registration signs the app in: its session speaks for the new user at once.
+    const json centre =
+        decrypted(client.route("user/info/Y29sbGVjdA", {{"userId", reply["data"]["userId"].dump()}}, token));
+    EXPECT_EQ(centre.value("error", -1), 0) << centre.dump();
     EXPECT_EQ(regist(*code).value("message", ""), "该手机号已注册，请直接登录");
     EXPECT_EQ(client.login(phone, "mima2026", token)["error"], 0);
 }
 
 TEST_F(IdentificationTest, WhatWasWrittenSurvivesARestartWithKeepOnly) {
     const std::string token = client.token();
-    ASSERT_EQ(
-        client.rest("rest/user/updateNickName", {{"userId", "1"}, {"nickName", "雨天"}}).value["result"], 1);
+    ASSERT_EQ(client.login("13800000001", "xuesheng123", token)["error"], 0);
+    ASSERT_EQ(client.rest("rest/user/updateNickName", {{"userId", "1"}, {"nickName", "雨天"}}, token)
+                  .value["result"],
+              1);
 
     restartStandIn(true);
     std::string kept = client.token();
@@ -219,7 +225,10 @@ TEST_F(IdentificationTest, AFreshStartServesTheSeedAsItIsNow) {
     for (int start = 0; start < 2; ++start) {
         ASSERT_TRUE(own.start(options));
         EXPECT_EQ(nickname(), "小雨");
-        Client(own).rest("rest/user/updateNickName", {{"userId", "1"}, {"nickName", "雨天"}});
+        Client ownClient(own);
+        const std::string session = ownClient.token();
+        ASSERT_EQ(ownClient.login("13800000001", "xuesheng123", session)["error"], 0);
+        ownClient.rest("rest/user/updateNickName", {{"userId", "1"}, {"nickName", "雨天"}}, session);
         EXPECT_EQ(nickname(), "雨天");
         own.stop();
     }
@@ -233,10 +242,13 @@ TEST_F(IdentificationTest, AFreshStartServesTheSeedAsItIsNow) {
     own.stop();
 }
 
-TEST_F(IdentificationTest, TheAliasIsBoundForAKnownUserOnly) {
-    EXPECT_EQ(client.rest("rest/user/bindAlias", {{"userId", "1"}}).value["result"], 1);
-    EXPECT_NE(client.rest("rest/user/bindAlias", {{"userId", "999999"}}).value["result"], 1);
-    EXPECT_NE(client.rest("rest/user/bindAlias", {}).value["result"], 1);
+TEST_F(IdentificationTest, TheAliasIsBoundForTheSignedInUserOnly) {
+    const std::string token = client.token();
+    ASSERT_EQ(client.login("13800000001", "xuesheng123", token)["error"], 0);
+    EXPECT_EQ(client.rest("rest/user/bindAlias", {{"userId", "1"}}, token).value["result"], 1);
+    EXPECT_NE(client.rest("rest/user/bindAlias", {{"userId", "999999"}}, token).value["result"], 1);
+    EXPECT_NE(client.rest("rest/user/bindAlias", {}, token).value["result"], 1);
+    EXPECT_NE(client.rest("rest/user/bindAlias", {{"userId", "1"}}).value["result"], 1);
 }
 
 } // namespace

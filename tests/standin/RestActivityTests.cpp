@@ -39,7 +39,9 @@ protected:
 };
 
 TEST_F(RestActivityTest, FiltersAreMapsFromNamesAndListsPageFromZero) {
-    const json maps = rest("initActivityData", {});
+    const std::string student = loggedIn("13800000001", "xuesheng123");
+    const std::string officer = loggedIn("13800000003", "ganbu123");
+    const json maps = rest("initActivityData", {}, student);
     ASSERT_TRUE(maps["typeMap"].is_object()) << maps.dump();
     EXPECT_EQ(maps["typeMap"].value("讲座", "?"), "2");
     EXPECT_EQ(maps["typeMap"].value("全部分类", "?"), "");
@@ -47,8 +49,10 @@ TEST_F(RestActivityTest, FiltersAreMapsFromNamesAndListsPageFromZero) {
     EXPECT_TRUE(maps["timeMap"].contains("本月"));
 
     // The own lists count pages from 0: pages 0 and 1 are different rows.
-    const json first = rest("queryMyPublish", {{"userId", "3"}, {"pageRowNo", "3"}, {"currentPageNo", "0"}});
-    const json second = rest("queryMyPublish", {{"userId", "3"}, {"pageRowNo", "3"}, {"currentPageNo", "1"}});
+    const json first =
+        rest("queryMyPublish", {{"userId", "3"}, {"pageRowNo", "3"}, {"currentPageNo", "0"}}, officer);
+    const json second =
+        rest("queryMyPublish", {{"userId", "3"}, {"pageRowNo", "3"}, {"currentPageNo", "1"}}, officer);
     ASSERT_EQ(first["activityDTO"].size(), 3U);
     ASSERT_EQ(second["activityDTO"].size(), 3U);
     for (const auto& id : ids(second)) {
@@ -57,23 +61,24 @@ TEST_F(RestActivityTest, FiltersAreMapsFromNamesAndListsPageFromZero) {
 
     // The type filter and the cursor of the school's list.
     const json lectures =
-        rest("queryActivity", {{"userId", "1"}, {"pageRowNo", "10"}, {"activityType", "2"}});
+        rest("queryActivity", {{"userId", "1"}, {"pageRowNo", "10"}, {"activityType", "2"}}, student);
     ASSERT_FALSE(lectures["activityDTO"].empty());
     for (const auto& row : lectures["activityDTO"]) {
         EXPECT_EQ(row.value("activityType", ""), "2");
     }
-    const json page = rest("queryActivity", {{"userId", "1"}, {"pageRowNo", "10"}});
+    const json page = rest("queryActivity", {{"userId", "1"}, {"pageRowNo", "10"}}, student);
     ASSERT_EQ(page["activityDTO"].size(), 10U);
     const json older = rest(
         "queryActivity",
-        {{"userId", "1"}, {"pageRowNo", "10"}, {"minQueriedId", page["activityDTO"].back()["id"].dump()}});
+        {{"userId", "1"}, {"pageRowNo", "10"}, {"minQueriedId", page["activityDTO"].back()["id"].dump()}},
+        student);
     EXPECT_FALSE(older["activityDTO"].empty());
     for (const auto& id : ids(older)) {
         EXPECT_FALSE(ids(page).contains(id)) << id;
     }
     // A time window nothing starts in.
     const json today =
-        rest("queryActivity", {{"userId", "1"}, {"pageRowNo", "10"}, {"activityTime", "today"}});
+        rest("queryActivity", {{"userId", "1"}, {"pageRowNo", "10"}, {"activityTime", "today"}}, student);
     for (const auto& row : today["activityDTO"]) {
         EXPECT_EQ(row.value("startTime", "").substr(0, 4), "2026");
     }
@@ -108,7 +113,8 @@ TEST_F(RestActivityTest, ChangesNeedTheTokenOfTheUserTheyBelongTo) {
     EXPECT_EQ(rest("add", activity, student).value("result", 0), 0);
     const json added = rest("add", activity, officer);
     ASSERT_EQ(added.value("result", 0), 1) << added.dump();
-    const json shown = rest("queryByActivityId", {{"activityId", added["id"].dump()}, {"userId", "3"}});
+    const json shown =
+        rest("queryByActivityId", {{"activityId", added["id"].dump()}, {"userId", "3"}}, officer);
     EXPECT_EQ(shown.value("name", ""), "新活动");
     EXPECT_EQ(shown.value("activityType", ""), "2");
 }

@@ -93,7 +93,7 @@ TEST_F(RouteFamiliesTest, EveryFamilyAnswersWithItsEnvelope) {
          "course/course/UXVlcnlDb3Vyc2U",
          {{"userId", "3"}},
          "error",
-         2,
+         403,
          ""},
         {"classmates", Family::Route, "course/course/5ZCM5a2m", with({{"classId", "301"}}), "error", 0,
          "data"},
@@ -169,6 +169,7 @@ TEST_F(RouteFamiliesTest, EveryFamilyAnswersWithItsEnvelope) {
 }
 
 TEST_F(RouteFamiliesTest, RefusalsCarryAChineseMessage) {
+    signInStudent();
     const Answer answer =
         send(Family::Route, "course/remind/YWRk",
              {{"userId", "1"}, {"content", "这个名字超过了十个字的长度"}, {"time", "2027-01-01"}});
@@ -187,6 +188,9 @@ TEST_F(RouteFamiliesTest, RefusalsCarryAChineseMessage) {
 }
 
 TEST_F(RouteFamiliesTest, CirclePostCommentLikeAndDeleteChangeWhatOthersSee) {
+    signInStudent();
+    const std::string teacher = client.token();
+    ASSERT_EQ(client.login("13800000002", "jiaoshi123", teacher)["error"], 0);
     const Fields me = {{"userId", "1"}, {"schoolId", "10"}};
     auto field = [&](Fields more) {
         Fields out = me;
@@ -222,15 +226,15 @@ TEST_F(RouteFamiliesTest, CirclePostCommentLikeAndDeleteChangeWhatOthersSee) {
     EXPECT_EQ(post["collected"], 1);
     EXPECT_EQ(json::parse(post["info"].get<std::string>())[0]["path"], "http://127.0.0.1/p.jpg");
     // Seen by another user: not liked or collected by them.
-    json seen = send(Family::Route, "circle/main/info", {{"userId", "4"}, {"circleId", id}}).value["data"];
+    json seen = client.route("circle/main/info", {{"userId", "2"}, {"circleId", id}}, teacher).value["data"];
     EXPECT_EQ(seen["thumbed"], 0);
     EXPECT_EQ(seen["collected"], 0);
     // The like flips back from the state the app saw.
     send(Family::Route, "circle/main/thumbclick", field({{"circleId", id}, {"thumbed", "1"}}));
     EXPECT_EQ(send(Family::Route, "circle/main/info", field({{"circleId", id}})).value["data"]["thumbs"], 0);
 
-    EXPECT_EQ(send(Family::Route, "circle/main/delete", {{"userId", "4"}, {"circleId", id}}).value["error"],
-              2);
+    EXPECT_EQ(client.route("circle/main/delete", {{"userId", "2"}, {"circleId", id}}, teacher).value["error"],
+              403);
     EXPECT_EQ(send(Family::Route, "circle/main/delete", field({{"circleId", id}})).value["error"], 0);
     EXPECT_EQ(send(Family::Route, "circle/main/info", field({{"circleId", id}})).value["error"], 1);
 }
@@ -263,7 +267,7 @@ TEST_F(RouteFamiliesTest, CoursesAndRemindersAreKeptPerUser) {
     // Another user can neither change nor delete it.
     EXPECT_EQ(send(Family::Route, "course/course/RGVs", {{"userId", "1"}, {"userCourseId", courseId}})
                   .value["error"],
-              4);
+              403);
 
     struct Slots {
         const char* name;
@@ -297,13 +301,14 @@ TEST_F(RouteFamiliesTest, CoursesAndRemindersAreKeptPerUser) {
         "2027-05-21");
     EXPECT_EQ(
         send(Family::Route, "course/remind/ZGVsZXRl", {{"userId", "1"}, {"id", reminderId}}).value["error"],
-        4);
+        403);
     EXPECT_EQ(
         send(Family::Route, "course/remind/ZGVsZXRl", {{"userId", "3"}, {"id", reminderId}}).value["error"],
         0);
 }
 
 TEST_F(RouteFamiliesTest, PayPasswordAndCashPayment) {
+    signInStudent();
     const std::string login = standin::crypto::md5Hex("xuesheng123");
     const std::string pay = standin::crypto::md5Hex("135790");
     const Fields me = {{"userId", "1"}};
@@ -312,16 +317,14 @@ TEST_F(RouteFamiliesTest, PayPasswordAndCashPayment) {
         out.insert(out.end(), more.begin(), more.end());
         return out;
     };
-    EXPECT_EQ(client.post(Family::Route, "/index.php?r=user/password/aW5pdGlhbGl6ZQ", me).value["data"],
-              false);
+    EXPECT_EQ(send(Family::Route, "user/password/aW5pdGlhbGl6ZQ", me).value["data"], false);
     EXPECT_EQ(send(Family::Route, "user/password/U2V0", with({{"password", "bad"}, {"payPassword", pay}}))
                   .value["data"]["result"],
               false);
     EXPECT_EQ(send(Family::Route, "user/password/U2V0", with({{"password", login}, {"payPassword", pay}}))
                   .value["data"]["result"],
               true);
-    EXPECT_EQ(client.post(Family::Route, "/index.php?r=user/password/aW5pdGlhbGl6ZQ", me).value["data"],
-              true);
+    EXPECT_EQ(send(Family::Route, "user/password/aW5pdGlhbGl6ZQ", me).value["data"], true);
     // Verified as typed.
     EXPECT_EQ(send(Family::Route, "user/password/VmVyaWZ5", with({{"payPassword", "135790"}}))
                   .value["data"]["result"],
@@ -339,7 +342,7 @@ TEST_F(RouteFamiliesTest, PayPasswordAndCashPayment) {
         {"wrong amount",
          with({{"orderId", "1001"}, {"money", "1.00"}, {"channel", "cash"}, {"password", pay}}), 1},
         {"another user's order",
-         with({{"orderId", "1003"}, {"money", "29.90"}, {"channel", "cash"}, {"password", pay}}), 1},
+         with({{"orderId", "1003"}, {"money", "29.90"}, {"channel", "cash"}, {"password", pay}}), 403},
         {"wrong pay password",
          with({{"orderId", "1001"}, {"money", "29.90"}, {"channel", "cash"}, {"password", login}}), 1},
         {"unknown channel", with({{"orderId", "1001"}, {"money", "29.90"}, {"channel", "coins"}}), 1},
@@ -435,7 +438,7 @@ TEST_F(RouteFamiliesTest, MarketPublishEditStatusAndCollect) {
     EXPECT_EQ(detail["status"], "sold");
     EXPECT_EQ(detail["price"], "30");
 
-    const json collected = as(buyer, "rest/schoolMarket/addCollect", {{"userId", "1"}, {"productId", id}});
+    const json collected = as(buyer, "rest/schoolMarket/addCollect", {{"userId", "2"}, {"productId", id}});
     ASSERT_EQ(collected["result"], 1);
     EXPECT_EQ(as(buyer, "rest/schoolMarket/queryDetail", {{"productId", id}})["obj"]["collectId"],
               collected["id"]);
@@ -446,16 +449,23 @@ TEST_F(RouteFamiliesTest, MarketPublishEditStatusAndCollect) {
         0);
     EXPECT_EQ(as(buyer, "rest/schoolMarket/deleteCollect", {{"collectId", collectId}})["result"], 1);
 
-    // Comments by the route API carry their author from the token too.
+    // Comments by the route API carry their author from the token too: a token that never logged
+    // in, or one naming another user, is refused.
     EXPECT_EQ(client
                   .post(Family::Route, "/index.php?r=comment/comment",
-                        {{"module", "product"}, {"productId", id}, {"userId", "1"}, {"text", "还在吗"}},
+                        {{"module", "product"}, {"productId", id}, {"userId", "2"}, {"text", "还在吗"}},
                         token)
                   .value["error"],
-              2);
+              403);
     EXPECT_EQ(client
                   .post(Family::Route, "/index.php?r=comment/comment",
                         {{"module", "product"}, {"productId", id}, {"userId", "1"}, {"text", "还在吗"}},
+                        buyer)
+                  .value["error"],
+              403);
+    EXPECT_EQ(client
+                  .post(Family::Route, "/index.php?r=comment/comment",
+                        {{"module", "product"}, {"productId", id}, {"userId", "2"}, {"text", "还在吗"}},
                         buyer)
                   .value["error"],
               0);
@@ -468,6 +478,7 @@ TEST_F(RouteFamiliesTest, MarketPublishEditStatusAndCollect) {
 }
 
 TEST_F(RouteFamiliesTest, MarketPagesPinTheRecommendedAndSortAsAWhole) {
+    signInStudent();
     auto page = [&](const Fields& fields) {
         Fields all = {{"pageRowNo", "10"}};
         all.insert(all.end(), fields.begin(), fields.end());
@@ -640,6 +651,7 @@ TEST_F(RouteFamiliesTest, HostsServeOnlyWhatTheyHold) {
 }
 
 TEST_F(RouteFamiliesTest, UploadStoreNeedsAnIssuedTokenAndAPlainKey) {
+    signInStudent();
     const std::string uploadToken =
         send(Family::Route, "user/identification/getqiniutoken", {}).value["data"]["token"];
     ASSERT_FALSE(uploadToken.empty());

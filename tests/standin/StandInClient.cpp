@@ -41,6 +41,13 @@ httplib::Headers headers(const std::string& token) {
     return out;
 }
 
+// A handler of the stand-in may take seconds on a machine whose every core is busy.
+void patient(httplib::Client& client) {
+    client.set_connection_timeout(30, 0);
+    client.set_read_timeout(120, 0);
+    client.set_write_timeout(120, 0);
+}
+
 } // namespace
 
 std::string Answer::header(const std::string& name) const {
@@ -51,6 +58,7 @@ std::string Answer::header(const std::string& name) const {
 Answer Client::get(Family family, const std::string& pathAndQuery, const Fields& fields,
                    const std::string& token) const {
     httplib::Client client(standIn_.origin(family));
+    patient(client);
     std::string target = pathAndQuery;
     if (!fields.empty()) {
         target += (target.find('?') == std::string::npos ? "?" : "&") +
@@ -62,12 +70,14 @@ Answer Client::get(Family family, const std::string& pathAndQuery, const Fields&
 Answer Client::post(Family family, const std::string& pathAndQuery, const Fields& fields,
                     const std::string& token) const {
     httplib::Client client(standIn_.origin(family));
+    patient(client);
     return convert(client.Post(pathAndQuery, headers(token), params(fields)));
 }
 
 Answer Client::multipart(Family family, const std::string& path, const std::vector<Part>& parts,
                          const std::string& token) const {
     httplib::Client client(standIn_.origin(family));
+    patient(client);
     httplib::MultipartFormDataItems items;
     for (const auto& part : parts) {
         items.push_back({part.name, part.content, part.fileName, part.contentType});

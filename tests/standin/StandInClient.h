@@ -47,8 +47,8 @@ public:
     Answer route(const std::string& route, const Fields& fields = {}, const std::string& token = "") const {
         return post(Family::Route, "/index.php?r=" + route, fields, token);
     }
-    Answer rest(const std::string& path, const Fields& fields = {}) const {
-        return post(Family::Rest, "/pellak/" + path, fields);
+    Answer rest(const std::string& path, const Fields& fields = {}, const std::string& token = "") const {
+        return post(Family::Rest, "/pellak/" + path, fields, token);
     }
     // The two-step handshake; "" when it fails.
     std::string token() const;

@@ -441,50 +441,34 @@ TEST_F(ActivityScreens, ExceptionReviewCreditsOneThenTheTickedWithItsOwnRoutes) 
     EXPECT_TRUE(searched);
 }
 
-// Only the organiser changes his activity's participants: the student's session reaches the list
-// but her cancelling is refused by the server, reported as nothing done, and changes nothing.
-TEST_F(ActivityScreens, AChangeByAnotherUsersSessionIsRefusedAndChangesNothing) {
+// Only the organiser reads his activity's participants and their counts: the student's session is
+// refused both, so the screens show nothing of them and there is no one to change.
+TEST_F(ActivityScreens, AnotherUsersSessionIsRefusedTheParticipantsAndTheirCounts) {
     student();
+    auto refused = [&](const std::string& route) {
+        for (const auto& line : standInLog()) {
+            if (line.find(route) != std::string::npos && line.find("error=403") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
     auto selected = kit::create<ParticipantListScreen>(ManagerList::SignManager);
     selected->activity_id = "101";
     push(selected);
-    ASSERT_TRUE(waitFor([&] { return selected->list() && selected->list()->loaded(); }));
+    ASSERT_TRUE(waitFor([&] { return refused("activity/ActManage/Rx3dGl"); }));
     settle();
-    const auto before = selected->list()->rows().size();
-    ASSERT_GT(before, 0U);
-    selected->tableView->layoutIfNeeded();
-    const std::string first = selected->list()->idOf(selected->list()->rows().front());
-    std::shared_ptr<ActivityManagersBaseViewCell> firstCell;
-    for (const auto& cell : kit::testing::findViews<ActivityManagersBaseViewCell>(selected->tableView)) {
-        if (selected->list()->idOf(cell->dic) == first) {
-            firstCell = cell;
-        }
-    }
-    ASSERT_TRUE(firstCell);
-    ASSERT_TRUE(kit::testing::tap(firstCell->leftButton));
-    ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
-    settle();
-    std::size_t changes = 0;
-    for (const auto& request : standIn.requests()) {
-        if (request.route == "activity/ActManage/T3BlcmF0ZQ") {
-            EXPECT_TRUE(request.hadToken);
-            EXPECT_EQ(request.field("selfId"), "100");
-            ++changes;
-        }
-    }
-    EXPECT_EQ(changes, 1U) << "the request reached the server";
-    const auto shown = toasts();
-    EXPECT_EQ(std::find(shown.begin(), shown.end(), "操作成功"), shown.end());
-    EXPECT_EQ(selected->list()->rows().size(), before);
+    EXPECT_TRUE(selected->list()->rows().empty());
     EXPECT_FALSE(MyMBProgressHUD::isShow());
 
-    // The server's own count of the selected did not move.
     auto hub = kit::create<ActivityManagerController>();
     hub->activity_id = "101";
     hub->activitymethodtype = 3;
     push(hub);
-    ASSERT_TRUE(waitFor([&] { return hub->loaded; }));
-    EXPECT_EQ(hub->capsum, std::to_string(before));
+    ASSERT_TRUE(waitFor([&] { return refused("activity/ActManage/Hq5rmSw"); }));
+    settle();
+    EXPECT_FALSE(hub->loaded);
+    EXPECT_FALSE(MyMBProgressHUD::isShow());
 }
 
 TEST(ActivityRows, StateButtonKindsFollowTheRecord) {

@@ -40,6 +40,13 @@ protected:
         NetworkObject::reset();
         testing::resetShellState();
         MyMBProgressHUD::reset();
+        // The boards are read by a signed-in user: the stand-in answers no one else.
+        bool signedIn = false;
+        PortAPI::login(
+            *kit::create<kit::Object>(), std::string("13800000001"), std::string("xuesheng123"),
+            [&] { signedIn = true; },
+            [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
+        ASSERT_TRUE(kit::testing::runUntil([&] { return signedIn; }, 20));
         window = kit::create<kit::Window>(kit::Screen::main().bounds());
         window->makeKeyAndVisible();
     }
@@ -79,6 +86,10 @@ TEST_F(BoardScreensTest, TheDiscoveryPageShowsTheBoardsAndOpensThem) {
     // Six fixed rows and one per notice; the recommended good is the first pick.
     EXPECT_EQ(page->numberOfRowsInSection(*page->tableVIew, 0), 9u);
     EXPECT_EQ(page->findMain->schoolMarketDTOList.front()->idNumber, "80");
+    // The market's row comes after the school's banners and the activities.
+    page->tableVIew->scrollToRowAtIndexPath(kit::IndexPath::forRow(4, 0), kit::TableViewScrollPosition::Top,
+                                            false);
+    kit::testing::runUntilIdle();
     EXPECT_TRUE(shows("二手市场"));
     // The page is kept for the next opening.
     EXPECT_TRUE(FindMainEntity::createWithDefultCache());

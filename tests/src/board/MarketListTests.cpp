@@ -15,6 +15,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
+#include "net/Object+PortAPI.h"
 #include "src/app/AppFixture.h"
 #include "support/StandIn.h"
 #include "widgets/MyMBProgressHUD.h"
@@ -65,6 +66,13 @@ protected:
         NetworkObject::reset();
         testing::resetShellState();
         MyMBProgressHUD::reset();
+        // The boards are read by a signed-in user: the stand-in answers no one else.
+        bool signedIn = false;
+        PortAPI::login(
+            *kit::create<kit::Object>(), std::string("13800000001"), std::string("xuesheng123"),
+            [&] { signedIn = true; },
+            [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
+        ASSERT_TRUE(kit::testing::runUntil([&] { return signedIn; }, 20));
         market = kit::create<MarketMainCon>();
         window = kit::create<kit::Window>(kit::Screen::main().bounds());
         window->setRootViewController(kit::create<BSNavigationController>(market));

@@ -159,11 +159,12 @@ protected:
             const auto requests = sent(c.key);
             ASSERT_FALSE(requests.empty());
             EXPECT_EQ(requests.back().method, c.method);
-            // Route API requests carry the session token when the case says so; every request to
-            // the REST server and the records hosts carries it.
+            // The token layer's requests (`c.token`) carry the session token, and so does every
+            // other request to the app's own servers: the route API and buy servers, the REST
+            // server and the records hosts.
             const bool rest = c.key.starts_with("/pellak/") || c.key.starts_with("/records/pellak/") ||
                               c.key.starts_with("/alternate/pellak/");
-            EXPECT_EQ(requests.back().header("token").has_value(), c.token || rest);
+            EXPECT_EQ(requests.back().header("token").has_value(), c.token || route || rest);
             for (const auto& [key, value] : c.fields) {
                 EXPECT_EQ(requests.back().param(key), value) << key;
             }

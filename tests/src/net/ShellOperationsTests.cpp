@@ -83,7 +83,10 @@ TEST_F(ShellOperationsTest, RoutesTransportsAndFields) {
         const auto requests = sent(c.route);
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].method, c.method);
-        EXPECT_EQ(requests[0].header("token").has_value(), c.token);
+        // The token layer's requests and the plain ones alike carry the session token; only the
+        // token layer's replace every header field (no User-Agent).
+        EXPECT_EQ(requests[0].header("token"), "tok");
+        EXPECT_EQ(requests[0].header("User-Agent").has_value(), !c.token);
         for (const auto& [key, value] : c.fields) {
             EXPECT_EQ(requests[0].param(key), value) << key;
         }
@@ -101,7 +104,7 @@ TEST_F(ShellOperationsTest, RoutesTransportsAndFields) {
     const auto visit = sent("user/Identification/Visit")[0];
     EXPECT_EQ(visit.method, "POST");
     EXPECT_EQ(visit.param("url"), "http://web/page.html?a=1");
-    EXPECT_FALSE(visit.header("token"));
+    EXPECT_EQ(visit.header("token"), "tok");
 }
 
 TEST_F(ShellOperationsTest, SuccessHandsOnTheRecords) {

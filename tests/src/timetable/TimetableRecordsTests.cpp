@@ -385,7 +385,7 @@ TEST_F(TimetableRecordsTest, ARefusedNcreCaptchaRefreshSaysWhyAndKeepsThePicture
     // Without the session the records server no longer knows who asks.
     kit::SecureStore::standard().removeObjectForKey("kCookieSession");
     ASSERT_TRUE(kit::testing::tap(form->cell->refreshButton));
-    ASSERT_TRUE(waitFor([&] { return toasted("用户不存在"); }));
+    ASSERT_TRUE(waitFor([&] { return toasted("请先登录"); }));
     EXPECT_EQ(kit::ToastCenter::defaultCenter().history().size() +
                   kit::ToastCenter::defaultCenter().pendingTexts().size(),
               toasts + 1);
