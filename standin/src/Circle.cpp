@@ -240,7 +240,7 @@ Reply sendComment(Context& context, const Request& request) {
                                                 {"commentUserId", request.field("commentUserId")},
                                                 {"commentNickname", request.field("commentNickname")},
                                                 {"gmtCreate", nowText()}});
-    notifyComment(context, "circle", fieldId(request, "circleId"), id, fieldId(request, "userId"),
+    notifyComment(context, "circle", fieldId(request, "circleId"), id, actor(context, request),
                   request.field("text"), idOf(request.field("commentId")));
     return routeOk({{"id", id}});
 }

@@ -56,8 +56,8 @@ Reply uploadPhoto(Context& context, const Request& request, const char* module) 
         return envelope::restFail("图片保存失败");
     }
     const std::string address = "{image}" + key;
-    const auto id = context.state.insert(
-        "photos", {{"imgPath", address}, {"module", module}, {"userId", request.field("userId")}});
+    const auto id =
+        context.state.insert("photos", {{"imgPath", address}, {"module", module}, {"userId", idText(*user)}});
     return envelope::restOk({{"fileAddress", address}, {"listFileAddress", address}, {"photoId", id}});
 }
 

@@ -63,6 +63,11 @@ protected:
     }
     void TearDown() override {
         settleRequests();
+        // A person using the app acts only for themself: a request the servers refused for want of
+        // a session or a right is a road of the app that ends at a wall.
+        for (const auto& line : standInLog()) {
+            EXPECT_EQ(line.find("=403"), std::string::npos) << "the stand-in refused the app: " << line;
+        }
         resetShellState();
         heldByServers() = nullptr;
         kit::testing::StandInTest::TearDown();

@@ -45,6 +45,24 @@ TEST_F(CircleRoutesTest, ChangesInSomeoneElsesNameAreRefused) {
     EXPECT_EQ(send("thumbclick", {{"userId", "1"}, {"circleId", "2"}, {"thumbed", "0"}})["error"], 0);
 }
 
+// A request that names no user still acts for the session's: the reply's notice to the teacher
+// comes from the student, not from nobody.
+TEST_F(CircleRoutesTest, ACommentWithoutAUserIdIsTheSessionsUsers) {
+    ASSERT_EQ(send("comment", {{"circleId", "15"},
+                               {"text", "同意"},
+                               {"commentId", "11"},
+                               {"commentUserId", "2"},
+                               {"commentNickname", "王老师"}})["error"],
+              0);
+    const std::string teacher = client.token();
+    ASSERT_EQ(client.login("13800000002", "jiaoshi123", teacher)["error"], 0);
+    const json list =
+        client.route("comment/commentmessages", {{"userId", "2"}, {"gmtCreate", "0"}}, teacher).value;
+    ASSERT_FALSE(list["data"].empty()) << list.dump();
+    EXPECT_EQ(list["data"][0]["sendUserInfo"]["userId"], "1");
+    EXPECT_EQ(list["data"][0]["sendUserInfo"]["title"], "同意");
+}
+
 TEST_F(CircleRoutesTest, TheSeedHoldsAFullFeedWithPinnedPostsAndPictures) {
     const json all = send("listsort", {{"userId", "1"}, {"groupId", "0"}})["data"];
     EXPECT_EQ(all["circleKeys"].size() + all["tops"].size(), 60u);
