@@ -11,6 +11,7 @@
 #include "app/BSNavigationController.h"
 #include "board/BoardCarousel.h"
 #include "board/BoardDetailParts.h"
+#include "board/FindLostDetailCell.h"
 #include "kit/foundation/Date.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
@@ -339,16 +340,14 @@ std::shared_ptr<kit::View> BoardDetailCon<Entity>::viewForHeaderInSection(kit::T
 }
 
 template <class Entity>
-std::shared_ptr<kit::TableViewCell> BoardDetailCon<Entity>::plainCell(const std::string& identifier) const {
-    auto cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, identifier);
-    cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+std::shared_ptr<FindLostDetailCell> BoardDetailCon<Entity>::variantCell(int index) const {
+    auto cell = FindLostDetailCell::variant(index);
     cell->setBackgroundColor(kit::Color::whiteColor());
     return cell;
 }
 
-template <class Entity>
-std::shared_ptr<kit::TableViewCell> BoardDetailCon<Entity>::actionsCell(const std::string& identifier) {
-    auto cell = plainCell(identifier);
+template <class Entity> std::shared_ptr<kit::TableViewCell> BoardDetailCon<Entity>::actionsCell() {
+    auto cell = variantCell(5);
     const double width = view()->bounds().width();
     auto phone = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(15, 2, (width - 45) / 2, 31));
     phone->setTitle(std::string("电话联系"));
@@ -363,6 +362,8 @@ std::shared_ptr<kit::TableViewCell> BoardDetailCon<Entity>::actionsCell(const st
         button->layer.borderColor = hex("#32cbbb");
         cell->contentView()->addSubview(button);
     }
+    cell->phoneButton = phone;
+    cell->messageButton = message;
     std::weak_ptr<BoardDetailCon<Entity>> weak = sharedAs<BoardDetailCon<Entity>>();
     phone->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         if (auto me = weak.lock()) {
@@ -405,7 +406,8 @@ BoardDetailCon<Entity>::cellForRowAtIndexPath(kit::TableView& tableView, const k
         return summaryCell(tableView, path.row);
     }
     if (path.section == 1) {
-        auto cell = plainCell("SchoolActivityDatailCell2");
+        auto cell = SchoolActivityDatailCell::variant(2);
+        cell->setBackgroundColor(kit::Color::whiteColor());
         const std::string text = findLostDatailEntity->detail.value_or("");
         auto title = label(kit::Rect(15, 10, 100, 18), 14, "#333333");
         title->setText(std::string(descriptionTitle()));
@@ -414,13 +416,15 @@ BoardDetailCon<Entity>::cellForRowAtIndexPath(kit::TableView& tableView, const k
         body->setText(text);
         cell->contentView()->addSubview(title);
         cell->contentView()->addSubview(body);
+        cell->datailTextLabel = body;
         return cell;
     }
     if (path.row == 0) {
-        auto cell = plainCell("FindLostDetailCell6");
+        auto cell = variantCell(6);
         auto count = label(kit::Rect(15, 4, width - 30, 18), 13, "#666666");
         count->setText(kit::format("共有%ld条评论", static_cast<long>(findLostDatailEntity->commentNumber)));
         cell->contentView()->addSubview(count);
+        cell->pingLunLabel = count;
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<CircleMessageCell>(

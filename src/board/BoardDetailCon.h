@@ -27,6 +27,7 @@ class Button;
 
 namespace pellak {
 
+class FindLostDetailCell;
 struct CommentVO;
 struct FindLostDatailEntity;
 struct MarketDatailEntity;
@@ -127,9 +128,10 @@ protected:
     void recordFailed(std::uint64_t generation);
     void installMenuButton();
     void reloadSummary();
-    std::shared_ptr<kit::TableViewCell> plainCell(const std::string& identifier) const;
+    // A white row of that variant of the detail rows.
+    std::shared_ptr<FindLostDetailCell> variantCell(int index) const;
     // The row of the call and message buttons.
-    std::shared_ptr<kit::TableViewCell> actionsCell(const std::string& identifier);
+    std::shared_ptr<kit::TableViewCell> actionsCell();
     // The collect button of the summary, showing whether the record is collected.
     std::shared_ptr<kit::Button> collectButton(const kit::Rect& frame);
 

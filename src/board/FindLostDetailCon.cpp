@@ -6,6 +6,7 @@
 #include "Entity/OrganizationEntity.h"
 #include "app/BSNavigationController.h"
 #include "board/BoardDetailParts.h"
+#include "board/FindLostDetailCell.h"
 #include "board/FindLostPublicCon.h"
 #include "kit/foundation/Format.h"
 #include "kit/graphics/Image.h"
@@ -93,7 +94,7 @@ std::shared_ptr<kit::TableViewCell> FindLostDetailCon::summaryCell(kit::TableVie
     const auto& record = *findLostDatailEntity;
     const double width = view()->bounds().width();
     const std::size_t row = hasPhotos() ? shown : shown + 1;
-    auto cell = plainCell(kit::format("FindLostDetailCell%d", row == 3 ? 5 : static_cast<int>(row)));
+    auto cell = variantCell(row == 3 ? 5 : static_cast<int>(row));
     auto content = cell->contentView();
     switch (row) {
     case 0:
@@ -123,6 +124,12 @@ std::shared_ptr<kit::TableViewCell> FindLostDetailCon::summaryCell(kit::TableVie
                                                                                   when, where, collect}) {
             content->addSubview(item);
         }
+        cell->typeImage = badge;
+        cell->titleLabel = title;
+        cell->timeLabel = published;
+        cell->findAndLostTimeLabel = when;
+        cell->findAndLostPlaceLabel = where;
+        cell->collectionButton = collect;
         break;
     }
     case 2: {
@@ -140,13 +147,16 @@ std::shared_ptr<kit::TableViewCell> FindLostDetailCon::summaryCell(kit::TableVie
         content->addSubview(head);
         content->addSubview(name);
         content->addSubview(organisation);
+        cell->userHeadImag = head;
+        cell->userNameLabel = name;
+        cell->userCollegeLabel = organisation;
         if (user) {
             showUserInfo(head, user->userId, user->name, user->headImg);
         }
         break;
     }
     default:
-        return actionsCell("FindLostDetailCell5");
+        return actionsCell();
     }
     return cell;
 }

@@ -6,6 +6,7 @@
 #include "app/BSNavigationController.h"
 #include "board/BoardCommon.h"
 #include "board/BoardDetailParts.h"
+#include "board/FindLostDetailCell.h"
 #include "board/MarketPublicCon.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/UserDefaults.h"
@@ -115,7 +116,7 @@ std::shared_ptr<kit::TableViewCell> MarketDetailCon::summaryCell(kit::TableView&
     const double width = view()->bounds().width();
     switch (row) {
     case 0: {
-        auto cell = plainCell("FindLostDetailCell0");
+        auto cell = variantCell(0);
         if (auto pages = photoCarousel()) {
             cell->contentView()->addSubview(pages);
             return cell;
@@ -127,7 +128,7 @@ std::shared_ptr<kit::TableViewCell> MarketDetailCon::summaryCell(kit::TableView&
         return cell;
     }
     case 1: {
-        auto cell = plainCell("FindLostDetailCell7");
+        auto cell = variantCell(7);
         const std::string name = record.name.value_or("");
         const double titleHeight = std::min(36.0, textHeight(name, 15, width - 110));
         auto title = label(kit::Rect(15, 16, width - 110, titleHeight), 15, "#333333");
@@ -142,10 +143,14 @@ std::shared_ptr<kit::TableViewCell> MarketDetailCon::summaryCell(kit::TableView&
              std::initializer_list<std::shared_ptr<kit::View>>{title, see, price, collect}) {
             cell->contentView()->addSubview(item);
         }
+        cell->titleLabel = title;
+        cell->seeNumLabel = see;
+        cell->priceLabel = price;
+        cell->collectionButton = collect;
         return cell;
     }
     case 2: {
-        auto cell = plainCell("FindLostDetailCell2");
+        auto cell = variantCell(2);
         auto head = kit::create<kit::ImageView>(kit::Rect(15, 6, 34, 34));
         head->layer.cornerRadius = 17;
         head->setClipsToBounds(true);
@@ -159,13 +164,16 @@ std::shared_ptr<kit::TableViewCell> MarketDetailCon::summaryCell(kit::TableView&
         cell->contentView()->addSubview(head);
         cell->contentView()->addSubview(name);
         cell->contentView()->addSubview(when);
+        cell->userHeadImag = head;
+        cell->userNameLabel = name;
+        cell->userCollegeLabel = when;
         if (user) {
             showUserInfo(head, user->userId, user->name, user->headImg);
         }
         return cell;
     }
     default:
-        return actionsCell("FindLostDetailCell5");
+        return actionsCell();
     }
 }
 

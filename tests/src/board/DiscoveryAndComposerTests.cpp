@@ -5,17 +5,20 @@
 
 #include "Entity/FindMainEntity.h"
 #include "app/BSNavigationController.h"
+#include "board/FindLostDetailCell.h"
 #include "board/FindLostDetailCon.h"
 #include "board/FindLostLists.h"
 #include "board/FindMainController.h"
 #include "board/MarketDetailCon.h"
 #include "board/MarketLists.h"
 #include "board/ReleaseCon.h"
+#include "kit/foundation/Format.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BannerView.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextView.h"
@@ -202,6 +205,61 @@ TEST_F(BoardScreensTest, TheComposerRefusesBlankCommentsAndSendsOthers) {
     ASSERT_NE(sent, requests.end());
     EXPECT_EQ(sent->fields.find("module")->second, "product");
     EXPECT_TRUE(sent->hadToken);
+}
+
+TEST_F(BoardScreensTest, EachDetailRowIsItsVariantWithItsOutletsFilled) {
+    auto text = [](const std::weak_ptr<kit::Label>& label) {
+        auto shown = label.lock();
+        return shown ? shown->text().value_or("") : std::string("(no outlet)");
+    };
+    auto variant = [](const std::shared_ptr<kit::TableViewCell>& cell, int index) {
+        auto row = std::dynamic_pointer_cast<FindLostDetailCell>(cell);
+        EXPECT_TRUE(row && row->variantIndex() == index &&
+                    row->reuseIdentifier() == kit::format("FindLostDetailCell%d", index))
+            << (cell ? cell->reuseIdentifier() : std::string("no cell"));
+        return row;
+    };
+
+    // A good: photos, its summary, the publisher, the calls; the description; the comment count.
+    auto good = kit::create<MarketDetailCon>();
+    good->idNumber = "1";
+    show(good);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return good->commentsLoaded; }, 20));
+    auto& goods = *good->table;
+    variant(good->cellForRowAtIndexPath(goods, {0, 0}), 0);
+    if (auto summary = variant(good->cellForRowAtIndexPath(goods, {0, 1}), 7)) {
+        EXPECT_EQ(text(summary->titleLabel), "九成新山地自行车");
+        EXPECT_EQ(text(summary->priceLabel), "280.00");
+        EXPECT_FALSE(summary->collectionButton.expired());
+    }
+    if (auto publisher = variant(good->cellForRowAtIndexPath(goods, {0, 2}), 2)) {
+        EXPECT_FALSE(text(publisher->userNameLabel).empty());
+        EXPECT_FALSE(publisher->userHeadImag.expired());
+    }
+    if (auto calls = variant(good->cellForRowAtIndexPath(goods, {0, 3}), 5)) {
+        EXPECT_FALSE(calls->phoneButton.expired());
+        EXPECT_FALSE(calls->messageButton.expired());
+    }
+    auto description =
+        std::dynamic_pointer_cast<SchoolActivityDatailCell>(good->cellForRowAtIndexPath(goods, {1, 0}));
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->reuseIdentifier(), "SchoolActivityDatailCell2");
+    EXPECT_EQ(text(description->datailTextLabel), "大一买的，骑了不到一年，车况很好，送车锁。");
+    if (auto count = variant(good->cellForRowAtIndexPath(goods, {2, 0}), 6)) {
+        EXPECT_EQ(text(count->pingLunLabel),
+                  kit::format("共有%ld条评论", static_cast<long>(good->findLostDatailEntity->commentNumber)));
+    }
+
+    // A lost notice's summary.
+    auto notice = kit::create<FindLostDetailCon>();
+    notice->idNumber = "1";
+    show(notice);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return notice->commentsLoaded; }, 20));
+    if (auto summary = variant(notice->cellForRowAtIndexPath(*notice->table, {0, 1}), 1)) {
+        EXPECT_EQ(text(summary->titleLabel), "丢失校园卡一张");
+        EXPECT_EQ(text(summary->findAndLostPlaceLabel), "丢失地点:二教三楼");
+        EXPECT_FALSE(summary->typeImage.expired());
+    }
 }
 
 } // namespace
