@@ -59,6 +59,10 @@ public:
     // is found, numbered frames name0 (or name1), name1, ... make an animated image (1/30 s a
     // frame). Names that leave the folder ("..", absolute paths) find nothing.
     static ImagePtr named(const std::string& name);
+    // The name the picture was found under by named (without its extension), also for a copy
+    // sharing its pixels (other insets or rendering mode), while the picture lives; "" for a
+    // picture not found by name. Tests name the pictures a screen draws by it.
+    static std::string nameOf(const Image& image);
     // Frames name0 (or name1), name1, ... as one animated image of the given duration.
     static ImagePtr animatedImageNamed(const std::string& name, double duration);
     // Forgets the cached named images.

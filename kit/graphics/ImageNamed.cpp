@@ -63,6 +63,21 @@ public:
 
     std::size_t bytes() const { return bytes_; }
 
+    // The name of the picture kept, or still shown after it left, whose pixels these are.
+    std::string nameOf(const std::vector<std::uint32_t>* pixels) const {
+        for (const auto& [key, entry] : entries_) {
+            if (&entry.image->pixels() == pixels) {
+                return key.second;
+            }
+        }
+        for (const auto& [key, weak] : shown_) {
+            if (auto image = weak.lock(); image && &image->pixels() == pixels) {
+                return key.second;
+            }
+        }
+        return {};
+    }
+
 private:
     struct Entry {
         ImagePtr image;
@@ -249,6 +264,11 @@ ImagePtr Image::animatedImageNamed(const std::string& name, double duration) {
 void Image::clearNamedCache() {
     std::lock_guard lock(cacheMutex());
     cache().clear();
+}
+
+std::string Image::nameOf(const Image& image) {
+    std::lock_guard lock(cacheMutex());
+    return cache().nameOf(&image.pixels());
 }
 
 std::size_t Image::namedCacheBytes() {

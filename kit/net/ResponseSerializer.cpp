@@ -10,55 +10,55 @@ namespace kit::net {
 
 namespace {
 
-// The platform's reason texts for the statuses a server of ours is likely to send.
+// The reason texts, in the app's Chinese, for the statuses a server of ours is likely to send.
 std::string reasonForStatus(long status) {
     switch (status) {
     case 300:
-        return "multiple choices";
+        return "多种选择";
     case 301:
-        return "moved permanently";
+        return "已永久移动";
     case 302:
-        return "found";
+        return "已找到";
     case 304:
-        return "not modified";
+        return "未修改";
     case 400:
-        return "bad request";
+        return "请求有误";
     case 401:
-        return "unauthorized";
+        return "未授权";
     case 403:
-        return "forbidden";
+        return "禁止访问";
     case 404:
-        return "not found";
+        return "未找到";
     case 405:
-        return "method not allowed";
+        return "不允许的方法";
     case 408:
-        return "request timed out";
+        return "请求超时";
     case 413:
-        return "request too large";
+        return "请求过大";
     case 500:
-        return "internal server error";
+        return "服务器内部错误";
     case 501:
-        return "unimplemented";
+        return "未实现";
     case 502:
-        return "bad gateway";
+        return "网关错误";
     case 503:
-        return "service unavailable";
+        return "服务不可用";
     case 504:
-        return "gateway timed out";
+        return "网关超时";
     default:
         if (status >= 500) {
-            return "server error";
+            return "服务器错误";
         }
         if (status >= 400) {
-            return "client error";
+            return "客户端错误";
         }
         if (status >= 300) {
-            return "redirected";
+            return "已重定向";
         }
         if (status >= 200) {
-            return "success";
+            return "成功";
         }
-        return "informational";
+        return "信息";
     }
 }
 
@@ -151,7 +151,7 @@ bool HTTPResponseSerializer::validateResponse(const HTTPURLResponse& response, c
     }
     if (!statusAccepted) {
         error = responseError(URLError::BadServerResponse,
-                              "Request failed: " + reasonForStatus(response.statusCode) + " (" +
+                              "请求失败：" + reasonForStatus(response.statusCode) + " (" +
                                   std::to_string(response.statusCode) + ")",
                               response);
         return false;
@@ -159,8 +159,7 @@ bool HTTPResponseSerializer::validateResponse(const HTTPURLResponse& response, c
     if (!typeAccepted) {
         if (!data.empty()) {
             error =
-                responseError(URLError::CannotDecodeContentData,
-                              "Request failed: unacceptable content-type: " + std::string(mime), response);
+                responseError(URLError::CannotDecodeContentData, "请求失败：无法接受的内容类型", response);
         }
         return false;
     }
@@ -253,8 +252,7 @@ Value JSONResponseSerializer::responseObject(const HTTPURLResponse& response, co
     if (object.isNone() || (!(options & AllowFragments) && !isTopLevelContainer(object))) {
         if (!error) {
             Dictionary info;
-            info.set(Error::LocalizedDescriptionKey,
-                     Value("The data couldn\u2019t be read because it isn\u2019t in the correct format."));
+            info.set(Error::LocalizedDescriptionKey, Value("未能读取数据，因为它的格式不正确。"));
             error = Error(CocoaErrorDomain, PropertyListReadCorruptError, info);
         }
         return Value();

@@ -4,45 +4,46 @@ namespace kit::net {
 
 namespace {
 
+// The descriptions a phone set to Chinese gives: the app shows them to the person as they are.
 const char* describe(long code) {
     switch (code) {
     case URLError::Cancelled:
-        return "cancelled";
+        return "已取消";
     case URLError::BadURL:
-        return "bad URL";
+        return "网址无效";
     case URLError::TimedOut:
-        return "The request timed out.";
+        return "请求超时。";
     case URLError::UnsupportedURL:
-        return "unsupported URL";
+        return "不支持的网址";
     case URLError::CannotFindHost:
-        return "A server with the specified hostname could not be found.";
+        return "未能找到使用指定主机名的服务器。";
     case URLError::CannotConnectToHost:
-        return "Could not connect to the server.";
+        return "未能连接到服务器。";
     case URLError::NetworkConnectionLost:
-        return "The network connection was lost.";
+        return "网络连接已中断。";
     case URLError::HTTPTooManyRedirects:
-        return "too many HTTP redirects";
+        return "重定向次数过多";
     case URLError::NotConnectedToInternet:
-        return "The Internet connection appears to be offline.";
+        return "似乎已断开与互联网的连接。";
     case URLError::BadServerResponse:
-        return "The server response was bad.";
+        return "服务器的响应有误。";
     case URLError::CannotDecodeRawData:
     case URLError::CannotDecodeContentData:
-        return "cannot decode raw data";
+        return "无法解码数据";
     case URLError::CannotParseResponse:
-        return "cannot parse response";
+        return "无法解析服务器的响应";
     case URLError::DataLengthExceedsMaximum:
-        return "resource exceeds maximum size";
+        return "资源超出了大小上限";
     case URLError::SecureConnectionFailed:
-        return "An SSL error has occurred and a secure connection to the server cannot be made.";
+        return "发生了安全连接错误，无法与服务器建立安全连接。";
     case URLError::ServerCertificateUntrusted:
-        return "The certificate for this server is invalid.";
+        return "此服务器的证书无效。";
     case URLError::CannotCreateFile:
-        return "cannot create file";
+        return "无法创建文件";
     case URLError::CannotWriteToFile:
-        return "cannot write to file";
+        return "无法写入文件";
     default:
-        return "unknown error";
+        return "未知错误";
     }
 }
 

@@ -30,6 +30,7 @@ bool StandardGestureRecognizer::beginGesture(const std::vector<Touch>& touches) 
     if (terminal(state())) {
         reset();
     }
+    engaged_ = true;
     GestureRecognizer::touchesBegan(touches);
     return true;
 }
@@ -48,12 +49,13 @@ std::optional<Point> StandardGestureRecognizer::beginTouches(const std::vector<T
 }
 
 bool StandardGestureRecognizer::followsTouches(const std::vector<Touch>& touches) const {
-    return !waiting_ && !touches.empty() && state() == GestureState::Possible;
+    return !waiting_ && engaged_ && !touches.empty() && state() == GestureState::Possible;
 }
 
 void StandardGestureRecognizer::reset() {
     GestureRecognizer::reset();
     waiting_ = false;
+    engaged_ = false;
     ++timerGeneration_;
 }
 
@@ -97,7 +99,8 @@ void StandardGestureRecognizer::fail(bool outsideTouches) {
 
 void StandardGestureRecognizer::recognizeDiscrete(bool outsideTouches) {
     auto partner = std::dynamic_pointer_cast<StandardGestureRecognizer>(mustFail());
-    if (partner && partner.get() != this && partner->enabled && partner->state() == GestureState::Possible) {
+    if (partner && partner.get() != this && partner->enabled && partner->engaged_ &&
+        partner->state() == GestureState::Possible) {
         waiting_ = true;
         partner->waiters_.push_back(std::static_pointer_cast<StandardGestureRecognizer>(shared_from_this()));
         return;

@@ -8,7 +8,9 @@
 //    kit::testing::advance;
 //  - waiting for a recognizer that must fail (requireGestureRecognizerToFail): a discrete
 //    recognizer that has seen its gesture stays Possible until the other one fails (then it
-//    recognizes) or recognizes (then it fails). The other recognizer must be one of these kinds.
+//    recognizes) or recognizes (then it fails). It waits only for one that the gesture reached:
+//    a recognizer on a view the touches never came to cannot fail, and holds nothing up. The
+//    other recognizer must be one of these kinds.
 //  - the delegate's gestureRecognizerShouldBegin asked before a discrete recognizer recognizes.
 //
 // Touch dispatch is one finger (kit::Application::sendTouch): a recognizer needing more touches
@@ -44,7 +46,8 @@ protected:
     std::optional<Point> beginTouches(const std::vector<Touch>& touches, int minimum,
                                       int maximum = std::numeric_limits<int>::max());
     // Whether a discrete recognizer follows these moved or ended touches: there are some, its
-    // gesture is still Possible and it is not waiting for another recognizer to fail.
+    // gesture is still Possible, began with this touch (not started over in the middle of it, as
+    // when the recognizer it waited for took the touch) and is not waiting for another to fail.
     bool followsTouches(const std::vector<Touch>& touches) const;
     // Moves to a state and tells the recognizers waiting on this one.
     void transition(GestureState state);
@@ -62,6 +65,10 @@ private:
 
     std::vector<std::weak_ptr<StandardGestureRecognizer>> waiters_;
     bool waiting_ = false;
+    // Whether the gesture going on has reached this recognizer: one the touches never reached
+    // (a double tap on a picture, for a tap beside it) keeps nobody waiting, and one that started
+    // over in the middle of a touch lets the rest of it go.
+    bool engaged_ = false;
     unsigned timerGeneration_ = 0;
 };
 

@@ -25,6 +25,9 @@ inline const std::vector<std::string_view> kKnownLookProblems = {
     // Not a fault: another user's page opened by a page's command knows the user by id alone and
     // keeps the opener's title, which a page has none of.
     "pushed screen OtherHomeCon without its title",
+    // Not a fault: the scanner that applies to a club by its code has no title of its own; its
+    // bar carries the back arrow over the camera.
+    "pushed screen OrgMoreScanController without its title",
     // Not a fault: while a search is typed the market hides its navigation bar and raises the
     // search bar under the status bar; leaving the search brings the bar back.
     "pushed screen MarketMainCon without its bar, title, back arrow",

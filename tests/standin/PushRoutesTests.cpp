@@ -84,7 +84,7 @@ TEST_F(PushRoutesTest, AFirstAskHandsOverWhatWaitsAndTheCursorAcknowledgesIt) {
     EXPECT_EQ(byKind[1]["fromUserName"], "王老师");
     EXPECT_EQ(byKind[1]["sendTime"], "2026-12-11 09:30:00");
     EXPECT_EQ(byKind[1]["sendDate"], "2026-12-11");
-    EXPECT_EQ(byKind[4]["id"], 1);
+    EXPECT_EQ(byKind[4]["id"], 102); // the campus activity the notice is about
     EXPECT_EQ(byKind[4]["msgTitle"], "活动报名成功");
     EXPECT_EQ(byKind[4]["fromUserId"], "100");
     EXPECT_EQ(byKind[101]["fromUserId"], "4");

@@ -171,6 +171,26 @@ TEST_F(NamedImageTest, APictureStillShownIsFoundAgainNotReadTwice) {
     EXPECT_EQ(read->pixelWidth(), 750);
 }
 
+TEST_F(NamedImageTest, APictureIsNamedWhileItLivesAndOnlyAFoundOneIs) {
+    write("back@2x.png", 4, 4);
+    write("page.png", 750, 1334);
+    write("other.png", 750, 1334);
+    auto back = Image::named("back.png");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(Image::nameOf(*back), "back");
+    // Copies sharing the pixels carry the name; equal pixels of another picture do not.
+    EXPECT_EQ(Image::nameOf(*back->withRenderingMode(ImageRenderingMode::AlwaysTemplate)), "back");
+    EXPECT_EQ(Image::nameOf(*back->resizableImage({1, 1, 1, 1})), "back");
+    EXPECT_EQ(Image::nameOf(*Image::fromPixels(back->pixelWidth(), back->pixelHeight(), back->pixels(), 2)),
+              "");
+    // Out of the cache's bound but still shown: still named; gone from everywhere: not.
+    auto page = Image::named("page");
+    ASSERT_TRUE(Image::named("other"));
+    EXPECT_EQ(Image::nameOf(*page), "page");
+    Image::clearNamedCache();
+    EXPECT_EQ(Image::nameOf(*page), "");
+}
+
 TEST_F(NamedImageTest, AnAnimatedImageCostsEveryFrameAndOneLargerThanTheBoundStaysAlone) {
     for (int i = 0; i < 3; ++i) {
         write("spinner" + std::to_string(i) + ".png", 10, 10);

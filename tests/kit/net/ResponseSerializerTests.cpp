@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <tuple>
+
 namespace {
 
 using kit::net::HTTPURLResponse;
@@ -139,6 +143,46 @@ TEST(ResponseSerializerTest, ResponseFieldsReadFromHeaders) {
     made.headers.set("Content-Length", "4x");
     EXPECT_EQ(made.expectedContentLength(), -1);
     EXPECT_EQ(made.headers.count(), 2u);
+}
+
+// The app shows these descriptions to the person as they are ("%@" in a toast), in its Chinese:
+// not one English word, whatever the failure.
+TEST(ResponseSerializerTest, FailureDescriptionsAreInChinese) {
+    auto latin = [](const std::string& text) {
+        return std::any_of(text.begin(), text.end(),
+                           [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    };
+    namespace code = kit::net::URLError;
+    for (long c : {code::Unknown, code::Cancelled, code::BadURL, code::TimedOut, code::UnsupportedURL,
+                   code::CannotFindHost, code::CannotConnectToHost, code::NetworkConnectionLost,
+                   code::HTTPTooManyRedirects, code::NotConnectedToInternet, code::BadServerResponse,
+                   code::CannotDecodeRawData, code::CannotDecodeContentData, code::CannotParseResponse,
+                   code::DataLengthExceedsMaximum, code::SecureConnectionFailed,
+                   code::ServerCertificateUntrusted, code::CannotCreateFile, code::CannotWriteToFile}) {
+        const std::string text = kit::net::makeURLError(c, "http://127.0.0.1/x").localizedDescription();
+        EXPECT_FALSE(text.empty()) << c;
+        EXPECT_FALSE(latin(text)) << c << ": " << text;
+    }
+    EXPECT_EQ(kit::net::makeURLError(code::CannotConnectToHost, "").localizedDescription(),
+              "未能连接到服务器。");
+
+    auto serializer = kit::create<JSONResponseSerializer>();
+    for (const auto& [status, type, body] :
+         std::vector<std::tuple<long, std::string, std::string>>{{404, "application/json", "{}"},
+                                                                 {503, "application/json", "{}"},
+                                                                 {302, "application/json", "{}"},
+                                                                 {200, "text/html", "<p>"},
+                                                                 {200, "application/json", "{not json"}}) {
+        SCOPED_TRACE(std::to_string(status) + " " + type);
+        std::optional<kit::Error> error;
+        serializer->responseObject(response(status, type), bytes(body), error);
+        ASSERT_TRUE(error);
+        EXPECT_FALSE(latin(error->localizedDescription())) << error->localizedDescription();
+    }
+    std::optional<kit::Error> missing;
+    serializer->responseObject(response(404, "application/json"), bytes("{}"), missing);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->localizedDescription(), "请求失败：未找到 (404)");
 }
 
 } // namespace

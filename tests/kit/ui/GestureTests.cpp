@@ -95,6 +95,41 @@ TEST_F(GestureTest, SingleTapWaitsForTheDoubleTapToFail) {
     EXPECT_EQ(singles, States{GestureState::Ended});
 }
 
+// A picture viewer: a single tap anywhere closes it, a double tap on the picture zooms it. A tap
+// beside the picture never reaches the double tap, which so cannot fail: the single tap must not
+// wait for it.
+TEST_F(GestureTest, SingleTapWaitsOnlyForADoubleTapTheTouchReached) {
+    States singles, doubles;
+    auto single = add<TapGestureRecognizer>(singles);
+    auto picture = kit::create<View>(Rect(0, 100, 320, 200));
+    target->addSubview(picture);
+    auto twice =
+        kit::create<TapGestureRecognizer>([&](GestureRecognizer& g) { doubles.push_back(g.state()); });
+    twice->numberOfTapsRequired = 2;
+    picture->addGestureRecognizer(twice);
+    single->requireGestureRecognizerToFail(twice);
+
+    tapAt({160, 20}); // beside the picture
+    EXPECT_EQ(singles, States{GestureState::Ended});
+    EXPECT_FALSE(single->isWaitingForFailure());
+
+    singles.clear();
+    tapAt({160, 200}); // on the picture: the double tap may still come
+    EXPECT_TRUE(singles.empty());
+    advance(0.35);
+    EXPECT_EQ(singles, States{GestureState::Ended});
+
+    singles.clear();
+    tapAt({160, 200});
+    advance(0.1);
+    tapAt({160, 200});
+    EXPECT_EQ(doubles, States{GestureState::Ended});
+    advance(1);
+    EXPECT_TRUE(singles.empty());
+    tapAt({160, 20}); // beside it again, after the double tap won
+    EXPECT_EQ(singles, States{GestureState::Ended});
+}
+
 TEST_F(GestureTest, DelegateMayStopARecognizer) {
     struct Refuse : GestureRecognizerDelegate {
         bool gestureRecognizerShouldBegin(GestureRecognizer&) override { return false; }

@@ -9,9 +9,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -73,7 +75,7 @@ like_unselect message male_circle_defult female_cirle_defult_ ic_triangle collec
 collect_unselect share addBtn market_doing market_done market_close FindLost_find FindLost_lost
 FindLost_do Lost_do system_remand userRetrunImage comment_back comment system chatto_bg_normal
 chatfrom_bg_normal chat_bottom_voice_nor chat_bottom_smile_nor.png chat_bottom_keyboard_nor.png
-message_no_send nameCard school_>
+message_no_send nameCard school_> ic_select ic_search ic_recommend add_photo
 )";
 
 std::vector<std::string> words(std::string_view text) {
@@ -173,6 +175,32 @@ TEST_F(BundleResourcesTest, EveryNameTheScreensLoadResolvesAtTheSizeOfItsRow) {
         EXPECT_EQ(image->size(), row->second.size);
         EXPECT_EQ(image->scale(), scaleOfName(name));
     }
+}
+
+// The list above is kept by hand; the sources are the truth. Every picture name written out in
+// the code of kit/ and src/ must be in the bundle: a missing one draws nothing where the screen
+// shows a mark, a glass or a ribbon.
+TEST_F(BundleResourcesTest, EveryPictureNameWrittenInTheSourcesIsInTheBundle) {
+    const std::regex named(R"re(Image::named\("([^"]+)"\))re");
+    std::size_t checked = 0;
+    for (const char* area : {"kit", "src"}) {
+        for (const auto& entry :
+             std::filesystem::recursive_directory_iterator(std::filesystem::path(PELLAK_SOURCE_DIR) / area)) {
+            const auto extension = entry.path().extension();
+            if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) {
+                continue;
+            }
+            const std::string text = readBundleFile(entry.path());
+            for (std::sregex_iterator it(text.begin(), text.end(), named), end; it != end; ++it) {
+                const std::string name = (*it)[1];
+                ++checked;
+                EXPECT_TRUE(kit::Image::named(name))
+                    << "\"" << name << "\" (" << entry.path().lexically_relative(PELLAK_SOURCE_DIR).string()
+                    << ") is not in the bundle";
+            }
+        }
+    }
+    EXPECT_GT(checked, 100u);
 }
 
 TEST_F(BundleResourcesTest, PicturesHaveTheSizesTheirScreensLayOut) {

@@ -1,0 +1,1289 @@
+// The crawler: for each seeded role, the app started as from the desktop and signed in on its
+// drawn login screen, then every road a person can take from the tab bar walked by itself,
+// breadth first to a bounded depth. On each screen every control drawn where a finger reaches it
+// is tapped (buttons, rows, tiles, bar items, segments, views that take a tap), but for those
+// whose drawn words change data for good (Crawler.h), and the crawler checks:
+//  - the tap did something: another screen, an alert or sheet, a toast, a change drawn (or the
+//    control is one the app leaves inert on purpose);
+//  - the screen it opened lets the person go back: its drawn back control (and Escape, where the
+//    screen draws that control itself) returns to the screen before, compared by pixels;
+//  - no screen is blank, says "not found" or shows a page the servers do not serve;
+//  - no text is in English, no label is cut, no area is bare and no pushed screen lacks its bar
+//    (the renderer's look check).
+// Every distinct screen is saved as a picture named by its drawn title under the build folder's
+// crawler/<role>/. A fault fails the role's test naming the road: the taps by their drawn words.
+//
+// A road is walked again by its taps from the tab bar, which the crawler reaches by the back
+// controls it has checked (or, stuck, by starting the app anew), so each screen is looked at in
+// the state its road gives it. The clock is the kit's manual clock and the servers the stand-in,
+// so the walk is the same on every run.
+
+#include "Crawler.h"
+#include "Steps.h"
+
+#include "kit/foundation/FileManager.h"
+#include "kit/graphics/Canvas.h"
+#include "kit/render/LookCheck.h"
+#include "kit/render/Renderer.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/CollectionView.h"
+#include "kit/ui/Gestures.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/PageControl.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/ScrollView.h"
+#include "kit/ui/SegmentedControl.h"
+#include "kit/ui/Slider.h"
+#include "kit/ui/Switch.h"
+#include "kit/ui/TabBar.h"
+#include "kit/ui/TableView.h"
+#include "kit/ui/TableViewCell.h"
+#include "kit/ui/TextField.h"
+#include "kit/ui/TextView.h"
+#include "kit/ui/Window.h"
+#include "kit/web/WebFileAccess.h"
+#include "kit/web/WebView.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace pellak::testing {
+namespace {
+
+using namespace kit::testing;
+
+// How far the walk goes: screens reached by up to kExpandedDepth taps after the tab are tapped
+// through; those one tap further are looked at and left.
+constexpr std::size_t kExpandedDepth = 2;
+// At most this many controls tapped on one screen, and of one list's rows (rows alike lead to
+// screens alike: the first stands for the rest).
+constexpr std::size_t kControlsPerScreen = 28;
+constexpr std::size_t kRowsPerList = 1;
+// The share of the screen's pixels that may differ when the person is back where they were (a
+// time that moved on, a badge that a reply changed).
+constexpr double kSameScreenShare = 0.02;
+// A change drawn counts when at least this many pixels changed clearly.
+constexpr std::size_t kChangedPixels = 12;
+
+// ---- What is drawn -------------------------------------------------------------------------------
+
+bool isEmptyArea(const kit::Rect& r) {
+    return r.width() <= 0 || r.height() <= 0;
+}
+
+kit::Rect intersect(const kit::Rect& a, const kit::Rect& b) {
+    const double x0 = std::max(a.x(), b.x());
+    const double y0 = std::max(a.y(), b.y());
+    const double x1 = std::min(a.x() + a.width(), b.x() + b.width());
+    const double y1 = std::min(a.y() + a.height(), b.y() + b.height());
+    if (x1 <= x0 || y1 <= y0) {
+        return kit::Rect(x0, y0, 0, 0);
+    }
+    return kit::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+kit::Point centre(const kit::Rect& r) {
+    return {r.x() + r.width() / 2, r.y() + r.height() / 2};
+}
+
+struct DrawnView {
+    std::shared_ptr<kit::View> view;
+    kit::Rect visible; // screen points
+    bool inBar = false;
+    const kit::View* list = nullptr; // the table or collection holding it
+};
+
+void walkViews(const std::shared_ptr<kit::View>& view, const kit::Rect& clip, bool inBar,
+               const kit::View* list, std::vector<DrawnView>& out) {
+    if (!view || view->isHidden() || view->alpha() < 0.01) {
+        return;
+    }
+    const kit::Rect visible = intersect(view->convertRectTo(view->bounds(), nullptr), clip);
+    inBar = inBar || dynamic_cast<const kit::NavigationBar*>(view.get());
+    out.push_back({view, visible, inBar, list});
+    const kit::Rect inner = view->clipsToBounds() ? visible : clip;
+    if (view->clipsToBounds() && isEmptyArea(inner)) {
+        return;
+    }
+    if (dynamic_cast<const kit::TableView*>(view.get()) ||
+        dynamic_cast<const kit::CollectionView*>(view.get())) {
+        list = view.get();
+    }
+    for (const auto& sub : std::vector<std::shared_ptr<kit::View>>(view->subviews())) {
+        walkViews(sub, inner, inBar, list, out);
+    }
+}
+
+std::vector<DrawnView> drawnViews() {
+    std::vector<DrawnView> out;
+    const kit::Rect screen = kit::Screen::main().bounds();
+    for (const auto& window : kit::Application::shared().windows()) {
+        if (window && !window->isHidden()) {
+            window->layoutIfNeeded();
+            walkViews(window, screen, false, nullptr, out);
+        }
+    }
+    return out;
+}
+
+bool takesTaps(const kit::View& view) {
+    for (const auto& recognizer : view.gestureRecognizers()) {
+        if (recognizer->enabled && dynamic_cast<const kit::TapGestureRecognizer*>(recognizer.get())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The name of the picture a view shows (its own, else the first of a picture inside it).
+std::string pictureOf(const std::shared_ptr<kit::View>& view) {
+    auto named = [](const kit::ImagePtr& image) {
+        return image ? kit::Image::nameOf(*image) : std::string();
+    };
+    std::string name;
+    if (auto button = std::dynamic_pointer_cast<kit::Button>(view)) {
+        name = named(button->currentImage());
+        if (name.empty()) {
+            name = named(button->currentBackgroundImage());
+        }
+    } else if (auto imageView = std::dynamic_pointer_cast<kit::ImageView>(view)) {
+        name = named(imageView->image());
+    }
+    if (name.empty()) {
+        for (const auto& inner : findViews<kit::ImageView>(view, [](const kit::ImageView& v) {
+                 return isVisible(v) && v.image() && !kit::Image::nameOf(*v.image()).empty();
+             })) {
+            return kit::Image::nameOf(*inner->image());
+        }
+    }
+    return name;
+}
+
+// ---- Taps and roads ------------------------------------------------------------------------------
+
+// One tap of a road: what kind of control, its drawn words (or "[picture]" for a control that
+// shows only a picture) and which of the screen's controls of that kind and words, in reading
+// order.
+struct Tap {
+    std::string kind;
+    std::string words;
+    int occurrence = 0;
+
+    bool operator==(const Tap&) const = default;
+    std::string name() const {
+        std::string shown = words;
+        if (kind == "row" || kind == "cell") {
+            shown = kind + " \"" + words + "\"";
+        }
+        return occurrence > 0 ? shown + " #" + std::to_string(occurrence + 1) : shown;
+    }
+};
+
+using Road = std::vector<Tap>;
+
+std::string describe(const Road& road) {
+    std::string out;
+    for (const auto& tap : road) {
+        out += (out.empty() ? "" : " › ") + tap.name();
+    }
+    return out;
+}
+
+// A control drawn now where a finger reaches it.
+struct Target {
+    Tap tap;
+    kit::Point point;
+    kit::Rect frame;
+    const kit::View* list = nullptr;
+};
+
+// Whether a touch at the point lands on the view itself (or on what it holds that takes no touch
+// of its own), so a tap there is the view's.
+bool landsOn(kit::Point point, const std::shared_ptr<kit::View>& view) {
+    auto hit = hitViewAt(point);
+    if (!hit || (hit != view && !hit->isDescendantOf(view))) {
+        return false;
+    }
+    for (auto inner = hit; inner && inner != view; inner = inner->superview()) {
+        if (dynamic_cast<const kit::Control*>(inner.get()) ||
+            dynamic_cast<const kit::TableViewCell*>(inner.get()) ||
+            dynamic_cast<const kit::CollectionViewCell*>(inner.get()) || takesTaps(*inner)) {
+            return false; // a control of its own: tapped as itself
+        }
+    }
+    return true;
+}
+
+std::string firstWords(const std::shared_ptr<kit::View>& view, bool all) {
+    std::string out;
+    for (const auto& text : allTexts(view)) {
+        if (text.empty()) {
+            continue;
+        }
+        if (!all) {
+            return text;
+        }
+        out += (out.empty() ? "" : " ") + text;
+    }
+    return out;
+}
+
+std::vector<Target> targetsDrawn() {
+    std::vector<Target> out;
+    const auto views = drawnViews();
+    const auto texts = drawnTexts();
+    auto inside = [](const kit::Rect& frame, const kit::Rect& area) {
+        const kit::Point c = centre(area);
+        return !isEmptyArea(area) && c.x >= frame.x() && c.x < frame.x() + frame.width() &&
+               c.y >= frame.y() && c.y < frame.y() + frame.height();
+    };
+    // What a person reads on the control: its own words, else the words drawn over it, else the
+    // name of its picture (or one drawn over it), else where it is.
+    auto add = [&](const std::string& kind, std::string words, const kit::Rect& frame,
+                   const DrawnView& drawn) {
+        if (frame.width() < 6 || frame.height() < 6) {
+            return;
+        }
+        for (std::size_t i = 0; words.empty() && i < texts.size(); ++i) {
+            if (inside(frame, texts[i].frame)) {
+                words = texts[i].text;
+            }
+        }
+        if (words.empty()) {
+            // Nothing drawn for a person to tap: no words, no picture, no colour of its own.
+            const auto background = drawn.view->backgroundColor();
+            const bool painted = (background && background->alpha() > 0.01) ||
+                                 !findViews<kit::ImageView>(drawn.view, [](const kit::ImageView& v) {
+                                      return isVisible(v) && v.image();
+                                  }).empty();
+            auto button = std::dynamic_pointer_cast<kit::Button>(drawn.view);
+            if (!painted && !(button && (button->currentImage() || button->currentBackgroundImage()))) {
+                return;
+            }
+            std::string picture = pictureOf(drawn.view);
+            for (std::size_t i = 0; picture.empty() && i < views.size(); ++i) {
+                auto image = std::dynamic_pointer_cast<kit::ImageView>(views[i].view);
+                if (image && image->image() && inside(frame, views[i].visible)) {
+                    picture = kit::Image::nameOf(*image->image());
+                }
+            }
+            char where[48];
+            std::snprintf(where, sizeof where, "%s at %.0f,%.0f", kind.c_str(), frame.x(), frame.y());
+            words = "[" + (picture.empty() ? std::string(where) : picture) + "]";
+        }
+        out.push_back({{kind, std::move(words), 0}, centre(frame), frame, drawn.list});
+    };
+    std::shared_ptr<kit::NavigationBar> bar;
+    for (const auto& drawn : views) {
+        if (auto found = std::dynamic_pointer_cast<kit::NavigationBar>(drawn.view)) {
+            bar = found;
+        }
+    }
+    for (const auto& drawn : views) {
+        const auto& view = drawn.view;
+        if (isEmptyArea(drawn.visible) || !view->userInteractionEnabled) {
+            continue;
+        }
+        if (dynamic_cast<const kit::TextField*>(view.get()) ||
+            dynamic_cast<const kit::TextView*>(view.get()) || dynamic_cast<const kit::Slider*>(view.get()) ||
+            dynamic_cast<const kit::PageControl*>(view.get()) ||
+            dynamic_cast<const kit::TabBarButton*>(view.get())) {
+            continue; // typing, dragging and the tabs are not what the walk taps
+        }
+        if (auto segments = std::dynamic_pointer_cast<kit::SegmentedControl>(view)) {
+            const auto count = segments->numberOfSegments();
+            const kit::Rect whole = view->convertRectTo(view->bounds(), nullptr);
+            for (std::size_t i = 0; i < count && segments->isEnabled(); ++i) {
+                if (static_cast<int>(i) == segments->selectedSegmentIndex()) {
+                    continue; // showing already
+                }
+                const double width = whole.width() / static_cast<double>(count);
+                const kit::Rect part = intersect(
+                    kit::Rect(whole.x() + width * static_cast<double>(i), whole.y(), width, whole.height()),
+                    drawn.visible);
+                if (!isEmptyArea(part) && landsOn(centre(part), view)) {
+                    add("segment", segments->titleForSegment(i).value_or(""), part, drawn);
+                }
+            }
+            continue;
+        }
+        std::string kind;
+        bool allWords = false;
+        if (auto control = std::dynamic_pointer_cast<kit::Control>(view)) {
+            // A selected control shows what it stands for already (the list's tab shown); the
+            // ways back are tried by leaving each screen.
+            if (!control->isEnabled() || control->isSelected() || pictureOf(view) == kBackArrow ||
+                (bar && view == bar->backButton())) {
+                continue;
+            }
+            kind = std::dynamic_pointer_cast<kit::Switch>(view) ? "switch" : drawn.inBar ? "item" : "button";
+            allWords = true;
+        } else if (dynamic_cast<const kit::TableViewCell*>(view.get())) {
+            kind = "row";
+        } else if (dynamic_cast<const kit::CollectionViewCell*>(view.get())) {
+            kind = "cell";
+        } else if (takesTaps(*view)) {
+            kind = "view";
+        } else {
+            continue;
+        }
+        if (!landsOn(centre(drawn.visible), view)) {
+            continue;
+        }
+        add(kind, firstWords(view, allWords), drawn.visible, drawn);
+    }
+    // Reading order, then each the how-manyth of its kind and words.
+    std::stable_sort(out.begin(), out.end(), [](const Target& a, const Target& b) {
+        if (std::abs(a.frame.y() - b.frame.y()) > 0.5) {
+            return a.frame.y() < b.frame.y();
+        }
+        return a.frame.x() < b.frame.x();
+    });
+    std::map<std::pair<std::string, std::string>, int> seen;
+    for (auto& target : out) {
+        target.tap.occurrence = seen[{target.tap.kind, target.tap.words}]++;
+    }
+    return out;
+}
+
+std::optional<Target> findTarget(const Tap& tap) {
+    for (auto& target : targetsDrawn()) {
+        if (target.tap == tap) {
+            return target;
+        }
+    }
+    return std::nullopt;
+}
+
+void touch(kit::Point point) {
+    auto& app = kit::Application::shared();
+    app.sendTouch(kit::TouchPhase::Began, point);
+    app.sendTouch(kit::TouchPhase::Ended, point);
+    runUntilIdle();
+}
+
+bool lasting(const std::string& words) {
+    for (auto word : crawl::kLastingWords) {
+        if (words.find(word) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a field of the lists matches: empty matches all, "^..." is a pattern.
+bool matches(std::string_view field, const std::string& text) {
+    if (field.empty()) {
+        return true;
+    }
+    if (field.front() == '^') {
+        return std::regex_search(text, std::regex(std::string(field)));
+    }
+    return field == text;
+}
+
+bool inert(const std::string& screen, const Tap& tap) {
+    for (const auto& entry : crawl::kInertControls) {
+        // A screen named "[picture]" is any screen drawing that picture (a chat's send button).
+        const bool onScreen =
+            entry.screen.size() > 2 && entry.screen.front() == '[' && entry.screen.back() == ']'
+                ? isPictureDrawn(std::string(entry.screen.substr(1, entry.screen.size() - 2)))
+                : matches(entry.screen, screen);
+        if (onScreen && matches(entry.kind, tap.kind) && matches(entry.control, tap.words)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// How many times a screen asked for pictures from the albums: the desktop's file chooser opens,
+// and the person closes it.
+int chooserAsks = 0;
+
+// ---- Texts ---------------------------------------------------------------------------------------
+
+// Whether the text holds English: a lower-case Latin word of four letters or more, or two Latin
+// words in a row ("Could not", "bad URL"), once the Latin the app shows rightly is taken out.
+bool holdsEnglish(std::string text) {
+    for (auto allowed : crawl::kLatinShownRightly) {
+        for (auto at = text.find(allowed); at != std::string::npos; at = text.find(allowed)) {
+            text.replace(at, allowed.size(), " ");
+        }
+    }
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    std::size_t lastEnd = std::string::npos;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!letter(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        bool lower = true;
+        while (end < text.size() && letter(text[end])) {
+            lower = lower && text[end] >= 'a';
+            ++end;
+        }
+        const std::size_t length = end - i;
+        if (length >= 4 && lower) {
+            return true;
+        }
+        if (length >= 2) {
+            if (lastEnd != std::string::npos && i > lastEnd && text.find_first_not_of(' ', lastEnd) == i) {
+                return true;
+            }
+            lastEnd = end;
+        } else {
+            lastEnd = std::string::npos;
+        }
+        i = end;
+    }
+    return false;
+}
+
+// Texts a screen shows when what it should show is missing.
+bool saysNotFound(const std::string& text) {
+    for (const char* words :
+         {"not found", "Not Found", "NOT FOUND", "页面不存在", "找不到页面", "页面未找到"}) {
+        if (text.find(words) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Pictures ------------------------------------------------------------------------------------
+
+// The share of the screen that differs between two pictures of it, leaving out the areas given
+// (screen points). The pictures are compared in blocks of 4 x 4 pixels by their mean colours: a
+// picture scaled once more or an edge smoothed otherwise is the same to a person; a text, a
+// picture or a bar that changed is not.
+double differingShare(const kit::ImagePtr& a, const kit::ImagePtr& b,
+                      const std::vector<kit::Rect>& leaveOut = {}) {
+    if (!a || !b || a->pixelWidth() != b->pixelWidth() || a->pixelHeight() != b->pixelHeight()) {
+        return 1;
+    }
+    constexpr int kBlock = 4;
+    const auto& pa = a->pixels();
+    const auto& pb = b->pixels();
+    const int width = a->pixelWidth();
+    const int height = a->pixelHeight();
+    const double scale = a->scale();
+    std::size_t blocks = 0;
+    std::size_t differing = 0;
+    for (int by = 0; by < height; by += kBlock) {
+        for (int bx = 0; bx < width; bx += kBlock) {
+            ++blocks;
+            const double x = (bx + kBlock / 2.0) / scale;
+            const double y = (by + kBlock / 2.0) / scale;
+            if (std::any_of(leaveOut.begin(), leaveOut.end(), [&](const kit::Rect& r) {
+                    return x >= r.x() && x < r.x() + r.width() && y >= r.y() && y < r.y() + r.height();
+                })) {
+                continue;
+            }
+            int sums[2][4] = {};
+            bool same = true;
+            for (int py = by; py < std::min(by + kBlock, height); ++py) {
+                for (int px = bx; px < std::min(bx + kBlock, width); ++px) {
+                    const std::size_t at = static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
+                                           static_cast<std::size_t>(px);
+                    same = same && pa[at] == pb[at];
+                    for (int c = 0; c < 4; ++c) {
+                        sums[0][c] += static_cast<int>((pa[at] >> (8 * c)) & 0xFF);
+                        sums[1][c] += static_cast<int>((pb[at] >> (8 * c)) & 0xFF);
+                    }
+                }
+            }
+            if (same) {
+                continue;
+            }
+            bool far = false;
+            for (int c = 0; c < 4; ++c) {
+                far = far || std::abs(sums[0][c] - sums[1][c]) > 12 * kBlock * kBlock;
+            }
+            differing += far ? 1 : 0;
+        }
+    }
+    return blocks == 0 ? 0 : static_cast<double>(differing) / static_cast<double>(blocks);
+}
+
+// How many pixels differ clearly between two pictures of the screen (outside the areas left
+// out): a mark moved from one row to another is a change drawn, however small.
+std::size_t changedPixels(const kit::ImagePtr& a, const kit::ImagePtr& b,
+                          const std::vector<kit::Rect>& leaveOut) {
+    if (!a || !b || a->pixelWidth() != b->pixelWidth() || a->pixelHeight() != b->pixelHeight()) {
+        return std::numeric_limits<std::size_t>::max();
+    }
+    const auto& pa = a->pixels();
+    const auto& pb = b->pixels();
+    const int width = a->pixelWidth();
+    const double scale = a->scale();
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < pa.size(); ++i) {
+        if (pa[i] == pb[i]) {
+            continue;
+        }
+        const double x = static_cast<double>(static_cast<int>(i) % width) / scale;
+        const double y = static_cast<double>(static_cast<int>(i) / width) / scale;
+        if (std::any_of(leaveOut.begin(), leaveOut.end(), [&](const kit::Rect& r) {
+                return x >= r.x() && x < r.x() + r.width() && y >= r.y() && y < r.y() + r.height();
+            })) {
+            continue;
+        }
+        for (int c = 0; c < 4; ++c) {
+            if (std::abs(static_cast<int>((pa[i] >> (8 * c)) & 0xFF) -
+                         static_cast<int>((pb[i] >> (8 * c)) & 0xFF)) > 24) {
+                ++changed;
+                break;
+            }
+        }
+    }
+    return changed;
+}
+
+// The share of the picture held by its most common colour.
+double plainShare(const kit::ImagePtr& picture) {
+    if (!picture || picture->pixels().empty()) {
+        return 1;
+    }
+    std::map<std::uint32_t, std::size_t> counts;
+    for (auto pixel : picture->pixels()) {
+        ++counts[pixel];
+    }
+    std::size_t most = 0;
+    for (const auto& [colour, count] : counts) {
+        most = std::max(most, count);
+    }
+    return static_cast<double>(most) / static_cast<double>(picture->pixels().size());
+}
+
+std::string fileName(std::string title) {
+    for (char& c : title) {
+        if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
+            c == '|' || static_cast<unsigned char>(c) < 0x20) {
+            c = '_';
+        }
+    }
+    if (title.size() > 80) {
+        title.resize(80);
+        while (!title.empty() && (static_cast<unsigned char>(title.back()) & 0xC0) == 0x80) {
+            title.pop_back();
+        }
+        if (!title.empty() && static_cast<unsigned char>(title.back()) >= 0xC0) {
+            title.pop_back();
+        }
+    }
+    return title.empty() ? "untitled" : title;
+}
+
+// ---- What the screen shows -------------------------------------------------------------------------
+
+struct Sight {
+    std::string title;     // as a person names the screen: its bar's title, else its first words
+    std::string signature; // the title and what lies over the screen (an alert, the keyboard)
+    std::vector<std::string> texts;
+    std::optional<VisibleAlert> alert;
+    bool keyboard = false;
+    bool root = false; // a tab's own screen: the tab bar drawn, no way back
+    std::size_t toasts = 0;
+    kit::ImagePtr picture;
+    // Carousels (what holds a row of page dots), with the page they show: they turn by themselves.
+    std::vector<std::pair<kit::Rect, int>> carousels;
+    std::string page; // the address of the web page shown, without its query
+};
+
+// What differs between two pictures of the screen, leaving out what turns by itself.
+std::vector<kit::Rect> turned(const Sight& a, const Sight& b, std::vector<kit::Rect> leaveOut = {}) {
+    for (const auto& [area, page] : a.carousels) {
+        for (const auto& [other, otherPage] : b.carousels) {
+            if (area == other && page != otherPage) {
+                leaveOut.push_back(area);
+            }
+        }
+    }
+    return leaveOut;
+}
+
+double differing(const Sight& a, const Sight& b, std::vector<kit::Rect> leaveOut = {}) {
+    return differingShare(a.picture, b.picture, turned(a, b, std::move(leaveOut)));
+}
+
+bool tabBarDrawn() {
+    for (const auto& drawn : drawnViews()) {
+        if (dynamic_cast<const kit::TabBarButton*>(drawn.view.get()) && !isEmptyArea(drawn.visible) &&
+            landsOn(centre(drawn.visible), drawn.view)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ownBackDrawn() {
+    return isPictureDrawn(kBackArrow);
+}
+
+// What the screen shows now; its picture too (at a pixel a point) unless only its name is wanted.
+Sight look(bool picture = true) {
+    Sight sight;
+    sight.texts = drawnStrings();
+    sight.alert = visibleAlert();
+    sight.keyboard = kit::Keyboard::shared().isVisible();
+    sight.toasts = toastHistory().size();
+    sight.root = !sight.alert && tabBarDrawn() && !backIsDrawn() && !ownBackDrawn();
+    // The page drawn over most of the screen, if any: the tests' browser engine draws none, so
+    // its address tells pages apart.
+    std::string pageTitle;
+    for (const auto& drawn : drawnViews()) {
+        auto web = std::dynamic_pointer_cast<kit::WebView>(drawn.view);
+        if (web && drawn.visible.width() * drawn.visible.height() >= 100 * 100) {
+            const std::string address = web->request().value_or("");
+            sight.page = address.substr(0, address.find('?'));
+            pageTitle = web->title().empty() ? sight.page.substr(sight.page.rfind('/') + 1) : web->title();
+        }
+    }
+    if (sight.alert) {
+        sight.title = sight.alert->title.value_or(sight.alert->message.value_or(""));
+        if (sight.title.empty() && !sight.alert->buttonTitles.empty()) {
+            sight.title = sight.alert->buttonTitles.front();
+        }
+        sight.title = sight.alert->kind + " " + sight.title;
+    } else if (auto title = topTitle(); title && !title->empty()) {
+        sight.title = *title;
+    } else if (!sight.page.empty()) {
+        // A page drawing its own bar: its title, else its file's name.
+        sight.title = pageTitle;
+    } else {
+        // No bar: the screen's first two words in reading order that are not the tabs'.
+        auto texts = drawnTexts();
+        std::stable_sort(texts.begin(), texts.end(), [](const DrawnText& a, const DrawnText& b) {
+            if (std::abs(a.frame.y() - b.frame.y()) > 4) {
+                return a.frame.y() < b.frame.y();
+            }
+            return a.frame.x() < b.frame.x();
+        });
+        const auto& tabs = tabTitles();
+        int taken = 0;
+        for (const auto& text : texts) {
+            if (std::find(tabs.begin(), tabs.end(), text.text) != tabs.end()) {
+                continue;
+            }
+            sight.title += (sight.title.empty() ? "" : " ") + text.text;
+            if (++taken == 2) {
+                break;
+            }
+        }
+    }
+    sight.signature = sight.title + (sight.alert ? " |alert" : "") + (sight.keyboard ? " |keyboard" : "") +
+                      (sight.root ? " |tab" : "") + (sight.page.empty() ? "" : " |" + sight.page);
+    if (picture) {
+        // Drawn once things have come to rest: a fade or a slide started by a late answer runs
+        // its course first (what keeps moving, a spinner, is drawn as it stands). A picture is
+        // drawn from a copy of its drawn size from its second drawing on, which differs from the
+        // first by a fraction of a pixel: the second drawing is the one kept, as every later one
+        // is drawn alike.
+        bool moving = kit::render::drawScreen(*std::make_unique<kit::Canvas>(kit::Screen::main().size(), 1));
+        for (int round = 0; moving && round < 3; ++round) {
+            settle(0.5);
+            moving = kit::render::drawScreen(*std::make_unique<kit::Canvas>(kit::Screen::main().size(), 1));
+        }
+        kit::Canvas canvas(kit::Screen::main().size(), 1);
+        kit::render::drawScreen(canvas);
+        sight.picture = canvas.makeImage();
+    }
+    for (const auto& drawn : drawnViews()) {
+        auto dots = std::dynamic_pointer_cast<kit::PageControl>(drawn.view);
+        if (dots && dots->superview() && !isEmptyArea(drawn.visible)) {
+            auto holder = dots->superview();
+            sight.carousels.emplace_back(holder->convertRectTo(holder->bounds(), nullptr),
+                                         dots->currentPage());
+        }
+    }
+    return sight;
+}
+
+// Lets the app settle after an act, and lets a toast it showed go.
+void rest() {
+    settle();
+    for (int i = 0; i < 8 && !visibleToasts().empty(); ++i) {
+        settle(0.5);
+    }
+}
+
+// ---- The walk --------------------------------------------------------------------------------------
+
+struct Finding {
+    std::string road;
+    std::string what;
+};
+
+class Crawl {
+public:
+    Crawl(std::string role, std::function<void()> startAnew)
+        : role_(std::move(role)), startAnew_(std::move(startAnew)),
+          folder_(std::filesystem::path(PELLAK_CRAWLER_OUT) / role_) {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+
+    void walk() {
+        const auto started = std::chrono::steady_clock::now();
+        for (const auto& tab : tabTitles()) {
+            queue_.push_back({Tap{"tab", tab, 0}});
+        }
+        while (!queue_.empty()) {
+            Road road = queue_.front();
+            queue_.pop_front();
+            expand(road);
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("crawler %s: %zu screens, %d taps (%d skipped for their words), %.0f s\n", role_.c_str(),
+                    seen_.size(), taps_, skipped_, seconds);
+        report();
+    }
+
+private:
+    // ---- Findings ----
+
+    void fail(const Road& road, const std::string& what) {
+        Finding finding{describe(road), what};
+        if (reported_.insert(finding.road + "\n" + what).second) {
+            findings_.push_back(std::move(finding));
+        }
+    }
+
+    // The known fault the finding is, if it is one.
+    const crawl::Awaited* awaited(const Finding& finding) const {
+        for (const auto& entry : crawl::kAwaitedFaults) {
+            if ((entry.role.empty() || entry.role == role_) && finding.road.starts_with(entry.road) &&
+                finding.what.starts_with(entry.problem)) {
+                return &entry;
+            }
+        }
+        return nullptr;
+    }
+
+    void report() {
+        std::set<const crawl::Awaited*> met;
+        for (const auto& finding : findings_) {
+            if (const auto* known = awaited(finding)) {
+                met.insert(known);
+                std::printf("crawler %s: known fault (%.*s): %s: %s\n", role_.c_str(),
+                            static_cast<int>(known->fault.size()), known->fault.data(), finding.road.c_str(),
+                            finding.what.c_str());
+            } else {
+                ADD_FAILURE() << role_ << ": " << finding.road << ": " << finding.what;
+            }
+        }
+        // Entries of the faults waiting for a fix that this walk no longer meets: mended, or the
+        // road changed; the walks of all roles together tell which.
+        for (const auto& entry : crawl::kAwaitedFaults) {
+            if ((entry.role.empty() || entry.role == role_) && !met.contains(&entry)) {
+                std::printf("crawler %s: known fault not met: %.*s › %.*s\n", role_.c_str(),
+                            static_cast<int>(entry.road.size()), entry.road.data(),
+                            static_cast<int>(entry.problem.size()), entry.problem.data());
+            }
+        }
+    }
+
+    // ---- Checks of what a screen shows ----
+
+    void checkTexts(const Road& road, const Sight& sight, const std::vector<std::string>& toasts) {
+        for (const auto& text : sight.texts) {
+            if (holdsEnglish(text)) {
+                fail(road, "English text on \"" + sight.title + "\": \"" + text + "\"");
+            }
+            if (saysNotFound(text)) {
+                fail(road, "\"" + sight.title + "\" says not found: \"" + text + "\"");
+            }
+        }
+        for (const auto& text : toasts) {
+            if (holdsEnglish(text)) {
+                fail(road, "English toast: \"" + text + "\"");
+            }
+        }
+    }
+
+    // The page each web view drawn shows: served, and not empty. Answers whether one is drawn.
+    bool checkPages(const Road& road, const Sight& sight) {
+        bool drawnPage = false;
+        for (const auto& drawn : drawnViews()) {
+            auto web = std::dynamic_pointer_cast<kit::WebView>(drawn.view);
+            if (!web || drawn.visible.width() * drawn.visible.height() < 100 * 100) {
+                continue;
+            }
+            drawnPage = true;
+            const std::string address = web->request().value_or("");
+            if (address.empty() || address == "about:blank") {
+                fail(road, "\"" + sight.title + "\" shows a web page with nothing loaded");
+                continue;
+            }
+            const std::string problem = pageProblem(address);
+            if (!problem.empty()) {
+                fail(road, "\"" + sight.title + "\" shows " + address + ": " + problem);
+            }
+        }
+        return drawnPage;
+    }
+
+    std::string pageProblem(const std::string& address) {
+        auto known = pages_.find(address);
+        if (known != pages_.end()) {
+            return known->second;
+        }
+        std::string problem;
+        static const std::regex local(R"(^http://127\.0\.0\.1:(\d+)(/[^#]*)?)");
+        std::smatch match;
+        if (kit::WebFileAccess::isFileAddress(address)) {
+            auto file = kit::WebFileAccess::allowedFile(address);
+            auto html = file ? kit::FileManager::readText(*file) : std::nullopt;
+            problem = !html ? "the file is not there" : html->empty() ? "the file is empty" : "";
+        } else if (std::regex_search(address, match, local)) {
+            httplib::Client client("127.0.0.1", std::stoi(match[1]));
+            client.set_connection_timeout(5);
+            client.set_read_timeout(10);
+            const std::string path = match[2].matched ? match[2].str() : "/";
+            auto reply = client.Get(path.c_str());
+            if (!reply) {
+                problem = "no answer";
+            } else if (reply->status != 200) {
+                problem = "answered " + std::to_string(reply->status) + " " + reply->body.substr(0, 60);
+            } else if (reply->body.find_first_not_of(" \t\r\n") == std::string::npos) {
+                problem = "a blank page";
+            } else if (saysNotFound(reply->body)) {
+                problem = "the page says not found";
+            }
+        } else {
+            problem = "a page outside the servers";
+        }
+        pages_[address] = problem;
+        std::printf("crawler %s: page %s: %s\n", role_.c_str(), address.c_str(),
+                    problem.empty() ? "served" : problem.c_str());
+        return problem;
+    }
+
+    // A screen seen for the first time: every check, and its picture saved. Answers whether it
+    // was new.
+    bool visit(const Road& road, const Sight& sight, bool walkOn) {
+        if (!seen_.insert(sight.signature).second) {
+            return false;
+        }
+        for (const auto& problem : kit::render::lookProblems()) {
+            if (!knownLookProblem(problem)) {
+                fail(road, "\"" + sight.title + "\": " + problem);
+            }
+        }
+        // The tests' browser engine draws no page: what a page shows is judged by its address.
+        if (!checkPages(road, sight) && sight.texts.empty() && plainShare(sight.picture) > 0.97) {
+            fail(road, "a blank screen");
+        }
+        save(sight);
+        if (walkOn && road.size() <= kExpandedDepth + 1 && !sight.alert) {
+            queue_.push_back(road);
+        }
+        return true;
+    }
+
+    void save(const Sight& sight) {
+        std::string name = fileName(sight.title + (sight.alert ? "" : sight.keyboard ? " (keyboard)" : ""));
+        int& count = names_[name];
+        if (++count > 1) {
+            name += " " + std::to_string(count);
+        }
+        if (!sight.picture) {
+            return;
+        }
+        const auto png = sight.picture->pngData();
+        std::ofstream(folder_ / (name + ".png"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
+
+    // ---- Moving about ----
+
+    bool atRoot() { return !visibleAlert() && tabBarDrawn() && !backIsDrawn() && !ownBackDrawn(); }
+
+    // Back on a tab's own screen: by the ways back drawn, else with the app started anew.
+    void toRoot() {
+        for (int i = 0; i < 12; ++i) {
+            if (atRoot() && !kit::Keyboard::shared().isVisible()) {
+                return;
+            }
+            if (auto alert = visibleAlert()) {
+                closeAlert(*alert);
+            } else if (backIsDrawn()) {
+                tapBack();
+            } else if (ownBackDrawn()) {
+                tapImage(kBackArrow);
+            } else if (auto close = closeItem()) {
+                touch(close->point);
+            } else if (!press(Key::Escape)) {
+                break;
+            }
+            rest();
+        }
+        startAnew_();
+    }
+
+    // Walks the road from a tab's screen; false when a tap of it is no longer drawn. Keeps the
+    // screens passed on the way.
+    bool reach(const Road& road) {
+        toRoot();
+        passed_.clear();
+        for (std::size_t i = 0; i < road.size(); ++i) {
+            if (i == 0) {
+                if (!tapTab(road[0].words)) {
+                    return false;
+                }
+            } else {
+                auto target = findTarget(road[i]);
+                if (!target) {
+                    fail(road, "walked again, \"" + road[i].name() + "\" is no longer drawn");
+                    return false;
+                }
+                touch(target->point);
+            }
+            rest();
+            passed_.push_back(look(false).signature);
+        }
+        return true;
+    }
+
+    // Whether the screen is one the road passed before the screen it leads to.
+    bool passedBefore(const std::string& signature) const {
+        return !passed_.empty() &&
+               std::find(passed_.begin(), passed_.end() - 1, signature) != passed_.end() - 1;
+    }
+
+    // A trap found: the walk goes on in an app started anew, so that what the trap left behind
+    // shows on no other road.
+    void startAgain() {
+        startAnew_();
+        passed_.clear();
+    }
+
+    // The button that closes an alert leaving everything as it was.
+    void closeAlert(const VisibleAlert& alert) {
+        for (const char* word : {"取消", "以后再说", "暂不", "关闭", "知道了", "我知道了", "好的", "好"}) {
+            if (std::find(alert.buttonTitles.begin(), alert.buttonTitles.end(), word) !=
+                alert.buttonTitles.end()) {
+                tapAlertButton(word);
+                return;
+            }
+        }
+        for (const auto& title : alert.buttonTitles) {
+            if (!lasting(title) && (alert.buttonTitles.size() == 1 || title != "确定")) {
+                tapAlertButton(title);
+                return;
+            }
+        }
+        press(Key::Escape);
+    }
+
+    // Whether the screen is the one before, as drawn.
+    static bool backTo(const Sight& before, const Sight& now, double* share = nullptr) {
+        const double found = differing(before, now);
+        if (share) {
+            *share = found;
+        }
+        return now.signature == before.signature && found <= kSameScreenShare;
+    }
+
+    void saveTrap(const Road& road, const Sight& before, const Sight& now) {
+        const std::string name = fileName("trap " + describe(road));
+        for (const auto& [suffix, sight] : {std::pair{" before", &before}, std::pair{" after", &now}}) {
+            if (sight->picture) {
+                const auto png = sight->picture->pngData();
+                std::ofstream(folder_ / (name + suffix + ".png"), std::ios::binary)
+                    .write(reinterpret_cast<const char*>(png.data()),
+                           static_cast<std::streamsize>(png.size()));
+            }
+        }
+        // What differs, in red over the screen before.
+        if (before.picture && now.picture &&
+            before.picture->pixels().size() == now.picture->pixels().size()) {
+            auto pixels = before.picture->pixels();
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                if (pixels[i] != now.picture->pixels()[i]) {
+                    pixels[i] = 0xFFFF0000;
+                }
+            }
+            auto marked = kit::Image::fromPixels(before.picture->pixelWidth(), before.picture->pixelHeight(),
+                                                 std::move(pixels), before.picture->scale());
+            const auto png = marked->pngData();
+            std::ofstream(folder_ / (name + " differs.png"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        }
+    }
+
+    std::string unlike(const Sight& before, const Sight& now) {
+        double share = 0;
+        backTo(before, now, &share);
+        char percent[32];
+        std::snprintf(percent, sizeof percent, "%.1f%%", share * 100);
+        return now.signature == before.signature
+                   ? "\"" + now.title + "\" is drawn otherwise (" + percent + " of the screen differs)"
+                   : "\"" + now.title + "\" shows instead";
+    }
+
+    // The control a presented screen draws in its bar to close it, or a dialog laid over the
+    // screen its "取消".
+    static std::optional<Target> closeItem() {
+        for (auto& target : targetsDrawn()) {
+            const bool closes =
+                target.tap.words == "取消" || target.tap.words == "关闭" || target.tap.words == "返回";
+            if (closes && (target.tap.kind == "button" ||
+                           (target.tap.kind == "item" &&
+                            target.frame.x() < kit::Screen::main().bounds().width() / 3))) {
+                return target;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Takes the way back the screen draws (the bar's back control, its own back arrow, a presented
+    // screen's "取消"), else Escape, else a tap beside what covers the screen; answers which.
+    std::string goBackOnce(const std::string& shown) {
+        if (backIsDrawn()) {
+            tapBack();
+            return "the bar's back control";
+        }
+        if (ownBackDrawn()) {
+            tapImage(kBackArrow);
+            return "the drawn back arrow";
+        }
+        if (auto close = closeItem()) {
+            touch(close->point);
+            return "the bar's \"" + close->tap.words + "\"";
+        }
+        press(Key::Escape);
+        rest();
+        if (look(false).signature != shown) {
+            return "Escape";
+        }
+        // Nothing drawn to go back by, and Escape does nothing: what lies over the screen (a
+        // picture shown alone, a chooser on a shade) closes on a tap beside its content.
+        touch({kit::Screen::main().bounds().width() / 2, 10});
+        return "a tap beside what covers the screen";
+    }
+
+    std::optional<Sight> leave(const Road& road, const Sight& before, const Sight& after, bool first) {
+        std::string way = goBackOnce(after.signature);
+        rest();
+        // What covered the screen (a dialog, a chooser) closed and the screen is still there, drawn
+        // otherwise: its own way back next.
+        for (int more = 0; more < 2; ++more) {
+            Sight still = look();
+            if (still.signature != after.signature || differing(still, after) <= kSameScreenShare) {
+                break;
+            }
+            way += ", then " + goBackOnce(after.signature);
+            rest();
+        }
+        Sight now = look();
+        if (!backTo(before, now)) {
+            if (crawl::backLeadsTo(after.title, now.title) || passedBefore(now.signature) ||
+                (now.signature == before.signature && crawl::changedOnReturn(before.title))) {
+                return std::nullopt; // elsewhere or otherwise by design, or further back the road
+            }
+            fail(road, "no way back: after " + way + " " + unlike(before, now));
+            saveTrap(road, before, now);
+            startAgain();
+            return std::nullopt;
+        }
+        if (first && (way == "the drawn back arrow" || way.starts_with("the bar's \""))) {
+            auto target = findTarget(road.back());
+            if (!target) {
+                return now;
+            }
+            touch(target->point);
+            rest();
+            if (look(false).signature == before.signature) {
+                return now;
+            }
+            press(Key::Escape);
+            rest();
+            Sight escaped = look();
+            if (!backTo(before, escaped)) {
+                fail(road, "Escape does not go back: " + unlike(before, escaped));
+                saveTrap(road, before, escaped);
+                startAgain();
+                return std::nullopt;
+            }
+            return escaped;
+        }
+        return now;
+    }
+
+    // Taps the control and checks what it did; answers the screen shown at the end, or nothing
+    // when the walk has to find its way back to the road's screen again.
+    std::optional<Sight> tryTap(const Road& road, const Sight& before, const Target& target) {
+        Road next = road;
+        next.push_back(target.tap);
+        ++taps_;
+        const int asks = chooserAsks;
+        touch(target.point);
+        rest();
+        Sight after = look();
+        const auto history = toastHistory();
+        const std::vector<std::string> toasts(
+            history.begin() + static_cast<long>(std::min(before.toasts, history.size())), history.end());
+        checkTexts(next, after, toasts);
+        if (after.alert && !before.alert) {
+            visit(next, after, false);
+            closeAlert(*after.alert);
+            rest();
+            Sight now = look();
+            if (!backTo(before, now)) {
+                fail(next, "closing the alert, " + unlike(before, now));
+                saveTrap(next, before, now);
+                startAgain();
+                return std::nullopt;
+            }
+            return now;
+        }
+        // The keyboard coming up for a field of the same screen is a change drawn.
+        const bool typing = after.title == before.title && after.keyboard && !before.keyboard;
+        if (after.signature != before.signature && !typing) {
+            if (passedBefore(after.signature)) {
+                return std::nullopt; // a way back to a screen of the road, taken
+            }
+            if (after.root) {
+                visit(next, after, false);
+                return std::nullopt; // another tab: nothing to go back from
+            }
+            const bool first = visit(next, after, true);
+            return leave(next, before, after, first);
+        }
+        std::vector<kit::Rect> own;
+        if (target.tap.kind == "row" || target.tap.kind == "cell") {
+            own.push_back(target.frame); // its highlight
+        }
+        const bool changed =
+            after.texts != before.texts || after.keyboard != before.keyboard || !toasts.empty() ||
+            chooserAsks != asks ||
+            changedPixels(before.picture, after.picture, turned(before, after, own)) >= kChangedPixels;
+        if (changed && after.texts == before.texts && plainShare(after.picture) > 0.97) {
+            fail(next, "a blank screen over \"" + before.title + "\"");
+        }
+        if (!changed && !inert(before.title, target.tap)) {
+            fail(next, "a dead tap: nothing happened on \"" + before.title + "\"");
+            if (auto hit = hitViewAt(target.point)) {
+                std::printf("crawler %s: the dead tap %s landed on %s (%.4f differs)\n", role_.c_str(),
+                            describe(next).c_str(), hit->description().c_str(),
+                            differing(before, after, own));
+                auto png = after.picture->pngData();
+                std::ofstream(folder_ / fileName("dead " + describe(next) + ".png"), std::ios::binary)
+                    .write(reinterpret_cast<const char*>(png.data()),
+                           static_cast<std::streamsize>(png.size()));
+            }
+        }
+        return after;
+    }
+
+    void expand(const Road& road) {
+        if (!reach(road)) {
+            return;
+        }
+        Sight here = look();
+        visit(road, here, false);
+        std::vector<Target> planned;
+        std::map<const kit::View*, std::size_t> rows;
+        for (auto& target : targetsDrawn()) {
+            if (lasting(target.tap.words)) {
+                ++skipped_;
+                continue;
+            }
+            if (target.list && rows[target.list]++ >= kRowsPerList) {
+                continue;
+            }
+            if (planned.size() < kControlsPerScreen) {
+                planned.push_back(std::move(target));
+            }
+        }
+        std::optional<Sight> current = here;
+        for (const auto& plan : planned) {
+            // Each control is tried on the screen as the road shows it, not as the last tap left it.
+            if (!current || current->signature != here.signature ||
+                differing(*current, here) > kSameScreenShare) {
+                if (!reach(road)) {
+                    return;
+                }
+                current = look();
+            }
+            auto target = findTarget(plan.tap);
+            if (!target) {
+                continue;
+            }
+            current = tryTap(road, *current, *target);
+        }
+    }
+
+    std::string role_;
+    std::function<void()> startAnew_;
+    std::filesystem::path folder_;
+    std::deque<Road> queue_;
+    std::vector<std::string> passed_; // the screens of the road walked last, in order
+    std::set<std::string> seen_;
+    std::map<std::string, int> names_;
+    std::map<std::string, std::string> pages_;
+    std::set<std::string> reported_;
+    std::vector<Finding> findings_;
+    int taps_ = 0;
+    int skipped_ = 0;
+};
+
+class Crawler : public WalkJourney {
+protected:
+    void SetUp() override {
+        WalkJourney::SetUp();
+        chooserAsks = 0;
+        kit::PhotoPicker::setChooser([](const kit::PhotoPickRequest&, kit::PhotoPicker::Answer answer) {
+            ++chooserAsks;
+            answer(std::nullopt);
+        });
+    }
+
+    void crawlAs(const std::string& role, const std::string& phone, const std::string& password) {
+        ASSERT_NO_FATAL_FAILURE(launchAndSignIn(phone, password));
+        rest();
+        Crawl crawl(role, [this] {
+            delegate = relaunch();
+            if (waitDrawn("发现新版本", 4)) {
+                tapOn("以后再说");
+            }
+            rest();
+        });
+        crawl.walk();
+    }
+};
+
+TEST_F(Crawler, Student) {
+    crawlAs("student", "13800000001", "xuesheng123");
+}
+
+TEST_F(Crawler, Teacher) {
+    crawlAs("teacher", "13800000002", "jiaoshi123");
+}
+
+TEST_F(Crawler, Officer) {
+    crawlAs("officer", "13800000003", "ganbu123");
+}
+
+} // namespace
+} // namespace pellak::testing

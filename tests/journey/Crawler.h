@@ -1,0 +1,143 @@
+#pragma once
+// What the crawler (Crawler.cpp) leaves alone and what it knows about, in one place: the drawn
+// words of taps that change data for good, the controls the app leaves inert on purpose, the Latin
+// texts the Chinese app shows rightly, and the faults it meets that wait for a fix elsewhere.
+
+#include <string_view>
+#include <vector>
+
+namespace pellak::testing::crawl {
+
+// A control whose drawn words contain one of these is never tapped: the tap changes what the
+// servers or the device keep, for good (the walk goes on over the same data and the next test
+// starts from the seed anyway, but a person would not take that step to look around).
+inline const std::vector<std::string_view> kLastingWords = {
+    "退出登录", "注销", "删除", "清空", "解散", "支付", "付款", "购买", "下单",
+    "发布",     "提交", "发送", "确认", "确定", "保存", "报名", "签到", "申请",
+    "加入",     "退出", "举报", "拉黑", "转让", "充值", "提现",
+};
+
+// A control the app leaves inert on purpose: a tap on it is not a dead tap. Matched by the drawn
+// title of the screen (or "[picture]": any screen drawing that picture), the control's kind
+// ("button", "item", "row", "cell", "view", "segment") and its drawn words; an empty field matches
+// any, one starting with "^" is a pattern.
+struct Inert {
+    std::string_view screen;
+    std::string_view kind;
+    std::string_view control;
+    std::string_view why;
+};
+
+inline const std::vector<Inert> kInertControls = {
+    // The user centre, the profile, the settings.
+    {"", "button", "现金：", "the wallet panel's rows show the balance; its title opens the wallet"},
+    {"", "button", "Quolmi币：", "the wallet panel's rows show the balance; its title opens the wallet"},
+    {"倒计时", "row", "", "a countdown's row only loses its selection; its swipe offers 编辑 and 删除"},
+    {"个人资料", "row", "头像", "only the picture on the row takes a tap"},
+    {"通知设置", "row", "", "a setting's row acts through its switch"},
+    // Titles, tabs and marks that show what is shown already.
+    {"校园圈", "", "校园圈", "the title scrolls the feed back to its top, where the walk finds it"},
+    {"校园圈", "button", "全部", "the category shown already"},
+    {"热门活动 我的活动", "button", "热门活动", "the list shown already"},
+    {"全部 学校", "", "全部", "the organiser's list shown already"},
+    {"", "button", "风采展示", "the club's photo posts, shown already"},
+    {"筛选 确定", "row", "全部", "the category marked already"},
+    {"课程表背景", "view", "[bg_syllabus1]", "the background in use: choosing it again changes nothing"},
+    // Rows and labels that take no tap.
+    {"搜索社团 社团&组织", "row", "[row at 0,64]", "a tap on the banner does nothing"},
+    {"搜索社团 社团&组织", "button", "[ic_search]",
+     "the glass marks the search field, which opens the search"},
+    {"校园集市", "row", "", "goods take taps on their panels; the row between them only ends editing"},
+    {"宝贝详情", "row", "", "the detail's rows take no tap; a comment of another user opens a reply"},
+    {"课程详情", "row", "", "a slot's row shows the slot and takes no tap"},
+    {"详情", "", "详情", "the title scrolls to the post, shown already"},
+    {"详情", "row", "", "the post's row takes no tap; a comment of another user opens a reply"},
+    {"系统通知", "row", "", "a notice of a kind without a target (5, 8) opens nothing"},
+    {"", "button", "^[0-9: -]+$", "the time over a chat's or a notice's rows takes no tap"},
+    {"[chat_bottom_up_nor]", "row", "", "the rows of a chat, its times and messages, take no tap"},
+    {"", "button", "[chat_bottom_up_nor]", "the send button sends nothing while the input is empty"},
+    {"四六级查询", "button", "^(身份证号|.*成绩查询|成绩预计.*)$",
+     "the form's headings take no tap; 身份证号 is the way of entry chosen already"},
+    {"四六级查询", "button", "[pic_reload]", "a new captcha from the stand-in is the same picture"},
+    {"计算机等级考试", "button", "身份证号", "the way of entry chosen already"},
+};
+
+// Screens whose way back leads elsewhere on purpose, by their drawn titles.
+struct BackElsewhere {
+    std::string_view screen;
+    std::string_view leadsTo;
+    std::string_view why;
+};
+
+inline const std::vector<BackElsewhere> kBackElsewhere = {
+    {"失物招领", "发现", "lost-and-found belongs to the Discover side: back from it, that tab shows"},
+};
+
+inline bool backLeadsTo(std::string_view screen, std::string_view shown) {
+    for (const auto& entry : kBackElsewhere) {
+        if (entry.screen == screen && entry.leadsTo == shown) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Screens drawn otherwise on purpose when the person comes back to them, by their drawn titles.
+struct ChangedOnReturn {
+    std::string_view screen;
+    std::string_view why;
+};
+
+inline const std::vector<ChangedOnReturn> kChangedOnReturn = {
+    {"第1周 ▾", "the source chooser over an empty timetable goes when the screen disappears"},
+};
+
+inline bool changedOnReturn(std::string_view screen) {
+    for (const auto& entry : kChangedOnReturn) {
+        if (entry.screen == screen) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Latin text the Chinese app shows rightly (names the seed holds, product names); any other text
+// with an English word or phrase is a fault.
+inline const std::vector<std::string_view> kLatinShownRightly = {
+    "Emma Liu",
+    "Python",
+};
+
+// Faults the crawler meets that wait for a fix elsewhere, each matched by the role ("" for every
+// role), the start of the road (taps by drawn words joined by " › ") and the start of what was
+// wrong, and named. Remove an entry with its fix (the walk names the entries it no longer meets);
+// add none for a fault that can be fixed now.
+struct Awaited {
+    std::string_view role;
+    std::string_view road;
+    std::string_view problem;
+    std::string_view fault;
+};
+
+inline const std::vector<Awaited> kAwaitedFaults = {
+    // Escape does nothing on screens that draw their own back control, nor on sheets.
+    {"", "我的 › [setting] › row \"通知设置\"", "Escape does not go back", "Escape on a drawn back control"},
+    {"", "我的 › 黑名单", "Escape does not go back", "Escape on a drawn back control"},
+    {"", "首页 › 二手市场 › [filter_icon]", "Escape does not go back", "Escape closes no sheet"},
+    {"", "首页 › 失物招领 › [filter_icon]", "Escape does not go back", "Escape closes no sheet"},
+    {"", "首页 › 校园活动", "Escape does not go back", "Escape on a drawn back control"},
+    {"", "首页 › 社团组织", "Escape does not go back", "Escape on a drawn back control"},
+    {"", "首页 › 成绩查询 › 意见反馈", "Escape does not go back", "Escape on the presented feedback chat"},
+    {"", "校园圈 › [userTime_add]", "no way back: after Escape", "Escape closes no sheet"},
+    // A picture viewer put on the window opens blank.
+    {"", "", "a blank screen over", "the picture viewer misses its appearance calls"},
+    // A chat's input bar stays raised over an empty band after typing.
+    {"", "消息 › row", "closing the alert", "the message bar leaves a dimmed band"},
+    // Leaving a web page leaves its bar behind on the screen revealed.
+    {"", "我的 › 钱包", "no way back: after", "leaving a page leaves its bar behind"},
+    {"", "我的 › 订单", "no way back: after", "leaving a page leaves its bar behind"},
+    {"", "我的 › 全校活跃排名", "no way back: after", "leaving a page leaves its bar behind"},
+    {"", "首页 › 校园活动 › row", "no way back: after", "leaving a page leaves its bar behind"},
+};
+
+} // namespace pellak::testing::crawl
