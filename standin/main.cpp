@@ -5,6 +5,8 @@
 
 #include "standin/src/StandIn.h"
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -66,6 +68,9 @@ bool parsePort(const char* text, int* port) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // What the stand-in writes (its state holds password digests and session tokens) is the
+    // user's alone, the files its libraries make included.
+    umask(077);
     standin::StandIn::Options options;
     std::string settingsOut;
     for (int i = 1; i < argc; ++i) {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace kit {
 
@@ -28,12 +29,36 @@ bool FileManager::createDirectory(const fs::path& path, bool intermediates) {
         return false;
     }
     std::error_code ec;
-    if (intermediates) {
-        fs::create_directories(path, ec);
-    } else {
-        fs::create_directory(path, ec);
+    if (fs::is_directory(path, ec)) {
+        return true;
+    }
+    // The missing folders, outermost first.
+    std::vector<fs::path> missing;
+    for (fs::path at = path; !at.empty() && !fs::exists(fs::symlink_status(at, ec)); at = at.parent_path()) {
+        missing.push_back(at);
+        if (!intermediates || at == at.parent_path()) {
+            break;
+        }
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), static_cast<mode_t>(privateFolderPermissions)) != 0 && errno != EEXIST) {
+            return false;
+        }
     }
     return fs::is_directory(path, ec);
+}
+
+bool FileManager::createPrivateFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK,
+                          static_cast<mode_t>(defaultFilePermissions));
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    const bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                    ::fchmod(fd, static_cast<mode_t>(defaultFilePermissions)) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool FileManager::remove(const fs::path& path) {

@@ -19,9 +19,14 @@ public:
     static bool exists(const std::filesystem::path& path);
     static bool isDirectory(const std::filesystem::path& path);
 
-    // Creates the folder, with every missing parent when intermediates is true. True when the
-    // folder exists afterwards (also when it already did); false when something else is in the way.
+    // Creates the folder, with every missing parent when intermediates is true, each folder it
+    // makes open to the user alone (privateFolderPermissions). True when the folder exists
+    // afterwards (also when it already did); false when something else is in the way.
     static bool createDirectory(const std::filesystem::path& path, bool intermediates = true);
+    // Makes an empty file open to the user alone (defaultFilePermissions) where there is none, or
+    // narrows the one there to that, before a stream writes it; false when it cannot (a link or
+    // a folder is in the way).
+    static bool createPrivateFile(const std::filesystem::path& path);
 
     // Removes a file or a whole folder. True when something was removed; false when nothing was
     // there or it could not be removed.
@@ -55,9 +60,10 @@ public:
     static std::optional<kit::Data> readData(const std::filesystem::path& path);
     static std::optional<std::string> readText(const std::filesystem::path& path);
 
+    // What the app writes is the user's alone: the machine's other users read none of it.
     static constexpr std::filesystem::perms defaultFilePermissions =
-        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-        std::filesystem::perms::group_read | std::filesystem::perms::others_read;
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+    static constexpr std::filesystem::perms privateFolderPermissions = std::filesystem::perms::owner_all;
 };
 
 } // namespace kit

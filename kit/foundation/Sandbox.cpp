@@ -1,7 +1,10 @@
 #include "kit/foundation/Sandbox.h"
 
+#include "kit/foundation/FileManager.h"
+
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 namespace kit {
@@ -26,9 +29,18 @@ std::filesystem::path envPath(const char* name) {
     return std::filesystem::path(value);
 }
 
+// The sandbox's folders, made as the user's alone; one made earlier with a wider mode (by an
+// older version) is narrowed the first time this process asks for it.
 std::filesystem::path ensured(std::filesystem::path folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    static std::mutex mutex;
+    static std::set<std::filesystem::path> narrowed;
+    FileManager::createDirectory(folder);
+    std::lock_guard lock(mutex);
+    if (narrowed.insert(folder).second) {
+        std::error_code ec;
+        std::filesystem::permissions(folder, FileManager::privateFolderPermissions,
+                                     std::filesystem::perm_options::replace, ec);
+    }
     return folder;
 }
 

@@ -6,6 +6,9 @@
 //    preferences() = home/Library/Preferences, tmp() = home/tmp. Each accessor creates its
 //    folder when it is missing (a failure to create is not reported here; the first write into
 //    it reports it).
+//  - The sandbox is the user's alone: home and the folders above are made (and, once a process,
+//    narrowed to) mode 0700, and the kit's files in it 0600 (kit::FileManager), so that the
+//    machine's other users read nothing of the app's data.
 // Safe from any thread.
 
 #include <filesystem>

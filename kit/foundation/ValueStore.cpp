@@ -4,6 +4,7 @@
 #include "kit/foundation/Json.h"
 #include "kit/foundation/TaggedJson.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -217,10 +218,59 @@ std::optional<kit::Dictionary> ValueStore::dictionaryForKey(std::string_view key
     return objectForKey(key).dictionary();
 }
 
+namespace {
+
+// What the value takes as the store counts it, stopping once past the bound.
+std::size_t keptBytes(const Value& value, std::size_t sofar) {
+    constexpr std::size_t kEachValue = 16;
+    sofar += kEachValue;
+    if (sofar > ValueStore::kMaximumEntryBytes) {
+        return sofar;
+    }
+    if (const auto* text = value.text()) {
+        return sofar + text->size();
+    }
+    if (const auto* data = value.data()) {
+        return sofar + data->size();
+    }
+    if (const auto array = value.array()) {
+        for (const Value& item : *array) {
+            sofar = keptBytes(item, sofar);
+            if (sofar > ValueStore::kMaximumEntryBytes) {
+                break;
+            }
+        }
+        return sofar;
+    }
+    if (const auto dictionary = value.dictionary()) {
+        for (const auto& [name, item] : *dictionary) {
+            sofar = keptBytes(item, sofar + name.str().size());
+            if (sofar > ValueStore::kMaximumEntryBytes) {
+                break;
+            }
+        }
+    }
+    return sofar;
+}
+
+} // namespace
+
+bool ValueStore::withinBounds(const Value& value) {
+    if (const auto* text = value.text(); text && text->size() > kMaximumText) {
+        return false;
+    }
+    return keptBytes(value, 0) <= kMaximumEntryBytes;
+}
+
 bool ValueStore::setObject(const Value& value, std::string_view key) {
     if (value.isNone()) {
         removeObjectForKey(key);
         return true;
+    }
+    if (!withinBounds(value)) {
+        std::fprintf(stderr, "settings: a value for \"%.*s\" over the bound was not kept\n",
+                     static_cast<int>(std::min<std::size_t>(key.size(), 64)), key.data());
+        return false;
     }
     auto tree = tagged::encode(value);
     if (!tree) {

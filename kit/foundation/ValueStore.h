@@ -8,6 +8,11 @@
 //    change what the store holds.
 //  - Every kind but objects is stored, the null marker included; setting none removes the key;
 //    a value holding an object (at any depth) is refused and the key left as it was.
+//  - What is kept is bounded, whoever writes it: a text kept on its own (an id, an address, a
+//    name, a token, a cursor) holds at most kMaximumText bytes, and an entry of any kind at most
+//    kMaximumEntryBytes (its texts' and data's bytes and a little for every value in it). A
+//    longer one is refused (logged, the key left as it was), so that no value of megabytes from
+//    a server slows every later write of the file; the operation that wanted it kept fails.
 //  - Each change is written through to one JSON file at once (atomically), and then to a copy
 //    beside it ("<file>.last-good"); setting the value a key already holds writes nothing.
 //    Entries that cannot be read back cost only themselves; a file that cannot be read at all
@@ -48,7 +53,13 @@ public:
     std::optional<kit::Array> arrayForKey(std::string_view key) const;
     std::optional<kit::Dictionary> dictionaryForKey(std::string_view key) const;
 
-    // False when the value was refused (it holds an object, or a real that is not finite).
+    static constexpr std::size_t kMaximumText = 2048;
+    static constexpr std::size_t kMaximumEntryBytes = std::size_t{1} << 20;
+    // Whether the value is one the store keeps by the bounds above (none is).
+    static bool withinBounds(const Value& value);
+
+    // False when the value was refused (it holds an object, or a real that is not finite, or is
+    // over the bounds).
     bool setObject(const Value& value, std::string_view key);
     void setInteger(std::int64_t value, std::string_view key) { setObject(Value(value), key); }
     void setBool(bool value, std::string_view key) { setObject(Value(value), key); }

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 
 namespace kit {
 
@@ -274,10 +276,95 @@ ImagePtr Image::decode(const Data& bytes, double scale) {
     }
 }
 
+namespace {
+
+std::uint32_t bigEndian(const unsigned char* at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+        value = value << 8 | at[i];
+    }
+    return value;
+}
+
+// A JPEG's size from its frame header, walking the segments before it (their bodies skipped, not
+// read), within the first few megabytes; nothing when there is none.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> jpegSize(std::ifstream& in) {
+    constexpr std::streamoff kSearched = std::streamoff{4} << 20;
+    in.seekg(2);
+    unsigned char marker[4];
+    while (in && in.tellg() < kSearched) {
+        int c = in.get();
+        if (c != 0xFF) {
+            return std::nullopt;
+        }
+        // Fill bytes before a marker.
+        while ((c = in.get()) == 0xFF) {
+        }
+        if (c == EOF || c == 0xD9 || c == 0xDA) {
+            return std::nullopt; // the end, or the picture's data, before any frame header
+        }
+        if (c == 0x01 || (c >= 0xD0 && c <= 0xD7)) {
+            continue; // markers without a body
+        }
+        if (!in.read(reinterpret_cast<char*>(marker), 2)) {
+            return std::nullopt;
+        }
+        const std::uint32_t length = bigEndian(marker, 2);
+        if (length < 2) {
+            return std::nullopt;
+        }
+        const bool frame = c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC;
+        if (frame) {
+            unsigned char header[5];
+            if (length < 7 || !in.read(reinterpret_cast<char*>(header), 5)) {
+                return std::nullopt;
+            }
+            return std::make_pair(bigEndian(header + 3, 2), bigEndian(header + 1, 2));
+        }
+        in.seekg(length - 2, std::ios::cur);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Image::FileCheck Image::checkFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return FileCheck::NotAPicture;
+    }
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        return FileCheck::NotAPicture;
+    }
+    if (size > kLargestFileBytes) {
+        return FileCheck::TooLargeFile;
+    }
+    std::ifstream in(path, std::ios::binary);
+    unsigned char head[24] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const auto read = static_cast<std::size_t>(in.gcount());
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> dimensions;
+    long long most = kLargestFilePixels;
+    static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (read == sizeof head && std::equal(std::begin(kPng), std::end(kPng), head) &&
+        bigEndian(head + 12, 4) == bigEndian(reinterpret_cast<const unsigned char*>("IHDR"), 4)) {
+        dimensions = std::make_pair(bigEndian(head + 16, 4), bigEndian(head + 20, 4));
+        most = maxDecodedPixels;
+    } else if (read >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
+        in.clear();
+        dimensions = jpegSize(in);
+    }
+    if (!dimensions || dimensions->first == 0 || dimensions->second == 0) {
+        return FileCheck::NotAPicture;
+    }
+    const auto pixels = static_cast<unsigned long long>(dimensions->first) * dimensions->second;
+    return pixels > static_cast<unsigned long long>(most) ? FileCheck::TooManyPixels : FileCheck::Picture;
+}
+
 ImagePtr Image::fromFile(const std::filesystem::path& path) {
     try {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) {
+        if (checkFile(path) != FileCheck::Picture) {
             return nullptr;
         }
         std::ifstream in(path, std::ios::binary);

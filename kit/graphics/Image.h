@@ -50,8 +50,17 @@ public:
     // tag says. Bytes that stop short give null, as do pictures too large (see maxDecodedPixels).
     static ImagePtr decode(const Data& bytes, double scale = 1);
     // A file decoded as above; a name ending in "@2x" or "@3x" (before the extension) gives that
-    // scale. No caching.
+    // scale. No caching. Nothing of a file that checkFile does not take is read.
     static ImagePtr fromFile(const std::filesystem::path& path);
+
+    // What a picture file is, told before it is read from its size and the few bytes of its
+    // header: a regular file of at most kLargestFileBytes, a PNG or a JPEG by its signature, whose
+    // header gives a size the decoder takes (a PNG of at most maxDecodedPixels, a JPEG, decoded at
+    // a smaller scale when larger, of at most kLargestFilePixels). A phone's photo fits.
+    enum class FileCheck { Picture, NotAPicture, TooLargeFile, TooManyPixels };
+    static constexpr std::uintmax_t kLargestFileBytes = std::uintmax_t{20} << 20;
+    static constexpr long long kLargestFilePixels = 100'000'000;
+    static FileCheck checkFile(const std::filesystem::path& path);
 
     // An image of the bundle's images folder, cached in memory. "name", "name.png" and "name.jpg"
     // find the same picture; the files tried are name@2x, name, name@3x, each as .png, then .jpg,

@@ -1,18 +1,12 @@
 #include "kit/host/Input.h"
 
 #include "kit/ui/Application.h"
-#include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Keyboard.h"
-#include "kit/ui/NavigationBar.h"
-#include "kit/ui/NavigationController.h"
 #include "kit/ui/Responder.h"
-#include "kit/ui/ShownScreen.h"
-#include "kit/ui/TabBarController.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
-#include "kit/ui/ViewController.h"
-#include "kit/ui/Window.h"
 
 #include <cmath>
 
@@ -50,27 +44,6 @@ bool typeIntoInputView(const std::shared_ptr<View>& inputView, const std::string
         i += length;
     }
     return all;
-}
-
-// The point on screen at the centre of a view.
-Point screenCentre(const View& view) {
-    Rect b = view.bounds();
-    // Views convert to the screen through their window's frame.
-    return view.convertPointTo({b.midX(), b.midY()}, nullptr);
-}
-
-// Whether a touch at the point would start in the view or one of its subviews.
-bool reaches(Point point, const std::shared_ptr<View>& view) {
-    auto windows = Application::shared().windows();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if ((*it)->isHidden()) {
-            continue;
-        }
-        if (auto hit = (*it)->hitTest((*it)->convertPointFrom(point, nullptr))) {
-            return hit == view || hit->isDescendantOf(view);
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -195,42 +168,8 @@ bool Input::pressKey(Key key) {
         return field ? field->deleteBackward() : (textView && textView->deleteBackward());
     case Key::Return:
         return field ? field->pressReturn() : (textView && textView->insertText("\n"));
-    case Key::Escape: {
-        if (pointerDown_ || wheelDown_) {
-            return false;
-        }
-        const auto shown = shownScreen();
-        const auto& navigation = shown.navigation;
-        if (navigation && navigation->isTransitioning()) {
-            return false;
-        }
-        if (!navigation || navigation->viewControllers().size() < 2 || navigation->isNavigationBarHidden()) {
-            // No bar shows the way back: a screen drawing its own inside its content takes the key.
-            return shown.screen && shown.screen->goBackByKey();
-        }
-        const auto& bar = navigation->navigationBar();
-        std::shared_ptr<View> back;
-        if (bar->showsBackButton()) {
-            back = bar->backButton();
-        } else {
-            for (const auto& view : bar->leftItemViews()) {
-                if (auto control = std::dynamic_pointer_cast<Control>(view)) {
-                    back = control;
-                    break;
-                }
-            }
-        }
-        if (!back) {
-            return false;
-        }
-        Point centre = screenCentre(*back);
-        if (!reaches(centre, back)) {
-            return false;
-        }
-        touch(TouchPhase::Began, centre);
-        touch(TouchPhase::Ended, centre);
-        return true;
-    }
+    case Key::Escape:
+        return !pointerDown_ && !wheelDown_ && pressEscape();
     }
     return false;
 }

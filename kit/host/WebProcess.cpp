@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,11 @@ WebViewNavigationType navigationOf(std::int64_t value) {
 }
 
 class Connection;
+
+// Whether messages of the type name a view first.
+bool namesView(const Message& message) {
+    return message.type != Type::Hello && message.type != Type::Cleared && web::wellFormed(message);
+}
 
 // What the process last said of a page.
 struct PageState {
@@ -118,6 +124,9 @@ public:
     void take(const Message& message);
     // The process is gone: a load under way fails.
     void processEnded();
+    // The view's page is gone from the process: the client hears why, and what it asks later
+    // does nothing.
+    void failed(long code, const std::string& why);
 
 private:
     void send(Type type, std::vector<Field> fields);
@@ -128,6 +137,7 @@ private:
     WebView& view_;
     Client& client_;
     PageState state_;
+    bool failed_ = false;
     // How many commands (web::countsAsCommand) were sent.
     std::int64_t commands_ = 0;
     // What the process was last told of the page's place (nothing: hidden); unset before the first.
@@ -201,7 +211,8 @@ public:
     void send(Type type, std::vector<Field> fields) { channel_->send(Message{type, std::move(fields)}); }
 
     // Waits a bounded time for the answer to a request of the view (-1: none), keeping whatever
-    // else arrives for later; false when it did not come.
+    // else arrives for later; false when it did not come. A queue that fills meanwhile drops the
+    // view whose messages take the most of it (failView).
     std::optional<Message> waitFor(Type type, std::int64_t request, std::int64_t view) {
         const auto deadline =
             WaitClock::now() + std::chrono::milliseconds(static_cast<long>(kScriptWaitSeconds * 1000));
@@ -215,11 +226,46 @@ public:
             if (auto answer = channel_->take(matches)) {
                 return answer;
             }
+            if (view >= 0 && failed_.count(view)) {
+                return std::nullopt;
+            }
+            if (channel_->full()) {
+                relieve(matches);
+                continue;
+            }
             if (WaitClock::now() >= deadline || !channel_->pump(millisecondsUntil(deadline))) {
                 return std::nullopt;
             }
         }
     }
+
+    // The view's page goes: the process is told to drop it, its messages are dropped from now on
+    // and its engine hears why on a later turn (never inside a wait).
+    void failView(std::int64_t id, long code, const std::string& why) {
+        if (!failed_.insert(id).second) {
+            return;
+        }
+        auto ofFailed = [this](const Message& m) { return namesView(m) && failed_.count(m.integer(0)) > 0; };
+        channel_->setFilter(ofFailed);
+        channel_->drop(ofFailed);
+        send(Type::DestroyView, {id});
+        std::weak_ptr<Connection> weak = shared_from_this();
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                auto* told = static_cast<Told*>(data);
+                if (auto self = told->connection.lock()) {
+                    const auto it = self->engines_.find(told->id);
+                    if (it != self->engines_.end()) {
+                        it->second->failed(told->code, told->why);
+                    }
+                }
+                return G_SOURCE_REMOVE;
+            },
+            new Told{weak, id, code, why}, [](gpointer data) { delete static_cast<Told*>(data); });
+    }
+
+    bool hasFailed(std::int64_t id) const { return failed_.count(id) > 0; }
 
     // A number no other request of the connection has, for matching its answer.
     std::int64_t newRequest() { return nextRequest_++; }
@@ -229,6 +275,39 @@ public:
     std::optional<WidgetPlace> placeOf(WebView& view) const { return placer_ ? placer_(view) : std::nullopt; }
 
 private:
+    struct Told {
+        std::weak_ptr<Connection> connection;
+        std::int64_t id;
+        long code;
+        std::string why;
+    };
+
+    // The queue is full while the app waits: the messages that take the most of it, a view's
+    // (which fails) or those naming none, are dropped; never the one awaited.
+    void relieve(const std::function<bool(const Message&)>& awaited) {
+        std::map<std::int64_t, std::size_t> byView;
+        std::size_t unnamed = 0;
+        channel_->eachQueued([&](const Message& m, std::size_t cost) {
+            if (awaited(m)) {
+                return;
+            }
+            if (namesView(m)) {
+                byView[m.integer(0)] += cost;
+            } else {
+                unnamed += cost;
+            }
+        });
+        const auto heaviest = std::max_element(
+            byView.begin(), byView.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        if (heaviest == byView.end() || heaviest->second < unnamed) {
+            channel_->drop([&](const Message& m) { return !awaited(m) && !namesView(m); });
+            return;
+        }
+        std::fprintf(stderr,
+                     "web view: the browser engine's process sent more for a page than the app takes\n");
+        failView(heaviest->first, kWebPageFloodedCode, "the page sent more than the app takes");
+    }
+
     void deliver(const Message& message) {
         // Malformed messages, answers nobody waits for any longer and messages of views that are
         // gone are dropped.
@@ -262,6 +341,8 @@ private:
     pid_t pid_;
     unsigned childWatch_ = 0;
     std::map<std::int64_t, RemoteEngine*> engines_;
+    // Views whose pages went (failView).
+    std::set<std::int64_t> failed_;
     std::int64_t nextView_ = 1;
     std::int64_t nextRequest_ = 1;
     std::function<std::optional<WidgetPlace>(WebView&)> placer_;
@@ -280,7 +361,7 @@ RemoteEngine::~RemoteEngine() {
 }
 
 void RemoteEngine::began(const std::string& url) {
-    if (connection_->isRunning()) {
+    if (connection_->isRunning() && !failed_) {
         state_.loading = true;
         state_.currentURL = url;
         state_.progress = 0;
@@ -288,6 +369,9 @@ void RemoteEngine::began(const std::string& url) {
 }
 
 void RemoteEngine::send(Type type, std::vector<Field> fields) {
+    if (failed_) {
+        return;
+    }
     if (web::countsAsCommand(type)) {
         ++commands_;
     }
@@ -295,14 +379,14 @@ void RemoteEngine::send(Type type, std::vector<Field> fields) {
 }
 
 std::string RemoteEngine::evaluateJavaScript(const std::string& script) {
-    if (!connection_->isRunning()) {
+    if (!connection_->isRunning() || failed_) {
         return "";
     }
     const std::int64_t request = connection_->newRequest();
     send(Type::Evaluate, {id_, request, script});
     auto answer = connection_->waitFor(Type::Evaluated, request, id_);
     if (!answer) {
-        if (connection_->isRunning()) {
+        if (connection_->isRunning() && !connection_->hasFailed(id_)) {
             std::fprintf(stderr, "web view: a script did not answer within %.0f s\n", kScriptWaitSeconds);
         }
         return "";
@@ -372,13 +456,27 @@ void RemoteEngine::take(const Message& message) {
     case Type::Progress:
         client_.engineDidChangeProgress(state_.progress);
         break;
+    case Type::ViewFailed:
+        std::fprintf(stderr, "web view: the browser engine's process cannot show a page\n");
+        connection_->failView(id_, kWebPageNotShownCode, "the page cannot be shown in the window");
+        break;
     default:
         break;
     }
 }
 
+void RemoteEngine::failed(long code, const std::string& why) {
+    if (failed_) {
+        return;
+    }
+    failed_ = true;
+    state_.loading = false;
+    state_.progress = 1;
+    client_.engineDidFailLoad(Error::withDescription(kWebProcessErrorDomain, code, why));
+}
+
 void RemoteEngine::processEnded() {
-    if (!state_.loading) {
+    if (!state_.loading || failed_) {
         return;
     }
     state_.loading = false;

@@ -6,7 +6,11 @@
 // sees the state that event left; a navigation's decision goes back when the delegate gave it;
 // a script's answer is waited for a bounded time, and what arrives meanwhile is reported after,
 // in order. When the process ends or breaks the protocol, every load under way fails with an
-// error of kWebProcessErrorDomain and whatever the app asks later does nothing.
+// error of kWebProcessErrorDomain and whatever the app asks later does nothing. So does a single
+// view, its client told with an error of that domain, when the process says it cannot show its
+// page (kWebPageNotShownCode), and when so much of the process's messages for it wait, while the
+// app waits for an answer, that the queue is full (kWebPageFloodedCode): the page is dropped, and
+// the wait goes on for the others.
 
 #include "kit/host/WebEngineModule.h"
 
@@ -22,6 +26,8 @@ namespace kit::host {
 inline constexpr const char* kWebProcessFile = "pellak-web";
 inline constexpr const char* kWebProcessErrorDomain = "WebProcessErrorDomain";
 inline constexpr long kWebProcessEndedCode = 1;
+inline constexpr long kWebPageNotShownCode = 2;
+inline constexpr long kWebPageFloodedCode = 3;
 
 class WebProcess {
 public:

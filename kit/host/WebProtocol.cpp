@@ -141,10 +141,23 @@ std::optional<std::vector<Kind>> shapeOf(Type type) {
         return std::vector<Kind>{K::Integer, K::Integer, K::Text, K::Text, K::Integer, K::Integer};
     case Type::DidFail:
         return std::vector<Kind>{K::Integer, K::Integer, K::Text};
+    case Type::ViewFailed:
+        return std::vector<Kind>{K::Integer, K::Text};
     case Type::Progress:
         return std::vector<Kind>{K::Integer, K::Number};
     }
     return std::nullopt;
+}
+
+std::size_t messageCost(const Message& message) {
+    // The message and its fields as the queue holds them, texts' bytes included.
+    std::size_t cost = sizeof(Message) + message.fields.size() * sizeof(Field);
+    for (const Field& field : message.fields) {
+        if (const auto* text = std::get_if<std::string>(&field)) {
+            cost += text->size();
+        }
+    }
+    return cost;
 }
 
 bool wellFormed(const Message& message) {
@@ -274,25 +287,38 @@ void Channel::close() {
     ended_ = true;
     closedTold_ = true;
     inbox_.clear();
+    queuedBytes_ = 0;
     outbox_.clear();
     outStart_ = 0;
 }
 
 void Channel::watch() {
+    if (inWatch_ || ended_ || fd_ < 0) {
+        return;
+    }
     inWatch_ = g_unix_fd_add(
         fd_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
         [](gint, GIOCondition, gpointer data) -> gboolean {
             auto* self = static_cast<Channel*>(data);
             self->readSome();
-            if (self->ended_) {
+            self->scheduleDeliver(G_PRIORITY_DEFAULT);
+            // A full queue is read again once delivery has taken half of it.
+            if (self->ended_ || self->full()) {
                 self->inWatch_ = 0;
-                self->scheduleDeliver();
                 return G_SOURCE_REMOVE;
             }
-            self->scheduleDeliver();
             return G_SOURCE_CONTINUE;
         },
         this);
+}
+
+void Channel::keep(Message message) {
+    if (filter_ && filter_(message)) {
+        return;
+    }
+    const std::size_t cost = messageCost(message);
+    queuedBytes_ += cost;
+    inbox_.push_back(Queued{std::move(message), cost});
 }
 
 void Channel::readSome() {
@@ -300,15 +326,16 @@ void Channel::readSome() {
         return;
     }
     char buffer[64 * 1024];
-    // A bounded number of reads per turn, so that a flood cannot keep the loop from drawing.
-    for (int round = 0; round < 64; ++round) {
+    // A bounded number of reads per turn, so that a flood cannot keep the loop from drawing; none
+    // while the queue is full.
+    for (int round = 0; round < 64 && !full(); ++round) {
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n > 0) {
             decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
             Message message;
             Decoder::Step status;
             while ((status = decoder_.next(message)) == Decoder::Step::Message) {
-                inbox_.push_back(std::move(message));
+                keep(std::move(message));
             }
             if (status == Decoder::Step::Broken) {
                 end(decoder_.problem());
@@ -355,7 +382,7 @@ bool Channel::writeSome() {
             return false;
         }
         end(std::strerror(errno));
-        scheduleDeliver();
+        scheduleDeliver(G_PRIORITY_DEFAULT);
         return true;
     }
     outbox_.clear();
@@ -370,6 +397,15 @@ void Channel::send(const Message& message) {
     const std::string frame = encode(message);
     if (frame.empty()) {
         return;
+    }
+    if (outbox_.size() - outStart_ + frame.size() > kMaxQueuedBytes) {
+        end("the other side takes nothing of what is sent");
+        scheduleDeliver(G_PRIORITY_DEFAULT);
+        return;
+    }
+    if (outStart_ > 0 && outStart_ >= outbox_.size() / 2) {
+        outbox_.erase(0, outStart_);
+        outStart_ = 0;
     }
     outbox_ += frame;
     if (writeSome() || outWatch_) {
@@ -392,40 +428,74 @@ bool Channel::pump(int milliseconds) {
     if (ended_ || fd_ < 0) {
         return false;
     }
-    pollfd poller{fd_, static_cast<short>(POLLIN | (outStart_ < outbox_.size() ? POLLOUT : 0)), 0};
+    const bool reading = !full();
+    const bool writing = outStart_ < outbox_.size();
+    if (!reading && !writing) {
+        return true;
+    }
+    pollfd poller{fd_, static_cast<short>((reading ? POLLIN : 0) | (writing ? POLLOUT : 0)), 0};
     const int ready = ::poll(&poller, 1, milliseconds);
     if (ready > 0) {
         if (poller.revents & POLLOUT) {
             writeSome();
         }
-        if (poller.revents & (POLLIN | POLLHUP | POLLERR)) {
+        if (reading && (poller.revents & (POLLIN | POLLHUP | POLLERR))) {
             readSome();
         }
     }
     // What was read here is handed on once the wait is over, in order.
     if (!inbox_.empty() || ended_) {
-        scheduleDeliver();
+        scheduleDeliver(G_PRIORITY_DEFAULT);
     }
     return !ended_;
 }
 
 std::optional<Message> Channel::take(const std::function<bool(const Message&)>& matches) {
     for (auto it = inbox_.begin(); it != inbox_.end(); ++it) {
-        if (matches(*it)) {
-            Message message = std::move(*it);
+        if (matches(it->message)) {
+            Message message = std::move(it->message);
+            queuedBytes_ -= it->cost;
             inbox_.erase(it);
+            resumeReading();
             return message;
         }
     }
     return std::nullopt;
 }
 
-void Channel::scheduleDeliver() {
+void Channel::setFilter(std::function<bool(const Message&)> dropped) {
+    filter_ = std::move(dropped);
+}
+
+void Channel::drop(const std::function<bool(const Message&)>& matches) {
+    std::erase_if(inbox_, [&](const Queued& queued) {
+        if (!matches(queued.message)) {
+            return false;
+        }
+        queuedBytes_ -= queued.cost;
+        return true;
+    });
+    resumeReading();
+}
+
+void Channel::resumeReading() {
+    if (queuedBytes_ <= kMaxQueuedBytes / 2) {
+        watch();
+    }
+}
+
+void Channel::eachQueued(const std::function<void(const Message&, std::size_t cost)>& visit) const {
+    for (const Queued& queued : inbox_) {
+        visit(queued.message, queued.cost);
+    }
+}
+
+void Channel::scheduleDeliver(int priority) {
     if (idle_ || closedTold_ || (inbox_.empty() && !ended_)) {
         return;
     }
     idle_ = g_idle_add_full(
-        G_PRIORITY_DEFAULT,
+        priority,
         [](gpointer data) -> gboolean {
             auto* self = static_cast<Channel*>(data);
             self->idle_ = 0;
@@ -441,13 +511,24 @@ void Channel::deliver() {
         return;
     }
     delivering_ = true;
-    while (!inbox_.empty() && !closedTold_) {
-        Message message = std::move(inbox_.front());
+    std::size_t handed = 0;
+    while (!inbox_.empty() && !closedTold_ && handed < kDeliveredPerTurn) {
+        Message message = std::move(inbox_.front().message);
+        queuedBytes_ -= inbox_.front().cost;
         inbox_.pop_front();
+        ++handed;
         onMessage_(message);
     }
     delivering_ = false;
-    if (ended_ && !closedTold_ && inbox_.empty()) {
+    if (closedTold_) {
+        return;
+    }
+    if (!inbox_.empty()) {
+        // The rest in later turns, after the window has drawn and taken its input.
+        scheduleDeliver(G_PRIORITY_DEFAULT_IDLE);
+    }
+    resumeReading();
+    if (ended_ && inbox_.empty()) {
         closedTold_ = true;
         // The handler may free the channel: nothing of it is used after.
         OnClosed told = onClosed_;

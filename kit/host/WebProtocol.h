@@ -22,11 +22,19 @@
 namespace kit::host::web {
 
 // Changes whenever a message changes; the engine's process tells its own in Hello.
-inline constexpr std::int64_t kProtocolVersion = 1;
+inline constexpr std::int64_t kProtocolVersion = 2;
 // The largest body either side accepts (a page's HTML text or a script's answer fits).
 inline constexpr std::uint32_t kMaxMessageBytes = 64u << 20;
 inline constexpr std::size_t kMaxFields = 16;
 inline constexpr std::size_t kHeaderBytes = 8;
+// What the messages read and not yet handed on may take (each counted with what it holds in
+// memory, messageCost), and what the bytes written and not yet taken by the other side may: one
+// message of the largest size and 16 MiB more. A channel whose queue is full reads no more until
+// it has gone down to half; one whose other side leaves that much untaken ends.
+inline constexpr std::size_t kMaxQueuedBytes = std::size_t{kMaxMessageBytes} + (std::size_t{16} << 20);
+// The most messages handed on in one turn of the main loop: the rest go in later turns, below the
+// window's drawing, so that a flood of them never holds the loop.
+inline constexpr std::size_t kDeliveredPerTurn = 256;
 
 enum class Type : std::uint32_t {
     // The app to the engine's process.
@@ -54,6 +62,7 @@ enum class Type : std::uint32_t {
     Progress,     // view, progress
     Evaluated,    // view, request, result
     Cleared,      // request
+    ViewFailed,   // view, why (the view's page cannot be shown: it is gone from the process)
 };
 
 enum class Kind : std::uint8_t { Integer = 1, Number = 2, Text = 3 };
@@ -72,6 +81,9 @@ struct Message {
 // The app's messages that change what a view loads; the engine's process counts them in State, so
 // that the app knows which states were sent before its latest command took effect.
 bool countsAsCommand(Type type);
+
+// What a read message takes in memory, as the queue counts it.
+std::size_t messageCost(const Message& message);
 
 // The fields a message of the type carries, in order; none for a type neither side knows.
 std::optional<std::vector<Kind>> shapeOf(Type type);
@@ -104,8 +116,10 @@ private:
 
 // One end of the socket on GLib's default main context: what is sent is written as the socket
 // takes it (never waiting for the other side), what arrives is cut into messages and handed on in
-// order. The end of the stream (the other side closed, or broke the framing) is handed on after
-// every message before it, once. Handlers may send, wait or close from inside.
+// order, kDeliveredPerTurn at most in a turn. The queue of messages read is bounded
+// (kMaxQueuedBytes): while it is full nothing more is read. The end of the stream (the other side
+// closed, broke the framing or left too much of what was sent untaken) is handed on after every
+// message before it, once. Handlers may send, wait or close from inside.
 class Channel {
 public:
     using OnMessage = std::function<void(const Message&)>;
@@ -123,16 +137,32 @@ public:
     void close();
 
     // For a bounded wait outside the main loop: writes what waits and reads what arrives within
-    // the milliseconds, keeping the messages for later; false once the stream has ended.
+    // the milliseconds, keeping the messages for later (nothing is read while the queue is full);
+    // false once the stream has ended.
     bool pump(int milliseconds);
     // The first kept message that matches, taken out of the queue.
     std::optional<Message> take(const std::function<bool(const Message&)>& matches);
+    // Drops the kept messages that match.
+    void drop(const std::function<bool(const Message&)>& matches);
+    // From now on drops every message read that matches, before it is kept.
+    void setFilter(std::function<bool(const Message&)> dropped);
+    // Each kept message, in order, with its cost.
+    void eachQueued(const std::function<void(const Message&, std::size_t cost)>& visit) const;
+    std::size_t queuedBytes() const { return queuedBytes_; }
+    bool full() const { return queuedBytes_ >= kMaxQueuedBytes; }
 
 private:
+    struct Queued {
+        Message message;
+        std::size_t cost = 0;
+    };
+
     void watch();
+    void resumeReading();
+    void keep(Message message);
     void readSome();
     bool writeSome();
-    void scheduleDeliver();
+    void scheduleDeliver(int priority);
     void deliver();
     void end(const std::string& why);
 
@@ -140,7 +170,9 @@ private:
     OnMessage onMessage_;
     OnClosed onClosed_;
     Decoder decoder_;
-    std::deque<Message> inbox_;
+    std::deque<Queued> inbox_;
+    std::size_t queuedBytes_ = 0;
+    std::function<bool(const Message&)> filter_;
     std::string outbox_;
     std::size_t outStart_ = 0;
     bool ended_ = false;

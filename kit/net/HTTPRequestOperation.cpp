@@ -8,6 +8,10 @@
 #include "kit/net/Session.h"
 #include "kit/net/URLError.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -339,7 +343,17 @@ void HTTPRequestOperation::start() {
 
     if (outputFile_) {
         Transfer& transfer = exchangeTransfer();
-        transfer.file = std::fopen(outputFile_->c_str(), "wb");
+        transfer.file = nullptr;
+        // A download is the user's alone, as every file of the sandbox.
+        const int fd =
+            ::open(outputFile_->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);
+            transfer.file = ::fdopen(fd, "wb");
+            if (transfer.file == nullptr) {
+                ::close(fd);
+            }
+        }
         transfer.fileLimit = outputFileLimit_;
         if (transfer.file == nullptr) {
             dispatch::main([self, url = request_.url] {

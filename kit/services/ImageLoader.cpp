@@ -1,5 +1,6 @@
 #include "kit/services/ImageLoader.h"
 
+#include "kit/foundation/FileManager.h"
 #include "kit/foundation/Sandbox.h"
 #include "kit/net/HTTPRequestOperation.h"
 #include "kit/net/URLError.h"
@@ -155,10 +156,11 @@ bool ImageLoader::store(const std::string& url, const Data& bytes) {
     state_->failed.erase(url);
     std::error_code error;
     const auto folder = diskFolder();
-    std::filesystem::create_directories(folder, error);
+    FileManager::createDirectory(folder);
     const auto path = folder / cacheFileName(url);
     const auto temporary = folder / (cacheFileName(url) + ".part");
     {
+        FileManager::createPrivateFile(temporary);
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!out) {

@@ -1,6 +1,7 @@
 #include "kit/services/PhotoLibrary.h"
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/FileManager.h"
 #include "kit/foundation/Sandbox.h"
 
 #include <algorithm>
@@ -65,6 +66,42 @@ ImagePtr PhotoLibrary::imageForAsset(const std::filesystem::path& file) {
     return Image::fromFile(file);
 }
 
+void PhotoLibrary::readPictures(std::vector<std::filesystem::path> files, PicturesRead done) {
+    dispatch::global([files = std::move(files), done = std::move(done)] {
+        std::vector<ImagePtr> pictures;
+        std::string refusal;
+        for (const auto& file : files) {
+            const char* why = nullptr;
+            switch (Image::checkFile(file)) {
+            case Image::FileCheck::NotAPicture:
+                why = kNotAPictureMessage;
+                break;
+            case Image::FileCheck::TooLargeFile:
+                why = kTooLargeFileMessage;
+                break;
+            case Image::FileCheck::TooManyPixels:
+                why = kTooManyPixelsMessage;
+                break;
+            case Image::FileCheck::Picture:
+                if (auto picture = Image::fromFile(file)) {
+                    pictures.push_back(std::move(picture));
+                } else {
+                    why = kUnreadableMessage;
+                }
+                break;
+            }
+            if (why && refusal.empty()) {
+                refusal = why;
+            }
+        }
+        dispatch::main([done, pictures = std::move(pictures), refusal = std::move(refusal)] {
+            if (done) {
+                done(pictures, refusal);
+            }
+        });
+    });
+}
+
 void PhotoLibrary::saveImage(const ImagePtr& image, const std::string& album, SaveCompletion completion) {
     std::optional<Error> failure;
     if (!image) {
@@ -74,7 +111,9 @@ void PhotoLibrary::saveImage(const ImagePtr& image, const std::string& album, Sa
     } else {
         const auto folder = root() / album;
         std::error_code error;
-        std::filesystem::create_directories(folder, error);
+        if (!FileManager::createDirectory(folder)) {
+            error = std::make_error_code(std::errc::not_a_directory);
+        }
         // Numbered after the last picture, so the order of saving is the order of the names.
         const auto existing = assets(album);
         unsigned long next = 1;
@@ -84,6 +123,7 @@ void PhotoLibrary::saveImage(const ImagePtr& image, const std::string& album, Sa
         char name[32];
         std::snprintf(name, sizeof name, "IMG_%06lu.png", next);
         const auto bytes = image->pngData();
+        FileManager::createPrivateFile(folder / name);
         std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (error || !out || bytes.empty()) {

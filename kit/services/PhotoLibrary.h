@@ -38,6 +38,18 @@ public:
     // A picture file decoded (bounded as every decode is), or null.
     static ImagePtr imageForAsset(const std::filesystem::path& file);
 
+    // Why a file a person picked gave no picture, in the words shown to them.
+    static constexpr const char* kNotAPictureMessage = "所选文件不是图片，请选择 PNG 或 JPEG 格式的图片";
+    static constexpr const char* kTooLargeFileMessage = "图片过大，请选择 20MB 以内的图片";
+    static constexpr const char* kTooManyPixelsMessage = "图片尺寸过大，请选择尺寸较小的图片";
+    static constexpr const char* kUnreadableMessage = "图片无法读取，请换一张图片";
+    using PicturesRead =
+        std::function<void(const std::vector<ImagePtr>& pictures, const std::string& refusal)>;
+    // Reads files a person picked, off the main thread: each is checked by its size and its
+    // header before it is read (Image::checkFile). done gets, on the main run loop, the pictures
+    // in the order given, and why the first file left out gave none (empty when every one did).
+    static void readPictures(std::vector<std::filesystem::path> files, PicturesRead done);
+
     // Writes the picture into the album (made when missing); the completion gets the error.
     static void saveImage(const ImagePtr& image, const std::string& album, SaveCompletion completion);
     static void saveToSavedPhotos(const ImagePtr& image, SaveCompletion completion);

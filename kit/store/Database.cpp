@@ -1,9 +1,12 @@
 #include "kit/store/Database.h"
 
+#include "kit/foundation/FileManager.h"
+
 #include <sqlite3.h>
 
 #include <cmath>
 #include <limits>
+#include <system_error>
 #include <unordered_map>
 
 namespace kit::sql {
@@ -398,6 +401,15 @@ Database& Database::operator=(Database&&) noexcept = default;
 
 Status Database::open(const std::filesystem::path& path) {
     close();
+    if (!path.empty() && path != ":memory:") {
+        // SQLite makes the files beside the database with the database's own mode.
+        FileManager::createPrivateFile(path);
+        for (const char* sibling : {"-wal", "-shm", "-journal"}) {
+            std::error_code ec;
+            std::filesystem::permissions(path.string() + sibling, FileManager::defaultFilePermissions,
+                                         std::filesystem::perm_options::replace, ec);
+        }
+    }
     auto connection = std::make_shared<detail::Connection>();
     connection->path = path;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;

@@ -120,7 +120,9 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens (creating when missing) the file; ":memory:" opens a private in-memory database.
-    // Closes whatever was open before. Foreign keys are enforced.
+    // Closes whatever was open before. Foreign keys are enforced. The file and the journal, log
+    // and shared-memory files beside it are the user's alone (mode 0600): made so, or narrowed
+    // to it when an older version left them wider.
     Status open(const std::filesystem::path& path);
     // Statements still alive afterwards fail with an error instead of touching the closed file.
     void close();

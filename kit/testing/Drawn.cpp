@@ -4,6 +4,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
@@ -658,19 +659,10 @@ bool press(Key key, int times) {
         case Key::Return:
             did = (field ? field->pressReturn() : (textView && textView->insertText("\n"))) || did;
             break;
-        case Key::Escape: {
-            auto bar = topBar();
-            auto back = bar ? backControl(*bar, true) : nullptr;
-            if (back && reaches(screenCenter(back), back)) {
-                touchDrawn(screenCenter(back));
-                did = true;
-            } else if (!back) {
-                // As the desktop window: a screen drawing its way back inside its content.
-                auto shown = shownScreen().screen;
-                did = (shown && shown->goBackByKey()) || did;
-            }
+        case Key::Escape:
+            // As the desktop window does.
+            did = pressEscape() || did;
             break;
-        }
         }
         runUntilIdle();
     }

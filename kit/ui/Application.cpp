@@ -402,6 +402,33 @@ void Application::beginTouch(Point screenPoint, double now) {
     }
 }
 
+bool Application::gestureMayRecognize(const GestureRecognizer& recognizer) const {
+    if (!tracking_) {
+        return true;
+    }
+    const auto& watching = tracking_->recognizers;
+    auto self =
+        std::find_if(watching.begin(), watching.end(), [&](const auto& r) { return r.get() == &recognizer; });
+    if (self == watching.end()) {
+        return true;
+    }
+    for (const auto& other : watching) {
+        const auto s = other->state();
+        if (other == *self ||
+            (s != GestureState::Began && s != GestureState::Changed && s != GestureState::Ended)) {
+            continue;
+        }
+        auto mine = recognizer.delegate.lock();
+        auto theirs = other->delegate.lock();
+        const bool together = (mine && mine->shouldRecognizeSimultaneously(*(*self), *other)) ||
+                              (theirs && theirs->shouldRecognizeSimultaneously(*other, *(*self)));
+        if (!together) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void Application::sendTouch(TouchPhase phase, Point screenPoint) {
     KIT_DCHECK_MAIN_THREAD();
     double now = Clock::current().monotonic();

@@ -20,6 +20,7 @@
 
 namespace kit {
 
+class GestureRecognizer;
 class Window;
 class View;
 class Application;
@@ -115,6 +116,9 @@ public:
     // Touch input in screen points. One finger at a time (the app uses no multi-touch beyond
     // pinch, which tests drive through the recognizer).
     void sendTouch(TouchPhase phase, Point screenPoint);
+    // Whether a recognizer may recognize now: not while another recognizer watching the same
+    // finger has recognized, unless a delegate of either lets the two go together.
+    bool gestureMayRecognize(const GestureRecognizer& recognizer) const;
     // Sends an action up the responder chain from the first responder (or the key window).
     bool sendAction(const std::string& action, const std::shared_ptr<Object>& sender);
 

@@ -1,5 +1,6 @@
 #include "kit/ui/GestureRecognizer.h"
 
+#include "kit/ui/Application.h"
 #include "kit/ui/View.h"
 
 #include <algorithm>
@@ -52,6 +53,11 @@ void GestureRecognizer::reset() {
 }
 
 void GestureRecognizer::setState(GestureState state) {
+    if (state_ == GestureState::Possible && (state == GestureState::Began || state == GestureState::Ended) &&
+        !Application::shared().gestureMayRecognize(*this)) {
+        state_ = GestureState::Failed;
+        return;
+    }
     if (state == GestureState::Began) {
         auto d = delegate.lock();
         if (d && !d->gestureRecognizerShouldBegin(*this)) {

@@ -690,7 +690,13 @@ void TableView::registerNib(const std::string& layoutName, const std::string& id
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
     KIT_DCHECK_MAIN_THREAD();
-    return cells_->pool.dequeue(identifier, identifier);
+    auto cell = cells_->pool.dequeue(identifier, identifier);
+    // Handed out at the table's width, before the data source fills it.
+    if (cell && cell->frame().width() != bounds().width()) {
+        Rect f = cell->frame();
+        cell->setFrame({f.x(), f.y(), bounds().width(), f.height()});
+    }
+    return cell;
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCellWithIdentifier(const std::string& identifier,

@@ -43,8 +43,11 @@ Color TableViewRowAction::effectiveBackgroundColor() const {
                                                     : Color(1, 59.0 / 255, 48.0 / 255);
 }
 
+// A cell made by hand starts as wide as the screen, the width of nearly every table, so that one
+// filled before it is placed lays itself out at the width it will have.
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
-    : View(Rect(0, 0, 320, 44)), style_(style), reuseIdentifier_(std::move(reuseIdentifier)),
+    : View(Rect(0, 0, Screen::main().size().width, 44)), style_(style),
+      reuseIdentifier_(std::move(reuseIdentifier)),
       separatorColor_(Color(200.0 / 255, 199.0 / 255, 204.0 / 255)) {
     setBackgroundColor(Color::whiteColor());
 }
@@ -58,6 +61,9 @@ TableViewCell::TableViewCell(const Rect& frame)
 void TableViewCell::didCreate() {
     View::didCreate();
     contentView_ = kit::create<View>(bounds());
+    // It follows the cell's size at once, so that what is laid out in it while the cell is filled
+    // sees the cell's width, not the width it had before the table sized it.
+    contentView_->autoresizingMask = AutoresizingFlexibleWidth | AutoresizingFlexibleHeight;
     contentView_->setBackgroundColor(Color::clearColor());
     contentView_->opaque = false;
     addSubview(contentView_);

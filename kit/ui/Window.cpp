@@ -143,6 +143,40 @@ void Window::setRootViewController(const std::shared_ptr<ViewController>& contro
     }
 }
 
+namespace {
+
+// The screen whose own view this is, when nothing else shows it: no parent, not presented, not a
+// window's root.
+std::shared_ptr<ViewController> looseScreen(const std::shared_ptr<View>& view) {
+    auto screen = view ? view->viewController() : nullptr;
+    if (!screen || screen->viewIfLoaded() != view || screen->parentViewController() ||
+        screen->presentingViewController() || screen->rootWindow()) {
+        return nullptr;
+    }
+    return screen;
+}
+
+} // namespace
+
+void Window::didAddSubview(const std::shared_ptr<View>& view) {
+    View::didAddSubview(view);
+    auto screen = looseScreen(view);
+    if (!screen || isHidden() || screen->appearState() != AppearState::Disappeared) {
+        return;
+    }
+    screen->beginAppearanceTransition(true, false);
+    screen->endAppearanceTransition();
+}
+
+void Window::willRemoveSubview(const std::shared_ptr<View>& view) {
+    auto screen = looseScreen(view);
+    if (screen && screen->appearState() == AppearState::Appeared) {
+        screen->beginAppearanceTransition(false, false);
+        screen->endAppearanceTransition();
+    }
+    View::willRemoveSubview(view);
+}
+
 void Window::rootVisibilityChanged(bool visible) {
     using P = ViewController::Presentation;
     if (!root_) {

@@ -42,6 +42,11 @@ public:
     virtual void becameKeyWindow() {}
     virtual void resignedKeyWindow() {}
 
+    // A screen's view put on the window directly (not as its root, nor presented, nor a child of
+    // another screen) appears with it and disappears when taken off, as a presented screen does.
+    void didAddSubview(const std::shared_ptr<View>& view) override;
+    void willRemoveSubview(const std::shared_ptr<View>& view) override;
+
 private:
     friend class ViewController;
     // Sends the appearance callbacks of the root screen (and the screens it presents) when the

@@ -91,7 +91,9 @@ void ActivityViewController::loadView() {
     setView(root);
     std::weak_ptr<ActivityViewController> weak = sharedAs<ActivityViewController>();
     const auto offered = availableActivities();
-    double y = kMargin;
+    // The rows stand at the bottom of the screen, the cancel row last, as every sheet does.
+    const double rows = static_cast<double>(offered.size() + 1);
+    double y = Screen::main().bounds().size.height - rows * kRowHeight;
     auto addRow = [&](const std::optional<std::string>& title, const ImagePtr& image,
                       std::function<void(ActivityViewController&)> action) {
         auto button = Button::buttonWithType(ButtonType::System);

@@ -53,11 +53,17 @@ std::string OtherHomeCon::shownUserId() const {
 
 void OtherHomeCon::viewDidLoad() {
     BSViewController::viewDidLoad();
-    // Openers that make the page by name hand the user's id and the type as attached values.
-    if (!commentEntity && !blackUser && !attached("userId").isNil()) {
-        commentEntity = std::make_shared<CommentEntity>();
-        commentEntity->userId = attached("userId").integerValue();
-        type = attached("type").integerValue();
+    // Openers that make the page by name hand it as attached values: the user card with the
+    // type (the avatars of the base screen), or only the user's id with the type (a page).
+    if (!commentEntity && !blackUser) {
+        if (auto card = attached("commentEntity").objectAs<CommentEntity>()) {
+            commentEntity = card;
+            type = attached("type").integerValue();
+        } else if (!attached("userId").isNil()) {
+            commentEntity = std::make_shared<CommentEntity>();
+            commentEntity->userId = attached("userId").integerValue();
+            type = attached("type").integerValue();
+        }
     }
     const double w = view()->bounds().width();
     view()->setBackgroundColor(Custom::colorWithHexString(kit::Value("efeff4")));

@@ -571,17 +571,4 @@ void ModifyPayPasswordCon::bsBackAction() {
     }
 }
 
-bool ModifyPayPasswordCon::respondsToAction(const std::string& action) const {
-    return action == "bsBackAction" || BSViewController::respondsToAction(action);
-}
-
-void ModifyPayPasswordCon::performAction(const std::string& action,
-                                         const std::shared_ptr<kit::Object>& sender) {
-    if (action == "bsBackAction") {
-        bsBackAction();
-        return;
-    }
-    BSViewController::performAction(action, sender);
-}
-
 } // namespace pellak

@@ -126,9 +126,6 @@ public:
     void bsBackAction() override;
     void listNowHasPassword();
 
-    bool respondsToAction(const std::string& action) const override;
-    void performAction(const std::string& action, const std::shared_ptr<kit::Object>& sender) override;
-
 private:
     void afterDigit();
     void pushStep(long nextType, const std::string& digits);

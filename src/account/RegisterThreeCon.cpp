@@ -7,7 +7,6 @@
 #include "Entity/SchoolSelectVO.h"
 #include "account/PickData.h"
 #include "app/AppScreens.h"
-#include "app/BSNavigationController.h"
 #include "app/DefaultService.h"
 #include "app/JPushObject.h"
 #include "app/ScreenNames.h"
@@ -336,18 +335,6 @@ void RegisterThreeCon::gotoMainPage(const std::optional<std::string>&, const std
 
 void RegisterThreeCon::afterButtonAction() {
     gotoMainPage(userPhone, password);
-}
-
-bool RegisterThreeCon::respondsToAction(const std::string& action) const {
-    return action == BSNavigationController::kBackAction || BSViewController::respondsToAction(action);
-}
-
-void RegisterThreeCon::performAction(const std::string& action, const std::shared_ptr<kit::Object>& sender) {
-    if (action == BSNavigationController::kBackAction) {
-        bsBackAction();
-        return;
-    }
-    BSViewController::performAction(action, sender);
 }
 
 void RegisterThreeCon::bsBackAction() {

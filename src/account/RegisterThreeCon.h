@@ -92,8 +92,6 @@ public:
     void dealRegisterRequest();
     void gotoMainPage(const std::optional<std::string>& phone, const std::optional<std::string>& password);
     void bsBackAction() override;
-    bool respondsToAction(const std::string& action) const override;
-    void performAction(const std::string& action, const std::shared_ptr<kit::Object>& sender) override;
 
 private:
     void buildControls();

@@ -548,11 +548,15 @@ void UserInfoCon::uploadImageSelectImage(const kit::ImagePtr& image) {
         [self, userId, failed](const std::string& url) {
             PortAPI::uploadUserHead(
                 *self, userId, url,
-                [self, url] {
+                [self, url, failed] {
+                    auto& defaults = kit::UserDefaults::standard();
+                    // An address the user defaults do not keep fails the upload.
+                    if (!defaults.setObject(kit::Value(url), "headImg")) {
+                        failed();
+                        return;
+                    }
                     MyMBProgressHUD::hidden();
                     HUD::showToast(self, std::string("上传成功"));
-                    auto& defaults = kit::UserDefaults::standard();
-                    defaults.setObject(kit::Value(url), "headImg");
                     defaults.synchronize();
                     self->replaceRow("头像", UserInfoVo::createUserinfoBy("头像", url, kit::Value()));
                     self->tableview()->reloadData();

@@ -7,6 +7,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/ui/Gestures.h"
 
+#include <algorithm>
 #include <string>
 
 namespace pellak {
@@ -90,24 +91,30 @@ void BSNavigationController::return_() {
 
 void BSNavigationController::pushViewController(const kit::ViewControllerPtr& controller, bool animated,
                                                 std::function<void()> completion) {
-    kit::NavigationController::pushViewController(controller, animated, std::move(completion));
-    // The root has nowhere to go back to.
-    if (!controller || controller->navigationController().get() != this || viewControllers().size() < 2) {
-        return;
+    // The back button goes in before the push: a screen that loads its view on the way in and sets
+    // left items of its own there keeps them (my circle's "我的发布" beside its back arrow), while
+    // whatever was set before the push is replaced. Only a screen the stack takes, above its root.
+    const auto& stack = viewControllers();
+    const auto parent = controller ? controller->parentViewController() : nullptr;
+    const bool taken = controller && controller.get() != this && (!parent || parent.get() == this) &&
+                       !controller->presentingViewController() && !controller->rootWindow() &&
+                       std::find(stack.begin(), stack.end(), controller) == stack.end();
+    if (taken && !stack.empty()) {
+        std::weak_ptr<kit::ViewController> weak = controller;
+        NavBar::setLeftButtonWithImage(controller, kit::Image::named(kBackImage),
+                                       kit::Image::named(kBackHighlightedImage), std::nullopt, [weak] {
+                                           auto screen = weak.lock();
+                                           if (!screen) {
+                                               return;
+                                           }
+                                           if (screen->respondsToAction(kBackAction)) {
+                                               screen->performAction(kBackAction, nullptr);
+                                           } else if (auto navigation = screen->navigationController()) {
+                                               navigation->popViewController(true);
+                                           }
+                                       });
     }
-    std::weak_ptr<kit::ViewController> weak = controller;
-    NavBar::setLeftButtonWithImage(controller, kit::Image::named(kBackImage),
-                                   kit::Image::named(kBackHighlightedImage), std::nullopt, [weak] {
-                                       auto screen = weak.lock();
-                                       if (!screen) {
-                                           return;
-                                       }
-                                       if (screen->respondsToAction(kBackAction)) {
-                                           screen->performAction(kBackAction, nullptr);
-                                       } else if (auto navigation = screen->navigationController()) {
-                                           navigation->popViewController(true);
-                                       }
-                                   });
+    kit::NavigationController::pushViewController(controller, animated, std::move(completion));
 }
 
 void BSNavigationController::showLeftMenu() {

@@ -145,6 +145,11 @@ void DefaultService::updateHtml() {
             }
             const std::string url = info["downloadUrl"].stringValue();
             const std::string version = info["version"].stringValue();
+            // What the user defaults would not keep is no update: nothing is downloaded for it.
+            if (!kit::ValueStore::withinBounds(kit::Value(url)) ||
+                !kit::ValueStore::withinBounds(kit::Value(version))) {
+                return;
+            }
             const auto installed = startupDefaults().stringForKey(kHtmlVersion);
             if (installed && !installed->empty() && version == *installed) {
                 return;

@@ -89,6 +89,7 @@ void DefaultService::storeSplashPicture(const std::optional<std::string>& bytes)
     }
     const std::string temporary = path + ".part";
     {
+        kit::FileManager::createPrivateFile(temporary);
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
         if (!out) {

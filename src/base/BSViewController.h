@@ -87,6 +87,8 @@ public:
                                  std::function<void()> action);
     // Paints the navigation bar with the app's gradient (on every theme change too).
     void configureViews();
+    // The same for the stack of a screen that is not a base screen but shows the app's bar.
+    static void paintNavigationBar(kit::ViewController& screen);
     void configureViewsOver(const kit::Rect& frame);
     // Hooks run on the profile notifications; empty here.
     virtual void updateUserHeadImage() {}
@@ -104,7 +106,14 @@ public:
     void clearNav();
     void closeLeftButton();
     void clickLeftButtonCon();
+    // The back action of the screen (the app's back button sends it by name, "bsBackAction"): the
+    // base pops; a screen that leaves in its own way overrides it, and is reached all the same.
     virtual void bsBackAction();
+    bool respondsToAction(const std::string& action) const override;
+    // Escape where no bar of a pushed screen shows the way back: the app's back arrow drawn on
+    // this screen's own bar (a presented stack's root) or in its content (a bar of its own).
+    bool goBackByKey() override;
+    void performAction(const std::string& action, const std::shared_ptr<kit::Object>& sender) override;
     void hiddenMyMBProgressHUD();
     // The floating message button; its action travels the responder chain as "messageButtonClick".
     void createMessageButton();

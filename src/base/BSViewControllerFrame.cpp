@@ -12,6 +12,7 @@
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -131,6 +132,12 @@ void BSViewController::configureViews() {
     configureViewsOver(kit::Rect(0, 0, kit::Screen::main().bounds().width(), 64));
 }
 
+void BSViewController::paintNavigationBar(kit::ViewController& screen) {
+    if (auto stack = screen.navigationController()) {
+        paintBaseBar(screen, stack->navigationBar()->bounds());
+    }
+}
+
 void BSViewController::configureViewsOver(const kit::Rect& frame) {
     paintBaseBar(*this, frame);
 }
@@ -239,6 +246,32 @@ void BSViewController::bsBackAction() {
     if (auto stack = navigationController()) {
         stack->popViewController(true);
     }
+}
+
+namespace {
+constexpr const char* kBackActionName = "bsBackAction";
+} // namespace
+
+bool BSViewController::respondsToAction(const std::string& action) const {
+    return action == kBackActionName || kit::ViewController::respondsToAction(action);
+}
+
+void BSViewController::performAction(const std::string& action, const std::shared_ptr<kit::Object>& sender) {
+    if (action == kBackActionName) {
+        bsBackAction();
+        return;
+    }
+    kit::ViewController::performAction(action, sender);
+}
+
+bool BSViewController::goBackByKey() {
+    const auto arrow = kit::Image::named(kBackImage);
+    auto stack = navigationController();
+    if (stack && !stack->isNavigationBarHidden() && stack->topViewController().get() == this &&
+        kit::tapDrawnPicture(stack->navigationBar(), arrow)) {
+        return true;
+    }
+    return kit::tapDrawnPicture(view(), arrow);
 }
 
 void BSViewController::hiddenMyMBProgressHUD() {

@@ -8,7 +8,6 @@
 #include "Entity/CircleUserVO.h"
 #include "Entity/FindLostEntity.h"
 #include "Entity/MarketEntity.h"
-#include "app/BSNavigationController.h"
 #include "board/BoardCarousel.h"
 #include "board/BoardDetailParts.h"
 #include "board/FindLostDetailCell.h"
@@ -608,20 +607,6 @@ template <class Entity> void BoardDetailCon<Entity>::showMaxImage(long index) {
                                                 });
     attach("imageViewController", kit::Value(viewer));
     window->addSubview(viewer->view());
-}
-
-template <class Entity> bool BoardDetailCon<Entity>::respondsToAction(const std::string& action) const {
-    return action == BSNavigationController::kBackAction || BSViewController::respondsToAction(action);
-}
-
-template <class Entity>
-void BoardDetailCon<Entity>::performAction(const std::string& action,
-                                           const std::shared_ptr<kit::Object>& sender) {
-    if (action == BSNavigationController::kBackAction) {
-        bsBackAction();
-        return;
-    }
-    BSViewController::performAction(action, sender);
 }
 
 template <class Entity> void BoardDetailCon<Entity>::bsBackAction() {

@@ -65,9 +65,6 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void bsBackAction() override;
-    // The navigation bar's back arrow leaves through leftButtonClick, callbacks included.
-    bool respondsToAction(const std::string& action) const override;
-    void performAction(const std::string& action, const std::shared_ptr<kit::Object>& sender) override;
 
     // Asks for the record; the one shown stays until the answer replaces it.
     virtual void initFoundLostDetail() = 0;

@@ -7,6 +7,8 @@
 #include "main/Assembly.h"
 #include "main/NetworkLibrary.h"
 
+#include <sys/stat.h>
+
 #if PELLAK_HOST
 #include "kit/foundation/Memory.h"
 #include "kit/host/Host.h"
@@ -30,6 +32,9 @@ extern "C" void stopRunning(int) {
 #endif
 
 int main(int argc, char** argv) {
+    // The sandbox (chats, records, settings, caches) is the user's alone: so is every file the
+    // app's libraries make in it.
+    umask(077);
     pellak::assembleApp();
 #if PELLAK_HOST
     // The network library loads beside the window's set-up; the launch's first request needs it.

@@ -54,15 +54,19 @@ std::shared_ptr<kit::Label> badge() {
     return made;
 }
 
+// Sizes a badge to its text, keeping its right edge: wide enough for "99+" without cutting it.
+void fitBadge(const std::shared_ptr<kit::Label>& label) {
+    const double width = label->text().value_or("").size() > 2 ? 30 : 20;
+    auto frame = label->frame();
+    label->setFrame(kit::Rect(frame.maxX() - width, frame.y(), width, 20));
+}
+
 void showBadge(const std::shared_ptr<kit::Label>& label, std::int64_t count) {
     const auto text = badgeText(count);
     label->setHidden(!text);
     if (text) {
         label->setText(*text);
-        // Wide enough for "99+" without cutting it.
-        const double width = text->size() > 2 ? 30 : 20;
-        auto frame = label->frame();
-        label->setFrame(kit::Rect(frame.maxX() - width, frame.y(), width, 20));
+        fitBadge(label);
     }
 }
 
@@ -103,9 +107,8 @@ void MessageMainCell::layoutSubviews() {
     dateTimeLabel->setFrame(kit::Rect(width - 100, 14, 90, 20));
     contentLabel->setFrame(kit::Rect(65, 40, width - 65 - 45, 18));
     numberLabel->setFrame(kit::Rect(width - 40, 38, 30, 20));
-    if (!numberLabel->isHidden()) {
-        showBadge(numberLabel, numberLabel->text().value_or("") == "99+" ? 100 : 1);
-    }
+    // Laid out again, the badge keeps the count it was given.
+    fitBadge(numberLabel);
 }
 
 NewMessageCell::NewMessageCell() : kit::TableViewCell(kit::TableViewCellStyle::Default, kIdentifier) {}
@@ -130,9 +133,8 @@ void NewMessageCell::layoutSubviews() {
     commentLabel->setFrame(kit::Rect(65, 24, 120, 22));
     logImage->setFrame(kit::Rect(170, 27, 16, 16));
     redNumberLable->setFrame(kit::Rect(width - 40, 25, 30, 20));
-    if (!redNumberLable->isHidden()) {
-        showBadge(redNumberLable, redNumberLable->text().value_or("") == "99+" ? 100 : 1);
-    }
+    // Laid out again, the badge keeps the count it was given.
+    fitBadge(redNumberLable);
 }
 
 // ---- Screen -------------------------------------------------------------------------------------

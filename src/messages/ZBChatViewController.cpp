@@ -615,7 +615,11 @@ std::shared_ptr<kit::View> ZBChatViewController::bubbleView(const std::string& c
     row->setBackgroundColor(kit::Color::clearColor());
     auto bubble = kit::create<kit::ImageView>(kit::Rect());
     bubble->userInteractionEnabled = true;
-    bubble->setImage(kit::Image::named(senderIsSelf ? "chatto_bg_normal" : "chatfrom_bg_normal"));
+    // Stretched between its caps, so that the tail and the rounded corners keep their size and the
+    // text stands inside the bubble at any length.
+    if (auto picture = kit::Image::named(senderIsSelf ? "chatto_bg_normal" : "chatfrom_bg_normal")) {
+        bubble->setImage(picture->resizableImage({20, 20, 5, 20}, kit::ImageResizingMode::Stretch));
+    }
     auto avatar = kit::create<kit::ImageView>(kit::Rect(0, 0, 35, 35));
     avatar->setClipsToBounds(true);
     avatar->layer.cornerRadius = 17.5;

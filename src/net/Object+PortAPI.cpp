@@ -18,6 +18,9 @@
 
 namespace pellak::PortAPI {
 
+static_assert(kMaximumKeptText == kit::ValueStore::kMaximumText,
+              "the user defaults keep texts of this bound");
+
 namespace {
 
 constexpr const char* kLoginRoute = "r=user/identification/login";

@@ -89,6 +89,7 @@ bool extractEntry(void* zip, const std::filesystem::path& target, std::uint64_t 
         unzCloseCurrentFile(zip);
         return false;
     }
+    kit::FileManager::createPrivateFile(target);
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     std::array<char, 64 * 1024> buffer{};
     bool ok = static_cast<bool>(out);
@@ -144,9 +145,7 @@ bool unpackInto(const std::filesystem::path& zipPath, const std::filesystem::pat
         }
         const std::filesystem::path target = folder / *relative;
         const bool directory = entry.back() == '/' || entry.back() == '\\';
-        std::error_code error;
-        std::filesystem::create_directories(directory ? target : target.parent_path(), error);
-        if (error) {
+        if (!kit::FileManager::createDirectory(directory ? target : target.parent_path())) {
             return false;
         }
         // A file placed where a folder of an earlier entry stands, or the reverse, fails here.

@@ -17,6 +17,9 @@
 
 namespace pellak {
 
+static_assert(UploadPhotoService::kMaximumKeptText == kit::ValueStore::kMaximumText,
+              "the user defaults keep texts of this bound");
+
 namespace {
 
 inline constexpr const char* kUploadServerSetting = "UploadServer"; // the store's upload address

@@ -56,6 +56,11 @@ public:
     void savePic();
     void clcikDeleteButton();
     void handTap();
+    // Escape closes the viewer as a tap does.
+    bool goBackByKey() override {
+        handTap();
+        return true;
+    }
     void dismiisCurrent() override;
     void didReceiveMemoryWarning() override;
 

@@ -1,12 +1,14 @@
 #include "web/VornWebViewController.h"
 
 #include "CoreLib/ViewController+HUD.h"
+#include "base/BSViewController.h"
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/NetworkActivity.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
+#include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/Application.h"
@@ -41,7 +43,6 @@ constexpr float kStartProgress = 0.1f;
 // The last value below 1 in single precision: a bar this full fades out.
 constexpr double kFinishedProgress = 1.0 - 1.0 / (1 << 23);
 constexpr double kStatusStrip = 20;
-constexpr double kTabBarHeight = 49;
 
 const kit::Color kGradientStart = kit::Color(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
 const kit::Color kLoadingBarColor = kit::Color(0, 110.0 / 255, 1, 1);
@@ -140,9 +141,8 @@ void VornWebViewController::loadView() {
         root->setBackgroundColor(kGradientStart);
         urlFirst_ = url_;
     }
-    if (isShowFindNav) {
-        frame = {{0, 0}, {root->bounds().size.width, root->bounds().size.height - kTabBarHeight}};
-    }
+    // The Discover tab's page ends above the tab bar: the stack already ends its screens there,
+    // so the page fills the root view (taking the tab bar's height off again left a bare band).
     makeWebView(frame);
     webView_->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
     loadingBar_ = kit::create<kit::View>();
@@ -232,6 +232,13 @@ void VornWebViewController::viewWillAppear(bool animated) {
         navigation->setNavigationBarHidden(!isShowNav, false);
         if (isShowFindNav) {
             navigation->setNavigationBarHidden(false, false);
+            // The tab's own bar: the app's gradient under white text, as on the other tabs,
+            // where the status bar's white text stays readable.
+            BSViewController::paintNavigationBar(*this);
+            kit::TextAttributes title;
+            title.font = kit::Font::boldSystemFont(17);
+            title.foregroundColor = kit::Color::whiteColor();
+            navigation->navigationBar()->setTitleTextAttributes(title);
         }
     }
 }

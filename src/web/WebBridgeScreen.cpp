@@ -675,15 +675,17 @@ void WebBridgeScreen::postPicture(const std::string& url, const kit::Value& fiel
         }
         HUD::hideLoading(me);
         const kit::Value result = reply.isDictionary() ? reply["result"] : kit::Value();
-        if (result.isNone() || result.description() != "1") {
+        const kit::Value file = reply.isDictionary() ? reply["fileAddress"] : kit::Value();
+        const std::string address = file.isNone() ? std::string() : file.description();
+        // An address the user defaults would not keep is no picture's address: the upload failed.
+        if (result.isNone() || result.description() != "1" ||
+            !kit::ValueStore::withinBounds(kit::Value(address)) ||
+            (head && !defaults().setObject(kit::Value(address), "headImg"))) {
             toastCentre("上传失败,请重新上传！");
             return;
         }
         toastCentre("上传成功");
-        const kit::Value file = reply["fileAddress"];
-        const std::string address = file.isNone() ? std::string() : file.description();
         if (head) {
-            defaults().setObject(kit::Value(address), "headImg");
             post("UpdateUserHeadImageNotification");
             if (me->webView_) {
                 me->webView_->stringByEvaluatingJavaScript("callUploadImg(" + jsString(address) + "," +
@@ -827,7 +829,10 @@ void WebBridgeScreen::shareApp() {
             if (address.isNil()) {
                 return;
             }
-            defaults().setObject(kit::Value(address.description()), "recommendAddress");
+            // One the user defaults do not keep is no address to share.
+            if (!defaults().setObject(kit::Value(address.description()), "recommendAddress")) {
+                return;
+            }
             me->fengXiangClick(address.description());
         },
         [weak](const HTTP::OperationPtr&, const kit::Error&) {

@@ -224,11 +224,16 @@ void WebViewCon::uploadImage(const std::shared_ptr<kit::Image>& image) {
         [screen](const std::string& address) {
             auto me = std::static_pointer_cast<WebViewCon>(screen);
             HUD::hideLoading(screen);
+            // An address the user defaults do not keep fails the upload.
+            if (me->loadImageType_ == "1" &&
+                !kit::UserDefaults::standard().setObject(kit::Value(address), "headImg")) {
+                localToast("上传失败,请重新上传！");
+                return;
+            }
             localToast("上传成功");
             if (me->loadImageType_ != "1") {
                 return;
             }
-            kit::UserDefaults::standard().setObject(kit::Value(address), "headImg");
             const std::string script =
                 "callUploadImg(" + jsString(address) + "," + jsString(me->photoType_) + ")";
             kit::NotificationCenter::defaultCenter().post("UpdateUserHeadImageNotification");

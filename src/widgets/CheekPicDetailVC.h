@@ -54,6 +54,11 @@ public:
     void savePic();
     void imageDidFinishSaving(const std::optional<kit::Error>& error);
     void handTap();
+    // Escape closes the viewer (its open tools first) as a tap does.
+    bool goBackByKey() override {
+        handTap();
+        return true;
+    }
     void clcikDeleteButton();
     void clickedButtonAtIndex(kit::AlertView& alert, long buttonIndex) override;
 

@@ -195,18 +195,25 @@ void PlatformImagePicker::pickFromFiles() {
     std::weak_ptr<PlatformImagePicker> weakSelf = sharedAs<PlatformImagePicker>();
     kit::PhotoPickRequest request;
     request.maximumCount = 1;
-    kit::PhotoPicker::pick(request,
-                           [weakSelf](const std::optional<std::vector<std::filesystem::path>>& files) {
-                               auto self = weakSelf.lock();
-                               if (!self || !files || files->empty()) {
-                                   return;
-                               }
-                               // A file that does not decode chooses nothing; the picker stays for another
-                               // try.
-                               if (auto image = kit::PhotoLibrary::imageForAsset(files->front())) {
-                                   self->finishPicking(image->withScale(1));
-                               }
-                           });
+    kit::PhotoPicker::pick(
+        request, [weakSelf](const std::optional<std::vector<std::filesystem::path>>& files) {
+            if (!weakSelf.lock() || !files || files->empty()) {
+                return;
+            }
+            // Read off the main thread. A file that gives no picture chooses
+            // nothing (the person is told why); the picker stays for another try.
+            kit::PhotoLibrary::readPictures(
+                {files->front()},
+                [weakSelf](const std::vector<kit::ImagePtr>& pictures, const std::string& refusal) {
+                    if (!refusal.empty()) {
+                        kit::ToastCenter::defaultCenter().addToast(refusal);
+                    }
+                    auto self = weakSelf.lock();
+                    if (self && !pictures.empty()) {
+                        self->finishPicking(pictures.front()->withScale(1));
+                    }
+                });
+        });
 }
 
 kit::Dictionary PlatformImagePicker::mediaInfo(const kit::ImagePtr& image) const {

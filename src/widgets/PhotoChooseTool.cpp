@@ -121,25 +121,32 @@ void PhotoChooseTool::showAlbumWithVC(const std::shared_ptr<kit::ViewController>
     std::weak_ptr<PhotoChooseTool> weakSelf = std::static_pointer_cast<PhotoChooseTool>(shared_from_this());
     kit::PhotoPickRequest request;
     request.maximumCount = maxSelect;
-    kit::PhotoPicker::pick(request,
-                           [weakSelf](const std::optional<std::vector<std::filesystem::path>>& files) {
-                               auto self = weakSelf.lock();
-                               if (!self || !self->block) {
-                                   return;
-                               }
-                               if (!files) {
-                                   self->block(std::nullopt);
-                                   return;
-                               }
-                               // In the order chosen; a file that does not decode is left out.
-                               std::vector<kit::ImagePtr> images;
-                               for (const auto& file : *files) {
-                                   if (auto image = kit::PhotoLibrary::imageForAsset(file)) {
-                                       images.push_back(image->withScale(1));
-                                   }
-                               }
-                               self->block(images);
-                           });
+    kit::PhotoPicker::pick(
+        request, [weakSelf](const std::optional<std::vector<std::filesystem::path>>& files) {
+            auto self = weakSelf.lock();
+            if (!self || !self->block) {
+                return;
+            }
+            if (!files) {
+                self->block(std::nullopt);
+                return;
+            }
+            // Read off the main thread, in the order chosen; a file that gives no
+            // picture is left out, and the person is told why. The answer goes where the
+            // choice was asked for, also when the tool (a popup's) is gone meanwhile.
+            kit::PhotoLibrary::readPictures(
+                *files,
+                [done = self->block](const std::vector<kit::ImagePtr>& pictures, const std::string& refusal) {
+                    if (!refusal.empty()) {
+                        kit::ToastCenter::defaultCenter().addToast(refusal);
+                    }
+                    std::vector<kit::ImagePtr> images;
+                    for (const auto& picture : pictures) {
+                        images.push_back(picture->withScale(1));
+                    }
+                    done(images);
+                });
+        });
 }
 
 // ---- Popup ---------------------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include "standin/src/Crypto.h"
 
+#include "kit/foundation/FileManager.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -34,8 +36,10 @@ bool buildPagePackage(
         return fail("cannot read the pages folder " + pagesFolder.string());
     }
     std::sort(files.begin(), files.end());
-    fs::create_directories(archive.parent_path(), ec);
+    kit::FileManager::createDirectory(archive.parent_path());
     const fs::path temporary = archive.string() + ".tmp";
+    // The package lies beside the state: its user's alone, as every file there.
+    kit::FileManager::createPrivateFile(temporary);
     zipFile zip = zipOpen64(temporary.c_str(), APPEND_STATUS_CREATE);
     if (!zip) {
         return fail("cannot create " + temporary.string());

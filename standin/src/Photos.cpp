@@ -8,6 +8,8 @@
 #include "standin/src/Envelope.h"
 #include "standin/src/State.h"
 
+#include "kit/foundation/FileManager.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +25,7 @@ bool storeObject(Context& context, const std::string& key, const std::string& by
                  const std::string& contentType) {
     // Stored under a name of our own, never under the key itself.
     const std::string name = crypto::md5Hex(key);
+    kit::FileManager::createPrivateFile(context.state.folder() / "uploads" / name);
     std::ofstream out(context.state.folder() / "uploads" / name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) {

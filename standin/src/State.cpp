@@ -95,7 +95,10 @@ bool State::open(const fs::path& folder, const fs::path& seedFolder, bool keep, 
     std::lock_guard lock(mutex_);
     folder_ = folder;
     std::error_code ec;
-    fs::create_directories(folder, ec);
+    // Password digests and session tokens: the folder and its files are the user's alone, and so
+    // is a folder an older version left wider.
+    kit::FileManager::createDirectory(folder);
+    fs::permissions(folder, kit::FileManager::privateFolderPermissions, fs::perm_options::replace, ec);
     const fs::path file = folder / kStateFile;
     const bool exists = fs::exists(file, ec);
     if (!keep || !exists) {
@@ -105,7 +108,9 @@ bool State::open(const fs::path& folder, const fs::path& seedFolder, bool keep, 
         }
         fs::remove_all(folder / "uploads", ec);
     }
-    fs::create_directories(folder / "uploads", ec);
+    kit::FileManager::createDirectory(folder / "uploads");
+    fs::permissions(folder / "uploads", kit::FileManager::privateFolderPermissions, fs::perm_options::replace,
+                    ec);
     const bool fresh = !keep || !exists;
     const fs::path seedKey = fs::absolute(seedFolder, ec).lexically_normal();
     const std::string fingerprint =
@@ -115,6 +120,7 @@ bool State::open(const fs::path& folder, const fs::path& seedFolder, bool keep, 
         std::lock_guard images(seedImagesMutex);
         const auto found = seedImages().find(seedKey);
         if (found != seedImages().end() && found->second.fingerprint == fingerprint) {
+            kit::FileManager::createPrivateFile(file);
             std::ofstream out(file, std::ios::binary | std::ios::trunc);
             out.write(found->second.bytes.data(), static_cast<std::streamsize>(found->second.bytes.size()));
             fromImage = static_cast<bool>(out.flush());

@@ -517,10 +517,16 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        // A fresh profile, nothing fetched or synced beside the page, no sandbox of its own (it
+        // needs user namespaces a test machine may not give, and refuses to run as root with one).
         std::vector<std::string> args = {chromium,
                                          "--headless",
                                          "--no-sandbox",
                                          "--disable-gpu",
+                                         "--no-first-run",
+                                         "--disable-background-networking",
+                                         "--disable-component-update",
+                                         "--disable-sync",
                                          "--user-data-dir=" + (home() / ("chromium-" + name)).string(),
                                          "--virtual-time-budget=5000",
                                          "--dump-dom",

@@ -57,6 +57,16 @@ protected:
             20);
         return ok;
     }
+    // As wait, for what a timer of the screen takes on after work off the main loop: the clock
+    // moves on a little at a time meanwhile.
+    static bool waitMoving(const std::function<bool()>& done) {
+        for (int round = 0; round < 200 && !done(); ++round) {
+            kit::testing::runUntil(done, 0.1);
+            kit::testing::advance(0.1);
+            kit::testing::runUntilIdle();
+        }
+        return done();
+    }
     // Every request answered and the screen's timers run, however busy the machine.
     static void settle() { pellak::testing::settle(1); }
     // Drawn in any window (alerts and popups have their own).
@@ -355,8 +365,12 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     ASSERT_TRUE(add);
     ASSERT_TRUE(kit::testing::tap(add));
     kit::testing::advance(1);
+    const std::size_t buttonsBefore = kit::testing::findViews<kit::Button>(window).size();
     ASSERT_TRUE(tapText("从相册选择") || tapButton("从相册选择"));
     kit::testing::advance(1);
+    // The files are read off the main loop: the three pictures' thumbnails come in after.
+    ASSERT_TRUE(
+        waitMoving([&] { return kit::testing::findViews<kit::Button>(window).size() >= buttonsBefore + 3; }));
     settle();
     EXPECT_TRUE(save("10-publish"));
     ASSERT_TRUE(tapButton("发布"));

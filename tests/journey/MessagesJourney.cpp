@@ -2,7 +2,8 @@
 // drawn: the tab badge after the pull, the message centre, a system notice, a comment notice and a
 // reply to it, the chat with the teacher with three messages sent, the teacher's answer arriving
 // in the open chat by the push road, and a send that fails and is sent again from its resend
-// control. Every screen passed is saved as a PNG under the build folder.
+// control; then every file such a run leaves is its user's alone. Every screen passed is saved as
+// a PNG under the build folder.
 
 #include "Steps.h"
 
@@ -10,7 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/foundation/Sandbox.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace pellak::testing {
 namespace {
@@ -76,7 +83,8 @@ TEST_F(MessagesJourney, TheStudentReadsNoticesRepliesAndChatsWithTheTeacher) {
     EXPECT_TRUE(kit::testing::isPictureDrawn("female_cirle_defult_"));
     pass("comment-notices");
     // The oldest notice, further down, is a reply.
-    ASSERT_TRUE(kit::testing::scrollUntilDrawn("回复 小雨:最低260，诚心要可以看车")) << kit::testing::describeScreen();
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("回复 小雨:最低260，诚心要可以看车"))
+        << kit::testing::describeScreen();
     EXPECT_TRUE(kit::testing::isDrawn("  回复我的评论:还能便宜点吗？"));
     pass("comment-reply-notice");
     // A reply: the input bar opens with "回复<name>:" before what is typed, and sends only the text.
@@ -145,6 +153,55 @@ TEST_F(MessagesJourney, ASendThatFailsShowsTheResendControlAndIsSentAgain) {
     EXPECT_TRUE(kit::testing::isDrawn("这条会失败"));
     EXPECT_EQ(sentTo("rest/userMessage/sendUserMessage"), 2u);
     pass("resent");
+}
+
+// A signed-in run with a chat leaves its files to the user alone: the sandbox (the object store
+// and its log, the user defaults, the caches) and the stand-in's state beside it (password digests,
+// session tokens), every folder and file open to its owner and no one else of the machine.
+TEST_F(MessagesJourney, EveryFileASignedInRunLeavesIsTheUsersAlone) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000001", "xuesheng123"));
+    leaveAndComeBack();
+    ASSERT_TRUE(kit::testing::tapTab("消息"));
+    settle();
+    ASSERT_TRUE(waitDrawn("王老师")) << kit::testing::describeScreen();
+    ASSERT_TRUE(tapOn("王老师"));
+    ASSERT_TRUE(kit::testing::tapEmptyInput());
+    ASSERT_TRUE(kit::testing::type("只给自己看"));
+    kit::testing::press(kit::testing::Key::Return);
+    ASSERT_TRUE(waitFor([&] { return sentTo("rest/userMessage/sendUserMessage") == 1; }));
+    settle();
+
+    namespace fs = std::filesystem;
+    std::vector<std::string> open;
+    std::set<std::string> names;
+    std::error_code error;
+    const fs::path home = kit::Sandbox::home();
+    ASSERT_EQ(fs::status(home).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+    for (auto it = fs::recursive_directory_iterator(home, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        const fs::file_status status = it->symlink_status(error);
+        names.insert(it->path().filename().string());
+        if ((status.permissions() & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none) {
+            open.push_back(fs::relative(it->path(), home).string());
+        }
+    }
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_TRUE(open.empty()) << [&] {
+        std::string list;
+        for (const auto& path : open) {
+            list += path + "\n";
+        }
+        return list;
+    }();
+    // What matters is among them: the settings, the object store, the stand-in's state.
+    for (const char* name : {"defaults.json", "standin.sqlite"}) {
+        EXPECT_TRUE(names.count(name)) << name;
+    }
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& name) {
+        return name.size() > 7 && name.compare(name.size() - 7, 7, ".sqlite") == 0 &&
+               name != "standin.sqlite";
+    })) << "the object store";
 }
 
 } // namespace

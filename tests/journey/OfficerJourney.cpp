@@ -69,7 +69,9 @@ TEST_F(OfficerJourney, RegisterThenTheOfficer) {
     choosePicturesFrom(pictureFile());
     ASSERT_TRUE(tapOn("上传头像"));
     ASSERT_TRUE(tapOn("从相册中选择"));
-    EXPECT_FALSE(isDrawn("上传头像")) << "the chosen picture replaces the prompt: " << describeScreen();
+    // The file is read off the main loop; the chosen picture then replaces the prompt.
+    EXPECT_TRUE(kit::testing::runUntil([] { return !kit::testing::isDrawn("上传头像"); }, kHangSeconds))
+        << describeScreen();
     ASSERT_TRUE(tapField("请输入昵称"));
     ASSERT_TRUE(type("新同学"));
     ASSERT_TRUE(tapOn("男"));

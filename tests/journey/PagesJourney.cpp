@@ -11,6 +11,8 @@
 
 #include "Steps.h"
 
+#include "kit/ui/Screen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,6 +127,14 @@ TEST_F(PagesJourney, TheStudentSignsUpCollectsAndCommentsOnAnActivitysPage) {
     ASSERT_TRUE(tapPage("分享活动"));
     ASSERT_TRUE(waitDrawn("取消")) << describeScreen();
     pass("share-sheet");
+    // The sheet stands at the bottom of the screen, clear of the bars at the top.
+    for (const auto& drawn : kit::testing::drawnTexts()) {
+        if (drawn.text == "取消") {
+            EXPECT_GT(drawn.frame.minY(), kit::Screen::main().bounds().height() - 57);
+        } else if (drawn.text == "新浪微博") {
+            EXPECT_GT(drawn.frame.minY(), 64);
+        }
+    }
     ASSERT_TRUE(tapOn("取消"));
     ASSERT_TRUE(tapPage("思远"));
     ASSERT_TRUE(waitDrawn("陈思远") || waitDrawn("思远")) << describeScreen();
@@ -218,6 +228,11 @@ TEST_F(PagesJourney, TheStudentsOwnHeadOpensHerPageWhichRefreshesHerRecordAndHea
     ASSERT_TRUE(waitDrawn("从文件选择")) << describeScreen();
     pass("own-page-albums");
     ASSERT_TRUE(tapOn("从文件选择"));
+    // The file is read off the main loop, then sent.
+    for (int round = 0; round < 100 && !toasted("上传成功"); ++round) {
+        kit::testing::runUntil([&] { return toasted("上传成功"); }, 0.1);
+        settle(0.1);
+    }
     settle();
     EXPECT_TRUE(toasted("上传成功")) << describeScreen();
     // The picture went to the store and its address became her head picture.

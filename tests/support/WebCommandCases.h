@@ -4,7 +4,8 @@
 // (tests/host/web). A command is a navigation to "ios://..."; the judge honours it, as the app's
 // bridge does, only when the main frame asks for it and the document that committed last is of the
 // own host. What a page is about to load, and what its sub-frames (of another host) ask for, never
-// counts.
+// counts: neither when a sub-frame navigates itself nor when, on a click inside it (a person's
+// gesture, which lets a sub-frame navigate the top), it sends the top document to a command.
 
 #include "kit/web/WebView.h"
 
@@ -24,7 +25,20 @@ enum class Step {
     PageSends,    // the shown document sends a command
     FrameSends,   // the sub-frame sends a command
     FrameMovesOn, // the sub-frame goes on to another page of its host
+    // A click inside the sub-frame, which then sends the top document to a command:
+    FrameClicksTop,    // top.location.href = command
+    FrameClicksParent, // parent.location = command
+    FrameClicksOpen,   // window.open(command, "_top")
+    FrameClicksLink,   // a link of target "_top" to the command
+    FrameClicksForm,   // a form of target "_top" sent to the command
+    PageClicksLink,    // a click on the shown document's own link to a command
 };
+
+// Whether the step is a click inside the sub-frame.
+inline bool isFrameClick(Step step) {
+    return step == Step::FrameClicksTop || step == Step::FrameClicksParent || step == Step::FrameClicksOpen ||
+           step == Step::FrameClicksLink || step == Step::FrameClicksForm;
+}
 
 struct Case {
     const char* name;
@@ -43,6 +57,18 @@ inline const std::vector<Case>& cases() {
         {"another host's page while an own page loads", {S::ShowForeign, S::LoadOwn, S::PageSends}, {}},
         {"an own page while another host's page loads", {S::ShowOwn, S::LoadForeign, S::PageSends}, {2}},
         {"an own page shown after another host's", {S::ShowForeign, S::ShowOwn, S::PageSends}, {2}},
+        {"a click in a sub-frame setting top.location",
+         {S::ShowFramed, S::FrameClicksTop, S::PageSends},
+         {2}},
+        {"a click in a sub-frame setting parent.location",
+         {S::ShowFramed, S::FrameClicksParent, S::PageSends},
+         {2}},
+        {"a click in a sub-frame opening the command in the top",
+         {S::ShowFramed, S::FrameClicksOpen, S::PageSends},
+         {2}},
+        {"a click on a sub-frame's link to the top", {S::ShowFramed, S::FrameClicksLink, S::PageSends}, {2}},
+        {"a click on a sub-frame's form to the top", {S::ShowFramed, S::FrameClicksForm, S::PageSends}, {2}},
+        {"a click on the own page's link", {S::ShowOwn, S::PageClicksLink}, {1}},
     };
     return table;
 }

@@ -33,6 +33,8 @@ struct HostState {
     // Cookies, caches and storage of every web view: in memory only, never on disk, so the
     // session's addresses and cookies do not outlive it; emptied at logout.
     WebKitNetworkSession* session = nullptr;
+    // The script that keeps sub-frames from navigating the top (frameGuard), made once.
+    WebKitUserScript* frameGuard = nullptr;
 };
 
 // Never destroyed: web views may still go at exit after static objects have.
@@ -182,6 +184,55 @@ void askForFileFilter() {
     }
 }
 
+// The engine does not tell which frame started a navigation, and a sub-frame that the person
+// clicked into may navigate the top document, to a command too: the app would take it for the
+// shown document's. So no sub-frame may navigate the top at all. Every frame element of every
+// document is sandboxed before its document is made (the sandbox takes effect then): with every
+// freedom a frame has without a sandbox, top navigation alone excepted; a page's own sandbox
+// keeps its narrower list, less top navigation. The script runs in a world of its own, where the
+// page's scripts can neither see nor change it, and an attribute the page changes later is put
+// back. Nested frames inherit their parent's sandbox.
+constexpr const char* kFrameGuardWorld = "pellak-frame-guard";
+constexpr const char* kFrameGuardScript = R"JS((function () {
+  'use strict';
+  var freedoms = 'allow-scripts allow-same-origin allow-forms allow-popups allow-popups-to-escape-sandbox ' +
+      'allow-modals allow-downloads allow-pointer-lock allow-presentation allow-orientation-lock ' +
+      'allow-storage-access-by-user-activation';
+  function kept(token) { return token !== '' && !/^allow-top-navigation/i.test(token); }
+  function guard(frame) {
+    var asked = frame.getAttribute('sandbox');
+    var wanted = asked === null ? freedoms : asked.split(/\s+/).filter(kept).join(' ');
+    if (asked !== wanted) frame.setAttribute('sandbox', wanted);
+  }
+  function visit(node) {
+    if (node.nodeType !== 1) return;
+    if (node.localName === 'iframe' || node.localName === 'frame') guard(node);
+    var inner = node.getElementsByTagName('iframe');
+    for (var i = 0; i < inner.length; i++) guard(inner[i]);
+    inner = node.getElementsByTagName('frame');
+    for (var j = 0; j < inner.length; j++) guard(inner[j]);
+  }
+  new MutationObserver(function (records) {
+    for (var r = 0; r < records.length; r++) {
+      var record = records[r];
+      if (record.type === 'attributes') {
+        visit(record.target);
+      }
+      for (var n = 0; n < record.addedNodes.length; n++) visit(record.addedNodes[n]);
+    }
+  }).observe(document, {childList: true, subtree: true, attributes: true, attributeFilter: ['sandbox']});
+  if (document.documentElement) visit(document.documentElement);
+})();)JS";
+
+void addFrameGuard(WebKitWebView* web) {
+    if (!state().frameGuard) {
+        state().frameGuard = webkit_user_script_new_for_world(
+            kFrameGuardScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kFrameGuardWorld, nullptr, nullptr);
+    }
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(web), state().frameGuard);
+}
+
 WebViewNavigationType navigationType(WebKitNavigationType type) {
     switch (type) {
     case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
@@ -216,6 +267,7 @@ PageEngine::PageEngine(PageEvents& events) : events_(events) {
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     askForFileFilter();
     addFileFilter(WEBKIT_WEB_VIEW(widget_));
+    addFrameGuard(WEBKIT_WEB_VIEW(widget_));
     g_signal_connect(widget_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(widget_, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(widget_, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -398,11 +450,12 @@ void PageEngine::clearWebsiteDataAndWait() {
     }
 }
 
-// Which frame navigates is not told by the engine's public interface. A navigation to an
-// address the engine does not show (a command to the app) is therefore let through to the
-// engine, which refuses it: it reports that refusal (load-failed, "cannot show") for the main
-// frame alone, and only then is the app told of it, with the document that sent it. A
-// sub-frame's such navigation ends inside the engine, unseen by the app.
+// Which frame navigates, and which one started it, is not told by the engine's public interface.
+// A navigation to an address the engine does not show (a command to the app) is therefore let
+// through to the engine, which refuses it: it reports that refusal (load-failed, "cannot show")
+// for the main frame alone, and only then is the app told of it, with the document that sent it.
+// A sub-frame's such navigation of itself ends inside the engine, unseen by the app; one of the
+// top never starts (the frame guard above).
 int PageEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int kind, void* data) {
     auto* self = static_cast<PageEngine*>(data);
     const auto type = static_cast<WebKitPolicyDecisionType>(kind);

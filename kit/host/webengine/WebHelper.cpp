@@ -5,7 +5,9 @@
 // Each web view is an undecorated window of its own holding the engine's widget, put inside the
 // app's window (X11 reparenting) and moved, sized, shown and hidden as the app says. It says
 // Hello once its display is open; it ends when the app's end of the socket closes. The app's
-// messages are outside input: whatever is malformed or names no view is dropped.
+// messages are outside input: whatever is malformed or names no view is dropped. A page that
+// cannot be put inside the app's window (XID is no X window's id, or names a window that is gone,
+// now or later) fails alone: its view goes and the app is told (ViewFailed); the process goes on.
 
 #include "kit/host/WebProtocol.h"
 #include "kit/host/webengine/PageEngine.h"
@@ -26,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace {
@@ -42,10 +45,23 @@ constexpr const char* kPageWindowClass = "pellak-page";
 // More views than any screen of the app makes at once.
 constexpr std::size_t kMaxViews = 64;
 
+// The largest id an X window has: the protocol keeps the top three bits of every id clear.
+constexpr unsigned long long kLargestWindowId = 0x1fffffff;
+
 struct Helper {
     std::unique_ptr<Channel> channel;
     GMainLoop* loop = nullptr;
-    unsigned long parent = 0;
+    unsigned long long parent = 0;
+    // The X errors about the app's window or a page's window, not yet turned into failures.
+    std::set<unsigned long> erred;
+    // The app's window was said to be gone: no page is put in it any more.
+    bool parentGone = false;
+    // The page windows of views that failed: later errors about them are theirs too.
+    std::set<unsigned long> failedWindows;
+    unsigned failing = 0;
+    XErrorHandler gdkHandler = nullptr;
+
+    bool windowOf(unsigned long xid) const;
 };
 
 Helper& helper() {
@@ -61,6 +77,31 @@ void send(Type type, std::vector<Field> fields) {
 
 Display* xDisplay(GtkWidget* widget) {
     return gdk_x11_display_get_xdisplay(gtk_widget_get_display(widget));
+}
+
+void failErred();
+
+// An X error about the app's window or a page's window is that page's failure (told on the next
+// turn: nothing may call the X server from here); any other is GDK's to handle.
+int onXError(Display* display, XErrorEvent* error) {
+    Helper& h = helper();
+    const unsigned long about = error->resourceid;
+    const bool ours = about == h.parent || h.failedWindows.count(about) > 0 || h.windowOf(about);
+    if (!ours) {
+        return h.gdkHandler ? h.gdkHandler(display, error) : 0;
+    }
+    h.erred.insert(about);
+    if (!h.failing) {
+        h.failing = g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer) -> gboolean {
+                helper().failing = 0;
+                failErred();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr, nullptr);
+    }
+    return 0;
 }
 
 class HelperView : private PageEvents {
@@ -80,8 +121,11 @@ public:
         // Until the engine has drawn, the window shows a blank page's white, never the server's
         // black or the theme's grey.
         XSetWindowBackground(display, xid_, WhitePixel(display, DefaultScreen(display)));
-        XReparentWindow(display, xid_, helper().parent, 0, 0);
+        XReparentWindow(display, xid_, static_cast<::Window>(helper().parent), 0, 0);
+        // An error it brings (the window went since it was checked) is in before this returns.
         XSync(display, False);
+        failed_ = helper().erred.count(static_cast<unsigned long>(helper().parent)) > 0 ||
+                  helper().erred.count(xid_) > 0;
         // The app's getters follow the engine between events too.
         auto changed =
             +[](GObject*, GParamSpec*, gpointer data) { static_cast<HelperView*>(data)->pushState(); };
@@ -100,6 +144,9 @@ public:
     HelperView& operator=(const HelperView&) = delete;
 
     PageEngine& page() { return page_; }
+    Window xid() const { return xid_; }
+    // The page could not be put inside the app's window.
+    bool failed() const { return failed_; }
 
     void place(bool shown, int x, int y, int width, int height) {
         if (!shown) {
@@ -156,6 +203,7 @@ private:
     PageEngine page_;
     GtkWidget* window_ = nullptr;
     Window xid_ = 0;
+    bool failed_ = false;
     // How many of the app's commands for the view were carried out.
     std::int64_t handled_ = 0;
 };
@@ -170,6 +218,64 @@ HelperView* viewOf(const Message& message) {
     return it == views().end() ? nullptr : it->second.get();
 }
 
+// The view goes, and the app hears that its page cannot be shown.
+void failView(std::int64_t id, const std::string& why) {
+    const auto it = views().find(id);
+    if (it == views().end()) {
+        return;
+    }
+    std::fprintf(stderr, "pellak-web: a page cannot be shown: %s\n", why.c_str());
+    helper().failedWindows.insert(it->second->xid());
+    views().erase(it);
+    send(Type::ViewFailed, {id, why});
+}
+
+void failErred() {
+    Helper& h = helper();
+    const std::set<unsigned long> erred = std::move(h.erred);
+    h.erred.clear();
+    if (erred.count(static_cast<unsigned long>(h.parent))) {
+        h.parentGone = true;
+    }
+    std::vector<std::int64_t> failing;
+    for (const auto& [id, view] : views()) {
+        if (h.parentGone || erred.count(view->xid())) {
+            failing.push_back(id);
+        }
+    }
+    for (const auto id : failing) {
+        failView(id, h.parentGone ? "the app's window is gone" : "its window is gone");
+    }
+}
+
+// Why no page can be put in the app's window (its id is no X window's, or the window is gone), or
+// null when one can.
+const char* parentUnusable() {
+    Helper& h = helper();
+    if (h.parent == 0 || h.parent > kLargestWindowId) {
+        return "the app's window id is no X window's";
+    }
+    if (!h.parentGone) {
+        // A round trip: an error it brings is in before this returns.
+        Display* display = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(display, static_cast<::Window>(h.parent), &attributes) ||
+            h.erred.count(static_cast<unsigned long>(h.parent))) {
+            h.parentGone = true;
+        }
+    }
+    return h.parentGone ? "the app's window is gone" : nullptr;
+}
+
+bool Helper::windowOf(unsigned long xid) const {
+    for (const auto& [id, view] : views()) {
+        if (view->xid() == xid) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void handle(const Message& message) {
     if (!wellFormed(message)) {
         return;
@@ -181,8 +287,18 @@ void handle(const Message& message) {
     }
     if (message.type == Type::CreateView) {
         const std::int64_t id = message.integer(0);
-        if (!views().count(id) && views().size() < kMaxViews) {
-            views()[id] = std::make_unique<HelperView>(id);
+        if (views().count(id) || views().size() >= kMaxViews) {
+            return;
+        }
+        // No window is made for a page that cannot be put anywhere.
+        if (const char* why = parentUnusable()) {
+            std::fprintf(stderr, "pellak-web: a page cannot be shown: %s\n", why);
+            send(Type::ViewFailed, {id, std::string(why)});
+            return;
+        }
+        views()[id] = std::make_unique<HelperView>(id);
+        if (views()[id]->failed()) {
+            failView(id, "the app's window is gone");
         }
         return;
     }
@@ -295,7 +411,8 @@ int main(int argc, char** argv) {
     }
     // The engine's own processes, started from here, do not take the app's socket with them.
     fcntl(static_cast<int>(*fd), F_SETFD, FD_CLOEXEC);
-    helper().parent = static_cast<unsigned long>(*parent);
+    helper().parent = static_cast<unsigned long long>(*parent);
+    helper().gdkHandler = XSetErrorHandler(onXError);
     GtkCssProvider* blank = gtk_css_provider_new();
     gtk_css_provider_load_from_data(blank, "window.pellak-page { background-color: white; }", -1);
     gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(blank),

@@ -2,7 +2,10 @@
 // in the desktop browser engine, then what the engine keeps of a session. Pages come from a
 // loopback server: the own host is 127.0.0.1, another host is "localhost" (the same server); a
 // load that never ends stalls on the server's raw port. Every page passes the addresses its
-// parent posts to it on to its own location, and a sub-frame tells its parent where it is.
+// parent posts to it on to its own location, and a sub-frame tells its parent where it is. A
+// click is a person's: the pointer is moved and pressed through the X server (its test
+// extension) at the middle of the web view, where the sub-frame (of the view's whole size) or
+// the page's own link lies.
 //
 // The delegate hears of every command of the main frame, honoured or not; a sub-frame's command is
 // followed by a marker command from the main frame: once the delegate has heard of the marker, the
@@ -27,7 +30,11 @@
 #include "kit/web/WebView.h"
 #include "support/TestServer.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/x11/gdkx.h>
 #include <glib.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,17 +52,48 @@ using kit::testing::ServerReply;
 using kit::testing::ServerRequest;
 using webcases::Step;
 
-// Every page: addresses posted from the parent become its location; a sub-frame tells its parent
-// where it is once loaded.
+// Every page: addresses posted from the parent become its location, "arm:KIND:ADDRESS" makes the
+// whole page one thing to click that sends the top document to the address (KIND: top, parent,
+// open, link, form); a sub-frame tells its parent where it is once loaded, that it is armed and
+// that it was clicked ("frame:..." in the parent's window.frameAt; a page of its own keeps it).
 constexpr const char* kPageScript =
     "<script>"
+    "function tell(what) {"
+    "  if (window.parent !== window) { window.parent.postMessage('frame:' + what, '*'); }"
+    "  else { window.frameAt = 'frame:' + what; }"
+    "}"
+    "function arm(kind, url) {"
+    "  var whole = 'display:block;position:fixed;left:0;top:0;width:100%;height:100%;margin:0;border:0';"
+    "  var thing;"
+    "  if (kind === 'link') {"
+    "    thing = document.createElement('a'); thing.href = url; thing.target = '_top';"
+    "    thing.textContent = 'go'; thing.style.cssText = whole;"
+    "  } else if (kind === 'form') {"
+    "    thing = document.createElement('form'); thing.action = url; thing.method = 'post';"
+    "    thing.target = '_top';"
+    "    var button = document.createElement('button'); button.type = 'submit'; button.textContent = 'go';"
+    "    button.style.cssText = whole; thing.appendChild(button);"
+    "  } else {"
+    "    thing = document.createElement('div'); thing.textContent = 'go'; thing.style.cssText = whole;"
+    "    thing.onclick = function () {"
+    "      if (kind === 'top') { top.location.href = url; }"
+    "      else if (kind === 'parent') { parent.location = url; }"
+    "      else { window.open(url, '_top'); }"
+    "    };"
+    "  }"
+    "  document.body.appendChild(thing);"
+    "  addEventListener('click', function () { tell('clicked'); }, true);"
+    "  tell('armed');"
+    "}"
     "addEventListener('message', function (e) {"
     "  var text = String(e.data);"
-    "  if (text.indexOf('loaded:') === 0) { window.frameAt = text; } else { location.href = text; }"
+    "  if (text.indexOf('frame:') === 0) { window.frameAt = text; }"
+    "  else if (text.indexOf('arm:') === 0) {"
+    "    var rest = text.substring(4); var at = rest.indexOf(':');"
+    "    arm(rest.substring(0, at), rest.substring(at + 1));"
+    "  } else { location.href = text; }"
     "});"
-    "addEventListener('load', function () {"
-    "  if (window.parent !== window) { window.parent.postMessage('loaded:' + location.pathname, '*'); }"
-    "});"
+    "addEventListener('load', function () { if (window.parent !== window) { tell(location.pathname); } });"
     "</script>";
 
 std::string page(const std::string& body) {
@@ -78,6 +116,22 @@ bool waitUntil(const std::function<bool()>& condition, double seconds = 20) {
         }
     }
     return true;
+}
+
+// The kind of thing a click step arms.
+const char* armedKind(Step step) {
+    switch (step) {
+    case Step::FrameClicksTop:
+        return "top";
+    case Step::FrameClicksParent:
+        return "parent";
+    case Step::FrameClicksOpen:
+        return "open";
+    case Step::FrameClicksForm:
+        return "form";
+    default:
+        return "link";
+    }
 }
 
 void giveUp(const std::string& what) {
@@ -109,7 +163,11 @@ private:
         server_.route("GET", "/page", ServerReply::text(page("page"), "text/html"));
         server_.route(
             "GET", "/framed",
-            ServerReply::text(page("framed<iframe src=\"" + frameURL + "\"></iframe>"), "text/html"));
+            ServerReply::text(
+                page("framed<iframe style=\"position:fixed;left:0;top:0;width:100%;height:100%;border:0\" "
+                     "src=\"" +
+                     frameURL + "\"></iframe>"),
+                "text/html"));
         server_.route("GET", "/frame", ServerReply::text(page("frame"), "text/html"));
         server_.route("GET", "/next", ServerReply::text(page("next"), "text/html"));
         server_.routeRaw("/slow", RawReply::bytes("", RawReply::End::Stall));
@@ -133,6 +191,68 @@ private:
         view->setFrame(kit::Rect{0, 64, 375, 500});
         window_->rootViewController()->view()->addSubview(view);
         return view;
+    }
+
+    // A person's click at the middle of the view: the pointer moved and pressed through the X
+    // server, where the page's window (the engine's process) or widget (the module) takes it.
+    bool clickInside(const kit::WebView& view) {
+        GListModel* toplevels = gtk_window_get_toplevels();
+        GtkWindow* window = nullptr;
+        for (guint i = 0; i < g_list_model_get_n_items(toplevels) && !window; ++i) {
+            auto* candidate = GTK_WINDOW(g_list_model_get_item(toplevels, i));
+            if (gtk_widget_get_mapped(GTK_WIDGET(candidate))) {
+                window = candidate;
+            }
+            g_object_unref(candidate);
+        }
+        GtkWidget* screen = window ? gtk_window_get_child(window) : nullptr;
+        GdkSurface* surface = window ? gtk_native_get_surface(GTK_NATIVE(window)) : nullptr;
+        if (!screen || !surface || !GDK_IS_X11_SURFACE(surface)) {
+            return false;
+        }
+        // The window's child is the phone's screen, the points scaled to its pixels.
+        graphene_point_t origin;
+        if (!gtk_widget_compute_point(screen, GTK_WIDGET(window), graphene_point_init(&origin, 0, 0),
+                                      &origin)) {
+            return false;
+        }
+        double surfaceX = 0;
+        double surfaceY = 0;
+        gtk_native_get_surface_transform(GTK_NATIVE(window), &surfaceX, &surfaceY);
+        const double scale = gtk_widget_get_width(screen) / kit::Screen::main().bounds().size.width;
+        const kit::Rect frame = view.frame();
+        const double x = origin.x + surfaceX + (frame.origin.x + frame.size.width / 2) * scale;
+        const double y = origin.y + surfaceY + (frame.origin.y + frame.size.height / 2) * scale;
+        Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+        const ::Window root = DefaultRootWindow(display);
+        int rootX = 0;
+        int rootY = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(display, gdk_x11_surface_get_xid(surface), root, static_cast<int>(x),
+                              static_cast<int>(y), &rootX, &rootY, &child);
+        XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
+        return true;
+    }
+
+    // Arms the whole page (the main frame's, or the sub-frame's) with a thing to click that sends
+    // the top document to the command, and clicks it.
+    void armAndClick(kit::WebView& view, const char* kind, const std::string& command, bool inFrame) {
+        const std::string arm = std::string("arm:") + kind + ":" + command;
+        view.stringByEvaluatingJavaScript((inFrame ? "frames[0]" : "window") + std::string(".postMessage('") +
+                                          arm + "', '*'); 0");
+        auto at = [&view] { return view.stringByEvaluatingJavaScript("String(window.frameAt)"); };
+        if (!waitUntil([&] { return at() == "frame:armed"; })) {
+            giveUp(std::string("the page arms a ") + kind);
+        }
+        if (!clickInside(view)) {
+            giveUp("a click reaches the window");
+        }
+        if (inFrame && !waitUntil([&] { return at() == "frame:clicked"; })) {
+            giveUp(std::string("the sub-frame hears the click on its ") + kind);
+        }
     }
 
     void show(kit::WebView& view, const std::string& url, const char* frameAt = nullptr) {
@@ -171,7 +291,7 @@ private:
                 show(*view, foreign("/page"));
                 break;
             case Step::ShowFramed:
-                show(*view, own("/framed"), "loaded:/frame");
+                show(*view, own("/framed"), "frame:/frame");
                 break;
             case Step::LoadOwn:
             case Step::LoadForeign: {
@@ -203,11 +323,30 @@ private:
                 view->stringByEvaluatingJavaScript("frames[0].postMessage('" + foreign("/next") +
                                                    "', '*'); 0");
                 if (!waitUntil([&] {
-                        return view->stringByEvaluatingJavaScript("String(window.frameAt)") == "loaded:/next";
+                        return view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:/next";
                     })) {
                     giveUp("the sub-frame moves on");
                 }
                 break;
+            case Step::FrameClicksTop:
+            case Step::FrameClicksParent:
+            case Step::FrameClicksOpen:
+            case Step::FrameClicksLink:
+            case Step::FrameClicksForm:
+                armAndClick(*view, armedKind(c.steps[i]), webcases::commandOf(i), true);
+                settle(*view, *judge, i);
+                break;
+            case Step::PageClicksLink: {
+                const std::string command = webcases::commandOf(i);
+                armAndClick(*view, "link", command, false);
+                if (!waitUntil([&] {
+                        return std::find(judge->seen.begin(), judge->seen.end(), command) !=
+                               judge->seen.end();
+                    })) {
+                    giveUp("the page's link " + command + " is followed");
+                }
+                break;
+            }
             }
         }
         std::vector<std::string> honoured;

@@ -1,8 +1,8 @@
 // pellak-web as a reader of the app's messages, under a virtual X server, its pages' windows put
 // inside a plain X window this test makes: what is malformed or names no view is dropped (a
 // script for a missing view is answered empty, so the app never waits on it), a page loads once
-// its navigation is allowed, and the process ends by itself when the stream breaks or the app's
-// end closes.
+// its navigation is allowed, the process ends by itself when the stream breaks or the app's
+// end closes, and a window it is given that is gone or is no window fails the pages, not it.
 
 #include "kit/host/WebProtocol.h"
 #include "kit/testing/Fixture.h"
@@ -86,8 +86,13 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
         const std::string rules = ::testing::TempDir() + "web-helper-rules";
-        std::vector<std::string> args = {PELLAK_WEB_HELPER,        "--socket", "3",  "--parent",
-                                         std::to_string(parent()), "--rules",  rules};
+        std::vector<std::string> args = {PELLAK_WEB_HELPER,
+                                         "--socket",
+                                         "3",
+                                         "--parent",
+                                         std::to_string(parentGiven_ ? parentGiven_ : parent()),
+                                         "--rules",
+                                         rules};
         std::vector<std::string> env = {"DISPLAY=" + display().display(),
                                         "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1",
                                         "WEBKIT_DISABLE_COMPOSITING_MODE=1",
@@ -190,6 +195,8 @@ public:
     bool ended_ = false;
     int socket_ = -1;
     Decoder decoder_;
+    // The window id the process is given, when not the test's window.
+    unsigned long long parentGiven_ = 0;
 };
 
 TEST_F(WebHelperTest, WhatIsMalformedOrNamesNoViewIsDroppedAndAPageStillLoads) {
@@ -254,6 +261,40 @@ TEST_F(WebHelperTest, ItEndsByItselfWhenTheStreamBreaksOrTheAppsEndCloses) {
         const int status = ended();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
+}
+
+// The app's window id names a window that is gone (an X error for every page put in it), or is
+// no X window's id at all: each page fails, told to the app, and the process goes on answering.
+TEST_F(WebHelperTest, AWindowThatIsGoneOrNoWindowFailsThePagesNotTheProcess) {
+    const ::Window gone = XCreateSimpleWindow(x(), DefaultRootWindow(x()), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(x(), gone);
+    XSync(x(), False);
+    struct Case {
+        const char* name;
+        unsigned long long parent;
+    };
+    for (const Case& c : {Case{"a window that is gone", gone}, Case{"no window's id", 1ULL << 40}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        parentGiven_ = c.parent;
+        SetUp();
+        for (const std::int64_t view : {std::int64_t{1}, std::int64_t{2}}) {
+            say(Message{Type::CreateView, {view}});
+            say(Message{Type::Place,
+                        {view, std::int64_t{1}, std::int64_t{0}, std::int64_t{0}, std::int64_t{100},
+                         std::int64_t{100}}});
+            say(Message{Type::LoadHTML, {view, std::string("<title>t</title>"), std::string()}});
+            auto failed = next(Type::ViewFailed);
+            ASSERT_TRUE(failed) << "the process ended instead";
+            EXPECT_EQ(failed->integer(0), view);
+        }
+        say(Message{Type::ClearData, {std::int64_t{9}}});
+        auto cleared = next(Type::Cleared);
+        ASSERT_TRUE(cleared) << "the process ended";
+        EXPECT_EQ(cleared->integer(0), 9);
+        EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0) << "the process still runs";
+    }
+    parentGiven_ = 0;
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The app's side of the browser engine's process, against a stand-in for the process on the other
 // end of a socketpair: what the process says is outside input, the getters answer for each event,
 // decisions go back, a script's wait keeps the events that arrive meanwhile for after, and a
-// process that ends in the middle of a load fails that load without a hang.
+// process that ends in the middle of a load fails that load without a hang. A flood of events is
+// handed on a few at a time, and one that fills the queue during a wait fails the page that sent
+// it, not the others.
 
 #include "kit/host/WebProcess.h"
 #include "kit/host/WebProtocol.h"
@@ -16,6 +18,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,7 +52,9 @@ public:
     }
     void engineDidStartLoad() override { record("start"); }
     void engineDidFinishLoad() override { record("finish"); }
-    void engineDidFailLoad(const kit::Error& error) override { record("fail " + error.domain()); }
+    void engineDidFailLoad(const kit::Error& error) override {
+        record("fail " + error.domain() + " " + std::to_string(error.code()));
+    }
     void engineDidChangeTitle() override { record("title"); }
 
     void record(const std::string& what) {
@@ -295,7 +301,7 @@ TEST_F(WebProcessTest, AProcessThatEndsMidLoadFailsTheLoadAndLaterCallsDoNothing
         ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 1; }));
         c.end(*this);
         ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 2; }));
-        EXPECT_EQ(client_.heard[1].what, std::string("fail ") + kit::host::kWebProcessErrorDomain);
+        EXPECT_EQ(client_.heard[1].what, std::string("fail ") + kit::host::kWebProcessErrorDomain + " 1");
         EXPECT_FALSE(engine_->isLoading());
         EXPECT_FALSE(process_->isRunning());
         // Later calls are harmless, and a script does not wait for an answer that cannot come.
@@ -308,6 +314,129 @@ TEST_F(WebProcessTest, AProcessThatEndsMidLoadFailsTheLoadAndLaterCallsDoNothing
         }
         EXPECT_EQ(client_.heard.size(), 2u);
     }
+}
+
+// A flood of small events is handed on a bounded number a turn, the rest in later turns below the
+// window's drawing: drawing gets its turn long before the flood is through.
+TEST_F(WebProcessTest, AFloodOfEventsLeavesTheLoopTurnsToDraw) {
+    const std::int64_t view = heardFromApp(Type::CreateView)->integer(0);
+    constexpr int kEvents = 40000;
+    std::string flood;
+    for (int i = 0; i < kEvents; ++i) {
+        flood += encode(Message{Type::TitleChanged, {view}});
+    }
+    std::thread far([&] { sayBytes(flood); });
+    ASSERT_TRUE(runUntil([&] { return !client_.heard.empty(); }));
+    struct Drawn {
+        std::size_t heardBefore = 0;
+        bool done = false;
+        RecordingClient* client = nullptr;
+    } drawn{0, false, &client_};
+    // GTK's drawing runs at this priority.
+    g_idle_add_full(
+        G_PRIORITY_HIGH_IDLE + 20,
+        [](gpointer data) -> gboolean {
+            auto* d = static_cast<Drawn*>(data);
+            d->heardBefore = d->client->heard.size();
+            d->done = true;
+            return G_SOURCE_REMOVE;
+        },
+        &drawn, nullptr);
+    std::size_t largestTurn = 0;
+    bool late = false;
+    const guint guard = g_timeout_add(
+        static_cast<guint>(60000 * kit::testing::kHangGuardStretch),
+        [](gpointer data) {
+            *static_cast<bool*>(data) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &late);
+    while (client_.heard.size() < static_cast<std::size_t>(kEvents) && !late) {
+        const std::size_t before = client_.heard.size();
+        g_main_context_iteration(nullptr, TRUE);
+        largestTurn = std::max(largestTurn, client_.heard.size() - before);
+    }
+    if (!late) {
+        g_source_remove(guard);
+    }
+    far.join();
+    EXPECT_EQ(client_.heard.size(), static_cast<std::size_t>(kEvents));
+    ASSERT_TRUE(drawn.done);
+    EXPECT_LT(drawn.heardBefore, static_cast<std::size_t>(kEvents / 2));
+    EXPECT_LE(largestTurn, kit::host::web::kDeliveredPerTurn);
+}
+
+// While a script's answer is awaited the process floods the app with one page's events, more than
+// the queue takes: that page fails (its client told why, after the wait), the awaited answer of
+// another page still comes, and the process goes on.
+TEST_F(WebProcessTest, AFloodDuringAScriptsWaitFailsThePageThatSentItAlone) {
+    const std::int64_t flooding = heardFromApp(Type::CreateView)->integer(0);
+    RecordingClient otherClient;
+    auto otherView = kit::create<kit::WebView>();
+    auto other = process_->makeEngine(*otherView, otherClient);
+    otherClient.engine = other.get();
+    const std::int64_t awaited = heardFromApp(Type::CreateView)->integer(0);
+    std::atomic<bool> destroyed{false};
+    std::thread far([&] {
+        auto asked = heardFromApp(Type::Evaluate);
+        if (!asked) {
+            return;
+        }
+        // 1 MiB failures, a hundred and twenty of them: more than the queue holds.
+        const std::string big =
+            encode(Message{Type::DidFail, {flooding, std::int64_t{1}, std::string(1 << 20, 'x')}});
+        for (int i = 0; i < 120; ++i) {
+            sayBytes(big);
+        }
+        say(Message{Type::Evaluated, {awaited, asked->integer(1), std::string("42")}});
+        destroyed = heardFromApp(Type::DestroyView).has_value();
+    });
+    const std::string answer = other->evaluateJavaScript("6 * 7");
+    EXPECT_EQ(answer, "42");
+    ASSERT_TRUE(runUntil([&] { return !client_.heard.empty(); }));
+    far.join();
+    EXPECT_TRUE(destroyed) << "the process is told to drop the page";
+    EXPECT_EQ(client_.whats(),
+              (std::vector<std::string>{std::string("fail ") + kit::host::kWebProcessErrorDomain + " " +
+                                        std::to_string(kit::host::kWebPageFloodedCode)}));
+    EXPECT_TRUE(otherClient.heard.empty());
+    EXPECT_TRUE(process_->isRunning());
+    // The failed page takes nothing more; the other still loads.
+    engine_->loadURL("http://a/again");
+    EXPECT_FALSE(engine_->isLoading());
+    EXPECT_EQ(engine_->evaluateJavaScript("1"), "");
+    other->loadURL("http://a/other");
+    auto next = heardFromApp(Type::LoadURL);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->integer(0), awaited);
+}
+
+// The process says it cannot show a page (the app's window is gone from under it): that view
+// fails alone and takes nothing more.
+TEST_F(WebProcessTest, APageTheProcessCannotShowFailsAlone) {
+    const std::int64_t view = heardFromApp(Type::CreateView)->integer(0);
+    engine_->loadURL("http://a/1");
+    say(Message{Type::ViewFailed, {view, std::string("the app's window is gone")}});
+    ASSERT_TRUE(runUntil([&] { return !client_.heard.empty(); }));
+    EXPECT_EQ(client_.whats(),
+              (std::vector<std::string>{std::string("fail ") + kit::host::kWebProcessErrorDomain + " " +
+                                        std::to_string(kit::host::kWebPageNotShownCode)}));
+    EXPECT_FALSE(engine_->isLoading());
+    EXPECT_TRUE(process_->isRunning());
+    engine_->reload();
+    EXPECT_EQ(engine_->evaluateJavaScript("1"), "");
+    RecordingClient otherClient;
+    auto otherView = kit::create<kit::WebView>();
+    auto other = process_->makeEngine(*otherView, otherClient);
+    // The app drops the page in the process too; nothing of the failed view's follows.
+    std::vector<Type> sent;
+    for (auto next = heardFromApp(); next; next = heardFromApp()) {
+        sent.push_back(next->type);
+        if (next->type == Type::CreateView) {
+            break;
+        }
+    }
+    EXPECT_EQ(sent, (std::vector<Type>{Type::LoadURL, Type::DestroyView, Type::CreateView}));
 }
 
 } // namespace

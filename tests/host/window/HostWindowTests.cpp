@@ -370,53 +370,85 @@ TEST_F(HostWindowTest, APageInTheBrowserEngineSendsABridgeCommandToItsHandler) {
 #endif
 
 #ifdef PELLAK_WEB_COMMAND_CASES
-// The shared table of whose command a navigation is, in the browser engine (the headless engine
-// runs it in the kit's web tests); then a session's cookie, cache and storage: none of it reaches
-// the disk outside the sandbox, and none survives the logout's clearing.
-TEST_F(HostWindowTest, TheBrowserEngineTakesCommandsOnlyFromTheCommittedMainFrameAndKeepsNoSessionOnDisk) {
-    const auto user = home() / "user";
-    std::filesystem::create_directories(user);
-    // A home of its own: whatever the engine writes outside the sandbox lands there.
-    auto env = demoEnvironment(server_->display());
-    std::erase_if(env, [](const std::string& entry) {
-        return entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0;
-    });
-    env.push_back("HOME=" + user.string());
-    env.push_back("XDG_CACHE_HOME=" + (user / ".cache").string());
-    env.push_back("XDG_DATA_HOME=" + (user / ".local/share").string());
-    env.push_back("XDG_CONFIG_HOME=" + (user / ".config").string());
-    env.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
-    env.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
-    env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
-    Finished run = runProgram({PELLAK_WEB_COMMAND_CASES}, env, 600);
-    ASSERT_FALSE(run.timedOut) << run.out << run.err;
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("data: cookie-before=yes cookie-after=no storage-after=none\n"), std::string::npos)
-        << run.out << run.err;
+#ifdef PELLAK_WEB_PROCESS
+// The program in a folder of its own beside one road to the engine alone: the engine's process or
+// its module (linked where the folder allows, else copied: the program finds them beside itself).
+std::filesystem::path programBeside(const std::filesystem::path& folder,
+                                    const std::filesystem::path& engine) {
+    std::filesystem::create_directories(folder);
+    for (const std::filesystem::path& file : {std::filesystem::path(PELLAK_WEB_COMMAND_CASES), engine}) {
+        std::error_code linked;
+        std::filesystem::create_hard_link(file, folder / file.filename(), linked);
+        if (linked) {
+            std::filesystem::copy_file(file, folder / file.filename());
+        }
+    }
+    return folder / std::filesystem::path(PELLAK_WEB_COMMAND_CASES).filename();
+}
 
-    // The address carried "token-secret-4711", the cookie "cookie-secret-4711": no file holds either.
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(home(), error);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (error) {
-            break;
+// The shared table of whose command a navigation is, in the browser engine on both its roads (the
+// headless engine runs it in the kit's web tests): clicks inside a sub-frame of another host
+// included; then a session's cookie, cache and storage: none of it reaches the disk outside the
+// sandbox, and none survives the logout's clearing.
+TEST_F(HostWindowTest, TheBrowserEngineTakesCommandsOnlyFromTheCommittedMainFrameAndKeepsNoSessionOnDisk) {
+    struct Road {
+        const char* name;
+        const char* engine;
+    };
+    for (const Road& road : {Road{"process", PELLAK_WEB_PROCESS}, Road{"module", PELLAK_WEB_MODULE}}) {
+        SCOPED_TRACE(road.name);
+        const auto folder = home() / road.name;
+        const auto program = programBeside(folder / "program", road.engine);
+        const auto user = folder / "user";
+        std::filesystem::create_directories(user);
+        // A home of its own: whatever the engine writes outside the sandbox lands there.
+        auto env = demoEnvironment(server_->display());
+        std::erase_if(env, [](const std::string& entry) {
+            return entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_", 0) == 0 ||
+                   entry.rfind("PELLAK_HOME=", 0) == 0;
+        });
+        env.push_back("HOME=" + user.string());
+        env.push_back("XDG_CACHE_HOME=" + (user / ".cache").string());
+        env.push_back("XDG_DATA_HOME=" + (user / ".local/share").string());
+        env.push_back("XDG_CONFIG_HOME=" + (user / ".config").string());
+        env.push_back("PELLAK_HOME=" + (folder / "sandbox").string());
+        env.push_back("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1");
+        env.push_back("WEBKIT_DISABLE_COMPOSITING_MODE=1");
+        env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
+        Finished run = runProgram({program.string()}, env, 600);
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        // 5: the road's engine did not start (the program found no engine beside it).
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("data: cookie-before=yes cookie-after=no storage-after=none\n"),
+                  std::string::npos)
+            << run.out << run.err;
+
+        // The address carried "token-secret-4711", the cookie "cookie-secret-4711": no file holds
+        // either.
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            if (error) {
+                break;
+            }
+            const auto path = it->path();
+            const auto rights = std::filesystem::status(path).permissions();
+            const bool insideSandbox = path.string().rfind((folder / "sandbox").string(), 0) == 0;
+            if (insideSandbox && path.string().find("WebContentRules") != std::string::npos) {
+                EXPECT_EQ(rights & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+                          std::filesystem::perms::none)
+                    << path;
+            }
+            if (!it->is_regular_file() || path.parent_path() == folder / "program") {
+                continue;
+            }
+            std::ifstream in(path, std::ios::binary);
+            std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(content.find("secret-4711"), std::string::npos) << path;
         }
-        const auto path = it->path();
-        const auto rights = std::filesystem::status(path).permissions();
-        const bool insideSandbox = path.string().rfind((home() / "sandbox").string(), 0) == 0;
-        if (insideSandbox && path.string().find("WebContentRules") != std::string::npos) {
-            EXPECT_EQ(rights & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
-                      std::filesystem::perms::none)
-                << path;
-        }
-        if (!it->is_regular_file()) {
-            continue;
-        }
-        std::ifstream in(path, std::ios::binary);
-        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(content.find("secret-4711"), std::string::npos) << path;
     }
 }
+#endif
 
 // The engine's module is looked for beside the program alone: a copy of the program in a folder
 // without it, or with a file there that is no module, shows pages in the headless engine and says

@@ -151,6 +151,42 @@ TEST_F(UserDefaultsTest, ObjectsAreRefusedAndLeaveTheKeyAlone) {
     EXPECT_EQ(defaults().stringForKey("key"), "before");
 }
 
+// Whoever writes, nothing over the bounds is kept: a text on its own (an address, an id from a
+// server) of more than 2,048 bytes, or an entry of more than 1 MiB of any kind; the key keeps what
+// it held.
+TEST_F(UserDefaultsTest, ValuesOverTheBoundsAreRefusedAndLeaveTheKeyAlone) {
+    const std::string longest(UserDefaults::kMaximumText, 'a');
+    struct Case {
+        const char* name;
+        Value value;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"a text of the bound", Value(longest), true},
+        {"a text a byte over", Value(longest + "b"), false},
+        {"an address of 60 MB", Value(std::string(60u << 20, 'h')), false},
+        {"a long text inside a record", Value(Dictionary{{"content", Value(std::string(8192, 'c'))}}), true},
+        {"a record over the bound",
+         Value(Dictionary{{"content", Value(std::string(UserDefaults::kMaximumEntryBytes, 'c'))}}), false},
+        {"a list of many texts over the bound",
+         Value(Array(std::vector<Value>(70000, Value(std::string(16, 'x'))))), false},
+        {"data over the bound", Value(kit::Data(UserDefaults::kMaximumEntryBytes + 1, 0)), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(defaults().setObject(Value("before"), "key"));
+        EXPECT_EQ(defaults().setObject(c.value, "key"), c.kept);
+        EXPECT_EQ(UserDefaults::withinBounds(c.value), c.kept);
+        if (!c.kept) {
+            EXPECT_EQ(defaults().stringForKey("key"), "before");
+        }
+    }
+    // Nor does the file hold any of it.
+    UserDefaults::resetStandard();
+    EXPECT_LT(kit::FileManager::fileSize(defaults().filePath()).value_or(0),
+              2u * UserDefaults::kMaximumEntryBytes);
+}
+
 TEST_F(UserDefaultsTest, FileIsJsonInPreferences) {
     defaults().setObject(Value("v"), "k");
     auto path = kit::Sandbox::preferences() / UserDefaults::kFileName;

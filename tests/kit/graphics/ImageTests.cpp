@@ -175,6 +175,77 @@ TEST(ImageTest, FromFileReadsTheScaleFromTheName) {
     std::filesystem::remove_all(dir);
 }
 
+// A picture file is judged by its size and its header before it is read: what a phone's photo is
+// passes (a JPEG past its other segments), a file over the bound, a header claiming more pixels
+// than the app takes, or no picture's header, do not, and fromFile reads none of them.
+TEST(ImageTest, PictureFilesAreCheckedBeforeTheyAreRead) {
+    auto dir = std::filesystem::temp_directory_path() / ("kit_image_check_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const Data png = solid(4, 4, kRed)->pngData();
+    const Data jpeg = withOrientation(solid(8, 8, kRed)->jpegData(0.8), 6);
+    // The same bytes with the header's size made another.
+    auto sized = [](Data bytes, std::uint32_t width, std::uint32_t height) {
+        if (bytes[0] == 0x89) {
+            for (int i = 0; i < 4; ++i) {
+                bytes[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+                bytes[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+            }
+            return bytes;
+        }
+        for (std::size_t i = 2; i + 8 < bytes.size(); ++i) {
+            if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+                bytes[i + 5] = static_cast<std::uint8_t>(height >> 8);
+                bytes[i + 6] = static_cast<std::uint8_t>(height);
+                bytes[i + 7] = static_cast<std::uint8_t>(width >> 8);
+                bytes[i + 8] = static_cast<std::uint8_t>(width);
+                break;
+            }
+        }
+        return bytes;
+    };
+    using Check = Image::FileCheck;
+    struct Case {
+        const char* name;
+        Data bytes;
+        std::uintmax_t size; // 0: the bytes' own; else the file grown (sparse) to it
+        Check check;
+    };
+    const std::vector<Case> cases = {
+        {"a PNG", png, 0, Check::Picture},
+        {"a JPEG with its orientation before the frame", jpeg, 0, Check::Picture},
+        {"a phone's photo of 48 megapixels", sized(jpeg, 8000, 6000), 0, Check::Picture},
+        {"a JPEG of 50,000 x 50,000", sized(jpeg, 50000, 50000), 0, Check::TooManyPixels},
+        {"a PNG of more pixels than are decoded", sized(png, 5000, 5000), 0, Check::TooManyPixels},
+        {"a PNG of 50,000 x 50,000", sized(png, 50000, 50000), 0, Check::TooManyPixels},
+        {"a PNG of no pixels", sized(png, 0, 10), 0, Check::NotAPicture},
+        {"a file of the bound", png, Image::kLargestFileBytes, Check::Picture},
+        {"a gigabyte named .png", png, std::uintmax_t{1} << 30, Check::TooLargeFile},
+        {"a text", Data{'h', 'e', 'l', 'l', 'o', '\n'}, 0, Check::NotAPicture},
+        {"nothing", Data{}, 0, Check::NotAPicture},
+        {"a PNG signature alone", Data(png.begin(), png.begin() + 8), 0, Check::NotAPicture},
+        {"a JPEG start and noise", Data{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01, 0x42}, 0, Check::NotAPicture},
+        {"a JPEG whose data comes before a frame", Data{0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02}, 0,
+         Check::NotAPicture},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = dir / "picked.png";
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.bytes.data()),
+                   static_cast<std::streamsize>(c.bytes.size()));
+        if (c.size) {
+            std::filesystem::resize_file(file, c.size);
+        }
+        EXPECT_EQ(Image::checkFile(file), c.check);
+        if (c.check != Check::Picture) {
+            EXPECT_FALSE(Image::fromFile(file));
+        }
+    }
+    EXPECT_EQ(Image::checkFile(dir), Check::NotAPicture);
+    EXPECT_EQ(Image::checkFile(dir / "gone.png"), Check::NotAPicture);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ImageTest, ScaleCropAndScaleCopies) {
     // 100 x 50 squeezed into 20 x 20: nothing is cropped, the halves stay halves.
     auto squeezed = halves(100, 50)->scaledToSize({20, 20});

@@ -185,6 +185,50 @@ TEST_F(GestureTest, RecognizedGestureCancelsTheControlUnderneath) {
     EXPECT_EQ(taps, 1);
 }
 
+// One touch, one gesture: a recognizer that has recognized keeps the others watching the same
+// finger from firing (a long-pressed tile enters edit mode and does not open too), unless a
+// delegate lets the two recognize together.
+TEST_F(GestureTest, ARecognizedGestureKeepsTheOthersOfItsTouchFromFiring) {
+    struct Together : GestureRecognizerDelegate {
+        bool shouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) override { return true; }
+    };
+    struct Case {
+        const char* name;
+        double held;
+        bool together;
+        States press, tap;
+    };
+    const std::vector<Case> cases = {
+        {"a long press", 0.6, false, {GestureState::Began, GestureState::Ended}, {}},
+        {"a quick tap", 0.1, false, {}, {GestureState::Ended}},
+        {"a long press both may share",
+         0.6,
+         true,
+         {GestureState::Began, GestureState::Ended},
+         {GestureState::Ended}},
+    };
+    auto inner = kit::create<View>(Rect(0, 0, 100, 100));
+    target->addSubview(inner);
+    States pressLog, tapLog;
+    auto press = add<LongPressGestureRecognizer>(pressLog);
+    auto tap = kit::create<TapGestureRecognizer>([&](GestureRecognizer& g) { tapLog.push_back(g.state()); });
+    inner->addGestureRecognizer(tap);
+    auto together = std::make_shared<Together>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pressLog.clear();
+        tapLog.clear();
+        press->delegate = c.together ? std::weak_ptr<GestureRecognizerDelegate>(together)
+                                     : std::weak_ptr<GestureRecognizerDelegate>();
+        down({50, 50});
+        advance(c.held);
+        up({50, 50});
+        advance(1);
+        EXPECT_EQ(pressLog, c.press);
+        EXPECT_EQ(tapLog, c.tap);
+    }
+}
+
 TEST_F(GestureTest, ControlsWinOverASingleTapOnTheirAncestor) {
     auto button = kit::create<Button>(Rect(0, 0, 100, 100));
     target->addSubview(button);

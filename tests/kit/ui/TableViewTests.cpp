@@ -2,6 +2,7 @@
 
 #include "kit/ui/Button.h"
 #include "kit/ui/Layouts.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/TableView.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,54 @@ TEST_F(TableViewTest, DelegateHeightsAreFoundByBinarySearch) {
     // Offset 4505: row 150 spans 4500..4520; 4505 + 480 = 4985 lies in row 166 (4970..5000).
     table->setContentOffset({0, 4505});
     EXPECT_EQ(table->indexPathsForVisibleRows(), section0(150, 166));
+}
+
+// A cell laid out as it is filled (a card as wide as its content) is as wide as the table on
+// every phone: one from a registration, one made by hand, one made by hand and sized to the
+// table before it is filled, and a pooled one handed out again.
+TEST_F(TableViewTest, CellsAreAsWideAsTheTableBeforeTheyAreFilled) {
+    struct Cards : TableViewDataSource, Object {
+        std::size_t numberOfRowsInSection(TableView&, std::size_t) override { return 60; }
+        std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table,
+                                                             const IndexPath& path) override {
+            std::shared_ptr<TableViewCell> cell;
+            switch (path.row % 3) {
+            case 0:
+                cell = table.dequeueReusableCellWithIdentifier("Registered");
+                break;
+            case 1:
+                cell = kit::create<TableViewCell>();
+                break;
+            default:
+                cell = kit::create<TableViewCell>();
+                cell->setFrame({0, 0, table.bounds().width(), 44});
+            }
+            if (cell->contentView()->subviews().empty()) {
+                cell->contentView()->addSubview(kit::create<View>());
+            }
+            cell->contentView()->subviews().front()->setFrame(
+                {0, 0, cell->contentView()->bounds().width(), 40});
+            return cell;
+        }
+    };
+    for (Size device : {Size(320, 568), Size(375, 667), Size(414, 736)}) {
+        SCOPED_TRACE(device.width);
+        Screen::main().setSize(device);
+        auto cards = kit::create<Cards>();
+        auto table = kit::create<TableView>(Rect(0, 0, device.width, 480));
+        table->registerClass<TableViewCell>("Registered");
+        table->setDataSource(cards);
+        window->addSubview(table);
+        table->layoutIfNeeded();
+        table->setContentOffset({0, 44 * 30}); // the first screen's registered cells come back
+        table->layoutIfNeeded();
+        ASSERT_FALSE(table->visibleCells().empty());
+        for (const auto& cell : table->visibleCells()) {
+            EXPECT_EQ(cell->contentView()->subviews().front()->frame().width(), device.width)
+                << "row " << table->indexPathForCell(cell)->row;
+        }
+        table->removeFromSuperview();
+    }
 }
 
 TEST_F(TableViewTest, GroupedSectionsWithHeadersAndFooters) {

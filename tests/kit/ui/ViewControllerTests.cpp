@@ -75,6 +75,49 @@ TEST_F(ViewControllerTest, WindowRootAppearsWhenTheWindowShows) {
     EXPECT_TRUE(window->subviews().empty());
 }
 
+// A screen whose view is put on the window directly (a picture viewer over everything) hears
+// what a presented screen hears, so that it fills itself; the window's root and presented
+// screens are told by their own transitions, not twice.
+TEST_F(ViewControllerTest, AScreensViewPutOnTheWindowAppearsAndDisappearsWithIt) {
+    auto root = screen("root");
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    take();
+
+    auto viewer = screen("viewer");
+    window->addSubview(viewer->view());
+    EXPECT_EQ(take(), (Log{"viewer.didLoad", "viewer.willAppear", "viewer.didAppear"}));
+    EXPECT_EQ(viewer->appearState(), AppearState::Appeared);
+    EXPECT_EQ(root->appearState(), AppearState::Appeared); // the screen below is only covered
+
+    window->bringSubviewToFront(root->view()); // re-ordered, not put on again
+    viewer->view()->removeFromSuperview();
+    EXPECT_EQ(take(), (Log{"viewer.willDisappear", "viewer.didDisappear"}));
+
+    // On a hidden window it waits to be shown; a view inside another screen's view is that
+    // screen's business; a screen shown as a child is told by its parent.
+    window->setHidden(true);
+    take();
+    window->addSubview(viewer->view());
+    EXPECT_TRUE(take().empty());
+    viewer->view()->removeFromSuperview();
+    window->makeKeyAndVisible();
+    take();
+    auto inner = screen("inner");
+    root->view()->addSubview(inner->view());
+    EXPECT_EQ(take(), Log{"inner.didLoad"});
+    auto child = screen("child");
+    root->addChildViewController(child);
+    window->addSubview(child->view());
+    EXPECT_EQ(take(), (Log{"child.willMoveTo", "child.didLoad"}));
+
+    // Presenting keeps its own order.
+    auto sheet = screen("sheet");
+    root->presentViewController(sheet, false);
+    EXPECT_EQ(take(), (Log{"sheet.didLoad", "root.willDisappear", "sheet.willAppear", "root.didDisappear",
+                           "sheet.didAppear"}));
+}
+
 TEST_F(ViewControllerTest, AnimatedPresentationRunsOnTheClock) {
     auto root = screen("root");
     window->setRootViewController(root);

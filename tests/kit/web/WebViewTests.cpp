@@ -397,6 +397,22 @@ TEST_F(WebViewTest, CommandsAreJudgedByTheCommittedMainFrameDocument) {
             case Step::FrameMovesOn:
                 headless.pageNavigates(next, false);
                 break;
+            case Step::FrameClicksTop:
+            case Step::FrameClicksParent:
+            case Step::FrameClicksOpen:
+                headless.pageNavigates(webcases::commandOf(i), false);
+                break;
+            case Step::FrameClicksLink:
+                headless.pageNavigates(webcases::commandOf(i), false,
+                                       kit::WebViewNavigationType::LinkClicked);
+                break;
+            case Step::FrameClicksForm:
+                headless.pageNavigates(webcases::commandOf(i), false,
+                                       kit::WebViewNavigationType::FormSubmitted);
+                break;
+            case Step::PageClicksLink:
+                headless.pageNavigates(webcases::commandOf(i), true, kit::WebViewNavigationType::LinkClicked);
+                break;
             }
             kit::testing::runUntilIdle();
         }

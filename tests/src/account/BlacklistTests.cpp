@@ -7,8 +7,10 @@
 #include "CoreLib/MessageAlert.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "Entity/BlackUserEntity.h"
+#include "Entity/CircleUserVO.h"
 #include "Entity/CommentEntity.h"
 #include "Entity/OtherUserEntity.h"
+#include "Entity/UserInfoEntity.h"
 #include "account/AccountNotifications.h"
 #include "account/BlackNameCon.h"
 #include "account/OtherHomeCon.h"
@@ -19,9 +21,13 @@
 #include "kit/ui/NavigationBar.h"
 #include "net/PortAPI+Account.h"
 #include "src/app/AppFixture.h"
+#include "util/UITapGestureRecognizerMy.h"
 #include "widgets/RightView.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace pellak::testing {
 namespace {
@@ -201,6 +207,58 @@ TEST_F(BlacklistTest, FailedLoadShowsTheFailedStatusRow) {
     list->didSelectRowAtIndexPath(*list->table, {0, 0});
     kit::testing::advance(1);
     EXPECT_EQ(navigation->topViewController(), list);
+}
+
+// Every avatar of the app opens the page through the base screen's openers, which hand it the
+// user card by name: each one shows the user the card names.
+TEST_F(BlacklistTest, EveryAvatarOpenerShowsTheUserOfItsCard) {
+    struct Road {
+        const char* name;
+        std::function<void(BSViewController&)> open;
+    };
+    auto user = std::make_shared<UserInfoEntity>();
+    user->userId = "2";
+    user->name = "卡片上的名字";
+    const std::vector<Road> roads = {
+        {"a comment's head",
+         [](BSViewController& from) {
+             auto comment = std::make_shared<CommentVO>();
+             comment->userId = "2";
+             comment->nickname = "卡片上的名字";
+             auto tap = kit::create<UITapGestureRecognizerMy>();
+             tap->userId = "2";
+             tap->type = 1;
+             tap->commentEntity = comment;
+             from.showOtherHome(*tap);
+         }},
+        {"a record's head", [user](BSViewController& from) { from.showOtherHomeByUserInfo(user); }},
+        {"a participant's head", [user](BSViewController& from) { from.showActivityUserInfo(user); }},
+        {"an avatar made to open its user",
+         [](BSViewController& from) {
+             auto avatar = kit::create<kit::ImageView>(kit::Rect(10, 100, 40, 40));
+             from.view()->addSubview(avatar);
+             from.showUserInfo(avatar, "2", "卡片上的名字", std::nullopt);
+             ASSERT_TRUE(kit::testing::tap(avatar));
+         }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        auto from = push(kit::create<BSViewController>());
+        road.open(*from);
+        kit::testing::advance(1);
+        auto page = std::dynamic_pointer_cast<OtherHomeCon>(navigation->topViewController());
+        ASSERT_TRUE(page);
+        pushed.push_back(page);
+        settle();
+        EXPECT_EQ(page->shownUserId(), "2");
+        EXPECT_EQ(page->title(), "卡片上的名字");
+        EXPECT_EQ(page->type, 1);
+        // The profile the server keeps for that user replaces the card's name.
+        ASSERT_TRUE(page->entity);
+        EXPECT_EQ(page->userNickLabelView->text(), "王老师");
+        navigation->popToRootViewController(false);
+        kit::testing::runUntilIdle();
+    }
 }
 
 } // namespace

@@ -323,6 +323,25 @@ TEST_F(ShellScreensTest, EveryPushedScreenGetsTheBackButtonAndAFlatBar) {
     ASSERT_TRUE(kit::testing::tap(button));
     kit::testing::advance(1);
     EXPECT_EQ(stack->viewControllers().size(), 1u);
+
+    // Left items the screen sets as its view loads, on the way in, are its own and stay.
+    class OwnItems : public BSViewController {
+    public:
+        void viewDidLoad() override {
+            BSViewController::viewDidLoad();
+            navigationItem()->setLeftBarButtonItems(
+                {kit::create<kit::BarButtonItem>(kit::Image::named("common_navbar_back_nor"),
+                                                 kit::BarButtonItemStyle::Plain),
+                 kit::create<kit::BarButtonItem>(std::optional<std::string>("我的发布"),
+                                                 kit::BarButtonItemStyle::Plain)});
+        }
+    };
+    auto own = kit::create<OwnItems>();
+    stack->pushViewController(own, false);
+    kit::testing::runUntilIdle();
+    items = own->navigationItem()->leftBarButtonItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1]->title(), "我的发布");
 }
 
 // ---- Screens by class name --------------------------------------------------------------------

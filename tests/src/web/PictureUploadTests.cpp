@@ -102,6 +102,38 @@ TEST_F(PictureUploadTest, RefusedAndFailedUploadsTellTheUser) {
                              [](const std::string& s) { return s.rfind("addNoticeImg", 0) == 0; }));
 }
 
+// An upload answered with an address the user defaults would not keep (of megabytes) failed: the
+// person is told so, the head picture kept before stays and the page hears nothing of it.
+TEST_F(PictureUploadTest, AnAddressTooLongToKeepFailsTheUpload) {
+    const std::string huge(4u << 20, 'h');
+    server.route("POST", "/pellak/rest/user/7/updateHead",
+                 kit::testing::ServerReply::json(R"({"result":1,"fileAddress":")" + huge + R"("})"));
+    server.route("POST", "/pellak/rest/notice/upload",
+                 kit::testing::ServerReply::json(R"({"result":"1","fileAddress":")" + huge + R"("})"));
+    kit::UserDefaults::standard().setObject(kit::Value("img/before.jpg"), "headImg");
+    for (const bool head : {true, false}) {
+        SCOPED_TRACE(head ? "head" : "notice");
+        server.clearRequests();
+        const std::size_t toastsBefore = kit::testing::toastHistory().size();
+        if (head) {
+            screen->selectImag("head");
+        } else {
+            screen->selectPhotoImag();
+        }
+        screen->uploadImage(kit::Image::imageWithColor(kit::Color::redColor(), {8, 8}));
+        ASSERT_TRUE(kit::testing::runUntil([&] { return server.requestCount() == 1 && !uploading(); }));
+        kit::testing::advance(3);
+        const auto history = kit::testing::toastHistory();
+        EXPECT_EQ(std::vector<std::string>(history.begin() + static_cast<std::ptrdiff_t>(toastsBefore),
+                                           history.end()),
+                  std::vector<std::string>{"上传失败,请重新上传！"});
+        EXPECT_EQ(kit::UserDefaults::standard().stringForKey("headImg"), "img/before.jpg");
+        EXPECT_TRUE(std::none_of(scripts().begin(), scripts().end(), [](const std::string& s) {
+            return s.rfind("callUploadImg", 0) == 0 || s.rfind("addNoticeImg", 0) == 0;
+        }));
+    }
+}
+
 TEST_F(PictureUploadTest, AUserIdFromAPageIsTakenOnlyAsDigits) {
     server.route("POST", "/pellak/rest/notice/upload", kit::testing::ServerReply::json(R"({"result":"0"})"));
     for (const char* answer : {"12/../../x", "", "１２", "12a"}) {

@@ -5,6 +5,7 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Canvas.h"
+#include "kit/services/PhotoLibrary.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
@@ -201,6 +202,8 @@ TEST_F(ImagePickerTest, DamagedAndHugeFilesInAnAlbumChooseNothing) {
     }
 }
 
+// The chosen file is read off the main thread, checked by its size and header first; one that
+// gives no picture chooses nothing, and the person is told why.
 TEST_F(ImagePickerTest, WhereTheDeviceHasAChooserItAnswersForOnePicture) {
     saveAll("相册", {kit::Image::imageWithColor(kit::Color::redColor(), {4, 4})});
     const auto good = home() / "blue.png";
@@ -208,6 +211,18 @@ TEST_F(ImagePickerTest, WhereTheDeviceHasAChooserItAnswersForOnePicture) {
                                       kit::Image::imageWithColor(kit::Color::blueColor(), {6, 6})->pngData());
     const auto damaged = home() / "damaged.png";
     std::ofstream(damaged, std::ios::binary) << "\x89PNG\r\n\x1a\n cut";
+    const auto text = home() / "notes.png";
+    std::ofstream(text) << "a text, not a picture\n";
+    // A gigabyte that claims to be a picture: never read (the file is sparse).
+    const auto bytes = kit::Image::imageWithColor(kit::Color::blueColor(), {6, 6})->pngData();
+    const auto gigabyte = home() / "huge.png";
+    kit::FileManager::writeAtomically(gigabyte, bytes);
+    std::filesystem::resize_file(gigabyte, std::uintmax_t{1} << 30);
+    const auto wide = home() / "wide.png";
+    std::ofstream(wide, std::ios::binary) << widgettest::hugeDeclaredPng();
+    const auto cutPicture = home() / "cut.png";
+    std::ofstream(cutPicture, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size() / 2));
     std::optional<std::vector<std::filesystem::path>> answer;
     std::vector<int> asked;
     kit::PhotoPicker::setChooser([&](const kit::PhotoPickRequest& request, kit::PhotoPicker::Answer reply) {
@@ -222,26 +237,50 @@ TEST_F(ImagePickerTest, WhereTheDeviceHasAChooserItAnswersForOnePicture) {
     // After the albums.
     EXPECT_GT(files->frame().y(), kit::testing::findButton(albums->view(), "相册 (1)")->frame().y());
 
+    using Files = std::vector<std::filesystem::path>;
     struct Case {
-        std::optional<std::vector<std::filesystem::path>> answer;
+        std::optional<Files> answer;
         std::size_t picked;
+        const char* told; // the toast, or null
         const char* name;
     };
     const Case cases[] = {
-        {std::nullopt, 0, "cancelled"},
-        {std::vector<std::filesystem::path>{}, 0, "nothing chosen"},
-        {std::vector<std::filesystem::path>{damaged}, 0, "a damaged file"},
-        {std::vector<std::filesystem::path>{home() / "gone.png"}, 0, "a file that is gone"},
-        {std::vector<std::filesystem::path>{good, damaged}, 1, "a picture"},
+        {std::nullopt, 0, nullptr, "cancelled"},
+        {Files{}, 0, nullptr, "nothing chosen"},
+        {Files{damaged}, 0, kit::PhotoLibrary::kNotAPictureMessage, "a damaged file"},
+        {Files{home() / "gone.png"}, 0, kit::PhotoLibrary::kNotAPictureMessage, "a file that is gone"},
+        {Files{text}, 0, kit::PhotoLibrary::kNotAPictureMessage, "a text file"},
+        {Files{gigabyte}, 0, kit::PhotoLibrary::kTooLargeFileMessage, "a gigabyte"},
+        {Files{wide}, 0, kit::PhotoLibrary::kTooManyPixelsMessage, "a header of 200,000 x 200,000"},
+        {Files{cutPicture}, 0, kit::PhotoLibrary::kUnreadableMessage, "a picture cut off"},
+        {Files{good, damaged}, 1, nullptr, "a picture"},
     };
+    std::size_t picked = 0;
     for (const auto& c : cases) {
         answer = c.answer;
+        const auto toldBefore = kit::ToastCenter::defaultCenter().history().size();
         ASSERT_TRUE(kit::testing::tap(files)) << c.name;
+        auto told = [&] {
+            const auto history = kit::ToastCenter::defaultCenter().history();
+            return std::vector<std::string>(history.begin() + static_cast<std::ptrdiff_t>(toldBefore),
+                                            history.end());
+        };
+        const std::vector<std::string> expected =
+            c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{};
+        if (c.told || c.picked > picked) {
+            EXPECT_TRUE(kit::testing::runUntil([&] {
+                return told() == expected && recorder->picked.size() == c.picked;
+            })) << c.name;
+        }
         kit::testing::runUntilIdle();
-        EXPECT_EQ(recorder->picked.size(), c.picked) << c.name;
+        picked = recorder->picked.size();
+        EXPECT_EQ(picked, c.picked) << c.name;
+        EXPECT_EQ(told(), expected) << c.name;
         EXPECT_EQ(screen->presentedViewController(), picker) << c.name;
+        // The toast is gone before the next try, so that the next one shows at once.
+        kit::testing::advance(kit::ToastCenter::displayDuration + kit::ToastCenter::fadeDuration + 0.1);
     }
-    EXPECT_EQ(asked, std::vector<int>(5, 1));
+    EXPECT_EQ(asked, std::vector<int>(9, 1));
     ASSERT_FALSE(recorder->picked.empty());
     auto chosen = recorder->picked.back().get(PlatformImagePicker::kOriginalImage).objectAs<kit::Image>();
     ASSERT_TRUE(chosen);

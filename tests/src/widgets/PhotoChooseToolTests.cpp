@@ -56,8 +56,8 @@ TEST_F(PhotoChoiceTest, AlbumPicksArriveInOrderAndCancelGivesNothing) {
     });
     auto tool = kit::create<PhotoChooseTool>();
     tool->showAlbumWithVC(screen, 5, record());
-    kit::testing::runUntilIdle();
-    ASSERT_EQ(results.size(), 1u);
+    // The files are read off the main thread.
+    ASSERT_TRUE(kit::testing::runUntil([&] { return results.size() == 1; }));
     ASSERT_TRUE(results[0]);
     ASSERT_EQ(results[0]->size(), 3u);
     EXPECT_EQ((*results[0])[0]->colorAt(0, 0), kit::Color::redColor());
@@ -65,7 +65,7 @@ TEST_F(PhotoChoiceTest, AlbumPicksArriveInOrderAndCancelGivesNothing) {
 
     answer = std::vector<std::filesystem::path>{};
     tool->showAlbumWithVC(screen, 5, record());
-    kit::testing::runUntilIdle();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return results.size() == 2; }));
     ASSERT_TRUE(results[1]);
     EXPECT_TRUE(results[1]->empty()); // a finish with nothing: an empty list, not nothing
 
@@ -74,12 +74,14 @@ TEST_F(PhotoChoiceTest, AlbumPicksArriveInOrderAndCancelGivesNothing) {
     kit::testing::runUntilIdle();
     EXPECT_FALSE(results[2]);
 
-    // A damaged file is left out.
+    // A damaged file is left out, and the person hears why.
     std::ofstream(files[1], std::ios::trunc) << "broken";
     answer = files;
     tool->showAlbumWithVC(screen, 5, record());
-    kit::testing::runUntilIdle();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return results.size() == 4; }));
     EXPECT_EQ(results[3]->size(), 2u);
+    EXPECT_EQ(kit::ToastCenter::defaultCenter().history(),
+              std::vector<std::string>{kit::PhotoLibrary::kNotAPictureMessage});
 }
 
 TEST_F(PhotoChoiceTest, CameraTakesAPictureOrSaysThereIsNone) {
@@ -130,9 +132,12 @@ TEST_F(PhotoChoiceTest, PopupReportsAfterTheToolAndFadesOut) {
 
     kit::testing::tap(kit::testing::findButton(popup, "从相册选择"));
     EXPECT_EQ(popup->contentV->alpha(), 0);
-    kit::testing::advance(0.09);
-    EXPECT_TRUE(results.empty());
-    kit::testing::advance(0.02);
+    // The files are read off the main loop; the popup reports a moment after the tool has.
+    kit::testing::advance(0.11);
+    for (int round = 0; round < 200 && results.empty(); ++round) {
+        kit::testing::runUntil([&] { return !results.empty(); }, 0.1);
+        kit::testing::advance(0.05);
+    }
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0]->size(), 2u); // cut to the maximum
     EXPECT_EQ(popup->superview(), window());

@@ -1,0 +1,248 @@
+#include "kit/ui/EscapeKey.h"
+
+#include "kit/foundation/MainThread.h"
+#include "kit/ui/ActionSheet.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Control.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/TabBarController.h"
+#include "kit/ui/ViewController.h"
+#include "kit/ui/Window.h"
+
+namespace kit {
+
+namespace {
+
+// Whether the view is drawn: in a window, and neither it nor a superview hidden or transparent.
+bool drawn(const View& view) {
+    if (!view.window()) {
+        return false;
+    }
+    for (const View* v = &view; v; v = v->superview().get()) {
+        if (v->isHidden() || v->alpha() < 0.01) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Point screenCentre(const View& view) {
+    const Rect b = view.bounds();
+    return view.convertPointTo({b.midX(), b.midY()}, nullptr);
+}
+
+// The view a touch at the point would start in, or nothing.
+std::shared_ptr<View> hitAt(Point point) {
+    auto windows = Application::shared().windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if ((*it)->isHidden()) {
+            continue;
+        }
+        if (auto hit = (*it)->hitTest((*it)->convertPointFrom(point, nullptr))) {
+            return hit;
+        }
+    }
+    return nullptr;
+}
+
+bool within(const std::shared_ptr<View>& hit, const std::shared_ptr<View>& view) {
+    return hit && (hit == view || hit->isDescendantOf(view));
+}
+
+std::shared_ptr<ActionSheet> shownSheet(const std::shared_ptr<View>& view) {
+    if (auto sheet = std::dynamic_pointer_cast<ActionSheet>(view); sheet && sheet->isVisible()) {
+        return sheet;
+    }
+    for (const auto& sub : view->subviews()) {
+        if (auto sheet = shownSheet(sub)) {
+            return sheet;
+        }
+    }
+    return nullptr;
+}
+
+// The screen on display from a screen on top of the window, and the stack whose bar is drawn
+// above it (none when a presented screen without a stack covers the bars below).
+struct OnDisplay {
+    std::shared_ptr<ViewController> screen;
+    std::shared_ptr<NavigationController> navigation;
+};
+
+OnDisplay onDisplay(std::shared_ptr<ViewController> controller) {
+    OnDisplay shown;
+    for (int depth = 0; controller && depth < 64; ++depth) {
+        shown.screen = controller;
+        if (auto presented = controller->presentedViewController()) {
+            controller = presented;
+            shown.navigation.reset();
+            continue;
+        }
+        if (auto stack = std::dynamic_pointer_cast<NavigationController>(controller)) {
+            shown.navigation = stack;
+            controller = stack->topViewController();
+            continue;
+        }
+        if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller)) {
+            controller = tabs->selectedViewController();
+            continue;
+        }
+        // Any other container: its last added child whose view is drawn.
+        std::shared_ptr<ViewController> next;
+        const auto& children = controller->childViewControllers();
+        for (auto it = children.rbegin(); it != children.rend() && !next; ++it) {
+            if (auto view = (*it)->viewIfLoaded(); view && drawn(*view)) {
+                next = *it;
+            }
+        }
+        controller = next;
+    }
+    return shown;
+}
+
+// The screen whose view lies on top of the key window: a screen put there directly or presented
+// over the root, else the root.
+std::shared_ptr<ViewController> topScreen() {
+    auto window = Application::shared().keyWindow();
+    if (!window) {
+        return nullptr;
+    }
+    const auto& views = window->subviews();
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        if (!drawn(**it)) {
+            continue;
+        }
+        auto screen = (*it)->viewController();
+        if (screen && screen->viewIfLoaded() == *it) {
+            // A presented screen is reached from the root, through its presenter.
+            if (screen->presentingViewController() && window->rootViewController()) {
+                break;
+            }
+            return screen;
+        }
+    }
+    return window->rootViewController();
+}
+
+// The bar's way back: its back button, else on a pushed screen the first control of the left
+// items.
+std::shared_ptr<View> barBack(const NavigationController& navigation) {
+    const auto& bar = navigation.navigationBar();
+    if (navigation.isNavigationBarHidden() || !drawn(*bar)) {
+        return nullptr;
+    }
+    if (bar->showsBackButton() && bar->backButton() && drawn(*bar->backButton())) {
+        return bar->backButton();
+    }
+    if (navigation.viewControllers().size() < 2) {
+        return nullptr;
+    }
+    for (const auto& view : bar->leftItemViews()) {
+        if (!drawn(*view)) {
+            continue;
+        }
+        if (std::dynamic_pointer_cast<Control>(view)) {
+            return view;
+        }
+        // A custom view holding the control.
+        for (const auto& sub : view->subviews()) {
+            if (std::dynamic_pointer_cast<Control>(sub) && drawn(*sub)) {
+                return sub;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool showsPicture(const View& view, const std::shared_ptr<Image>& picture) {
+    if (auto image = dynamic_cast<const ImageView*>(&view)) {
+        return image->image() == picture;
+    }
+    if (auto button = dynamic_cast<const Button*>(&view)) {
+        return button->currentImage() == picture ||
+               button->backgroundImageForState(ControlStateNormal) == picture;
+    }
+    return false;
+}
+
+} // namespace
+
+bool tapIfReachable(const std::shared_ptr<View>& view) {
+    if (!view || !drawn(*view)) {
+        return false;
+    }
+    const Point centre = screenCentre(*view);
+    if (!within(hitAt(centre), view)) {
+        return false;
+    }
+    auto& app = Application::shared();
+    app.sendTouch(TouchPhase::Began, centre);
+    app.sendTouch(TouchPhase::Ended, centre);
+    return true;
+}
+
+namespace {
+
+std::shared_ptr<View> pictureIn(const std::shared_ptr<View>& view, const std::shared_ptr<Image>& picture,
+                                const std::shared_ptr<View>& scope) {
+    if (view->isHidden() || view->alpha() < 0.01) {
+        return nullptr;
+    }
+    // Drawn later is drawn on top: the subviews from the last.
+    const auto& subs = view->subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        if (auto found = pictureIn(*it, picture, scope)) {
+            return found;
+        }
+    }
+    // The touch lands on whatever takes it there (a picture inside a button: the button), as
+    // long as that belongs to the same drawing and nothing else covers it.
+    if (showsPicture(*view, picture) && within(hitAt(screenCentre(*view)), scope)) {
+        return view;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool tapDrawnPicture(const std::shared_ptr<View>& root, const std::shared_ptr<Image>& picture) {
+    if (!root || !picture || !drawn(*root)) {
+        return false;
+    }
+    auto found = pictureIn(root, picture, root);
+    if (!found) {
+        return false;
+    }
+    const Point centre = screenCentre(*found);
+    auto& app = Application::shared();
+    app.sendTouch(TouchPhase::Began, centre);
+    app.sendTouch(TouchPhase::Ended, centre);
+    return true;
+}
+
+bool pressEscape() {
+    KIT_DCHECK_MAIN_THREAD();
+    for (const auto& window : Application::shared().windows()) {
+        if (window->isHidden()) {
+            continue;
+        }
+        if (auto sheet = shownSheet(window)) {
+            return sheet->cancelButtonIndex() >= 0 &&
+                   tapIfReachable(sheet->buttonAtIndex(sheet->cancelButtonIndex()));
+        }
+    }
+    const OnDisplay shown = onDisplay(topScreen());
+    if (shown.navigation) {
+        if (shown.navigation->isTransitioning()) {
+            return false;
+        }
+        if (auto back = barBack(*shown.navigation)) {
+            return tapIfReachable(back);
+        }
+    }
+    return shown.screen && shown.screen->goBackByKey();
+}
+
+} // namespace kit
