@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace pellak {
 namespace {
 
@@ -177,20 +179,28 @@ TEST_F(MessageServiceTest, ConversationSummariesSayWhatTheWholeListSays) {
     EXPECT_TRUE(service().selectConversations("1", context()).empty());
 }
 
-// A store written before the owner's and the conversations' indexes existed opens with them and
-// answers the same.
-TEST_F(MessageServiceTest, AStoreWithoutTheNewerIndexesOpensWithThem) {
-    ASSERT_TRUE(context()
-                    .exec("CREATE TABLE MessageEntity(headType INTEGER, title TEXT, imgUrl TEXT, "
-                          "isSeeMessage INTEGER, isSelf INTEGER, isLast INTEGER, messageContent TEXT, "
-                          "messageId TEXT, messageTime TEXT, messageDate TEXT, userId TEXT NOT NULL, "
-                          "userName TEXT, otherId TEXT, isSendSuccess INTEGER, typeId TEXT);"
-                          "CREATE UNIQUE INDEX MessageEntityOwnerId ON MessageEntity(userId, messageId);"
-                          "INSERT INTO MessageEntity(headType, messageId, otherId, messageTime, userId, "
-                          "isSeeMessage) VALUES(1, 'a', '5', '2025-12-12 08:00:00', '1', 0), "
-                          "(1, 'b', '5', '2025-12-12 09:00:00', '1', 1), "
-                          "(1, 'c', '6', '2025-12-12 10:00:00', '2', 0);")
-                    .ok());
+// A store file written before the owner's and the conversations' indexes existed keeps every row
+// when the app opens it, gains both indexes, and answers from them as from a fresh store.
+TEST_F(MessageServiceTest, AStoreFileWithoutTheNewerIndexesKeepsItsRowsAndGainsThem) {
+    ObjectStore::reset();
+    {
+        const auto file = ObjectStore::storePath(ObjectStore::kCurrentStore);
+        std::filesystem::create_directories(file.parent_path());
+        kit::sql::Database old;
+        ASSERT_TRUE(old.open(file));
+        ASSERT_TRUE(old.exec("CREATE TABLE MessageEntity(headType INTEGER, title TEXT, imgUrl TEXT, "
+                             "isSeeMessage INTEGER, isSelf INTEGER, isLast INTEGER, messageContent TEXT, "
+                             "messageId TEXT, messageTime TEXT, messageDate TEXT, userId TEXT NOT NULL, "
+                             "userName TEXT, otherId TEXT, isSendSuccess INTEGER, typeId TEXT);"
+                             "CREATE UNIQUE INDEX MessageEntityOwnerId ON MessageEntity(userId, messageId);"
+                             "CREATE INDEX MessageEntityChat ON MessageEntity(userId, otherId, messageTime);"
+                             "INSERT INTO MessageEntity(headType, messageId, otherId, messageTime, userId, "
+                             "isSeeMessage) VALUES(1, 'a', '5', '2025-12-12 08:00:00', '1', 0), "
+                             "(1, 'b', '5', '2025-12-12 09:00:00', '1', 1), "
+                             "(1, 'c', '6', '2025-12-12 10:00:00', '2', 0);")
+                        .ok());
+        old.close();
+    }
     std::int64_t next = 0;
     const auto page = service().selectMessageByUserId("1", 1, 0, &next, context());
     ASSERT_EQ(page.size(), 1u);
@@ -201,10 +211,19 @@ TEST_F(MessageServiceTest, AStoreWithoutTheNewerIndexesOpensWithThem) {
     const auto conversations = service().selectConversations("1", context());
     ASSERT_EQ(conversations.size(), 1u);
     EXPECT_EQ(conversations[0]->notSeeMessageCount, 1);
-    auto indexes = context().prepare(
-        "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'MessageEntity'");
-    ASSERT_EQ(indexes.step(), kit::sql::Step::Row);
-    EXPECT_EQ(indexes.integer(0), 6);
+    // The other user's row is kept too: nothing of the old file is lost.
+    auto rows = context().prepare("SELECT COUNT(*) FROM MessageEntity");
+    ASSERT_EQ(rows.step(), kit::sql::Step::Row);
+    EXPECT_EQ(rows.integer(0), 3);
+    auto indexes = context().prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                     "tbl_name = 'MessageEntity' AND name IN ('MessageEntityOwner', "
+                                     "'MessageEntityConversation')");
+    int found = 0;
+    while (indexes.step() == kit::sql::Step::Row) {
+        ++found;
+    }
+    EXPECT_EQ(found, 2);
+    EXPECT_FALSE(std::filesystem::exists(ObjectStore::storePath("Pellak3.unusable")));
 }
 
 TEST_F(MessageServiceTest, UnreadCountsTakeOnlyTheOwnersUnseenRowsOfTheKinds) {
