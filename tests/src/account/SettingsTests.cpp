@@ -13,6 +13,8 @@
 #include "kit/graphics/Image.h"
 #include "kit/services/ImageLoader.h"
 #include "kit/services/LocalNotifications.h"
+#include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TextField.h"

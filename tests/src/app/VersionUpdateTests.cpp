@@ -8,6 +8,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/Window.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 // the comment service for the post's kind.
 
 #include "Entity/FindMainEntity.h"
+#include "Entity/MarketEntity.h"
 #include "app/BSNavigationController.h"
 #include "board/FindLostDetailCell.h"
 #include "board/FindLostDetailCon.h"

@@ -11,6 +11,7 @@
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/Keyboard.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"

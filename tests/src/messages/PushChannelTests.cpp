@@ -17,6 +17,7 @@
 #include "net/NetworkObject.h"
 #include "net/Object+PortAPI.h"
 #include "net/PortAPI+Account.h"
+#include "net/PortAPI+Message.h"
 #include "store/ObjectStore.h"
 #include "support/StandIn.h"
 
