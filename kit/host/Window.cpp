@@ -21,6 +21,7 @@
 #include "kit/host/WebKitView.h"
 #include "kit/render/Renderer.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/Pasteboard.h"
 #include "kit/ui/Screen.h"
 #include "kit/web/WebView.h"
@@ -1116,9 +1117,11 @@ int run(int argc, char** argv, Options defaults) {
         installSecretServiceStore();
     }
 
-    // The app lays out for the phone's screen before it launches.
+    // The app lays out for the phone's screen before it launches; the keys come from the
+    // desktop's keyboard, so no keyboard rises over that screen.
     Screen::main().setSize({device->width, device->height});
     Screen::main().setScale(device->scale);
+    Keyboard::setOnScreenHeight(0);
 
     // Over before the app runs: the status bar's clock formatter is not shared between threads.
     fonts.join();

@@ -68,12 +68,20 @@ void Keyboard::reset() {
     k.hidePending_ = false;
 }
 
+double Keyboard::onScreenHeight() {
+    return shared().onScreenHeight_;
+}
+
+void Keyboard::setOnScreenHeight(double height) {
+    shared().onScreenHeight_ = height > 0 ? height : 0;
+}
+
 Rect Keyboard::frame() const {
-    return visible_ ? frame_ : offscreen(frame_.height() > 0 ? frame_.height() : defaultHeight);
+    return visible_ ? frame_ : offscreen(frame_.height() > 0 ? frame_.height() : onScreenHeight_);
 }
 
 Rect Keyboard::frameFor(const TextInput& input) {
-    double height = defaultHeight;
+    double height = onScreenHeight();
     if (auto view = input.inputView()) {
         height = view->frame().height();
     }

@@ -14,9 +14,10 @@
 //   "UIKeyboardAnimationDurationUserInfoKey" 0.25 (real)
 //   "UIKeyboardAnimationCurveUserInfoKey"    7 (integer)
 // Frames are in screen coordinates, stored as object values of kit::RectValue; read them back with
-// kit::rectValue(userInfo.get(key)). The shown frame spans the screen's width at its bottom,
-// 216 points high, or as high as the input's inputView when it has one; an input accessory view
-// adds its height on top. Hidden, the keyboard sits just below the screen.
+// kit::rectValue(userInfo.get(key)). The shown frame spans the screen's width at its bottom, as
+// high as the on-screen keyboard (onScreenHeight: 216 points on a phone, none on the desktop,
+// whose keys come from its own keyboard), or as high as the input's inputView when it has one; an
+// input accessory view adds its height on top. Hidden, the keyboard sits just below the screen.
 //
 // An input's own views are drawn and touched where the keyboard is: while an input with an
 // inputView or an inputAccessoryView edits, they stand in the input-view window (level
@@ -90,8 +91,16 @@ public:
     static constexpr long animationCurve = 7;
 
     static Keyboard& shared();
-    // Drops the keyboard's state without posting anything (tests).
+    // Drops the keyboard's state without posting anything (tests); the on-screen height stays.
     static void reset();
+
+    // How high the on-screen keyboard stands when an input without a view of its own edits:
+    // defaultHeight until the host says otherwise. A host whose keys come from a hardware
+    // keyboard sets 0, so that nothing lays out around a keyboard that is not there.
+    static double onScreenHeight();
+    // Negative or not-a-number heights count as 0. Takes effect from the next input that begins
+    // editing.
+    static void setOnScreenHeight(double height);
 
     bool isVisible() const { return visible_; }
     // The frame now: the shown frame while visible, else just below the screen.
@@ -128,6 +137,7 @@ private:
     void hideInputViews();
 
     bool visible_ = false;
+    double onScreenHeight_ = defaultHeight;
     Rect frame_;
     std::weak_ptr<View> activeInput_;
     unsigned generation_ = 0;

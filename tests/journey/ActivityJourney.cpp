@@ -25,8 +25,6 @@ using kit::testing::isDrawn;
 
 constexpr const char* kOfficerPhone = "13800000003";
 constexpr const char* kOfficerPassword = "ganbu123";
-constexpr const char* kStudentPhone = "13800000001";
-constexpr const char* kStudentPassword = "xuesheng123";
 // The student's sign-in code for the volunteer day, as the stand-in draws it for her.
 constexpr const char* kStudentCode = R"({"activityId":"101","qrcodeId":"sign-101-1","userId":"1"})";
 

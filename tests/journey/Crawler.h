@@ -120,19 +120,6 @@ struct Awaited {
 };
 
 inline const std::vector<Awaited> kAwaitedFaults = {
-    // Escape does nothing on screens that draw their own back control, nor on sheets.
-    {"", "我的 › [setting] › row \"通知设置\"", "Escape does not go back", "Escape on a drawn back control"},
-    {"", "我的 › 黑名单", "Escape does not go back", "Escape on a drawn back control"},
-    {"", "首页 › 二手市场 › [filter_icon]", "Escape does not go back", "Escape closes no sheet"},
-    {"", "首页 › 失物招领 › [filter_icon]", "Escape does not go back", "Escape closes no sheet"},
-    {"", "首页 › 校园活动", "Escape does not go back", "Escape on a drawn back control"},
-    {"", "首页 › 社团组织", "Escape does not go back", "Escape on a drawn back control"},
-    {"", "首页 › 成绩查询 › 意见反馈", "Escape does not go back", "Escape on the presented feedback chat"},
-    {"", "校园圈 › [userTime_add]", "no way back: after Escape", "Escape closes no sheet"},
-    // A picture viewer put on the window opens blank.
-    {"", "", "a blank screen over", "the picture viewer misses its appearance calls"},
-    // A chat's input bar stays raised over an empty band after typing.
-    {"", "消息 › row", "closing the alert", "the message bar leaves a dimmed band"},
     // Leaving a web page leaves its bar behind on the screen revealed.
     {"", "我的 › 钱包", "no way back: after", "leaving a page leaves its bar behind"},
     {"", "我的 › 订单", "no way back: after", "leaving a page leaves its bar behind"},

@@ -10,6 +10,7 @@
 
 #include "kit/graphics/Image.h"
 #include "kit/render/Renderer.h"
+#include "kit/ui/Keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,8 @@ protected:
         NetworkObject::reset();
         resetShellState();
         kit::PushService::shared().autoAnswer = false;
+        // The desktop's keys come from its own keyboard: as the window does, no keyboard rises.
+        kit::Keyboard::setOnScreenHeight(0);
         delegate = assembleApp();
     }
     void TearDown() override {
@@ -70,6 +73,7 @@ protected:
         }
         resetShellState();
         heldByServers() = nullptr;
+        kit::Keyboard::setOnScreenHeight(kit::Keyboard::defaultHeight);
         kit::testing::StandInTest::TearDown();
     }
     static kit::UserDefaults& defaults() { return kit::UserDefaults::standard(); }

@@ -35,6 +35,16 @@ protected:
         kit::Application::shared().becomeActive();
         settle();
     }
+    // Signed in and back to the window, the student opens her chat with the teacher from the
+    // message centre.
+    void openTheTeachersChat() {
+        ASSERT_NO_FATAL_FAILURE(launchAndSignIn(kStudentPhone, kStudentPassword));
+        leaveAndComeBack();
+        ASSERT_TRUE(kit::testing::tapTab("消息"));
+        settle();
+        ASSERT_TRUE(waitDrawn("王老师")) << kit::testing::describeScreen();
+        ASSERT_TRUE(tapOn("王老师"));
+    }
     std::size_t sentTo(const std::string& path) const {
         std::size_t n = 0;
         for (const auto& request : standIn.requests()) {
@@ -44,17 +54,10 @@ protected:
         }
         return n;
     }
-    // Waits, settling, until `done` holds; false if it never does.
-    static bool waitFor(const std::function<bool()>& done, int rounds = 10) {
-        for (int i = 0; i < rounds && !done(); ++i) {
-            settle(0.5);
-        }
-        return done();
-    }
 };
 
 TEST_F(MessagesJourney, TheStudentReadsNoticesRepliesAndChatsWithTheTeacher) {
-    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000001", "xuesheng123"));
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn(kStudentPhone, kStudentPassword));
     // Coming to the front pulls what the server holds: the messages tab's badge counts it.
     leaveAndComeBack();
     ASSERT_TRUE(waitDrawn("11")) << kit::testing::describeScreen();
@@ -130,12 +133,7 @@ TEST_F(MessagesJourney, TheStudentReadsNoticesRepliesAndChatsWithTheTeacher) {
 }
 
 TEST_F(MessagesJourney, ASendThatFailsShowsTheResendControlAndIsSentAgain) {
-    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000001", "xuesheng123"));
-    leaveAndComeBack();
-    ASSERT_TRUE(kit::testing::tapTab("消息"));
-    settle();
-    ASSERT_TRUE(waitDrawn("王老师")) << kit::testing::describeScreen();
-    ASSERT_TRUE(tapOn("王老师"));
+    ASSERT_NO_FATAL_FAILURE(openTheTeachersChat());
     // The server refuses while the stand-in is told to fail sends.
     standIn.setFailingSends(true);
     ASSERT_TRUE(kit::testing::tapEmptyInput());
@@ -159,12 +157,7 @@ TEST_F(MessagesJourney, ASendThatFailsShowsTheResendControlAndIsSentAgain) {
 // and its log, the user defaults, the caches) and the stand-in's state beside it (password digests,
 // session tokens), every folder and file open to its owner and no one else of the machine.
 TEST_F(MessagesJourney, EveryFileASignedInRunLeavesIsTheUsersAlone) {
-    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000001", "xuesheng123"));
-    leaveAndComeBack();
-    ASSERT_TRUE(kit::testing::tapTab("消息"));
-    settle();
-    ASSERT_TRUE(waitDrawn("王老师")) << kit::testing::describeScreen();
-    ASSERT_TRUE(tapOn("王老师"));
+    ASSERT_NO_FATAL_FAILURE(openTheTeachersChat());
     ASSERT_TRUE(kit::testing::tapEmptyInput());
     ASSERT_TRUE(kit::testing::type("只给自己看"));
     kit::testing::press(kit::testing::Key::Return);

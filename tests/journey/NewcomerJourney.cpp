@@ -5,7 +5,6 @@
 
 #include "Steps.h"
 
-#include "kit/foundation/DateFormatter.h"
 #include "kit/graphics/Image.h"
 #include "kit/render/Renderer.h"
 #include "kit/ui/Screen.h"
@@ -13,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -31,26 +30,7 @@ protected:
     void SetUp() override {
         WalkJourney::SetUp();
         journey = "newcomer";
-        // Monday 14 December 2026, 09:00 in the school's zone: week 15 of the seeded term.
-        kit::DateFormatter formatter("yyyy-MM-dd HH:mm");
-        clock().set(formatter.dateFromString("2026-12-14 09:00")->timeIntervalSince1970());
-    }
-    void start(const std::string& phone = "13800000001", const std::string& password = "xuesheng123") {
-        launch();
-        skipGuide();
-        logIn(phone, password);
-    }
-    static bool waitFor(const std::function<bool()>& done, int rounds = 10) {
-        for (int i = 0; i < rounds && !done(); ++i) {
-            settle(0.5);
-        }
-        return done();
-    }
-    static bool waitDrawnPart(const std::string& part, int rounds = 10) {
-        for (int i = 0; i < rounds && !isDrawnPart(part); ++i) {
-            settle(0.5);
-        }
-        return isDrawnPart(part);
+        setClockTo(kWeek15Monday);
     }
     // The screen as drawn now.
     static kit::ImagePtr picture() {
@@ -261,6 +241,104 @@ TEST_F(NewcomerJourney, TheFeedbackGreetingStandsInItsBubbleAndEscapeLeavesTheCh
     settle();
     EXPECT_EQ(kit::testing::topTitle(), "设置") << describeScreen();
     EXPECT_FALSE(isDrawnPart("遇到任何问题")) << describeScreen();
+}
+
+// With the servers gone, the classmates to choose from cannot come: the person is told so, in
+// the app's language, instead of facing a blank list.
+TEST_F(NewcomerJourney, OfflineTheClassmateListSaysWhyItIsEmpty) {
+    start();
+    ASSERT_TRUE(tapOn("课程表"));
+    ASSERT_TRUE(waitDrawnPart("第15周")) << describeScreen();
+    ASSERT_TRUE(kit::testing::tapImage("right_image"));
+    settle();
+    ASSERT_TRUE(isDrawn("导入同学课表")) << describeScreen();
+    standIn.stop();
+    const auto before = kit::testing::toastHistory().size();
+    ASSERT_TRUE(tapOn("导入同学课表"));
+    settle(3);
+    pass("classmates-offline");
+    const auto toasts = kit::testing::toastHistory();
+    ASSERT_GT(toasts.size(), before) << "no word why the list is empty";
+    // Chinese, as every text of the app.
+    EXPECT_NE(toasts.back().find_first_of("\xe4\xe5\xe6\xe7\xe8\xe9"), std::string::npos) << toasts.back();
+}
+
+// Started again with the account remembered, the app offers the newer version with nothing
+// drawn over the dialog: its card is white between its lines, as on the first launch.
+TEST_F(NewcomerJourney, TheUpdateDialogAtLaunchIsDrawnClear) {
+    launch();
+    skipGuide();
+    ASSERT_NO_FATAL_FAILURE(signInOnLoginScreen(kStudentPhone, kStudentPassword));
+    for (int launchNumber = 1; launchNumber <= 2; ++launchNumber) {
+        SCOPED_TRACE(launchNumber);
+        if (launchNumber == 2) {
+            relaunch();
+            // The school's advert shows first, for its few seconds.
+            ASSERT_TRUE(waitFor([] { return !isDrawn("跳过"); })) << describeScreen();
+        }
+        ASSERT_TRUE(waitDrawn("发现新版本")) << describeScreen();
+        pass("version-offered");
+        const auto shot = picture();
+        ASSERT_TRUE(shot);
+        // The card stands in the middle of the screen; between its version lines and its notes
+        // it is bare white, from edge to edge of the screen's middle.
+        std::optional<kit::Rect> versions, notes;
+        for (const auto& drawn : kit::testing::drawnTexts()) {
+            if (drawn.text.starts_with("当前版本")) {
+                versions = drawn.frame;
+            } else if (drawn.text.starts_with("更新内容")) {
+                notes = drawn.frame;
+            }
+        }
+        ASSERT_TRUE(versions && notes) << describeScreen();
+        const double width = kit::Screen::main().bounds().width();
+        const kit::Rect middle(width * 0.25, versions->maxY() + 3, width * 0.5,
+                               notes->minY() - versions->maxY() - 6);
+        EXPECT_EQ(coloursIn(*shot, middle), 1u) << "something is drawn over the dialog";
+        EXPECT_EQ(colourAt(*shot, middle.midX(), middle.midY()), 0xffffffu);
+        ASSERT_TRUE(tapOn("以后再说"));
+        EXPECT_FALSE(isDrawn("发现新版本"));
+    }
+}
+
+// Typing in a message bar, the bar stays at the foot of the window: the desktop raises no
+// keyboard, so no band of one is kept empty (or dimmed) under the bar. A chat's bar and the bar
+// of a reply to a comment.
+TEST_F(NewcomerJourney, AMessageBarStaysAtTheFootWhileTyping) {
+    struct Road {
+        const char* row;    // in the message centre
+        const char* opener; // the control that opens the bar, or none: the chat's empty field
+        const char* typed;
+    };
+    start();
+    const double foot = kit::Screen::main().bounds().height();
+    for (const auto& road : {Road{"王老师", nullptr, "明天见"}, Road{"评论与回复", "回复", "谢谢你"}}) {
+        SCOPED_TRACE(road.row);
+        ASSERT_TRUE(kit::testing::tapTab("消息"));
+        settle();
+        ASSERT_TRUE(waitDrawn(road.row)) << describeScreen();
+        ASSERT_TRUE(tapOn(road.row));
+        if (road.opener) {
+            ASSERT_TRUE(waitDrawn(road.opener)) << describeScreen();
+            ASSERT_TRUE(tapOn(road.opener));
+        } else {
+            ASSERT_TRUE(kit::testing::tapEmptyInput()) << describeScreen();
+        }
+        ASSERT_TRUE(kit::testing::type(road.typed));
+        settle();
+        pass(std::string("typing-") + road.row);
+        std::optional<kit::Rect> typed;
+        for (const auto& drawn : kit::testing::drawnTexts()) {
+            if (drawn.text.find(road.typed) != std::string::npos) {
+                typed = drawn.frame;
+            }
+        }
+        ASSERT_TRUE(typed) << describeScreen();
+        EXPECT_GT(typed->maxY(), foot - 50) << "the bar stands " << foot - typed->maxY() << " points up";
+        for (int i = 0; i < 4 && backArrowDrawn() && !isDrawn("系统通知"); ++i) {
+            ASSERT_TRUE(goBack());
+        }
+    }
 }
 
 // Another user's page shows that user, from an author's head in the circle and from a seller's

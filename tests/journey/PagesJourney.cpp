@@ -25,9 +25,6 @@ namespace {
 using kit::testing::describeScreen;
 using kit::testing::isDrawn;
 
-constexpr const char* kStudentPhone = "13800000001";
-constexpr const char* kStudentPassword = "xuesheng123";
-
 class PagesJourney : public WalkJourney {
 protected:
     void SetUp() override {
@@ -51,11 +48,6 @@ protected:
         const bool tapped = page::tap(title);
         settle();
         return tapped;
-    }
-
-    static bool toasted(const std::string& text) {
-        const auto toasts = kit::testing::toastHistory();
-        return std::find(toasts.begin(), toasts.end(), text) != toasts.end();
     }
 
     // Scrolls a list down until the row of the title is drawn whole, letting each next page the

@@ -5,9 +5,6 @@
 
 #include "Steps.h"
 
-#include "kit/foundation/DateFormatter.h"
-#include "kit/ui/ToastCenter.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,34 +18,12 @@ using kit::testing::isDrawnPart;
 using kit::testing::tapField;
 using kit::testing::type;
 
-constexpr const char* kCaptcha = "7k3m"; // the code the stand-in's captcha picture shows
-
 class RecordsJourney : public WalkJourney {
 protected:
     void SetUp() override {
         WalkJourney::SetUp();
         journey = "records";
-        // Monday 14 December 2026, 09:00 in the school's zone: week 15 of the seeded term.
-        kit::DateFormatter formatter("yyyy-MM-dd HH:mm");
-        clock().set(formatter.dateFromString("2026-12-14 09:00")->timeIntervalSince1970());
-    }
-    void start() {
-        launch();
-        skipGuide();
-        logIn("13800000001", "xuesheng123");
-    }
-    static bool waitDrawnPart(const std::string& part, int rounds = 10) {
-        for (int i = 0; i < rounds && !isDrawnPart(part); ++i) {
-            settle(0.5);
-        }
-        return isDrawnPart(part);
-    }
-    static bool toasted(const std::string& text) {
-        const auto& center = kit::ToastCenter::defaultCenter();
-        const auto shown = center.history();
-        const auto waiting = center.pendingTexts();
-        return std::find(shown.begin(), shown.end(), text) != shown.end() ||
-               std::find(waiting.begin(), waiting.end(), text) != waiting.end();
+        setClockTo(kWeek15Monday);
     }
     std::vector<standin::RecordedRequest> requestsTo(const std::string& route) const {
         std::vector<standin::RecordedRequest> out;

@@ -9,6 +9,7 @@
 #include "JourneyFixture.h"
 #include "Pages.h"
 
+#include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/SecureStore.h"
@@ -26,12 +27,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace pellak::testing {
+
+// The seeded student's account.
+inline constexpr const char* kStudentPhone = "13800000001";
+inline constexpr const char* kStudentPassword = "xuesheng123";
+
+// The code the stand-in's captcha picture shows.
+inline constexpr const char* kCaptcha = "7k3m";
+
+// Monday 14 December 2026, 09:00 in the school's zone: week 15 of the seeded term.
+inline constexpr const char* kWeek15Monday = "2026-12-14 09:00";
 
 // A real-time bound that only a hang reaches (the fixture stretches it for a busy machine).
 inline constexpr double kHangSeconds = 20;
@@ -69,6 +81,32 @@ inline bool waitDrawn(const std::string& text, int rounds = 10) {
         settle(0.5);
     }
     return kit::testing::isDrawn(text);
+}
+
+// Waits until a drawn text holds the part, settling meanwhile; false, without a failure, if none
+// ever does.
+inline bool waitDrawnPart(const std::string& part, int rounds = 10) {
+    for (int i = 0; i < rounds && !kit::testing::isDrawnPart(part); ++i) {
+        settle(0.5);
+    }
+    return kit::testing::isDrawnPart(part);
+}
+
+// Waits, settling, until `done` holds; false if it never does.
+inline bool waitFor(const std::function<bool()>& done, int rounds = 10) {
+    for (int i = 0; i < rounds && !done(); ++i) {
+        settle(0.5);
+    }
+    return done();
+}
+
+// Whether the text was toasted: shown, or waiting its turn behind the toast on screen.
+inline bool toasted(const std::string& text) {
+    const auto& center = kit::ToastCenter::defaultCenter();
+    const auto shown = center.history();
+    const auto waiting = center.pendingTexts();
+    return std::find(shown.begin(), shown.end(), text) != shown.end() ||
+           std::find(waiting.begin(), waiting.end(), text) != waiting.end();
 }
 
 // Whether the home header's teaching week is drawn ("第N教学周", or "放假中" out of term).
@@ -255,6 +293,22 @@ protected:
         kit::Application::shared().launch();
         kit::Application::shared().becomeActive();
         settle();
+    }
+
+    // The kit's clock at a time of the school's zone, written "yyyy-MM-dd HH:mm".
+    void setClockTo(const std::string& local) {
+        kit::DateFormatter formatter("yyyy-MM-dd HH:mm");
+        const auto date = formatter.dateFromString(local);
+        ASSERT_TRUE(date) << local;
+        clock().set(date->timeIntervalSince1970());
+    }
+
+    // A first launch from the desktop: the guide skipped, the person signed in on the login
+    // screen, the newer version put off. Ends on the tab bar.
+    void start(const std::string& phone = kStudentPhone, const std::string& password = kStudentPassword) {
+        launch();
+        ASSERT_NO_FATAL_FAILURE(skipGuide());
+        ASSERT_NO_FATAL_FAILURE(logIn(phone, password));
     }
 
     // The guide pages of a first launch: a swipe to the second, then its skip control; the login

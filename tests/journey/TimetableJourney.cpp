@@ -7,7 +7,6 @@
 
 #include "Steps.h"
 
-#include "kit/foundation/DateFormatter.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -28,37 +27,12 @@ using kit::testing::isDrawnPart;
 using kit::testing::tapField;
 using kit::testing::type;
 
-constexpr const char* kCaptcha = "7k3m"; // the code the stand-in's captcha picture shows
-
 class TimetableJourney : public WalkJourney {
 protected:
     void SetUp() override {
         WalkJourney::SetUp();
         journey = "timetable";
-        // Monday 14 December 2026, 09:00 in the school's zone: week 15 of the seeded term.
-        kit::DateFormatter formatter("yyyy-MM-dd HH:mm");
-        clock().set(formatter.dateFromString("2026-12-14 09:00")->timeIntervalSince1970());
-    }
-    // From the desktop to the home screen, logged in.
-    void start() {
-        launch();
-        skipGuide();
-        logIn("13800000001", "xuesheng123");
-    }
-    // Waits until a drawn text holds the part, settling meanwhile.
-    static bool waitDrawnPart(const std::string& part, int rounds = 10) {
-        for (int i = 0; i < rounds && !isDrawnPart(part); ++i) {
-            settle(0.5);
-        }
-        return isDrawnPart(part);
-    }
-    // Shown, or waiting its turn behind the toast on screen.
-    static bool toasted(const std::string& text) {
-        const auto& center = kit::ToastCenter::defaultCenter();
-        const auto shown = center.history();
-        const auto waiting = center.pendingTexts();
-        return std::find(shown.begin(), shown.end(), text) != shown.end() ||
-               std::find(waiting.begin(), waiting.end(), text) != waiting.end();
+        setClockTo(kWeek15Monday);
     }
     // Turns a wheel of the picker panel at the foot of the screen (three wheels side by side) by
     // rows, with a finger dragged up a row height for each.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace kit;
 using kit::testing::advance;
 
@@ -86,6 +88,47 @@ TEST_F(KeyboardTest, InputViewAndAccessorySetTheHeightAndTheScreenTheWidth) {
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].end, Rect(0, 667 - 304, 375, 304));
     EXPECT_EQ(posted[0].begin, Rect(0, 667, 375, 304));
+}
+
+// A host whose keys come from its own keyboard raises none: the frame is a line at the screen's
+// foot, while an input's own views keep their heights; a bad height counts as none.
+TEST_F(KeyboardTest, WithoutAnOnScreenKeyboardOnlyAnInputsOwnViewsTakeRoom) {
+    struct Restore {
+        ~Restore() { Keyboard::setOnScreenHeight(Keyboard::defaultHeight); }
+    } restore;
+    struct Case {
+        double height;
+        bool ownViews;
+        Rect end;
+    };
+    const Case cases[] = {
+        {0, false, Rect(0, 568, 320, 0)},
+        {-5, false, Rect(0, 568, 320, 0)},
+        {std::numeric_limits<double>::quiet_NaN(), false, Rect(0, 568, 320, 0)},
+        {0, true, Rect(0, 568 - 304, 320, 304)},
+        {260, false, Rect(0, 568 - 260, 320, 260)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        Keyboard::setOnScreenHeight(c.height);
+        posted.clear();
+        auto field = addField();
+        if (c.ownViews) {
+            field->setInputView(kit::create<View>(Rect(0, 0, 320, 260)));
+            field->setInputAccessoryView(kit::create<View>(Rect(0, 0, 320, 44)));
+        }
+        field->becomeFirstResponder();
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].end, c.end);
+        EXPECT_EQ(Keyboard::shared().frame(), c.end);
+        field->resignFirstResponder();
+        advance(0.25);
+        field->removeFromSuperview();
+    }
+    // A reset of the keyboard's state keeps what the host said.
+    Keyboard::setOnScreenHeight(0);
+    Keyboard::reset();
+    EXPECT_EQ(Keyboard::onScreenHeight(), 0);
 }
 
 TEST_F(KeyboardTest, MovingBetweenFieldsKeepsTheKeyboardUp) {
