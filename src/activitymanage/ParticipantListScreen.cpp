@@ -21,6 +21,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Window.h"
+#include "org/OrgMoreScanController.h"
 #include "widgets/FilterView.h"
 #include "widgets/GradualColorLayerTool.h"
 #include "widgets/MyMBProgressHUD.h"
@@ -33,8 +34,6 @@ namespace pellak {
 
 namespace {
 
-constexpr const char* kListCellId = "ASMCellReuseID";
-constexpr const char* kListEditCellId = "ASMEditCellReuseID";
 constexpr double kListBottomHeight = 42;
 constexpr const char* kListNoticeNote = "(在您确定以后，我们会以消息形式通知对方)";
 constexpr const char* kListNoticePlain = "在您确定以后，我们会以消息形式通知对方";
@@ -81,6 +80,10 @@ void listEndEditing() {
 
 ParticipantListScreen::ParticipantListScreen(ManagerList kind) : kind_(kind) {}
 
+bool ParticipantListScreen::ownTopBar() const {
+    return managerListValues(kind_).ownTopBar;
+}
+
 bool ParticipantListScreen::inEditMode() const {
     return editMode_ && editMode_->editing();
 }
@@ -122,6 +125,13 @@ void ParticipantListScreen::viewDidLoad() {
     }
     list_ = kit::create<PagedList>(managerListSpec(kind_, activity_id));
     list_->mutableSpec().searchWaitText = kSearching;
+    if (checkEditRows) {
+        list_->mutableSpec().changeFailedText = kRequestFailed;
+        list_->mutableSpec().listFailedText = std::string(kRequestFailed);
+    }
+    if (searchNextPage) {
+        list_->mutableSpec().searchNextPage = searchNextPage;
+    }
     list_->view = listScreenView(
         sharedAs<BSViewController>(),
         [](BSViewController& screen) { return static_cast<ParticipantListScreen&>(screen).tableView; },
@@ -131,6 +141,12 @@ void ParticipantListScreen::viewDidLoad() {
         // A refused applicant can be neither ticked nor changed again.
         design.tickable = [](const kit::Value& row) { return row["selected"].stringValue() != "2"; };
     }
+    if (checkEditRows) {
+        // "返回" leaves edit mode; "全选" toggles; "编辑" always enters.
+        design.leaveTitle = std::string("返回");
+        design.selectAllToggles = true;
+        design.entersWithoutRows = true;
+    }
     editMode_ = kit::create<ReviewEditMode>(design);
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     kit::dispatch::main([weak] {
@@ -138,6 +154,30 @@ void ParticipantListScreen::viewDidLoad() {
         if (!me) {
             return;
         }
+        if (!me->ownTopBar()) {
+            me->attachEditMode();
+        }
+        kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(me),
+                                                             kit::KeyboardWillHideNotification, nullptr,
+                                                             [weak](const kit::Notification&) {
+                                                                 if (auto again = weak.lock()) {
+                                                                     again->hiddenKey();
+                                                                 }
+                                                             });
+        me->ownTopBar() ? me->initOwnTopBar() : me->initSearchView();
+        me->initTableView();
+        me->initBottomView();
+        me->initFilterView();
+        me->list_->loadFirst(true);
+        // Under the bar's place the screen shows the app's gradient, as the bar does.
+        me->view()->setBackgroundColor(listGradient(kit::Rect(0, 0, me->view()->bounds().width(), 64)));
+    });
+}
+
+void ParticipantListScreen::attachEditMode() {
+    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+    auto me = sharedAs<ParticipantListScreen>();
+    {
         me->editMode_->attach(me, [weak] {
             auto again = weak.lock();
             return again ? again->list_ : nullptr;
@@ -152,6 +192,10 @@ void ParticipantListScreen::viewDidLoad() {
                 again->bottomView->setHidden(!editing);
                 again->layoutList();
                 again->hideSendMsgViewIfNeeded();
+                if (!editing && again->checkEditRows) {
+                    // Leaving edit mode shows the list as the server has it now.
+                    again->list_->loadFirst(true);
+                }
             }
         };
         me->editMode_->back = [weak] {
@@ -175,27 +219,13 @@ void ParticipantListScreen::viewDidLoad() {
             return items;
         };
         me->editMode_->showNormalItems();
-        kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(me),
-                                                             kit::KeyboardWillHideNotification, nullptr,
-                                                             [weak](const kit::Notification&) {
-                                                                 if (auto again = weak.lock()) {
-                                                                     again->hiddenKey();
-                                                                 }
-                                                             });
-        me->initSearchView();
-        me->initTableView();
-        me->initBottomView();
-        me->initFilterView();
-        me->list_->loadFirst(true);
-        // Under the bar's place the screen shows the app's gradient, as the bar does.
-        me->view()->setBackgroundColor(listGradient(kit::Rect(0, 0, me->view()->bounds().width(), 64)));
-    });
+    }
 }
 
 void ParticipantListScreen::viewWillAppear(bool animated) {
     BSViewController::viewWillAppear(animated);
     if (auto navigation = navigationController()) {
-        navigation->setNavigationBarHidden(false, false);
+        navigation->setNavigationBarHidden(ownTopBar(), false);
     }
 }
 
@@ -223,7 +253,7 @@ void ParticipantListScreen::initSearchView() {
     });
     searchAllView->addSubview(box);
     searchTextField = kit::create<kit::TextField>(kit::Rect(8, 0, width - 36, 30));
-    searchTextField->setPlaceholder(std::string("输入姓名搜索"));
+    searchTextField->setPlaceholder(std::string(checkEditRows ? "快速查找同学" : "输入姓名搜索"));
     searchTextField->setFont(kit::Font::systemFont(14));
     searchTextField->setClearButtonMode(kit::TextFieldViewMode::WhileEditing);
     searchTextField->delegate =
@@ -238,6 +268,59 @@ void ParticipantListScreen::initSearchView() {
         }
     });
     filterBuuton->setHidden(true);
+    if (checkEditRows) {
+        // A plain search bar in the app's colours: no keyword entry, the search key searches.
+        searchView->setBackgroundColor(listGradient(kit::Rect(0, 0, width, kSearchHeight)));
+    }
+    searchView->addSubview(filterBuuton);
+    view()->addSubview(searchView);
+}
+
+void ParticipantListScreen::initOwnTopBar() {
+    const double width = view()->bounds().width();
+    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+    searchView = kit::create<kit::View>(kit::Rect(0, 20, width, kSearchHeight));
+    searchView->setBackgroundColor(listGradient(kit::Rect(0, 0, width, kSearchHeight)));
+    backButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(4, 7, 36, 30));
+    backButton->setImage(kit::Image::named(kBackImage));
+    backButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->goBack();
+        }
+    });
+    searchView->addSubview(backButton);
+    searchAllView = kit::create<kit::View>(kit::Rect(44, 7, width - 112, 30));
+    searchAllView->setBackgroundColor(kit::Color::whiteColor());
+    searchAllView->layer.cornerRadius = 5;
+    searchAllView->layer.borderWidth = 0.1;
+    searchAllView->layer.borderColor = kit::Color::whiteColor();
+    searchAllView->setClipsToBounds(true);
+    searchView->addSubview(searchAllView);
+    auto box = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, width - 112, 30));
+    box->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock(); me && me->searchTextField) {
+            me->searchTextField->becomeFirstResponder();
+        }
+    });
+    searchAllView->addSubview(box);
+    searchTextField = kit::create<kit::TextField>(kit::Rect(8, 0, width - 128, 30));
+    searchTextField->setPlaceholder(std::string("输入姓名搜索"));
+    searchTextField->setFont(kit::Font::systemFont(14));
+    searchTextField->setClearButtonMode(kit::TextFieldViewMode::WhileEditing);
+    searchTextField->delegate =
+        std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<ParticipantListScreen>());
+    searchAllView->addSubview(searchTextField);
+    // Until the field is first used the button scans a club's code to apply.
+    filterBuuton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 64, 7, 56, 30));
+    filterBuuton->setTitleColor(kit::Color::whiteColor());
+    filterBuuton->titleLabel()->setFont(kit::Font::systemFont(15));
+    filterBuuton->tag = kScanTag;
+    filterBuuton->setTitle(std::string(kScanTitle));
+    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->filterButtonClick();
+        }
+    });
     searchView->addSubview(filterBuuton);
     view()->addSubview(searchView);
 }
@@ -250,6 +333,12 @@ void ParticipantListScreen::initTableView() {
     tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
+    if (checkEditRows) {
+        // One list of every applicant: no pulls.
+        tableView->setHeaderHidden(true);
+        tableView->setFooterHidden(true);
+        tableView->bounces = false;
+    }
     view()->addSubview(tableView);
     layoutList();
 }
@@ -307,6 +396,11 @@ void ParticipantListScreen::layoutList() {
 
 void ParticipantListScreen::clickSearchView(bool entering) {
     keywordEntry_ = entering;
+    if (ownTopBar()) {
+        // The bar stays where it is, under the status bar, and the navigation bar hidden.
+        layoutList();
+        return;
+    }
     auto frame = searchView->frame();
     searchView->setFrame(kit::Rect(frame.x(), entering ? 20 : 0, frame.width(), frame.height()));
     if (auto navigation = navigationController()) {
@@ -318,6 +412,10 @@ void ParticipantListScreen::clickSearchView(bool entering) {
 void ParticipantListScreen::changeSearchViewBak(bool changed) {
     filterBuuton->setHidden(!changed);
     const double width = view()->bounds().width();
+    if (ownTopBar()) {
+        searchView->setBackgroundColor(listGradient(kit::Rect(0, 0, width, kSearchHeight)));
+        return;
+    }
     searchAllView->setFrame(kit::Rect(10, 7, changed ? width - 84 : width - 20, 30));
     searchTextField->setFrame(kit::Rect(8, 0, searchAllView->frame().width() - 16, 30));
     searchView->setBackgroundColor(changed ? listGradient(kit::Rect(0, 0, width, 64)) : listHex("#CFCFCF"));
@@ -325,6 +423,10 @@ void ParticipantListScreen::changeSearchViewBak(bool changed) {
 
 void ParticipantListScreen::changeFilterButton(bool back) {
     if (back) {
+        if (ownTopBar()) {
+            filterBuuton->tag = kScanTag;
+            filterBuuton->setTitle(std::string(kScanTitle));
+        }
         return;
     }
     filterBuuton->tag = kSearchTag;
@@ -333,6 +435,9 @@ void ParticipantListScreen::changeFilterButton(bool back) {
 }
 
 void ParticipantListScreen::textFieldDidBeginEditing(kit::TextField&) {
+    if (checkEditRows) {
+        return;
+    }
     isSendMessageBtnClicked_ = false;
     HUD::hideBGLoading(sharedAs<kit::ViewController>());
     clickSearchView(true);
@@ -365,11 +470,28 @@ void ParticipantListScreen::hiddenKey() {
     }
     changeSearchViewBak(false);
     clickSearchView(false);
+    changeFilterButton(true);
     keywordCheck();
     filterView->hiddenFilter(nullptr);
 }
 
 void ParticipantListScreen::filterButtonClick() {
+    if (ownTopBar()) {
+        filterBuuton->setHidden(false);
+        changeSearchViewBak(true);
+        if (filterBuuton->tag != kSearchTag) {
+            if (auto navigation = navigationController()) {
+                navigation->pushViewController(kit::create<OrgMoreScanController>(), true);
+            }
+            return;
+        }
+        // Ending the entry searches (or says the word is empty); the word is checked once more.
+        listEndEditing();
+        changeSearchViewBak(false);
+        changeFilterButton(true);
+        keywordCheck();
+        return;
+    }
     if (filterBuuton->tag != kSearchTag) {
         return;
     }
@@ -380,6 +502,13 @@ void ParticipantListScreen::filterButtonClick() {
 
 bool ParticipantListScreen::textFieldShouldReturn(kit::TextField& field) {
     const std::string text = field.text();
+    if (checkEditRows) {
+        // The word goes as typed; an empty one asks for every applicant.
+        queryWord = text;
+        list_->search(text, true);
+        listEndEditing();
+        return true;
+    }
     if (Formatter::isNullOrEmpty(kit::Value(text))) {
         HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
         return false;
@@ -417,6 +546,10 @@ std::size_t ParticipantListScreen::numberOfRowsInSection(kit::TableView&, std::s
 }
 
 std::optional<double> ParticipantListScreen::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
+    if (ownTopBar()) {
+        return editType == 2 ? ActivityManagersBaseViewEditCell::kHeight
+                             : ActivityManagersBaseViewCell::kHeight;
+    }
     return inEditMode() ? ActivityManagersBaseViewEditCell::kHeight : ActivityManagersBaseViewCell::kHeight;
 }
 
@@ -443,11 +576,12 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
         cell->setModel(row, list_->isSelected(list_->idOf(row)));
         return cell;
     }
-    if (inEditMode()) {
+    // A list with its own top bar shows the one row kind its opener chose.
+    if (ownTopBar() ? editType != 1 : inEditMode()) {
         auto cell = std::dynamic_pointer_cast<ActivityManagersBaseViewEditCell>(
-            table.dequeueReusableCellWithIdentifier(kListEditCellId));
+            table.dequeueReusableCellWithIdentifier(editCellId));
         if (!cell) {
-            cell = kit::create<ActivityManagersBaseViewEditCell>(kListEditCellId);
+            cell = kit::create<ActivityManagersBaseViewEditCell>(editCellId);
         }
         actions.tick = [weak](const kit::Value& tapped, bool ticked) {
             if (auto me = weak.lock()) {
@@ -459,9 +593,9 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<ActivityManagersBaseViewCell>(
-        table.dequeueReusableCellWithIdentifier(kListCellId));
+        table.dequeueReusableCellWithIdentifier(cellId));
     if (!cell) {
-        cell = kit::create<ActivityManagersBaseViewCell>(kListCellId);
+        cell = kit::create<ActivityManagersBaseViewCell>(cellId);
     }
     actions.left = reviewRowAction(self, &ParticipantListScreen::rowLeft);
     actions.right = reviewRowAction(self, &ParticipantListScreen::rowRight);
@@ -537,6 +671,11 @@ void ParticipantListScreen::rowLeft(const kit::Value& row) {
     const bool older = kind_ == ManagerList::AdminSignManager;
     switch (managerListValues(kind_).rowType) {
     case 0:
+        if (checkEditRows) {
+            // Refusing here asks nothing and sends no notice.
+            sendChange({id}, false, ParticipantState::kRefused, std::nullopt, false);
+            break;
+        }
         reviewConfirm(sharedAs<kit::ViewController>(), "确定要取消该学生的资格？",
                       std::string(kListNoticeNote), [weak, id] {
                           if (auto me = weak.lock()) {
@@ -568,7 +707,8 @@ void ParticipantListScreen::rowRight(const kit::Value& row) {
     const std::string id = list_->idOf(row);
     switch (managerListValues(kind_).rowType) {
     case 0:
-        sendChange({id}, false, ParticipantState::kSelected, ParticipantState::kSelected, false);
+        sendChange({id}, false, ParticipantState::kSelected,
+                   checkEditRows ? std::nullopt : std::optional<int>(ParticipantState::kSelected), false);
         break;
     case 1:
         openMessageBox(1, id);
@@ -601,6 +741,11 @@ void ParticipantListScreen::bottomLeftClicked() {
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     const bool older = kind_ == ManagerList::AdminSignManager;
     const std::string title = "你确定要取消这" + std::to_string(ids.size()) + "名学生的资格?";
+    if (values.rowType == 0 && checkEditRows) {
+        // One ticked applicant goes alone, several together; nothing is asked.
+        sendChange(ids, ids.size() > 1, ParticipantState::kRefused, std::nullopt, false);
+        return;
+    }
     if (values.rowType == 0) {
         reviewConfirm(sharedAs<kit::ViewController>(), title, std::string(kListNoticeNote), [weak, ids] {
             if (auto me = weak.lock()) {
@@ -624,7 +769,9 @@ void ParticipantListScreen::bottomRightClicked() {
     switch (managerListValues(kind_).rowType) {
     case 0: {
         const auto ids = editMode_->tickedOrAsk();
-        if (!ids.empty()) {
+        if (!ids.empty() && checkEditRows) {
+            sendChange(ids, ids.size() > 1, ParticipantState::kSelected, std::nullopt, false);
+        } else if (!ids.empty()) {
             sendChange(ids, true, ParticipantState::kSelected, ParticipantState::kSelected, false);
         }
         break;
@@ -802,14 +949,22 @@ void registerParticipantListScreens() {
         registry.registerScreen(entry.first, [kind, checkEditRows] {
             auto screen = kit::create<ParticipantListScreen>(kind);
             screen->checkEditRows = checkEditRows;
+            if (kind == ManagerList::ClubCheck) {
+                screen->cellId = "NMCellReuseID";
+                screen->editCellId = "NMEditCellReuseID";
+            }
             return screen;
         });
     }
     // The club sign-up review as the clubs' area shows it: presented in a navigation controller
-    // of its own, which its back button closes.
+    // of its own, which its back button closes; after a search a pull-up starts the list's pages
+    // again from the first.
     registry.registerScreen("SchoolOrgSearchController", [] {
         auto screen = kit::create<ParticipantListScreen>(ManagerList::ClubCheck);
         screen->dismissesOnBack = true;
+        screen->searchNextPage = 1;
+        screen->cellId = "SOSCCellReuseID";
+        screen->editCellId = "SOSCEditCellReuseID";
         return screen;
     });
     registry.registerClass<AdminSignInCheckController>("AdminSignInCheckController");

@@ -22,6 +22,7 @@
 #include "kit/ui/RefreshTableView.h"
 #include "kit/ui/TextField.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,8 +56,11 @@ public:
     static constexpr const char* kSent = "发送成功";
     static constexpr const char* kSendFailed = "发送失败, 请重发";
     static constexpr const char* kSearching = "查询中...";
+    static constexpr const char* kRequestFailed = "请求失败,请重试";
     static constexpr double kSearchHeight = 44;
     static constexpr int kSearchTag = 1111;
+    static constexpr int kScanTag = 1010;
+    static constexpr const char* kScanTitle = "扫一扫";
 
     explicit ParticipantListScreen(ManagerList kind);
 
@@ -70,6 +74,15 @@ public:
     // Shown as the root of a navigation controller presented over another screen: back closes the
     // whole presented stack.
     bool dismissesOnBack = false;
+    // Lists with their own top bar: 1 shows the rows with their buttons, any other value the rows
+    // with tick boxes; 2 shows the rows short.
+    int editType = 0;
+    // The page a pull-up asks for once a search went out (the search's results stay above it);
+    // absent: the list's next page.
+    std::optional<std::int64_t> searchNextPage;
+    // The rows' reuse identifiers.
+    std::string cellId = "ASMCellReuseID";
+    std::string editCellId = "ASMEditCellReuseID";
     void configTitleView();
     void configureFromHub(int managerType, const std::string& title, const std::string& titleString,
                           const std::string& activityId, bool needShowRedStar, bool configureTitle) override;
@@ -116,6 +129,8 @@ public:
 
     std::shared_ptr<kit::RefreshTableView> tableView;
     std::shared_ptr<kit::View> searchView;
+    // The top bar's back button (lists with their own top bar).
+    std::shared_ptr<kit::Button> backButton;
     std::shared_ptr<kit::View> searchAllView;
     std::shared_ptr<kit::TextField> searchTextField;
     // "搜索" during keyword entry, hidden otherwise.
@@ -140,6 +155,9 @@ private:
     void changeSearchViewBak(bool changed);
     void changeFilterButton(bool back);
     void keywordCheck();
+    bool ownTopBar() const;
+    void attachEditMode();
+    void initOwnTopBar();
     void hiddenKey();
     void filterButtonClick();
     // The actions of the rows.

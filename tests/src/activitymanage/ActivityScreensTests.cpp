@@ -15,6 +15,7 @@
 #include "kit/net/OperationQueue.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ScreenRegistry.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -469,6 +471,93 @@ TEST_F(ActivityScreens, AnotherUsersSessionIsRefusedTheParticipantsAndTheirCount
     settle();
     EXPECT_FALSE(hub->loaded);
     EXPECT_FALSE(MyMBProgressHUD::isShow());
+}
+
+// The sign-up review with a search bar: one list without pulls; passing and refusing go at once
+// and carry no notice; in edit mode one ticked applicant goes alone and several together, "全选"
+// toggles, and "返回" leaves edit mode and asks for the list again.
+TEST_F(ActivityScreens, TheSearchBarReviewChangesAtOnceWithoutANoticeAndTogglesItsTicks) {
+    officer();
+    auto review = std::dynamic_pointer_cast<ParticipantListScreen>(
+        kit::ScreenRegistry::shared().make("ActivityCheckManagerViewController"));
+    ASSERT_TRUE(review);
+    review->activity_id = "101";
+    push(review);
+    ASSERT_TRUE(waitFor([&] { return review->list() && review->list()->loaded(); }));
+    settle();
+    EXPECT_TRUE(review->tableView->headerHidden());
+    EXPECT_TRUE(review->tableView->footerHidden());
+    ASSERT_GE(review->list()->rows().size(), 3U);
+    auto changes = [&] {
+        std::vector<std::map<std::string, std::string>> sent;
+        for (const auto& request : standIn.requests()) {
+            if (request.route.find("activity/ActManage/T3BlcmF0ZQ") == 0) {
+                std::map<std::string, std::string> fields(request.fields.begin(), request.fields.end());
+                fields["@route"] = request.route;
+                sent.push_back(fields);
+            }
+        }
+        return sent;
+    };
+
+    // A row's "拒绝": no question, no notice.
+    review->tableView->layoutIfNeeded();
+    std::shared_ptr<ActivityManagersBaseViewCell> waiting;
+    for (const auto& cell : kit::testing::findViews<ActivityManagersBaseViewCell>(review->tableView)) {
+        if (cell->dic["selected"].stringValue() == "0" &&
+            (!waiting || cell->frame().y() < waiting->frame().y())) {
+            waiting = cell;
+        }
+    }
+    ASSERT_TRUE(waiting);
+    const std::string refused = review->list()->idOf(waiting->dic);
+    ASSERT_TRUE(kit::testing::tap(waiting->leftButton));
+    EXPECT_FALSE(review->presentedViewController()) << "nothing is asked";
+    settle();
+    EXPECT_TRUE(waitFor([&] { return changes().size() == 1U; }));
+    auto sent = changes();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0]["@route"], "activity/ActManage/T3BlcmF0ZQ");
+    EXPECT_EQ(sent[0]["userId"], refused);
+    EXPECT_EQ(sent[0]["selected"], "2");
+    EXPECT_EQ(sent[0].count("push"), 0U);
+
+    // Edit mode: "返回" on the left; "全选" twice ticks nothing.
+    review->editButtonClicked();
+    ASSERT_TRUE(review->inEditMode());
+    const auto left = review->navigationItem()->leftBarButtonItems();
+    ASSERT_EQ(left.size(), 1U);
+    auto leave = std::dynamic_pointer_cast<kit::Button>(left.front()->customView());
+    ASSERT_TRUE(leave);
+    EXPECT_EQ(leave->currentTitle().value_or(""), "返回");
+    review->selectAllButtonClicked();
+    EXPECT_FALSE(review->list()->selectedIds().empty());
+    review->selectAllButtonClicked();
+    EXPECT_TRUE(review->list()->selectedIds().empty());
+    review->bottomRightClicked();
+    EXPECT_EQ(kit::testing::lastToast().value_or(""), ParticipantListScreen::kTickFirst);
+
+    // One ticked applicant goes alone, with userId.
+    const auto shown = review->shownRows();
+    ASSERT_GE(shown.size(), 2U);
+    review->list()->setSelected(review->list()->idOf(shown[0]), true);
+    review->bottomRightClicked();
+    settle();
+    EXPECT_TRUE(waitFor([&] { return changes().size() == 2U; }));
+    sent = changes();
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_EQ(sent[1]["@route"], "activity/ActManage/T3BlcmF0ZQ");
+    EXPECT_EQ(sent[1]["userId"], review->list()->idOf(shown[0]));
+    EXPECT_EQ(sent[1]["selected"], "1");
+    EXPECT_EQ(sent[1].count("push"), 0U);
+
+    // "返回" leaves edit mode and the list is asked for again.
+    const auto listsBefore = logCount("Bm3rSh");
+    ASSERT_TRUE(kit::testing::tap(leave));
+    settle();
+    EXPECT_TRUE(waitFor([&] { return logCount("Bm3rSh") == listsBefore + 1; }));
+    EXPECT_FALSE(review->inEditMode());
+    EXPECT_EQ(logCount("Bm3rSh"), listsBefore + 1);
 }
 
 TEST(ActivityRows, StateButtonKindsFollowTheRecord) {
