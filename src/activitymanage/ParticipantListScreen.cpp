@@ -13,12 +13,15 @@
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/AttributedString.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Window.h"
 #include "org/OrgMoreScanController.h"
@@ -93,6 +96,38 @@ void ParticipantListScreen::configTitleView() {
     if (titleString.empty()) {
         titleString = values.titleWithStar;
     }
+    if (headerFamily() && kind_ == ManagerList::ExceptionManager) {
+        // This list stars its title when the opener does not ask for the star, marking its fourth
+        // character.
+        if (!needShowRedStar) {
+            kit::AttributedString text(title().value_or("") + "*", kit::TextAttributes{});
+            if (text.length() > 3) {
+                kit::TextAttributes red;
+                red.foregroundColor = kit::Color::colorWithRed(1, 0.23, 0.19);
+                text.addAttributes(red, kit::Range(3, 1));
+            }
+            titleLabel = kit::create<kit::Label>(kit::Rect(0, 0, 77, 44));
+            titleLabel->setTextAlignment(kit::TextAlignment::Center);
+            titleLabel->setAttributedText(text);
+            navigationItem()->setTitleView(titleLabel);
+        }
+        return;
+    }
+    if (headerFamily()) {
+        if (needShowRedStar) {
+            titleLabel = reviewStarTitle(titleString, values.starIndex, 77);
+            navigationItem()->setTitleView(titleLabel);
+        }
+        return;
+    }
+    if (checkEditRows) {
+        // The search-bar review only ever adds its star; its plain title stays otherwise.
+        if (needShowRedStar) {
+            titleLabel = reviewStarTitle(values.titleWithStar, values.starIndex, 77);
+            navigationItem()->setTitleView(titleLabel);
+        }
+        return;
+    }
     if (!needShowRedStar) {
         titleLabel.reset();
         navigationItem()->setTitleView(nullptr);
@@ -123,6 +158,13 @@ void ParticipantListScreen::viewDidLoad() {
     if (!title() || title()->empty()) {
         setTitle(std::string(values.title));
     }
+    if (checkEditRows) {
+        // Its title is a label of its own, white on the bar.
+        titleLabel = kit::create<kit::Label>(kit::Rect(0, 0, 70, 25));
+        titleLabel->setText(std::string(values.title));
+        titleLabel->setTextColor(kit::Color::whiteColor());
+        navigationItem()->setTitleView(titleLabel);
+    }
     list_ = kit::create<PagedList>(managerListSpec(kind_, activity_id));
     list_->mutableSpec().searchWaitText = kSearching;
     if (checkEditRows) {
@@ -148,30 +190,64 @@ void ParticipantListScreen::viewDidLoad() {
         design.entersWithoutRows = true;
     }
     editMode_ = kit::create<ReviewEditMode>(design);
+    if (onSearchHeader) {
+        // The header's lists are set up at once.
+        setUpViews();
+        return;
+    }
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     kit::dispatch::main([weak] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
+        if (auto me = weak.lock()) {
+            me->setUpViews();
         }
-        if (!me->ownTopBar()) {
-            me->attachEditMode();
-        }
-        kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(me),
-                                                             kit::KeyboardWillHideNotification, nullptr,
-                                                             [weak](const kit::Notification&) {
-                                                                 if (auto again = weak.lock()) {
-                                                                     again->hiddenKey();
-                                                                 }
-                                                             });
-        me->ownTopBar() ? me->initOwnTopBar() : me->initSearchView();
-        me->initTableView();
-        me->initBottomView();
-        me->initFilterView();
-        me->list_->loadFirst(true);
-        // Under the bar's place the screen shows the app's gradient, as the bar does.
-        me->view()->setBackgroundColor(listGradient(kit::Rect(0, 0, me->view()->bounds().width(), 64)));
     });
+}
+
+void ParticipantListScreen::setUpViews() {
+    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+    if (!ownTopBar()) {
+        attachEditMode();
+    }
+    if (onSearchHeader) {
+        initManagerBaseView();
+        initTableView();
+        initBottomView();
+        list_->loadFirst(true);
+        view()->setBackgroundColor(listHex("#E7E7E7"));
+        return;
+    }
+    kit::NotificationCenter::defaultCenter().addObserver(
+        std::weak_ptr<const void>(sharedAs<ParticipantListScreen>()), kit::KeyboardWillHideNotification,
+        nullptr, [weak](const kit::Notification&) {
+            if (auto again = weak.lock()) {
+                again->hiddenKey();
+            }
+        });
+    ownTopBar() ? initOwnTopBar() : initSearchView();
+    initTableView();
+    initBottomView();
+    initFilterView();
+    list_->loadFirst(true);
+    // Under the bar's place the screen shows the app's gradient, as the bar does.
+    view()->setBackgroundColor(listGradient(kit::Rect(0, 0, view()->bounds().width(), 64)));
+}
+
+bool ParticipantListScreen::headerFamily() const {
+    return onSearchHeader && kind_ != ManagerList::AdminSignManager;
+}
+
+void ParticipantListScreen::initManagerBaseView() {
+    if (managerBaseView) {
+        return;
+    }
+    managerBaseView = ActivityManagersBaseView::activityManagersBaseView();
+    managerBaseView->managerType = managerType;
+    managerBaseView->setBackgroundColor(listHex("#E7E7E7"));
+    managerBaseView->delegate =
+        std::static_pointer_cast<ActivityManagersBaseViewDelegate>(sharedAs<ParticipantListScreen>());
+    searchView = managerBaseView->searchView;
+    searchTextField = managerBaseView->searchTextField;
+    view()->addSubview(managerBaseView);
 }
 
 void ParticipantListScreen::attachEditMode() {
@@ -182,6 +258,12 @@ void ParticipantListScreen::attachEditMode() {
             auto again = weak.lock();
             return again ? again->list_ : nullptr;
         });
+        if (me->kind_ == ManagerList::AdminSignManager) {
+            for (const auto& button : {me->editMode_->editButton, me->editMode_->selectAllButton,
+                                       me->editMode_->cancelSelectAllButton}) {
+                button->titleLabel()->setFont(kit::Font::systemFont(14));
+            }
+        }
         me->editMode_->reload = [weak] {
             if (auto again = weak.lock(); again && again->tableView) {
                 again->tableView->reloadData();
@@ -199,7 +281,8 @@ void ParticipantListScreen::attachEditMode() {
             }
         };
         me->editMode_->back = [weak] {
-            if (auto again = weak.lock()) {
+            // The later lists of the search header leave edit mode only by the cross.
+            if (auto again = weak.lock(); again && !again->headerFamily()) {
                 again->goBack();
             }
         };
@@ -224,6 +307,10 @@ void ParticipantListScreen::attachEditMode() {
 
 void ParticipantListScreen::viewWillAppear(bool animated) {
     BSViewController::viewWillAppear(animated);
+    if (onSearchHeader) {
+        // The header's lists leave the bar as keyword entry left it.
+        return;
+    }
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(ownTopBar(), false);
     }
@@ -339,6 +426,19 @@ void ParticipantListScreen::initTableView() {
         tableView->setFooterHidden(true);
         tableView->bounces = false;
     }
+    if (onSearchHeader) {
+        // Under the header's strip; the later lists reach past the bottom bar, the last rows
+        // scrolling clear of it.
+        const auto screen = kit::Screen::main().bounds();
+        const double top = ActivityManagersBaseView::kStripHeight;
+        tableView->setFrame(
+            kit::Rect(0, top, screen.width(), headerFamily() ? screen.height() : screen.height() - top));
+        if (headerFamily()) {
+            tableView->setContentInset(kit::EdgeInsets(0, 0, 100, 0));
+        }
+        managerBaseView->addSubview(tableView);
+        return;
+    }
     view()->addSubview(tableView);
     layoutList();
 }
@@ -352,7 +452,52 @@ void ParticipantListScreen::initFilterView() {
     view()->addSubview(filterView);
 }
 
+void ParticipantListScreen::initCheckBottomView() {
+    const auto bounds = view()->bounds();
+    const double w = bounds.width();
+    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+    bottomView =
+        kit::create<kit::View>(kit::Rect(0, bounds.height() - kListBottomHeight, w, kListBottomHeight));
+    bottomView->setBackgroundColor(kit::Color::whiteColor());
+    const kit::Color grey(0.8527, 0.8527, 0.8527, 1);
+    const std::pair<const char*, const char*> halves[] = {{"拒绝", "jujue_2x_.png"},
+                                                          {"通过", "tongguo_2x_.png"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto button = kit::create<kit::Button>(kit::ButtonType::Custom,
+                                               kit::Rect(static_cast<double>(i) * w / 2, 2, w / 2, 40));
+        auto picture = kit::create<kit::ImageView>(kit::Rect(55, 10, 22, 22));
+        picture->setImage(kit::Image::named(halves[i].second));
+        picture->userInteractionEnabled = false;
+        button->addSubview(picture);
+        auto label = kit::create<kit::Label>(kit::Rect(82, 10, 45, 22));
+        label->setText(std::string(halves[i].first));
+        label->setTextAlignment(kit::TextAlignment::Left);
+        label->setFont(kit::Font::systemFont(18));
+        label->userInteractionEnabled = false;
+        button->addSubview(label);
+        const bool refuse = i == 0;
+        button->addTarget(kit::ControlEventTouchUpInside, [weak, refuse](kit::Control&) {
+            if (auto me = weak.lock()) {
+                refuse ? me->bottomLeftClicked() : me->bottomRightClicked();
+            }
+        });
+        bottomView->addSubview(button);
+    }
+    auto line = kit::create<kit::View>(kit::Rect(0, 0, w, 2));
+    line->setBackgroundColor(grey);
+    bottomView->addSubview(line);
+    auto divider = kit::create<kit::View>(kit::Rect(w / 2, 10, 1, 22));
+    divider->setBackgroundColor(grey);
+    bottomView->addSubview(divider);
+    bottomView->setHidden(true);
+    view()->addSubview(bottomView);
+}
+
 void ParticipantListScreen::initBottomView() {
+    if (checkEditRows) {
+        initCheckBottomView();
+        return;
+    }
     const auto bounds = view()->bounds();
     const auto& values = managerListValues(kind_);
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
@@ -371,14 +516,19 @@ void ParticipantListScreen::initBottomView() {
                                }
                            }});
     }
-    bottomView = reviewBatchBar(
-        kit::Rect(0, bounds.height() - kListBottomHeight, bounds.width(), kListBottomHeight), buttons);
+    // A list with its own top bar keeps its (never shown) bar where a list under the navigation
+    // bar has it: 64 points above the screen's bottom edge.
+    const double barY = ownTopBar() || onSearchHeader
+                            ? kit::Screen::main().bounds().height() - kListBottomHeight - 64
+                            : bounds.height() - kListBottomHeight;
+    bottomView = reviewBatchBar(kit::Rect(0, barY, bounds.width(), kListBottomHeight), buttons);
     bottomView->setHidden(true);
-    view()->addSubview(bottomView);
+    (onSearchHeader ? std::static_pointer_cast<kit::View>(managerBaseView) : view())->addSubview(bottomView);
 }
 
 void ParticipantListScreen::layoutList() {
-    if (!tableView || !searchView) {
+    // The search header's lists are moved by the header's reports alone.
+    if (!tableView || !searchView || onSearchHeader) {
         return;
     }
     const auto bounds = view()->bounds();
@@ -532,6 +682,50 @@ void ParticipantListScreen::searchFor(const std::string& keyword) {
     list_->search(keyword, true);
 }
 
+// ---- The search header -------------------------------------------------------------------------
+
+void ParticipantListScreen::clickSearchViewInBaseView(ActivityManagersBaseView& header, bool barHidden) {
+    auto strip = header.searchView->frame();
+    strip.origin.y = barHidden ? 20 : 0;
+    header.searchView->setFrame(strip);
+    // The list follows the strip and grows (or shrinks) by a bar's height at every report.
+    auto frame = tableView->frame();
+    frame.origin.y = strip.y() + strip.height();
+    frame.size.height += barHidden ? kSearchHeight : -kSearchHeight;
+    tableView->setFrame(frame);
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(barHidden, false);
+    }
+}
+
+void ParticipantListScreen::changeSearchViewBakInBaseView(ActivityManagersBaseView& header, bool changed) {
+    header.searchView->setBackgroundColor(
+        changed ? listGradient(kit::Rect(0, 0, view()->bounds().width(), 44)) : listHex("#CFCFCF"));
+    header.beginSearchBtn->setHidden(!changed);
+}
+
+bool ParticipantListScreen::textFieldShouldReturnInBaseView(ActivityManagersBaseView&,
+                                                            kit::TextField& field) {
+    const std::string text = field.text();
+    if (Formatter::isNullOrEmpty(kit::Value(text))) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
+        return false;
+    }
+    searchFor(text);
+    listEndEditing();
+    return true;
+}
+
+void ParticipantListScreen::beginSearchInBaseView(ActivityManagersBaseView&, const std::string& text) {
+    if (Formatter::isNullOrEmpty(kit::Value(text))) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
+    } else {
+        // The bar's search leaves the last word entered with the return key as it was.
+        list_->search(text, true);
+    }
+    listEndEditing();
+}
+
 // ---- Rows --------------------------------------------------------------------------------------
 
 std::vector<kit::Value> ParticipantListScreen::shownRows() const {
@@ -574,6 +768,18 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
         cell->delegate =
             std::static_pointer_cast<SelectButtonGetIndexDelegate>(sharedAs<ParticipantListScreen>());
         cell->setModel(row, list_->isSelected(list_->idOf(row)));
+        return cell;
+    }
+    if (checkEditRows) {
+        auto cell = std::dynamic_pointer_cast<ActivityCheckTableViewCell>(
+            table.dequeueReusableCellWithIdentifier(ActivityCheckTableViewCell::kIdentifier));
+        if (!cell) {
+            cell = kit::create<ActivityCheckTableViewCell>();
+            cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        }
+        cell->delegate =
+            std::static_pointer_cast<SelectedPassOrRefuseButtonDelegate>(sharedAs<ParticipantListScreen>());
+        cell->setModel(row);
         return cell;
     }
     // A list with its own top bar shows the one row kind its opener chose.
@@ -792,6 +998,22 @@ void ParticipantListScreen::bottomRightClicked() {
 }
 
 void ParticipantListScreen::confirmCredit(const std::vector<std::string>& ids, bool single) {
+    if (headerFamily()) {
+        // The header's exception review asks in a plain alert and sends no notice.
+        std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+        const std::string question =
+            std::string(AdminExceptionHintController::kNote) +
+            (single ? "确定给该学生记 1次志愿者积累？" : "确定给这些学生记 1次志愿者积累？");
+        reviewConfirm(
+            sharedAs<kit::ViewController>(), AdminExceptionHintController::kTitle, question,
+            [weak, ids] {
+                if (auto me = weak.lock()) {
+                    me->sendChange(ids, ids.size() > 1, ParticipantState::kSignedIn, std::nullopt, true);
+                }
+            },
+            true);
+        return;
+    }
     auto card = kit::create<AdminExceptionHintController>();
     single ? card->initHintViewWithSingleStudent() : card->initHintViewWithMutipleStudents();
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
@@ -813,13 +1035,13 @@ void ParticipantListScreen::confirmCredit(const std::vector<std::string>& ids, b
 }
 
 void ParticipantListScreen::sendChange(const std::vector<std::string>& ids, bool batch, int state,
-                                       std::optional<int> push, bool unusual) {
+                                       std::optional<int> push, bool unusual, const std::string& activityId) {
     std::string joined;
     for (const auto& id : ids) {
         joined += (joined.empty() ? "" : ",") + id;
     }
     kit::Dictionary params;
-    params.set("activityId", kit::Value(activity_id));
+    params.set("activityId", kit::Value(activityId.empty() ? activity_id : activityId));
     params.set(batch ? "userIds" : "userId", kit::Value(joined));
     params.set("selected", kit::Value(state));
     // The sign-up reviews name the organiser; the other lists send the server's fixed actor.
@@ -919,6 +1141,14 @@ void ParticipantListScreen::sendMessage(const std::string& text, const std::stri
         });
 }
 
+void ParticipantListScreen::selectPassOrRefuseButton(ActivityCheckTableViewCell& cell) {
+    const kit::Value& record = cell.model();
+    // Nothing is asked and no notice goes with the change.
+    sendChange({list_->idOf(record)}, false,
+               cell.state == "refuse" ? ParticipantState::kRefused : ParticipantState::kSelected,
+               std::nullopt, false, record["activityId"].stringValue());
+}
+
 void ParticipantListScreen::selectButtonAndGetCell(ActivityCheckEditTableViewCell& cell) {
     const std::string id = list_->idOf(cell.model());
     const bool ticked = !list_->isSelected(id);
@@ -945,10 +1175,14 @@ void registerParticipantListScreens() {
     };
     for (const auto& entry : screens) {
         const ManagerList kind = entry.second;
-        const bool checkEditRows = std::string(entry.first) == "ActivityCheckManagerViewController";
-        registry.registerScreen(entry.first, [kind, checkEditRows] {
+        const std::string name = entry.first;
+        const bool checkEditRows = name == "ActivityCheckManagerViewController";
+        const bool onSearchHeader =
+            name == "AdminSignManager" || name == "AdminSignUpManager" || name == "AdminExceptionController";
+        registry.registerScreen(entry.first, [kind, checkEditRows, onSearchHeader] {
             auto screen = kit::create<ParticipantListScreen>(kind);
             screen->checkEditRows = checkEditRows;
+            screen->onSearchHeader = onSearchHeader;
             if (kind == ManagerList::ClubCheck) {
                 screen->cellId = "NMCellReuseID";
                 screen->editCellId = "NMEditCellReuseID";

@@ -46,7 +46,9 @@ class ParticipantListScreen : public BSViewController,
                               public kit::RefreshTableViewDelegate,
                               public kit::TextFieldDelegate,
                               public ManagerListTarget,
-                              public SelectButtonGetIndexDelegate {
+                              public SelectButtonGetIndexDelegate,
+                              public SelectedPassOrRefuseButtonDelegate,
+                              public ActivityManagersBaseViewDelegate {
 public:
     static constexpr const char* kNoData = "没有数据，无法编辑";
     static constexpr const char* kAllRefused = "已全部拒绝，无法编辑";
@@ -74,6 +76,9 @@ public:
     // Shown as the root of a navigation controller presented over another screen: back closes the
     // whole presented stack.
     bool dismissesOnBack = false;
+    // The older lists hung on the search header: the header holds the keyword field, the table and
+    // the bottom bar, and keyword entry is the header's.
+    bool onSearchHeader = false;
     // Lists with their own top bar: 1 shows the rows with their buttons, any other value the rows
     // with tick boxes; 2 shows the rows short.
     int editType = 0;
@@ -124,10 +129,19 @@ public:
     bool textFieldShouldClear(kit::TextField&) override;
     // SelectButtonGetIndexDelegate: a tick box of the sign-up review's edit rows.
     void selectButtonAndGetCell(ActivityCheckEditTableViewCell& cell) override;
+    // SelectedPassOrRefuseButtonDelegate: "拒绝" or "通过" of a row of the sign-up review.
+    void selectPassOrRefuseButton(ActivityCheckTableViewCell& cell) override;
+    // ActivityManagersBaseViewDelegate: the search header.
+    void clickSearchViewInBaseView(ActivityManagersBaseView& header, bool barHidden) override;
+    void changeSearchViewBakInBaseView(ActivityManagersBaseView& header, bool changed) override;
+    bool textFieldShouldReturnInBaseView(ActivityManagersBaseView& header, kit::TextField& field) override;
+    void beginSearchInBaseView(ActivityManagersBaseView& header, const std::string& text) override;
     // The message text box sent a text.
     void donClick(const std::string& text, bool isReply) override;
 
     std::shared_ptr<kit::RefreshTableView> tableView;
+    // The search header of the older lists.
+    std::shared_ptr<ActivityManagersBaseView> managerBaseView;
     std::shared_ptr<kit::View> searchView;
     // The top bar's back button (lists with their own top bar).
     std::shared_ptr<kit::Button> backButton;
@@ -170,7 +184,13 @@ private:
     void confirmCredit(const std::vector<std::string>& ids, bool single);
     // The state-change requests.
     void sendChange(const std::vector<std::string>& ids, bool batch, int state, std::optional<int> push,
-                    bool unusual);
+                    bool unusual, const std::string& activityId = {});
+    void initCheckBottomView();
+    void initManagerBaseView();
+    void setUpViews();
+    // Whether the list is one of the search header's family that came after the older
+    // selected-participants screen (its edit mode's back arrow does nothing).
+    bool headerFamily() const;
     void sendMessage(const std::string& text, const std::string& userIds);
 
     ManagerList kind_;

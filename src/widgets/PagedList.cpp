@@ -83,6 +83,12 @@ void PagedList::loadMore() {
         return;
     }
     const bool isSearch = keyword_.has_value() && !spec_.searchKeepsListPaging;
+    if (!isSearch && spec_.nextPageParams) {
+        kit::Dictionary params = spec_.nextPageParams->mutableCopy();
+        params.set(spec_.pageKey, kit::Value(nextPage_));
+        sendList(std::move(params), false, false, false);
+        return;
+    }
     kit::Dictionary params = (isSearch ? spec_.searchParams : spec_.fixedParams).mutableCopy();
     if (isSearch) {
         params.set(spec_.searchKey, kit::Value(*keyword_));
@@ -127,7 +133,9 @@ void PagedList::sendList(kit::Dictionary params, bool first, bool isSearch, bool
         waitingFirst_ = true;
     }
     auto self = sharedAs<PagedList>();
-    const std::string url = urlOf(isSearch ? spec_.searchRoute : spec_.route);
+    const std::string url = urlOf(isSearch                        ? spec_.searchRoute
+                                  : !first && spec_.nextPageRoute ? *spec_.nextPageRoute
+                                                                  : spec_.route);
     send(
         url, kit::Value(std::move(params)),
         [self, handle, first, isSearch](const kit::Value& reply) {

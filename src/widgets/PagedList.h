@@ -86,6 +86,10 @@ struct PagedListSpec {
     bool refusedNextPageEnds = false;
     // Whether a first page whose `data` is null starts paging again at the first page.
     bool nullDataRestartsPaging = false;
+    // A next page asked of another route than the first page's, with these parameters in place of
+    // the fixed ones (the page number is added).
+    std::optional<std::string> nextPageRoute;
+    std::optional<kit::Dictionary> nextPageParams;
     // The search: its route and parameters, the keyword's name, the rows of its reply.
     std::string searchRoute;
     kit::Dictionary searchParams;

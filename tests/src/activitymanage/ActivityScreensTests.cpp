@@ -8,6 +8,7 @@
 #include "activity/AdminActivityScanController.h"
 #include "activity/UserActivityController.h"
 #include "activitymanage/ActivityScreens.h"
+#include "activitymanage/ManagerPanels.h"
 #include "activitymanage/ParticipantCells.h"
 #include "activitymanage/ParticipantListScreen.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -17,6 +18,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Window.h"
@@ -214,7 +216,7 @@ TEST_F(ActivityScreens, HubCountsOpenTheReviewWithItsStarAndAPassReachesTheServe
 
     // Edit mode: nothing ticked asks to tick first; select all leaves out the refused.
     review->editButtonClicked();
-    review->bottomRightClicked();
+    ASSERT_TRUE(kit::testing::tap(kit::testing::findLabel(review->bottomView, "通过")->superview()));
     EXPECT_EQ(kit::testing::lastToast().value_or(""), ParticipantListScreen::kTickFirst);
     review->selectAllButtonClicked();
     for (const auto& id : review->list()->selectedIds()) {
@@ -500,18 +502,54 @@ TEST_F(ActivityScreens, TheSearchBarReviewChangesAtOnceWithoutANoticeAndTogglesI
         return sent;
     };
 
-    // A row's "拒绝": no question, no notice.
+    // Its title is a plain white label until the opener asks for the star.
+    auto title = std::dynamic_pointer_cast<kit::Label>(review->navigationItem()->titleView());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text().value_or(""), "报名审核");
+    EXPECT_EQ(title->frame().width(), 70);
+    EXPECT_EQ(title->frame().height(), 25);
+    review->needShowRedStar = true;
+    review->configTitleView();
+    title = std::dynamic_pointer_cast<kit::Label>(review->navigationItem()->titleView());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text().value_or(""), "报名审核*");
+    EXPECT_EQ(title->frame().width(), 77);
+    EXPECT_EQ(title->frame().height(), 44);
+
+    // The rows: the applicant over "拒绝" and "通过", or the disabled "已拒绝" alone.
     review->tableView->layoutIfNeeded();
-    std::shared_ptr<ActivityManagersBaseViewCell> waiting;
-    for (const auto& cell : kit::testing::findViews<ActivityManagersBaseViewCell>(review->tableView)) {
-        if (cell->dic["selected"].stringValue() == "0" &&
-            (!waiting || cell->frame().y() < waiting->frame().y())) {
-            waiting = cell;
+    std::shared_ptr<ActivityCheckTableViewCell> waiting;
+    std::shared_ptr<ActivityCheckTableViewCell> refusedRow;
+    for (const auto& cell : kit::testing::findViews<ActivityCheckTableViewCell>(review->tableView)) {
+        const bool isRefused = cell->model()["selected"].stringValue() == "2";
+        auto& slot = isRefused ? refusedRow : waiting;
+        if (cell->model()["selected"].stringValue() != "1" &&
+            (!slot || cell->frame().y() < slot->frame().y())) {
+            slot = cell;
         }
     }
     ASSERT_TRUE(waiting);
-    const std::string refused = review->list()->idOf(waiting->dic);
-    ASSERT_TRUE(kit::testing::tap(waiting->leftButton));
+    EXPECT_EQ(waiting->frame().height(), 135);
+    EXPECT_TRUE(kit::testing::isVisible(*waiting->refuseButton));
+    EXPECT_TRUE(kit::testing::isVisible(*waiting->passButton));
+    EXPECT_FALSE(kit::testing::isVisible(*waiting->stateButton));
+    EXPECT_EQ(waiting->photoImageV->frame(), kit::Rect(13, 19, 45, 45));
+    EXPECT_EQ(waiting->refuseButton->frame().y(), 93);
+    EXPECT_EQ(waiting->refuseButton->frame().height(), 42);
+    EXPECT_TRUE(kit::testing::findLabel(waiting->passButton, "通过"));
+    EXPECT_EQ(waiting->stateLabel->text().value_or(""),
+              waiting->model()["authed"].stringValue() == "1" ? "已认证" : "未认证");
+    EXPECT_EQ(waiting->applyTimeLabel->text().value_or(""),
+              "申请时间:    " + waiting->model()["gmtCreate"].stringValue());
+    if (refusedRow) {
+        EXPECT_TRUE(kit::testing::isVisible(*refusedRow->stateButton));
+        EXPECT_FALSE(refusedRow->stateButton->isEnabled());
+        EXPECT_FALSE(kit::testing::isVisible(*refusedRow->passButton));
+    }
+
+    // A row's "拒绝": no question, no notice.
+    const std::string refused = review->list()->idOf(waiting->model());
+    ASSERT_TRUE(kit::testing::tap(waiting->refuseButton));
     EXPECT_FALSE(review->presentedViewController()) << "nothing is asked";
     settle();
     EXPECT_TRUE(waitFor([&] { return changes().size() == 1U; }));
@@ -530,11 +568,15 @@ TEST_F(ActivityScreens, TheSearchBarReviewChangesAtOnceWithoutANoticeAndTogglesI
     auto leave = std::dynamic_pointer_cast<kit::Button>(left.front()->customView());
     ASSERT_TRUE(leave);
     EXPECT_EQ(leave->currentTitle().value_or(""), "返回");
+    ASSERT_TRUE(kit::testing::isVisible(*review->bottomView));
+    EXPECT_EQ(review->bottomView->frame().height(), 42);
+    EXPECT_EQ(review->bottomView->frame().y() + 42, review->view()->bounds().height());
+    EXPECT_TRUE(kit::testing::findLabel(review->bottomView, "拒绝"));
     review->selectAllButtonClicked();
     EXPECT_FALSE(review->list()->selectedIds().empty());
     review->selectAllButtonClicked();
     EXPECT_TRUE(review->list()->selectedIds().empty());
-    review->bottomRightClicked();
+    ASSERT_TRUE(kit::testing::tap(kit::testing::findLabel(review->bottomView, "通过")->superview()));
     EXPECT_EQ(kit::testing::lastToast().value_or(""), ParticipantListScreen::kTickFirst);
 
     // One ticked applicant goes alone, with userId.

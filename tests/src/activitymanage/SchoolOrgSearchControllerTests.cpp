@@ -10,6 +10,7 @@
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Window.h"
 #include "net/NetworkObject.h"
@@ -122,6 +123,11 @@ TEST_F(SchoolOrgSearchController, TheClubReviewShowsItsOwnBarAndTheRowKindItsOpe
         settle();
         EXPECT_TRUE(navigation->isNavigationBarHidden());
         EXPECT_TRUE(screen->navigationItem()->rightBarButtonItems().empty()) << "no edit mode";
+        // The batch bar is built 64 points above the screen's foot, and never shown.
+        ASSERT_TRUE(screen->bottomView);
+        EXPECT_EQ(screen->bottomView->frame().y(), kit::Screen::main().bounds().height() - 106);
+        EXPECT_EQ(screen->bottomView->frame().height(), 42);
+        EXPECT_TRUE(screen->bottomView->isHidden());
         ASSERT_FALSE(screen->list()->rows().empty());
         auto& table = *screen->tableView;
         const auto cell = screen->cellForRowAtIndexPath(table, kit::IndexPath{0, 0});
