@@ -182,19 +182,20 @@ struct Parser {
             steps.back().key = key;
             return true;
         }
-        if (command == "wait-idle") {
+        if (command == "wait-idle" || command == "wait-pages") {
+            const std::string name(command);
             double seconds = kScriptDefaultWait;
             if (w.size() > 2) {
-                return fail("wait-idle takes at most one number");
+                return fail(name + " takes at most one number");
             }
             if (w.size() == 2) {
                 auto value = scriptNumber(w[1]);
                 if (!value || *value <= 0 || *value > kScriptMaximumWait) {
-                    return fail("wait-idle takes seconds above 0 and at most 600");
+                    return fail(name + " takes seconds above 0 and at most 600");
                 }
                 seconds = *value;
             }
-            add(StepKind::WaitIdle);
+            add(command == "wait-idle" ? StepKind::WaitIdle : StepKind::WaitPages);
             steps.back().seconds = seconds;
             return true;
         }
@@ -215,14 +216,6 @@ struct Parser {
             }
             add(StepKind::WaitFile);
             steps.back().text = std::string(w[1]);
-            steps.back().seconds = kScriptDefaultWait;
-            return true;
-        }
-        if (command == "wait-pages") {
-            if (w.size() != 1) {
-                return fail("wait-pages takes nothing");
-            }
-            add(StepKind::WaitPages);
             steps.back().seconds = kScriptDefaultWait;
             return true;
         }

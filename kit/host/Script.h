@@ -25,7 +25,8 @@
 //                        600); failing to settle fails the script
 //   wait-label TEXT      waits (30 seconds at most) until a label showing exactly the rest of the
 //                        line is on screen and drawn, settled or not (a toast shows for a moment)
-//   wait-pages           waits (as wait-idle, 30 seconds at most) until no page is loading
+//   wait-pages [SECONDS] waits as wait-idle, and also until no page is loading (a page's load
+//                        ends when the page and what it holds have arrived, or it failed)
 //   wait-file FILE       waits (as wait-idle, 30 seconds at most) until the file exists: where a
 //                        test does something between two steps
 //   screenshot FILE      the window's picture as a PNG file, as the display shows it (the pages

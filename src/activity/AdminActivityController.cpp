@@ -108,6 +108,12 @@ void AdminActivityCell::didCreate() {
     selectionStyle = kit::TableViewCellSelectionStyle::None;
     setBackgroundColor(adminHex("#E7E7E7"));
     auto card = contentView();
+    topLine = kit::create<kit::View>();
+    topLine->setBackgroundColor(adminHex("#E7E7E7"));
+    card->addSubview(topLine);
+    bottomLine = kit::create<kit::View>();
+    bottomLine->setBackgroundColor(adminHex("#F2F2F2"));
+    card->addSubview(bottomLine);
     leftImage = kit::create<kit::ImageView>();
     leftImage->setClipsToBounds(true);
     card->addSubview(leftImage);
@@ -123,8 +129,13 @@ void AdminActivityCell::didCreate() {
         tag->layer.cornerRadius = 4;
         tag->setClipsToBounds(true);
         card->addSubview(tag);
-        tags.push_back(tag);
+        tags_.push_back(tag);
     }
+    activityTypeLabel = tags_[0];
+    activityOriginzerLabel = tags_[1];
+    activityOnlineNameLabel = tags_[2];
+    activityVoteNameLabel = tags_[3];
+    activityVolunterNameLabel = tags_[4];
     activityTime = adminMakeLabel(12, "#999999");
     activityAddrLabel = adminMakeLabel(12, "#999999");
     activityWatchNumLabel = adminMakeLabel(12, "#999999");
@@ -190,7 +201,7 @@ void AdminActivityCell::layoutSubviews() {
     leftCornerImage->setFrame(kit::Rect(10, 16, 30, 30));
     describeLabel->setFrame(kit::Rect(textX, 14, width - textX - 10, 20));
     double x = textX;
-    for (const auto& tag : tags) {
+    for (const auto& tag : tags_) {
         if (tag->isHidden()) {
             continue;
         }
@@ -212,6 +223,8 @@ void AdminActivityCell::layoutSubviews() {
     // view and comment counts.
     activityTimeleftLabel->setFrame(kit::Rect(width - 130, 120, 120, 14));
     bottomBtn->setFrame(kit::Rect(0, 146, width, 52));
+    topLine->setFrame(kit::Rect(0, 0, width, 6));
+    bottomLine->setFrame(kit::Rect(0, 145, width, 1));
 }
 
 void AdminActivityCell::showCount(const std::string& before, const std::string& count,
@@ -235,10 +248,10 @@ void AdminActivityCell::setModel(const kit::Value& record) {
     describeLabel->setText(text(body["title"]));
     describeLabel->setHidden(text(body["title"]).empty());
     const char* keys[] = {"type_name", "sponsor_name", "online_name", "vote_name", "evaluate_name"};
-    for (std::size_t i = 0; i < tags.size(); ++i) {
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
         const std::string tag = text(record[keys[i]]);
-        tags[i]->setText(tag);
-        tags[i]->setHidden(tag.empty());
+        tags_[i]->setText(tag);
+        tags_[i]->setHidden(tag.empty());
     }
     leftCornerImage->setHidden(!(text(body["recommend"]) == "1" && isAllBtnClicked));
     activityTime->setText(text(body["start_time"]) + "至" + text(body["end_time"]));

@@ -89,10 +89,16 @@ public:
     void bottomBtnClicked();
     void scanBtnClicked();
 
+    std::shared_ptr<kit::View> topLine;
+    std::shared_ptr<kit::View> bottomLine;
     std::shared_ptr<kit::ImageView> leftImage;
     std::shared_ptr<kit::ImageView> leftCornerImage;
     std::shared_ptr<kit::Label> describeLabel;
-    std::vector<std::shared_ptr<kit::Label>> tags;
+    std::shared_ptr<kit::Label> activityTypeLabel;
+    std::shared_ptr<kit::Label> activityOriginzerLabel;
+    std::shared_ptr<kit::Label> activityOnlineNameLabel;
+    std::shared_ptr<kit::Label> activityVoteNameLabel;
+    std::shared_ptr<kit::Label> activityVolunterNameLabel;
     std::shared_ptr<kit::Label> activityTime;
     std::shared_ptr<kit::Label> activityAddrLabel;
     std::shared_ptr<kit::Label> activityWatchNumLabel;
@@ -105,6 +111,8 @@ private:
     // The label under the scan button: the words around the count, the count in red.
     void showCount(const std::string& before, const std::string& count, const std::string& after);
     kit::Value model_;
+    // The five tags in their order: type, organiser, online, vote, volunteer.
+    std::vector<std::shared_ptr<kit::Label>> tags_;
 };
 
 // The top bar: back, the four tabs with their indicator, the time filter.

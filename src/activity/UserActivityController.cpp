@@ -2,6 +2,7 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+HUD.h"
+#include "activity/ActivityRecords.h"
 #include "activity/AdminActivityController.h"
 #include "activity/ListScreenView.h"
 #include "kit/foundation/Dispatch.h"
@@ -34,18 +35,6 @@ kit::Color userHex(const char* text) {
 
 std::string userStored(const char* key) {
     return kit::UserDefaults::standard().stringForKey(key).value_or("");
-}
-
-const char* userIdentifierFor(ParticipantTab tab) {
-    switch (tab) {
-    case ParticipantTab::Hot:
-        return "userHotActivityCells";
-    case ParticipantTab::Mine:
-        return "userMyActivityCells";
-    case ParticipantTab::Collected:
-        return "userCollectedActCells";
-    }
-    return "userHotActivityCells";
 }
 
 struct UserStateLook {
@@ -86,7 +75,7 @@ int funcTypeFor(const kit::Value& record, int earlier) {
     }
 }
 
-// ---- Row ---------------------------------------------------------------------------------------
+// ---- Rows ------------------------------------------------------------------------------------
 
 UserActivityCell::UserActivityCell(ParticipantTab tab, const std::string& reuseIdentifier)
     : kit::TableViewCell(kit::TableViewCellStyle::Default, reuseIdentifier), tab_(tab) {}
@@ -96,12 +85,12 @@ void UserActivityCell::didCreate() {
     selectionStyle = kit::TableViewCellSelectionStyle::None;
     setBackgroundColor(userHex("#E7E7E7"));
     contentView()->setBackgroundColor(kit::Color::whiteColor());
+    topLine = kit::create<kit::View>();
+    topLine->setBackgroundColor(userHex("#E7E7E7"));
+    contentView()->addSubview(topLine);
     leftImage = kit::create<kit::ImageView>();
     leftImage->setClipsToBounds(true);
     contentView()->addSubview(leftImage);
-    cornerImage = kit::create<kit::ImageView>();
-    cornerImage->setImage(kit::Image::named("ic_recommend"));
-    contentView()->addSubview(cornerImage);
     describeLabel = kit::create<kit::Label>();
     describeLabel->setFont(kit::Font::systemFont(15));
     contentView()->addSubview(describeLabel);
@@ -114,8 +103,13 @@ void UserActivityCell::didCreate() {
         tag->layer.cornerRadius = 4;
         tag->setClipsToBounds(true);
         contentView()->addSubview(tag);
-        tags.push_back(tag);
+        tags_.push_back(tag);
     }
+    activityTypeLabel = tags_[0];
+    activityOriginzerLabel = tags_[1];
+    activityOnlineNameLabel = tags_[2];
+    activityVoteNameLabel = tags_[3];
+    activityVolunterNameLabel = tags_[4];
     activityTime = kit::create<kit::Label>();
     activityAddrLabel = kit::create<kit::Label>();
     activityWatchNumLabel = kit::create<kit::Label>();
@@ -125,53 +119,20 @@ void UserActivityCell::didCreate() {
         label->setTextColor(userHex("#999999"));
         contentView()->addSubview(label);
     }
-    if (tab_ == ParticipantTab::Mine) {
-        congraduationLabel = kit::create<kit::Label>();
-        congraduationLabel->setFont(kit::Font::systemFont(13));
-        congraduationLabel->setTextColor(userHex("#32CB97"));
-        congraduationLabel->setText(std::string("恭喜你，已入选该活动！"));
-        congraduationLabel->setHidden(true);
-        contentView()->addSubview(congraduationLabel);
-        activityHintLabel = kit::create<kit::Label>();
-        activityHintLabel->setFont(kit::Font::systemFont(11));
-        activityHintLabel->setTextColor(userHex("#999999"));
-        activityHintLabel->setText(std::string("请按时参加活动"));
-        activityHintLabel->setHidden(true);
-        contentView()->addSubview(activityHintLabel);
-    }
     // Start and end with their minutes are a little wider than the row on a narrow phone: the
     // time shrinks a little rather than lose its end.
     activityTime->setAdjustsFontSizeToFitWidth(true);
     activityTime->setMinimumScaleFactor(0.8);
-    button = kit::create<kit::Button>(kit::ButtonType::Custom);
-    button->titleLabel()->setFont(kit::Font::systemFont(13));
-    button->layer.cornerRadius = 4;
-    button->setClipsToBounds(true);
-    button->setHidden(tab_ == ParticipantTab::Hot);
-    if (tab_ == ParticipantTab::Collected) {
-        button->setTitle(std::string("取消收藏"));
-        button->setTitleColor(userHex("#FD5056"));
-        button->setBackgroundColor(kit::Color::whiteColor());
-        button->layer.borderWidth = 1;
-        button->layer.borderColor = userHex("#FD5056");
-    }
-    contentView()->addSubview(button);
-    std::weak_ptr<UserActivityCell> weak = sharedAs<UserActivityCell>();
-    button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->buttonTapped) {
-            me->buttonTapped(*me);
-        }
-    });
 }
 
 void UserActivityCell::layoutSubviews() {
     kit::TableViewCell::layoutSubviews();
     const double width = contentView()->bounds().width();
+    topLine->setFrame(kit::Rect(0, 0, width, 1));
     leftImage->setFrame(kit::Rect(10, 14, 110, 110));
-    cornerImage->setFrame(kit::Rect(10, 14, 30, 30));
     describeLabel->setFrame(kit::Rect(130, 14, width - 140, 20));
     double x = 130;
-    for (const auto& tag : tags) {
+    for (const auto& tag : tags_) {
         if (!tag->isHidden()) {
             const double tagWidth = 14 + 10.0 * static_cast<double>(tag->text().value_or("").size()) / 3.0;
             tag->setFrame(kit::Rect(x, 40, tagWidth, 16));
@@ -186,45 +147,212 @@ void UserActivityCell::layoutSubviews() {
     activityWatchNumLabel->setFrame(kit::Rect(130, 104, watchWidth, 15));
     activityCommentLabel->setFrame(
         kit::Rect(138 + watchWidth, 104, std::max(0.0, width - 148 - watchWidth), 15));
-    if (congraduationLabel) {
-        congraduationLabel->setFrame(kit::Rect(10, 132, width - 120, 17));
-        activityHintLabel->setFrame(kit::Rect(10, 151, width - 120, 14));
-    }
-    button->setFrame(tab_ == ParticipantTab::Collected ? kit::Rect(width - 100, 168, 90, 32)
-                                                       : kit::Rect(width - 100, 130, 90, 32));
 }
 
-void UserActivityCell::setUserModel(const kit::Value& record) {
-    record_ = record;
-    const kit::Value body = record["activityInfo"];
-    WebCache::setImageWithURL(leftImage, body["listImage"].stringValue(),
+void UserActivityCell::setUserModel(const std::shared_ptr<UserHotActivityInfoModel>& record) {
+    userModel = record;
+    const auto body = record && record->activityInfo ? record->activityInfo : UserActivityInfo::create();
+    const auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
+    WebCache::setImageWithURL(leftImage, text(body->userListImage),
                               kit::Image::named("ic_default_quadrate.png"));
-    describeLabel->setText(body["title"].stringValue());
-    const char* keys[] = {"typeName", "sponsorName", "onlineName", "voteName", "evaluateName"};
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        const kit::Value tag = record[keys[i]];
-        tags[i]->setText(tag.stringValue());
-        tags[i]->setHidden(tag.isText() && tag.text()->empty());
+    describeLabel->setText(text(body->userTitle));
+    const std::optional<std::string> none;
+    const std::optional<std::string>* names[] = {
+        record ? &record->typeName : &none, record ? &record->sponsorName : &none,
+        record ? &record->onlineName : &none, record ? &record->voteName : &none,
+        record ? &record->evaluateName : &none};
+    for (std::size_t i = 0; i < tags_.size(); ++i) {
+        // Only an empty name hides its tag; a missing one shows the tag empty.
+        tags_[i]->setText(text(*names[i]));
+        tags_[i]->setHidden(names[i]->has_value() && names[i]->value().empty());
     }
-    activityTime->setText(body["startTime"].stringValue() + "至" + body["endTime"].stringValue());
-    const std::string place = body["place"].stringValue();
-    activityAddrLabel->setText(place.empty() && body["place"].isText() ? std::string("无") : place);
-    activityWatchNumLabel->setText(body["peopleCount"].stringValue() + "人浏览");
-    activityCommentLabel->setText(body["commentCount"].stringValue());
-    cornerImage->setHidden(tab_ != ParticipantTab::Hot || record["recommend"].integerValue() == 0);
-    if (tab_ == ParticipantTab::Mine) {
-        const auto& look = userLookOf(funcType);
-        button->setTitle(std::string(look.title));
-        button->setBackgroundColor(userHex(look.background));
-        button->setTitleColor(userHex(look.titleColour));
-        button->layer.borderWidth = look.border ? 1 : 0;
-        button->layer.borderColor = userHex("#F7C645");
-        // A selected participant is congratulated and told what comes next.
-        const bool selected = funcType == 1 || funcType == 6;
-        congraduationLabel->setHidden(!selected);
-        activityHintLabel->setHidden(!selected);
-    }
+    activityTime->setText(text(body->userStartTime) + "至" + text(body->userEndTime));
+    activityAddrLabel->setText(body->userPlace && body->userPlace->empty() ? std::string("无")
+                                                                           : text(body->userPlace));
+    activityWatchNumLabel->setText(text(body->userPeopleCount) + "人浏览");
+    activityCommentLabel->setText(text(body->userCommentCount));
     setNeedsLayout();
+}
+
+UserHotActivityCell::UserHotActivityCell() : UserActivityCell(ParticipantTab::Hot, kIdentifier) {}
+
+void UserHotActivityCell::didCreate() {
+    UserActivityCell::didCreate();
+    cornerImage = kit::create<kit::ImageView>();
+    cornerImage->setImage(kit::Image::named("ic_recommend"));
+    contentView()->addSubview(cornerImage);
+}
+
+void UserHotActivityCell::layoutSubviews() {
+    UserActivityCell::layoutSubviews();
+    cornerImage->setFrame(kit::Rect(10, 14, 30, 30));
+}
+
+void UserHotActivityCell::setUserModel(const std::shared_ptr<UserHotActivityInfoModel>& record) {
+    UserActivityCell::setUserModel(record);
+    cornerImage->setHidden(!record || record->recommend == 0);
+}
+
+UserMyActivityCell::UserMyActivityCell() : UserActivityCell(ParticipantTab::Mine, kIdentifier) {}
+
+void UserMyActivityCell::didCreate() {
+    UserActivityCell::didCreate();
+    bottomLine = kit::create<kit::View>();
+    bottomLine->setBackgroundColor(userHex("#F2F2F2"));
+    contentView()->addSubview(bottomLine);
+    congraduationLabel = kit::create<kit::Label>();
+    congraduationLabel->setFont(kit::Font::systemFont(13));
+    congraduationLabel->setTextColor(userHex("#32CB97"));
+    congraduationLabel->setText(std::string("恭喜你，已入选该活动！"));
+    congraduationLabel->setHidden(true);
+    contentView()->addSubview(congraduationLabel);
+    activityHintLabel = kit::create<kit::Label>();
+    activityHintLabel->setFont(kit::Font::systemFont(11));
+    activityHintLabel->setTextColor(userHex("#999999"));
+    activityHintLabel->setText(std::string("请按时参加活动"));
+    activityHintLabel->setHidden(true);
+    contentView()->addSubview(activityHintLabel);
+    multipleFuncsRButton = kit::create<kit::Button>(kit::ButtonType::Custom);
+    multipleFuncsRButton->titleLabel()->setFont(kit::Font::systemFont(13));
+    multipleFuncsRButton->layer.cornerRadius = 4;
+    multipleFuncsRButton->setClipsToBounds(true);
+    multipleFuncsRButton->setBackgroundColor(userHex("#F7C645"));
+    contentView()->addSubview(multipleFuncsRButton);
+    std::weak_ptr<UserMyActivityCell> weak = sharedAs<UserMyActivityCell>();
+    multipleFuncsRButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        auto me = weak.lock();
+        if (auto list = me ? me->delegate.lock() : nullptr) {
+            list->CellButtonClick(*me, me->funcType);
+        }
+    });
+}
+
+void UserMyActivityCell::layoutSubviews() {
+    UserActivityCell::layoutSubviews();
+    const double width = contentView()->bounds().width();
+    bottomLine->setFrame(kit::Rect(0, contentView()->bounds().height() - 1, width, 1));
+    congraduationLabel->setFrame(kit::Rect(10, 132, width - 120, 17));
+    activityHintLabel->setFrame(kit::Rect(10, 151, width - 120, 14));
+    multipleFuncsRButton->setFrame(kit::Rect(width - 100, 130, 90, 32));
+}
+
+void UserMyActivityCell::setUserModel(const std::shared_ptr<UserHotActivityInfoModel>& record) {
+    UserActivityCell::setUserModel(record);
+    const auto& look = userLookOf(funcType);
+    multipleFuncsRButton->setTitle(std::string(look.title));
+    multipleFuncsRButton->setBackgroundColor(userHex(look.background));
+    multipleFuncsRButton->setTitleColor(userHex(look.titleColour));
+    multipleFuncsRButton->layer.borderWidth = look.border ? 1 : 0;
+    multipleFuncsRButton->layer.borderColor = userHex("#F7C645");
+    // A selected participant is congratulated and told what comes next.
+    const bool selected = funcType == 1 || funcType == 6;
+    congraduationLabel->setHidden(!selected);
+    activityHintLabel->setHidden(!selected);
+}
+
+UserCollectedActivityCell::UserCollectedActivityCell()
+    : UserActivityCell(ParticipantTab::Collected, kIdentifier) {}
+
+void UserCollectedActivityCell::didCreate() {
+    UserActivityCell::didCreate();
+    bottomLine = kit::create<kit::View>();
+    bottomLine->setBackgroundColor(userHex("#F2F2F2"));
+    contentView()->addSubview(bottomLine);
+    bottomBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
+    bottomBtn->titleLabel()->setFont(kit::Font::systemFont(13));
+    bottomBtn->layer.cornerRadius = 4;
+    bottomBtn->setClipsToBounds(true);
+    bottomBtn->setTitle(std::string("取消收藏"));
+    bottomBtn->setTitleColor(userHex("#FD5056"));
+    bottomBtn->setBackgroundColor(kit::Color::whiteColor());
+    bottomBtn->layer.borderWidth = 1;
+    bottomBtn->layer.borderColor = userHex("#FD5056");
+    contentView()->addSubview(bottomBtn);
+    std::weak_ptr<UserCollectedActivityCell> weak = sharedAs<UserCollectedActivityCell>();
+    bottomBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        auto me = weak.lock();
+        if (auto list = me ? me->delegate.lock() : nullptr) {
+            list->CellBottomButtonClick(*me);
+        }
+    });
+}
+
+void UserCollectedActivityCell::layoutSubviews() {
+    UserActivityCell::layoutSubviews();
+    const double width = contentView()->bounds().width();
+    bottomLine->setFrame(kit::Rect(0, contentView()->bounds().height() - 1, width, 1));
+    bottomBtn->setFrame(kit::Rect(width - 100, 168, 90, 32));
+}
+
+// ---- Top bar -----------------------------------------------------------------------------------
+
+std::shared_ptr<UserNaviBar> UserNaviBar::userNaviBar() {
+    return kit::create<UserNaviBar>();
+}
+
+void UserNaviBar::didCreate() {
+    kit::View::didCreate();
+    std::weak_ptr<UserNaviBar> weak = sharedAs<UserNaviBar>();
+    auto make = [&](const char* title, long code) {
+        auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
+        if (title) {
+            button->setTitle(std::string(title));
+            button->titleLabel()->setFont(kit::Font::systemFont(15));
+            button->setTitleColor(userHex("4c8772"));
+        }
+        button->addTarget(kit::ControlEventTouchUpInside, [weak, code](kit::Control&) {
+            if (auto me = weak.lock()) {
+                me->select(code);
+            }
+        });
+        addSubview(button);
+        return button;
+    };
+    backButton = make(nullptr, 3);
+    backButton->setImage(kit::Image::named(BSViewController::kBackImage));
+    hotActivityButton = make("热门活动", 0);
+    myActivityBtn = make("我的活动", 1);
+    myCollectionBtn = make("我的收藏", 2);
+    hotActivityButton->setTitleColor(kit::Color::whiteColor());
+    userIndicator = kit::create<kit::View>();
+    userIndicator->setBackgroundColor(kit::Color::whiteColor());
+    addSubview(userIndicator);
+}
+
+void UserNaviBar::layoutSubviews() {
+    kit::View::layoutSubviews();
+    const double width = bounds().width();
+    backButton->setFrame(kit::Rect(0, 20, 44, 44));
+    const double tabWidth = (width - 88) / 3;
+    const std::shared_ptr<kit::Button> tabs[] = {hotActivityButton, myActivityBtn, myCollectionBtn};
+    for (int i = 0; i < 3; ++i) {
+        tabs[i]->setFrame(kit::Rect(44 + tabWidth * i, 20, tabWidth, 40));
+    }
+    // Under the hot tab until a tab is tapped.
+    if (userIndicator->frame().width() == 0) {
+        userIndicator->setFrame(kit::Rect(44 + tabWidth / 2 - 20, 60, 40, 2));
+    }
+}
+
+void UserNaviBar::select(long code) {
+    if (auto owner = delegate.lock()) {
+        owner->ButtonClicked(code);
+    }
+    mark(code);
+}
+
+void UserNaviBar::mark(long code) {
+    const std::shared_ptr<kit::Button> tabs[] = {hotActivityButton, myActivityBtn, myCollectionBtn};
+    if (code < 0 || code > 2) {
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        tabs[i]->setTitleColor(i == code ? kit::Color::whiteColor() : userHex("4c8772"));
+    }
+    const auto frame = tabs[code]->frame();
+    auto indicator = userIndicator;
+    kit::View::animate(0.25,
+                       [indicator, frame] { indicator->setFrame(kit::Rect(frame.midX() - 20, 60, 40, 2)); });
 }
 
 // ---- The lists ---------------------------------------------------------------------------------
@@ -252,40 +380,34 @@ void UserActivityController::makeList() {
     };
 }
 
-void UserActivityController::buildBar() {
-    const double width = kit::Screen::main().bounds().width();
-    auto bar = kit::create<kit::View>(kit::Rect(0, 0, width, 64));
-    bar->setBackgroundColor(
-        GradualColorLayerTool::BgImageFromColors({userHex("#32cbbb"), userHex("#42de8e")}, bar->bounds()));
-    std::weak_ptr<UserActivityController> weak = sharedAs<UserActivityController>();
-    auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 20, 44, 44));
-    back->setImage(kit::Image::named(kBackImage));
-    back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->navigationController()) {
-            me->navigationController()->popViewController(true);
-        }
-    });
-    bar->addSubview(back);
-    const char* titles[] = {"热门活动", "我的活动", "我的收藏"};
-    const double tabWidth = (width - 88) / 3;
-    for (int i = 0; i < 3; ++i) {
-        auto tab =
-            kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(44 + tabWidth * i, 20, tabWidth, 40));
-        tab->setTitle(std::string(titles[i]));
-        tab->titleLabel()->setFont(kit::Font::systemFont(15));
-        tab->setTitleColor(i == 0 ? kit::Color::whiteColor() : userHex("4c8772"));
-        tab->addTarget(kit::ControlEventTouchUpInside, [weak, i](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->chooseTab(static_cast<ParticipantTab>(i));
-            }
-        });
-        bar->addSubview(tab);
-        tabButtons.push_back(tab);
+const std::shared_ptr<UserNaviBar>& UserActivityController::naviBar() {
+    if (!naviBar_) {
+        const double width = kit::Screen::main().bounds().width();
+        naviBar_ = UserNaviBar::userNaviBar();
+        naviBar_->setFrame(kit::Rect(0, 0, width, 64));
+        naviBar_->setBackgroundColor(GradualColorLayerTool::BgImageFromColors(
+            {userHex("#32cbbb"), userHex("#42de8e")}, naviBar_->bounds()));
+        naviBar_->delegate =
+            std::static_pointer_cast<UserNaviBarDelegate>(sharedAs<UserActivityController>());
+        view()->addSubview(naviBar_);
     }
-    userIndicator = kit::create<kit::View>(kit::Rect(44 + tabWidth / 2 - 20, 60, 40, 2));
-    userIndicator->setBackgroundColor(kit::Color::whiteColor());
-    bar->addSubview(userIndicator);
-    view()->addSubview(bar);
+    return naviBar_;
+}
+
+void UserActivityController::ButtonClicked(long code) {
+    if (code >= 0 && code <= 2) {
+        chooseTab(static_cast<ParticipantTab>(code));
+    } else if (code == 3) {
+        if (auto navigation = navigationController()) {
+            navigation->popViewController(true);
+        }
+    }
+}
+
+void UserActivityController::needRefreshData() {
+    if (activityType == ParticipantTab::Mine) {
+        chooseTab(ParticipantTab::Mine);
+    }
 }
 
 void UserActivityController::viewDidLoad() {
@@ -302,19 +424,19 @@ void UserActivityController::viewDidLoad() {
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
     view()->addSubview(tableView);
-    buildBar();
+    naviBar();
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(true, false);
     }
     chooseTab(ParticipantTab::Hot);
     std::weak_ptr<UserActivityController> weak = self;
     for (const char* name : {kMyActivityNotify, kNeedRefreshNotify}) {
-        kit::NotificationCenter::defaultCenter().addObserver(
-            std::weak_ptr<const void>(self), name, nullptr, [weak](const kit::Notification&) {
-                if (auto me = weak.lock(); me && me->activityType == ParticipantTab::Mine) {
-                    me->chooseTab(ParticipantTab::Mine);
-                }
-            });
+        kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(self), name, nullptr,
+                                                             [weak](const kit::Notification&) {
+                                                                 if (auto me = weak.lock()) {
+                                                                     me->needRefreshData();
+                                                                 }
+                                                             });
     }
 }
 
@@ -328,16 +450,6 @@ void UserActivityController::viewWillAppear(bool animated) {
 
 void UserActivityController::chooseTab(ParticipantTab tab) {
     activityType = tab;
-    for (std::size_t i = 0; i < tabButtons.size(); ++i) {
-        tabButtons[i]->setTitleColor(static_cast<int>(i) == static_cast<int>(tab) ? kit::Color::whiteColor()
-                                                                                  : userHex("4c8772"));
-    }
-    if (userIndicator && static_cast<std::size_t>(tab) < tabButtons.size()) {
-        const auto frame = tabButtons[static_cast<std::size_t>(tab)]->frame();
-        auto indicator = userIndicator;
-        kit::View::animate(
-            0.25, [indicator, frame] { indicator->setFrame(kit::Rect(frame.midX() - 20, 60, 40, 2)); });
-    }
     if (!list_) {
         makeList();
     }
@@ -363,30 +475,54 @@ UserActivityController::cellForRowAtIndexPath(kit::TableView& table, const kit::
     if (!list_ || path.row >= list_->rows().size()) {
         return nullptr;
     }
-    const std::string identifier = userIdentifierFor(activityType);
-    auto cell =
-        std::dynamic_pointer_cast<UserActivityCell>(table.dequeueReusableCellWithIdentifier(identifier));
-    if (!cell) {
-        cell = kit::create<UserActivityCell>(activityType, identifier);
+    const kit::Value& row = list_->rows()[path.row];
+    auto record = UserHotActivityInfoModel::fromDictionary(row);
+    auto self = sharedAs<UserActivityController>();
+    switch (activityType) {
+    case ParticipantTab::Mine: {
+        auto cell = std::dynamic_pointer_cast<UserMyActivityCell>(
+            table.dequeueReusableCellWithIdentifier(UserMyActivityCell::kIdentifier));
+        if (!cell) {
+            cell = kit::create<UserMyActivityCell>();
+        }
+        // The state is drawn when the record is set: its kind first.
+        cell->funcType = funcTypeFor(row, cell->funcType);
+        cell->setUserModel(record);
+        cell->delegate = std::static_pointer_cast<UserMyActivityCellDelegate>(self);
+        return cell;
     }
-    const kit::Value& record = list_->rows()[path.row];
-    std::weak_ptr<UserActivityController> weak = sharedAs<UserActivityController>();
-    if (activityType == ParticipantTab::Mine) {
-        cell->funcType = funcTypeFor(record, cell->funcType);
-        cell->buttonTapped = [weak](UserActivityCell& tapped) {
-            if (auto me = weak.lock()) {
-                me->stateButtonTapped(tapped.record(), tapped.funcType);
-            }
-        };
-    } else if (activityType == ParticipantTab::Collected) {
-        cell->buttonTapped = [weak](UserActivityCell& tapped) {
-            if (auto me = weak.lock()) {
-                me->removeCollected(tapped.record());
-            }
-        };
+    case ParticipantTab::Collected: {
+        auto cell = std::dynamic_pointer_cast<UserCollectedActivityCell>(
+            table.dequeueReusableCellWithIdentifier(UserCollectedActivityCell::kIdentifier));
+        if (!cell) {
+            cell = kit::create<UserCollectedActivityCell>();
+        }
+        cell->setUserModel(record);
+        cell->delegate = std::static_pointer_cast<UserCollectedActivityCellDelegate>(self);
+        return cell;
+    }
+    case ParticipantTab::Hot:
+        break;
+    }
+    auto cell = std::dynamic_pointer_cast<UserHotActivityCell>(
+        table.dequeueReusableCellWithIdentifier(UserHotActivityCell::kIdentifier));
+    if (!cell) {
+        cell = kit::create<UserHotActivityCell>();
     }
     cell->setUserModel(record);
     return cell;
+}
+
+void UserActivityController::CellButtonClick(UserMyActivityCell& cell, int funcType) {
+    if (cell.userModel) {
+        stateButtonTapped(*cell.userModel, funcType);
+    }
+}
+
+void UserActivityController::CellBottomButtonClick(UserCollectedActivityCell& cell) {
+    if (cell.userModel) {
+        removeCollected(cell.userModel->activityId.value_or(""));
+    }
 }
 
 void UserActivityController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
@@ -404,7 +540,7 @@ void UserActivityController::pullingTableViewDidStartLoading(kit::RefreshTableVi
     pullNextPage(list_);
 }
 
-void UserActivityController::stateButtonTapped(const kit::Value& record, int funcType) {
+void UserActivityController::stateButtonTapped(const UserHotActivityInfoModel& record, int funcType) {
     std::string hint;
     switch (funcType) {
     case 0:
@@ -425,8 +561,9 @@ void UserActivityController::stateButtonTapped(const kit::Value& record, int fun
         code->setTitle(std::string("扫一扫"));
         code->schoolId = userStored("userSchoolId");
         code->userId = userStored("userIdNumber");
-        code->activityId = record["activityId"].stringValue();
-        code->activityTitle = record["activityInfo"]["title"].stringValue();
+        code->activityId = record.activityId.value_or("");
+        code->activityTitle =
+            record.activityInfo ? record.activityInfo->userTitle.value_or("") : std::string();
         code->setupQueryCodeView();
         navigation->pushViewController(code, true);
         return;
@@ -441,8 +578,7 @@ void UserActivityController::stateButtonTapped(const kit::Value& record, int fun
         ->presentViewController(overlay, false);
 }
 
-void UserActivityController::removeCollected(const kit::Value& record) {
-    const std::string activityId = record["activityId"].stringValue();
+void UserActivityController::removeCollected(const std::string& activityId) {
     kit::Dictionary params{{"schoolId", kit::Value(userStored("userSchoolId"))},
                            {"activityId", kit::Value(activityId)},
                            {"userId", kit::Value(userStored("userIdNumber"))}};

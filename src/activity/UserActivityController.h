@@ -25,37 +25,125 @@ namespace pellak {
 
 class PagedList;
 
-// The row of the three tabs; the own tab shows the state button, the collected tab the remove
-// button, the hot tab the corner badge of recommended activities.
+class UserMyActivityCell;
+class UserCollectedActivityCell;
+struct UserHotActivityInfoModel;
+
+// The own tab's state button.
+class UserMyActivityCellDelegate {
+public:
+    virtual ~UserMyActivityCellDelegate() = default;
+    virtual void CellButtonClick(UserMyActivityCell& cell, int funcType) = 0;
+};
+
+// The collected tab's remove button.
+class UserCollectedActivityCellDelegate {
+public:
+    virtual ~UserCollectedActivityCellDelegate() = default;
+    virtual void CellBottomButtonClick(UserCollectedActivityCell& cell) = 0;
+};
+
+// The layout and filling the three tabs' rows share: picture, title, the five tags, time, place,
+// views and comments. Each tab's row adds its own element.
 class UserActivityCell : public kit::TableViewCell {
 public:
     UserActivityCell(ParticipantTab tab, const std::string& reuseIdentifier);
     void didCreate() override;
     void layoutSubviews() override;
 
-    // The state button's kind (own tab): 0 "审核中", 1 "查看二维码", 2 "已完成签到", 3 "未通过",
-    // 4 "我已投票", 5 "活动结束", 6 "普通活动".
-    int funcType = 0;
-    void setUserModel(const kit::Value& record);
-    const kit::Value& record() const { return record_; }
-    std::function<void(UserActivityCell&)> buttonTapped;
+    // Keeps the record and fills the row from it.
+    virtual void setUserModel(const std::shared_ptr<UserHotActivityInfoModel>& record);
+    std::shared_ptr<UserHotActivityInfoModel> userModel;
 
+    std::shared_ptr<kit::View> topLine;
     std::shared_ptr<kit::ImageView> leftImage;
-    std::shared_ptr<kit::ImageView> cornerImage;
     std::shared_ptr<kit::Label> describeLabel;
-    std::vector<std::shared_ptr<kit::Label>> tags;
+    std::shared_ptr<kit::Label> activityTypeLabel;
+    std::shared_ptr<kit::Label> activityOriginzerLabel;
+    std::shared_ptr<kit::Label> activityOnlineNameLabel;
+    std::shared_ptr<kit::Label> activityVoteNameLabel;
+    std::shared_ptr<kit::Label> activityVolunterNameLabel;
     std::shared_ptr<kit::Label> activityTime;
     std::shared_ptr<kit::Label> activityAddrLabel;
     std::shared_ptr<kit::Label> activityWatchNumLabel;
     std::shared_ptr<kit::Label> activityCommentLabel;
-    std::shared_ptr<kit::Button> button;
-    // Own tab: the lines under the picture for a selected participant ("查看二维码", "普通活动").
+
+protected:
+    ParticipantTab tab_;
+    // The five tags in their order: type, organiser, online, vote, volunteer.
+    std::vector<std::shared_ptr<kit::Label>> tags_;
+};
+
+// A hot activity: the corner badge of a recommended one.
+class UserHotActivityCell : public UserActivityCell {
+public:
+    static constexpr const char* kIdentifier = "userHotActivityCells";
+    UserHotActivityCell();
+    void didCreate() override;
+    void layoutSubviews() override;
+    void setUserModel(const std::shared_ptr<UserHotActivityInfoModel>& record) override;
+    std::shared_ptr<kit::ImageView> cornerImage;
+};
+
+// One of the user's own activities: the state button, and for a selected participant ("查看二维码",
+// "普通活动") the congratulation and hint lines.
+class UserMyActivityCell : public UserActivityCell {
+public:
+    static constexpr const char* kIdentifier = "userMyActivityCells";
+    UserMyActivityCell();
+    void didCreate() override;
+    void layoutSubviews() override;
+    void setUserModel(const std::shared_ptr<UserHotActivityInfoModel>& record) override;
+
+    // The state button's kind: 0 "审核中", 1 "查看二维码", 2 "已完成签到", 3 "未通过", 4 "我已投票",
+    // 5 "活动结束", 6 "普通活动". Drawn at the next setUserModel.
+    int funcType = 0;
+    std::weak_ptr<UserMyActivityCellDelegate> delegate;
+
+    std::shared_ptr<kit::View> bottomLine;
+    std::shared_ptr<kit::Button> multipleFuncsRButton;
     std::shared_ptr<kit::Label> congraduationLabel;
     std::shared_ptr<kit::Label> activityHintLabel;
+};
+
+// A collected activity: the button that removes it from the collection.
+class UserCollectedActivityCell : public UserActivityCell {
+public:
+    static constexpr const char* kIdentifier = "userCollectedActCells";
+    UserCollectedActivityCell();
+    void didCreate() override;
+    void layoutSubviews() override;
+    std::weak_ptr<UserCollectedActivityCellDelegate> delegate;
+
+    std::shared_ptr<kit::View> bottomLine;
+    std::shared_ptr<kit::Button> bottomBtn;
+};
+
+// The lists' own top bar: back and the three tabs with their indicator.
+class UserNaviBarDelegate {
+public:
+    virtual ~UserNaviBarDelegate() = default;
+    // 0 hot, 1 own, 2 collected, 3 back.
+    virtual void ButtonClicked(long code) = 0;
+};
+
+class UserNaviBar : public kit::View {
+public:
+    static std::shared_ptr<UserNaviBar> userNaviBar();
+    void didCreate() override;
+    void layoutSubviews() override;
+    // A tab tapped, or chosen by the lists: tells the delegate, then marks the tab.
+    void select(long code);
+
+    std::shared_ptr<kit::Button> backButton;
+    std::shared_ptr<kit::Button> hotActivityButton;
+    std::shared_ptr<kit::Button> myActivityBtn;
+    std::shared_ptr<kit::Button> myCollectionBtn;
+    std::shared_ptr<kit::View> userIndicator;
+    std::weak_ptr<UserNaviBarDelegate> delegate;
 
 private:
-    ParticipantTab tab_;
-    kit::Value record_;
+    void mark(long code);
 };
 
 // The state button's kind for a record of the own tab (by `auditedStatus` and `signin`); the
@@ -65,7 +153,10 @@ int funcTypeFor(const kit::Value& record, int earlier);
 class UserActivityController : public BSViewController,
                                public kit::TableViewDataSource,
                                public kit::TableViewDelegate,
-                               public kit::RefreshTableViewDelegate {
+                               public kit::RefreshTableViewDelegate,
+                               public UserNaviBarDelegate,
+                               public UserMyActivityCellDelegate,
+                               public UserCollectedActivityCellDelegate {
 public:
     static constexpr const char* kMyActivityNotify = "UserMyActivityNotify";
     static constexpr const char* kNeedRefreshNotify = "UserActivityConNeedRefreshData";
@@ -76,8 +167,14 @@ public:
     ParticipantTab activityType = ParticipantTab::Hot;
     const std::shared_ptr<PagedList>& list() const { return list_; }
     void chooseTab(ParticipantTab tab);
-    void stateButtonTapped(const kit::Value& record, int funcType);
-    void removeCollected(const kit::Value& record);
+    void ButtonClicked(long code) override;
+    void CellButtonClick(UserMyActivityCell& cell, int funcType) override;
+    void CellBottomButtonClick(UserCollectedActivityCell& cell) override;
+    // The own tab is shown again after a sign-in; the other tabs stay as they are.
+    void needRefreshData();
+    void stateButtonTapped(const UserHotActivityInfoModel& record, int funcType);
+    // Takes the activity out of the collection; its first row goes once the server agrees.
+    void removeCollected(const std::string& activityId);
 
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
@@ -88,13 +185,13 @@ public:
     void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
 
     std::shared_ptr<kit::RefreshTableView> tableView;
-    std::vector<std::shared_ptr<kit::Button>> tabButtons;
-    std::shared_ptr<kit::View> userIndicator;
+    // Made on first use and added to the view.
+    const std::shared_ptr<UserNaviBar>& naviBar();
 
 private:
     void makeList();
-    void buildBar();
     std::shared_ptr<PagedList> list_;
+    std::shared_ptr<UserNaviBar> naviBar_;
     // The hot tab's paging asks with "lastActivityId" 1 while the last first page's last row is
     // not recommended.
     std::int64_t userRecommend_ = 0;

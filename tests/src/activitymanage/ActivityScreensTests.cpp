@@ -4,6 +4,7 @@
 #include "support/StandIn.h"
 
 #include "activity/ActivityManagerController.h"
+#include "activity/ActivityRecords.h"
 #include "activity/AdminActivityController.h"
 #include "activity/AdminActivityScanController.h"
 #include "activity/UserActivityController.h"
@@ -319,7 +320,7 @@ TEST_F(ActivityScreens, ParticipantListsShowEveryStateAndRemoveACollection) {
     ASSERT_TRUE(waitFor([&] { return lists->list()->loaded(); }));
     settle();
     ASSERT_EQ(lists->list()->rows().size(), 3U);
-    lists->removeCollected(lists->list()->rows().front());
+    lists->removeCollected(lists->list()->rows().front()["activityId"].stringValue());
     settle();
     EXPECT_EQ(lists->list()->rows().size(), 2U);
     lists->chooseTab(ParticipantTab::Collected);
@@ -695,25 +696,25 @@ TEST_F(ActivityRowCells, ParticipantRowsShowTheirCountsAndTheSelectedTheirLines)
                                                         {"peopleCount", kit::Value(128)},
                                                         {"commentCount", kit::Value("6")}})}});
     };
-    for (auto tab : {ParticipantTab::Hot, ParticipantTab::Collected}) {
-        auto cell = kit::create<UserActivityCell>(tab, "x");
-        cell->setUserModel(row(0));
+    const std::shared_ptr<UserActivityCell> others[] = {kit::create<UserHotActivityCell>(),
+                                                        kit::create<UserCollectedActivityCell>()};
+    for (const auto& cell : others) {
+        cell->setUserModel(UserHotActivityInfoModel::fromDictionary(row(0)));
         EXPECT_EQ(cell->activityWatchNumLabel->text(), "128人浏览");
         EXPECT_EQ(cell->activityCommentLabel->text(), "6");
-        EXPECT_FALSE(cell->congraduationLabel);
     }
-    auto mine = kit::create<UserActivityCell>(ParticipantTab::Mine, "y");
+    auto mine = kit::create<UserMyActivityCell>();
     for (const auto& [audited, lines] :
          {std::pair{1, true}, {0, false}, {3, false}, {1, true}, {-2, false}, {2, false}}) {
         SCOPED_TRACE(audited);
         mine->funcType = funcTypeFor(row(audited), mine->funcType);
-        mine->setUserModel(row(audited));
+        mine->setUserModel(UserHotActivityInfoModel::fromDictionary(row(audited)));
         EXPECT_EQ(mine->congraduationLabel->isHidden(), !lines);
         EXPECT_EQ(mine->activityHintLabel->isHidden(), !lines);
     }
     // "普通活动" (selected, no code) is congratulated too.
     mine->funcType = 6;
-    mine->setUserModel(row(1));
+    mine->setUserModel(UserHotActivityInfoModel::fromDictionary(row(1)));
     EXPECT_FALSE(mine->congraduationLabel->isHidden());
 }
 
