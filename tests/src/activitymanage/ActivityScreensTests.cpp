@@ -153,7 +153,7 @@ TEST_F(ActivityScreens, OrganiserListPagesToItsEndAndGuardsOthersActivities) {
         }
     }
     ASSERT_TRUE(foreign.isDictionary());
-    screen->CellButtonClick(foreign);
+    screen->manageActivity(foreign);
     kit::testing::runUntilIdle();
     EXPECT_EQ(navigation->topViewController(), screen);
 
@@ -175,8 +175,29 @@ TEST_F(ActivityScreens, HubCountsOpenTheReviewWithItsStarAndAPassReachesTheServe
     hub->activity_id = "101";
     hub->activitymethodtype = 3;
     push(hub);
-    ASSERT_TRUE(waitFor([&] { return hub->loaded; }));
-    EXPECT_EQ(hub->entersum, "13");
+    ASSERT_TRUE(waitFor([&] { return hub->model != nullptr; }));
+    EXPECT_EQ(hub->model->entersum, "13");
+    // Each row is the hub's own row, its circle placed after its name and holding its count.
+    hub->tableView->layoutIfNeeded();
+    auto reviewRow = std::dynamic_pointer_cast<AcitivtyManagerCell>(
+        hub->tableView->cellForRowAtIndexPath(kit::IndexPath(0, 0)));
+    ASSERT_TRUE(reviewRow);
+    ASSERT_TRUE(reviewRow->redCycle.lock());
+    EXPECT_EQ(reviewRow->redCycle.lock()->currentTitle(), "13");
+    EXPECT_EQ(reviewRow->redCycle.lock()->frame().y(), reviewRow->buttonTitle.lock()->frame().y() - 10);
+    EXPECT_TRUE(reviewRow->exceptionBtnLabel.lock()->isHidden());
+    hub->tableView->reloadData();
+    hub->tableView->layoutIfNeeded();
+    reviewRow = std::dynamic_pointer_cast<AcitivtyManagerCell>(
+        hub->tableView->cellForRowAtIndexPath(kit::IndexPath(0, 0)));
+    ASSERT_TRUE(reviewRow);
+    std::size_t circles = 0;
+    for (const auto& view : reviewRow->contentView()->subviews()) {
+        if (auto button = std::dynamic_pointer_cast<kit::Button>(view); button && !button->isHidden()) {
+            ++circles;
+        }
+    }
+    EXPECT_EQ(circles, 1U) << "a refilled row keeps one circle";
     EXPECT_EQ(ActivityManagerController::rowsFor(3).size(), 4U);
     EXPECT_EQ(ActivityManagerController::rowsFor(5).size(), 1U);
     EXPECT_TRUE(ActivityManagerController::rowsFor(4).empty());
@@ -336,7 +357,7 @@ TEST_F(ActivityScreens, TheSignInCodeNamesItsActivityOnlyWithTheCode) {
         code->setupQueryCodeView();
         push(code);
         settle();
-        EXPECT_EQ(code->activityTitleLabel->text().value_or("").empty(), !c.titled);
+        EXPECT_EQ(code->queryCodeView()->activityTitleLabel->text().value_or("").empty(), !c.titled);
         EXPECT_EQ(code->imageURL.empty(), !c.titled);
         const auto shown = toasts();
         if (c.toast) {
@@ -471,7 +492,7 @@ TEST_F(ActivityScreens, AnotherUsersSessionIsRefusedTheParticipantsAndTheirCount
     push(hub);
     ASSERT_TRUE(waitFor([&] { return refused("activity/ActManage/Hq5rmSw"); }));
     settle();
-    EXPECT_FALSE(hub->loaded);
+    EXPECT_FALSE(hub->model);
     EXPECT_FALSE(MyMBProgressHUD::isShow());
 }
 
