@@ -257,10 +257,11 @@ void ActivityManagersBaseView::didCreate() {
     addSubview(searchView);
     uiSearchBar = kit::create<kit::SearchBar>(kit::Rect(0, 0, width - 64, kStripHeight));
     uiSearchBar->setPlaceholder(std::string(kPlaceholder));
-    // The bar's edge and tint in the app's gradient.
+    // The bar's tint in the app's gradient.
     const kit::Color gradient = GradualColorLayerTool::BgImageFromColors(
         {panelColour("#32cbbb"), panelColour("#42de8e")}, kit::Rect(0, 0, width - 64, kStripHeight));
-    uiSearchBar->layer.borderColor = gradient;
+    // A border is drawn in one colour: the gradient's first.
+    uiSearchBar->layer.borderColor = panelColour("#32cbbb");
     uiSearchBar->layer.borderWidth = 1;
     uiSearchBar->setBarTintColor(gradient);
     searchView->addSubview(uiSearchBar);

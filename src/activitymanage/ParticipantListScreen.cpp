@@ -289,7 +289,8 @@ void ParticipantListScreen::attachEditMode() {
         me->editMode_->normalLeftItems = [weak] {
             std::vector<std::shared_ptr<kit::BarButtonItem>> items;
             auto again = weak.lock();
-            if (again && again->dismissesOnBack) {
+            // A presented list, and the search-bar review, go back by the picture of an arrow.
+            if (again && (again->dismissesOnBack || again->checkEditRows)) {
                 auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
                 back->setImage(kit::Image::named(kBackImage));
                 back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {

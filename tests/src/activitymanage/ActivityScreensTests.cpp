@@ -524,7 +524,12 @@ TEST_F(ActivityScreens, TheSearchBarReviewChangesAtOnceWithoutANoticeAndTogglesI
         return sent;
     };
 
-    // Its title is a plain white label until the opener asks for the star.
+    // It goes back by an arrow; its title is a plain white label until the opener asks for the star.
+    const auto back = review->navigationItem()->leftBarButtonItems();
+    ASSERT_EQ(back.size(), 1U);
+    auto arrow = std::dynamic_pointer_cast<kit::Button>(back.front()->customView());
+    ASSERT_TRUE(arrow);
+    EXPECT_TRUE(arrow->currentImage());
     auto title = std::dynamic_pointer_cast<kit::Label>(review->navigationItem()->titleView());
     ASSERT_TRUE(title);
     EXPECT_EQ(title->text().value_or(""), "报名审核");
@@ -615,7 +620,10 @@ TEST_F(ActivityScreens, TheSearchBarReviewChangesAtOnceWithoutANoticeAndTogglesI
     EXPECT_EQ(sent[1]["selected"], "1");
     EXPECT_EQ(sent[1].count("push"), 0U);
 
-    // "返回" leaves edit mode and the list is asked for again.
+    // "返回" leaves edit mode and the list is asked for again (after the first page and the
+    // reload that followed each change).
+    ASSERT_TRUE(waitFor([&] { return logCount("Bm3rSh") == 3U && review->list()->loaded(); }));
+    settle();
     const auto listsBefore = logCount("Bm3rSh");
     ASSERT_TRUE(kit::testing::tap(leave));
     settle();
