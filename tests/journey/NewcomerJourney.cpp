@@ -1,7 +1,9 @@
 // Roads a new user takes that the scripted journeys did not, as the seeded student (13800000001,
 // xuesheng123) and the seeded officer (13800000003, ganbu123): a post's picture opens in the
 // viewer, the classmate's timetable is left behind, my circle keeps its own posts, Escape goes
-// back wherever a back arrow is drawn, and another user's page opens from a head.
+// back wherever a back arrow is drawn, offline the classmate list says why it is empty, the update
+// dialog is drawn clear at each launch, a message bar stays at the window's foot while typing, and
+// another user's page opens from a head.
 
 #include "Steps.h"
 

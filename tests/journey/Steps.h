@@ -14,6 +14,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/Session.h"
 #include "kit/services/ImageLoader.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,18 @@ inline bool waitFor(const std::function<bool()>& done, int rounds = 10) {
         settle(0.5);
     }
     return done();
+}
+
+// The frame of the drawn text, the first in reading order; nothing when it is not drawn.
+inline std::optional<kit::Rect> frameOf(const std::string& text) {
+    std::optional<kit::Rect> found;
+    for (const auto& drawn : kit::testing::drawnTexts()) {
+        if (drawn.text == text && (!found || drawn.frame.y() < found->y() ||
+                                   (drawn.frame.y() == found->y() && drawn.frame.x() < found->x()))) {
+            found = drawn.frame;
+        }
+    }
+    return found;
 }
 
 // Whether the text was toasted: shown, or waiting its turn behind the toast on screen.
