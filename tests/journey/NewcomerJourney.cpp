@@ -249,10 +249,7 @@ TEST_F(NewcomerJourney, TheFeedbackGreetingStandsInItsBubbleAndEscapeLeavesTheCh
 // the app's language, instead of facing a blank list.
 TEST_F(NewcomerJourney, OfflineTheClassmateListSaysWhyItIsEmpty) {
     start();
-    ASSERT_TRUE(tapOn("课程表"));
-    ASSERT_TRUE(waitDrawnPart("第15周")) << describeScreen();
-    ASSERT_TRUE(kit::testing::tapImage("right_image"));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openTimetableSettings());
     ASSERT_TRUE(isDrawn("导入同学课表")) << describeScreen();
     standIn.stop();
     const auto before = kit::testing::toastHistory().size();

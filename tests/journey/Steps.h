@@ -206,6 +206,15 @@ inline bool waitingForItsPage(const std::string& tile) {
     return false;
 }
 
+// From the home screen: the timetable, on week 15 of the seeded term, then its settings from the
+// picture at the right of its bar.
+inline void openTimetableSettings() {
+    ASSERT_TRUE(tapOn("课程表"));
+    ASSERT_TRUE(waitDrawnPart("第15周")) << kit::testing::describeScreen();
+    ASSERT_TRUE(kit::testing::tapImage("right_image"));
+    settle();
+}
+
 // Types the phone (unless the login screen already shows it) and the password into the login
 // screen drawn now, then taps "登录" and waits until the login screen is gone. `typed` runs with
 // both filled in, before the tap (a journey saves the screen there).

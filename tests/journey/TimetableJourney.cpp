@@ -195,12 +195,8 @@ TEST_F(TimetableJourney, TheStudentStepsWeeksAndAddsEditsAndDeletesACourse) {
 
 TEST_F(TimetableJourney, TheStudentImportsThroughTheCaptchaThenCopiesAClassmatesTimetable) {
     start();
-    ASSERT_TRUE(tapOn("课程表"));
-    ASSERT_TRUE(waitDrawnPart("第15周")) << describeScreen();
-
     // The academic system, through its captcha.
-    ASSERT_TRUE(kit::testing::tapImage("right_image"));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openTimetableSettings());
     ASSERT_TRUE(waitDrawn("从教务系统导入")) << describeScreen();
     pass("settings");
     ASSERT_TRUE(tapOn("从教务系统导入"));
