@@ -24,10 +24,6 @@ namespace pellak {
 namespace {
 
 constexpr const char* kHubCountsRoute = "r=activity/ActManage/Hq5rmSw";
-constexpr const char* kHubCellId = "ActMagCell";
-constexpr int kHubTitleTag = 7101;
-constexpr int kHubCircleTag = 7102;
-constexpr int kHubNoteTag = 7103;
 
 kit::Color hubHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
@@ -48,15 +44,72 @@ const char* hubNameOf(ActivityManagerController::Row row) {
     return "";
 }
 
-// A count as the server sent it: text, or a number's text; missing is not "0".
-std::string hubCountText(const kit::Value& value) {
-    if (value.isText() || value.isNumber()) {
-        return value.stringValue();
-    }
-    return "";
+} // namespace
+
+const model::Schema& AdminActivityManageInfoModel::fields() {
+    static const auto schema = model::schema<AdminActivityManageInfoModel>("AdminActivityManageInfoModel")({
+        {"entersum", &AdminActivityManageInfoModel::entersum},
+        {"capsum", &AdminActivityManageInfoModel::capsum},
+        {"signsum", &AdminActivityManageInfoModel::signsum},
+    });
+    return schema;
 }
 
-} // namespace
+// ---- Row ---------------------------------------------------------------------------------------
+
+AcitivtyManagerCell::AcitivtyManagerCell()
+    : kit::TableViewCell(kit::TableViewCellStyle::Default, kIdentifier) {}
+
+void AcitivtyManagerCell::didCreate() {
+    kit::TableViewCell::didCreate();
+    selectionStyle = kit::TableViewCellSelectionStyle::None;
+    auto title = kit::create<kit::Label>(kit::Rect(15, 12, 90, 20));
+    title->setFont(kit::Font::systemFont(14));
+    contentView()->addSubview(title);
+    buttonTitle = title;
+    auto note = kit::create<kit::Label>(kit::Rect(100, 12, 230, 20));
+    note->setFont(kit::Font::systemFont(12));
+    contentView()->addSubview(note);
+    exceptionBtnLabel = note;
+}
+
+void AcitivtyManagerCell::initRedCycle() {
+    // A refilled row keeps one circle: the earlier one would show its old count beside the new.
+    if (auto old = redCycle.lock()) {
+        old->removeFromSuperview();
+    }
+    auto circle = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 13, 13));
+    circle->layer.cornerRadius = 6.5;
+    circle->setClipsToBounds(true);
+    circle->contentMode = kit::ContentMode::Center;
+    circle->titleLabel()->setFont(kit::Font::systemFont(14));
+    circle->setTitleColor(kit::Color::whiteColor());
+    circle->setBackgroundColor(hubHex("#FD5056"));
+    circle->setTitle(std::string("2"));
+    circle->userInteractionEnabled = false;
+    contentView()->addSubview(circle);
+    redCycle = circle;
+}
+
+void AcitivtyManagerCell::layoutRedCycleWithTitle(std::int64_t section) {
+    const std::string count = ActivityManagerController::countInSection(model.get(), section, methodType);
+    auto title = buttonTitle.lock();
+    if (count == "0" || !title) {
+        if (auto circle = redCycle.lock()) {
+            circle->setHidden(true);
+        }
+        return;
+    }
+    initRedCycle();
+    auto circle = redCycle.lock();
+    circle->setTitle(count);
+    const double nameWidth =
+        XTSize::sizeWithFontByHeight(title->text().value_or(""), kit::Font::systemFont(14), 30).width;
+    // Two digits and more do not fit the 13-point disc: it grows into a pill around them.
+    const double countWidth = XTSize::sizeWithFontByHeight(count, kit::Font::systemFont(14), 13).width;
+    circle->setFrame(kit::Rect(title->frame().x() + nameWidth + 10, title->frame().y() - 10,
+                               std::max(13.0, std::ceil(countWidth) + 5), 13));
+}
 
 std::vector<ActivityManagerController::Row> ActivityManagerController::rowsFor(std::int64_t methodType) {
     switch (methodType) {
@@ -75,17 +128,38 @@ std::vector<ActivityManagerController::Row> ActivityManagerController::rowsFor(s
 }
 
 std::string ActivityManagerController::countFor(Row row) const {
+    if (!model) {
+        return "0";
+    }
     switch (row) {
     case Row::Review:
-        return entersum;
+        return model->entersum.value_or("");
     case Row::Selected:
-        return capsum;
+        return model->capsum.value_or("");
     case Row::SignedIn:
-        return signsum;
+        return model->signsum.value_or("");
     case Row::Exception:
         return "0";
     }
     return "0";
+}
+
+std::string ActivityManagerController::countInSection(const AdminActivityManageInfoModel* counts,
+                                                      std::int64_t section, std::int64_t methodType) {
+    if (!counts) {
+        return "0";
+    }
+    const bool selectedFirst = methodType == 5 || methodType == 6;
+    switch (section) {
+    case 0:
+        return (selectedFirst ? counts->capsum : counts->entersum).value_or("");
+    case 1:
+        return (methodType == 6 ? counts->signsum : counts->capsum).value_or("");
+    case 2:
+        return methodType == 6 ? "0" : counts->signsum.value_or("");
+    default:
+        return "0";
+    }
 }
 
 void ActivityManagerController::viewDidLoad() {
@@ -164,11 +238,10 @@ void ActivityManagerController::loadActivityManagerData() {
             if (!reply.isDictionary() || !reply["error"] || reply["error"].integerValue() != 0) {
                 return;
             }
-            const kit::Value data = reply["data"];
-            self->entersum = hubCountText(data["entersum"]);
-            self->capsum = hubCountText(data["capsum"]);
-            self->signsum = hubCountText(data["signsum"]);
-            self->loaded = true;
+            self->model = AdminActivityManageInfoModel::fromDictionary(reply["data"]);
+            if (!self->model) {
+                self->model = AdminActivityManageInfoModel::create();
+            }
             self->initTableView();
         },
         [](const kit::Error&) { MyMBProgressHUD::hidden(); });
@@ -237,44 +310,25 @@ std::shared_ptr<kit::View> ActivityManagerController::viewForHeaderInSection(kit
 
 std::shared_ptr<kit::TableViewCell>
 ActivityManagerController::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
-    auto cell = table.dequeueReusableCellWithIdentifier(kHubCellId);
+    auto cell = std::dynamic_pointer_cast<AcitivtyManagerCell>(
+        table.dequeueReusableCellWithIdentifier(AcitivtyManagerCell::kIdentifier));
     if (!cell) {
-        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, kHubCellId);
-        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
-        auto title = kit::create<kit::Label>(kit::Rect(15, 12, 90, 20));
-        title->tag = kHubTitleTag;
-        title->setFont(kit::Font::systemFont(14));
-        cell->contentView()->addSubview(title);
-        auto note = kit::create<kit::Label>(kit::Rect(100, 12, 230, 20));
-        note->tag = kHubNoteTag;
-        note->setFont(kit::Font::systemFont(12));
-        note->setTextColor(hubHex("#8C8C8C"));
-        cell->contentView()->addSubview(note);
-        auto circle = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 2, 13, 13));
-        circle->tag = kHubCircleTag;
-        circle->layer.cornerRadius = 6.5;
-        circle->setClipsToBounds(true);
-        circle->setBackgroundColor(hubHex("#FD5056"));
-        circle->setTitleColor(kit::Color::whiteColor());
-        circle->titleLabel()->setFont(kit::Font::systemFont(10));
-        circle->userInteractionEnabled = false;
-        cell->contentView()->addSubview(circle);
+        cell = kit::create<AcitivtyManagerCell>();
     }
+    cell->model = model;
+    cell->methodType = activitymethodtype;
     const auto rows = rowsFor(activitymethodtype);
-    const Row row = path.section < rows.size() ? rows[path.section] : Row::Review;
-    auto title = std::dynamic_pointer_cast<kit::Label>(cell->contentView()->viewWithTag(kHubTitleTag));
-    auto note = std::dynamic_pointer_cast<kit::Label>(cell->contentView()->viewWithTag(kHubNoteTag));
-    auto circle = std::dynamic_pointer_cast<kit::Button>(cell->contentView()->viewWithTag(kHubCircleTag));
-    title->setText(std::string(hubNameOf(row)));
-    title->setTextColor(row == Row::Exception ? hubHex("#FD5056") : hubHex("#333333"));
-    note->setHidden(row != Row::Exception);
-    note->setText(std::string("(针对活动结束后未能正常签到的学生)"));
-    const std::string count = countFor(row);
-    circle->setHidden(count == "0");
-    circle->setTitle(count);
-    const double width = XTSize::sizeWithFontByHeight(hubNameOf(row), kit::Font::systemFont(14), 30).width;
-    circle->setFrame(
-        kit::Rect(15 + width + 10, 2, std::max(13.0, 8.0 * static_cast<double>(count.size())), 13));
+    const Row row = path.section < rows.size() ? rows[path.section] : rowsFor(0)[path.section % 4];
+    auto title = cell->buttonTitle.lock();
+    auto note = cell->exceptionBtnLabel.lock();
+    if (title && note) {
+        title->setText(std::string(hubNameOf(row)));
+        title->setTextColor(row == Row::Exception ? hubHex("#FD5056") : hubHex("#333333"));
+        note->setHidden(row != Row::Exception);
+        note->setText(std::string("(针对活动结束后未能正常签到的学生)"));
+        note->setTextColor(hubHex("#8C8C8C"));
+    }
+    cell->layoutRedCycleWithTitle(static_cast<std::int64_t>(path.section));
     return cell;
 }
 

@@ -152,21 +152,33 @@ void AdminActivityCell::didCreate() {
     card->addSubview(activityTimeleftLabel);
     std::weak_ptr<AdminActivityCell> weak = sharedAs<AdminActivityCell>();
     bottomBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->manageTapped) {
-            me->manageTapped(*me);
+        if (auto me = weak.lock()) {
+            me->bottomBtnClicked();
         }
     });
     scanButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        if (me->scanType == 1 && me->scanTapped) {
-            me->scanTapped(*me);
-        } else if (me->scanType == 2 && me->jumpToManager) {
-            me->jumpToManager(*me);
+        if (auto me = weak.lock()) {
+            me->scanBtnClicked();
         }
     });
+}
+
+void AdminActivityCell::bottomBtnClicked() {
+    if (auto list = delegate.lock()) {
+        list->CellButtonClick(*this);
+    }
+}
+
+void AdminActivityCell::scanBtnClicked() {
+    auto list = delegate.lock();
+    if (!list) {
+        return;
+    }
+    if (scanType == 1) {
+        list->scanButtonClick(*this);
+    } else if (scanType == 2) {
+        list->scanButtonJumpToActManager(*this);
+    }
 }
 
 void AdminActivityCell::layoutSubviews() {
@@ -273,6 +285,10 @@ void AdminActivityCell::setModel(const kit::Value& record) {
 
 // ---- Top bar -----------------------------------------------------------------------------------
 
+std::shared_ptr<AdminNaviBar> AdminNaviBar::adminNaviBar() {
+    return kit::create<AdminNaviBar>();
+}
+
 void AdminNaviBar::didCreate() {
     kit::View::didCreate();
     std::weak_ptr<AdminNaviBar> weak = sharedAs<AdminNaviBar>();
@@ -320,8 +336,8 @@ void AdminNaviBar::layoutSubviews() {
 }
 
 void AdminNaviBar::select(long index) {
-    if (barButtonClicked) {
-        barButtonClicked(index);
+    if (auto owner = delegate.lock()) {
+        owner->barButtonClicked(index);
     }
     std::shared_ptr<kit::Button> tapped;
     switch (index) {
@@ -355,53 +371,120 @@ void AdminNaviBar::moveToAllButton() {
 
 // ---- Hint overlay ------------------------------------------------------------------------------
 
-AdminActivityHintController::AdminActivityHintController(std::string message)
-    : message_(std::move(message)) {}
+std::shared_ptr<AdminActivityHintView> AdminActivityHintView::adminActivityHintView() {
+    return kit::create<AdminActivityHintView>();
+}
 
-void AdminActivityHintController::viewDidLoad() {
-    kit::ViewController::viewDidLoad();
-    view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.6));
-    const double width = kit::Screen::main().bounds().width();
-    auto panel = kit::create<kit::View>(kit::Rect((width - 315) / 2, width - 132, 315, 132));
-    panel->setBackgroundColor(kit::Color::whiteColor());
-    panel->layer.cornerRadius = 6;
-    view()->addSubview(panel);
+void AdminActivityHintView::didCreate() {
+    kit::View::didCreate();
+    setBackgroundColor(kit::Color::whiteColor());
+    layer.cornerRadius = 6;
     hintLabel = kit::create<kit::Label>(kit::Rect(15, 20, 285, 50));
-    hintLabel->setText(message_);
     hintLabel->setTextAlignment(kit::TextAlignment::Center);
     hintLabel->setNumberOfLines(0);
-    panel->addSubview(hintLabel);
+    addSubview(hintLabel);
     confirmButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(80, 82, 155, 36));
     confirmButton->setTitle(std::string("确定"));
     confirmButton->setTitleColor(kit::Color::whiteColor());
     confirmButton->setBackgroundColor(adminHex("#F8445B"));
     confirmButton->layer.cornerRadius = 4;
-    panel->addSubview(confirmButton);
-    std::weak_ptr<AdminActivityHintController> weak = sharedAs<AdminActivityHintController>();
-    auto close = [weak] {
-        if (auto me = weak.lock()) {
-            me->dismissViewController(false);
+    addSubview(confirmButton);
+    std::weak_ptr<AdminActivityHintView> weak = sharedAs<AdminActivityHintView>();
+    confirmButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        auto me = weak.lock();
+        if (auto owner = me ? me->delegate.lock() : nullptr) {
+            owner->confirmBtnClick();
         }
-    };
-    confirmButton->addTarget(kit::ControlEventTouchUpInside, [close](kit::Control&) { close(); });
-    view()->addGestureRecognizer(
-        kit::create<kit::TapGestureRecognizer>([close](kit::GestureRecognizer&) { close(); }));
+    });
+}
+
+const std::shared_ptr<AdminActivityHintView>& AdminActivityHintController::hintView() {
+    if (!hintView_) {
+        hintView_ = AdminActivityHintView::adminActivityHintView();
+        const double width = kit::Screen::main().bounds().width();
+        hintView_->setFrame(kit::Rect((width - 315) / 2, width - 132, 315, 132));
+        hintView_->delegate =
+            std::static_pointer_cast<AdminActivityHintViewDelegate>(sharedAs<AdminActivityHintController>());
+        view()->addSubview(hintView_);
+    }
+    return hintView_;
+}
+
+void AdminActivityHintController::viewDidLoad() {
+    kit::ViewController::viewDidLoad();
+    view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.6));
+    hintView();
+    // A touch anywhere else, the message included, closes the hint too.
+    std::weak_ptr<AdminActivityHintController> weak = sharedAs<AdminActivityHintController>();
+    view()->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
+        if (auto me = weak.lock()) {
+            me->confirmBtnClick();
+        }
+    }));
+}
+
+void AdminActivityHintController::confirmBtnClick() {
+    dismissViewController(false);
 }
 
 // ---- Month-range picker ------------------------------------------------------------------------
 
-void AdminActivityPickDateController::viewDidLoad() {
-    BSViewController::viewDidLoad();
-    view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.6));
-    const double width = kit::Screen::main().bounds().width();
-    auto panel = kit::create<kit::View>(kit::Rect((width - 315) / 2, width - 119, 315, 240));
-    panel->setBackgroundColor(kit::Color::whiteColor());
-    panel->layer.cornerRadius = 6;
-    view()->addSubview(panel);
+std::shared_ptr<AdminActivityPickDateView> AdminActivityPickDateView::adminActivityPickDateView() {
+    return kit::create<AdminActivityPickDateView>();
+}
+
+void AdminActivityPickDateView::didCreate() {
+    kit::View::didCreate();
+    setBackgroundColor(kit::Color::whiteColor());
+    layer.cornerRadius = 6;
+    initUI();
+    initDataSource();
+}
+
+void AdminActivityPickDateView::initUI() {
+    auto self = sharedAs<AdminActivityPickDateView>();
+    for (int i = 0; i < 2; ++i) {
+        auto picker = kit::create<kit::PickerView>(kit::Rect(5 + 155.0 * i, 10, 150, 170));
+        picker->tag = i == 0 ? 110 : 112;
+        picker->dataSource = std::static_pointer_cast<kit::PickerViewDataSource>(self);
+        picker->delegate = std::static_pointer_cast<kit::PickerViewDelegate>(self);
+        addSubview(picker);
+        (i == 0 ? leftDatePicker : rightDatePicker) = picker;
+    }
+    cancelBtn = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(20, 190, 130, 36));
+    cancelBtn->setTitle(std::string("取消"));
+    cancelBtn->setTitleColor(adminHex("#32CB97"));
+    cancelBtn->layer.borderWidth = 1;
+    cancelBtn->layer.borderColor = adminHex("#32CB97");
+    confirmBtn = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(165, 190, 130, 36));
+    confirmBtn->setTitle(std::string("确定"));
+    confirmBtn->setTitleColor(adminHex("#FFFFFF"));
+    confirmBtn->setBackgroundColor(adminHex("#32CB97"));
+    for (const auto& button : {cancelBtn, confirmBtn}) {
+        button->layer.cornerRadius = 2;
+        button->setClipsToBounds(true);
+        addSubview(button);
+    }
+    std::weak_ptr<AdminActivityPickDateView> weak = self;
+    cancelBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->cancelButtonClicked();
+        }
+    });
+    confirmBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->confirmButtonClicked();
+        }
+    });
+}
+
+void AdminActivityPickDateView::initDataSource() {
     const std::time_t now = static_cast<std::time_t>(kit::Date::now().timeIntervalSince1970());
     std::tm local{};
     localtime_r(&now, &local);
     const int year = local.tm_year + 1900;
+    yearArray.clear();
+    monthArray.clear();
     for (int y = 2010; y <= year + 1; ++y) {
         yearArray.push_back(std::to_string(y));
     }
@@ -410,50 +493,18 @@ void AdminActivityPickDateController::viewDidLoad() {
     }
     selectedStartYear = selectedEndYear = std::to_string(year);
     selectedStartMonth = selectedEndMonth = monthArray[static_cast<std::size_t>(local.tm_mon)];
-    auto self = sharedAs<AdminActivityPickDateController>();
-    for (int i = 0; i < 2; ++i) {
-        auto picker = kit::create<kit::PickerView>(kit::Rect(5 + 155.0 * i, 10, 150, 170));
-        picker->tag = i == 0 ? 110 : 112;
-        picker->dataSource = std::static_pointer_cast<kit::PickerViewDataSource>(self);
-        picker->delegate = std::static_pointer_cast<kit::PickerViewDelegate>(self);
+    for (const auto& picker : {leftDatePicker, rightDatePicker}) {
         picker->reloadAllComponents();
         picker->selectRow(year - 2010, 0);
         picker->selectRow(local.tm_mon, 1);
-        panel->addSubview(picker);
-        (i == 0 ? leftDatePicker : rightDatePicker) = picker;
     }
-    auto cancel = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(20, 190, 130, 36));
-    cancel->setTitle(std::string("取消"));
-    cancel->setTitleColor(adminHex("#32CB97"));
-    cancel->layer.borderWidth = 1;
-    cancel->layer.borderColor = adminHex("#32CB97");
-    cancel->layer.cornerRadius = 2;
-    panel->addSubview(cancel);
-    auto ok = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(165, 190, 130, 36));
-    ok->setTitle(std::string("确定"));
-    ok->setTitleColor(adminHex("#FFFFFF"));
-    ok->setBackgroundColor(adminHex("#32CB97"));
-    ok->layer.cornerRadius = 2;
-    panel->addSubview(ok);
-    std::weak_ptr<AdminActivityPickDateController> weak = self;
-    cancel->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->dismissViewController(false);
-        }
-    });
-    ok->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->confirm();
-        }
-    });
 }
 
-int AdminActivityPickDateController::numberOfRowsInComponent(kit::PickerView&, int component) {
+int AdminActivityPickDateView::numberOfRowsInComponent(kit::PickerView&, int component) {
     return static_cast<int>(component == 0 ? yearArray.size() : monthArray.size());
 }
 
-std::optional<std::string> AdminActivityPickDateController::titleForRow(kit::PickerView&, int row,
-                                                                        int component) {
+std::optional<std::string> AdminActivityPickDateView::titleForRow(kit::PickerView&, int row, int component) {
     const auto& items = component == 0 ? yearArray : monthArray;
     if (row < 0 || static_cast<std::size_t>(row) >= items.size()) {
         return std::nullopt;
@@ -461,7 +512,7 @@ std::optional<std::string> AdminActivityPickDateController::titleForRow(kit::Pic
     return items[static_cast<std::size_t>(row)];
 }
 
-void AdminActivityPickDateController::didSelectRow(kit::PickerView& picker, int row, int component) {
+void AdminActivityPickDateView::didSelectRow(kit::PickerView& picker, int row, int component) {
     const auto title = titleForRow(picker, row, component);
     if (!title) {
         return;
@@ -474,19 +525,56 @@ void AdminActivityPickDateController::didSelectRow(kit::PickerView& picker, int 
     }
 }
 
-void AdminActivityPickDateController::confirm() {
-    const std::string start = selectedStartYear + "-" + selectedStartMonth + "-10";
-    const std::string end = selectedEndYear + "-" + selectedEndMonth + "-10";
-    // Same widths: the texts compare as the dates do.
-    if (start > end) {
+void AdminActivityPickDateView::confirmButtonClicked() {
+    startTime = selectedStartYear + "-" + selectedStartMonth + "-10";
+    endTime = selectedEndYear + "-" + selectedEndMonth + "-10";
+    if (auto owner = delegate.lock()) {
+        owner->confirmBtnClicked(*this);
+    }
+}
+
+void AdminActivityPickDateView::cancelButtonClicked() {
+    if (auto owner = delegate.lock()) {
+        owner->cancelBtnClicked();
+    }
+}
+
+const std::shared_ptr<AdminActivityPickDateView>& AdminActivityPickDateController::pickerView() {
+    if (!pickerView_) {
+        pickerView_ = AdminActivityPickDateView::adminActivityPickDateView();
+        view()->addSubview(pickerView_);
+    }
+    return pickerView_;
+}
+
+void AdminActivityPickDateController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.6));
+    initPickView();
+}
+
+void AdminActivityPickDateController::initPickView() {
+    const double width = kit::Screen::main().bounds().width();
+    // Placed by the screen's width, as the panel has always been.
+    pickerView()->setFrame(kit::Rect((width - 315) / 2, width - 119, 315, 240));
+    pickerView()->delegate =
+        std::static_pointer_cast<AdminActivityPickDateDelegate>(sharedAs<AdminActivityPickDateController>());
+}
+
+void AdminActivityPickDateController::confirmBtnClicked(AdminActivityPickDateView& panel) {
+    // Same widths: the texts compare as the dates do; equal months are a range.
+    if (panel.startTime > panel.endTime) {
         HUD::showToast(sharedAs<kit::ViewController>(), std::string(kRefused));
         return;
     }
-    auto chosen = choseDate;
-    dismissViewController(false);
-    if (chosen) {
-        chosen(start, end);
+    if (auto owner = delegate.lock()) {
+        owner->choseDate(panel.startTime, panel.endTime);
     }
+    dismissViewController(false);
+}
+
+void AdminActivityPickDateController::cancelBtnClicked() {
+    dismissViewController(false);
 }
 
 // ---- The list ----------------------------------------------------------------------------------
@@ -513,40 +601,11 @@ void AdminActivityController::viewDidLoad() {
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
     view()->addSubview(tableView);
-    naviBar = kit::create<AdminNaviBar>();
+    naviBar = AdminNaviBar::adminNaviBar();
     naviBar->setFrame(kit::Rect(0, 0, bounds.width(), 64));
     naviBar->setBackgroundColor(adminBarGradient(naviBar->bounds()));
+    naviBar->delegate = std::static_pointer_cast<AdminNaviBarDelegate>(self);
     std::weak_ptr<AdminActivityController> weak = self;
-    naviBar->barButtonClicked = [weak](long index) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        switch (index) {
-        case 0:
-            me->chooseTab(SponsorTab::Platform);
-            break;
-        case 1:
-            me->chooseTab(SponsorTab::School);
-            break;
-        case 2:
-            me->chooseTab(SponsorTab::Community);
-            break;
-        case 3:
-            if (auto navigation = me->navigationController()) {
-                navigation->popViewController(true);
-            }
-            break;
-        case 4:
-            me->chooseTab(SponsorTab::All);
-            break;
-        case 5:
-            me->optionBtnClicked();
-            break;
-        default:
-            break;
-        }
-    };
     view()->addSubview(naviBar);
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(true, false);
@@ -556,9 +615,44 @@ void AdminActivityController::viewDidLoad() {
                                                          AdminActivityScanController::kRefreshNotify, nullptr,
                                                          [weak](const kit::Notification&) {
                                                              if (auto me = weak.lock()) {
-                                                                 me->chooseTab(me->activityType);
+                                                                 me->needRefreshData();
                                                              }
                                                          });
+}
+
+void AdminActivityController::needRefreshData() {
+    chooseTab(activityType);
+}
+
+void AdminActivityController::barButtonClicked(long index) {
+    switch (index) {
+    case 0:
+        zindleBtnClicked();
+        break;
+    case 1:
+        schoolBtnClicked();
+        break;
+    case 2:
+        communityBtnClicked();
+        break;
+    case 3:
+        backBtnClicked();
+        break;
+    case 4:
+        allBtnClicked();
+        break;
+    case 5:
+        optionBtnClicked();
+        break;
+    default:
+        break;
+    }
+}
+
+void AdminActivityController::backBtnClicked() {
+    if (auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
 }
 
 void AdminActivityController::viewWillAppear(bool animated) {
@@ -607,21 +701,21 @@ void AdminActivityController::timeMenuChose(long index) {
         return;
     }
     if (index == 4) {
-        auto picker = kit::create<AdminActivityPickDateController>();
-        picker->modalPresentationStyle = kit::ModalPresentationStyle::OverCurrentContext;
-        std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
-        picker->choseDate = [weak](const std::string& start, const std::string& end) {
-            if (auto me = weak.lock()) {
-                me->choseDate(start, end);
-            }
-        };
-        (navigationController() ? std::static_pointer_cast<kit::ViewController>(navigationController())
-                                : sharedAs<kit::ViewController>())
-            ->presentViewController(picker, false);
+        pickStartDateAndEndDate();
         return;
     }
     list_->setFilter(kit::Dictionary{{"hold", kit::Value(static_cast<int>(index))}});
     list_->loadFirst(true);
+}
+
+void AdminActivityController::pickStartDateAndEndDate() {
+    auto picker = kit::create<AdminActivityPickDateController>();
+    picker->modalPresentationStyle = kit::ModalPresentationStyle::OverCurrentContext;
+    picker->delegate = std::static_pointer_cast<AdminActivityPickDateControllerDelegate>(
+        sharedAs<AdminActivityController>());
+    (navigationController() ? std::static_pointer_cast<kit::ViewController>(navigationController())
+                            : sharedAs<kit::ViewController>())
+        ->presentViewController(picker, false);
 }
 
 void AdminActivityController::choseDate(const std::string& start, const std::string& end) {
@@ -649,22 +743,7 @@ AdminActivityController::cellForRowAtIndexPath(kit::TableView& table, const kit:
     if (!cell) {
         cell = kit::create<AdminActivityCell>();
     }
-    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
-    cell->manageTapped = [weak](AdminActivityCell& tapped) {
-        if (auto me = weak.lock()) {
-            me->CellButtonClick(tapped.model());
-        }
-    };
-    cell->scanTapped = [weak](AdminActivityCell& tapped) {
-        if (auto me = weak.lock()) {
-            me->scanButtonClick(tapped.model());
-        }
-    };
-    cell->jumpToManager = [weak](AdminActivityCell& tapped) {
-        if (auto me = weak.lock()) {
-            me->scanButtonJumpToActManager(tapped.model());
-        }
-    };
+    cell->delegate = std::static_pointer_cast<AdminActivityCellDelegate>(sharedAs<AdminActivityController>());
     cell->isAllBtnClicked = activityType == SponsorTab::All;
     cell->setModel(list_->rows()[path.row]);
     return cell;
@@ -696,14 +775,34 @@ void AdminActivityController::openActiviyDetailView(const kit::Value& record) {
 }
 
 void AdminActivityController::showHint(const std::string& message) {
-    auto hint = kit::create<AdminActivityHintController>(message);
+    auto hint = kit::create<AdminActivityHintController>();
+    hint->hintView()->hintLabel->setText(message);
     hint->modalPresentationStyle = kit::ModalPresentationStyle::OverCurrentContext;
     (navigationController() ? std::static_pointer_cast<kit::ViewController>(navigationController())
                             : sharedAs<kit::ViewController>())
         ->presentViewController(hint, false);
 }
 
-void AdminActivityController::CellButtonClick(const kit::Value& record) {
+void AdminActivityController::CellButtonClick(AdminActivityCell& cell) {
+    manageActivity(cell.model());
+}
+
+void AdminActivityController::scanButtonClick(AdminActivityCell& cell) {
+    auto navigation = navigationController();
+    if (!navigation) {
+        return;
+    }
+    auto scanner = kit::create<AdminActivityScanController>();
+    scanner->setTitle(std::string("扫一扫"));
+    scanner->activity_id = cell.model()["activity_info"]["id"].stringValue();
+    navigation->pushViewController(scanner, true);
+}
+
+void AdminActivityController::scanButtonJumpToActManager(AdminActivityCell& cell) {
+    openHub(cell.model());
+}
+
+void AdminActivityController::manageActivity(const kit::Value& record) {
     if (record["user_id"].stringValue() != adminStored("userIdNumber")) {
         showHint(kNotOwn);
         return;
@@ -713,21 +812,10 @@ void AdminActivityController::CellButtonClick(const kit::Value& record) {
         showHint(kNoManagement);
         return;
     }
-    scanButtonJumpToActManager(record);
+    openHub(record);
 }
 
-void AdminActivityController::scanButtonClick(const kit::Value& record) {
-    auto navigation = navigationController();
-    if (!navigation) {
-        return;
-    }
-    auto scanner = kit::create<AdminActivityScanController>();
-    scanner->setTitle(std::string("扫一扫"));
-    scanner->activity_id = record["activity_info"]["id"].stringValue();
-    navigation->pushViewController(scanner, true);
-}
-
-void AdminActivityController::scanButtonJumpToActManager(const kit::Value& record) {
+void AdminActivityController::openHub(const kit::Value& record) {
     auto navigation = navigationController();
     if (!navigation) {
         return;

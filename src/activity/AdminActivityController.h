@@ -27,6 +27,48 @@ class Label;
 namespace pellak {
 
 class PagedList;
+class AdminActivityCell;
+class AdminActivityHintView;
+class AdminActivityPickDateView;
+
+// What a row's buttons ask of the list: the manage button, and the scan button by the row's scan
+// state (1 the scanner, 2 the hub).
+class AdminActivityCellDelegate {
+public:
+    virtual ~AdminActivityCellDelegate() = default;
+    virtual void CellButtonClick(AdminActivityCell& cell) = 0;
+    virtual void scanButtonClick(AdminActivityCell& cell) = 0;
+    virtual void scanButtonJumpToActManager(AdminActivityCell& cell) = 0;
+};
+
+// The top bar's taps: back 3, all 4, school 1, community 2, platform 0, time filter 5.
+class AdminNaviBarDelegate {
+public:
+    virtual ~AdminNaviBarDelegate() = default;
+    virtual void barButtonClicked(long index) = 0;
+};
+
+// The month range chosen in the picker, each month as "yyyy-MM-10".
+class AdminActivityPickDateControllerDelegate {
+public:
+    virtual ~AdminActivityPickDateControllerDelegate() = default;
+    virtual void choseDate(const std::string& start, const std::string& end) = 0;
+};
+
+// The picker panel's two buttons.
+class AdminActivityPickDateDelegate {
+public:
+    virtual ~AdminActivityPickDateDelegate() = default;
+    virtual void confirmBtnClicked(AdminActivityPickDateView& view) = 0;
+    virtual void cancelBtnClicked() = 0;
+};
+
+// The hint panel's confirm button.
+class AdminActivityHintViewDelegate {
+public:
+    virtual ~AdminActivityHintViewDelegate() = default;
+    virtual void confirmBtnClick() {}
+};
 
 // The row of one activity: picture, title, tags, time, place, views, comments, the manage button
 // and the scan button, whose state follows the activity's sign-in state.
@@ -43,10 +85,9 @@ public:
     int scanType = 0;
     void setModel(const kit::Value& record);
     const kit::Value& model() const { return model_; }
-
-    std::function<void(AdminActivityCell&)> manageTapped;
-    std::function<void(AdminActivityCell&)> scanTapped;
-    std::function<void(AdminActivityCell&)> jumpToManager;
+    std::weak_ptr<AdminActivityCellDelegate> delegate;
+    void bottomBtnClicked();
+    void scanBtnClicked();
 
     std::shared_ptr<kit::ImageView> leftImage;
     std::shared_ptr<kit::ImageView> leftCornerImage;
@@ -69,8 +110,8 @@ private:
 // The top bar: back, the four tabs with their indicator, the time filter.
 class AdminNaviBar : public kit::View {
 public:
-    // Indices told to the owner: back 3, all 4, school 1, community 2, platform 0, time filter 5.
-    std::function<void(long index)> barButtonClicked;
+    static std::shared_ptr<AdminNaviBar> adminNaviBar();
+    std::weak_ptr<AdminNaviBarDelegate> delegate;
     void didCreate() override;
     void layoutSubviews() override;
     void moveToAllButton();
@@ -85,45 +126,85 @@ public:
     std::shared_ptr<kit::View> adminIndicator;
 };
 
-// A message over the dimmed screen with one confirm button; any tap closes it.
-class AdminActivityHintController : public kit::ViewController {
+// The hint panel: the message and its confirm button.
+class AdminActivityHintView : public kit::View {
 public:
-    explicit AdminActivityHintController(std::string message);
-    void viewDidLoad() override;
+    static std::shared_ptr<AdminActivityHintView> adminActivityHintView();
+    void didCreate() override;
     std::shared_ptr<kit::Label> hintLabel;
     std::shared_ptr<kit::Button> confirmButton;
-
-private:
-    std::string message_;
+    std::weak_ptr<AdminActivityHintViewDelegate> delegate;
 };
 
-// The month-range picker: start and end year-month; an end before the start is refused.
-class AdminActivityPickDateController : public BSViewController,
-                                        public kit::PickerViewDataSource,
-                                        public kit::PickerViewDelegate {
+// A message over the dimmed screen with one confirm button; any tap closes it. The presenter
+// sets the message through hintView()->hintLabel.
+class AdminActivityHintController : public kit::ViewController, public AdminActivityHintViewDelegate {
 public:
-    static constexpr const char* kRefused = "对不起，不符合条件";
     void viewDidLoad() override;
-    // The chosen months as "yyyy-MM-10".
-    std::function<void(const std::string& start, const std::string& end)> choseDate;
+    // Made on first use.
+    const std::shared_ptr<AdminActivityHintView>& hintView();
+    void confirmBtnClick() override;
+
+private:
+    std::shared_ptr<AdminActivityHintView> hintView_;
+};
+
+// The month-range panel: two year-month pickers, start (tag 110) and end (tag 112), both on the
+// current month at first; the years run from 2010 to the next year.
+class AdminActivityPickDateView : public kit::View,
+                                  public kit::PickerViewDataSource,
+                                  public kit::PickerViewDelegate {
+public:
+    static std::shared_ptr<AdminActivityPickDateView> adminActivityPickDateView();
+    void didCreate() override;
 
     int numberOfComponents(kit::PickerView&) override { return 2; }
     int numberOfRowsInComponent(kit::PickerView&, int component) override;
     std::optional<std::string> titleForRow(kit::PickerView&, int row, int component) override;
     void didSelectRow(kit::PickerView&, int row, int component) override;
-    void confirm();
+    void confirmButtonClicked();
+    void cancelButtonClicked();
 
     std::vector<std::string> yearArray;
     std::vector<std::string> monthArray;
     std::string selectedStartYear, selectedStartMonth, selectedEndYear, selectedEndMonth;
+    // Made on confirm: the months as "yyyy-MM-10".
+    std::string startTime, endTime;
     std::shared_ptr<kit::PickerView> leftDatePicker;
     std::shared_ptr<kit::PickerView> rightDatePicker;
+    std::shared_ptr<kit::Button> cancelBtn;
+    std::shared_ptr<kit::Button> confirmBtn;
+    std::weak_ptr<AdminActivityPickDateDelegate> delegate;
+
+private:
+    void initUI();
+    void initDataSource();
+};
+
+// The month-range picker over the dimmed list: an end before the start is refused.
+class AdminActivityPickDateController : public BSViewController, public AdminActivityPickDateDelegate {
+public:
+    static constexpr const char* kRefused = "对不起，不符合条件";
+    void viewDidLoad() override;
+    void initPickView();
+    // Made on first use.
+    const std::shared_ptr<AdminActivityPickDateView>& pickerView();
+    std::weak_ptr<AdminActivityPickDateControllerDelegate> delegate;
+
+    void confirmBtnClicked(AdminActivityPickDateView& view) override;
+    void cancelBtnClicked() override;
+
+private:
+    std::shared_ptr<AdminActivityPickDateView> pickerView_;
 };
 
 class AdminActivityController : public BSViewController,
                                 public kit::TableViewDataSource,
                                 public kit::TableViewDelegate,
-                                public kit::RefreshTableViewDelegate {
+                                public kit::RefreshTableViewDelegate,
+                                public AdminActivityCellDelegate,
+                                public AdminNaviBarDelegate,
+                                public AdminActivityPickDateControllerDelegate {
 public:
     static constexpr const char* kEmpty = "没有了哦";
     static constexpr const char* kNotOwn = "只能操作自己发布的活动哦~";
@@ -136,13 +217,26 @@ public:
     const std::shared_ptr<PagedList>& list() const { return list_; }
 
     void chooseTab(SponsorTab tab);
+    void allBtnClicked() { chooseTab(SponsorTab::All); }
+    void schoolBtnClicked() { chooseTab(SponsorTab::School); }
+    void communityBtnClicked() { chooseTab(SponsorTab::Community); }
+    void zindleBtnClicked() { chooseTab(SponsorTab::Platform); }
+    void backBtnClicked();
+    void optionBtnClicked();
+    void barButtonClicked(long index) override;
     // The time menu: 0 all, 1 three months, 2 six months, 3 a year, 4 the month-range picker.
     void timeMenuChose(long index);
-    void choseDate(const std::string& start, const std::string& end);
+    void pickStartDateAndEndDate();
+    // A scan signed someone in: the tab's first page again.
+    void needRefreshData();
+    void choseDate(const std::string& start, const std::string& end) override;
     void openActiviyDetailView(const kit::Value& record);
-    void CellButtonClick(const kit::Value& record);
-    void scanButtonClick(const kit::Value& record);
-    void scanButtonJumpToActManager(const kit::Value& record);
+    void CellButtonClick(AdminActivityCell& cell) override;
+    void scanButtonClick(AdminActivityCell& cell) override;
+    void scanButtonJumpToActManager(AdminActivityCell& cell) override;
+    // The manage button's checks and road, for the row's record.
+    void manageActivity(const kit::Value& record);
+    void openHub(const kit::Value& record);
     void showHint(const std::string& message);
 
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
@@ -158,7 +252,6 @@ public:
 
 private:
     void makeList();
-    void optionBtnClicked();
 
     std::shared_ptr<PagedList> list_;
 };

@@ -14,6 +14,7 @@
 #include "app/BSNavigationController.h"
 #include "kit/foundation/Date.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Format.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
@@ -32,6 +33,7 @@
 #include "util/PellakUitlCommon.h"
 #include "widgets/CheekPicDetailVC.h"
 #include "widgets/DownImageView.h"
+#include "widgets/FindLostDetailCell.h"
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/RightView.h"
@@ -67,36 +69,27 @@ double detailTextHeight(const std::string& text, double fontSize, double width) 
     return std::ceil(label->sizeThatFits(kit::Size(width, 100000)).height);
 }
 
-std::shared_ptr<kit::Label> detailAddLabel(const std::shared_ptr<kit::View>& to, int tag, double size,
-                                           const char* colour) {
+std::shared_ptr<kit::Label> detailLabel(const std::shared_ptr<kit::View>& to, double size,
+                                        const char* colour) {
     auto label = kit::create<kit::Label>();
-    label->tag = tag;
     label->setFont(kit::Font::systemFont(size));
     label->setTextColor(detailHex(colour));
     to->addSubview(label);
     return label;
 }
 
+// A free cell of the variant from the table's queue, or none.
+template <class Cell> std::shared_ptr<Cell> reusedVariant(kit::TableView& tableView, int index) {
+    return std::dynamic_pointer_cast<Cell>(
+        tableView.dequeueReusableCellWithIdentifier(Cell::identifierOf(index)));
+}
+
+// The width the description is set and measured at.
+constexpr double kDescriptionWidth = 300;
+
 template <class T> std::shared_ptr<T> detailTagged(const std::shared_ptr<kit::View>& in, int tag) {
     return std::dynamic_pointer_cast<T>(in->viewWithTag(tag));
 }
-
-// Tags of the views inside the rows built here.
-enum DetailRowTag {
-    kDetailNameTag = 501,
-    kDetailTimeTag,
-    kDetailPlaceTag,
-    kDetailTypeTag,
-    kDetailSchoolTag,
-    kDetailCollectTag,
-    kDetailCollectTextTag,
-    kDetailHeadTag,
-    kDetailUserNameTag,
-    kDetailCollegeTag,
-    kDetailTextTag,
-    kDetailJoinTag,
-    kDetailCountTag,
-};
 
 } // namespace
 
@@ -274,7 +267,7 @@ std::optional<double> SchoolActivityDatailCon::heightForRowAtIndexPath(kit::Tabl
                : path.row == 1 ? 33
                                : 46;
     case 1:
-        return detailTextHeight(entity.descriptionMy.value_or(""), 14, 300) + 50;
+        return detailTextHeight(entity.descriptionMy.value_or(""), 14, kDescriptionWidth) + 50;
     case 2:
         return path.row == 0 ? 35 : (entity.partUserList.empty() ? 40 : 86);
     case 3:
@@ -295,26 +288,21 @@ SchoolActivityDatailCon::cellForRowAtIndexPath(kit::TableView& tableView, const 
     if (!schoolActivityEntiy || path.section == 4) {
         return createMoreCell(table, tableView.backgroundColor());
     }
-    const auto& entity = *schoolActivityEntiy;
     switch (path.section) {
     case 0:
         if (path.row == 0) {
             return headCell(tableView);
         }
-        if (path.row == 1) {
-            return textCell(tableView, "FindLostDetailCell8", "活动信息", 13);
-        }
-        return publisherCell(tableView);
+        return path.row == 1 ? infoCell(tableView) : publisherCell(tableView);
     case 1:
-        return textCell(tableView, "SchoolActivityDatailCell2", entity.descriptionMy.value_or(""), 14);
+        return descriptionCell(tableView);
     case 2:
         return path.row == 0 ? joinCell(tableView) : participantsCell(tableView);
     default:
         break;
     }
     if (path.row == 0) {
-        return textCell(tableView, "FindLostDetailCell6",
-                        "共有" + std::to_string(entity.commentNumber) + "条评论", 13);
+        return countCell(tableView);
     }
     auto cell = std::dynamic_pointer_cast<CircleMessageCell>(
         tableView.dequeueReusableCellWithIdentifier("CircleMessageCell"));
@@ -327,53 +315,49 @@ SchoolActivityDatailCon::cellForRowAtIndexPath(kit::TableView& tableView, const 
         cell->index = static_cast<std::int32_t>(path.row - 1);
         cell->setCellWithVO(
             *(*commendList)[path.row - 1],
-            static_cast<long>(entity.commentNumber + 1 - static_cast<std::int64_t>(path.row)));
-    }
-    return cell;
-}
-
-std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::textCell(kit::TableView& tableView,
-                                                                      const std::string& identifier,
-                                                                      const std::string& text,
-                                                                      double fontSize) {
-    auto cell = tableView.dequeueReusableCellWithIdentifier(identifier);
-    if (!cell) {
-        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, identifier);
-        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
-        auto label = detailAddLabel(cell->contentView(), kDetailTextTag, fontSize, "#666666");
-        label->setNumberOfLines(0);
-    }
-    if (auto label = detailTagged<kit::Label>(cell->contentView(), kDetailTextTag)) {
-        label->setText(text);
-        const double width = std::max(0.0, tableView.bounds().width() - 20);
-        label->setFrame(kit::Rect(10, 8, width, std::max(detailTextHeight(text, fontSize, width), 16.0)));
+            static_cast<long>(schoolActivityEntiy->commentNumber + 1 - static_cast<std::int64_t>(path.row)));
     }
     return cell;
 }
 
 std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::headCell(kit::TableView& tableView) {
     const double width = tableView.bounds().width();
-    auto cell = tableView.dequeueReusableCellWithIdentifier("SchoolActivityDatailCell0");
     std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    auto cell = reusedVariant<SchoolActivityDatailCell>(tableView, 0);
     if (!cell) {
-        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "SchoolActivityDatailCell0");
-        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        cell = SchoolActivityDatailCell::variant(0);
         auto content = cell->contentView();
+        // The row's own picture gives way to one that loads, and offers a retry, by itself.
+        auto still = kit::create<kit::ImageView>(kit::Rect(0, 0, width, 213));
+        still->setHidden(true);
+        content->addSubview(still);
+        cell->datailImage = still;
         auto picture = kit::create<DownImageView>(kit::Rect(0, 0, width, 213));
         picture->tag = kPictureTag;
         picture->userInteractionEnabled = true;
         content->addSubview(picture);
-        auto name = detailAddLabel(content, kDetailNameTag, 15, "#333333");
+        auto name = detailLabel(content, 15, "#333333");
         name->setNumberOfLines(0);
-        detailAddLabel(content, kDetailSchoolTag, 10, "#FFFFFF");
-        for (int tag : {kDetailTimeTag, kDetailPlaceTag, kDetailTypeTag}) {
-            detailAddLabel(content, tag, 13, "#999999");
+        cell->datailNameLabel = name;
+        auto school = detailLabel(content, 10, "#FFFFFF");
+        school->setText(std::string("校园"));
+        school->setTextAlignment(kit::TextAlignment::Center);
+        school->setBackgroundColor(detailHex("#32CBBB"));
+        cell->isSchoolLabel = school;
+        cell->timeImage = kit::create<kit::ImageView>(kit::Image::named("activity_time"));
+        cell->placeImage = kit::create<kit::ImageView>(kit::Image::named("activity_place"));
+        cell->typeImage = kit::create<kit::ImageView>(kit::Image::named("activity_type"));
+        for (const auto& icon : {cell->timeImage, cell->placeImage, cell->typeImage}) {
+            content->addSubview(icon);
         }
-        for (int tag : {kDetailCollectTag, kDetailCollectTextTag}) {
-            auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
-            button->tag = tag;
-            button->setTitleColor(detailHex("#999999"));
-            button->titleLabel()->setFont(kit::Font::systemFont(12));
+        cell->datailTimeLabel = detailLabel(content, 13, "#999999");
+        cell->datailPlaceLabel = detailLabel(content, 13, "#999999");
+        cell->datailTypeLabel = detailLabel(content, 13, "#999999");
+        auto star = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 90, 223, 24, 24));
+        auto words = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 64, 223, 54, 24));
+        words->setTitleColor(detailHex("#999999"));
+        words->titleLabel()->setFont(kit::Font::systemFont(12));
+        for (const auto& button : {star, words}) {
             button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
                 if (auto me = weak.lock()) {
                     me->collectionButtonClick();
@@ -381,10 +365,11 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::headCell(kit::Table
             });
             content->addSubview(button);
         }
+        cell->collectionButton = star;
+        cell->textCollectionButton = words;
     }
     const auto& entity = *schoolActivityEntiy;
-    auto content = cell->contentView();
-    if (auto picture = detailTagged<DownImageView>(content, kPictureTag)) {
+    if (auto picture = detailTagged<DownImageView>(cell->contentView(), kPictureTag)) {
         picture->url = entity.image;
         picture->downImage();
         if (!picture->singleTap && entity.image && !entity.image->empty() &&
@@ -397,90 +382,137 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::headCell(kit::Table
                 }));
         }
     }
-    const double lead = entity.isSchool == 1 ? 42 : 10;
-    auto name = detailTagged<kit::Label>(content, kDetailNameTag);
+    auto place = cell->datailPlaceLabel.lock();
+    auto school = cell->isSchoolLabel.lock();
+    auto type = cell->datailTypeLabel.lock();
+    auto time = cell->datailTimeLabel.lock();
+    auto name = cell->datailNameLabel.lock();
+    if (!place || !school || !type || !time || !name) {
+        return cell;
+    }
+    place->setText(activityPlaceText(entity));
+    school->setHidden(entity.isSchool != 1);
+    cell->dataLableLeadingContain = entity.isSchool == 1 ? 42 : 10;
+    type->setText(entity.activityType.value_or(""));
+    time->setText(entity.detailShowTime.value_or(""));
     name->setText(entity.name.value_or(""));
     const double nameHeight = detailTextHeight(entity.name.value_or(""), 15, 225);
-    name->setFrame(kit::Rect(lead, 223, 225, nameHeight));
-    auto school = detailTagged<kit::Label>(content, kDetailSchoolTag);
-    school->setText(std::string("校园"));
-    school->setBackgroundColor(detailHex("#32CBBB"));
-    school->setHidden(entity.isSchool != 1);
-    school->setFrame(kit::Rect(10, 226, 28, 14));
-    double y = 223 + nameHeight + 10;
-    const std::pair<int, std::string> lines[] = {{kDetailTimeTag, entity.detailShowTime.value_or("")},
-                                                 {kDetailPlaceTag, activityPlaceText(entity)},
-                                                 {kDetailTypeTag, entity.activityType.value_or("")}};
-    for (const auto& [tag, text] : lines) {
-        auto label = detailTagged<kit::Label>(content, tag);
-        label->setText(text);
-        label->setFrame(kit::Rect(10, y, width - 20, 18));
-        y += 18 + 4;
+    name->setFrame(kit::Rect(cell->dataLableLeadingContain, 223, 225, nameHeight));
+    school->setFrame(kit::Rect(10, name->frame().y() + 3, 28, 14));
+    // Each mark under the one before, its text centred on it.
+    double y = name->frame().maxY() + 10;
+    const std::pair<std::shared_ptr<kit::ImageView>, std::shared_ptr<kit::Label>> lines[] = {
+        {cell->timeImage, time}, {cell->placeImage, place}, {cell->typeImage, type}};
+    for (const auto& [icon, label] : lines) {
+        icon->setFrame(kit::Rect(10, y, 16, 16));
+        label->setFrame(kit::Rect(32, icon->frame().midY() - 9, width - 42, 18));
+        y = icon->frame().maxY() + 4;
     }
     const bool collected = entity.collectId != 0;
-    auto star = detailTagged<kit::Button>(content, kDetailCollectTag);
-    star->setImage(kit::Image::named(collected ? "play_added" : "play_add"));
-    star->setFrame(kit::Rect(width - 90, 223, 24, 24));
-    auto text = detailTagged<kit::Button>(content, kDetailCollectTextTag);
-    text->setTitle(std::string(collected ? "已收藏" : "收藏"));
-    text->setFrame(kit::Rect(width - 64, 223, 54, 24));
+    if (auto star = cell->collectionButton.lock()) {
+        star->setImage(kit::Image::named(collected ? "play_added" : "play_add"));
+    }
+    if (auto words = cell->textCollectionButton.lock()) {
+        words->setTitle(std::string(collected ? "已收藏" : "收藏"));
+    }
+    return cell;
+}
+
+std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::infoCell(kit::TableView& tableView) {
+    auto cell = reusedVariant<FindLostDetailCell>(tableView, 8);
+    if (!cell) {
+        cell = FindLostDetailCell::variant(8);
+        auto label = detailLabel(cell->contentView(), 13, "#666666");
+        label->setText(std::string("活动信息"));
+        label->setFrame(kit::Rect(10, 8, std::max(0.0, tableView.bounds().width() - 20), 17));
+    }
     return cell;
 }
 
 std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::publisherCell(kit::TableView& tableView) {
     const double width = tableView.bounds().width();
-    auto cell = tableView.dequeueReusableCellWithIdentifier("FindLostDetailCell2");
+    auto cell = reusedVariant<FindLostDetailCell>(tableView, 2);
     if (!cell) {
-        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "FindLostDetailCell2");
-        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        cell = FindLostDetailCell::variant(2);
         auto head = kit::create<kit::ImageView>(kit::Rect(10, 5, 36, 36));
-        head->tag = kDetailHeadTag;
         cell->contentView()->addSubview(head);
-        detailAddLabel(cell->contentView(), kDetailUserNameTag, 14, "#333333")
-            ->setFrame(kit::Rect(56, 5, width - 66, 18));
-        detailAddLabel(cell->contentView(), kDetailCollegeTag, 12, "#999999")
-            ->setFrame(kit::Rect(56, 25, width - 66, 16));
+        cell->userHeadImag = head;
+        auto name = detailLabel(cell->contentView(), 14, "#333333");
+        name->setFrame(kit::Rect(56, 5, width - 66, 18));
+        cell->userNameLabel = name;
+        auto college = detailLabel(cell->contentView(), 12, "#999999");
+        college->setFrame(kit::Rect(56, 25, width - 66, 16));
+        cell->userCollegeLabel = college;
         cell->contentView()->addSubview(createSpaiderView(45));
     }
+    auto head = cell->userHeadImag.lock();
+    auto name = cell->userNameLabel.lock();
+    auto college = cell->userCollegeLabel.lock();
+    if (!head || !name || !college) {
+        return cell;
+    }
     const auto user = schoolActivityEntiy->userInfo;
-    auto head = detailTagged<kit::ImageView>(cell->contentView(), kDetailHeadTag);
     WebCache::setImageWithURL(head, user ? user->headImg.value_or("") : std::string(),
                               kit::Image::named("user_head_defalut"));
     PellakUitlCommon::setLayImageView(head);
-    detailTagged<kit::Label>(cell->contentView(), kDetailUserNameTag)
-        ->setText(user ? user->name.value_or("") : std::string());
-    detailTagged<kit::Label>(cell->contentView(), kDetailCollegeTag)
-        ->setText(schoolActivityEntiy->createDate.value_or("") + "发布");
+    name->setText(user ? user->name.value_or("") : std::string());
+    college->setText(schoolActivityEntiy->createDate.value_or("") + "发布");
     if (user) {
         showUserInfo(head, user->userId, user->name, user->headImg);
     }
     return cell;
 }
 
+std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::descriptionCell(kit::TableView& tableView) {
+    auto cell = reusedVariant<SchoolActivityDatailCell>(tableView, 2);
+    if (!cell) {
+        cell = SchoolActivityDatailCell::variant(2);
+        auto label = detailLabel(cell->contentView(), 14, "#666666");
+        label->setNumberOfLines(0);
+        cell->datailTextLabel = label;
+    }
+    if (auto label = cell->datailTextLabel.lock()) {
+        // The row is as high as the text set this wide.
+        const std::string text = schoolActivityEntiy->descriptionMy.value_or("");
+        label->setText(text);
+        label->setFrame(kit::Rect(10, 8, kDescriptionWidth,
+                                  std::max(detailTextHeight(text, 14, kDescriptionWidth), 16.0)));
+    }
+    return cell;
+}
+
 std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::joinCell(kit::TableView& tableView) {
     const double width = tableView.bounds().width();
-    auto cell = tableView.dequeueReusableCellWithIdentifier("FindLostDetailCell9");
-    std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
+    auto cell = reusedVariant<FindLostDetailCell>(tableView, 9);
     if (!cell) {
-        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "FindLostDetailCell9");
-        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        cell = FindLostDetailCell::variant(9);
         auto button =
             kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width / 2 - 60, 3, 120, 29));
-        button->tag = kDetailJoinTag;
         button->titleLabel()->setFont(kit::Font::systemFont(14));
+        button->setTitleColor(kit::Color::whiteColor());
+        std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
         button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
             if (auto me = weak.lock()) {
                 me->joinButtonClick();
             }
         });
         cell->contentView()->addSubview(button);
+        cell->joinButton = button;
     }
-    auto button = detailTagged<kit::Button>(cell->contentView(), kDetailJoinTag);
-    const bool joined = schoolActivityEntiy->joinId != 0;
-    button->setBackgroundImage(kit::Image::named(joined ? "activity_join_select" : "activity_join_no"));
-    button->setTitle(std::string(joined ? "已参加" : "我要参加"));
-    button->setTitleColor(joined ? detailHex("#999999") : kit::Color::whiteColor());
-    button->setBackgroundColor(joined ? detailHex("#E7E7E7") : detailHex("#32CBBB"));
+    auto button = cell->joinButton.lock();
+    if (!button) {
+        return cell;
+    }
+    if (schoolActivityEntiy->joinId != 0) {
+        // The joined picture carries its own words.
+        button->setBackgroundImage(kit::Image::named("activity_join_select"));
+        button->setTitle(std::string(" "));
+    } else {
+        // A row reused after leaving gets its words back.
+        button->setBackgroundImage(kit::Image::named("activity_join_no"));
+        button->setBackgroundColor(kit::Color::whiteColor());
+        button->setTitle(std::string("我要参加"));
+    }
     button->setAlpha(isFinish ? 0.6 : 1);
     button->setEnabled(!isFinish);
     return cell;
@@ -488,13 +520,13 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::joinCell(kit::Table
 
 std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::participantsCell(kit::TableView& tableView) {
     const double width = tableView.bounds().width();
-    auto cell = tableView.dequeueReusableCellWithIdentifier("SchoolActivityDatailCell1");
+    auto cell = reusedVariant<SchoolActivityDatailCell>(tableView, 1);
     std::weak_ptr<SchoolActivityDatailCon> weak = sharedAs<SchoolActivityDatailCon>();
     if (!cell) {
-        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "SchoolActivityDatailCell1");
-        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
-        detailAddLabel(cell->contentView(), kDetailCountTag, 13, "#666666")
-            ->setFrame(kit::Rect(10, 10, width - 20, 20));
+        cell = SchoolActivityDatailCell::variant(1);
+        auto count = detailLabel(cell->contentView(), 13, "#666666");
+        count->setFrame(kit::Rect(10, 10, width - 20, 20));
+        cell->joinPeopleNumberLabel = count;
         for (int i = 0; i < 5; ++i) {
             auto head =
                 kit::create<UserButton>(kit::ButtonType::Custom, kit::Rect(10 + 45.0 * i, 40, 35, 35));
@@ -542,8 +574,23 @@ std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::participantsCell(ki
     if (auto more = cell->contentView()->viewWithTag(kMoreHeadsTag)) {
         more->setHidden(people.empty());
     }
-    detailTagged<kit::Label>(cell->contentView(), kDetailCountTag)
-        ->setText("已有" + std::to_string(schoolActivityEntiy->partNumber) + "人参加");
+    if (auto count = cell->joinPeopleNumberLabel.lock()) {
+        count->setText(kit::format("已有%ld人参加", static_cast<long>(schoolActivityEntiy->partNumber)));
+    }
+    return cell;
+}
+
+std::shared_ptr<kit::TableViewCell> SchoolActivityDatailCon::countCell(kit::TableView& tableView) {
+    auto cell = reusedVariant<FindLostDetailCell>(tableView, 6);
+    if (!cell) {
+        cell = FindLostDetailCell::variant(6);
+        auto label = detailLabel(cell->contentView(), 13, "#666666");
+        label->setFrame(kit::Rect(10, 4, std::max(0.0, tableView.bounds().width() - 20), 18));
+        cell->pingLunLabel = label;
+    }
+    if (auto label = cell->pingLunLabel.lock()) {
+        label->setText(kit::format("共有%ld条评论", static_cast<long>(schoolActivityEntiy->commentNumber)));
+    }
     return cell;
 }
 
@@ -924,6 +971,19 @@ void UserColunmController::initDatas() {
         });
 }
 
+UserColunmCell::UserColunmCell() : kit::TableViewCell(kit::TableViewCellStyle::Default, kIdentifier) {}
+
+void UserColunmCell::didCreate() {
+    kit::TableViewCell::didCreate();
+    selectionStyle = kit::TableViewCellSelectionStyle::None;
+    auto head = kit::create<kit::ImageView>(kit::Rect(12, 8, 45, 45));
+    contentView()->addSubview(head);
+    headImage = head;
+    auto name = detailLabel(contentView(), 15, "#333333");
+    name->setFrame(kit::Rect(70, 20, 230, 20));
+    nameLabel = name;
+}
+
 std::size_t UserColunmController::numberOfRowsInSection(kit::TableView&, std::size_t) {
     const std::size_t n = usersList.size();
     if (baseMoreLoad) {
@@ -940,21 +1000,19 @@ std::shared_ptr<kit::TableViewCell> UserColunmController::cellForRowAtIndexPath(
     if (path.row >= usersList.size()) {
         return createMoreCell(tableView, table.backgroundColor());
     }
-    auto cell = table.dequeueReusableCellWithIdentifier("UserColunmCell");
+    auto cell = std::dynamic_pointer_cast<UserColunmCell>(
+        table.dequeueReusableCellWithIdentifier(UserColunmCell::kIdentifier));
     if (!cell) {
-        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "UserColunmCell");
-        cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
-        auto head = kit::create<kit::ImageView>(kit::Rect(12, 8, 45, 45));
-        head->tag = kDetailHeadTag;
-        cell->contentView()->addSubview(head);
-        detailAddLabel(cell->contentView(), kDetailUserNameTag, 15, "#333333")
-            ->setFrame(kit::Rect(70, 20, 230, 20));
+        cell = kit::create<UserColunmCell>();
     }
     const auto& user = usersList[path.row];
-    auto head = detailTagged<kit::ImageView>(cell->contentView(), kDetailHeadTag);
-    WebCache::setImageWithURL(head, user->headImg.value_or(""), kit::Image::named("user_head_defalut"));
-    PellakUitlCommon::setLayImageView(head);
-    detailTagged<kit::Label>(cell->contentView(), kDetailUserNameTag)->setText(user->name.value_or(""));
+    if (auto head = cell->headImage.lock()) {
+        WebCache::setImageWithURL(head, user->headImg.value_or(""), kit::Image::named("user_head_defalut"));
+        PellakUitlCommon::setLayImageView(head);
+    }
+    if (auto name = cell->nameLabel.lock()) {
+        name->setText(user->name.value_or(""));
+    }
     return cell;
 }
 

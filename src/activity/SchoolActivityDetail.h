@@ -101,12 +101,23 @@ public:
 private:
     std::shared_ptr<kit::TableViewCell> headCell(kit::TableView& tableView);
     std::shared_ptr<kit::TableViewCell> publisherCell(kit::TableView& tableView);
-    std::shared_ptr<kit::TableViewCell> textCell(kit::TableView& tableView, const std::string& identifier,
-                                                 const std::string& text, double fontSize);
+    std::shared_ptr<kit::TableViewCell> infoCell(kit::TableView& tableView);
+    std::shared_ptr<kit::TableViewCell> descriptionCell(kit::TableView& tableView);
+    std::shared_ptr<kit::TableViewCell> countCell(kit::TableView& tableView);
     std::shared_ptr<kit::TableViewCell> joinCell(kit::TableView& tableView);
     std::shared_ptr<kit::TableViewCell> participantsCell(kit::TableView& tableView);
     void reloadSection(std::size_t section);
     bool loadMorePending_ = false;
+};
+
+// A participant's row: head and name.
+class UserColunmCell : public kit::TableViewCell {
+public:
+    static constexpr const char* kIdentifier = "UserColunmCell";
+    UserColunmCell();
+    void didCreate() override;
+    std::weak_ptr<kit::ImageView> headImage;
+    std::weak_ptr<kit::Label> nameLabel;
 };
 
 // The participants of one activity, ten a page.

@@ -466,6 +466,33 @@ void UserActivityController::removeCollected(const kit::Value& record) {
 
 // ---- The hint -------------------------------------------------------------------------------
 
+std::shared_ptr<UserActivityHintView> UserActivityHintView::userActivityHintView() {
+    return kit::create<UserActivityHintView>();
+}
+
+void UserActivityHintView::didCreate() {
+    kit::View::didCreate();
+    setBackgroundColor(kit::Color::whiteColor());
+    layer.cornerRadius = 6;
+    hintLabel = kit::create<kit::Label>(kit::Rect(15, 20, 285, 50));
+    hintLabel->setTextAlignment(kit::TextAlignment::Center);
+    hintLabel->setNumberOfLines(0);
+    addSubview(hintLabel);
+    confirmButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(80, 82, 155, 36));
+    confirmButton->setTitle(std::string("确定"));
+    confirmButton->setTitleColor(kit::Color::whiteColor());
+    confirmButton->setBackgroundColor(userHex("#F8445B"));
+    confirmButton->layer.cornerRadius = 4;
+    addSubview(confirmButton);
+    std::weak_ptr<UserActivityHintView> weak = sharedAs<UserActivityHintView>();
+    confirmButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        auto me = weak.lock();
+        if (auto owner = me ? me->delegate.lock() : nullptr) {
+            owner->confirmBtnClick();
+        }
+    });
+}
+
 UserActivityHintController::UserActivityHintController(std::string message) : message_(std::move(message)) {}
 
 void UserActivityHintController::viewDidLoad() {
@@ -473,52 +500,59 @@ void UserActivityHintController::viewDidLoad() {
     view()->setBackgroundColor(kit::Color::colorWithWhite(0, 0.6));
     // The top edge follows the screen's width.
     const double width = kit::Screen::main().bounds().width();
-    hintView = kit::create<kit::View>(kit::Rect((width - 315) / 2, width - 132, 315, 132));
-    hintView->setBackgroundColor(kit::Color::whiteColor());
-    hintView->layer.cornerRadius = 6;
+    hintView = UserActivityHintView::userActivityHintView();
+    hintView->setFrame(kit::Rect((width - 315) / 2, width - 132, 315, 132));
+    hintView->hintLabel->setText(message_);
+    hintView->delegate =
+        std::static_pointer_cast<UserActivityHintViewDelegate>(sharedAs<UserActivityHintController>());
     view()->addSubview(hintView);
-    hintLabel = kit::create<kit::Label>(kit::Rect(15, 20, 285, 50));
-    hintLabel->setText(message_);
-    hintLabel->setTextAlignment(kit::TextAlignment::Center);
-    hintLabel->setNumberOfLines(0);
-    hintView->addSubview(hintLabel);
-    confirmButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(80, 82, 155, 36));
-    confirmButton->setTitle(std::string("确定"));
-    confirmButton->setTitleColor(kit::Color::whiteColor());
-    confirmButton->setBackgroundColor(userHex("#F8445B"));
-    confirmButton->layer.cornerRadius = 4;
-    hintView->addSubview(confirmButton);
-    std::weak_ptr<UserActivityHintController> weak = sharedAs<UserActivityHintController>();
-    confirmButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->dismissViewController(false);
-        }
-    });
+}
+
+void UserActivityHintController::confirmBtnClick() {
+    dismissViewController(false);
 }
 
 // ---- The sign-in code --------------------------------------------------------------------------
 
-const std::shared_ptr<kit::View>& UserActivityScanController::queryCodeView() {
+std::shared_ptr<UserCheckQueryCode> UserCheckQueryCode::userCheckQueryCode() {
+    return kit::create<UserCheckQueryCode>();
+}
+
+void UserCheckQueryCode::didCreate() {
+    kit::View::didCreate();
+    setBackgroundColor(userHex("#E7E7E7"));
+    card_ = kit::create<kit::View>();
+    card_->setBackgroundColor(kit::Color::whiteColor());
+    card_->layer.cornerRadius = 8;
+    addSubview(card_);
+    activityTitleLabel = kit::create<kit::Label>();
+    activityTitleLabel->setTextAlignment(kit::TextAlignment::Center);
+    activityTitleLabel->setFont(kit::Font::boldSystemFont(16));
+    card_->addSubview(activityTitleLabel);
+    queryCodeImage = kit::create<kit::ImageView>();
+    card_->addSubview(queryCodeImage);
+}
+
+void UserCheckQueryCode::layoutSubviews() {
+    kit::View::layoutSubviews();
+    const double width = bounds().width();
+    card_->setFrame(kit::Rect(30, 40, std::max(0.0, width - 60), std::max(0.0, width + 10)));
+    const double cardWidth = card_->bounds().width();
+    activityTitleLabel->setFrame(kit::Rect(10, 14, std::max(0.0, cardWidth - 20), 24));
+    const double side = std::max(0.0, cardWidth - 60);
+    queryCodeImage->setFrame(kit::Rect(30, 50, side, side));
+}
+
+const std::shared_ptr<UserCheckQueryCode>& UserActivityScanController::queryCodeView() {
     // Loading the view may make the card itself.
     const auto root = view();
     if (queryCodeView_) {
         return queryCodeView_;
     }
-    const auto bounds = root->bounds();
-    queryCodeView_ = kit::create<kit::View>(kit::Rect(0, 0, bounds.width(), bounds.height()));
-    queryCodeView_->setBackgroundColor(userHex("#E7E7E7"));
+    queryCodeView_ = UserCheckQueryCode::userCheckQueryCode();
+    queryCodeView_->setFrame(kit::Rect(0, 0, root->bounds().width(), root->bounds().height()));
+    queryCodeView_->layoutIfNeeded();
     root->addSubview(queryCodeView_);
-    auto card = kit::create<kit::View>(kit::Rect(30, 40, bounds.width() - 60, bounds.width() + 10));
-    card->setBackgroundColor(kit::Color::whiteColor());
-    card->layer.cornerRadius = 8;
-    queryCodeView_->addSubview(card);
-    activityTitleLabel = kit::create<kit::Label>(kit::Rect(10, 14, card->bounds().width() - 20, 24));
-    activityTitleLabel->setTextAlignment(kit::TextAlignment::Center);
-    activityTitleLabel->setFont(kit::Font::boldSystemFont(16));
-    card->addSubview(activityTitleLabel);
-    const double side = card->bounds().width() - 60;
-    queryCodeImage = kit::create<kit::ImageView>(kit::Rect(30, 50, side, side));
-    card->addSubview(queryCodeImage);
     return queryCodeView_;
 }
 
@@ -530,15 +564,17 @@ void UserActivityScanController::viewDidLoad() {
     kit::NotificationCenter::defaultCenter().addObserver(
         std::weak_ptr<const void>(sharedAs<UserActivityScanController>()), kScannedNotify, nullptr,
         [weak](const kit::Notification&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            kit::NotificationCenter::defaultCenter().post(UserActivityController::kNeedRefreshNotify);
-            if (auto navigation = me->navigationController()) {
-                navigation->popViewController(true);
+            if (auto me = weak.lock()) {
+                me->needPopViewController();
             }
         });
+}
+
+void UserActivityScanController::needPopViewController() {
+    kit::NotificationCenter::defaultCenter().post(UserActivityController::kNeedRefreshNotify);
+    if (auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
 }
 
 void UserActivityScanController::viewWillAppear(bool animated) {
@@ -568,9 +604,9 @@ void UserActivityScanController::setupQueryCodeView() {
                 return;
             }
             self->imageURL = *reply["data"].text();
-            self->queryCodeView();
-            WebCache::setImageWithURL(self->queryCodeImage, self->imageURL, nullptr);
-            self->activityTitleLabel->setText(self->activityTitle);
+            const auto& card = self->queryCodeView();
+            WebCache::setImageWithURL(card->queryCodeImage, self->imageURL, nullptr);
+            card->activityTitleLabel->setText(self->activityTitle);
         },
         [self](const kit::Error&) {
             MyMBProgressHUD::hidden();

@@ -100,18 +100,47 @@ private:
     std::int64_t userRecommend_ = 0;
 };
 
+// The hint panel's confirm button.
+class UserActivityHintViewDelegate {
+public:
+    virtual ~UserActivityHintViewDelegate() = default;
+    virtual void confirmBtnClick() {}
+};
+
+// The hint panel: the message and its confirm button.
+class UserActivityHintView : public kit::View {
+public:
+    static std::shared_ptr<UserActivityHintView> userActivityHintView();
+    void didCreate() override;
+    std::shared_ptr<kit::Label> hintLabel;
+    std::shared_ptr<kit::Button> confirmButton;
+    std::weak_ptr<UserActivityHintViewDelegate> delegate;
+};
+
 // The participant's hint over the lists: one message and a confirm button that closes it; a tap
 // beside the message changes nothing.
-class UserActivityHintController : public kit::ViewController {
+class UserActivityHintController : public kit::ViewController, public UserActivityHintViewDelegate {
 public:
     explicit UserActivityHintController(std::string message);
     void viewDidLoad() override;
-    std::shared_ptr<kit::View> hintView;
-    std::shared_ptr<kit::Label> hintLabel;
-    std::shared_ptr<kit::Button> confirmButton;
+    void confirmBtnClick() override;
+    std::shared_ptr<UserActivityHintView> hintView;
 
 private:
     std::string message_;
+};
+
+// The card of the sign-in code: the code's picture under the activity's title.
+class UserCheckQueryCode : public kit::View {
+public:
+    static std::shared_ptr<UserCheckQueryCode> userCheckQueryCode();
+    void didCreate() override;
+    void layoutSubviews() override;
+    std::shared_ptr<kit::ImageView> queryCodeImage;
+    std::shared_ptr<kit::Label> activityTitleLabel;
+
+private:
+    std::shared_ptr<kit::View> card_;
 };
 
 // The participant's sign-in code for one activity, shown to the organiser's scanner.
@@ -126,16 +155,16 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void setupQueryCodeView();
+    // The sign-in went through: the lists reload their own tab and the code closes.
+    void needPopViewController();
 
-    // The card (the screen's whole area) with the code's picture and the activity's title, made
-    // on first use: the code's answer may come before the screen's view is loaded.
-    const std::shared_ptr<kit::View>& queryCodeView();
-    std::shared_ptr<kit::ImageView> queryCodeImage;
-    std::shared_ptr<kit::Label> activityTitleLabel;
+    // The card over the screen's whole area, made on first use: the code's answer may come before
+    // the screen's view is loaded.
+    const std::shared_ptr<UserCheckQueryCode>& queryCodeView();
     std::string imageURL;
 
 private:
-    std::shared_ptr<kit::View> queryCodeView_;
+    std::shared_ptr<UserCheckQueryCode> queryCodeView_;
 };
 
 } // namespace pellak

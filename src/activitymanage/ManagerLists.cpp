@@ -10,7 +10,8 @@ const ManagerListValues& managerListValues(ManagerList list) {
                                           "",           "#E7E7E7",     true};
     static const ManagerListValues exception{"异常管理", "异常管理", 4,         1,   3,
                                              "发送消息", "异常审核", "#f0eff5", true};
-    static const ManagerListValues club{"报名审核", "报名审核*", 4, 0, 0, "拒绝", "通过", "#E7E7E7", false};
+    static const ManagerListValues club{"报名审核", "报名审核*", 4,         0,     0,
+                                        "拒绝",     "通过",      "#E7E7E7", false, true};
     switch (list) {
     case ManagerList::SignManager:
     case ManagerList::AdminSignManager:
@@ -62,6 +63,10 @@ PagedListSpec managerListSpec(ManagerList list, const std::string& activityId) {
         spec.route = ManagerRoutes::kSelected;
         spec.rowsPath = {"data", "enter"};
         break;
+    }
+    if (list == ManagerList::ClubCheck) {
+        // The search shows its results in place of the rows; a pull-up goes on with the list.
+        spec.searchKeepsListPaging = true;
     }
     if (list == ManagerList::ExceptionManager) {
         spec.changeDoneText = "恭喜您, 您成功完成修改";

@@ -42,6 +42,9 @@ struct ManagerListValues {
     const char* bottomRight;
     const char* tableBackground;
     bool sendsMessages;
+    // The screen draws its own top bar (back, the keyword field, a scan / search button) in place
+    // of the navigation bar, and shows one row kind that the opener chooses, with no edit mode.
+    bool ownTopBar = false;
 };
 
 const ManagerListValues& managerListValues(ManagerList list);

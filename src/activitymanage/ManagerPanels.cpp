@@ -4,16 +4,21 @@
 #include "CoreLib/Color+XTExtention.h"
 #include "activitymanage/ParticipantCells.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/AttributedString.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Layouts.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/SearchBar.h"
+#include "widgets/GradualColorLayerTool.h"
 #include "widgets/ImageView+WebCache.h"
 
 namespace pellak {
@@ -102,6 +107,233 @@ void ActivityCheckEditTableViewCell::selectButtonAction() {
     if (auto target = delegate.lock()) {
         target->selectButtonAndGetCell(*this);
     }
+}
+
+// ---- Normal row of the sign-up review ----------------------------------------------------------
+
+namespace {
+
+constexpr double kCheckButtonTop = 93;
+constexpr double kCheckButtonHeight = 42;
+
+kit::Color checkLineGrey() {
+    return kit::Color(0.8527, 0.8527, 0.8527, 1);
+}
+
+// A button drawn as a picture and a title beside it, both leaving the touches to the button.
+std::shared_ptr<kit::Button> checkRowButton(const char* icon, const char* title, const kit::Rect& iconFrame,
+                                            const kit::Rect& titleFrame) {
+    auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
+    auto picture = kit::create<kit::ImageView>(iconFrame);
+    picture->setImage(kit::Image::named(icon));
+    picture->userInteractionEnabled = false;
+    button->addSubview(picture);
+    auto label = kit::create<kit::Label>(titleFrame);
+    label->setText(std::string(title));
+    label->setTextAlignment(kit::TextAlignment::Left);
+    label->setFont(kit::Font::systemFont(18));
+    label->userInteractionEnabled = false;
+    button->addSubview(label);
+    return button;
+}
+
+} // namespace
+
+ActivityCheckTableViewCell::ActivityCheckTableViewCell(const std::string& identifier)
+    : kit::TableViewCell(kit::TableViewCellStyle::Default, identifier) {}
+
+void ActivityCheckTableViewCell::didCreate() {
+    kit::TableViewCell::didCreate();
+    auto content = contentView();
+    topView = kit::create<kit::View>();
+    topView->setBackgroundColor(kit::Color(0.9358, 0.9358, 0.9358, 1));
+    content->addSubview(topView);
+    photoImageV = kit::create<kit::ImageView>();
+    photoImageV->setBackgroundColor(kit::Color::cyanColor());
+    photoImageV->layer.cornerRadius = 22.5;
+    photoImageV->setClipsToBounds(true);
+    content->addSubview(photoImageV);
+    nameLabel = kit::create<kit::Label>();
+    nameLabel->setTextAlignment(kit::TextAlignment::Left);
+    nameLabel->setTextColor(panelColour("#999999"));
+    nameLabel->setFont(kit::Font::systemFont(15));
+    content->addSubview(nameLabel);
+    stateLabel = kit::create<kit::Label>();
+    stateLabel->setBackgroundColor(panelColour("#49d5a2"));
+    stateLabel->setTextColor(panelColour("#ffffff"));
+    stateLabel->layer.cornerRadius = 5;
+    stateLabel->setClipsToBounds(true);
+    stateLabel->setFont(kit::Font::systemFont(15));
+    content->addSubview(stateLabel);
+    majorLabel = kit::create<kit::Label>();
+    majorLabel->setFont(kit::Font::systemFont(13));
+    majorLabel->setTextColor(panelColour("#999999"));
+    content->addSubview(majorLabel);
+    applyTimeLabel = kit::create<kit::Label>();
+    applyTimeLabel->setTextColor(panelColour("#999999"));
+    applyTimeLabel->setFont(kit::Font::systemFont(13));
+    content->addSubview(applyTimeLabel);
+    lineView = kit::create<kit::View>();
+    content->addSubview(lineView);
+    verticalView = kit::create<kit::View>();
+    verticalView->setBackgroundColor(checkLineGrey());
+    content->addSubview(verticalView);
+    const kit::Rect icon(55, 10, 22, 22);
+    const kit::Rect title(82, 10, 45, 22);
+    refuseButton = checkRowButton("jujue_2x_.png", "拒绝", icon, title);
+    passButton = checkRowButton("tongguo_2x_.png", "通过", icon, title);
+    stateButton =
+        checkRowButton("yiju_2x_.png", "已拒绝", kit::Rect(135, 10, 22, 22), kit::Rect(160, 10, 75, 22));
+    stateButton->setEnabled(false);
+    std::weak_ptr<ActivityCheckTableViewCell> weak = sharedAs<ActivityCheckTableViewCell>();
+    refuseButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->buttonAction("refuse");
+        }
+    });
+    passButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->buttonAction("pass");
+        }
+    });
+    for (const auto& button : {refuseButton, passButton, stateButton}) {
+        content->addSubview(button);
+    }
+}
+
+void ActivityCheckTableViewCell::layoutSubviews() {
+    kit::TableViewCell::layoutSubviews();
+    const double c = contentView()->bounds().width();
+    topView->setFrame(kit::Rect(0, 0, c, 6));
+    photoImageV->setFrame(kit::Rect(13, 19, 45, 45));
+    nameLabel->setFrame(kit::Rect(72, 19, 50, 20));
+    stateLabel->setFrame(kit::Rect(122, 19, 50, 20));
+    majorLabel->setFrame(kit::Rect(72, 46, c - 30, 13));
+    applyTimeLabel->setFrame(kit::Rect(72, 66, c - 30, 13));
+    lineView->setFrame(kit::Rect(0, kCheckButtonTop, c, 1));
+    verticalView->setFrame(kit::Rect(c / 2, 103, 1, 22));
+    refuseButton->setFrame(kit::Rect(0, kCheckButtonTop, c / 2, kCheckButtonHeight));
+    passButton->setFrame(kit::Rect(c / 2, kCheckButtonTop, c / 2, kCheckButtonHeight));
+    stateButton->setFrame(kit::Rect(0, kCheckButtonTop, c, kCheckButtonHeight));
+}
+
+void ActivityCheckTableViewCell::setModel(const kit::Value& record) {
+    model_ = record;
+    WebCache::setImageWithURL(photoImageV, record["header"].stringValue(),
+                              kit::Image::named("user_head_defalut@2x.png"));
+    nameLabel->setText(record["name"].stringValue());
+    stateLabel->setText(std::string(record["authed"].stringValue() == "1" ? "已认证" : "未认证"));
+    const std::string major = record["professionalName"].stringValue();
+    majorLabel->setText(major == "暂无数据" ? major : major + "-" + record["year"].stringValue());
+    applyTimeLabel->setText("申请时间:    " + record["gmtCreate"].stringValue());
+    // A refused applicant shows the mark in place of the two buttons.
+    const bool refused = record["selected"].stringValue() == "2";
+    stateButton->setHidden(!refused);
+    refuseButton->setHidden(refused);
+    passButton->setHidden(refused);
+    verticalView->setHidden(refused);
+}
+
+void ActivityCheckTableViewCell::buttonAction(const char* which) {
+    state = which;
+    if (auto target = delegate.lock()) {
+        target->selectPassOrRefuseButton(*this);
+    }
+}
+
+// ---- Search header of the older participant lists ----------------------------------------------
+
+std::shared_ptr<ActivityManagersBaseView> ActivityManagersBaseView::activityManagersBaseView() {
+    return kit::create<ActivityManagersBaseView>(
+        kit::Rect(0, 0, kit::Screen::main().bounds().width(), kit::Screen::main().bounds().height()));
+}
+
+void ActivityManagersBaseView::didCreate() {
+    kit::View::didCreate();
+    const double width = bounds().width();
+    searchView = kit::create<kit::View>(kit::Rect(0, 0, width, kStripHeight));
+    searchView->setBackgroundColor(panelColour("#CFCFCF"));
+    searchView->autoresizingMask = kit::AutoresizingFlexibleWidth;
+    addSubview(searchView);
+    uiSearchBar = kit::create<kit::SearchBar>(kit::Rect(0, 0, width - 64, kStripHeight));
+    uiSearchBar->setPlaceholder(std::string(kPlaceholder));
+    // The bar's edge and tint in the app's gradient.
+    const kit::Color gradient = GradualColorLayerTool::BgImageFromColors(
+        {panelColour("#32cbbb"), panelColour("#42de8e")}, kit::Rect(0, 0, width - 64, kStripHeight));
+    uiSearchBar->layer.borderColor = gradient;
+    uiSearchBar->layer.borderWidth = 1;
+    uiSearchBar->setBarTintColor(gradient);
+    searchView->addSubview(uiSearchBar);
+    // The bar's field is the keyword field: its editing and return key are the header's.
+    searchTextField = uiSearchBar->searchField();
+    searchTextField->delegate =
+        std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<ActivityManagersBaseView>());
+    beginSearchBtn = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 62, 4, 54, 30));
+    beginSearchBtn->setTitle(std::string("搜索"));
+    beginSearchBtn->setTitleColor(kit::Color::whiteColor());
+    beginSearchBtn->titleLabel()->setFont(kit::Font::systemFont(15));
+    beginSearchBtn->setHidden(true);
+    std::weak_ptr<ActivityManagersBaseView> weak = sharedAs<ActivityManagersBaseView>();
+    beginSearchBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->beginSearchBtnClicked();
+        }
+    });
+    searchView->addSubview(beginSearchBtn);
+    setUpForDismissKeyboard();
+}
+
+void ActivityManagersBaseView::layoutSubviews() {
+    kit::View::layoutSubviews();
+    const double width = searchView->bounds().width();
+    uiSearchBar->setFrame(kit::Rect(0, 0, width - 64, kStripHeight));
+    beginSearchBtn->setFrame(kit::Rect(width - 62, 4, 54, 30));
+}
+
+void ActivityManagersBaseView::setUpForDismissKeyboard() {
+    std::weak_ptr<ActivityManagersBaseView> weak = sharedAs<ActivityManagersBaseView>();
+    dismissTap_ = kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
+        if (auto me = weak.lock()) {
+            me->endEditing(true);
+        }
+    });
+    auto& center = kit::NotificationCenter::defaultCenter();
+    const std::weak_ptr<const void> owner = sharedAs<ActivityManagersBaseView>();
+    center.addObserver(owner, kit::KeyboardWillShowNotification, nullptr, [weak](const kit::Notification&) {
+        if (auto me = weak.lock()) {
+            me->addGestureRecognizer(me->dismissTap_);
+        }
+    });
+    center.addObserver(owner, kit::KeyboardWillHideNotification, nullptr, [weak](const kit::Notification&) {
+        if (auto me = weak.lock()) {
+            me->removeGestureRecognizer(me->dismissTap_);
+        }
+    });
+}
+
+void ActivityManagersBaseView::beginSearchBtnClicked() {
+    if (auto target = delegate.lock()) {
+        target->beginSearchInBaseView(*this, uiSearchBar->text());
+    }
+}
+
+void ActivityManagersBaseView::textFieldDidBeginEditing(kit::TextField&) {
+    if (auto target = delegate.lock()) {
+        target->clickSearchViewInBaseView(*this, true);
+    }
+    if (auto target = delegate.lock()) {
+        target->changeSearchViewBakInBaseView(*this, true);
+    }
+}
+
+bool ActivityManagersBaseView::textFieldShouldReturn(kit::TextField& field) {
+    auto target = delegate.lock();
+    return target ? target->textFieldShouldReturnInBaseView(*this, field) : true;
+}
+
+bool ActivityManagersBaseView::textFieldShouldClear(kit::TextField&) {
+    queryWord.clear();
+    return true;
 }
 
 // ---- Hour picker of the exception review -------------------------------------------------------

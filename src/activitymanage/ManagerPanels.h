@@ -1,6 +1,7 @@
 #pragma once
-// Smaller pieces of the organiser's participant lists: the sign-up review's edit row with its tick
-// box (ActivityCheckEditTableViewCell), the hour picker of the exception review
+// Smaller pieces of the organiser's participant lists: the rows of the sign-up review with a search
+// bar (ActivityCheckTableViewCell with its buttons, ActivityCheckEditTableViewCell with its tick
+// box), the hour picker of the exception review
 // (AdminExceptionSelectTime), the confirmation card of a manual sign-in credit
 // (AdminExceptionHintView in AdminExceptionHintController), the bottom bar with a list's button set
 // (ActivityManagersBaseBottomView), and the two list screens of the search-header family that show
@@ -11,6 +12,7 @@
 #include "kit/ui/PickerView.h"
 #include "kit/ui/RefreshTableView.h"
 #include "kit/ui/TableViewCell.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/View.h"
 
 #include <cstdint>
@@ -22,6 +24,8 @@ namespace kit {
 class Button;
 class ImageView;
 class Label;
+class SearchBar;
+class TapGestureRecognizer;
 } // namespace kit
 
 namespace pellak {
@@ -60,6 +64,49 @@ public:
     std::shared_ptr<kit::Button> selectButton;
 
 private:
+    kit::Value model_;
+};
+
+class ActivityCheckTableViewCell;
+
+class SelectedPassOrRefuseButtonDelegate {
+public:
+    virtual ~SelectedPassOrRefuseButtonDelegate() = default;
+    virtual void selectPassOrRefuseButton(ActivityCheckTableViewCell& cell) = 0;
+};
+
+// One applicant of the sign-up review with a search bar, in normal mode: the same picture and
+// texts as the edit row, and under them "拒绝" and "通过", or for a refused applicant the disabled
+// "已拒绝". A button remembers which it was ("refuse" / "pass") and tells the delegate; the row
+// sends nothing itself.
+class ActivityCheckTableViewCell : public kit::TableViewCell {
+public:
+    static constexpr const char* kIdentifier = "cell";
+    explicit ActivityCheckTableViewCell(const std::string& identifier = kIdentifier);
+    void didCreate() override;
+    void layoutSubviews() override;
+
+    // The applicant record, read by key as the edit row reads it, and `selected`.
+    void setModel(const kit::Value& record);
+    const kit::Value& model() const { return model_; }
+
+    // "pass" or "refuse": the button last tapped.
+    std::string state;
+    std::weak_ptr<SelectedPassOrRefuseButtonDelegate> delegate;
+    std::shared_ptr<kit::View> topView;
+    std::shared_ptr<kit::ImageView> photoImageV;
+    std::shared_ptr<kit::Label> nameLabel;
+    std::shared_ptr<kit::Label> stateLabel;
+    std::shared_ptr<kit::Label> majorLabel;
+    std::shared_ptr<kit::Label> applyTimeLabel;
+    std::shared_ptr<kit::View> lineView;
+    std::shared_ptr<kit::View> verticalView;
+    std::shared_ptr<kit::Button> refuseButton;
+    std::shared_ptr<kit::Button> passButton;
+    std::shared_ptr<kit::Button> stateButton;
+
+private:
+    void buttonAction(const char* which);
     kit::Value model_;
 };
 
@@ -129,6 +176,56 @@ public:
     std::shared_ptr<kit::Button> bigButton;
     std::shared_ptr<kit::View> spaceView;
     std::shared_ptr<kit::View> bottomView;
+};
+
+class ActivityManagersBaseView;
+
+class ActivityManagersBaseViewDelegate {
+public:
+    virtual ~ActivityManagersBaseViewDelegate() = default;
+    virtual void searchButtonClicked() {}
+    virtual void searchTestFieldInputed() {}
+    // Keyword entry starts (true): the owner moves the strip and hides its navigation bar.
+    virtual void clickSearchViewInBaseView(ActivityManagersBaseView& header, bool barHidden) = 0;
+    // The strip's look during keyword entry (true) or out of it.
+    virtual void changeSearchViewBakInBaseView(ActivityManagersBaseView& header, bool changed) = 0;
+    // The return key of the keyword field: the owner searches and answers for the field.
+    virtual bool textFieldShouldReturnInBaseView(ActivityManagersBaseView& header, kit::TextField& field) = 0;
+    // "搜索": a search for the bar's text, possibly empty.
+    virtual void beginSearchInBaseView(ActivityManagersBaseView& header, const std::string& text) = 0;
+};
+
+// The search header of the older participant lists: a grey strip with the search bar whose field
+// is the keyword field, and "搜索", shown once keyword entry starts. The owner hangs its table and
+// bottom bar on the header too. The header itself only reports: keyword entry when the field
+// begins editing, the return key, "搜索" with the bar's text; while the keyboard is up a tap
+// anywhere on the header closes it.
+class ActivityManagersBaseView : public kit::View, public kit::TextFieldDelegate {
+public:
+    static constexpr double kStripHeight = 38;
+    static constexpr const char* kPlaceholder = "输入姓名搜索";
+    using kit::View::View;
+    static std::shared_ptr<ActivityManagersBaseView> activityManagersBaseView();
+    void didCreate() override;
+    void layoutSubviews() override;
+
+    std::shared_ptr<kit::View> searchView;
+    std::shared_ptr<kit::SearchBar> uiSearchBar;
+    // The bar's own field.
+    std::shared_ptr<kit::TextField> searchTextField;
+    std::shared_ptr<kit::Button> beginSearchBtn;
+    std::string queryWord;
+    int managerType = 0;
+    std::weak_ptr<ActivityManagersBaseViewDelegate> delegate;
+
+    void beginSearchBtnClicked();
+    void textFieldDidBeginEditing(kit::TextField&) override;
+    bool textFieldShouldReturn(kit::TextField&) override;
+    bool textFieldShouldClear(kit::TextField&) override;
+
+private:
+    void setUpForDismissKeyboard();
+    std::shared_ptr<kit::TapGestureRecognizer> dismissTap_;
 };
 
 // Registers the layouts of these views under their class names.

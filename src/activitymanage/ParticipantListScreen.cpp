@@ -13,14 +13,18 @@
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/AttributedString.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Window.h"
+#include "org/OrgMoreScanController.h"
 #include "widgets/FilterView.h"
 #include "widgets/GradualColorLayerTool.h"
 #include "widgets/MyMBProgressHUD.h"
@@ -33,8 +37,6 @@ namespace pellak {
 
 namespace {
 
-constexpr const char* kListCellId = "ASMCellReuseID";
-constexpr const char* kListEditCellId = "ASMEditCellReuseID";
 constexpr double kListBottomHeight = 42;
 constexpr const char* kListNoticeNote = "(在您确定以后，我们会以消息形式通知对方)";
 constexpr const char* kListNoticePlain = "在您确定以后，我们会以消息形式通知对方";
@@ -81,6 +83,10 @@ void listEndEditing() {
 
 ParticipantListScreen::ParticipantListScreen(ManagerList kind) : kind_(kind) {}
 
+bool ParticipantListScreen::ownTopBar() const {
+    return managerListValues(kind_).ownTopBar;
+}
+
 bool ParticipantListScreen::inEditMode() const {
     return editMode_ && editMode_->editing();
 }
@@ -89,6 +95,38 @@ void ParticipantListScreen::configTitleView() {
     const auto& values = managerListValues(kind_);
     if (titleString.empty()) {
         titleString = values.titleWithStar;
+    }
+    if (headerFamily() && kind_ == ManagerList::ExceptionManager) {
+        // This list stars its title when the opener does not ask for the star, marking its fourth
+        // character.
+        if (!needShowRedStar) {
+            kit::AttributedString text(title().value_or("") + "*", kit::TextAttributes{});
+            if (text.length() > 3) {
+                kit::TextAttributes red;
+                red.foregroundColor = kit::Color::colorWithRed(1, 0.23, 0.19);
+                text.addAttributes(red, kit::Range(3, 1));
+            }
+            titleLabel = kit::create<kit::Label>(kit::Rect(0, 0, 77, 44));
+            titleLabel->setTextAlignment(kit::TextAlignment::Center);
+            titleLabel->setAttributedText(text);
+            navigationItem()->setTitleView(titleLabel);
+        }
+        return;
+    }
+    if (headerFamily()) {
+        if (needShowRedStar) {
+            titleLabel = reviewStarTitle(titleString, values.starIndex, 77);
+            navigationItem()->setTitleView(titleLabel);
+        }
+        return;
+    }
+    if (checkEditRows) {
+        // The search-bar review only ever adds its star; its plain title stays otherwise.
+        if (needShowRedStar) {
+            titleLabel = reviewStarTitle(values.titleWithStar, values.starIndex, 77);
+            navigationItem()->setTitleView(titleLabel);
+        }
+        return;
     }
     if (!needShowRedStar) {
         titleLabel.reset();
@@ -120,8 +158,22 @@ void ParticipantListScreen::viewDidLoad() {
     if (!title() || title()->empty()) {
         setTitle(std::string(values.title));
     }
+    if (checkEditRows) {
+        // Its title is a label of its own, white on the bar.
+        titleLabel = kit::create<kit::Label>(kit::Rect(0, 0, 70, 25));
+        titleLabel->setText(std::string(values.title));
+        titleLabel->setTextColor(kit::Color::whiteColor());
+        navigationItem()->setTitleView(titleLabel);
+    }
     list_ = kit::create<PagedList>(managerListSpec(kind_, activity_id));
     list_->mutableSpec().searchWaitText = kSearching;
+    if (checkEditRows) {
+        list_->mutableSpec().changeFailedText = kRequestFailed;
+        list_->mutableSpec().listFailedText = std::string(kRequestFailed);
+    }
+    if (searchNextPage) {
+        list_->mutableSpec().searchNextPage = searchNextPage;
+    }
     list_->view = listScreenView(
         sharedAs<BSViewController>(),
         [](BSViewController& screen) { return static_cast<ParticipantListScreen&>(screen).tableView; },
@@ -131,17 +183,87 @@ void ParticipantListScreen::viewDidLoad() {
         // A refused applicant can be neither ticked nor changed again.
         design.tickable = [](const kit::Value& row) { return row["selected"].stringValue() != "2"; };
     }
+    if (checkEditRows) {
+        // "返回" leaves edit mode; "全选" toggles; "编辑" always enters.
+        design.leaveTitle = std::string("返回");
+        design.selectAllToggles = true;
+        design.entersWithoutRows = true;
+    }
     editMode_ = kit::create<ReviewEditMode>(design);
+    if (onSearchHeader) {
+        // The header's lists are set up at once.
+        setUpViews();
+        return;
+    }
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     kit::dispatch::main([weak] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
+        if (auto me = weak.lock()) {
+            me->setUpViews();
         }
+    });
+}
+
+void ParticipantListScreen::setUpViews() {
+    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+    if (!ownTopBar()) {
+        attachEditMode();
+    }
+    if (onSearchHeader) {
+        initManagerBaseView();
+        initTableView();
+        initBottomView();
+        list_->loadFirst(true);
+        view()->setBackgroundColor(listHex("#E7E7E7"));
+        return;
+    }
+    kit::NotificationCenter::defaultCenter().addObserver(
+        std::weak_ptr<const void>(sharedAs<ParticipantListScreen>()), kit::KeyboardWillHideNotification,
+        nullptr, [weak](const kit::Notification&) {
+            if (auto again = weak.lock()) {
+                again->hiddenKey();
+            }
+        });
+    ownTopBar() ? initOwnTopBar() : initSearchView();
+    initTableView();
+    initBottomView();
+    initFilterView();
+    list_->loadFirst(true);
+    // Under the bar's place the screen shows the app's gradient, as the bar does.
+    view()->setBackgroundColor(listGradient(kit::Rect(0, 0, view()->bounds().width(), 64)));
+}
+
+bool ParticipantListScreen::headerFamily() const {
+    return onSearchHeader && kind_ != ManagerList::AdminSignManager;
+}
+
+void ParticipantListScreen::initManagerBaseView() {
+    if (managerBaseView) {
+        return;
+    }
+    managerBaseView = ActivityManagersBaseView::activityManagersBaseView();
+    managerBaseView->managerType = managerType;
+    managerBaseView->setBackgroundColor(listHex("#E7E7E7"));
+    managerBaseView->delegate =
+        std::static_pointer_cast<ActivityManagersBaseViewDelegate>(sharedAs<ParticipantListScreen>());
+    searchView = managerBaseView->searchView;
+    searchTextField = managerBaseView->searchTextField;
+    view()->addSubview(managerBaseView);
+}
+
+void ParticipantListScreen::attachEditMode() {
+    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+    auto me = sharedAs<ParticipantListScreen>();
+    {
         me->editMode_->attach(me, [weak] {
             auto again = weak.lock();
             return again ? again->list_ : nullptr;
         });
+        if (me->kind_ == ManagerList::AdminSignManager) {
+            for (const auto& button : {me->editMode_->editButton, me->editMode_->selectAllButton,
+                                       me->editMode_->cancelSelectAllButton}) {
+                button->titleLabel()->setFont(kit::Font::systemFont(14));
+            }
+        }
         me->editMode_->reload = [weak] {
             if (auto again = weak.lock(); again && again->tableView) {
                 again->tableView->reloadData();
@@ -152,10 +274,15 @@ void ParticipantListScreen::viewDidLoad() {
                 again->bottomView->setHidden(!editing);
                 again->layoutList();
                 again->hideSendMsgViewIfNeeded();
+                if (!editing && again->checkEditRows) {
+                    // Leaving edit mode shows the list as the server has it now.
+                    again->list_->loadFirst(true);
+                }
             }
         };
         me->editMode_->back = [weak] {
-            if (auto again = weak.lock()) {
+            // The later lists of the search header leave edit mode only by the cross.
+            if (auto again = weak.lock(); again && !again->headerFamily()) {
                 again->goBack();
             }
         };
@@ -175,27 +302,17 @@ void ParticipantListScreen::viewDidLoad() {
             return items;
         };
         me->editMode_->showNormalItems();
-        kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(me),
-                                                             kit::KeyboardWillHideNotification, nullptr,
-                                                             [weak](const kit::Notification&) {
-                                                                 if (auto again = weak.lock()) {
-                                                                     again->hiddenKey();
-                                                                 }
-                                                             });
-        me->initSearchView();
-        me->initTableView();
-        me->initBottomView();
-        me->initFilterView();
-        me->list_->loadFirst(true);
-        // Under the bar's place the screen shows the app's gradient, as the bar does.
-        me->view()->setBackgroundColor(listGradient(kit::Rect(0, 0, me->view()->bounds().width(), 64)));
-    });
+    }
 }
 
 void ParticipantListScreen::viewWillAppear(bool animated) {
     BSViewController::viewWillAppear(animated);
+    if (onSearchHeader) {
+        // The header's lists leave the bar as keyword entry left it.
+        return;
+    }
     if (auto navigation = navigationController()) {
-        navigation->setNavigationBarHidden(false, false);
+        navigation->setNavigationBarHidden(ownTopBar(), false);
     }
 }
 
@@ -223,7 +340,7 @@ void ParticipantListScreen::initSearchView() {
     });
     searchAllView->addSubview(box);
     searchTextField = kit::create<kit::TextField>(kit::Rect(8, 0, width - 36, 30));
-    searchTextField->setPlaceholder(std::string("输入姓名搜索"));
+    searchTextField->setPlaceholder(std::string(checkEditRows ? "快速查找同学" : "输入姓名搜索"));
     searchTextField->setFont(kit::Font::systemFont(14));
     searchTextField->setClearButtonMode(kit::TextFieldViewMode::WhileEditing);
     searchTextField->delegate =
@@ -238,6 +355,59 @@ void ParticipantListScreen::initSearchView() {
         }
     });
     filterBuuton->setHidden(true);
+    if (checkEditRows) {
+        // A plain search bar in the app's colours: no keyword entry, the search key searches.
+        searchView->setBackgroundColor(listGradient(kit::Rect(0, 0, width, kSearchHeight)));
+    }
+    searchView->addSubview(filterBuuton);
+    view()->addSubview(searchView);
+}
+
+void ParticipantListScreen::initOwnTopBar() {
+    const double width = view()->bounds().width();
+    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+    searchView = kit::create<kit::View>(kit::Rect(0, 20, width, kSearchHeight));
+    searchView->setBackgroundColor(listGradient(kit::Rect(0, 0, width, kSearchHeight)));
+    backButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(4, 7, 36, 30));
+    backButton->setImage(kit::Image::named(kBackImage));
+    backButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->goBack();
+        }
+    });
+    searchView->addSubview(backButton);
+    searchAllView = kit::create<kit::View>(kit::Rect(44, 7, width - 112, 30));
+    searchAllView->setBackgroundColor(kit::Color::whiteColor());
+    searchAllView->layer.cornerRadius = 5;
+    searchAllView->layer.borderWidth = 0.1;
+    searchAllView->layer.borderColor = kit::Color::whiteColor();
+    searchAllView->setClipsToBounds(true);
+    searchView->addSubview(searchAllView);
+    auto box = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, width - 112, 30));
+    box->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock(); me && me->searchTextField) {
+            me->searchTextField->becomeFirstResponder();
+        }
+    });
+    searchAllView->addSubview(box);
+    searchTextField = kit::create<kit::TextField>(kit::Rect(8, 0, width - 128, 30));
+    searchTextField->setPlaceholder(std::string("输入姓名搜索"));
+    searchTextField->setFont(kit::Font::systemFont(14));
+    searchTextField->setClearButtonMode(kit::TextFieldViewMode::WhileEditing);
+    searchTextField->delegate =
+        std::static_pointer_cast<kit::TextFieldDelegate>(sharedAs<ParticipantListScreen>());
+    searchAllView->addSubview(searchTextField);
+    // Until the field is first used the button scans a club's code to apply.
+    filterBuuton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 64, 7, 56, 30));
+    filterBuuton->setTitleColor(kit::Color::whiteColor());
+    filterBuuton->titleLabel()->setFont(kit::Font::systemFont(15));
+    filterBuuton->tag = kScanTag;
+    filterBuuton->setTitle(std::string(kScanTitle));
+    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            me->filterButtonClick();
+        }
+    });
     searchView->addSubview(filterBuuton);
     view()->addSubview(searchView);
 }
@@ -250,6 +420,25 @@ void ParticipantListScreen::initTableView() {
     tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
+    if (checkEditRows) {
+        // One list of every applicant: no pulls.
+        tableView->setHeaderHidden(true);
+        tableView->setFooterHidden(true);
+        tableView->bounces = false;
+    }
+    if (onSearchHeader) {
+        // Under the header's strip; the later lists reach past the bottom bar, the last rows
+        // scrolling clear of it.
+        const auto screen = kit::Screen::main().bounds();
+        const double top = ActivityManagersBaseView::kStripHeight;
+        tableView->setFrame(
+            kit::Rect(0, top, screen.width(), headerFamily() ? screen.height() : screen.height() - top));
+        if (headerFamily()) {
+            tableView->setContentInset(kit::EdgeInsets(0, 0, 100, 0));
+        }
+        managerBaseView->addSubview(tableView);
+        return;
+    }
     view()->addSubview(tableView);
     layoutList();
 }
@@ -263,7 +452,52 @@ void ParticipantListScreen::initFilterView() {
     view()->addSubview(filterView);
 }
 
+void ParticipantListScreen::initCheckBottomView() {
+    const auto bounds = view()->bounds();
+    const double w = bounds.width();
+    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+    bottomView =
+        kit::create<kit::View>(kit::Rect(0, bounds.height() - kListBottomHeight, w, kListBottomHeight));
+    bottomView->setBackgroundColor(kit::Color::whiteColor());
+    const kit::Color grey(0.8527, 0.8527, 0.8527, 1);
+    const std::pair<const char*, const char*> halves[] = {{"拒绝", "jujue_2x_.png"},
+                                                          {"通过", "tongguo_2x_.png"}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        auto button = kit::create<kit::Button>(kit::ButtonType::Custom,
+                                               kit::Rect(static_cast<double>(i) * w / 2, 2, w / 2, 40));
+        auto picture = kit::create<kit::ImageView>(kit::Rect(55, 10, 22, 22));
+        picture->setImage(kit::Image::named(halves[i].second));
+        picture->userInteractionEnabled = false;
+        button->addSubview(picture);
+        auto label = kit::create<kit::Label>(kit::Rect(82, 10, 45, 22));
+        label->setText(std::string(halves[i].first));
+        label->setTextAlignment(kit::TextAlignment::Left);
+        label->setFont(kit::Font::systemFont(18));
+        label->userInteractionEnabled = false;
+        button->addSubview(label);
+        const bool refuse = i == 0;
+        button->addTarget(kit::ControlEventTouchUpInside, [weak, refuse](kit::Control&) {
+            if (auto me = weak.lock()) {
+                refuse ? me->bottomLeftClicked() : me->bottomRightClicked();
+            }
+        });
+        bottomView->addSubview(button);
+    }
+    auto line = kit::create<kit::View>(kit::Rect(0, 0, w, 2));
+    line->setBackgroundColor(grey);
+    bottomView->addSubview(line);
+    auto divider = kit::create<kit::View>(kit::Rect(w / 2, 10, 1, 22));
+    divider->setBackgroundColor(grey);
+    bottomView->addSubview(divider);
+    bottomView->setHidden(true);
+    view()->addSubview(bottomView);
+}
+
 void ParticipantListScreen::initBottomView() {
+    if (checkEditRows) {
+        initCheckBottomView();
+        return;
+    }
     const auto bounds = view()->bounds();
     const auto& values = managerListValues(kind_);
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
@@ -282,14 +516,19 @@ void ParticipantListScreen::initBottomView() {
                                }
                            }});
     }
-    bottomView = reviewBatchBar(
-        kit::Rect(0, bounds.height() - kListBottomHeight, bounds.width(), kListBottomHeight), buttons);
+    // A list with its own top bar keeps its (never shown) bar where a list under the navigation
+    // bar has it: 64 points above the screen's bottom edge.
+    const double barY = ownTopBar() || onSearchHeader
+                            ? kit::Screen::main().bounds().height() - kListBottomHeight - 64
+                            : bounds.height() - kListBottomHeight;
+    bottomView = reviewBatchBar(kit::Rect(0, barY, bounds.width(), kListBottomHeight), buttons);
     bottomView->setHidden(true);
-    view()->addSubview(bottomView);
+    (onSearchHeader ? std::static_pointer_cast<kit::View>(managerBaseView) : view())->addSubview(bottomView);
 }
 
 void ParticipantListScreen::layoutList() {
-    if (!tableView || !searchView) {
+    // The search header's lists are moved by the header's reports alone.
+    if (!tableView || !searchView || onSearchHeader) {
         return;
     }
     const auto bounds = view()->bounds();
@@ -307,6 +546,11 @@ void ParticipantListScreen::layoutList() {
 
 void ParticipantListScreen::clickSearchView(bool entering) {
     keywordEntry_ = entering;
+    if (ownTopBar()) {
+        // The bar stays where it is, under the status bar, and the navigation bar hidden.
+        layoutList();
+        return;
+    }
     auto frame = searchView->frame();
     searchView->setFrame(kit::Rect(frame.x(), entering ? 20 : 0, frame.width(), frame.height()));
     if (auto navigation = navigationController()) {
@@ -318,6 +562,10 @@ void ParticipantListScreen::clickSearchView(bool entering) {
 void ParticipantListScreen::changeSearchViewBak(bool changed) {
     filterBuuton->setHidden(!changed);
     const double width = view()->bounds().width();
+    if (ownTopBar()) {
+        searchView->setBackgroundColor(listGradient(kit::Rect(0, 0, width, kSearchHeight)));
+        return;
+    }
     searchAllView->setFrame(kit::Rect(10, 7, changed ? width - 84 : width - 20, 30));
     searchTextField->setFrame(kit::Rect(8, 0, searchAllView->frame().width() - 16, 30));
     searchView->setBackgroundColor(changed ? listGradient(kit::Rect(0, 0, width, 64)) : listHex("#CFCFCF"));
@@ -325,6 +573,10 @@ void ParticipantListScreen::changeSearchViewBak(bool changed) {
 
 void ParticipantListScreen::changeFilterButton(bool back) {
     if (back) {
+        if (ownTopBar()) {
+            filterBuuton->tag = kScanTag;
+            filterBuuton->setTitle(std::string(kScanTitle));
+        }
         return;
     }
     filterBuuton->tag = kSearchTag;
@@ -333,6 +585,9 @@ void ParticipantListScreen::changeFilterButton(bool back) {
 }
 
 void ParticipantListScreen::textFieldDidBeginEditing(kit::TextField&) {
+    if (checkEditRows) {
+        return;
+    }
     isSendMessageBtnClicked_ = false;
     HUD::hideBGLoading(sharedAs<kit::ViewController>());
     clickSearchView(true);
@@ -365,11 +620,28 @@ void ParticipantListScreen::hiddenKey() {
     }
     changeSearchViewBak(false);
     clickSearchView(false);
+    changeFilterButton(true);
     keywordCheck();
     filterView->hiddenFilter(nullptr);
 }
 
 void ParticipantListScreen::filterButtonClick() {
+    if (ownTopBar()) {
+        filterBuuton->setHidden(false);
+        changeSearchViewBak(true);
+        if (filterBuuton->tag != kSearchTag) {
+            if (auto navigation = navigationController()) {
+                navigation->pushViewController(kit::create<OrgMoreScanController>(), true);
+            }
+            return;
+        }
+        // Ending the entry searches (or says the word is empty); the word is checked once more.
+        listEndEditing();
+        changeSearchViewBak(false);
+        changeFilterButton(true);
+        keywordCheck();
+        return;
+    }
     if (filterBuuton->tag != kSearchTag) {
         return;
     }
@@ -380,6 +652,13 @@ void ParticipantListScreen::filterButtonClick() {
 
 bool ParticipantListScreen::textFieldShouldReturn(kit::TextField& field) {
     const std::string text = field.text();
+    if (checkEditRows) {
+        // The word goes as typed; an empty one asks for every applicant.
+        queryWord = text;
+        list_->search(text, true);
+        listEndEditing();
+        return true;
+    }
     if (Formatter::isNullOrEmpty(kit::Value(text))) {
         HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
         return false;
@@ -403,6 +682,50 @@ void ParticipantListScreen::searchFor(const std::string& keyword) {
     list_->search(keyword, true);
 }
 
+// ---- The search header -------------------------------------------------------------------------
+
+void ParticipantListScreen::clickSearchViewInBaseView(ActivityManagersBaseView& header, bool barHidden) {
+    auto strip = header.searchView->frame();
+    strip.origin.y = barHidden ? 20 : 0;
+    header.searchView->setFrame(strip);
+    // The list follows the strip and grows (or shrinks) by a bar's height at every report.
+    auto frame = tableView->frame();
+    frame.origin.y = strip.y() + strip.height();
+    frame.size.height += barHidden ? kSearchHeight : -kSearchHeight;
+    tableView->setFrame(frame);
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(barHidden, false);
+    }
+}
+
+void ParticipantListScreen::changeSearchViewBakInBaseView(ActivityManagersBaseView& header, bool changed) {
+    header.searchView->setBackgroundColor(
+        changed ? listGradient(kit::Rect(0, 0, view()->bounds().width(), 44)) : listHex("#CFCFCF"));
+    header.beginSearchBtn->setHidden(!changed);
+}
+
+bool ParticipantListScreen::textFieldShouldReturnInBaseView(ActivityManagersBaseView&,
+                                                            kit::TextField& field) {
+    const std::string text = field.text();
+    if (Formatter::isNullOrEmpty(kit::Value(text))) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
+        return false;
+    }
+    searchFor(text);
+    listEndEditing();
+    return true;
+}
+
+void ParticipantListScreen::beginSearchInBaseView(ActivityManagersBaseView&, const std::string& text) {
+    if (Formatter::isNullOrEmpty(kit::Value(text))) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
+    } else {
+        // The bar's search leaves the last word entered with the return key as it was.
+        list_->search(text, true);
+    }
+    listEndEditing();
+}
+
 // ---- Rows --------------------------------------------------------------------------------------
 
 std::vector<kit::Value> ParticipantListScreen::shownRows() const {
@@ -417,6 +740,10 @@ std::size_t ParticipantListScreen::numberOfRowsInSection(kit::TableView&, std::s
 }
 
 std::optional<double> ParticipantListScreen::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
+    if (ownTopBar()) {
+        return editType == 2 ? ActivityManagersBaseViewEditCell::kHeight
+                             : ActivityManagersBaseViewCell::kHeight;
+    }
     return inEditMode() ? ActivityManagersBaseViewEditCell::kHeight : ActivityManagersBaseViewCell::kHeight;
 }
 
@@ -443,11 +770,24 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
         cell->setModel(row, list_->isSelected(list_->idOf(row)));
         return cell;
     }
-    if (inEditMode()) {
-        auto cell = std::dynamic_pointer_cast<ActivityManagersBaseViewEditCell>(
-            table.dequeueReusableCellWithIdentifier(kListEditCellId));
+    if (checkEditRows) {
+        auto cell = std::dynamic_pointer_cast<ActivityCheckTableViewCell>(
+            table.dequeueReusableCellWithIdentifier(ActivityCheckTableViewCell::kIdentifier));
         if (!cell) {
-            cell = kit::create<ActivityManagersBaseViewEditCell>(kListEditCellId);
+            cell = kit::create<ActivityCheckTableViewCell>();
+            cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
+        }
+        cell->delegate =
+            std::static_pointer_cast<SelectedPassOrRefuseButtonDelegate>(sharedAs<ParticipantListScreen>());
+        cell->setModel(row);
+        return cell;
+    }
+    // A list with its own top bar shows the one row kind its opener chose.
+    if (ownTopBar() ? editType != 1 : inEditMode()) {
+        auto cell = std::dynamic_pointer_cast<ActivityManagersBaseViewEditCell>(
+            table.dequeueReusableCellWithIdentifier(editCellId));
+        if (!cell) {
+            cell = kit::create<ActivityManagersBaseViewEditCell>(editCellId);
         }
         actions.tick = [weak](const kit::Value& tapped, bool ticked) {
             if (auto me = weak.lock()) {
@@ -459,9 +799,9 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<ActivityManagersBaseViewCell>(
-        table.dequeueReusableCellWithIdentifier(kListCellId));
+        table.dequeueReusableCellWithIdentifier(cellId));
     if (!cell) {
-        cell = kit::create<ActivityManagersBaseViewCell>(kListCellId);
+        cell = kit::create<ActivityManagersBaseViewCell>(cellId);
     }
     actions.left = reviewRowAction(self, &ParticipantListScreen::rowLeft);
     actions.right = reviewRowAction(self, &ParticipantListScreen::rowRight);
@@ -537,6 +877,11 @@ void ParticipantListScreen::rowLeft(const kit::Value& row) {
     const bool older = kind_ == ManagerList::AdminSignManager;
     switch (managerListValues(kind_).rowType) {
     case 0:
+        if (checkEditRows) {
+            // Refusing here asks nothing and sends no notice.
+            sendChange({id}, false, ParticipantState::kRefused, std::nullopt, false);
+            break;
+        }
         reviewConfirm(sharedAs<kit::ViewController>(), "确定要取消该学生的资格？",
                       std::string(kListNoticeNote), [weak, id] {
                           if (auto me = weak.lock()) {
@@ -568,7 +913,8 @@ void ParticipantListScreen::rowRight(const kit::Value& row) {
     const std::string id = list_->idOf(row);
     switch (managerListValues(kind_).rowType) {
     case 0:
-        sendChange({id}, false, ParticipantState::kSelected, ParticipantState::kSelected, false);
+        sendChange({id}, false, ParticipantState::kSelected,
+                   checkEditRows ? std::nullopt : std::optional<int>(ParticipantState::kSelected), false);
         break;
     case 1:
         openMessageBox(1, id);
@@ -601,6 +947,11 @@ void ParticipantListScreen::bottomLeftClicked() {
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     const bool older = kind_ == ManagerList::AdminSignManager;
     const std::string title = "你确定要取消这" + std::to_string(ids.size()) + "名学生的资格?";
+    if (values.rowType == 0 && checkEditRows) {
+        // One ticked applicant goes alone, several together; nothing is asked.
+        sendChange(ids, ids.size() > 1, ParticipantState::kRefused, std::nullopt, false);
+        return;
+    }
     if (values.rowType == 0) {
         reviewConfirm(sharedAs<kit::ViewController>(), title, std::string(kListNoticeNote), [weak, ids] {
             if (auto me = weak.lock()) {
@@ -624,7 +975,9 @@ void ParticipantListScreen::bottomRightClicked() {
     switch (managerListValues(kind_).rowType) {
     case 0: {
         const auto ids = editMode_->tickedOrAsk();
-        if (!ids.empty()) {
+        if (!ids.empty() && checkEditRows) {
+            sendChange(ids, ids.size() > 1, ParticipantState::kSelected, std::nullopt, false);
+        } else if (!ids.empty()) {
             sendChange(ids, true, ParticipantState::kSelected, ParticipantState::kSelected, false);
         }
         break;
@@ -645,6 +998,22 @@ void ParticipantListScreen::bottomRightClicked() {
 }
 
 void ParticipantListScreen::confirmCredit(const std::vector<std::string>& ids, bool single) {
+    if (headerFamily()) {
+        // The header's exception review asks in a plain alert and sends no notice.
+        std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+        const std::string question =
+            std::string(AdminExceptionHintController::kNote) +
+            (single ? "确定给该学生记 1次志愿者积累？" : "确定给这些学生记 1次志愿者积累？");
+        reviewConfirm(
+            sharedAs<kit::ViewController>(), AdminExceptionHintController::kTitle, question,
+            [weak, ids] {
+                if (auto me = weak.lock()) {
+                    me->sendChange(ids, ids.size() > 1, ParticipantState::kSignedIn, std::nullopt, true);
+                }
+            },
+            true);
+        return;
+    }
     auto card = kit::create<AdminExceptionHintController>();
     single ? card->initHintViewWithSingleStudent() : card->initHintViewWithMutipleStudents();
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
@@ -666,13 +1035,13 @@ void ParticipantListScreen::confirmCredit(const std::vector<std::string>& ids, b
 }
 
 void ParticipantListScreen::sendChange(const std::vector<std::string>& ids, bool batch, int state,
-                                       std::optional<int> push, bool unusual) {
+                                       std::optional<int> push, bool unusual, const std::string& activityId) {
     std::string joined;
     for (const auto& id : ids) {
         joined += (joined.empty() ? "" : ",") + id;
     }
     kit::Dictionary params;
-    params.set("activityId", kit::Value(activity_id));
+    params.set("activityId", kit::Value(activityId.empty() ? activity_id : activityId));
     params.set(batch ? "userIds" : "userId", kit::Value(joined));
     params.set("selected", kit::Value(state));
     // The sign-up reviews name the organiser; the other lists send the server's fixed actor.
@@ -772,6 +1141,14 @@ void ParticipantListScreen::sendMessage(const std::string& text, const std::stri
         });
 }
 
+void ParticipantListScreen::selectPassOrRefuseButton(ActivityCheckTableViewCell& cell) {
+    const kit::Value& record = cell.model();
+    // Nothing is asked and no notice goes with the change.
+    sendChange({list_->idOf(record)}, false,
+               cell.state == "refuse" ? ParticipantState::kRefused : ParticipantState::kSelected,
+               std::nullopt, false, record["activityId"].stringValue());
+}
+
 void ParticipantListScreen::selectButtonAndGetCell(ActivityCheckEditTableViewCell& cell) {
     const std::string id = list_->idOf(cell.model());
     const bool ticked = !list_->isSelected(id);
@@ -798,18 +1175,30 @@ void registerParticipantListScreens() {
     };
     for (const auto& entry : screens) {
         const ManagerList kind = entry.second;
-        const bool checkEditRows = std::string(entry.first) == "ActivityCheckManagerViewController";
-        registry.registerScreen(entry.first, [kind, checkEditRows] {
+        const std::string name = entry.first;
+        const bool checkEditRows = name == "ActivityCheckManagerViewController";
+        const bool onSearchHeader =
+            name == "AdminSignManager" || name == "AdminSignUpManager" || name == "AdminExceptionController";
+        registry.registerScreen(entry.first, [kind, checkEditRows, onSearchHeader] {
             auto screen = kit::create<ParticipantListScreen>(kind);
             screen->checkEditRows = checkEditRows;
+            screen->onSearchHeader = onSearchHeader;
+            if (kind == ManagerList::ClubCheck) {
+                screen->cellId = "NMCellReuseID";
+                screen->editCellId = "NMEditCellReuseID";
+            }
             return screen;
         });
     }
     // The club sign-up review as the clubs' area shows it: presented in a navigation controller
-    // of its own, which its back button closes.
+    // of its own, which its back button closes; after a search a pull-up starts the list's pages
+    // again from the first.
     registry.registerScreen("SchoolOrgSearchController", [] {
         auto screen = kit::create<ParticipantListScreen>(ManagerList::ClubCheck);
         screen->dismissesOnBack = true;
+        screen->searchNextPage = 1;
+        screen->cellId = "SOSCCellReuseID";
+        screen->editCellId = "SOSCEditCellReuseID";
         return screen;
     });
     registry.registerClass<AdminSignInCheckController>("AdminSignInCheckController");

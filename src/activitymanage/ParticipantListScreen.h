@@ -22,6 +22,7 @@
 #include "kit/ui/RefreshTableView.h"
 #include "kit/ui/TextField.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,7 +46,9 @@ class ParticipantListScreen : public BSViewController,
                               public kit::RefreshTableViewDelegate,
                               public kit::TextFieldDelegate,
                               public ManagerListTarget,
-                              public SelectButtonGetIndexDelegate {
+                              public SelectButtonGetIndexDelegate,
+                              public SelectedPassOrRefuseButtonDelegate,
+                              public ActivityManagersBaseViewDelegate {
 public:
     static constexpr const char* kNoData = "没有数据，无法编辑";
     static constexpr const char* kAllRefused = "已全部拒绝，无法编辑";
@@ -55,8 +58,11 @@ public:
     static constexpr const char* kSent = "发送成功";
     static constexpr const char* kSendFailed = "发送失败, 请重发";
     static constexpr const char* kSearching = "查询中...";
+    static constexpr const char* kRequestFailed = "请求失败,请重试";
     static constexpr double kSearchHeight = 44;
     static constexpr int kSearchTag = 1111;
+    static constexpr int kScanTag = 1010;
+    static constexpr const char* kScanTitle = "扫一扫";
 
     explicit ParticipantListScreen(ManagerList kind);
 
@@ -70,6 +76,18 @@ public:
     // Shown as the root of a navigation controller presented over another screen: back closes the
     // whole presented stack.
     bool dismissesOnBack = false;
+    // The older lists hung on the search header: the header holds the keyword field, the table and
+    // the bottom bar, and keyword entry is the header's.
+    bool onSearchHeader = false;
+    // Lists with their own top bar: 1 shows the rows with their buttons, any other value the rows
+    // with tick boxes; 2 shows the rows short.
+    int editType = 0;
+    // The page a pull-up asks for once a search went out (the search's results stay above it);
+    // absent: the list's next page.
+    std::optional<std::int64_t> searchNextPage;
+    // The rows' reuse identifiers.
+    std::string cellId = "ASMCellReuseID";
+    std::string editCellId = "ASMEditCellReuseID";
     void configTitleView();
     void configureFromHub(int managerType, const std::string& title, const std::string& titleString,
                           const std::string& activityId, bool needShowRedStar, bool configureTitle) override;
@@ -111,11 +129,22 @@ public:
     bool textFieldShouldClear(kit::TextField&) override;
     // SelectButtonGetIndexDelegate: a tick box of the sign-up review's edit rows.
     void selectButtonAndGetCell(ActivityCheckEditTableViewCell& cell) override;
+    // SelectedPassOrRefuseButtonDelegate: "拒绝" or "通过" of a row of the sign-up review.
+    void selectPassOrRefuseButton(ActivityCheckTableViewCell& cell) override;
+    // ActivityManagersBaseViewDelegate: the search header.
+    void clickSearchViewInBaseView(ActivityManagersBaseView& header, bool barHidden) override;
+    void changeSearchViewBakInBaseView(ActivityManagersBaseView& header, bool changed) override;
+    bool textFieldShouldReturnInBaseView(ActivityManagersBaseView& header, kit::TextField& field) override;
+    void beginSearchInBaseView(ActivityManagersBaseView& header, const std::string& text) override;
     // The message text box sent a text.
     void donClick(const std::string& text, bool isReply) override;
 
     std::shared_ptr<kit::RefreshTableView> tableView;
+    // The search header of the older lists.
+    std::shared_ptr<ActivityManagersBaseView> managerBaseView;
     std::shared_ptr<kit::View> searchView;
+    // The top bar's back button (lists with their own top bar).
+    std::shared_ptr<kit::Button> backButton;
     std::shared_ptr<kit::View> searchAllView;
     std::shared_ptr<kit::TextField> searchTextField;
     // "搜索" during keyword entry, hidden otherwise.
@@ -140,6 +169,9 @@ private:
     void changeSearchViewBak(bool changed);
     void changeFilterButton(bool back);
     void keywordCheck();
+    bool ownTopBar() const;
+    void attachEditMode();
+    void initOwnTopBar();
     void hiddenKey();
     void filterButtonClick();
     // The actions of the rows.
@@ -152,7 +184,13 @@ private:
     void confirmCredit(const std::vector<std::string>& ids, bool single);
     // The state-change requests.
     void sendChange(const std::vector<std::string>& ids, bool batch, int state, std::optional<int> push,
-                    bool unusual);
+                    bool unusual, const std::string& activityId = {});
+    void initCheckBottomView();
+    void initManagerBaseView();
+    void setUpViews();
+    // Whether the list is one of the search header's family that came after the older
+    // selected-participants screen (its edit mode's back arrow does nothing).
+    bool headerFamily() const;
     void sendMessage(const std::string& text, const std::string& userIds);
 
     ManagerList kind_;

@@ -10,7 +10,6 @@
 #include "Entity/MarketEntity.h"
 #include "board/BoardCarousel.h"
 #include "board/BoardDetailParts.h"
-#include "board/FindLostDetailCell.h"
 #include "kit/foundation/Date.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
@@ -27,6 +26,7 @@
 #include "net/PortAPI+Items.h"
 #include "util/PellakUitlCommon.h"
 #include "widgets/CheekPicDetailVC.h"
+#include "widgets/FindLostDetailCell.h"
 #include "widgets/MyMBProgressHUD.h"
 
 #include <algorithm>

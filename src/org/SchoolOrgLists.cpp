@@ -3,10 +3,12 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
@@ -18,6 +20,7 @@
 #include "org/OrgModels.h"
 #include "org/OrgMoreScanController.h"
 #include "org/SchoolOrgController.h"
+#include "widgets/FilterView.h"
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PagedList.h"
@@ -382,6 +385,7 @@ void SchoolOrgAndCmtMoreController::didSelectRowAtIndexPath(kit::TableView&, con
 namespace {
 constexpr const char* kClubSearchCellId = "IUSOSCellReuseID";
 constexpr double kClubSearchBarHeight = 64;
+constexpr const char* kSignUpListRoute = "r=activity/ActManage/Bm3rSh";
 } // namespace
 
 void SchoolOrgSearch::viewDidLoad() {
@@ -411,12 +415,14 @@ void SchoolOrgSearch::viewDidLoad() {
     searchTextField = kit::create<kit::TextField>(kit::Rect(8, 0, width - 132, 30));
     searchTextField->setPlaceholder(std::string("输入社团名称搜索"));
     searchTextField->setFont(kit::Font::systemFont(14));
+    searchTextField->setClearButtonMode(kit::TextFieldViewMode::WhileEditing);
     searchTextField->delegate = std::static_pointer_cast<kit::TextFieldDelegate>(self);
     searchAllView->addSubview(searchTextField);
+    // "搜索" while the field is edited; hidden otherwise, as outside that state it does nothing.
     filterBuuton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 62, 27, 54, 30));
-    filterBuuton->setTitle(std::string("搜索"));
     filterBuuton->titleLabel()->setFont(kit::Font::systemFont(14));
     filterBuuton->setTitleColor(kit::Color::whiteColor());
+    filterBuuton->setHidden(true);
     filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         if (auto me = weak.lock()) {
             me->filterButtonClick();
@@ -433,6 +439,17 @@ void SchoolOrgSearch::viewDidLoad() {
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     view()->addSubview(tableView);
     view()->addSubview(searchView);
+    filterView = kit::create<FilterView>(kit::Rect(0, kClubSearchBarHeight, width, 0));
+    filterView->initTabelView();
+    filterView->hiddenTableView();
+    view()->addSubview(filterView);
+    kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(self),
+                                                         kit::KeyboardWillHideNotification, nullptr,
+                                                         [weak](const kit::Notification&) {
+                                                             if (auto me = weak.lock()) {
+                                                                 me->hiddenKey();
+                                                             }
+                                                         });
 
     PagedListSpec spec;
     spec.route = OrgRoutes::kClubList;
@@ -446,15 +463,35 @@ void SchoolOrgSearch::viewDidLoad() {
     }
     spec.searchKey = "keyWord";
     spec.searchRowsPath = {"data"};
-    spec.searchPages = true;
     spec.rowsPath = {"data"};
-    spec.endRule = PagedEnd::ShortPage;
+    // The results replace the rows; a pull-up after a search asks for page 1.
+    spec.searchKeepsListPaging = true;
+    spec.searchNextPage = 1;
+    // A pull-up asks the sign-up list of the opener's activity, whose page count this list never
+    // has: it adds nothing and ends the list for good.
+    spec.nextPageRoute = std::string(kSignUpListRoute);
+    kit::Dictionary more;
+    if (!activity_id.empty()) {
+        more.set("activityId", kit::Value(activity_id));
+    }
+    spec.nextPageParams = more.mutableCopy();
+    spec.endRule = PagedEnd::PageCount;
+    spec.boundPath = {"data", "num"};
+    spec.shortPageEnds = false;
+    spec.firstPageEnds = false;
+    spec.firstPageClearsEnd = false;
+    spec.endingPageShown = false;
     spec.firstPage = 1;
-    spec.pageSize = kListPageRows;
     spec.idKey = "id";
     list_ = kit::create<PagedList>(spec);
     list_->send = [](const std::string& url, const kit::Value& params, PagedListSuccess success,
                      PagedListFailure failure) {
+        if (url.find(kSignUpListRoute) != std::string::npos) {
+            // The activity list goes through the activity requests' wrapper.
+            WebTools::webTools_GetRequest(url, params, std::move(success),
+                                          [failure](const kit::Error&) { failure(); });
+            return;
+        }
         OriginizationWebTool::Org_GetRequest(url, params, std::move(success),
                                              [failure](const kit::Error&) { failure(); });
     };
@@ -493,11 +530,61 @@ void SchoolOrgSearch::viewWillAppear(bool animated) {
 }
 
 void SchoolOrgSearch::textFieldDidBeginEditing(kit::TextField&) {
+    editing_ = true;
+    HUD::hideBGLoading(sharedAs<kit::ViewController>());
+    view()->bringSubviewToFront(filterView);
+    filterView->setHidden(false);
+    filterView->showFilter2(tableView->frame().height());
+    filterView->hiddenTableView();
     filterBuuton->tag = kSearchTag;
+    filterBuuton->setTitle(std::string("搜索"));
+    filterBuuton->setImage(nullptr);
+    filterBuuton->setHidden(false);
+    searchView->setBackgroundColor(orgGradient(searchView->frame()));
 }
 
-bool SchoolOrgSearch::textFieldShouldReturn(kit::TextField&) {
-    loadSearchDataWithString(searchTextField->text());
+void SchoolOrgSearch::keywordCheck() {
+    const std::string text = searchTextField->text();
+    if (text.find_first_not_of(" \t") == std::string::npos) {
+        // Leaving by a tap on the cover says nothing; the tap is spent.
+        if (filterView->isTapSpace) {
+            filterView->isTapSpace = false;
+        } else {
+            HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
+        }
+        return;
+    }
+    queryWord = text;
+    loadSearchDataWithString(text);
+    view()->endEditing(true);
+}
+
+void SchoolOrgSearch::hiddenKey() {
+    if (!editing_) {
+        return;
+    }
+    editing_ = false;
+    filterBuuton->setHidden(true);
+    filterBuuton->tag = kScanTag;
+    filterBuuton->setTitle(std::string("扫一扫"));
+    keywordCheck();
+    filterView->hiddenFilter(nullptr);
+}
+
+bool SchoolOrgSearch::textFieldShouldReturn(kit::TextField& field) {
+    const std::string text = field.text();
+    if (text.find_first_not_of(" \t") == std::string::npos) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
+        return false;
+    }
+    queryWord = text;
+    loadSearchDataWithString(text);
+    view()->endEditing(true);
+    return true;
+}
+
+bool SchoolOrgSearch::textFieldShouldClear(kit::TextField&) {
+    queryWord.reset();
     return true;
 }
 
@@ -508,8 +595,12 @@ void SchoolOrgSearch::filterButtonClick() {
     if (filterBuuton->tag != kSearchTag) {
         return;
     }
+    // Closing the keyboard searches; the word is then checked once more.
     view()->endEditing(true);
-    loadSearchDataWithString(searchTextField->text());
+    filterBuuton->setHidden(true);
+    filterBuuton->tag = kScanTag;
+    filterBuuton->setTitle(std::string("扫一扫"));
+    keywordCheck();
 }
 
 void SchoolOrgSearch::loadSearchDataWithString(const std::string& keyword) {

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ class TextField;
 namespace pellak {
 
 class EmptyHintView;
+class FilterView;
 class NaviBar;
 class PagedList;
 struct SchoolOrgLatestNewsModel;
@@ -103,10 +105,14 @@ private:
     std::shared_ptr<PagedList> list_;
 };
 
-// SchoolOrgSearch: the school's clubs under a search strip (back, search field, "搜索"). A
-// keyword narrows the list through the club list route; a pull-down brings the whole list back.
-// The list pages on until a short page; rows have no actions. Nothing in the app opens it by
-// itself: it is made by class name and pushed.
+// SchoolOrgSearch: the school's clubs under a search strip (back, search field, a right button).
+// A keyword narrows the list through the club list route; a pull-down brings the whole list back.
+// Rows have no actions. The strip works as the club sign-up review's: editing the field dims the
+// list under a cover and shows "搜索"; closing the keyboard (or "搜索", or the return key) searches
+// for the word typed, an empty word is refused with a toast unless the cover was tapped to leave.
+// A pull-up asks the sign-up list's next page of the opener's activity and adds none of it: the
+// list ends at its first page. Nothing in the app opens it by itself: it is made by class name and
+// pushed.
 class SchoolOrgSearch : public BSViewController,
                         public kit::TableViewDataSource,
                         public kit::TableViewDelegate,
@@ -114,12 +120,15 @@ class SchoolOrgSearch : public BSViewController,
 public:
     static constexpr const char* kEmpty = "对不起，暂无信息显示";
     static constexpr const char* kEmptyKeyword = "输入不能为空！请重新输入";
+    static constexpr const char* kSearching = "查询中...";
     // The filter button's states.
     static constexpr int kScanTag = 1010;
     static constexpr int kSearchTag = 1111;
 
-    // Set by the opener: sent with every search; 2 shows the rows short.
+    // Set by the opener: sent with every search; the activity a pull-up asks about; 2 shows the
+    // rows short.
     std::string clubId;
+    std::string activity_id;
     int editType = 0;
 
     void viewDidLoad() override;
@@ -136,6 +145,7 @@ public:
     std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
     void textFieldDidBeginEditing(kit::TextField&) override;
     bool textFieldShouldReturn(kit::TextField&) override;
+    bool textFieldShouldClear(kit::TextField&) override;
 
     std::shared_ptr<kit::View> searchView;
     std::shared_ptr<kit::View> searchAllView;
@@ -143,9 +153,16 @@ public:
     std::shared_ptr<kit::Button> filterBuuton;
     std::shared_ptr<kit::Button> backButton;
     std::shared_ptr<kit::RefreshTableView> tableView;
+    // The dimming cover over the list while the field is edited.
+    std::shared_ptr<FilterView> filterView;
+    std::optional<std::string> queryWord;
 
 private:
+    void hiddenKey();
+    // Searches for the field's word, or says it is empty (silently after a tap on the cover).
+    void keywordCheck();
     std::shared_ptr<PagedList> list_;
+    bool editing_ = false;
 };
 
 // One list of latest club activities: type 1 all clubs, 2 the user's clubs.

@@ -82,7 +82,13 @@ void PagedList::loadMore() {
         pagedCall(view.endLoading);
         return;
     }
-    const bool isSearch = keyword_.has_value();
+    const bool isSearch = keyword_.has_value() && !spec_.searchKeepsListPaging;
+    if (!isSearch && spec_.nextPageParams) {
+        kit::Dictionary params = spec_.nextPageParams->mutableCopy();
+        params.set(spec_.pageKey, kit::Value(nextPage_));
+        sendList(std::move(params), false, false, false);
+        return;
+    }
     kit::Dictionary params = (isSearch ? spec_.searchParams : spec_.fixedParams).mutableCopy();
     if (isSearch) {
         params.set(spec_.searchKey, kit::Value(*keyword_));
@@ -105,6 +111,9 @@ void PagedList::search(const std::string& keyword, bool wait) {
     if (spec_.searchPages && spec_.sendFirstPage) {
         params.set(spec_.pageKey, kit::Value(spec_.firstPage));
     }
+    if (spec_.searchKeepsListPaging && spec_.searchNextPage) {
+        nextPage_ = *spec_.searchNextPage;
+    }
     sendList(std::move(params), true, true, wait);
 }
 
@@ -124,7 +133,9 @@ void PagedList::sendList(kit::Dictionary params, bool first, bool isSearch, bool
         waitingFirst_ = true;
     }
     auto self = sharedAs<PagedList>();
-    const std::string url = urlOf(isSearch ? spec_.searchRoute : spec_.route);
+    const std::string url = urlOf(isSearch                        ? spec_.searchRoute
+                                  : !first && spec_.nextPageRoute ? *spec_.nextPageRoute
+                                                                  : spec_.route);
     send(
         url, kit::Value(std::move(params)),
         [self, handle, first, isSearch](const kit::Value& reply) {
@@ -134,9 +145,12 @@ void PagedList::sendList(kit::Dictionary params, bool first, bool isSearch, bool
             }
             self->applyList(reply, first, isSearch);
         },
-        [self, handle] {
+        [self, handle, first, isSearch] {
             if (self->listHandle_ == handle) {
                 self->waitingFirst_ = false;
+                if (first && !isSearch && self->spec_.listFailedText) {
+                    pagedCall(self->view.toast, *self->spec_.listFailedText);
+                }
             }
             self->hideAndEnd();
         });
@@ -187,6 +201,16 @@ void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
         return;
     }
     auto rows = rowsIn(reply, isSearch);
+    if (isSearch && spec_.searchKeepsListPaging) {
+        // The results stand in for the rows; paging, its end and the ticks are the list's still.
+        rows_ = std::move(rows);
+        loaded_ = true;
+        pagedCall(replyApplied, reply, first);
+        hideAndEnd();
+        pagedCall(view.reload);
+        pagedCall(view.showEmpty, rows_.empty());
+        return;
+    }
     const std::size_t count = rows.size();
     const kit::Value bound = pagedAt(reply, spec_.boundPath);
     bool end = false;

@@ -86,6 +86,10 @@ struct PagedListSpec {
     bool refusedNextPageEnds = false;
     // Whether a first page whose `data` is null starts paging again at the first page.
     bool nullDataRestartsPaging = false;
+    // A next page asked of another route than the first page's, with these parameters in place of
+    // the fixed ones (the page number is added).
+    std::optional<std::string> nextPageRoute;
+    std::optional<kit::Dictionary> nextPageParams;
     // The search: its route and parameters, the keyword's name, the rows of its reply.
     std::string searchRoute;
     kit::Dictionary searchParams;
@@ -93,6 +97,12 @@ struct PagedListSpec {
     std::vector<std::string> searchRowsPath;
     // Whether search results page (with pageKey from firstPage); else a search is the whole result.
     bool searchPages = false;
+    // Whether a search only replaces the rows shown and leaves the list's paging as it was: the
+    // next load-more asks for the list's next page and appends it below the results, and the end
+    // mark and the selection stay. (Not with searchPages.)
+    bool searchKeepsListPaging = false;
+    // With searchKeepsListPaging: the page the next load-more asks for once a search went out.
+    std::optional<std::int64_t> searchNextPage;
     // The key that identifies a row for the selection.
     std::string idKey = "userId";
     // Texts.
@@ -103,6 +113,8 @@ struct PagedListSpec {
     std::string changeFailedText = "修改失败！请重试";
     // Shown when the server refuses a change (nothing when absent).
     std::optional<std::string> changeRefusedText;
+    // Said when a first page of the list fails in transport (nothing when absent).
+    std::optional<std::string> listFailedText;
     std::string offlineText = "当前网络不可用，请检查你的网络设置";
 };
 

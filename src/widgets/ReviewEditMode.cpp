@@ -91,31 +91,43 @@ bool ReviewEditMode::enter() {
         return false;
     }
     const auto& rows = list->rows();
-    if (rows.empty() && design_.noDataText) {
-        say(*design_.noDataText);
-        return false;
-    }
-    if (std::none_of(rows.begin(), rows.end(), [this](const kit::Value& row) { return tickable(row); })) {
-        say(design_.allRefusedText);
-        return false;
+    if (!design_.entersWithoutRows) {
+        if (rows.empty() && design_.noDataText) {
+            say(*design_.noDataText);
+            return false;
+        }
+        if (std::none_of(rows.begin(), rows.end(), [this](const kit::Value& row) { return tickable(row); })) {
+            say(design_.allRefusedText);
+            return false;
+        }
     }
     editing_ = true;
     list->clearSelection();
     showRight(selectAllButton);
     std::weak_ptr<ReviewEditMode> weak = sharedAs<ReviewEditMode>();
     host->navigationItem()->setHidesBackButton(true);
-    host->navigationItem()->setLeftBarButtonItems(reviewEditLeftItems(
-        [weak] {
-            auto me = weak.lock();
-            if (me && me->back) {
-                me->back();
-            }
-        },
-        [weak] {
+    if (design_.leaveTitle) {
+        auto leaveButton = reviewBarTextButton(design_.leaveTitle->c_str());
+        leaveButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
             if (auto me = weak.lock()) {
                 me->leave();
             }
-        }));
+        });
+        host->navigationItem()->setLeftBarButtonItems({kit::create<kit::BarButtonItem>(leaveButton)});
+    } else {
+        host->navigationItem()->setLeftBarButtonItems(reviewEditLeftItems(
+            [weak] {
+                auto me = weak.lock();
+                if (me && me->back) {
+                    me->back();
+                }
+            },
+            [weak] {
+                if (auto me = weak.lock()) {
+                    me->leave();
+                }
+            }));
+    }
     if (modeChanged) {
         modeChanged(true);
     }
@@ -124,6 +136,15 @@ bool ReviewEditMode::enter() {
 }
 
 void ReviewEditMode::selectAll() {
+    if (design_.selectAllToggles) {
+        if (auto list = list_ ? list_() : nullptr) {
+            allTicked_ ? list->clearSelection()
+                       : list->selectAll([this](const kit::Value& row) { return tickable(row); });
+        }
+        allTicked_ = !allTicked_;
+        changed();
+        return;
+    }
     if (auto list = list_ ? list_() : nullptr) {
         list->selectAll([this](const kit::Value& row) { return tickable(row); });
     }

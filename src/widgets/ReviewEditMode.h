@@ -32,6 +32,14 @@ struct ReviewEditDesign {
     std::optional<std::string> noDataText = std::string("没有数据，无法编辑");
     std::string allRefusedText = "已全部拒绝，无法编辑";
     std::string tickFirstText = "请勾选";
+    // A text item on the left of edit mode that leaves it, in place of the back arrow and the
+    // cross.
+    std::optional<std::string> leaveTitle;
+    // "全选" keeps its title and toggles: a tap ticks every row unless the last tap did so, in
+    // which case it clears the ticks.
+    bool selectAllToggles = false;
+    // "编辑" enters edit mode whatever rows there are.
+    bool entersWithoutRows = false;
 };
 
 class ReviewEditMode : public kit::Object {
@@ -78,6 +86,8 @@ private:
     void changed();
 
     ReviewEditDesign design_;
+    // The toggling "全选" ticked everything last.
+    bool allTicked_ = false;
     std::weak_ptr<kit::ViewController> host_;
     std::function<std::shared_ptr<PagedList>()> list_;
     bool editing_ = false;

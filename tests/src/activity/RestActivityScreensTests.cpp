@@ -17,12 +17,15 @@
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
 #include "net/NetworkObject.h"
 #include "net/Object+HttpWithSession.h"
 #include "net/Object+PortAPI.h"
+#include "widgets/FindLostDetailCell.h"
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PWMainView.h"
@@ -366,6 +369,98 @@ TEST_F(RestActivityScreens, DetailJoinsCollectsAndReportsWhatChangedOnLeaving) {
     detail->leftButtonClick();
     settle();
     EXPECT_TRUE(uncollectedReported) << "the collected list drops the row";
+}
+
+TEST_F(RestActivityScreens, DetailRowsAreTheSharedDetailCellsFilledFromTheRecord) {
+    student();
+    auto detail = kit::create<SchoolActivityDatailCon>();
+    detail->idNumber = "8"; // outside the school, marked in-school, collected by the student
+    push(detail);
+    ASSERT_TRUE(waitFor([&] { return detail->schoolActivityEntiy && detail->commendList; }));
+    auto& table = *detail->table;
+    auto shown = [&](std::size_t section, std::size_t row) {
+        return table.cellForRowAtIndexPath(kit::IndexPath(section, row));
+    };
+    auto text = [](const std::weak_ptr<kit::Label>& label) {
+        auto held = label.lock();
+        return held ? held->text().value_or("") : std::string("(no outlet)");
+    };
+
+    auto head = std::dynamic_pointer_cast<SchoolActivityDatailCell>(shown(0, 0));
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->variantIndex(), 0);
+    EXPECT_EQ(text(head->datailNameLabel), "图书馆志愿整理");
+    EXPECT_EQ(text(head->datailPlaceLabel), "[校外]图书馆三楼");
+    ASSERT_TRUE(head->isSchoolLabel.lock());
+    EXPECT_FALSE(head->isSchoolLabel.lock()->isHidden());
+    EXPECT_EQ(head->dataLableLeadingContain, 42);
+    EXPECT_EQ(head->datailNameLabel.lock()->frame().x(), 42);
+    EXPECT_EQ(head->timeImage->frame().y(), head->datailNameLabel.lock()->frame().maxY() + 10);
+    EXPECT_EQ(head->placeImage->frame().y(), head->timeImage->frame().maxY() + 4);
+    EXPECT_EQ(head->typeImage->frame().y(), head->placeImage->frame().maxY() + 4);
+    EXPECT_EQ(head->datailTimeLabel.lock()->frame().midY(), head->timeImage->frame().midY());
+    ASSERT_TRUE(head->textCollectionButton.lock());
+    EXPECT_EQ(head->textCollectionButton.lock()->currentTitle().value_or(""), "已收藏");
+    ASSERT_TRUE(head->datailImage.lock());
+    EXPECT_TRUE(head->datailImage.lock()->isHidden()) << "the loading picture stands in for it";
+
+    auto variantOf = [](const std::shared_ptr<kit::TableViewCell>& cell) {
+        if (auto found = std::dynamic_pointer_cast<FindLostDetailCell>(cell)) {
+            return "FindLostDetailCell" + std::to_string(found->variantIndex());
+        }
+        if (auto activity = std::dynamic_pointer_cast<SchoolActivityDatailCell>(cell)) {
+            return "SchoolActivityDatailCell" + std::to_string(activity->variantIndex());
+        }
+        return std::string("a plain cell");
+    };
+    const struct {
+        std::size_t section, row;
+        const char* variant;
+    } rows[] = {{0, 1, "FindLostDetailCell8"},       {0, 2, "FindLostDetailCell2"},
+                {1, 0, "SchoolActivityDatailCell2"}, {2, 0, "FindLostDetailCell9"},
+                {2, 1, "SchoolActivityDatailCell1"}, {3, 0, "FindLostDetailCell6"}};
+    for (const auto& r : rows) {
+        table.scrollToRowAtIndexPath(kit::IndexPath(r.section, r.row), kit::TableViewScrollPosition::Middle,
+                                     false);
+        auto cell = shown(r.section, r.row);
+        ASSERT_TRUE(cell) << r.variant;
+        EXPECT_EQ(variantOf(cell), r.variant);
+        EXPECT_EQ(cell->reuseIdentifier(), r.variant);
+    }
+    table.scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Top, false);
+    auto publisher = std::dynamic_pointer_cast<FindLostDetailCell>(shown(0, 2));
+    ASSERT_TRUE(publisher);
+    EXPECT_TRUE(text(publisher->userCollegeLabel).ends_with("发布"));
+    EXPECT_NE(text(publisher->userNameLabel), "");
+    auto description = std::dynamic_pointer_cast<SchoolActivityDatailCell>(shown(1, 0));
+    ASSERT_TRUE(description);
+    EXPECT_EQ(text(description->datailTextLabel), detail->schoolActivityEntiy->descriptionMy.value_or(""));
+
+    // Joining and leaving refill the same rows: the count follows, and the button gets its words
+    // back after leaving.
+    const auto people = detail->schoolActivityEntiy->partNumber;
+    table.scrollToRowAtIndexPath(kit::IndexPath(2, 1), kit::TableViewScrollPosition::Middle, false);
+    auto joinTitle = [&] {
+        auto row = std::dynamic_pointer_cast<FindLostDetailCell>(shown(2, 0));
+        auto button = row ? row->joinButton.lock() : nullptr;
+        return button ? button->currentTitle().value_or("") : std::string("(no outlet)");
+    };
+    auto joinedCount = [&] {
+        auto row = std::dynamic_pointer_cast<SchoolActivityDatailCell>(shown(2, 1));
+        return row ? text(row->joinPeopleNumberLabel) : std::string("(no row)");
+    };
+    EXPECT_EQ(joinTitle(), "我要参加");
+    EXPECT_EQ(joinedCount(), "已有" + std::to_string(people) + "人参加");
+    detail->joinButtonClick();
+    ASSERT_TRUE(waitFor([&] { return detail->schoolActivityEntiy->joinId != 0; }));
+    settle();
+    EXPECT_EQ(joinTitle(), " ") << "the joined picture carries its words";
+    EXPECT_EQ(joinedCount(), "已有" + std::to_string(people + 1) + "人参加");
+    detail->joinButtonClick();
+    ASSERT_TRUE(waitFor([&] { return detail->schoolActivityEntiy->joinId == 0; }));
+    settle();
+    EXPECT_EQ(joinTitle(), "我要参加");
+    EXPECT_EQ(joinedCount(), "已有" + std::to_string(people) + "人参加");
 }
 
 TEST_F(RestActivityScreens, ADetailThatNeverLoadedReportsNothing) {

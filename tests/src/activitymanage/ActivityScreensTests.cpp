@@ -8,6 +8,7 @@
 #include "activity/AdminActivityScanController.h"
 #include "activity/UserActivityController.h"
 #include "activitymanage/ActivityScreens.h"
+#include "activitymanage/ManagerPanels.h"
 #include "activitymanage/ParticipantCells.h"
 #include "activitymanage/ParticipantListScreen.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -15,7 +16,9 @@
 #include "kit/net/OperationQueue.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Window.h"
@@ -28,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -149,7 +153,7 @@ TEST_F(ActivityScreens, OrganiserListPagesToItsEndAndGuardsOthersActivities) {
         }
     }
     ASSERT_TRUE(foreign.isDictionary());
-    screen->CellButtonClick(foreign);
+    screen->manageActivity(foreign);
     kit::testing::runUntilIdle();
     EXPECT_EQ(navigation->topViewController(), screen);
 
@@ -171,8 +175,29 @@ TEST_F(ActivityScreens, HubCountsOpenTheReviewWithItsStarAndAPassReachesTheServe
     hub->activity_id = "101";
     hub->activitymethodtype = 3;
     push(hub);
-    ASSERT_TRUE(waitFor([&] { return hub->loaded; }));
-    EXPECT_EQ(hub->entersum, "13");
+    ASSERT_TRUE(waitFor([&] { return hub->model != nullptr; }));
+    EXPECT_EQ(hub->model->entersum, "13");
+    // Each row is the hub's own row, its circle placed after its name and holding its count.
+    hub->tableView->layoutIfNeeded();
+    auto reviewRow = std::dynamic_pointer_cast<AcitivtyManagerCell>(
+        hub->tableView->cellForRowAtIndexPath(kit::IndexPath(0, 0)));
+    ASSERT_TRUE(reviewRow);
+    ASSERT_TRUE(reviewRow->redCycle.lock());
+    EXPECT_EQ(reviewRow->redCycle.lock()->currentTitle(), "13");
+    EXPECT_EQ(reviewRow->redCycle.lock()->frame().y(), reviewRow->buttonTitle.lock()->frame().y() - 10);
+    EXPECT_TRUE(reviewRow->exceptionBtnLabel.lock()->isHidden());
+    hub->tableView->reloadData();
+    hub->tableView->layoutIfNeeded();
+    reviewRow = std::dynamic_pointer_cast<AcitivtyManagerCell>(
+        hub->tableView->cellForRowAtIndexPath(kit::IndexPath(0, 0)));
+    ASSERT_TRUE(reviewRow);
+    std::size_t circles = 0;
+    for (const auto& view : reviewRow->contentView()->subviews()) {
+        if (auto button = std::dynamic_pointer_cast<kit::Button>(view); button && !button->isHidden()) {
+            ++circles;
+        }
+    }
+    EXPECT_EQ(circles, 1U) << "a refilled row keeps one circle";
     EXPECT_EQ(ActivityManagerController::rowsFor(3).size(), 4U);
     EXPECT_EQ(ActivityManagerController::rowsFor(5).size(), 1U);
     EXPECT_TRUE(ActivityManagerController::rowsFor(4).empty());
@@ -212,7 +237,7 @@ TEST_F(ActivityScreens, HubCountsOpenTheReviewWithItsStarAndAPassReachesTheServe
 
     // Edit mode: nothing ticked asks to tick first; select all leaves out the refused.
     review->editButtonClicked();
-    review->bottomRightClicked();
+    ASSERT_TRUE(kit::testing::tap(kit::testing::findLabel(review->bottomView, "通过")->superview()));
     EXPECT_EQ(kit::testing::lastToast().value_or(""), ParticipantListScreen::kTickFirst);
     review->selectAllButtonClicked();
     for (const auto& id : review->list()->selectedIds()) {
@@ -332,7 +357,7 @@ TEST_F(ActivityScreens, TheSignInCodeNamesItsActivityOnlyWithTheCode) {
         code->setupQueryCodeView();
         push(code);
         settle();
-        EXPECT_EQ(code->activityTitleLabel->text().value_or("").empty(), !c.titled);
+        EXPECT_EQ(code->queryCodeView()->activityTitleLabel->text().value_or("").empty(), !c.titled);
         EXPECT_EQ(code->imageURL.empty(), !c.titled);
         const auto shown = toasts();
         if (c.toast) {
@@ -467,8 +492,135 @@ TEST_F(ActivityScreens, AnotherUsersSessionIsRefusedTheParticipantsAndTheirCount
     push(hub);
     ASSERT_TRUE(waitFor([&] { return refused("activity/ActManage/Hq5rmSw"); }));
     settle();
-    EXPECT_FALSE(hub->loaded);
+    EXPECT_FALSE(hub->model);
     EXPECT_FALSE(MyMBProgressHUD::isShow());
+}
+
+// The sign-up review with a search bar: one list without pulls; passing and refusing go at once
+// and carry no notice; in edit mode one ticked applicant goes alone and several together, "全选"
+// toggles, and "返回" leaves edit mode and asks for the list again.
+TEST_F(ActivityScreens, TheSearchBarReviewChangesAtOnceWithoutANoticeAndTogglesItsTicks) {
+    officer();
+    auto review = std::dynamic_pointer_cast<ParticipantListScreen>(
+        kit::ScreenRegistry::shared().make("ActivityCheckManagerViewController"));
+    ASSERT_TRUE(review);
+    review->activity_id = "101";
+    push(review);
+    ASSERT_TRUE(waitFor([&] { return review->list() && review->list()->loaded(); }));
+    settle();
+    EXPECT_TRUE(review->tableView->headerHidden());
+    EXPECT_TRUE(review->tableView->footerHidden());
+    ASSERT_GE(review->list()->rows().size(), 3U);
+    auto changes = [&] {
+        std::vector<std::map<std::string, std::string>> sent;
+        for (const auto& request : standIn.requests()) {
+            if (request.route.find("activity/ActManage/T3BlcmF0ZQ") == 0) {
+                std::map<std::string, std::string> fields(request.fields.begin(), request.fields.end());
+                fields["@route"] = request.route;
+                sent.push_back(fields);
+            }
+        }
+        return sent;
+    };
+
+    // Its title is a plain white label until the opener asks for the star.
+    auto title = std::dynamic_pointer_cast<kit::Label>(review->navigationItem()->titleView());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text().value_or(""), "报名审核");
+    EXPECT_EQ(title->frame().width(), 70);
+    EXPECT_EQ(title->frame().height(), 25);
+    review->needShowRedStar = true;
+    review->configTitleView();
+    title = std::dynamic_pointer_cast<kit::Label>(review->navigationItem()->titleView());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text().value_or(""), "报名审核*");
+    EXPECT_EQ(title->frame().width(), 77);
+    EXPECT_EQ(title->frame().height(), 44);
+
+    // The rows: the applicant over "拒绝" and "通过", or the disabled "已拒绝" alone.
+    review->tableView->layoutIfNeeded();
+    std::shared_ptr<ActivityCheckTableViewCell> waiting;
+    std::shared_ptr<ActivityCheckTableViewCell> refusedRow;
+    for (const auto& cell : kit::testing::findViews<ActivityCheckTableViewCell>(review->tableView)) {
+        const bool isRefused = cell->model()["selected"].stringValue() == "2";
+        auto& slot = isRefused ? refusedRow : waiting;
+        if (cell->model()["selected"].stringValue() != "1" &&
+            (!slot || cell->frame().y() < slot->frame().y())) {
+            slot = cell;
+        }
+    }
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(waiting->frame().height(), 135);
+    EXPECT_TRUE(kit::testing::isVisible(*waiting->refuseButton));
+    EXPECT_TRUE(kit::testing::isVisible(*waiting->passButton));
+    EXPECT_FALSE(kit::testing::isVisible(*waiting->stateButton));
+    EXPECT_EQ(waiting->photoImageV->frame(), kit::Rect(13, 19, 45, 45));
+    EXPECT_EQ(waiting->refuseButton->frame().y(), 93);
+    EXPECT_EQ(waiting->refuseButton->frame().height(), 42);
+    EXPECT_TRUE(kit::testing::findLabel(waiting->passButton, "通过"));
+    EXPECT_EQ(waiting->stateLabel->text().value_or(""),
+              waiting->model()["authed"].stringValue() == "1" ? "已认证" : "未认证");
+    EXPECT_EQ(waiting->applyTimeLabel->text().value_or(""),
+              "申请时间:    " + waiting->model()["gmtCreate"].stringValue());
+    if (refusedRow) {
+        EXPECT_TRUE(kit::testing::isVisible(*refusedRow->stateButton));
+        EXPECT_FALSE(refusedRow->stateButton->isEnabled());
+        EXPECT_FALSE(kit::testing::isVisible(*refusedRow->passButton));
+    }
+
+    // A row's "拒绝": no question, no notice.
+    const std::string refused = review->list()->idOf(waiting->model());
+    ASSERT_TRUE(kit::testing::tap(waiting->refuseButton));
+    EXPECT_FALSE(review->presentedViewController()) << "nothing is asked";
+    settle();
+    EXPECT_TRUE(waitFor([&] { return changes().size() == 1U; }));
+    auto sent = changes();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0]["@route"], "activity/ActManage/T3BlcmF0ZQ");
+    EXPECT_EQ(sent[0]["userId"], refused);
+    EXPECT_EQ(sent[0]["selected"], "2");
+    EXPECT_EQ(sent[0].count("push"), 0U);
+
+    // Edit mode: "返回" on the left; "全选" twice ticks nothing.
+    review->editButtonClicked();
+    ASSERT_TRUE(review->inEditMode());
+    const auto left = review->navigationItem()->leftBarButtonItems();
+    ASSERT_EQ(left.size(), 1U);
+    auto leave = std::dynamic_pointer_cast<kit::Button>(left.front()->customView());
+    ASSERT_TRUE(leave);
+    EXPECT_EQ(leave->currentTitle().value_or(""), "返回");
+    ASSERT_TRUE(kit::testing::isVisible(*review->bottomView));
+    EXPECT_EQ(review->bottomView->frame().height(), 42);
+    EXPECT_EQ(review->bottomView->frame().y() + 42, review->view()->bounds().height());
+    EXPECT_TRUE(kit::testing::findLabel(review->bottomView, "拒绝"));
+    review->selectAllButtonClicked();
+    EXPECT_FALSE(review->list()->selectedIds().empty());
+    review->selectAllButtonClicked();
+    EXPECT_TRUE(review->list()->selectedIds().empty());
+    ASSERT_TRUE(kit::testing::tap(kit::testing::findLabel(review->bottomView, "通过")->superview()));
+    EXPECT_EQ(kit::testing::lastToast().value_or(""), ParticipantListScreen::kTickFirst);
+
+    // One ticked applicant goes alone, with userId.
+    const auto shown = review->shownRows();
+    ASSERT_GE(shown.size(), 2U);
+    review->list()->setSelected(review->list()->idOf(shown[0]), true);
+    review->bottomRightClicked();
+    settle();
+    EXPECT_TRUE(waitFor([&] { return changes().size() == 2U; }));
+    sent = changes();
+    ASSERT_EQ(sent.size(), 2U);
+    EXPECT_EQ(sent[1]["@route"], "activity/ActManage/T3BlcmF0ZQ");
+    EXPECT_EQ(sent[1]["userId"], review->list()->idOf(shown[0]));
+    EXPECT_EQ(sent[1]["selected"], "1");
+    EXPECT_EQ(sent[1].count("push"), 0U);
+
+    // "返回" leaves edit mode and the list is asked for again.
+    const auto listsBefore = logCount("Bm3rSh");
+    ASSERT_TRUE(kit::testing::tap(leave));
+    settle();
+    EXPECT_TRUE(waitFor([&] { return logCount("Bm3rSh") == listsBefore + 1; }));
+    EXPECT_FALSE(review->inEditMode());
+    EXPECT_EQ(logCount("Bm3rSh"), listsBefore + 1);
 }
 
 TEST(ActivityRows, StateButtonKindsFollowTheRecord) {

@@ -359,7 +359,18 @@ const std::vector<Case>& searchAndSelectionCases() {
              EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"s1"}));
              EXPECT_FALSE(h.screen.waitVisible());
              h.list->loadMore();
-             EXPECT_EQ(h.pending.size(), 2U) << "a load-more never appends the full list to a search";
+             if (h.spec.searchKeepsListPaging) {
+                 // The list's own next page goes on below the results.
+                 ASSERT_EQ(h.pending.size(), 3U);
+                 EXPECT_EQ(h.pending[2].url, h.list->urlOf(h.spec.route));
+                 EXPECT_EQ(h.pending[2].params[h.spec.pageKey].integerValue(), h.spec.firstPage + 1);
+                 EXPECT_FALSE(h.pending[2].params.dictionary()->contains(h.spec.searchKey));
+                 h.answer(2, h.listReply({"p2"}));
+                 EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"s1", "p2"}));
+                 h.pending.pop_back();
+             } else {
+                 EXPECT_EQ(h.pending.size(), 2U) << "a load-more never appends the full list to a search";
+             }
              h.list->loadFirst(false);
              h.answer(2, h.listReply(h.page(0, 10)));
              EXPECT_FALSE(h.list->keyword());
@@ -463,6 +474,28 @@ TEST(PagedListSpecs, ANullFirstPageStartsTheParticipantsPagingAgain) {
     h.list->loadMore();
     ASSERT_EQ(h.pending.size(), 2U);
     EXPECT_EQ(h.pending[1].params["page"].integerValue(), 0);
+}
+
+// The club review presented from the clubs' area starts the list's pages again after a search:
+// the next pull-up asks for the first page and appends it below the results.
+TEST(PagedListSpecs, ASearchCanStartTheListsPagesAgain) {
+    Member member{"ClubCheck", [] {
+                      auto spec = managerListSpec(ManagerList::ClubCheck, "7");
+                      spec.searchNextPage = 1;
+                      return spec;
+                  }};
+    Harness h(member);
+    h.list->loadFirst(false);
+    h.answer(0, h.listReply(h.page(0, 10), true, false, 3));
+    h.list->loadMore();
+    h.answer(1, h.listReply(h.page(10, 10), true, false, 3));
+    h.list->search("张", true);
+    h.answer(2, h.listReply({"s1"}, true, true));
+    h.list->loadMore();
+    ASSERT_EQ(h.pending.size(), 4U);
+    EXPECT_EQ(h.pending[3].params["page"].integerValue(), 1);
+    h.answer(3, h.listReply({"0", "1"}, true, false, 3));
+    EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"s1", "0", "1"}));
 }
 
 TEST(PagedListSpecs, MembersAskTheirOwnRoutes) {

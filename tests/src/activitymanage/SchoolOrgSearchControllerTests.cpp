@@ -3,16 +3,19 @@
 
 #include "support/StandIn.h"
 
+#include "activitymanage/ParticipantCells.h"
 #include "activitymanage/ParticipantListScreen.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Window.h"
 #include "net/NetworkObject.h"
 #include "net/Object+PortAPI.h"
+#include "org/OrgMoreScanController.h"
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PagedList.h"
@@ -95,21 +98,69 @@ TEST_F(SchoolOrgSearchController, ListsTheActivitysApplicantsSearchesThemAndBack
     }
     EXPECT_TRUE(searched);
 
-    // Back, in edit mode or not, closes the presented navigation controller as a whole.
-    for (bool edit : {false, true}) {
-        SCOPED_TRACE(edit);
-        if (edit) {
-            root->presentViewController(presented, false);
-            settle();
-            screen->editButtonClicked();
-        }
-        const auto items = screen->navigationItem()->leftBarButtonItems();
-        ASSERT_FALSE(items.empty());
-        auto back = std::dynamic_pointer_cast<kit::Button>(items.front()->customView());
-        ASSERT_TRUE(back);
-        back->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    // Its own bar: no navigation bar, and back closes the presented navigation controller whole.
+    EXPECT_TRUE(presented->isNavigationBarHidden());
+    ASSERT_TRUE(screen->backButton);
+    screen->backButton->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    settle();
+    EXPECT_FALSE(root->presentedViewController());
+    EXPECT_EQ(navigation->topViewController(), root);
+}
+
+// The club review draws its own top bar (back, the keyword field, "扫一扫") in place of the
+// navigation bar and shows the one row kind its opener chose: tick rows unless it asked for the
+// rows with their buttons, all 135 high unless it asked for short ones.
+TEST_F(SchoolOrgSearchController, TheClubReviewShowsItsOwnBarAndTheRowKindItsOpenerChose) {
+    for (int editType : {0, 1, 2}) {
+        SCOPED_TRACE(editType);
+        auto screen = std::dynamic_pointer_cast<ParticipantListScreen>(
+            kit::ScreenRegistry::shared().make("NewMoreController"));
+        ASSERT_TRUE(screen);
+        screen->activity_id = "101";
+        screen->editType = editType;
+        navigation->pushViewController(screen, false);
+        ASSERT_TRUE(kit::testing::runUntil([&] { return screen->list() && screen->list()->loaded(); }, 20));
         settle();
-        EXPECT_FALSE(root->presentedViewController());
+        EXPECT_TRUE(navigation->isNavigationBarHidden());
+        EXPECT_TRUE(screen->navigationItem()->rightBarButtonItems().empty()) << "no edit mode";
+        // The batch bar is built 64 points above the screen's foot, and never shown.
+        ASSERT_TRUE(screen->bottomView);
+        EXPECT_EQ(screen->bottomView->frame().y(), kit::Screen::main().bounds().height() - 106);
+        EXPECT_EQ(screen->bottomView->frame().height(), 42);
+        EXPECT_TRUE(screen->bottomView->isHidden());
+        ASSERT_FALSE(screen->list()->rows().empty());
+        auto& table = *screen->tableView;
+        const auto cell = screen->cellForRowAtIndexPath(table, kit::IndexPath{0, 0});
+        EXPECT_EQ(std::dynamic_pointer_cast<ActivityManagersBaseViewCell>(cell) != nullptr, editType == 1);
+        EXPECT_EQ(std::dynamic_pointer_cast<ActivityManagersBaseViewEditCell>(cell) != nullptr,
+                  editType != 1);
+        EXPECT_EQ(screen->heightForRowAtIndexPath(table, kit::IndexPath{0, 0}).value_or(0),
+                  editType == 2 ? 93.0 : 135.0);
+
+        // The right button scans a club's code until the field is used.
+        ASSERT_TRUE(screen->filterBuuton);
+        EXPECT_FALSE(screen->filterBuuton->isHidden());
+        EXPECT_EQ(screen->filterBuuton->currentTitle().value_or(""), ParticipantListScreen::kScanTitle);
+        screen->filterBuuton->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+        settle();
+        EXPECT_TRUE(std::dynamic_pointer_cast<OrgMoreScanController>(navigation->topViewController()));
+        navigation->popViewController(false);
+        settle();
+        ASSERT_EQ(navigation->topViewController(), screen);
+
+        // In the field it searches; once the keyboard closes it is hidden again.
+        screen->searchTextField->becomeFirstResponder();
+        EXPECT_EQ(screen->filterBuuton->tag, ParticipantListScreen::kSearchTag);
+        EXPECT_FALSE(screen->filterBuuton->isHidden());
+        screen->searchTextField->setText(std::string("学生"));
+        screen->filterBuuton->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+        settle();
+        EXPECT_TRUE(screen->filterBuuton->isHidden());
+        EXPECT_EQ(screen->filterBuuton->tag, ParticipantListScreen::kScanTag);
+        EXPECT_TRUE(screen->list()->keyword());
+
+        screen->backButton->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+        settle();
         EXPECT_EQ(navigation->topViewController(), root);
     }
 }

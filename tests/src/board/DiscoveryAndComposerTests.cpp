@@ -6,7 +6,6 @@
 #include "Entity/FindMainEntity.h"
 #include "Entity/MarketEntity.h"
 #include "app/BSNavigationController.h"
-#include "board/FindLostDetailCell.h"
 #include "board/FindLostDetailCon.h"
 #include "board/FindLostLists.h"
 #include "board/FindMainController.h"
@@ -27,6 +26,7 @@
 #include "net/PortAPI+Account.h"
 #include "src/app/AppFixture.h"
 #include "support/StandIn.h"
+#include "widgets/FindLostDetailCell.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PagedList.h"
 

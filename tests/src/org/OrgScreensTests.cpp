@@ -17,6 +17,7 @@
 #include "kit/ui/Layouts.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ScreenRegistry.h"
+#include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/Window.h"
 #include "net/NetworkObject.h"
@@ -31,12 +32,14 @@
 #include "org/OrgScreens.h"
 #include "org/SchoolOrgController.h"
 #include "org/SchoolOrgLists.h"
+#include "widgets/FilterView.h"
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
 #include "widgets/PagedList.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -382,54 +385,107 @@ TEST_F(OrgScreens, TheAllClubsListPagesToItsEnd) {
     EXPECT_EQ(requests("ClubList").size(), 2U);
 }
 
-TEST_F(OrgScreens, TheClubListWithASearchStripNarrowsByKeywordAndRefreshesToTheWholeList) {
-    student();
+TEST_F(OrgScreens, TheClubListWithASearchStripNarrowsByKeywordAndEndsAtItsFirstPage) {
+    officer();
     auto list = kit::create<SchoolOrgSearch>();
     list->clubId = "501";
+    list->activity_id = "101";
     push(list);
     ASSERT_TRUE(waitFor([&] { return list->list()->loaded(); }));
     EXPECT_EQ(list->list()->rows().size(), 10U);
     const auto first = requests("ClubList").front();
     EXPECT_EQ(first.fields.count("page"), 0U);
     EXPECT_EQ(first.fields.count("keyWord"), 0U);
-    // The list pages on through the club list route until a short page.
-    list->tableView->loadMoreBlock();
-    ASSERT_TRUE(waitFor([&] { return list->list()->atEnd(); }));
-    EXPECT_EQ(list->list()->rows().size(), 12U);
+    // Until the field is used the right button is not offered.
+    EXPECT_FALSE(kit::testing::isVisible(*list->filterBuuton));
 
-    // An empty keyword is refused; the filter button searches only in its search state.
-    list->loadSearchDataWithString("  ");
-    EXPECT_TRUE(toasted(SchoolOrgSearch::kEmptyKeyword));
-    list->searchTextField->setText("社");
-    list->filterButtonClick();
-    settle();
-    EXPECT_EQ(requests("ClubList").size(), 2U);
-    ASSERT_TRUE(kit::testing::typeText(list->searchTextField, "团"));
+    // In the field "搜索" shows over a dimmed list. The return key refuses a blank word and keeps
+    // the keyboard; closing the keyboard from the cover leaves quietly; "搜索" with a blank word
+    // says so.
+    ASSERT_TRUE(kit::testing::tap(list->searchTextField));
+    EXPECT_TRUE(kit::testing::isVisible(*list->filterBuuton));
+    EXPECT_EQ(list->filterBuuton->currentTitle().value_or(""), "搜索");
     EXPECT_EQ(list->filterBuuton->tag, SchoolOrgSearch::kSearchTag);
-    list->filterButtonClick();
+    EXPECT_FALSE(list->filterView->isHidden());
+    kit::testing::pressReturn(list->searchTextField);
+    auto blanks = [&] {
+        const auto all = toasts();
+        return std::count(all.begin(), all.end(), std::string(SchoolOrgSearch::kEmptyKeyword));
+    };
+    EXPECT_EQ(blanks(), 1);
+    EXPECT_TRUE(list->searchTextField->isFirstResponder()) << "a blank word keeps the keyboard";
+    list->view()->endEditing(true);
+    settle();
+    EXPECT_EQ(blanks(), 1);
+    EXPECT_FALSE(kit::testing::isVisible(*list->filterBuuton));
+    ASSERT_TRUE(kit::testing::tap(list->searchTextField));
+    ASSERT_TRUE(kit::testing::tap(list->filterBuuton));
+    settle();
+    EXPECT_EQ(blanks(), 2);
+    EXPECT_EQ(requests("ClubList").size(), 1U);
+
+    // Typing a word and closing the keyboard searches the clubs with it.
+    ASSERT_TRUE(kit::testing::tap(list->searchTextField));
+    ASSERT_TRUE(kit::testing::typeText(list->searchTextField, "社团"));
+    ASSERT_TRUE(kit::testing::tap(list->filterBuuton));
+    // Closing the keyboard searched, and "搜索" checks the word once more: the later answer counts.
+    ASSERT_TRUE(waitFor([&] { return list->list()->rows().size() == 1U; }));
     settle();
     const auto searched = requests("ClubList").back();
     EXPECT_EQ(searched.fields.find("keyWord")->second, "社团");
     EXPECT_EQ(searched.fields.find("clubId")->second, "501");
     EXPECT_EQ(searched.fields.find("page")->second, "1");
+    EXPECT_EQ(searched.fields.count("activityId"), 0U);
     ASSERT_EQ(list->list()->rows().size(), 1U);
     EXPECT_EQ(list->list()->rows()[0]["name"].stringValue(), "社团联合会");
+    EXPECT_EQ(list->queryWord.value_or(""), "社团");
     // A row does nothing when tapped.
     list->tableView->layoutIfNeeded();
     list->didSelectRowAtIndexPath(*list->tableView, kit::IndexPath{0, 0});
     settle();
     EXPECT_EQ(navigation->topViewController(), list);
 
-    // A keyword nothing holds shows the empty state; a pull-down brings every club back.
-    list->loadSearchDataWithString("没有这个社");
-    settle();
-    EXPECT_TRUE(list->list()->rows().empty());
+    // After a search a pull-up asks page 1 of the opener's activity's sign-ups and adds none of
+    // them: the list is at its end for good.
+    const auto clubLists = requests("ClubList").size();
+    list->tableView->loadMoreBlock();
+    ASSERT_TRUE(waitFor([&] { return list->list()->atEnd(); }));
+    auto more = requests("activity/ActManage/Bm3rSh");
+    ASSERT_EQ(more.size(), 1U);
+    EXPECT_EQ(more[0].fields.find("page")->second, "1");
+    EXPECT_EQ(more[0].fields.find("activityId")->second, "101");
+    EXPECT_EQ(list->list()->rows().size(), 1U);
+    EXPECT_EQ(requests("ClubList").size(), clubLists);
+
+    // A pull-down brings every club of the first page back; the word stays in the field, and the
+    // end stays: no pull-up goes out any more.
     list->tableView->refreshingBlock();
     ASSERT_TRUE(waitFor([&] { return list->list()->rows().size() == 10U; }));
     EXPECT_EQ(list->searchTextField->text(), "社团");
+    EXPECT_TRUE(list->list()->atEnd());
+    list->tableView->loadMoreBlock();
+    settle();
+    EXPECT_EQ(requests("activity/ActManage/Bm3rSh").size(), 1U);
+
     EXPECT_EQ(*list->heightForRowAtIndexPath(*list->tableView, kit::IndexPath{0, 0}), 95.0);
     list->editType = 2;
     EXPECT_EQ(*list->heightForRowAtIndexPath(*list->tableView, kit::IndexPath{0, 0}), 53.0);
+}
+
+// Without a search, the first pull-up asks page 2 of the sign-ups and ends the list there.
+TEST_F(OrgScreens, TheClubListWithASearchStripAsksOnePullUpOnly) {
+    officer();
+    auto list = kit::create<SchoolOrgSearch>();
+    list->activity_id = "101";
+    push(list);
+    ASSERT_TRUE(waitFor([&] { return list->list()->loaded(); }));
+    list->tableView->loadMoreBlock();
+    ASSERT_TRUE(waitFor([&] { return list->list()->atEnd(); }));
+    const auto more = requests("activity/ActManage/Bm3rSh");
+    ASSERT_EQ(more.size(), 1U);
+    EXPECT_EQ(more[0].fields.find("page")->second, "2");
+    EXPECT_EQ(list->list()->rows().size(), 10U);
+    EXPECT_EQ(requests("ClubList").size(), 1U);
 }
 
 TEST_F(OrgScreens, QuickSearchOpensTheClubOfTheRowTapped) {

@@ -83,6 +83,8 @@ public:
     std::shared_ptr<kit::ImageView> typeImage;
     std::weak_ptr<kit::Button> textCollectionButton;
     std::weak_ptr<kit::Button> collectionButton;
+    // The name label's leading inset: wider while the in-school mark sits before the name.
+    double dataLableLeadingContain = 10;
 
 private:
     int index_;

@@ -1,4 +1,4 @@
-#include "board/FindLostDetailCell.h"
+#include "widgets/FindLostDetailCell.h"
 
 #include "kit/foundation/Format.h"
 #include "kit/ui/Button.h"
