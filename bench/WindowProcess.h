@@ -42,8 +42,10 @@ inline std::vector<std::string> windowEnvironment(const std::string& display,
         {"GSK_RENDERER", renderer && *renderer ? renderer : "cairo"},
         {"GTK_A11Y", "none"},
         {"NO_AT_BRIDGE", "1"},
-        // No desktop session: the same for both programs on every machine.
-        {"DBUS_SESSION_BUS_ADDRESS", ""},
+        // No desktop session, and an address that names none: the same for both programs on
+        // every machine (with no address at all GLib would look for a bus launcher, which the
+        // app's window spares itself by setting this address when it finds no bus).
+        {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
         {"XDG_RUNTIME_DIR", runtime.string()},
         {"ASAN_OPTIONS", "detect_leaks=0"},
         {"PELLAK_HOME", home.string()},

@@ -5,7 +5,8 @@
 //    same post texts laid out by Pango alone;
 //  - BM_FeedScrollFrame: one frame of the feed scrolled by 24 points, laid out and drawn; beside
 //    BM_FeedScrollFrameBarePangoCairo, the rows in sight drawn straight with Pango and Cairo, their
-//    texts laid out once before the frames (the app's labels and drawn lines keep theirs too);
+//    texts laid out once before the frames (the app's labels and drawn lines keep theirs too) and
+//    their pictures scaled once to the size they are drawn at (the app's canvas keeps such a copy);
 //  - BM_CachePage: the cache's page query over 10,000 cached posts, for the first page (0) and the
 //    last (1): paging by key keeps the last page as cheap as the first.
 
@@ -34,6 +35,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -232,13 +234,31 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, 2, 2);
     PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC 15px");
-    auto* tile = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 160);
+    auto* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 160, 160);
     {
         cairo_t* t = cairo_create(tile);
         cairo_set_source_rgb(t, 0.3, 0.6, 0.8);
         cairo_paint(t);
         cairo_destroy(t);
     }
+    // The head and the picture tiles scaled once to the size they are drawn at, as the app's
+    // canvas keeps a scaled copy of a picture, and drawn at whole device pixels.
+    auto scaledCopy = [](cairo_surface_t* from, double width, double height) {
+        const int w = static_cast<int>(width * 2);
+        const int h = static_cast<int>(height * 2);
+        auto* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+        cairo_t* c = cairo_create(copy);
+        cairo_scale(c, w / static_cast<double>(cairo_image_surface_get_width(from)),
+                    h / static_cast<double>(cairo_image_surface_get_height(from)));
+        cairo_set_source_surface(c, from, 0, 0);
+        cairo_paint(c);
+        cairo_destroy(c);
+        cairo_surface_set_device_scale(copy, 2, 2);
+        return copy;
+    };
+    auto* head = scaledCopy(tile, 160, 160);
+    auto* picture = scaledCopy(tile, 80, 100);
+    auto pixel = [](double points) { return std::round(points * 2) / 2; };
     std::vector<double> tops;
     std::vector<double> textHeights;
     std::vector<std::size_t> pictureCounts;
@@ -290,7 +310,7 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
                 cairo_set_source_rgb(cr, 1, 1, 1);
                 cairo_rectangle(cr, 0, top, screen.width, bottom - top - 8);
                 cairo_fill(cr);
-                cairo_set_source_surface(cr, tile, 10, top + 10);
+                cairo_set_source_surface(cr, head, 10, pixel(top + 10));
                 cairo_paint(cr);
                 cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
                 for (std::size_t k = 0; k < 3; ++k) {
@@ -298,13 +318,10 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
                     pango_cairo_show_layout(cr, texts[i][k]);
                 }
                 for (std::size_t k = 0; k < pictureCounts[i]; ++k) {
-                    cairo_save(cr);
-                    cairo_translate(cr, 20 + 85.0 * static_cast<double>(k % 3),
-                                    top + 64 + textHeights[i] + 85.0 * static_cast<double>(k / 3));
-                    cairo_scale(cr, 0.5, 0.625);
-                    cairo_set_source_surface(cr, tile, 0, 0);
+                    cairo_set_source_surface(
+                        cr, picture, 20 + 85.0 * static_cast<double>(k % 3),
+                        pixel(top + 64 + textHeights[i] + 85.0 * static_cast<double>(k / 3)));
                     cairo_paint(cr);
-                    cairo_restore(cr);
                 }
             }
         }
@@ -319,6 +336,8 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
     }
     g_object_unref(measure);
     pango_font_description_free(font);
+    cairo_surface_destroy(picture);
+    cairo_surface_destroy(head);
     cairo_surface_destroy(tile);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);

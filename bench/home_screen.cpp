@@ -11,8 +11,8 @@
 // Pango layouts, made once as a toolkit's label keeps its own. Both draw the icons, pictures of
 // one pixel to a pixel, at whole pixels, and both hand Cairo their opaque pictures without alpha
 // (as Cairo's own PNG reader makes an opaque picture), which it copies instead of blending.
-// The "ratio" counter of the first is its time per frame over the second's, measured in the same
-// run.
+// The "ratio" counter of the first is its processor time per frame over the second's, the bare side
+// drawing as many frames right after the app's in the same repetition.
 
 #include "Entity/ClickIOSVO.h"
 #include "Entity/ModuleVO.h"
@@ -35,8 +35,8 @@
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,7 +102,12 @@ struct HomeFrame {
     }
 };
 
-double g_bareSecondsPerFrame = 0;
+// The calling thread's processor time: both sides of the ratio are measured in it.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // A header text as the home screen shows it: the string, the size of each UTF-8 byte range whose
 // font differs from the label's, the label's frame in the window and its shadow offset.
@@ -149,12 +154,8 @@ std::vector<HeaderText> headerTexts(const HomeFrame& frame) {
     return out;
 }
 
-void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
-    std::vector<HeaderText> headers;
-    {
-        HomeFrame frame;
-        headers = headerTexts(frame);
-    }
+// Sets the bare side up, hands `frames` a function that draws one frame, and frees it all after.
+template <class Frames> void withBareFrame(const std::vector<HeaderText>& headers, Frames&& frames) {
     const Size screen = Screen::main().size();
     cairo_surface_t* surface = cairo_image_surface_create(
         CAIRO_FORMAT_ARGB32, static_cast<int>(screen.width * 2), static_cast<int>(screen.height * 2));
@@ -241,8 +242,7 @@ void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
         iconAt.push_back({pixel(x + (tileW - 44) / 2), pixel(y + tileH * 0.18)});
         place(kNames[i], small, x + tileW / 2 - 26, y + tileH * 0.18 + 52);
     }
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    auto draw = [&] {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
         // The bar and the header picture.
@@ -293,13 +293,8 @@ void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
             cairo_fill(cr);
         }
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (state.iterations() > 0) {
-        g_bareSecondsPerFrame = seconds / static_cast<double>(state.iterations());
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.counters["headerTexts"] = static_cast<double>(headers.size());
+    };
+    frames(draw);
     for (const Placed& t : texts) {
         g_object_unref(t.layout);
     }
@@ -313,12 +308,26 @@ void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }
+void BM_HomeScreenBarePangoCairo(benchmark::State& state) {
+    std::vector<HeaderText> headers;
+    {
+        HomeFrame frame;
+        headers = headerTexts(frame);
+    }
+    withBareFrame(headers, [&](auto& draw) {
+        for (auto _ : state) {
+            draw();
+        }
+    });
+    state.SetItemsProcessed(state.iterations());
+    state.counters["headerTexts"] = static_cast<double>(headers.size());
+}
 BENCHMARK(BM_HomeScreenBarePangoCairo)->Unit(benchmark::kMillisecond);
 
 void BM_HomeScreenFrame(benchmark::State& state) {
     HomeFrame frame;
     Canvas canvas(Screen::main().size(), 2);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     frame.window->layoutIfNeeded();
     for (auto _ : state) {
         // As the window draws a frame: black only where the screen leaves the canvas open.
@@ -326,10 +335,24 @@ void BM_HomeScreenFrame(benchmark::State& state) {
         render::drawScreen(canvas);
         benchmark::DoNotOptimize(canvas.nativeContext());
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = threadSeconds() - start;
     state.SetItemsProcessed(state.iterations());
-    if (state.iterations() > 0 && g_bareSecondsPerFrame > 0) {
-        state.counters["ratio"] = seconds / static_cast<double>(state.iterations()) / g_bareSecondsPerFrame;
+    // The ratio is over the bare side drawing as many frames right after, in this repetition (after
+    // a few warm frames, as the app's were before its timed ones).
+    if (state.iterations() > 0) {
+        withBareFrame(headerTexts(frame), [&](auto& draw) {
+            for (int i = 0; i < 3; ++i) {
+                draw();
+            }
+            const double bareStart = threadSeconds();
+            for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+                draw();
+            }
+            const double bare = threadSeconds() - bareStart;
+            if (bare > 0) {
+                state.counters["ratio"] = seconds / bare;
+            }
+        });
     }
     state.counters["tiles"] = static_cast<double>(frame.home->tileView()->cells.size());
     state.counters["headerTexts"] = static_cast<double>(headerTexts(frame).size());

@@ -5,8 +5,9 @@
 //  - a market list reply all the way to its records (MarketEntity, with their photos and sellers),
 //    beside the same two references on that text.
 //  - a reply of 2 million bare zeros (4 MB, the densest text there is), which the kit refuses as
-//    soon as what it built would take more memory than the text's length allows, beside nlohmann
-//    building all of it (counter heap_per_text_byte: what the result keeps for each byte of the
+//    soon as what it built would take more memory than the text's length allows: the refusal is
+//    timed alone, and what nlohmann's tree of it keeps is reported beside it untimed (counters
+//    heap_per_text_byte and nlohmann_heap_per_text_byte: what a result keeps for each byte of the
 //    text);
 //  - a reply of 40,000 records of eight short fields (4 MB, the densest shape real replies take),
 //    which the kit reads whole within that bound, beside nlohmann.
@@ -143,17 +144,16 @@ template <class Parse> void runDense(benchmark::State& state, Parse parse) {
         state.counters["heap_kept"].value / static_cast<double>(denseReply().size());
 }
 
-void BM_DenseSmallValuesKit(benchmark::State& state) {
+// The time is that of the refusal alone: a refusal has no reference to be timed against (what
+// nlohmann would keep for the same text is reported untimed, as nlohmann_heap_per_text_byte).
+void BM_DenseSmallValuesKitRefuses(benchmark::State& state) {
     runDense(state, [] { return kit::json::parse(denseReply()); });
     state.counters["built"] = kit::json::parse(denseReply()).isNone() ? 0 : 1;
+    state.counters["nlohmann_heap_per_text_byte"] =
+        heapKept([] { return nlohmann::json::parse(denseReply()); }) /
+        static_cast<double>(denseReply().size());
 }
-BENCHMARK(BM_DenseSmallValuesKit);
-
-void BM_DenseSmallValuesNlohmann(benchmark::State& state) {
-    runDense(state, [] { return nlohmann::json::parse(denseReply()); });
-    state.counters["built"] = 1;
-}
-BENCHMARK(BM_DenseSmallValuesNlohmann);
+BENCHMARK(BM_DenseSmallValuesKitRefuses);
 
 const std::string& shortRecordsReply() {
     static const std::string text = [] {

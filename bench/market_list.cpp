@@ -11,11 +11,12 @@
 //  - BM_MarketScrollFrameBarePangoCairo: the same frame drawn with Pango and Cairo alone: for each
 //    goods in sight its white rounded card, its picture filling the top of the card, its three
 //    texts and the card's border, and the rows' separators.
-// The frames move the list up and down over the rows first shown (the rows in sight stay the
-// same, so no picture is fetched while the frames are timed). Both sides lay their texts out
-// before the frames, as the app's labels keep theirs, and both draw each picture from a copy
-// scaled once to its drawn size, at whole pixels, as the app's canvas keeps one, handed to Cairo
-// without alpha as the opaque picture it is.
+// The frames scroll a list of 60 goods (30 rows) down to its end and back up, so rows leave sight
+// and their cells come back for the rows coming into it: the app's list reuses its cells (each
+// given its goods' texts and, from the loader's memory on the run loop, its picture) and the bare
+// side keeps one set of layouts per row the screen holds, given the texts of the row that takes
+// its place. Both draw each picture from a copy scaled once to its drawn size, at whole pixels,
+// as the app's canvas keeps one, handed to Cairo without alpha as the opaque picture it is.
 
 #include "Entity/MarketEntity.h"
 #include "Market.h"
@@ -51,11 +52,13 @@ using pellak::MarketEntity;
 using pellak::MarketMainCell;
 
 constexpr double kFrameStep = 24;
+// The scroll frames' list: six pages of ten, far more rows than the screen holds.
+constexpr int kScrolledGoods = 60;
 
 // The goods' pictures are at base + "/goods/<n>".
-std::string pageText(const std::string& base = "mem:/") {
+std::string pageText(const std::string& base = "mem:/", int count = 10) {
     std::string text = R"({"result":1,"obj":[)";
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < count; ++i) {
         if (i > 0) {
             text += ",";
         }
@@ -95,10 +98,11 @@ kit::testing::TestServer& pictureServer() {
     return *made;
 }
 
-// The offsets the frames go through: down and back up over the rows first in sight.
-std::vector<double> frameOffsets(double rowHeight, double screenHeight) {
+// The offsets the frames go through: down to the end of the list and back up, so rows leave
+// sight and come into it (their cells reused).
+std::vector<double> frameOffsets(double rowHeight, double screenHeight, std::size_t rows) {
     std::vector<double> offsets;
-    const double reach = std::ceil(screenHeight / rowHeight) * rowHeight - screenHeight;
+    const double reach = static_cast<double>(rows) * rowHeight - screenHeight;
     for (double y = 0; y < reach; y += kFrameStep) {
         offsets.push_back(y);
     }
@@ -191,7 +195,7 @@ BENCHMARK(BM_MarketPageBareJson)->Unit(benchmark::kMicrosecond);
 
 void BM_MarketScrollFrame(benchmark::State& state) {
     GoodsScreen screen;
-    screen.list->goods = readPage(pageText(pictureServer().baseURL()));
+    screen.list->goods = readPage(pageText(pictureServer().baseURL(), kScrolledGoods));
     screen.list->table->reloadData();
     screen.window->layoutIfNeeded();
     auto& table = screen.list->table;
@@ -213,12 +217,16 @@ void BM_MarketScrollFrame(benchmark::State& state) {
         state.SkipWithError("the goods pictures did not arrive");
         return;
     }
-    const auto offsets = frameOffsets(MarketMainCell::kRowHeight, Screen::main().size().height);
+    const auto offsets = frameOffsets(MarketMainCell::kRowHeight, Screen::main().size().height,
+                                      (screen.list->goods.size() + 1) / 2);
     Canvas canvas(Screen::main().size(), 2);
     std::size_t frame = 0;
     for (auto _ : state) {
         table->setContentOffset({0, offsets[frame++ % offsets.size()]});
         screen.window->layoutIfNeeded();
+        // A reused cell's picture comes from the loader's memory on the run loop, as the window
+        // runs it between frames.
+        RunLoop::main().runUntilIdle();
         // As the window draws a frame: black only where the screen leaves the canvas open.
         render::paintUncovered(canvas, Color::blackColor());
         render::drawScreen(canvas);
@@ -230,7 +238,7 @@ BENCHMARK(BM_MarketScrollFrame)->Unit(benchmark::kMillisecond);
 
 // The same frame with Pango and Cairo alone.
 void BM_MarketScrollFrameBarePangoCairo(benchmark::State& state) {
-    const auto goods = readBare(pageText());
+    const auto goods = readBare(pageText("mem:/", kScrolledGoods));
     const Size screen = Screen::main().size();
     cairo_surface_t* surface = cairo_image_surface_create(
         CAIRO_FORMAT_ARGB32, static_cast<int>(screen.width * 2), static_cast<int>(screen.height * 2));
@@ -294,15 +302,32 @@ void BM_MarketScrollFrameBarePangoCairo(benchmark::State& state) {
         pango_layout_set_text(layout, text.c_str(), -1);
         return layout;
     };
+    // As a list reuses its cells: one set of layouts per row the screen can hold at once, given
+    // the texts of the row that comes into sight in its place.
+    const std::size_t rows = (goods.size() + 1) / 2;
+    const std::size_t slots = static_cast<std::size_t>(std::ceil(screen.height / rowHeight)) + 1;
     std::vector<Texts> texts;
-    for (const auto& g : goods) {
-        texts.push_back(
-            {makeLayout(g.name, "Noto Sans CJK SC 14px", panelWidth - 16, PANGO_ALIGN_LEFT),
-             makeLayout("￥" + g.price, "Noto Sans CJK SC Bold 14px", panelWidth / 2, PANGO_ALIGN_LEFT),
-             makeLayout("浏览" + std::to_string(g.seen) + "次", "Noto Sans CJK SC 11px", panelWidth / 2 - 8,
-                        PANGO_ALIGN_RIGHT)});
+    for (std::size_t i = 0; i < slots * 2; ++i) {
+        texts.push_back({makeLayout("", "Noto Sans CJK SC 14px", panelWidth - 16, PANGO_ALIGN_LEFT),
+                         makeLayout("", "Noto Sans CJK SC Bold 14px", panelWidth / 2, PANGO_ALIGN_LEFT),
+                         makeLayout("", "Noto Sans CJK SC 11px", panelWidth / 2 - 8, PANGO_ALIGN_RIGHT)});
     }
-    const auto offsets = frameOffsets(rowHeight, screen.height);
+    std::vector<std::size_t> slotRow(slots, rows);
+    auto fillSlot = [&](std::size_t row) {
+        const std::size_t slot = row % slots;
+        if (slotRow[slot] == row) {
+            return;
+        }
+        slotRow[slot] = row;
+        for (std::size_t side = 0; side < 2 && row * 2 + side < goods.size(); ++side) {
+            const BareGoods& g = goods[row * 2 + side];
+            const Texts& t = texts[slot * 2 + side];
+            pango_layout_set_text(t.name, g.name.c_str(), -1);
+            pango_layout_set_text(t.price, ("￥" + g.price).c_str(), -1);
+            pango_layout_set_text(t.seen, ("浏览" + std::to_string(g.seen) + "次").c_str(), -1);
+        }
+    };
+    const auto offsets = frameOffsets(rowHeight, screen.height, rows);
     std::size_t frame = 0;
     for (auto _ : state) {
         const double offset = offsets[frame++ % offsets.size()];
@@ -323,6 +348,7 @@ void BM_MarketScrollFrameBarePangoCairo(benchmark::State& state) {
                 continue;
             }
             const double left = i % 2 == 0 ? 15 : 30 + panelWidth;
+            fillSlot(i / 2);
             cairo_set_source_rgb(cr, 1, 1, 1);
             roundedCard(left, top, 0);
             cairo_fill(cr);
@@ -336,7 +362,7 @@ void BM_MarketScrollFrameBarePangoCairo(benchmark::State& state) {
                                      pixel(top + (pictureHeight - side) / 2));
             cairo_paint(cr);
             cairo_restore(cr);
-            const Texts& t = texts[i];
+            const Texts& t = texts[(i / 2) % slots * 2 + i % 2];
             cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
             cairo_move_to(cr, left + 8, top + cardHeight - 58);
             pango_cairo_show_layout(cr, t.name);

@@ -1,9 +1,19 @@
-// The message store with 10,000 messages across 200 conversations: the message centre's grouped
-// list, one chat's newest page and the intake of one push (its duplicate test and insert), each
-// beside raw sqlite3 running the same queries on the same file into the same values.
+// The message store, its owner's messages across 200 conversations (and another account's tenth
+// as many beside them):
+//  - BM_Page / BM_PageRaw: the first and the last page of 20 of the owner's rows by store key, at
+//    1,000 to 1,000,000 rows, beside raw sqlite3 running the same query on the same file into the
+//    same values: both read the owner's index in its order, so both stay flat;
+//  - BM_CentreConversations: the message centre's list as it reads it (each conversation's newest
+//    message and unseen count), at 1,000 to 1,000,000 rows, 200 of them unseen at every size;
+//    BM_CentreWholeList: the list with every message of the user, as it was read before, and
+//    BM_CentreWholeListRaw the same scan with raw sqlite3 (to 100,000 rows);
+//  - at 10,000 rows, one chat's newest page and the intake of one push (its duplicate test and
+//    insert), each beside raw sqlite3.
+// PELLAK_BENCH_MESSAGES caps the largest store (the smoke run keeps it small).
 
 #include "Entity/MessageObject.h"
 #include "Entity/MessageShow.h"
+#include "RunSize.h"
 #include "kit/foundation/Sandbox.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/store/Database.h"
@@ -15,6 +25,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -25,65 +36,116 @@ namespace {
 using pellak::MessageObject;
 using pellak::MessageService;
 
-constexpr int kMessages = 10000;
 constexpr int kPeers = 200;
 constexpr int kPage = 20;
+constexpr int kUnseen = 200;
 const std::string kOwner = "1";
+const std::string kOtherOwner = "2";
 
 std::string timeOf(int i) {
-    char text[32];
-    std::snprintf(text, sizeof text, "2026-12-%02d %02d:%02d:%02d", 1 + i / 3600 % 28, i / 60 % 24, i % 60,
-                  i % 60);
+    char text[40];
+    std::snprintf(text, sizeof text, "2026-%02d-%02d %02d:%02d:%02d", 1 + i / 2419200 % 12,
+                  1 + i / 86400 % 28, i / 3600 % 24, i / 60 % 60, i % 60);
     return text;
 }
 
+std::filesystem::path& home() {
+    static std::filesystem::path path = [] {
+        // The owner is read from the user defaults: they live in a sandbox of their own.
+        auto made =
+            std::filesystem::temp_directory_path() / ("pellak-bench-messages-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(made);
+        std::filesystem::create_directories(made);
+        kit::Sandbox::setHome(made);
+        kit::UserDefaults::resetStandard();
+        kit::UserDefaults::standard().setObject(kit::Value(kOwner), "userIdNumber");
+        return made;
+    }();
+    return path;
+}
+
 struct Store {
-    std::filesystem::path home;
     std::filesystem::path path;
     kit::sql::Database db;
     sqlite3* raw = nullptr;
-    int nextId = kMessages;
+    int nextId = 0;
+    std::int64_t lastPageAfter = 0; // the key after which the owner's last page starts
 
-    Store() {
-        // The owner is read from the user defaults: they live in a sandbox of their own.
-        home =
-            std::filesystem::temp_directory_path() / ("pellak-bench-messages-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(home);
-        std::filesystem::create_directories(home);
-        kit::Sandbox::setHome(home);
-        kit::UserDefaults::resetStandard();
-        path = home / "messages.sqlite";
-        db.open(path);
-        kit::UserDefaults::standard().setObject(kit::Value(kOwner), "userIdNumber");
-        auto& service = *MessageService::sharedInstance();
-        kit::sql::Transaction tx(db);
-        for (int i = 0; i < kMessages; ++i) {
-            auto m = MessageObject::create();
+    // The rows go in with raw sqlite3 into a table of the store's shape, as a store written by an
+    // earlier version holds them; the app's first query adds its indexes, as it does on open.
+    explicit Store(int messages) : nextId(messages * 2) {
+        path = home() / ("messages-" + std::to_string(messages) + ".sqlite");
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr);
+        sqlite3_exec(
+            raw,
+            "CREATE TABLE MessageEntity(headType INTEGER, title TEXT, imgUrl TEXT, isSeeMessage "
+            "INTEGER, isSelf INTEGER, isLast INTEGER, messageContent TEXT, messageId TEXT, messageTime "
+            "TEXT, messageDate TEXT, userId TEXT NOT NULL, userName TEXT, otherId TEXT, isSendSuccess "
+            "INTEGER, typeId TEXT); BEGIN",
+            nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(raw,
+                           "INSERT INTO MessageEntity(headType, imgUrl, isSeeMessage, isSelf, isLast, "
+                           "messageContent, messageId, messageTime, messageDate, userId, userName, otherId, "
+                           "isSendSuccess) VALUES(?, 'nothing', ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, 1)",
+                           -1, &insert, nullptr);
+        auto add = [&](const std::string& owner, int i, bool seen) {
             const int peer = 2 + i % kPeers;
-            m->headType = peer % 10 == 0 ? 101 : 1;
-            m->messageId = std::to_string(i);
-            m->otherId = std::to_string(peer);
-            m->userName = "同学" + std::to_string(peer);
-            m->messageContent = "周六一起去图书馆自习吗？第" + std::to_string(i) + "条";
-            m->messageTime = timeOf(i);
-            m->messageDate = m->messageTime->substr(0, 10);
-            m->isSeeMessage = i % 3 != 0;
-            service.createOrUpdateMessage(m, db);
+            const std::string time = timeOf(i);
+            const std::string content = "周六一起去图书馆自习吗？第" + std::to_string(i) + "条";
+            const std::string id = owner + "-" + std::to_string(i);
+            const std::string name = "同学" + std::to_string(peer);
+            const std::string other = std::to_string(peer);
+            const std::string day = time.substr(0, 10);
+            sqlite3_bind_int(insert, 1, peer % 10 == 0 ? 101 : 1);
+            sqlite3_bind_int(insert, 2, seen ? 1 : 0);
+            sqlite3_bind_text(insert, 3, content.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 4, id.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 5, time.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 6, day.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 7, owner.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 8, name.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(insert, 9, other.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(insert);
+            sqlite3_reset(insert);
+        };
+        for (int i = 0; i < messages; ++i) {
+            // The newest are the unseen ones, as a user who reads her messages keeps them.
+            add(kOwner, i, i < messages - kUnseen);
+            if (i % 10 == 0) {
+                add(kOtherOwner, i, false);
+            }
         }
-        tx.commit();
-        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_finalize(insert);
+        sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+        db.open(path);
+        MessageService::sharedInstance()->selectMessageByUserId(kOwner, 1, 0, nullptr, db);
+        sqlite3_stmt* oldest = nullptr;
+        sqlite3_prepare_v2(raw,
+                           "SELECT rowid FROM MessageEntity WHERE userId = ? ORDER BY rowid LIMIT 1 OFFSET ?",
+                           -1, &oldest, nullptr);
+        sqlite3_bind_text(oldest, 1, kOwner.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_int(oldest, 2, kPage);
+        if (sqlite3_step(oldest) == SQLITE_ROW) {
+            lastPageAfter = sqlite3_column_int64(oldest, 0);
+        }
+        sqlite3_finalize(oldest);
     }
     ~Store() {
         sqlite3_close_v2(raw);
         db.close();
-        kit::Sandbox::setHome({});
-        std::filesystem::remove_all(home);
+        std::filesystem::remove(path);
     }
 };
 
-Store& store() {
-    static Store s;
-    return s;
+Store& store(int messages = 10000) {
+    static std::map<int, std::unique_ptr<Store>> stores;
+    auto& made = stores[messages];
+    if (!made) {
+        made = std::make_unique<Store>(messages);
+    }
+    return *made;
 }
 
 std::optional<std::string> column(sqlite3_stmt* stmt, int i) {
@@ -119,17 +181,87 @@ constexpr const char* kRawColumns =
     "SELECT headType, title, imgUrl, isSeeMessage, isSelf, isLast, messageContent, messageId, messageTime, "
     "messageDate, userId, userName, otherId, isSendSuccess, typeId FROM MessageEntity ";
 
-void BM_CentreList(benchmark::State& state) {
-    auto& s = store();
-    for (auto _ : state) {
-        auto list = MessageService::sharedInstance()->selectMessageByUserId(kOwner, s.db);
-        benchmark::DoNotOptimize(list.size());
+// The sizes a benchmark runs at, up to the cap; the page's second argument: 0 first, 1 last.
+void sizes(benchmark::internal::Benchmark* b, int largest, bool pages) {
+    const int cap = pellak::bench::runSize("PELLAK_BENCH_MESSAGES", largest);
+    for (const int n : {1000, 20000, 100000, 1000000}) {
+        if (n > largest) {
+            break;
+        }
+        const int messages = std::min(n, cap);
+        if (pages) {
+            b->Args({messages, 0})->Args({messages, 1});
+        } else {
+            b->Arg(messages);
+        }
+        if (messages == cap) {
+            break;
+        }
     }
 }
-BENCHMARK(BM_CentreList)->Unit(benchmark::kMillisecond);
 
-void BM_CentreListRaw(benchmark::State& state) {
-    auto& s = store();
+void BM_Page(benchmark::State& state) {
+    auto& s = store(static_cast<int>(state.range(0)));
+    const bool last = state.range(1) == 1;
+    const std::int64_t after = last ? s.lastPageAfter : 0;
+    auto& service = *MessageService::sharedInstance();
+    for (auto _ : state) {
+        std::int64_t next = 0;
+        auto page = service.selectMessageByUserId(kOwner, kPage, after, &next, s.db);
+        benchmark::DoNotOptimize(page.data());
+    }
+    state.SetLabel(last ? "last page" : "first page");
+}
+BENCHMARK(BM_Page)->Apply([](auto* b) { sizes(b, 1000000, true); }) -> Unit(benchmark::kMicrosecond);
+
+void BM_PageRaw(benchmark::State& state) {
+    auto& s = store(static_cast<int>(state.range(0)));
+    const bool last = state.range(1) == 1;
+    const std::string sql = std::string(kRawColumns) +
+                            (last ? "WHERE userId = ? AND rowid < ? " : "WHERE userId = ? ") +
+                            "ORDER BY rowid DESC LIMIT ?";
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(s.raw, sql.c_str(), -1, &stmt, nullptr);
+        int n = 1;
+        sqlite3_bind_text(stmt, n++, kOwner.c_str(), -1, SQLITE_STATIC);
+        if (last) {
+            sqlite3_bind_int64(stmt, n++, s.lastPageAfter);
+        }
+        sqlite3_bind_int(stmt, n, kPage);
+        std::vector<std::shared_ptr<MessageObject>> page;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            page.push_back(rawRow(stmt));
+        }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(page.data());
+    }
+    state.SetLabel(last ? "last page" : "first page");
+}
+BENCHMARK(BM_PageRaw)->Apply([](auto* b) { sizes(b, 1000000, true); }) -> Unit(benchmark::kMicrosecond);
+
+void BM_CentreConversations(benchmark::State& state) {
+    auto& s = store(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto list = MessageService::sharedInstance()->selectConversations(kOwner, s.db);
+        benchmark::DoNotOptimize(list.data());
+    }
+}
+BENCHMARK(BM_CentreConversations)
+    ->Apply([](auto* b) { sizes(b, 1000000, false); }) -> Unit(benchmark::kMillisecond);
+
+void BM_CentreWholeList(benchmark::State& state) {
+    auto& s = store(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto list = MessageService::sharedInstance()->selectMessageByUserId(kOwner, s.db);
+        benchmark::DoNotOptimize(list.data());
+    }
+}
+BENCHMARK(BM_CentreWholeList)
+    ->Apply([](auto* b) { sizes(b, 100000, false); }) -> Unit(benchmark::kMillisecond);
+
+void BM_CentreWholeListRaw(benchmark::State& state) {
+    auto& s = store(static_cast<int>(state.range(0)));
     const std::string sql = std::string(kRawColumns) +
                             "WHERE userId = ? AND headType IN (1, 3, 4, 5, 6, 7, 8, 101) "
                             "ORDER BY messageTime DESC, rowid DESC";
@@ -156,7 +288,8 @@ void BM_CentreListRaw(benchmark::State& state) {
         benchmark::DoNotOptimize(list.size());
     }
 }
-BENCHMARK(BM_CentreListRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CentreWholeListRaw)
+    ->Apply([](auto* b) { sizes(b, 100000, false); }) -> Unit(benchmark::kMillisecond);
 
 void BM_ChatNewestPage(benchmark::State& state) {
     auto& s = store();
@@ -245,4 +378,14 @@ BENCHMARK(BM_PushIntakeRaw)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::filesystem::remove_all(home());
+    kit::Sandbox::setHome({});
+    return 0;
+}

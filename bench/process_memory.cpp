@@ -8,7 +8,8 @@
 //    script (kit/host/Script.h) as a person would: the seeded student's phone number and password
 //    typed into the drawn login screen and "登录" tapped, the "我的" tab's user centre shown, then
 //    (web_page) the home screen again and its "校园通知" tile's web page, which loads the browser
-//    engine into the process (home_and_user_centre stops before), then the window closed.
+//    engine into the process (home_and_user_centre stops before), then, once the page and what
+//    it holds have loaded (the script's wait-web), the window closed.
 //    Leaving the web page for the user centre, as the in-process walk does, lands on the home
 //    screen, which on a busy machine often does not settle for the script's next step within a
 //    minute (its banner turns and the push road polls). The taps go where those screens draw what
@@ -87,7 +88,7 @@ constexpr const char* kToWebPage = R"(# the "首页" tab, then its "校园通知
 tap 37.5 642
 wait-idle 60
 tap 62.5 294
-wait-idle 60
+wait-web 120
 )";
 
 // The app's version as its bundle gives it (resources/Info.json).

@@ -1,7 +1,9 @@
 // Logins against the stand-in servers, started in-process on loopback ports: 1,000 of them
 // through the whole client (fields, the token transport, the encrypted reply, the envelope, the
 // session written to user defaults and the store), beside the same 1,000 requests made with plain
-// libcurl and read with nlohmann-json, so the client's own cost shows as the ratio of the two.
+// libcurl and read with nlohmann-json, so the client's own cost shows as the ratio of the two: in
+// processor time, the process's less the stand-in's threads' (client_cpu_ms; the stand-in serves
+// both sides in the same process, standin_cpu_ms).
 // Both sides run the token handshake once before they start and decrypt the reply with the same
 // RSA and AES routines; the stand-in costs both sides the same.
 //
@@ -36,8 +38,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace {
 
@@ -46,10 +52,40 @@ constexpr const char* kAccount = "13800000001";
 constexpr const char* kPassword = "xuesheng123";
 
 // The stand-in and a sandbox of its own, made once for the whole run.
+// The process's threads (their ids).
+std::vector<pid_t> threadsNow() {
+    std::vector<pid_t> threads;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        threads.push_back(static_cast<pid_t>(std::atol(entry.path().filename().c_str())));
+    }
+    return threads;
+}
+
+// The processor time the threads have run so far, in seconds (the scheduler's own count, in
+// nanoseconds; a thread gone counts nothing).
+double threadsSeconds(const std::vector<pid_t>& threads) {
+    double total = 0;
+    for (const pid_t thread : threads) {
+        std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/schedstat");
+        double ns = 0;
+        if (stat >> ns) {
+            total += ns * 1e-9;
+        }
+    }
+    return total;
+}
+
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 struct World {
     std::filesystem::path home;
     standin::StandIn standIn;
-    std::string route; // the route API server's base address
+    std::string route;                 // the route API server's base address
+    std::vector<pid_t> standInThreads; // the threads the stand-in started, serving both sides
 
     World() {
         home =
@@ -60,9 +96,15 @@ struct World {
         standin::StandIn::Options options;
         options.stateFolder = home / "standin";
         std::string error;
+        const auto before = threadsNow();
         if (!standIn.start(options, &error)) {
             std::fprintf(stderr, "stand-in: %s\n", error.c_str());
             std::abort();
+        }
+        for (const pid_t thread : threadsNow()) {
+            if (std::find(before.begin(), before.end(), thread) == before.end()) {
+                standInThreads.push_back(thread);
+            }
         }
         for (const auto& [key, value] : standIn.settings()) {
             kit::Settings::override(key, kit::Value(value));
@@ -82,11 +124,31 @@ World& world() {
     return *made;
 }
 
+// The processor time of a side's logins apart from the stand-in's: the whole process's, less
+// what the stand-in's threads ran meanwhile (counters client_cpu_ms and standin_cpu_ms, per run).
+class ClientTime {
+public:
+    explicit ClientTime(const World& world)
+        : world_(world), process_(processSeconds()), standIn_(threadsSeconds(world.standInThreads)) {}
+    void report(benchmark::State& state) const {
+        const double standIn = threadsSeconds(world_.standInThreads) - standIn_;
+        const double process = processSeconds() - process_;
+        state.counters["client_cpu_ms"] = (process - standIn) * 1e3;
+        state.counters["standin_cpu_ms"] = standIn * 1e3;
+    }
+
+private:
+    const World& world_;
+    double process_;
+    double standIn_;
+};
+
 class Sender : public kit::Object {};
 
 void BM_ClientLogin(benchmark::State& state) {
-    world();
+    const World& w = world();
     auto sender = kit::create<Sender>();
+    const ClientTime time(w);
     for (auto _ : state) {
         int done = 0;
         int failed = 0;
@@ -114,6 +176,7 @@ void BM_ClientLogin(benchmark::State& state) {
             break;
         }
     }
+    time.report(state);
     state.SetItemsProcessed(state.iterations() * kLogins);
 }
 BENCHMARK(BM_ClientLogin)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -204,6 +267,7 @@ void BM_CurlLogin(benchmark::State& state) {
         "account=" + escaped(easy, kAccount) + "&client=" + escaped(easy, "ios:bench-1") + "&from=ios" +
         "&password=" + pellak::XTDigest::md5Digest(kPassword) + "&schoolId=10&version=1.4.1";
     const std::string url = w.route + "r=user/identification/login";
+    const ClientTime time(w);
     for (auto _ : state) {
         for (int i = 0; i < kLogins; ++i) {
             const auto reply = perform(easy, url, &body, publicKey);
@@ -214,6 +278,7 @@ void BM_CurlLogin(benchmark::State& state) {
             benchmark::DoNotOptimize(reply["data"].value("userId", nlohmann::json()).dump());
         }
     }
+    time.report(state);
     curl_slist_free_all(headers);
     curl_easy_cleanup(easy);
     state.SetItemsProcessed(state.iterations() * kLogins);

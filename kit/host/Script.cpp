@@ -175,19 +175,20 @@ struct Parser {
             steps.back().key = key;
             return true;
         }
-        if (command == "wait-idle") {
+        if (command == "wait-idle" || command == "wait-web") {
+            const std::string name(command);
             double seconds = kScriptDefaultWait;
             if (w.size() > 2) {
-                return fail("wait-idle takes at most one number");
+                return fail(name + " takes at most one number");
             }
             if (w.size() == 2) {
                 auto value = scriptNumber(w[1]);
                 if (!value || *value <= 0 || *value > kScriptMaximumWait) {
-                    return fail("wait-idle takes seconds above 0 and at most 600");
+                    return fail(name + " takes seconds above 0 and at most 600");
                 }
                 seconds = *value;
             }
-            add(StepKind::WaitIdle);
+            add(command == "wait-idle" ? StepKind::WaitIdle : StepKind::WaitWeb);
             steps.back().seconds = seconds;
             return true;
         }

@@ -17,6 +17,8 @@
 //   key NAME             Return, BackSpace or Escape
 //   wait-idle [SECONDS]  waits until the app is idle (below), up to SECONDS (default 10, at most
 //                        600); failing to settle fails the script
+//   wait-web [SECONDS]   the same, and also until no web view is loading a page (a page's load
+//                        ends when the page and what it holds have arrived, or it failed)
 //   screenshot FILE      the window's picture as a PNG file
 //   quit                 closes the window
 //
@@ -42,7 +44,7 @@ namespace kit::host {
 
 enum class Key { Return, Backspace, Escape };
 
-enum class StepKind { Press, Move, Release, Scroll, Type, Key, WaitIdle, Screenshot, Quit };
+enum class StepKind { Press, Move, Release, Scroll, Type, Key, WaitIdle, WaitWeb, Screenshot, Quit };
 
 struct Step {
     StepKind kind = StepKind::Quit;
@@ -51,7 +53,7 @@ struct Step {
     Size delta;       // scroll
     std::string text; // type; the file of a screenshot
     Key key = Key::Return;
-    double seconds = 0; // wait-idle's bound
+    double seconds = 0; // wait-idle's and wait-web's bound
 };
 
 inline constexpr std::size_t kScriptMaximumBytes = 1 << 20;

@@ -24,6 +24,7 @@
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Pasteboard.h"
 #include "kit/ui/Screen.h"
+#include "kit/web/WebView.h"
 
 #include <cairo.h>
 #include <glib-unix.h>
@@ -718,9 +719,12 @@ private:
     bool advanceScript() {
         while (nextStep_ < steps_.size()) {
             const Step& step = steps_[nextStep_];
-            if (!idle()) {
-                // Every step waits for idle first; "wait-idle SECONDS" is only that wait.
-                const double bound = step.kind == StepKind::WaitIdle ? step.seconds : kScriptDefaultWait;
+            const bool waitsForPages = step.kind == StepKind::WaitWeb;
+            if (!idle() || (waitsForPages && kit::WebView::anyLoading())) {
+                // Every step waits for idle first; "wait-idle SECONDS" is only that wait, and
+                // "wait-web SECONDS" that wait and the pages' loads.
+                const double bound =
+                    step.kind == StepKind::WaitIdle || waitsForPages ? step.seconds : kScriptDefaultWait;
                 if (monotonicNow() - stepStarted_ > bound) {
                     char seconds[32];
                     std::snprintf(seconds, sizeof seconds, "%g", bound);
@@ -769,6 +773,7 @@ private:
             key(step.key);
             return true;
         case StepKind::WaitIdle:
+        case StepKind::WaitWeb:
             return true; // the wait before it was the step
 
         case StepKind::Screenshot:

@@ -7,6 +7,7 @@
 #include "kit/web/WebFileAccess.h"
 
 #include <mutex>
+#include <set>
 
 namespace kit {
 
@@ -69,9 +70,31 @@ std::unique_ptr<WebEngine> WebEngine::make(WebView& view, Client& client) {
     return std::make_unique<HeadlessWebEngine>(view, client);
 }
 
-WebView::WebView() = default;
+namespace {
+
+// The process's web views, for anyLoading (created and destroyed on the main thread).
+std::set<const WebView*>& liveViews() {
+    static std::set<const WebView*> views;
+    return views;
+}
+
+} // namespace
+
+WebView::WebView() {
+    liveViews().insert(this);
+}
+
+bool WebView::anyLoading() {
+    for (const WebView* view : liveViews()) {
+        if (view->engine_ && view->engine_->isLoading()) {
+            return true;
+        }
+    }
+    return false;
+}
 
 WebView::~WebView() {
+    liveViews().erase(this);
     // The engine goes first: nothing it does while stopping reaches a half-destroyed view.
     engine_.reset();
 }

@@ -58,6 +58,8 @@ public:
     bool canGoBack() const;
     bool canGoForward() const;
     bool isLoading() const;
+    // Whether any web view of the process is loading a page (main thread).
+    static bool anyLoading();
     // The address of the shown document (or the one being loaded), or nothing before the first load.
     std::optional<std::string> request() const;
     // The address of the document that committed last (see WebEngine::committedURL): whose

@@ -185,8 +185,9 @@ void MessageMainController::viewDidAppear(bool animated) {
 }
 
 void MessageMainController::loadRows() {
-    auto fetched = MessageService::sharedInstance()->selectMessageByUserId(MessageService::owner(),
-                                                                           ObjectStore::context());
+    // The conversations without their messages: a conversation's are read when it is opened.
+    auto fetched = MessageService::sharedInstance()->selectConversations(MessageService::owner(),
+                                                                         ObjectStore::context());
     rows.clear();
     std::vector<std::shared_ptr<MessageShow>> comments;
     std::vector<std::shared_ptr<MessageShow>> chats;
@@ -277,6 +278,7 @@ void MessageMainController::didSelectRowAtIndexPath(kit::TableView&, const kit::
         return;
     }
     auto row = rows[path.row];
+    MessageService::sharedInstance()->loadConversation(*row, ObjectStore::context());
     std::shared_ptr<kit::ViewController> next;
     switch (kindOf(*row)) {
     case RowKind::System: {

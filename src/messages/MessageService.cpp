@@ -10,7 +10,9 @@
 #include "kit/store/Database.h"
 #include "store/ObjectStore.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -49,7 +51,12 @@ void ensureTable(Database& context) {
         "CREATE UNIQUE INDEX IF NOT EXISTS MessageEntityOwnerId ON MessageEntity(userId, messageId);"
         "CREATE INDEX IF NOT EXISTS MessageEntityChat ON MessageEntity(userId, otherId, messageTime);"
         "CREATE INDEX IF NOT EXISTS MessageEntityTime ON MessageEntity(userId, messageTime);"
-        "CREATE INDEX IF NOT EXISTS MessageEntityUnseen ON MessageEntity(userId, isSeeMessage, headType);");
+        "CREATE INDEX IF NOT EXISTS MessageEntityUnseen ON MessageEntity(userId, isSeeMessage, headType);"
+        // An owner's rows in key order, the pages' order (an index's entries end with the key).
+        "CREATE INDEX IF NOT EXISTS MessageEntityOwner ON MessageEntity(userId);"
+        // Conversations: each peer and kind, its seen and unseen rows apart, each part by time.
+        "CREATE INDEX IF NOT EXISTS MessageEntityConversation ON "
+        "MessageEntity(userId, otherId, headType, isSeeMessage, messageTime);");
     // The check may have set the store aside: the fresh one counts.
     made.insert({&context, context.path().string(), ObjectStore::generation()});
 }
@@ -120,6 +127,34 @@ int kindClass(std::int64_t headType) {
         return 1;
     }
     return headType == 101 ? 2 : 0;
+}
+
+// The head types of a kind class, as the SQL condition on headType.
+const char* classCondition(int kind) {
+    switch (kind) {
+    case 1:
+        return "headType BETWEEN 3 AND 8";
+    case 2:
+        return "headType = 101";
+    default:
+        return "headType = 1";
+    }
+}
+
+// Whether a head type is one the message centre lists.
+bool listedKind(std::int64_t headType) {
+    return headType == 1 || headType == 101 || MessageService::isSystemKind(headType);
+}
+
+// Removes the owner's damaged rows (no message id) before a query that reads only some rows.
+void dropDamaged(Database& context, const std::string& user) {
+    auto found =
+        context.prepare("SELECT 1 FROM MessageEntity WHERE userId = ? AND messageId IS NULL LIMIT 1");
+    found.bindAll({kit::Value(user)});
+    if (found.step() == Step::Row) {
+        found.reset();
+        context.run("DELETE FROM MessageEntity WHERE userId = ? AND messageId IS NULL", {kit::Value(user)});
+    }
 }
 
 std::string placeholders(std::size_t n) {
@@ -325,6 +360,168 @@ std::vector<std::shared_ptr<MessageShow>> MessageService::selectMessageByUserId(
     return list;
 }
 
+std::vector<std::shared_ptr<MessageShow>> MessageService::selectConversations(const std::string& userId,
+                                                                              Database& context) {
+    std::vector<std::shared_ptr<MessageShow>> list;
+    const std::string user = owner();
+    if (user.empty() || userId != user) {
+        return list;
+    }
+    ensureTable(context);
+    dropDamaged(context, user);
+    // Each peer and head type is found by a seek past the one before, so the cost follows the
+    // number of conversations, not of messages: per group its newest seen and newest unseen row
+    // and the count of its unseen rows, each read from the conversation index alone.
+    // Single-column seeks only: a seek past a pair of columns would read the rest of the peer.
+    auto nextPeer = context.prepare("SELECT otherId FROM MessageEntity WHERE userId = ?1 AND otherId > ?2 "
+                                    "ORDER BY otherId LIMIT 1");
+    auto nextKind = context.prepare("SELECT headType FROM MessageEntity WHERE userId = ?1 AND otherId = ?2 "
+                                    "AND headType > ?3 ORDER BY headType LIMIT 1");
+    auto newest = context.prepare(std::string("SELECT ") + kColumns +
+                                  " FROM MessageEntity WHERE userId = ?1 AND otherId = ?2 AND headType = ?3 "
+                                  "AND isSeeMessage = ?4 ORDER BY messageTime DESC, rowid DESC LIMIT 1");
+    auto unseen = context.prepare("SELECT COUNT(*) FROM MessageEntity WHERE userId = ?1 AND otherId = ?2 AND "
+                                  "headType = ?3 AND isSeeMessage = 0");
+    // The system notices' kinds share a conversation, which takes the kind of its oldest row.
+    auto oldest = context.prepare(
+        "SELECT messageTime, rowid FROM MessageEntity WHERE userId = ?1 AND otherId = ?2 AND headType = ?3 "
+        "AND isSeeMessage = ?4 ORDER BY messageTime ASC, rowid ASC LIMIT 1");
+    using Place = std::pair<std::optional<std::string>, std::int64_t>; // time, key
+    struct Conversation {
+        std::shared_ptr<MessageObject> newest;
+        std::int64_t key = 0;
+        std::int64_t unseen = 0;
+        std::optional<Place> oldest;
+        std::int64_t oldestKind = 0;
+    };
+    std::map<std::pair<std::string, int>, Conversation> byPeer;
+    // An empty or missing peer id is never greater than "" (nor a missing head type than any).
+    kit::Value peer("");
+    std::int64_t headType = 0;
+    bool started = false;
+    auto kindAfter = [&](std::int64_t after) {
+        nextKind.reset();
+        nextKind.bindAll({kit::Value(user), peer, kit::Value(after)});
+        if (nextKind.step() != Step::Row) {
+            return false;
+        }
+        headType = nextKind.integer(0);
+        return true;
+    };
+    auto advance = [&] {
+        if (started && kindAfter(headType)) {
+            return true;
+        }
+        started = true;
+        while (true) {
+            nextPeer.reset();
+            nextPeer.bindAll({kit::Value(user), peer});
+            if (nextPeer.step() != Step::Row) {
+                return false;
+            }
+            peer = kit::Value(nextPeer.text(0));
+            if (kindAfter(std::numeric_limits<std::int64_t>::min())) {
+                return true;
+            }
+        }
+    };
+    while (advance()) {
+        if (!listedKind(headType)) {
+            continue;
+        }
+        auto& conversation = byPeer[{peer.stringValue(), kindClass(headType)}];
+        for (const std::int64_t seen : {0, 1}) {
+            newest.reset();
+            newest.bindAll({kit::Value(user), peer, kit::Value(headType), kit::Value(seen)});
+            if (newest.step() != Step::Row) {
+                continue;
+            }
+            auto message = readRow(newest);
+            if (!message) {
+                continue;
+            }
+            const std::int64_t key = newest.integer(0);
+            if (!conversation.newest || std::tie(conversation.newest->messageTime, conversation.key) <
+                                            std::tie(message->messageTime, key)) {
+                conversation.newest = std::move(message);
+                conversation.key = key;
+            }
+        }
+        // Only the system notices' class holds more than one kind.
+        if (!isSystemKind(headType)) {
+            conversation.oldestKind = headType;
+        }
+        for (const std::int64_t seen : {0, 1}) {
+            if (!isSystemKind(headType)) {
+                break;
+            }
+            oldest.reset();
+            oldest.bindAll({kit::Value(user), peer, kit::Value(headType), kit::Value(seen)});
+            if (oldest.step() != Step::Row) {
+                continue;
+            }
+            Place place{oldest.optionalText(0), oldest.integer(1)};
+            if (!conversation.oldest || place < *conversation.oldest) {
+                conversation.oldest = std::move(place);
+                conversation.oldestKind = headType;
+            }
+        }
+        unseen.reset();
+        unseen.bindAll({kit::Value(user), peer, kit::Value(headType)});
+        if (unseen.step() == Step::Row) {
+            conversation.unseen += unseen.integer(0);
+        }
+    }
+    std::vector<Conversation*> order;
+    for (auto& [group, conversation] : byPeer) {
+        if (conversation.newest) {
+            order.push_back(&conversation);
+        }
+    }
+    std::sort(order.begin(), order.end(), [](const Conversation* a, const Conversation* b) {
+        return std::tie(b->newest->messageTime, b->key) < std::tie(a->newest->messageTime, a->key);
+    });
+    for (const auto* conversation : order) {
+        const auto& message = *conversation->newest;
+        auto show = MessageShow::create();
+        show->otherId = message.otherId;
+        show->userName = message.userName;
+        show->imageURL = message.imgUrl;
+        show->lastContent = message.messageContent;
+        show->lastTime = message.messageDate;
+        show->isSendSuccess = message.isSendSuccess;
+        show->type = std::to_string(conversation->oldestKind);
+        show->notSeeMessageCount = conversation->unseen;
+        list.push_back(std::move(show));
+    }
+    return list;
+}
+
+void MessageService::loadConversation(MessageShow& conversation, Database& context) {
+    conversation.messageObjectList.clear();
+    conversation.notSeemessageObjectList.clear();
+    conversation.notSeeIDList.clear();
+    const std::string user = owner();
+    if (user.empty() || !conversation.otherId) {
+        conversation.notSeeMessageCount = 0;
+        return;
+    }
+    ensureTable(context);
+    const int kind = kindClass(kit::Value(conversation.type.value_or("1")).integerValue());
+    const auto rows = scan(context,
+                           std::string("userId = ? AND otherId = ? AND ") + classCondition(kind) +
+                               " ORDER BY messageTime DESC, rowid DESC",
+                           {kit::Value(user), kit::Value(*conversation.otherId)});
+    for (const auto& [key, message] : rows) {
+        if (!message->isSeeMessage) {
+            conversation.notSeemessageObjectList.push_back(message);
+            conversation.notSeeIDList.push_back(message->messageId.value_or(""));
+        }
+        conversation.messageObjectList.push_back(message);
+    }
+    conversation.notSeeMessageCount = static_cast<std::int64_t>(conversation.notSeeIDList.size());
+}
+
 std::shared_ptr<MessageShow> MessageService::selectMessageByOtherId(const std::string& otherId,
                                                                     Database& context) {
     auto show = MessageShow::create();
@@ -384,10 +581,13 @@ MessageService::selectMessageByUserId(const std::string& userId, std::int32_t pa
         return list;
     }
     ensureTable(context);
-    // Pages follow the store key, newest first, so a page costs its own rows, not those before it.
-    auto rows = scan(context, "userId = ? AND (? = 0 OR rowid < ?) ORDER BY rowid DESC LIMIT ?",
-                     {kit::Value(user), kit::Value(afterKey), kit::Value(afterKey),
-                      kit::Value(static_cast<std::int64_t>(pageSize))});
+    // Pages follow the store key, newest first, read from the owner's index in its order: a page
+    // costs its own rows, not those before it, and nothing is sorted.
+    const kit::Value limit(static_cast<std::int64_t>(pageSize));
+    auto rows = afterKey == 0
+                    ? scan(context, "userId = ? ORDER BY rowid DESC LIMIT ?", {kit::Value(user), limit})
+                    : scan(context, "userId = ? AND rowid < ? ORDER BY rowid DESC LIMIT ?",
+                           {kit::Value(user), kit::Value(afterKey), limit});
     for (auto& [key, message] : rows) {
         list.push_back(message);
         if (nextKey) {

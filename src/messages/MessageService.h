@@ -73,6 +73,14 @@ public:
     // conversation's messages newest first.
     std::vector<std::shared_ptr<MessageShow>> selectMessageByUserId(const std::string& userId,
                                                                     kit::sql::Database& context);
+    // The same conversations without their messages: each one's newest message's fields and its
+    // unseen count, read per conversation from an index (the cost follows the conversations, not
+    // the messages). loadConversation fills one's lists when it is opened.
+    std::vector<std::shared_ptr<MessageShow>> selectConversations(const std::string& userId,
+                                                                  kit::sql::Database& context);
+    // Fills a conversation's messages (newest first), its unseen ones and their ids, by its peer
+    // and the kind class of its type; its unseen count follows.
+    void loadConversation(MessageShow& conversation, kit::sql::Database& context);
     // The private chat with a peer, oldest first, with the ids of its unseen messages.
     std::shared_ptr<MessageShow> selectMessageByOtherId(const std::string& otherId,
                                                         kit::sql::Database& context);

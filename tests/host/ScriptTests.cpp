@@ -37,13 +37,14 @@ TEST(HostScript, StepsAreReadInOrderWithTheirValues) {
                                 "key Escape\n"
                                 "wait-idle 2.5\n"
                                 "wait-idle\n"
+                                "wait-web 40\n"
                                 "screenshot out/after.png\n"
                                 "quit\n");
     ASSERT_TRUE(script.error.empty()) << script.error;
     using K = StepKind;
     EXPECT_EQ(kinds(script), (std::vector<StepKind>{K::Press, K::Release, K::Press, K::Move, K::Release,
                                                     K::Scroll, K::Type, K::Key, K::Key, K::Key, K::WaitIdle,
-                                                    K::WaitIdle, K::Screenshot, K::Quit}));
+                                                    K::WaitIdle, K::WaitWeb, K::Screenshot, K::Quit}));
     const auto& s = script.steps;
     EXPECT_EQ(s[0].point, kit::Point(187.5, 130));
     EXPECT_EQ(s[0].line, 3);
@@ -59,7 +60,8 @@ TEST(HostScript, StepsAreReadInOrderWithTheirValues) {
     EXPECT_EQ(s[9].key, Key::Escape);
     EXPECT_EQ(s[10].seconds, 2.5);
     EXPECT_EQ(s[11].seconds, kit::host::kScriptDefaultWait);
-    EXPECT_EQ(s[12].text, "out/after.png");
+    EXPECT_EQ(s[12].seconds, 40);
+    EXPECT_EQ(s[13].text, "out/after.png");
 }
 
 TEST(HostScript, ADragHoldsStillBeforeLettingGoAndEveryScriptEndsWithQuit) {
@@ -108,6 +110,8 @@ TEST(HostScript, BadLinesAreRefusedWithTheirLineNumber) {
         {"wait-idle -1", "wait-idle takes seconds"},
         {"wait-idle 601", "wait-idle takes seconds"},
         {"wait-idle 1 2", "at most one number"},
+        {"wait-web 0", "wait-web takes seconds"},
+        {"wait-web 1 2", "wait-web takes at most one number"},
         {"screenshot", "screenshot takes one file"},
         {"screenshot a b", "screenshot takes one file"},
         {"quit now", "quit takes nothing"},

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace pellak {
 namespace {
 
@@ -100,6 +102,128 @@ TEST_F(MessageServiceTest, ConversationsGroupByPeerAndKindClassNewestFirst) {
     EXPECT_EQ(list[2]->type, "4"); // the kind of its oldest row
     ASSERT_EQ(list[2]->notSeeIDList.size(), 2u);
     EXPECT_EQ(list[2]->notSeeIDList[0], "2");
+}
+
+// The message centre's summaries are read per conversation from an index; they must say what
+// the whole list says, and a conversation opened must hold what the whole list held for it.
+TEST_F(MessageServiceTest, ConversationSummariesSayWhatTheWholeListSays) {
+    struct Row {
+        std::int64_t kind;
+        const char* id;
+        const char* peer;
+        const char* time;
+        bool seen;
+    };
+    const Row rows[] = {
+        {6, "1", "100", "2025-12-12 08:00:00", true},  // the system notices' oldest kind: 6
+        {4, "2", "100", "2025-12-12 08:00:00", false}, // same time, later key: not the oldest
+        {3, "3", "100", "2025-12-12 11:00:00", false},
+        {1, "4", "7", "2025-12-12 09:00:00", false},
+        {1, "5", "7", "2025-12-12 09:00:00", true}, // ties with 4: the later key is the newest
+        {101, "6", "7", "2025-12-12 10:00:00", false},
+        {101, "7", "7", "2025-12-12 07:00:00", false},
+        {1, "8", "9", "2025-12-12 12:00:00", true},
+        {2, "9", "9", "2025-12-12 13:00:00", false}, // a school notice: no conversation
+        {1, "10", "", "2025-12-12 14:00:00", false}, // no peer: skipped
+        {1, "11", "12", "", false},
+        {1, "12", "12", "2025-12-11 23:59:59", false},
+    };
+    for (const auto& row : rows) {
+        auto m = message(row.kind, row.id, row.peer, row.time, row.seen);
+        if (row.time[0] == '\0') {
+            m->messageTime.reset();
+        }
+        store(m);
+    }
+    context().run("INSERT INTO MessageEntity(userId, headType, otherId, messageTime) VALUES('1', 1, '7', "
+                  "'2025-12-12 15:00:00')"); // damaged: dropped by both
+    signIn("2");
+    store(message(1, "20", "7", "2025-12-12 16:00:00"));
+    signIn("1");
+
+    const auto summaries = service().selectConversations("1", context());
+    const auto whole = service().selectMessageByUserId("1", context());
+    ASSERT_EQ(summaries.size(), 5u);
+    ASSERT_EQ(summaries.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        SCOPED_TRACE(i);
+        auto& summary = *summaries[i];
+        const auto& full = *whole[i];
+        EXPECT_EQ(summary.otherId, full.otherId);
+        EXPECT_EQ(summary.type, full.type);
+        EXPECT_EQ(summary.userName, full.userName);
+        EXPECT_EQ(summary.imageURL, full.imageURL);
+        EXPECT_EQ(summary.lastContent, full.lastContent);
+        EXPECT_EQ(summary.lastTime, full.lastTime);
+        EXPECT_EQ(summary.isSendSuccess, full.isSendSuccess);
+        EXPECT_EQ(summary.notSeeMessageCount, full.notSeeMessageCount);
+        EXPECT_TRUE(summary.messageObjectList.empty());
+        service().loadConversation(summary, context());
+        std::vector<std::string> ids;
+        std::vector<std::string> wholeIds;
+        for (const auto& m : summary.messageObjectList) {
+            ids.push_back(*m->messageId);
+        }
+        for (const auto& m : full.messageObjectList) {
+            wholeIds.push_back(*m->messageId);
+        }
+        EXPECT_EQ(ids, wholeIds);
+        EXPECT_EQ(summary.notSeeIDList, full.notSeeIDList);
+        EXPECT_EQ(summary.notSeemessageObjectList.size(), full.notSeemessageObjectList.size());
+    }
+    EXPECT_EQ(summaries[1]->otherId, "100");
+    EXPECT_EQ(summaries[1]->type, "6");
+    EXPECT_EQ(summaries[1]->notSeeMessageCount, 2);
+    EXPECT_EQ(summaries[3]->lastContent, "text 5");
+    signOut();
+    EXPECT_TRUE(service().selectConversations("1", context()).empty());
+}
+
+// A store file written before the owner's and the conversations' indexes existed keeps every row
+// when the app opens it, gains both indexes, and answers from them as from a fresh store.
+TEST_F(MessageServiceTest, AStoreFileWithoutTheNewerIndexesKeepsItsRowsAndGainsThem) {
+    ObjectStore::reset();
+    {
+        const auto file = ObjectStore::storePath(ObjectStore::kCurrentStore);
+        std::filesystem::create_directories(file.parent_path());
+        kit::sql::Database old;
+        ASSERT_TRUE(old.open(file));
+        ASSERT_TRUE(old.exec("CREATE TABLE MessageEntity(headType INTEGER, title TEXT, imgUrl TEXT, "
+                             "isSeeMessage INTEGER, isSelf INTEGER, isLast INTEGER, messageContent TEXT, "
+                             "messageId TEXT, messageTime TEXT, messageDate TEXT, userId TEXT NOT NULL, "
+                             "userName TEXT, otherId TEXT, isSendSuccess INTEGER, typeId TEXT);"
+                             "CREATE UNIQUE INDEX MessageEntityOwnerId ON MessageEntity(userId, messageId);"
+                             "CREATE INDEX MessageEntityChat ON MessageEntity(userId, otherId, messageTime);"
+                             "INSERT INTO MessageEntity(headType, messageId, otherId, messageTime, userId, "
+                             "isSeeMessage) VALUES(1, 'a', '5', '2025-12-12 08:00:00', '1', 0), "
+                             "(1, 'b', '5', '2025-12-12 09:00:00', '1', 1), "
+                             "(1, 'c', '6', '2025-12-12 10:00:00', '2', 0);")
+                        .ok());
+        old.close();
+    }
+    std::int64_t next = 0;
+    const auto page = service().selectMessageByUserId("1", 1, 0, &next, context());
+    ASSERT_EQ(page.size(), 1u);
+    EXPECT_EQ(page[0]->messageId, "b");
+    const auto rest = service().selectMessageByUserId("1", 5, next, &next, context());
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0]->messageId, "a");
+    const auto conversations = service().selectConversations("1", context());
+    ASSERT_EQ(conversations.size(), 1u);
+    EXPECT_EQ(conversations[0]->notSeeMessageCount, 1);
+    // The other user's row is kept too: nothing of the old file is lost.
+    auto rows = context().prepare("SELECT COUNT(*) FROM MessageEntity");
+    ASSERT_EQ(rows.step(), kit::sql::Step::Row);
+    EXPECT_EQ(rows.integer(0), 3);
+    auto indexes = context().prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                                     "tbl_name = 'MessageEntity' AND name IN ('MessageEntityOwner', "
+                                     "'MessageEntityConversation')");
+    int found = 0;
+    while (indexes.step() == kit::sql::Step::Row) {
+        ++found;
+    }
+    EXPECT_EQ(found, 2);
+    EXPECT_FALSE(std::filesystem::exists(ObjectStore::storePath("Pellak3.unusable")));
 }
 
 TEST_F(MessageServiceTest, UnreadCountsTakeOnlyTheOwnersUnseenRowsOfTheKinds) {
