@@ -59,18 +59,6 @@ protected:
         }
     }
 
-    // The frame of the drawn text, the first in reading order.
-    static std::optional<kit::Rect> frameOf(const std::string& text) {
-        std::optional<kit::Rect> found;
-        for (const auto& drawn : kit::testing::drawnTexts()) {
-            if (drawn.text == text && (!found || drawn.frame.y() < found->y() ||
-                                       (drawn.frame.y() == found->y() && drawn.frame.x() < found->x()))) {
-                found = drawn.frame;
-            }
-        }
-        return found;
-    }
-
     // Taps the control titled `title` of the row that shows `name`: the nearest one drawn below
     // the name (a row's buttons sit under its texts).
     bool tapInRowOf(const std::string& name, const std::string& title) {

@@ -75,7 +75,7 @@ constexpr std::size_t kExpandedDepth = 2;
 // At most this many controls tapped on one screen, and of one list's rows (rows alike lead to
 // screens alike: the first stands for the rest).
 constexpr std::size_t kControlsPerScreen = 28;
-constexpr std::size_t kRowsPerList = 1;
+constexpr std::size_t kRowsPerList = 2;
 // The share of the screen's pixels that may differ when the person is back where they were (a
 // time that moved on, a badge that a reply changed).
 constexpr double kSameScreenShare = 0.02;
@@ -995,6 +995,15 @@ private:
         press(Key::Escape);
     }
 
+    // The screen as it stands with the keyboard down.
+    static Sight withoutKeyboard(Sight sight) {
+        if (sight.keyboard) {
+            sight.keyboard = false;
+            sight.signature.erase(sight.signature.find(" |keyboard"), std::string(" |keyboard").size());
+        }
+        return sight;
+    }
+
     // Whether the screen is the one before, as drawn.
     static bool backTo(const Sight& before, const Sight& now, double* share = nullptr) {
         const double found = differing(before, now);
@@ -1149,7 +1158,10 @@ private:
             closeAlert(*after.alert);
             rest();
             Sight now = look();
-            if (!backTo(before, now)) {
+            // An alert or a sheet takes the keyboard down with it, and it stays down when they go:
+            // the screen under them is the same.
+            const bool keyboardWent = before.keyboard && !now.keyboard;
+            if (!backTo(before, now) && !(keyboardWent && backTo(withoutKeyboard(before), now))) {
                 fail(next, "closing the alert, " + unlike(before, now));
                 saveTrap(next, before, now);
                 startAgain();

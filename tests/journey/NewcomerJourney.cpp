@@ -1,7 +1,9 @@
 // Roads a new user takes that the scripted journeys did not, as the seeded student (13800000001,
 // xuesheng123) and the seeded officer (13800000003, ganbu123): a post's picture opens in the
 // viewer, the classmate's timetable is left behind, my circle keeps its own posts, Escape goes
-// back wherever a back arrow is drawn, and another user's page opens from a head.
+// back wherever a back arrow is drawn, offline the classmate list says why it is empty, the update
+// dialog is drawn clear at each launch, a message bar stays at the window's foot while typing, and
+// another user's page opens from a head.
 
 #include "Steps.h"
 
@@ -247,10 +249,7 @@ TEST_F(NewcomerJourney, TheFeedbackGreetingStandsInItsBubbleAndEscapeLeavesTheCh
 // the app's language, instead of facing a blank list.
 TEST_F(NewcomerJourney, OfflineTheClassmateListSaysWhyItIsEmpty) {
     start();
-    ASSERT_TRUE(tapOn("课程表"));
-    ASSERT_TRUE(waitDrawnPart("第15周")) << describeScreen();
-    ASSERT_TRUE(kit::testing::tapImage("right_image"));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openTimetableSettings());
     ASSERT_TRUE(isDrawn("导入同学课表")) << describeScreen();
     standIn.stop();
     const auto before = kit::testing::toastHistory().size();

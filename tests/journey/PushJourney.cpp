@@ -49,17 +49,6 @@ protected:
         return n;
     }
 
-    // The frame of the drawn text, the first in reading order.
-    static std::optional<kit::Rect> frameOf(const std::string& text) {
-        std::optional<kit::Rect> found;
-        for (const auto& drawn : kit::testing::drawnTexts()) {
-            if (drawn.text == text && (!found || drawn.frame.y() < found->y())) {
-                found = drawn.frame;
-            }
-        }
-        return found;
-    }
-
     // The control titled `title` nearest below the row's name (a row's buttons sit under its
     // texts), or nothing.
     static std::optional<kit::Rect> controlInRowOf(const std::string& name, const std::string& title) {

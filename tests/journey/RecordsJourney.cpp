@@ -38,10 +38,7 @@ protected:
 
 TEST_F(RecordsJourney, TheImportedTimetableKeepsEachCourseApartAndEachCellOpensItsOwn) {
     start();
-    ASSERT_TRUE(tapOn("课程表"));
-    ASSERT_TRUE(waitDrawnPart("第15周")) << describeScreen();
-    ASSERT_TRUE(kit::testing::tapImage("right_image"));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openTimetableSettings());
     ASSERT_TRUE(tapOn("从教务系统导入"));
     ASSERT_TRUE(tapOn("确认"));
     ASSERT_TRUE(waitDrawn("请输入验证码")) << describeScreen();

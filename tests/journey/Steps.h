@@ -14,6 +14,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Geometry.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/QR.h"
 #include "kit/net/Session.h"
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,18 @@ inline bool waitFor(const std::function<bool()>& done, int rounds = 10) {
         settle(0.5);
     }
     return done();
+}
+
+// The frame of the drawn text, the first in reading order; nothing when it is not drawn.
+inline std::optional<kit::Rect> frameOf(const std::string& text) {
+    std::optional<kit::Rect> found;
+    for (const auto& drawn : kit::testing::drawnTexts()) {
+        if (drawn.text == text && (!found || drawn.frame.y() < found->y() ||
+                                   (drawn.frame.y() == found->y() && drawn.frame.x() < found->x()))) {
+            found = drawn.frame;
+        }
+    }
+    return found;
 }
 
 // Whether the text was toasted: shown, or waiting its turn behind the toast on screen.
@@ -193,6 +207,15 @@ inline bool waitingForItsPage(const std::string& tile) {
         }
     }
     return false;
+}
+
+// From the home screen: the timetable, on week 15 of the seeded term, then its settings from the
+// picture at the right of its bar.
+inline void openTimetableSettings() {
+    ASSERT_TRUE(tapOn("课程表"));
+    ASSERT_TRUE(waitDrawnPart("第15周")) << kit::testing::describeScreen();
+    ASSERT_TRUE(kit::testing::tapImage("right_image"));
+    settle();
 }
 
 // Types the phone (unless the login screen already shows it) and the password into the login

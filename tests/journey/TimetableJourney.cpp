@@ -74,14 +74,6 @@ protected:
         }
         return std::nullopt;
     }
-    static std::optional<kit::Rect> drawnFrame(const std::string& text) {
-        for (const auto& drawn : kit::testing::drawnTexts()) {
-            if (drawn.text == text) {
-                return drawn.frame;
-            }
-        }
-        return std::nullopt;
-    }
     std::size_t sentTo(const std::string& route) const {
         std::size_t n = 0;
         for (const auto& request : standIn.requests()) {
@@ -203,12 +195,8 @@ TEST_F(TimetableJourney, TheStudentStepsWeeksAndAddsEditsAndDeletesACourse) {
 
 TEST_F(TimetableJourney, TheStudentImportsThroughTheCaptchaThenCopiesAClassmatesTimetable) {
     start();
-    ASSERT_TRUE(tapOn("课程表"));
-    ASSERT_TRUE(waitDrawnPart("第15周")) << describeScreen();
-
     // The academic system, through its captcha.
-    ASSERT_TRUE(kit::testing::tapImage("right_image"));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openTimetableSettings());
     ASSERT_TRUE(waitDrawn("从教务系统导入")) << describeScreen();
     pass("settings");
     ASSERT_TRUE(tapOn("从教务系统导入"));
@@ -279,7 +267,7 @@ TEST_F(TimetableJourney, TheStudentQueriesACetResultAndCallsAClassmate) {
                                          std::pair<const char*, const char*>{"准考证号", "ic_checkbox_f"}}) {
         SCOPED_TRACE(title);
         const auto box = pictureButtonFrame(picture);
-        const auto text = drawnFrame(title);
+        const auto text = frameOf(title);
         ASSERT_TRUE(box && text) << describeScreen();
         EXPECT_EQ(box->size, kit::Image::named(picture)->size());
         EXPECT_FALSE(box->intersects(*text));
