@@ -224,8 +224,9 @@ public:
             return;
         }
         const std::int64_t request = newRequest();
+        const double deadline = waitDeadline();
         send(Type::ClearData, {request});
-        if (!waitFor(Type::Cleared, request, -1)) {
+        if (!waitFor(Type::Cleared, request, -1, deadline)) {
             std::fprintf(stderr, "web view: the pages' data was not cleared within %.0f s\n",
                          kScriptWaitSeconds);
         }
@@ -257,10 +258,12 @@ public:
     // else arrives for later; false when it did not come. A queue that fills meanwhile drops the
     // view whose messages take the most of it (failView).
     // The bound is reckoned by the kit's clock: the app's real one, or a test's manual one, which
-    // ends the wait only when moved, however long the machine takes to read what comes.
-    std::optional<Message> waitFor(Type type, std::int64_t request, std::int64_t view) {
+    // ends the wait only when moved, however long the machine takes to read what comes. It is
+    // taken before the request goes out (waitDeadline), so time that passes while the request is
+    // sent counts too.
+    static double waitDeadline() { return Clock::current().monotonic() + kScriptWaitSeconds; }
+    std::optional<Message> waitFor(Type type, std::int64_t request, std::int64_t view, double deadline) {
         Clock& clock = Clock::current();
-        const double deadline = clock.monotonic() + kScriptWaitSeconds;
         auto matches = [&](const Message& m) {
             if (m.type != type || !web::wellFormed(m)) {
                 return false;
@@ -481,8 +484,9 @@ std::string RemoteEngine::evaluateJavaScript(const std::string& script) {
         return "";
     }
     const std::int64_t request = connection_->newRequest();
+    const double deadline = Connection::waitDeadline();
     send(Type::Evaluate, {id_, request, script});
-    auto answer = connection_->waitFor(Type::Evaluated, request, id_);
+    auto answer = connection_->waitFor(Type::Evaluated, request, id_, deadline);
     if (!answer) {
         if (connection_->isRunning() && !connection_->hasFailed(id_)) {
             std::fprintf(stderr, "web view: a script did not answer within %.0f s\n", kScriptWaitSeconds);

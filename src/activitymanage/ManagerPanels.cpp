@@ -31,13 +31,9 @@ kit::Color panelColour(const char* text) {
 
 } // namespace
 
-// ---- Edit row of the sign-up review ------------------------------------------------------------
+// ---- What both rows of an applicant show -------------------------------------------------------
 
-ActivityCheckEditTableViewCell::ActivityCheckEditTableViewCell(const std::string& identifier)
-    : kit::TableViewCell(kit::TableViewCellStyle::Default, identifier) {}
-
-void ActivityCheckEditTableViewCell::didCreate() {
-    kit::TableViewCell::didCreate();
+void ActivityApplicantCell::addApplicantViews() {
     auto content = contentView();
     topView = kit::create<kit::View>();
     topView->setBackgroundColor(kit::Color(0.9358, 0.9358, 0.9358, 1));
@@ -67,6 +63,36 @@ void ActivityCheckEditTableViewCell::didCreate() {
     applyTimeLabel->setTextColor(panelColour("#999999"));
     applyTimeLabel->setFont(kit::Font::systemFont(13));
     content->addSubview(applyTimeLabel);
+}
+
+void ActivityApplicantCell::layoutApplicantViews(double w) {
+    topView->setFrame(kit::Rect(0, 0, w, 6));
+    photoImageV->setFrame(kit::Rect(13, 19, 45, 45));
+    nameLabel->setFrame(kit::Rect(72, 19, 50, 20));
+    stateLabel->setFrame(kit::Rect(122, 19, 50, 20));
+    majorLabel->setFrame(kit::Rect(72, 46, w - 30, 13));
+    applyTimeLabel->setFrame(kit::Rect(72, 66, w - 30, 13));
+}
+
+void ActivityApplicantCell::fillApplicant(const kit::Value& record) {
+    WebCache::setImageWithURL(photoImageV, record["header"].stringValue(),
+                              kit::Image::named("user_head_defalut@2x.png"));
+    nameLabel->setText(record["name"].stringValue());
+    stateLabel->setText(std::string(record["authed"].stringValue() == "1" ? "已认证" : "未认证"));
+    const std::string major = record["professionalName"].stringValue();
+    majorLabel->setText(major == "暂无数据" ? major : major + "-" + record["year"].stringValue());
+    applyTimeLabel->setText("申请时间:    " + record["gmtCreate"].stringValue());
+}
+
+// ---- Edit row of the sign-up review ------------------------------------------------------------
+
+ActivityCheckEditTableViewCell::ActivityCheckEditTableViewCell(const std::string& identifier)
+    : ActivityApplicantCell(kit::TableViewCellStyle::Default, identifier) {}
+
+void ActivityCheckEditTableViewCell::didCreate() {
+    kit::TableViewCell::didCreate();
+    addApplicantViews();
+    auto content = contentView();
     selectButton = kit::create<kit::Button>(kit::ButtonType::Custom);
     selectButton->layer.borderWidth = 1;
     selectButton->layer.borderColor = kit::Color(0.7051, 0.6679, 0.7579, 1);
@@ -82,24 +108,13 @@ void ActivityCheckEditTableViewCell::didCreate() {
 void ActivityCheckEditTableViewCell::layoutSubviews() {
     kit::TableViewCell::layoutSubviews();
     const double w = contentView()->bounds().width();
-    topView->setFrame(kit::Rect(0, 0, w, 6));
-    photoImageV->setFrame(kit::Rect(13, 19, 45, 45));
-    nameLabel->setFrame(kit::Rect(72, 19, 50, 20));
-    stateLabel->setFrame(kit::Rect(122, 19, 50, 20));
-    majorLabel->setFrame(kit::Rect(72, 46, w - 30, 13));
-    applyTimeLabel->setFrame(kit::Rect(72, 66, w - 30, 13));
+    layoutApplicantViews(w);
     selectButton->setFrame(kit::Rect(w - 35, 35, 20, 20));
 }
 
 void ActivityCheckEditTableViewCell::setModel(const kit::Value& record, bool isSeleted) {
     model_ = record;
-    WebCache::setImageWithURL(photoImageV, record["header"].stringValue(),
-                              kit::Image::named("user_head_defalut@2x.png"));
-    nameLabel->setText(record["name"].stringValue());
-    stateLabel->setText(std::string(record["authed"].stringValue() == "1" ? "已认证" : "未认证"));
-    const std::string major = record["professionalName"].stringValue();
-    majorLabel->setText(major == "暂无数据" ? major : major + "-" + record["year"].stringValue());
-    applyTimeLabel->setText("申请时间:    " + record["gmtCreate"].stringValue());
+    fillApplicant(record);
     selectButton->setImage(isSeleted ? kit::Image::named(kTickImage) : nullptr);
 }
 
@@ -140,39 +155,12 @@ std::shared_ptr<kit::Button> checkRowButton(const char* icon, const char* title,
 } // namespace
 
 ActivityCheckTableViewCell::ActivityCheckTableViewCell(const std::string& identifier)
-    : kit::TableViewCell(kit::TableViewCellStyle::Default, identifier) {}
+    : ActivityApplicantCell(kit::TableViewCellStyle::Default, identifier) {}
 
 void ActivityCheckTableViewCell::didCreate() {
     kit::TableViewCell::didCreate();
+    addApplicantViews();
     auto content = contentView();
-    topView = kit::create<kit::View>();
-    topView->setBackgroundColor(kit::Color(0.9358, 0.9358, 0.9358, 1));
-    content->addSubview(topView);
-    photoImageV = kit::create<kit::ImageView>();
-    photoImageV->setBackgroundColor(kit::Color::cyanColor());
-    photoImageV->layer.cornerRadius = 22.5;
-    photoImageV->setClipsToBounds(true);
-    content->addSubview(photoImageV);
-    nameLabel = kit::create<kit::Label>();
-    nameLabel->setTextAlignment(kit::TextAlignment::Left);
-    nameLabel->setTextColor(panelColour("#999999"));
-    nameLabel->setFont(kit::Font::systemFont(15));
-    content->addSubview(nameLabel);
-    stateLabel = kit::create<kit::Label>();
-    stateLabel->setBackgroundColor(panelColour("#49d5a2"));
-    stateLabel->setTextColor(panelColour("#ffffff"));
-    stateLabel->layer.cornerRadius = 5;
-    stateLabel->setClipsToBounds(true);
-    stateLabel->setFont(kit::Font::systemFont(15));
-    content->addSubview(stateLabel);
-    majorLabel = kit::create<kit::Label>();
-    majorLabel->setFont(kit::Font::systemFont(13));
-    majorLabel->setTextColor(panelColour("#999999"));
-    content->addSubview(majorLabel);
-    applyTimeLabel = kit::create<kit::Label>();
-    applyTimeLabel->setTextColor(panelColour("#999999"));
-    applyTimeLabel->setFont(kit::Font::systemFont(13));
-    content->addSubview(applyTimeLabel);
     lineView = kit::create<kit::View>();
     content->addSubview(lineView);
     verticalView = kit::create<kit::View>();
@@ -204,12 +192,7 @@ void ActivityCheckTableViewCell::didCreate() {
 void ActivityCheckTableViewCell::layoutSubviews() {
     kit::TableViewCell::layoutSubviews();
     const double c = contentView()->bounds().width();
-    topView->setFrame(kit::Rect(0, 0, c, 6));
-    photoImageV->setFrame(kit::Rect(13, 19, 45, 45));
-    nameLabel->setFrame(kit::Rect(72, 19, 50, 20));
-    stateLabel->setFrame(kit::Rect(122, 19, 50, 20));
-    majorLabel->setFrame(kit::Rect(72, 46, c - 30, 13));
-    applyTimeLabel->setFrame(kit::Rect(72, 66, c - 30, 13));
+    layoutApplicantViews(c);
     lineView->setFrame(kit::Rect(0, kCheckButtonTop, c, 1));
     verticalView->setFrame(kit::Rect(c / 2, 103, 1, 22));
     refuseButton->setFrame(kit::Rect(0, kCheckButtonTop, c / 2, kCheckButtonHeight));
@@ -219,13 +202,7 @@ void ActivityCheckTableViewCell::layoutSubviews() {
 
 void ActivityCheckTableViewCell::setModel(const kit::Value& record) {
     model_ = record;
-    WebCache::setImageWithURL(photoImageV, record["header"].stringValue(),
-                              kit::Image::named("user_head_defalut@2x.png"));
-    nameLabel->setText(record["name"].stringValue());
-    stateLabel->setText(std::string(record["authed"].stringValue() == "1" ? "已认证" : "未认证"));
-    const std::string major = record["professionalName"].stringValue();
-    majorLabel->setText(major == "暂无数据" ? major : major + "-" + record["year"].stringValue());
-    applyTimeLabel->setText("申请时间:    " + record["gmtCreate"].stringValue());
+    fillApplicant(record);
     // A refused applicant shows the mark in place of the two buttons.
     const bool refused = record["selected"].stringValue() == "2";
     stateButton->setHidden(!refused);

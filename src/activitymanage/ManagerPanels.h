@@ -30,6 +30,26 @@ class TapGestureRecognizer;
 
 namespace pellak {
 
+// What both rows of an applicant show: picture, name, certification badge, major and year, and
+// the application time, filled from the applicant record read by key ("header", "name", "authed",
+// "professionalName", "year", "gmtCreate").
+class ActivityApplicantCell : public kit::TableViewCell {
+public:
+    using kit::TableViewCell::TableViewCell;
+
+    std::shared_ptr<kit::View> topView;
+    std::shared_ptr<kit::ImageView> photoImageV;
+    std::shared_ptr<kit::Label> nameLabel;
+    std::shared_ptr<kit::Label> stateLabel;
+    std::shared_ptr<kit::Label> majorLabel;
+    std::shared_ptr<kit::Label> applyTimeLabel;
+
+protected:
+    void addApplicantViews();
+    void layoutApplicantViews(double width);
+    void fillApplicant(const kit::Value& record);
+};
+
 class ActivityCheckEditTableViewCell;
 
 class SelectButtonGetIndexDelegate {
@@ -40,7 +60,7 @@ public:
 
 // One applicant in edit mode: picture, name, certification badge, major and year, application
 // time and a tick box. The row itself never ticks: its delegate decides and sets the picture.
-class ActivityCheckEditTableViewCell : public kit::TableViewCell {
+class ActivityCheckEditTableViewCell : public ActivityApplicantCell {
 public:
     static constexpr const char* kIdentifier = "celll";
     static constexpr const char* kTickImage = "gouxuan_2x_.png";
@@ -55,12 +75,6 @@ public:
     void selectButtonAction();
 
     std::weak_ptr<SelectButtonGetIndexDelegate> delegate;
-    std::shared_ptr<kit::View> topView;
-    std::shared_ptr<kit::ImageView> photoImageV;
-    std::shared_ptr<kit::Label> nameLabel;
-    std::shared_ptr<kit::Label> stateLabel;
-    std::shared_ptr<kit::Label> majorLabel;
-    std::shared_ptr<kit::Label> applyTimeLabel;
     std::shared_ptr<kit::Button> selectButton;
 
 private:
@@ -79,7 +93,7 @@ public:
 // texts as the edit row, and under them "拒绝" and "通过", or for a refused applicant the disabled
 // "已拒绝". A button remembers which it was ("refuse" / "pass") and tells the delegate; the row
 // sends nothing itself.
-class ActivityCheckTableViewCell : public kit::TableViewCell {
+class ActivityCheckTableViewCell : public ActivityApplicantCell {
 public:
     static constexpr const char* kIdentifier = "cell";
     explicit ActivityCheckTableViewCell(const std::string& identifier = kIdentifier);
@@ -93,12 +107,6 @@ public:
     // "pass" or "refuse": the button last tapped.
     std::string state;
     std::weak_ptr<SelectedPassOrRefuseButtonDelegate> delegate;
-    std::shared_ptr<kit::View> topView;
-    std::shared_ptr<kit::ImageView> photoImageV;
-    std::shared_ptr<kit::Label> nameLabel;
-    std::shared_ptr<kit::Label> stateLabel;
-    std::shared_ptr<kit::Label> majorLabel;
-    std::shared_ptr<kit::Label> applyTimeLabel;
     std::shared_ptr<kit::View> lineView;
     std::shared_ptr<kit::View> verticalView;
     std::shared_ptr<kit::Button> refuseButton;
