@@ -250,8 +250,10 @@ void AppMainController::viewDidLoad() {
     layoutGrid();
     clearNav();
     initSingleRemindData();
-    // Up until the guide run ends or the update dialog is put away.
-    MyMBProgressHUD::show(std::nullopt);
+    // Up until the guide run ends or the update dialog comes; never over a dialog already up.
+    if (!(updateView && updateView->superview())) {
+        MyMBProgressHUD::show(std::nullopt);
+    }
 }
 
 std::shared_ptr<kit::Window> AppMainController::appWindow() {
@@ -531,11 +533,10 @@ void AppMainController::getUpdateInfo() {
                 self->getTips();
                 return;
             }
-            // A forced update keeps the app behind the dialog, but never behind the indicator:
-            // "更新" must stay within reach.
-            if (dialog->remoteVersion - dialog->localeVersion >= 10) {
-                MyMBProgressHUD::hidden();
-            }
+            // The dialog waits on the user, not on a load: the indicator goes, so that nothing is
+            // drawn over or under the card ("更新" stays within reach) and nothing spins while the
+            // user reads.
+            MyMBProgressHUD::hidden();
             // A reload while the dialog is still up replaces it rather than stacking another.
             if (self->updateView && self->updateView->superview()) {
                 self->updateView->removeFromSuperview();

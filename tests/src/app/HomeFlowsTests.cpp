@@ -144,12 +144,11 @@ TEST_F(HomeFlowsTest, VersionCheckDecidesBetweenTheDialogAndTheGuide) {
             continue;
         }
         EXPECT_EQ(static_cast<bool>(shown->laterButton), c.later);
+        // The dialog waits on the user: no indicator is left up under or over it.
+        EXPECT_FALSE(MyMBProgressHUD::isShow());
         if (!c.later) {
-            // A forced update: nothing closes the dialog, and no indicator covers "更新".
-            EXPECT_FALSE(MyMBProgressHUD::isShow());
-            continue;
+            continue; // a forced update: nothing closes the dialog
         }
-        EXPECT_TRUE(MyMBProgressHUD::isShow());
         kit::testing::tap(shown->laterButton);
         settle();
         kit::testing::advance(1);
