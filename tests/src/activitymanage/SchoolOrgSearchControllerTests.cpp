@@ -1,7 +1,7 @@
 // The club sign-up review as the clubs' area presents it (SchoolOrgSearchController): the same
 // list as the club review, in a navigation controller of its own that its back button closes.
 
-#include "support/StandIn.h"
+#include "OfficerScreenFixture.h"
 
 #include "activitymanage/ParticipantCells.h"
 #include "activitymanage/ParticipantListScreen.h"
@@ -27,52 +27,7 @@
 namespace pellak {
 namespace {
 
-class SchoolOrgSearchController : public kit::testing::StandInTest {
-protected:
-    void SetUp() override {
-        kit::testing::StandInTest::SetUp();
-        NetworkObject::reset();
-        MyMBProgressHUD::reset();
-        registerParticipantListScreens();
-        root = kit::create<kit::ViewController>();
-        navigation = kit::create<kit::NavigationController>(root);
-        window = kit::create<kit::Window>();
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        kit::testing::runUntilIdle();
-        bool done = false;
-        PortAPI::login(
-            *root, std::string("13800000003"), std::string("ganbu123"), [&] { done = true; },
-            [&](const PortAPI::Failure& failure) {
-                ADD_FAILURE() << failure.text();
-                done = true;
-            });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
-    }
-    void TearDown() override {
-        settle();
-        if (window) {
-            for (const auto& view : kit::testing::findViews(window, [](const kit::View&) { return true; })) {
-                WebCache::cancelImageLoad(view);
-            }
-            window->setRootViewController(nullptr);
-        }
-        MyMBProgressHUD::reset();
-        window.reset();
-        kit::Application::reset();
-        kit::testing::StandInTest::TearDown();
-    }
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            kit::testing::runUntil([] { return !MyMBProgressHUD::isShow(); }, 20);
-            kit::testing::runUntilIdle();
-            kit::testing::advance(1);
-        }
-    }
-    std::shared_ptr<kit::ViewController> root;
-    std::shared_ptr<kit::NavigationController> navigation;
-    std::shared_ptr<kit::Window> window;
-};
+class SchoolOrgSearchController : public OfficerScreenTest {};
 
 TEST_F(SchoolOrgSearchController, ListsTheActivitysApplicantsSearchesThemAndBackClosesThePresentedStack) {
     auto screen = std::dynamic_pointer_cast<ParticipantListScreen>(

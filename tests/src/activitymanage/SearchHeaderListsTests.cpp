@@ -2,7 +2,7 @@
 // review and the older selected-participants list): keyword entry as the header reports it, the
 // return key and "搜索", the bottom bar on the header, and each list's own edit mode and changes.
 
-#include "support/StandIn.h"
+#include "OfficerScreenFixture.h"
 
 #include "activitymanage/ManagerPanels.h"
 #include "activitymanage/ParticipantCells.h"
@@ -33,48 +33,8 @@
 namespace pellak {
 namespace {
 
-class SearchHeaderLists : public kit::testing::StandInTest {
+class SearchHeaderLists : public OfficerScreenTest {
 protected:
-    void SetUp() override {
-        kit::testing::StandInTest::SetUp();
-        NetworkObject::reset();
-        MyMBProgressHUD::reset();
-        registerParticipantListScreens();
-        root = kit::create<kit::ViewController>();
-        navigation = kit::create<kit::NavigationController>(root);
-        window = kit::create<kit::Window>();
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        kit::testing::runUntilIdle();
-        bool done = false;
-        PortAPI::login(
-            *root, std::string("13800000003"), std::string("ganbu123"), [&] { done = true; },
-            [&](const PortAPI::Failure& failure) {
-                ADD_FAILURE() << failure.text();
-                done = true;
-            });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
-    }
-    void TearDown() override {
-        settle();
-        if (window) {
-            for (const auto& view : kit::testing::findViews(window, [](const kit::View&) { return true; })) {
-                WebCache::cancelImageLoad(view);
-            }
-            window->setRootViewController(nullptr);
-        }
-        MyMBProgressHUD::reset();
-        window.reset();
-        kit::Application::reset();
-        kit::testing::StandInTest::TearDown();
-    }
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            kit::testing::runUntil([] { return !MyMBProgressHUD::isShow(); }, 20);
-            kit::testing::runUntilIdle();
-            kit::testing::advance(1);
-        }
-    }
     std::shared_ptr<ParticipantListScreen> open(const char* name) {
         auto screen =
             std::dynamic_pointer_cast<ParticipantListScreen>(kit::ScreenRegistry::shared().make(name));
@@ -113,9 +73,6 @@ protected:
         }
         return top;
     }
-    std::shared_ptr<kit::ViewController> root;
-    std::shared_ptr<kit::NavigationController> navigation;
-    std::shared_ptr<kit::Window> window;
 };
 
 TEST_F(SearchHeaderLists, KeywordEntryIsTheHeadersAndSearchesByReturnOrSearch) {

@@ -1,0 +1,71 @@
+// A signed-in officer (the stand-in's seeded "13800000003") in a window of its own, with the
+// participant list screens registered, for the officers' list screens.
+#pragma once
+
+#include "support/StandIn.h"
+
+#include "activitymanage/ParticipantListScreen.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Window.h"
+#include "net/NetworkObject.h"
+#include "net/Object+PortAPI.h"
+#include "widgets/ImageView+WebCache.h"
+#include "widgets/MyMBProgressHUD.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace pellak {
+
+class OfficerScreenTest : public kit::testing::StandInTest {
+protected:
+    void SetUp() override {
+        kit::testing::StandInTest::SetUp();
+        NetworkObject::reset();
+        MyMBProgressHUD::reset();
+        registerParticipantListScreens();
+        root = kit::create<kit::ViewController>();
+        navigation = kit::create<kit::NavigationController>(root);
+        window = kit::create<kit::Window>();
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        kit::testing::runUntilIdle();
+        bool done = false;
+        PortAPI::login(
+            *root, std::string("13800000003"), std::string("ganbu123"), [&] { done = true; },
+            [&](const PortAPI::Failure& failure) {
+                ADD_FAILURE() << failure.text();
+                done = true;
+            });
+        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+    }
+    void TearDown() override {
+        settle();
+        if (window) {
+            for (const auto& view : kit::testing::findViews(window, [](const kit::View&) { return true; })) {
+                WebCache::cancelImageLoad(view);
+            }
+            window->setRootViewController(nullptr);
+        }
+        MyMBProgressHUD::reset();
+        window.reset();
+        kit::Application::reset();
+        kit::testing::StandInTest::TearDown();
+    }
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            kit::testing::runUntil([] { return !MyMBProgressHUD::isShow(); }, 20);
+            kit::testing::runUntilIdle();
+            kit::testing::advance(1);
+        }
+    }
+    std::shared_ptr<kit::ViewController> root;
+    std::shared_ptr<kit::NavigationController> navigation;
+    std::shared_ptr<kit::Window> window;
+};
+
+} // namespace pellak
