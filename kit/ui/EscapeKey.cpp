@@ -8,26 +8,13 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/TabBarController.h"
+#include "kit/ui/ShownScreen.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 
 namespace kit {
 
 namespace {
-
-// Whether the view is drawn: in a window, and neither it nor a superview hidden or transparent.
-bool drawn(const View& view) {
-    if (!view.window()) {
-        return false;
-    }
-    for (const View* v = &view; v; v = v->superview().get()) {
-        if (v->isHidden() || v->alpha() < 0.01) {
-            return false;
-        }
-    }
-    return true;
-}
 
 Point screenCentre(const View& view) {
     const Rect b = view.bounds();
@@ -64,44 +51,6 @@ std::shared_ptr<ActionSheet> shownSheet(const std::shared_ptr<View>& view) {
     return nullptr;
 }
 
-// The screen on display from a screen on top of the window, and the stack whose bar is drawn
-// above it (none when a presented screen without a stack covers the bars below).
-struct OnDisplay {
-    std::shared_ptr<ViewController> screen;
-    std::shared_ptr<NavigationController> navigation;
-};
-
-OnDisplay onDisplay(std::shared_ptr<ViewController> controller) {
-    OnDisplay shown;
-    for (int depth = 0; controller && depth < 64; ++depth) {
-        shown.screen = controller;
-        if (auto presented = controller->presentedViewController()) {
-            controller = presented;
-            shown.navigation.reset();
-            continue;
-        }
-        if (auto stack = std::dynamic_pointer_cast<NavigationController>(controller)) {
-            shown.navigation = stack;
-            controller = stack->topViewController();
-            continue;
-        }
-        if (auto tabs = std::dynamic_pointer_cast<TabBarController>(controller)) {
-            controller = tabs->selectedViewController();
-            continue;
-        }
-        // Any other container: its last added child whose view is drawn.
-        std::shared_ptr<ViewController> next;
-        const auto& children = controller->childViewControllers();
-        for (auto it = children.rbegin(); it != children.rend() && !next; ++it) {
-            if (auto view = (*it)->viewIfLoaded(); view && drawn(*view)) {
-                next = *it;
-            }
-        }
-        controller = next;
-    }
-    return shown;
-}
-
 // The screen whose view lies on top of the key window: a screen put there directly or presented
 // over the root, else the root.
 std::shared_ptr<ViewController> topScreen() {
@@ -111,7 +60,7 @@ std::shared_ptr<ViewController> topScreen() {
     }
     const auto& views = window->subviews();
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
-        if (!drawn(**it)) {
+        if (!isShowing(**it)) {
             continue;
         }
         auto screen = (*it)->viewController();
@@ -130,17 +79,17 @@ std::shared_ptr<ViewController> topScreen() {
 // items.
 std::shared_ptr<View> barBack(const NavigationController& navigation) {
     const auto& bar = navigation.navigationBar();
-    if (navigation.isNavigationBarHidden() || !drawn(*bar)) {
+    if (navigation.isNavigationBarHidden() || !isShowing(*bar)) {
         return nullptr;
     }
-    if (bar->showsBackButton() && bar->backButton() && drawn(*bar->backButton())) {
+    if (bar->showsBackButton() && bar->backButton() && isShowing(*bar->backButton())) {
         return bar->backButton();
     }
     if (navigation.viewControllers().size() < 2) {
         return nullptr;
     }
     for (const auto& view : bar->leftItemViews()) {
-        if (!drawn(*view)) {
+        if (!isShowing(*view)) {
             continue;
         }
         if (std::dynamic_pointer_cast<Control>(view)) {
@@ -148,7 +97,7 @@ std::shared_ptr<View> barBack(const NavigationController& navigation) {
         }
         // A custom view holding the control.
         for (const auto& sub : view->subviews()) {
-            if (std::dynamic_pointer_cast<Control>(sub) && drawn(*sub)) {
+            if (std::dynamic_pointer_cast<Control>(sub) && isShowing(*sub)) {
                 return sub;
             }
         }
@@ -170,7 +119,7 @@ bool showsPicture(const View& view, const std::shared_ptr<Image>& picture) {
 } // namespace
 
 bool tapIfReachable(const std::shared_ptr<View>& view) {
-    if (!view || !drawn(*view)) {
+    if (!view || !isShowing(*view)) {
         return false;
     }
     const Point centre = screenCentre(*view);
@@ -208,7 +157,7 @@ std::shared_ptr<View> pictureIn(const std::shared_ptr<View>& view, const std::sh
 } // namespace
 
 bool tapDrawnPicture(const std::shared_ptr<View>& root, const std::shared_ptr<Image>& picture) {
-    if (!root || !picture || !drawn(*root)) {
+    if (!root || !picture || !isShowing(*root)) {
         return false;
     }
     auto found = pictureIn(root, picture, root);
@@ -233,7 +182,7 @@ bool pressEscape() {
                    tapIfReachable(sheet->buttonAtIndex(sheet->cancelButtonIndex()));
         }
     }
-    const OnDisplay shown = onDisplay(topScreen());
+    const ShownScreen shown = shownFrom(topScreen());
     if (shown.navigation) {
         if (shown.navigation->isTransitioning()) {
             return false;

@@ -8,10 +8,7 @@
 
 namespace kit {
 
-namespace {
-
-// Whether the view shows: in a window, and neither it nor a superview hidden or transparent.
-bool shows(const View& view) {
+bool isShowing(const View& view) {
     if (!view.window()) {
         return false;
     }
@@ -23,12 +20,14 @@ bool shows(const View& view) {
     return true;
 }
 
+namespace {
+
 // The last added child screen whose view shows, or nothing.
 std::shared_ptr<ViewController> shownChild(const ViewController& container) {
     const auto& children = container.childViewControllers();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         auto view = (*it)->viewIfLoaded();
-        if (view && shows(*view)) {
+        if (view && isShowing(*view)) {
             return *it;
         }
     }
@@ -39,7 +38,10 @@ std::shared_ptr<ViewController> shownChild(const ViewController& container) {
 
 ShownScreen shownScreen() {
     auto window = Application::shared().keyWindow();
-    std::shared_ptr<ViewController> controller = window ? window->rootViewController() : nullptr;
+    return shownFrom(window ? window->rootViewController() : nullptr);
+}
+
+ShownScreen shownFrom(std::shared_ptr<ViewController> controller) {
     ShownScreen shown;
     for (int depth = 0; controller && depth < 64; ++depth) {
         shown.screen = controller;
