@@ -5,6 +5,12 @@
 #include "net/PortPramaTool.h"
 #include "util/Common.h"
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace pellak::HttpWithSession {
 
 namespace {
@@ -38,6 +44,68 @@ HTTP::FailureBlock forwardError(FailureBlock failure) {
 
 HTTP::OperationPtr tokenRequest(kit::Object& sender, const std::string& url, const kit::Value& params,
                                 long tag, const std::string& method, int renewalsLeft, SuccessBlock success,
+                                FailureBlock failure);
+
+// The token a stored session record names ("" for none).
+std::string tokenOf(const kit::Value& session) {
+    return session.isDictionary() ? session[kTokenField].stringValue() : std::string();
+}
+
+// A renewal out: the calls answered 401 meanwhile wait for its token instead of each starting a
+// handshake of its own. Several handshakes at once (every call of a launch answered 401 together)
+// hand out as many tokens, and the one stored last need not be the one a login went out with: the
+// session the server signed in would be lost. The renewal's blocks own it; when they are dropped
+// unanswered, the next 401 starts afresh.
+struct Renewal {
+    // Called with whether the token was renewed.
+    std::vector<std::function<void(bool)>> waiters;
+    void finish(bool renewed) {
+        auto waiting = std::move(waiters);
+        waiters.clear();
+        for (auto& waiter : waiting) {
+            waiter(renewed);
+        }
+    }
+};
+
+std::weak_ptr<Renewal>& renewalOut() {
+    static std::weak_ptr<Renewal> out;
+    return out;
+}
+
+// Renews the token, or joins the renewal out; `then` gets whether the token was renewed. A caller
+// whose shared renewal failed renews on its own, so that it hears its own failure.
+void renewToken(Sender holder, std::function<void(bool)> then, FailureBlock failure) {
+    if (auto out = renewalOut().lock()) {
+        out->waiters.push_back([holder, then, failure](bool renewed) {
+            if (renewed) {
+                then(true);
+            } else {
+                renewToken(holder, then, failure);
+            }
+        });
+        return;
+    }
+    auto renewal = std::make_shared<Renewal>();
+    renewalOut() = renewal;
+    getCookieSession(
+        holder.get(),
+        [renewal, then](const HTTP::OperationPtr&, const kit::Value&) {
+            renewalOut().reset();
+            then(true);
+            renewal->finish(true);
+        },
+        [renewal, failure](const HTTP::OperationPtr& operation, const Failure& refused) {
+            renewalOut().reset();
+            if (failure) {
+                failure(operation, refused);
+            }
+            renewal->finish(false);
+        });
+}
+
+HTTP::OperationPtr tokenRequest(kit::Object& sender, const std::string& url, const kit::Value& params,
+                                long tag, const std::string& method, int renewalsLeft, SuccessBlock success,
                                 FailureBlock failure) {
     auto dictionary = params.dictionary();
     const bool registration = method == "POST" && url == routeServer() + kRegistRoute;
@@ -48,16 +116,19 @@ HTTP::OperationPtr tokenRequest(kit::Object& sender, const std::string& url, con
     const kit::Value cookie = stored.isDictionary() ? stored : kit::Value();
 
     Sender holder(sender);
-    auto onSuccess = [holder, url, params, tag, method, renewalsLeft, success,
-                      failure](const HTTP::OperationPtr& operation, const kit::Value& reply) {
+    auto onSuccess = [holder, url, params, tag, method, renewalsLeft, success, failure,
+                      sentToken = tokenOf(cookie)](const HTTP::OperationPtr& operation,
+                                                   const kit::Value& reply) {
         if (renewalsLeft > 0 && reply["error"].integerValue() == kTokenExpiredError) {
-            getCookieSession(
-                holder.get(),
-                [holder, url, params, tag, method, renewalsLeft, success, failure](const HTTP::OperationPtr&,
-                                                                                   const kit::Value&) {
-                    tokenRequest(holder.get(), url, params, tag, method, renewalsLeft - 1, success, failure);
-                },
-                failure);
+            auto resend = [holder, url, params, tag, method, renewalsLeft, success, failure](bool) {
+                tokenRequest(holder.get(), url, params, tag, method, renewalsLeft - 1, success, failure);
+            };
+            // Renewed meanwhile by another call: sent again with that token, not renewed once more.
+            if (tokenOf(cookieSession()) != sentToken) {
+                resend(true);
+                return;
+            }
+            renewToken(holder, resend, failure);
             return;
         }
         if (success) {

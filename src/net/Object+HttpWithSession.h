@@ -6,7 +6,9 @@
 // complete set of header fields of every token request. A token request whose reply has `error`
 // 401 renews the token and is sent once more with the same URL, parameter dictionary, tag and
 // blocks; when the resent request is answered 401 again, that reply goes to the success block
-// like any other.
+// like any other. Calls answered 401 while a renewal is out wait for its token (one handshake for
+// all of them), and a call answered 401 after another renewed the token is sent again with that
+// token: the token a login went out with stays the stored one.
 //
 // "kCookieSession" is a secret: it keeps its key but lives in the secure store.
 // Senders should be owned by a shared_ptr (screens are): a pending call keeps its sender alive.

@@ -7,6 +7,10 @@
 #include "kit/net/URLError.h"
 #include "net/Object+HttpWithSession.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace pellak::testing {
 namespace {
 
@@ -136,6 +140,54 @@ TEST_F(SessionTokenTest, FirstRequestRenewsTheTokenAndIsSentAgain) {
     EXPECT_EQ(apiRequests().size(), 3u);
     EXPECT_EQ(apiRequests().back().method, "POST");
     EXPECT_EQ(tokensIssued, 1);
+}
+
+// Every call of a launch goes out at once without a token and is answered 401 together: one
+// token serves them all, so that the one a login goes out with stays the session's.
+TEST_F(SessionTokenTest, CallsAnsweredExpiredTogetherShareOneRenewal) {
+    std::vector<TokenDelivery> deliveries(4);
+    for (std::size_t i = 0; i < deliveries.size(); ++i) {
+        HttpWithSession::CookiesGET(*sender, route("r=a/b" + std::to_string(i)),
+                                    kit::Value(kit::Dictionary{}), 0, deliveries[i].onSuccess(),
+                                    deliveries[i].onFailure());
+    }
+    ASSERT_TRUE(kit::testing::runUntil(
+        [&] {
+            return std::all_of(deliveries.begin(), deliveries.end(),
+                               [](const TokenDelivery& d) { return d.done(); });
+        },
+        20));
+    kit::testing::runUntilIdle();
+    for (const auto& delivery : deliveries) {
+        ASSERT_EQ(delivery.successes, 1);
+        EXPECT_EQ(delivery.reply["data"]["token"].textOr(), "tok-1");
+    }
+    EXPECT_EQ(tokensIssued, 1);
+    EXPECT_EQ(HttpWithSession::cookieSession()["token"].textOr(), "tok-1");
+
+    // A call sent with the token before a renewal and answered after it is sent again with the
+    // new token, not renewed once more.
+    server.clearRequests();
+    kit::SecureStore::standard().setObject(kit::Value(kit::Dictionary{{"token", "tok-0"}}), "kCookieSession");
+    server.route("*", "/index.php", [this](const ServerRequest& request) {
+        if (request.param("r") == "user/identification/getcookie") {
+            return handshake(request);
+        }
+        if (request.header("token") == "tok-0") {
+            // Another call renewed the token while this one was out.
+            kit::SecureStore::standard().setObject(kit::Value(kit::Dictionary{{"token", "tok-1"}}),
+                                                   "kCookieSession");
+        }
+        return api(request);
+    });
+    TokenDelivery late;
+    HttpWithSession::CookiesGET(*sender, route("r=a/late"), kit::Value(kit::Dictionary{}), 0,
+                                late.onSuccess(), late.onFailure());
+    wait(late);
+    ASSERT_EQ(late.successes, 1);
+    EXPECT_EQ(late.reply["data"]["token"].textOr(), "tok-1");
+    EXPECT_EQ(tokensIssued, 1);
+    EXPECT_EQ(apiRequests().size(), 2u);
 }
 
 TEST_F(SessionTokenTest, ResendingAddsTheCommonParametersStoredThen) {
