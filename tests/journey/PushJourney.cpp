@@ -79,14 +79,6 @@ protected:
         return tapped;
     }
 
-    // Settles (the clock moving on a little each round) until `done` holds.
-    static bool waitUntil(const std::function<bool()>& done, int rounds = 20) {
-        for (int i = 0; i < rounds && !done(); ++i) {
-            settle(0.5);
-        }
-        return done();
-    }
-
     standin::testing::Client client{standIn};
 };
 
@@ -122,10 +114,10 @@ TEST_F(PushJourney, TheStudentsCodeScreenClosesWhenTheOrganiserScansIt) {
     ASSERT_EQ(signedIn["data"].value("status", 0), 1) << signedIn.dump();
 
     // Her code screen closes by itself; her list, asked again, shows the sign-in done.
-    ASSERT_TRUE(waitUntil([] { return !isDrawn("扫一扫"); })) << describeScreen();
+    ASSERT_TRUE(waitFor([] { return !isDrawn("扫一扫"); }, 20)) << describeScreen();
     EXPECT_GT(sentTo("Bactivity/main/TGlzdA"), lists) << "the list was not asked again";
     ASSERT_TRUE(kit::testing::scrollUntilDrawn("冬日志愿服务日")) << describeScreen();
-    ASSERT_TRUE(waitUntil([] { return controlInRowOf("冬日志愿服务日", "已完成签到").has_value(); }))
+    ASSERT_TRUE(waitFor([] { return controlInRowOf("冬日志愿服务日", "已完成签到").has_value(); }, 20))
         << describeScreen();
     pass("signed-in");
 }
@@ -148,10 +140,10 @@ TEST_F(PushJourney, HerListReloadsWhenTheOrganiserPassesHerSignUp) {
                    organiserSession())
             .value;
     ASSERT_EQ(passed.value("error", -1), 0) << passed.dump();
-    ASSERT_TRUE(waitUntil([&] { return sentTo("Bactivity/main/TGlzdA") > lists; }))
+    ASSERT_TRUE(waitFor([&] { return sentTo("Bactivity/main/TGlzdA") > lists; }, 20))
         << "the list was not asked again";
     ASSERT_TRUE(kit::testing::scrollUntilDrawn("新年迎新晚会")) << describeScreen();
-    ASSERT_TRUE(waitUntil([] { return controlInRowOf("新年迎新晚会", "查看二维码").has_value(); }))
+    ASSERT_TRUE(waitFor([] { return controlInRowOf("新年迎新晚会", "查看二维码").has_value(); }, 20))
         << describeScreen();
     pass("passed");
 }
@@ -176,7 +168,7 @@ TEST_F(PushJourney, TheOrganisersHubAsksForItsCountsAgainOnNews) {
                         "&activityId=101&from=IOS&version=1.4.1",
                     {{"action", "comment"}, {"content", "几点集合？"}});
     ASSERT_EQ(commented.status, 303) << commented.body;
-    ASSERT_TRUE(waitUntil([&] { return sentTo("activity/ActManage/Hq5rmSw") > counts; }))
+    ASSERT_TRUE(waitFor([&] { return sentTo("activity/ActManage/Hq5rmSw") > counts; }, 20))
         << "the hub did not ask again: " << describeScreen();
     EXPECT_TRUE(isDrawn("报名审核")) << describeScreen();
     pass("hub-reloaded");
@@ -199,7 +191,7 @@ TEST_F(PushJourney, ACommentOnHerPostReachesTheOpenCommentList) {
                    organiserSession())
             .value;
     ASSERT_EQ(commented.value("error", -1), 0) << commented.dump();
-    ASSERT_TRUE(waitUntil([] { return isDrawn("晚霞真漂亮"); })) << describeScreen();
+    ASSERT_TRUE(waitFor([] { return isDrawn("晚霞真漂亮"); }, 20)) << describeScreen();
     pass("comment-arrived");
 }
 
