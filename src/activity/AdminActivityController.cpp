@@ -3,6 +3,7 @@
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "activity/ActivityManagerController.h"
+#include "activity/AdminActivityRecords.h"
 #include "activity/AdminActivityScanController.h"
 #include "activity/ListScreenView.h"
 #include "kit/foundation/Date.h"
@@ -239,54 +240,62 @@ void AdminActivityCell::showCount(const std::string& before, const std::string& 
     activityTimeleftLabel->setAttributedText(text);
 }
 
-void AdminActivityCell::setModel(const kit::Value& record) {
-    model_ = record;
-    const kit::Value body = record["activity_info"];
-    const auto text = [](const kit::Value& value) { return value.stringValue(); };
-    WebCache::setImageWithURL(leftImage, text(body["list_image"]),
-                              kit::Image::named("ic_default_quadrate.png"));
-    describeLabel->setText(text(body["title"]));
-    describeLabel->setHidden(text(body["title"]).empty());
-    const char* keys[] = {"type_name", "sponsor_name", "online_name", "vote_name", "evaluate_name"};
+void AdminActivityCell::setModel(std::shared_ptr<Acitivities> record) {
+    model_ = std::move(record);
+    // A row without a record, body or sign-in state shows empty texts and leaves the scan button.
+    static const Acitivities noRow;
+    static const ActivityInfo noBody;
+    static const zt noState;
+    const Acitivities& row = model_ ? *model_ : noRow;
+    const ActivityInfo& body = row.activity_info ? *row.activity_info : noBody;
+    const zt& state = body.zt ? *body.zt : noState;
+    const auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
+    // Only a text the reply sent empty counts as empty; a missing one shows as nothing.
+    const auto sentEmpty = [](const std::optional<std::string>& value) { return value && value->empty(); };
+    WebCache::setImageWithURL(leftImage, text(body.list_image), kit::Image::named("ic_default_quadrate.png"));
+    describeLabel->setText(text(body.title));
+    describeLabel->setHidden(sentEmpty(body.title));
+    const std::optional<std::string>* names[] = {&row.type_name, &row.sponsor_name, &row.online_name,
+                                                 &row.vote_name, &row.evaluate_name};
     for (std::size_t i = 0; i < tags_.size(); ++i) {
-        const std::string tag = text(record[keys[i]]);
-        tags_[i]->setText(tag);
-        tags_[i]->setHidden(tag.empty());
+        tags_[i]->setText(text(*names[i]));
+        tags_[i]->setHidden(sentEmpty(*names[i]));
     }
-    leftCornerImage->setHidden(!(text(body["recommend"]) == "1" && isAllBtnClicked));
-    activityTime->setText(text(body["start_time"]) + "至" + text(body["end_time"]));
-    const std::string place = text(body["place"]);
-    activityAddrLabel->setText(place.empty() ? std::string("无") : place);
-    activityWatchNumLabel->setText(text(body["people_count"]) + "人浏览");
-    activityCommentLabel->setText(text(body["comment_count"]));
-    const kit::Value zt = body["zt"];
-    const auto type = zt["type"].integerValue();
-    const auto begun = zt["isbegin"].integerValue();
-    const std::string sum = text(zt["sum"]);
-    scanButton->setEnabled(true);
-    scanButton->setBackgroundColor(adminHex("#F7C645"));
-    scanButton->setTitleColor(adminHex("FFFFFF"));
-    scanButton->setTitleColor(adminHex("FFFFFF"), kit::ControlStateDisabled);
-    if (type == 1) {
+    leftCornerImage->setHidden(!(body.recommend == "1" && isAllBtnClicked));
+    activityTime->setText(text(body.start_time) + "至" + text(body.end_time));
+    activityAddrLabel->setText(sentEmpty(body.place) ? std::string("无") : text(body.place));
+    activityWatchNumLabel->setText(text(body.people_count) + "人浏览");
+    activityCommentLabel->setText(text(body.comment_count));
+    const std::string sum = text(state.sum);
+    // The four sign-in states set the whole button; any other state leaves it as it was.
+    const bool signing = state.type == 1 && (state.isbegin == 0 || state.isbegin == 1);
+    if (signing || (state.type == 2 && state.isbegin == 1)) {
+        scanButton->setEnabled(true);
+        scanButton->setBackgroundColor(adminHex("#F7C645"));
+        scanButton->setTitleColor(adminHex("FFFFFF"));
+    }
+    if (signing) {
         scanType = 1;
         scanButton->setTitle(std::string("扫一扫"));
-        if (begun == 0) {
+        if (state.isbegin == 0) {
             showCount("活动还剩", sum, "分钟开始");
-            activityTimeleftLabel->setHidden(zt["sum"].integerValue() == -1);
+            activityTimeleftLabel->setHidden(kit::Value(sum).integerValue() == -1);
         } else {
             showCount("已签到:", sum, "人");
             activityTimeleftLabel->setHidden(sum == "0");
         }
-        if (body["activitymethodtype"].integerValue() == 2) {
+        if (body.activitymethodtype == 2) {
             scanButton->setEnabled(false);
             scanButton->setTitle(std::string("普通活动"), kit::ControlStateDisabled);
+            scanButton->setTitleColor(adminHex("FFFFFF"), kit::ControlStateDisabled);
+            scanButton->setBackgroundColor(adminHex("#F7C645"));
             activityTimeleftLabel->setHidden(true);
         }
-    } else if (type == 2 && begun == 1) {
+    } else if (state.type == 2 && state.isbegin == 1) {
         scanType = 2;
         scanButton->setTitle(std::string("已完成签到"));
         activityTimeleftLabel->setHidden(true);
-    } else if (type == -1) {
+    } else if (state.type == -1) {
         scanButton->setEnabled(false);
         scanButton->setTitle(std::string("活动结束"), kit::ControlStateDisabled);
         scanButton->setTitleColor(kit::Color::blackColor(), kit::ControlStateDisabled);
@@ -598,12 +607,41 @@ void AdminActivityController::makeList() {
         sharedAs<BSViewController>(),
         [](BSViewController& screen) { return static_cast<AdminActivityController&>(screen).tableView; },
         ListScreenLook{std::string(kEmpty), true, true});
+    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
+    list_->decorate = [weak](kit::Dictionary& params, bool) {
+        if (auto me = weak.lock()) {
+            me->savedParams = params;
+        }
+    };
+    list_->replyApplied = [weak](const kit::Value& reply, bool first) {
+        if (auto me = weak.lock()) {
+            me->pageApplied(reply, first);
+        }
+    };
 }
 
-void AdminActivityController::viewDidLoad() {
-    BSViewController::viewDidLoad();
-    hidesBottomBarWhenPushed = true;
-    view()->setBackgroundColor(adminHex("#E7E7E7"));
+void AdminActivityController::pageApplied(const kit::Value& reply, bool first) {
+    auto received = AdminActivitiesInfoModel::fromDictionary(reply["data"]);
+    if (first) {
+        model = received ? received : AdminActivitiesInfoModel::create();
+        page = list_->nextPage();
+        return;
+    }
+    // The engine moves its page on only when the page continues the list; a page past the end
+    // adds nothing.
+    if (list_->nextPage() != page) {
+        if (!model) {
+            model = AdminActivitiesInfoModel::create();
+        }
+        if (received) {
+            model->activities.insert(model->activities.end(), received->activities.begin(),
+                                     received->activities.end());
+        }
+        page = list_->nextPage();
+    }
+}
+
+void AdminActivityController::initPullingTableView() {
     const auto bounds = kit::Screen::main().bounds();
     tableView = kit::create<kit::RefreshTableView>(kit::Rect(0, 64, bounds.width(), bounds.height() - 64),
                                                    kit::TableViewStyle::Plain);
@@ -614,23 +652,34 @@ void AdminActivityController::viewDidLoad() {
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
     view()->addSubview(tableView);
+}
+
+void AdminActivityController::initNaviBar() {
     naviBar = AdminNaviBar::adminNaviBar();
-    naviBar->setFrame(kit::Rect(0, 0, bounds.width(), 64));
+    naviBar->setFrame(kit::Rect(0, 0, kit::Screen::main().bounds().width(), 64));
     naviBar->setBackgroundColor(adminBarGradient(naviBar->bounds()));
-    naviBar->delegate = std::static_pointer_cast<AdminNaviBarDelegate>(self);
-    std::weak_ptr<AdminActivityController> weak = self;
+    naviBar->delegate = std::static_pointer_cast<AdminNaviBarDelegate>(sharedAs<AdminActivityController>());
     view()->addSubview(naviBar);
+}
+
+void AdminActivityController::viewDidLoad() {
+    BSViewController::viewDidLoad();
+    hidesBottomBarWhenPushed = true;
+    initPullingTableView();
+    initNaviBar();
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(true, false);
     }
-    chooseTab(SponsorTab::All);
-    kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(self),
-                                                         AdminActivityScanController::kRefreshNotify, nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto me = weak.lock()) {
-                                                                 me->needRefreshData();
-                                                             }
-                                                         });
+    view()->setBackgroundColor(adminHex("#E7E7E7"));
+    allBtnClicked();
+    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
+    kit::NotificationCenter::defaultCenter().addObserver(
+        std::weak_ptr<const void>(sharedAs<AdminActivityController>()),
+        AdminActivityScanController::kRefreshNotify, nullptr, [weak](const kit::Notification&) {
+            if (auto me = weak.lock()) {
+                me->needRefreshData();
+            }
+        });
 }
 
 void AdminActivityController::needRefreshData() {
@@ -678,15 +727,33 @@ void AdminActivityController::viewWillAppear(bool animated) {
 
 void AdminActivityController::chooseTab(SponsorTab tab) {
     activityType = tab;
+    // One engine for every tab: a reply for the tab left behind is dropped by its guard.
     if (!list_) {
         makeList();
     }
-    // One engine for every tab: a reply for the tab left behind is dropped by its guard.
     list_->mutableSpec() = organiserListSpec(adminStored("userSchoolId"), activityType);
-    list_->clearFilter();
+    LoadActivitiesDataWithWaitHUD(true);
     tableView->resetNoMoreData();
     list_->clearEnd();
-    list_->loadFirst(true);
+}
+
+void AdminActivityController::LoadActivitiesDataWithWaitHUD(bool wait) {
+    if (!list_) {
+        makeList();
+    }
+    list_->clearFilter();
+    list_->loadFirst(wait);
+}
+
+void AdminActivityController::upLoadMore() {
+    if (list_) {
+        list_->loadMore();
+    }
+}
+
+void AdminActivityController::refreshData() {
+    // A pull shows the tab without its time filter.
+    LoadActivitiesDataWithWaitHUD(false);
 }
 
 void AdminActivityController::optionBtnClicked() {
@@ -738,7 +805,7 @@ void AdminActivityController::choseDate(const std::string& start, const std::str
 }
 
 std::size_t AdminActivityController::numberOfRowsInSection(kit::TableView&, std::size_t) {
-    return list_ ? list_->rows().size() : 0;
+    return model ? model->activities.size() : 0;
 }
 
 std::optional<double> AdminActivityController::heightForRowAtIndexPath(kit::TableView&,
@@ -748,7 +815,7 @@ std::optional<double> AdminActivityController::heightForRowAtIndexPath(kit::Tabl
 
 std::shared_ptr<kit::TableViewCell>
 AdminActivityController::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
-    if (!list_ || path.row >= list_->rows().size()) {
+    if (!model || path.row >= model->activities.size()) {
         return nullptr;
     }
     auto cell = std::dynamic_pointer_cast<AdminActivityCell>(
@@ -758,13 +825,13 @@ AdminActivityController::cellForRowAtIndexPath(kit::TableView& table, const kit:
     }
     cell->delegate = std::static_pointer_cast<AdminActivityCellDelegate>(sharedAs<AdminActivityController>());
     cell->isAllBtnClicked = activityType == SponsorTab::All;
-    cell->setModel(list_->rows()[path.row]);
+    cell->setModel(model->activities[path.row]);
     return cell;
 }
 
 void AdminActivityController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
-    if (list_ && path.row < list_->rows().size()) {
-        openActiviyDetailView(list_->rows()[path.row]);
+    if (model && path.row < model->activities.size() && model->activities[path.row]) {
+        openActiviyDetailView(*model->activities[path.row]);
     }
 }
 
@@ -772,19 +839,35 @@ void AdminActivityController::pullingTableViewDidStartRefreshing(kit::RefreshTab
     std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
     kit::dispatch::main([weak] {
         if (auto me = weak.lock()) {
-            // A pull shows the tab without its time filter.
-            me->list_->clearFilter();
-            me->list_->loadFirst(false);
+            me->refreshData();
         }
     });
 }
 
 void AdminActivityController::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    pullNextPage(list_);
+    std::weak_ptr<AdminActivityController> weak = sharedAs<AdminActivityController>();
+    kit::dispatch::main([weak] {
+        if (auto me = weak.lock()) {
+            me->upLoadMore();
+        }
+    });
 }
 
-void AdminActivityController::openActiviyDetailView(const kit::Value& record) {
-    openActivityPage(sharedAs<kit::ViewController>(), record["activity_info"]["id"].stringValue());
+namespace {
+
+// The body's activity id; the row's own is not the one the pages and tools take.
+std::string adminActivityId(const Acitivities& record) {
+    return record.activity_info ? record.activity_info->activity_id.value_or("") : std::string();
+}
+
+std::int64_t adminMethodType(const Acitivities& record) {
+    return record.activity_info ? record.activity_info->activitymethodtype : 0;
+}
+
+} // namespace
+
+void AdminActivityController::openActiviyDetailView(const Acitivities& record) {
+    openActivityPage(sharedAs<kit::ViewController>(), adminActivityId(record));
 }
 
 void AdminActivityController::showHint(const std::string& message) {
@@ -797,30 +880,34 @@ void AdminActivityController::showHint(const std::string& message) {
 }
 
 void AdminActivityController::CellButtonClick(AdminActivityCell& cell) {
-    manageActivity(cell.model());
+    if (cell.model()) {
+        manageActivity(*cell.model());
+    }
 }
 
 void AdminActivityController::scanButtonClick(AdminActivityCell& cell) {
     auto navigation = navigationController();
-    if (!navigation) {
+    if (!navigation || !cell.model()) {
         return;
     }
     auto scanner = kit::create<AdminActivityScanController>();
     scanner->setTitle(std::string("扫一扫"));
-    scanner->activity_id = cell.model()["activity_info"]["id"].stringValue();
+    scanner->activity_id = adminActivityId(*cell.model());
     navigation->pushViewController(scanner, true);
 }
 
 void AdminActivityController::scanButtonJumpToActManager(AdminActivityCell& cell) {
-    openHub(cell.model());
+    if (cell.model()) {
+        openHub(*cell.model());
+    }
 }
 
-void AdminActivityController::manageActivity(const kit::Value& record) {
-    if (record["user_id"].stringValue() != adminStored("userIdNumber")) {
+void AdminActivityController::manageActivity(const Acitivities& record) {
+    if (record.user_id.value_or("") != adminStored("userIdNumber")) {
         showHint(kNotOwn);
         return;
     }
-    const auto type = record["activity_info"]["activitymethodtype"].integerValue();
+    const auto type = adminMethodType(record);
     if (type == 1 || type == 4) {
         showHint(kNoManagement);
         return;
@@ -828,15 +915,15 @@ void AdminActivityController::manageActivity(const kit::Value& record) {
     openHub(record);
 }
 
-void AdminActivityController::openHub(const kit::Value& record) {
+void AdminActivityController::openHub(const Acitivities& record) {
     auto navigation = navigationController();
     if (!navigation) {
         return;
     }
     auto hub = kit::create<ActivityManagerController>();
     hub->setTitle(std::string("活动管理"));
-    hub->activity_id = record["activity_info"]["id"].stringValue();
-    hub->activitymethodtype = record["activity_info"]["activitymethodtype"].integerValue();
+    hub->activity_id = adminActivityId(record);
+    hub->activitymethodtype = adminMethodType(record);
     navigation->pushViewController(hub, true);
 }
 

@@ -13,6 +13,7 @@
 #include "kit/ui/PickerView.h"
 #include "kit/ui/RefreshTableView.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@ class Label;
 namespace pellak {
 
 class PagedList;
+struct AdminActivitiesInfoModel;
+struct Acitivities;
 class AdminActivityCell;
 class AdminActivityHintView;
 class AdminActivityPickDateView;
@@ -83,8 +86,9 @@ public:
     bool isAllBtnClicked = false;
     // 1 opens the scanner, 2 the hub.
     int scanType = 0;
-    void setModel(const kit::Value& record);
-    const kit::Value& model() const { return model_; }
+    // Setting the record fills the row (isAllBtnClicked first: the badge reads it).
+    void setModel(std::shared_ptr<Acitivities> record);
+    const std::shared_ptr<Acitivities>& model() const { return model_; }
     std::weak_ptr<AdminActivityCellDelegate> delegate;
     void bottomBtnClicked();
     void scanBtnClicked();
@@ -110,7 +114,7 @@ public:
 private:
     // The label under the scan button: the words around the count, the count in red.
     void showCount(const std::string& before, const std::string& count, const std::string& after);
-    kit::Value model_;
+    std::shared_ptr<Acitivities> model_;
     // The five tags in their order: type, organiser, online, vote, volunteer.
     std::vector<std::shared_ptr<kit::Label>> tags_;
 };
@@ -222,8 +226,21 @@ public:
     void viewWillAppear(bool animated) override;
 
     SponsorTab activityType = SponsorTab::All;
+    // The list on display: its rows are model->activities, in the server's order; a later page
+    // is appended to them. A page whose `data` is no object shows as a list without rows.
+    std::shared_ptr<AdminActivitiesInfoModel> model;
+    // The page the next load-more asks for.
+    std::int64_t page = 0;
+    // The parameters of the latest list request; only the reply to this very dictionary is applied.
+    kit::Dictionary savedParams;
     const std::shared_ptr<PagedList>& list() const { return list_; }
 
+    void initPullingTableView();
+    void initNaviBar();
+    // The first page of the tab on display, without a time filter.
+    void LoadActivitiesDataWithWaitHUD(bool wait);
+    void upLoadMore();
+    void refreshData();
     void chooseTab(SponsorTab tab);
     void allBtnClicked() { chooseTab(SponsorTab::All); }
     void schoolBtnClicked() { chooseTab(SponsorTab::School); }
@@ -238,13 +255,13 @@ public:
     // A scan signed someone in: the tab's first page again.
     void needRefreshData();
     void choseDate(const std::string& start, const std::string& end) override;
-    void openActiviyDetailView(const kit::Value& record);
+    void openActiviyDetailView(const Acitivities& record);
     void CellButtonClick(AdminActivityCell& cell) override;
     void scanButtonClick(AdminActivityCell& cell) override;
     void scanButtonJumpToActManager(AdminActivityCell& cell) override;
     // The manage button's checks and road, for the row's record.
-    void manageActivity(const kit::Value& record);
-    void openHub(const kit::Value& record);
+    void manageActivity(const Acitivities& record);
+    void openHub(const Acitivities& record);
     void showHint(const std::string& message);
 
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
@@ -260,6 +277,8 @@ public:
 
 private:
     void makeList();
+    // The reply the engine applied, read into the records.
+    void pageApplied(const kit::Value& reply, bool first);
 
     std::shared_ptr<PagedList> list_;
 };

@@ -6,12 +6,14 @@
 #include "activity/ActivityManagerController.h"
 #include "activity/ActivityRecords.h"
 #include "activity/AdminActivityController.h"
+#include "activity/AdminActivityRecords.h"
 #include "activity/AdminActivityScanController.h"
 #include "activity/UserActivityController.h"
 #include "activitymanage/ActivityScreens.h"
 #include "activitymanage/ManagerPanels.h"
 #include "activitymanage/ParticipantCells.h"
 #include "activitymanage/ParticipantListScreen.h"
+#include "kit/foundation/Json.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/OperationQueue.h"
@@ -119,18 +121,26 @@ TEST_F(ActivityScreens, OrganiserListPagesToItsEndAndGuardsOthersActivities) {
     officer();
     auto screen = push(kit::create<AdminActivityController>());
     ASSERT_TRUE(waitFor([&] { return screen->list() && screen->list()->loaded(); }));
-    EXPECT_EQ(screen->list()->rows().size(), 10U);
-    // The last page of rows is shown and the list goes on; the page after it, empty, ends it.
-    screen->list()->loadMore();
-    ASSERT_TRUE(waitFor([&] { return screen->list()->rows().size() == 15U; }));
+    ASSERT_TRUE(screen->model);
+    EXPECT_EQ(screen->model->activities.size(), 10U);
+    EXPECT_EQ(screen->page, 1);
+    EXPECT_FALSE(screen->savedParams.contains("page"));
+    // The last page of rows is appended and the list goes on; the page after it, empty, ends it.
+    screen->upLoadMore();
+    ASSERT_TRUE(waitFor([&] { return screen->model->activities.size() == 15U; }));
     settle();
+    EXPECT_EQ(screen->savedParams["page"].integerValue(), 1);
+    EXPECT_EQ(screen->page, 2);
     EXPECT_FALSE(screen->list()->atEnd());
     const auto before = toasts();
     EXPECT_EQ(std::count(before.begin(), before.end(), "到头啦~"), 0);
-    screen->list()->loadMore();
+    screen->upLoadMore();
     ASSERT_TRUE(waitFor([&] { return screen->list()->atEnd(); }));
     settle();
-    EXPECT_EQ(screen->list()->rows().size(), 15U);
+    EXPECT_EQ(screen->savedParams["page"].integerValue(), 2);
+    EXPECT_EQ(screen->model->activities.size(), 15U);
+    EXPECT_EQ(screen->page, 2);
+    EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 15U);
     const auto shown = toasts();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "到头啦~"), 1);
 
@@ -145,29 +155,115 @@ TEST_F(ActivityScreens, OrganiserListPagesToItsEndAndGuardsOthersActivities) {
         held += line.find("Bactivity/main/List") != std::string::npos ? 1 : 0;
     }
     EXPECT_GE(held, 3U);
+    EXPECT_EQ(screen->savedParams["hold"].integerValue(), 1);
 
     // Someone else's activity: the hint, no hub.
-    kit::Value foreign;
-    for (const auto& row : screen->list()->rows()) {
-        if (row["user_id"].stringValue() != "3") {
+    std::shared_ptr<Acitivities> foreign;
+    for (const auto& row : screen->model->activities) {
+        if (row->user_id != "3") {
             foreign = row;
         }
     }
-    ASSERT_TRUE(foreign.isDictionary());
-    screen->manageActivity(foreign);
+    ASSERT_TRUE(foreign);
+    screen->manageActivity(*foreign);
     kit::testing::runUntilIdle();
     EXPECT_EQ(navigation->topViewController(), screen);
 
     // The community tab sends its sponsor; a month window its "-10" days.
     screen->chooseTab(SponsorTab::Community);
     ASSERT_TRUE(waitFor([&] { return screen->list()->loaded(); }));
-    for (const auto& row : screen->list()->rows()) {
-        EXPECT_EQ(row["sponsor"].stringValue(), "2");
+    for (const auto& row : screen->model->activities) {
+        EXPECT_EQ(row->sponsor, "2");
     }
     screen->choseDate("2010-01-10", "2010-02-10");
     ASSERT_TRUE(waitFor([&] { return screen->list()->loaded(); }));
     settle();
-    EXPECT_TRUE(screen->list()->rows().empty());
+    EXPECT_TRUE(screen->model->activities.empty());
+}
+
+// The list's records follow the replies: a first page replaces them, a page that goes on is
+// appended, a page past the end adds nothing, and a `data` that is no object is a page without
+// rows (empty state on a first page, the end on a later one).
+TEST_F(ActivityScreens, OrganiserListReadsEachReplyIntoItsRecords) {
+    officer();
+    auto screen = push(kit::create<AdminActivityController>());
+    ASSERT_TRUE(waitFor([&] { return screen->list() && screen->list()->loaded(); }));
+    std::vector<kit::Value> sent;
+    std::vector<PagedListSuccess> answers;
+    screen->list()->send = [&](const std::string&, const kit::Value& params, PagedListSuccess success,
+                               PagedListFailure) {
+        sent.push_back(params);
+        answers.push_back(std::move(success));
+    };
+    auto page = [](int status, std::vector<const char*> titles) {
+        kit::Array rows;
+        for (const char* title : titles) {
+            rows.add(kit::Value(kit::Dictionary{
+                {"user_id", kit::Value(3)},
+                {"activity_info",
+                 kit::Value(kit::Dictionary{{"id", kit::Value(title)}, {"title", kit::Value(title)}})}}));
+        }
+        return kit::Value(kit::Dictionary{
+            {"error", kit::Value(0)},
+            {"data", kit::Value(kit::Dictionary{
+                         {"activities", kit::Value(rows)},
+                         {"pager", kit::Value(kit::Dictionary{{"status", kit::Value(status)}})}})}});
+    };
+    auto answer = [&](const kit::Value& reply) {
+        ASSERT_FALSE(answers.empty());
+        auto last = answers.back();
+        answers.clear();
+        last(reply);
+        kit::testing::runUntilIdle();
+    };
+    auto titles = [&] {
+        std::vector<std::string> shown;
+        for (const auto& row : screen->model->activities) {
+            shown.push_back(row->activity_info->title.value_or(""));
+        }
+        return shown;
+    };
+
+    screen->schoolBtnClicked();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_TRUE(screen->savedParams.sameObject(*sent.back().dictionary()));
+    answer(page(1, {"甲", "乙"}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"甲", "乙"}));
+    EXPECT_EQ(screen->page, 1);
+    screen->upLoadMore();
+    EXPECT_EQ(sent.back()["page"].integerValue(), 1);
+    answer(page(1, {"丙"}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"甲", "乙", "丙"}));
+    EXPECT_EQ(screen->page, 2);
+    EXPECT_EQ(screen->tableView->numberOfRowsInSection(0), 3U);
+    screen->upLoadMore();
+    EXPECT_EQ(sent.back()["page"].integerValue(), 2);
+    answer(page(0, {"丁", "戊"}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"甲", "乙", "丙"})) << "a page past the end adds nothing";
+    EXPECT_EQ(screen->page, 2);
+    EXPECT_TRUE(screen->list()->atEnd());
+    EXPECT_EQ(kit::testing::lastToast().value_or(""), "到头啦~");
+
+    // A null `data` on a first page: no rows, the empty state, the table hidden.
+    screen->allBtnClicked();
+    answer(kit::Value(kit::Dictionary{{"error", kit::Value(0)}, {"data", kit::Value::null()}}));
+    ASSERT_TRUE(screen->model);
+    EXPECT_TRUE(screen->model->activities.empty());
+    EXPECT_TRUE(screen->tableView->isHidden());
+    EXPECT_TRUE(kit::testing::findLabel(screen->view(), AdminActivityController::kEmpty));
+    // The next non-empty first page shows the table again; a later `data` that is a text ends it.
+    screen->allBtnClicked();
+    answer(page(1, {"己"}));
+    EXPECT_FALSE(screen->tableView->isHidden());
+    screen->upLoadMore();
+    answer(kit::Value(kit::Dictionary{{"error", kit::Value(0)}, {"data", kit::Value("x")}}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"己"}));
+    EXPECT_TRUE(screen->list()->atEnd());
+    // A refusal changes nothing.
+    screen->allBtnClicked();
+    answer(kit::Value(kit::Dictionary{{"error", kit::Value(1)}, {"data", page(1, {"庚"})["data"]}}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"己"}));
+    settle();
 }
 
 TEST_F(ActivityScreens, HubCountsOpenTheReviewWithItsStarAndAPassReachesTheServer) {
@@ -675,7 +771,7 @@ TEST_F(ActivityRowCells, TheCountUnderTheScanButtonIsRed) {
                                         {"zt", kit::Value(kit::Dictionary{{"type", kit::Value(1)},
                                                                           {"isbegin", kit::Value(c.begun)},
                                                                           {"sum", kit::Value(c.sum)}})}})}});
-        cell->setModel(record);
+        cell->setModel(Acitivities::fromDictionary(record));
         ASSERT_TRUE(cell->activityTimeleftLabel->attributedText());
         const auto& text = *cell->activityTimeleftLabel->attributedText();
         EXPECT_EQ(text.string(), c.text);
@@ -689,6 +785,44 @@ TEST_F(ActivityRowCells, TheCountUnderTheScanButtonIsRed) {
             }
         }
         EXPECT_TRUE(red);
+    }
+}
+
+// One reused row walked through the sign-in states: the four known states set the whole button,
+// any other leaves the button, its action and the count as the row showed them.
+TEST_F(ActivityRowCells, TheScanButtonFollowsTheKnownStatesOnly) {
+    struct Step {
+        const char* state; // the body's "zt", as JSON; empty: none
+        int method;
+        bool enabled;
+        const char* title; // what the button shows
+        int scanType;
+        bool countHidden;
+    };
+    const Step steps[] = {
+        {R"({"type": 1, "isbegin": 0, "sum": "15"})", 3, true, "扫一扫", 1, false},
+        {"", 3, true, "扫一扫", 1, false}, // no state
+        {R"({"type": -1, "isbegin": 0})", 3, false, "活动结束", 1, true},
+        {R"({"type": 2, "isbegin": 0})", 3, false, "活动结束", 1, true}, // unknown
+        {R"({"type": 1, "isbegin": 1, "sum": "23"})", 2, false, "普通活动", 1, true},
+        {R"({"type": 2, "isbegin": 1})", 3, true, "已完成签到", 2, true},
+        {R"({"type": 1, "isbegin": 2, "sum": "9"})", 3, true, "已完成签到", 2, true}, // unknown
+        {R"({"type": 3, "isbegin": 1})", 3, true, "已完成签到", 2, true},             // unknown
+        {R"({"type": 1, "isbegin": 1, "sum": "23"})", 3, true, "扫一扫", 1, false},
+    };
+    auto cell = kit::create<AdminActivityCell>();
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.state) + " method " + std::to_string(step.method));
+        kit::Dictionary body{{"id", kit::Value("9")}, {"activitymethodtype", kit::Value(step.method)}};
+        if (*step.state) {
+            body.set("zt", kit::json::parse(step.state));
+        }
+        cell->setModel(
+            Acitivities::fromDictionary(kit::Value(kit::Dictionary{{"activity_info", kit::Value(body)}})));
+        EXPECT_EQ(cell->scanButton->isEnabled(), step.enabled);
+        EXPECT_EQ(cell->scanButton->currentTitle().value_or(""), step.title);
+        EXPECT_EQ(cell->scanType, step.scanType);
+        EXPECT_EQ(cell->activityTimeleftLabel->isHidden(), step.countHidden);
     }
 }
 
