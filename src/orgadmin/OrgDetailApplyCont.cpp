@@ -627,9 +627,10 @@ void OrgDetailApplyCont::firstChoseBtnAction(int type) {
         return;
     }
     auto panel = kit::create<FirstChoseController>();
-    panel->clubId = clubId;
-    panel->type = type;
     panel->setModel(firstChoseModel_);
+    panel->type = type;
+    panel->clubId = clubId;
+    panel->configChoseView();
     panel->modalPresentationStyle = kit::ModalPresentationStyle::OverCurrentContext;
     presentViewController(panel, true);
 }

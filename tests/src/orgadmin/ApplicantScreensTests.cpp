@@ -20,6 +20,7 @@
 #include "net/Object+PortAPI.h"
 #include "orgadmin/ApplicantCells.h"
 #include "orgadmin/ApplicantRecords.h"
+#include "orgadmin/ApplyFirstChosePanels.h"
 #include "orgadmin/ApplyPages.h"
 #include "orgadmin/FirstChoseController.h"
 #include "orgadmin/OrgDetailApplyCont.h"
@@ -319,6 +320,24 @@ TEST_F(ApplicantScreens, TwoStagesPassAFirstScreeningThenAcceptAfterTheInterview
     EXPECT_EQ(changes().back().field("userId"), "3001,3005");
 }
 
+// The removable items a strip draws, left to right.
+std::vector<std::shared_ptr<ApplyFirstChoseCell>>
+stripItems(const std::shared_ptr<ApplyFirstChosePanel>& panel) {
+    panel->collectionView->layoutIfNeeded();
+    std::vector<std::shared_ptr<ApplyFirstChoseCell>> items;
+    for (const auto& path : panel->collectionView->indexPathsForVisibleItems()) {
+        if (auto item = std::dynamic_pointer_cast<ApplyFirstChoseCell>(
+                panel->collectionView->cellForItemAtIndexPath(path))) {
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+bool removable(const std::shared_ptr<ApplyFirstChoseCell>& item) {
+    return std::dynamic_pointer_cast<ApplyFirstChoseEditCell>(item) != nullptr;
+}
+
 TEST_F(ApplicantScreens, PanelSendsTheOfficersOwnNoticeWithinItsLimitAndPutsOneBack) {
     auto screen = kit::create<OrgDetailApplyCont>();
     screen->setClubId("501");
@@ -329,57 +348,74 @@ TEST_F(ApplicantScreens, PanelSendsTheOfficersOwnNoticeWithinItsLimitAndPutsOneB
     auto panel = std::dynamic_pointer_cast<FirstChoseController>(screen->presentedViewController());
     ASSERT_TRUE(panel);
     EXPECT_EQ(panel->model().size(), 2U);
+    auto notice = panel->choseSendMsg;
+    auto grid = panel->choseSecond;
+    ASSERT_TRUE(notice && grid);
+    // Both panels hold the controller's own list.
+    EXPECT_EQ(notice->model().get(), &panel->model());
+    EXPECT_EQ(grid->model().get(), &panel->model());
+    EXPECT_EQ(notice->collectionView->collectionViewLayout()->scrollDirection(),
+              kit::CollectionViewScrollDirection::Horizontal);
+    // The notice panel lists both, removable, under a badge of 2.
+    const auto items = stripItems(notice);
+    ASSERT_EQ(items.size(), 2U);
+    EXPECT_TRUE(removable(items[0]) && removable(items[1]));
+    EXPECT_EQ(items[0]->model()->userId.value_or(""), panel->model()[0]["userId"].stringValue());
+    EXPECT_EQ(items[0]->frame().size, kit::Size(40, 70));
+    EXPECT_FALSE(notice->redCycle->isHidden());
+    EXPECT_EQ(notice->redCycle->currentTitle(), std::optional<std::string>("2"));
+    EXPECT_TRUE(notice->editBtn->isHidden() && notice->saveBtn->isHidden());
+
     // The grid of the same applicants stays hidden under the notice panel; it lists them plainly,
-    // removable only in its edit mode, and its quick-notice button comes back to the notice.
-    ASSERT_TRUE(panel->choseSecond);
-    EXPECT_TRUE(panel->choseSecond->isHidden());
-    EXPECT_FALSE(panel->panel->isHidden());
-    auto removeButtons = [&] {
-        return kit::testing::findViews(panel->secondStrip,
-                                       [](const kit::View& view) {
-                                           auto button = dynamic_cast<const kit::Button*>(&view);
-                                           return button &&
-                                                  button->currentTitle() == std::optional<std::string>("×");
-                                       })
-            .size();
+    // removable only between its "编辑" and "保存", and its quick-notice button comes back to the
+    // notice.
+    EXPECT_TRUE(grid->isHidden());
+    EXPECT_FALSE(notice->isHidden());
+    auto removableCount = [&] {
+        const auto shown = stripItems(grid);
+        return std::count_if(shown.begin(), shown.end(), removable);
     };
-    EXPECT_EQ(removeButtons(), 0U);
-    EXPECT_EQ(panel->secondRedCycle->currentTitle(), std::optional<std::string>("2"));
-    panel->setSecondEditing(true);
-    EXPECT_EQ(removeButtons(), 2U);
-    EXPECT_TRUE(panel->secondEditBtn->isHidden());
-    panel->setSecondEditing(false);
-    EXPECT_EQ(removeButtons(), 0U);
-    panel->quickInfoBtnAciton();
-    EXPECT_TRUE(panel->choseSecond->isHidden());
-    EXPECT_FALSE(panel->panel->isHidden());
+    EXPECT_EQ(stripItems(grid).size(), 2U);
+    EXPECT_EQ(removableCount(), 0);
+    EXPECT_EQ(grid->redCycle->currentTitle(), std::optional<std::string>("2"));
+    grid->setHidden(false);
+    ASSERT_TRUE(kit::testing::tap(grid->editBtn));
+    EXPECT_EQ(removableCount(), 2);
+    EXPECT_TRUE(grid->editBtn->isHidden());
+    EXPECT_FALSE(grid->saveBtn->isHidden());
+    ASSERT_TRUE(kit::testing::tap(grid->saveBtn));
+    EXPECT_EQ(removableCount(), 0);
+    ASSERT_TRUE(kit::testing::tap(grid->quickInfoBtn));
+    EXPECT_TRUE(grid->isHidden());
+    EXPECT_FALSE(notice->isHidden());
+
     // The invitation is there to edit, its 80 characters counted.
-    EXPECT_EQ(panel->inputTextView->text(), FirstChoseController::kInvitation);
-    EXPECT_EQ(panel->textCountLabel->text(), "80/80");
+    EXPECT_EQ(notice->inputTextView->text(), ApplyFirstChoseSendMsg::kInvitation);
+    EXPECT_EQ(notice->textCountLabel->text(), "80/80");
 
     // The limit only warns: one more character at the end counts 81 without a word; the next,
     // typed past the limit, is taken too, said to be too long, and leaves the counter.
     const auto warned = [&] {
         const auto history = kit::testing::toastHistory();
-        return std::count(history.begin(), history.end(), FirstChoseController::kTooLong);
+        return std::count(history.begin(), history.end(), ApplyFirstChoseSendMsg::kTooLong);
     };
-    panel->inputTextView->becomeFirstResponder();
-    ASSERT_TRUE(kit::testing::typeText(panel->inputTextView, "a"));
-    EXPECT_EQ(panel->textCountLabel->text(), "81/80");
+    notice->inputTextView->becomeFirstResponder();
+    ASSERT_TRUE(kit::testing::typeText(notice->inputTextView, "a"));
+    EXPECT_EQ(notice->textCountLabel->text(), "81/80");
     lastShownToast();
     EXPECT_EQ(warned(), 0);
-    kit::testing::typeText(panel->inputTextView, "b");
+    kit::testing::typeText(notice->inputTextView, "b");
     lastShownToast();
     EXPECT_EQ(warned(), 1);
-    EXPECT_EQ(panel->textCountLabel->text(), "81/80");
-    EXPECT_EQ(kit::text::length16(panel->inputTextView->text()), 82U);
+    EXPECT_EQ(notice->textCountLabel->text(), "81/80");
+    EXPECT_EQ(kit::text::length16(notice->inputTextView->text()), 82U);
 
     // A cleared text goes as an empty notice.
-    panel->inputTextView->setText("");
-    panel->sendQuickMsg();
+    notice->inputTextView->setText("");
+    ASSERT_TRUE(kit::testing::tap(notice->sendBtn));
     settle();
-    panel->inputTextView->setText("周五下午三点在二教108面试");
-    panel->sendQuickMsg();
+    notice->inputTextView->setText("周五下午三点在二教108面试");
+    ASSERT_TRUE(kit::testing::tap(notice->sendBtn));
     settle();
     std::vector<standin::RecordedRequest> notices;
     for (const auto& request : standIn.requests()) {
@@ -395,15 +431,65 @@ TEST_F(ApplicantScreens, PanelSendsTheOfficersOwnNoticeWithinItsLimitAndPutsOneB
     EXPECT_EQ(notices[0].field("userId"), "3004,3005");
     EXPECT_EQ(notices[0].field("push"), "4");
     EXPECT_EQ(notices[0].field("content"), "周五下午三点在二教108面试");
+    // The overlay stays open, the text kept.
+    EXPECT_EQ(screen->presentedViewController(), panel);
+    EXPECT_EQ(notice->inputTextView->text(), "周五下午三点在二教108面试");
 
-    // Putting one back to new: state 0, push 3; the count follows and the panel keeps the other.
-    panel->removeApplicant(panel->model().front());
+    // Putting one back to new asks first; "确定" sends state 0, push 3; the count follows and
+    // both panels keep the other.
+    ASSERT_TRUE(kit::testing::tap(
+        std::dynamic_pointer_cast<ApplyFirstChoseEditCell>(stripItems(notice)[0])->deleteBtn));
     kit::testing::runUntilIdle();
+    EXPECT_EQ(kit::testing::visibleAlert()->title.value_or(""), "你确定要取消该学生的资格?");
     ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
     settle();
     EXPECT_EQ(changes().back().field("selected"), "0");
     EXPECT_EQ(changes().back().field("push"), "3");
     EXPECT_TRUE(waitFor([&] { return screen->firstChoseModel().size() == 1 && panel->model().size() == 1; }));
+    EXPECT_EQ(stripItems(notice).size(), 1U);
+    EXPECT_EQ(stripItems(grid).size(), 1U);
+    EXPECT_EQ(notice->redCycle->currentTitle(), std::optional<std::string>("1"));
+}
+
+TEST_F(ApplicantScreens, PanelClosesOnATouchNoControlTakesAndWhenNobodyIsLeft) {
+    auto screen = kit::create<OrgDetailApplyCont>();
+    screen->setClubId("501");
+    push(screen);
+    ASSERT_TRUE(waitFor([&] { return screen->firstChoseModel().size() == 2; }));
+    const auto open = [&] {
+        screen->firstChoseBtnAction(0);
+        settle();
+        return std::dynamic_pointer_cast<FirstChoseController>(screen->presentedViewController());
+    };
+    auto panel = open();
+    ASSERT_TRUE(panel);
+    auto notice = panel->choseSendMsg;
+    // Controls, the strip and the text keep it open.
+    for (const auto& view : std::vector<std::shared_ptr<kit::View>>{
+             notice->inputTextView, notice->firstChoseBtn, notice->collectionView}) {
+        kit::testing::tapAt(kit::testing::screenCenter(view));
+        settle();
+        EXPECT_EQ(screen->presentedViewController(), panel);
+    }
+    // The panel's bare background closes it, as does the free area above it (another opening).
+    const auto frame = notice->convertRectTo(notice->bounds(), nullptr);
+    kit::testing::tapAt(kit::Point(frame.x() + 200, frame.y() + 262));
+    settle();
+    EXPECT_FALSE(screen->presentedViewController());
+    panel = open();
+    ASSERT_TRUE(panel);
+    kit::testing::tapAt(window, kit::Point(187, 100));
+    settle();
+    EXPECT_FALSE(screen->presentedViewController());
+
+    // An empty list from the host closes it.
+    panel = open();
+    ASSERT_TRUE(panel);
+    auto none = std::make_shared<ApplicantList>();
+    kit::NotificationCenter::defaultCenter().post(ClubNotes::kSetModelWhenSendMsg, none);
+    settle();
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_TRUE(panel->choseSendMsg->redCycle->isHidden());
 }
 
 TEST_F(ApplicantScreens, AFailedRecountKeepsTheFirstScreenedStripAndItsPanelUntilAnAnswer) {
