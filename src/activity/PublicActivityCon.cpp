@@ -598,11 +598,7 @@ void PublicActivityCon::showMaxImage(std::size_t index) {
                 me->tableView->reloadData();
             }
         },
-        [weak] {
-            if (auto me = weak.lock()) {
-                me->imageViewController.reset();
-            }
-        });
+        nullptr);
     window->addSubview(imageViewController->view());
 }
 
