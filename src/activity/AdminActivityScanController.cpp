@@ -33,8 +33,8 @@ void AdminActivityScanController::codeRead(const std::string& text) {
     WebTools::webTools_GetRequest(
         HttpWithSession::routeServer() + ActivityRoutes::kSignIn, kit::Value(params.mutableCopy()),
         [me](const kit::Value& reply) {
-            const bool refused =
-                !reply.isDictionary() || !reply["error"] || reply["error"].integerValue() != 0;
+            // A missing `error` reads 0: the status alone says whether the server signed them in.
+            const bool refused = reply["error"].integerValue() != 0;
             const std::int64_t status = reply["data"]["status"].integerValue();
             if (!refused && status == 1) {
                 HUD::showToast(me, std::string(kDone));

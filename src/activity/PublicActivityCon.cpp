@@ -19,6 +19,7 @@
 #include "kit/ui/DatePicker.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/Toolbar.h"
 #include "kit/ui/Window.h"
 #include "net/Object+PortAPI.h"
@@ -164,8 +165,6 @@ std::string PublicActivityCon::limitedEdit(const std::string& text, kit::Range r
     return kit::text::fromUtf16(before + inserted + after);
 }
 
-// ---- Form --------------------------------------------------------------------------------------
-
 void PublicActivityCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     formRemoveCatchAll(datasScope);
@@ -199,14 +198,15 @@ void PublicActivityCon::viewDidLoad() {
         });
     }
     buildForm();
-    // The one form cell keeps its fields for the screen's life: they are filled once here, and
-    // read back into the saved texts whenever the form is checked or a picture changes.
-    const std::shared_ptr<kit::TextField> fields[] = {titltTextField, phoneTextField, placeTextField,
-                                                      timeTextField,  scopeField,     endTimeField};
+    // The one form row keeps its fields for the screen's life: they are filled once here, and
+    // read back into the saved texts whenever the form is checked or a picture changes, so that
+    // a reload never takes back what was typed since.
+    const std::shared_ptr<kit::TextField> fields[] = {formCell_->titltTextField, formCell_->phoneTextField,
+                                                      formCell_->placeTextField, formCell_->timeTextField,
+                                                      formCell_->scopeField,     formCell_->endTimeField};
     for (std::size_t i = 0; i < 6; ++i) {
         fields[i]->setText(texts[i]);
     }
-    mainBodyTextView->setText(texts[kFormDescription]);
     if (entity && entity->image && !entity->image->empty()) {
         auto tile = kit::create<PWMainView>(kit::Rect(0, 0, 58, 58));
         tile->errorReloadImage = true;
@@ -227,14 +227,15 @@ void PublicActivityCon::viewDidLoad() {
     tableView->reloadData();
 }
 
-void PublicActivityCon::buildForm() {
-    formCell_ = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, "ActivityPublicCell");
-    formCell_->selectionStyle = kit::TableViewCellSelectionStyle::None;
-    auto content = formCell_->contentView();
+// ---- Form row ----------------------------------------------------------------------------------
+
+ActivityPublicCell::ActivityPublicCell()
+    : kit::TableViewCell(kit::TableViewCellStyle::Default, kIdentifier) {}
+
+void ActivityPublicCell::didCreate() {
+    kit::TableViewCell::didCreate();
+    auto content = contentView();
     content->setBackgroundColor(formHex("#F2F2F2"));
-    const double width = 320;
-    auto self = sharedAs<PublicActivityCon>();
-    auto fieldDelegate = std::static_pointer_cast<kit::TextFieldDelegate>(self);
     struct Row {
         const char* label;
         const char* placeholder;
@@ -243,11 +244,12 @@ void PublicActivityCon::buildForm() {
     const Row rows[] = {{"分类", "请选择分类", 1},         {"标题", "活动标题，20字以内", 2},
                         {"地点", "活动地点，30字以内", 3}, {"开始", "活动开始时间", 4},
                         {"范围", "请选择活动范围", 5},     {"结束", "活动结束时间", 6}};
-    double y = 78;
+    std::vector<std::shared_ptr<kit::TextField>> fields;
     for (const auto& row : rows) {
-        auto band = kit::create<kit::View>(kit::Rect(0, y, width, 40));
+        auto band = kit::create<kit::View>();
         band->setBackgroundColor(kit::Color::whiteColor());
         content->addSubview(band);
+        bands_.push_back(band);
         auto label = kit::create<kit::Label>(kit::Rect(10, 0, 40, 40));
         label->setText(std::string(row.label));
         label->setFont(kit::Font::systemFont(15));
@@ -255,84 +257,123 @@ void PublicActivityCon::buildForm() {
         band->addSubview(label);
         std::shared_ptr<kit::TextField> field;
         if (row.tag == 2 || row.tag == 3) {
-            field = kit::create<kit::TextField>(kit::Rect(56, 0, width - 66, 40));
+            field = kit::create<kit::TextField>();
         } else {
-            auto drop = kit::create<ActivityDropDownField>(kit::Rect(56, 0, width - 66, 40));
-            field = drop;
+            field = kit::create<ActivityDropDownField>();
         }
         field->tag = row.tag;
         field->setPlaceholder(std::string(row.placeholder));
         field->setFont(kit::Font::systemFont(15));
-        field->delegate = fieldDelegate;
         band->addSubview(field);
+        fields.push_back(field);
+    }
+    titltTextField = std::static_pointer_cast<ActivityDropDownField>(fields[0]);
+    phoneTextField = fields[1];
+    placeTextField = fields[2];
+    timeTextField = std::static_pointer_cast<ActivityDropDownField>(fields[3]);
+    scopeField = std::static_pointer_cast<ActivityDropDownField>(fields[4]);
+    endTimeField = std::static_pointer_cast<ActivityDropDownField>(fields[5]);
+    typeView = bands_[0];
+    titleView = bands_[1];
+    placeView = bands_[2];
+    scopeView = bands_[4];
+    uploadImagButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(10, 10, 58, 58));
+    uploadImagButton->setImage(kit::Image::named("add_photo"));
+    uploadImagButton->setBackgroundColor(kit::Color::whiteColor());
+    content->addSubview(uploadImagButton);
+}
+
+void ActivityPublicCell::layoutSubviews() {
+    kit::TableViewCell::layoutSubviews();
+    // The bands run the row's width below the picture row and above the description box at 320.
+    const double width = contentView()->bounds().width();
+    double y = 78;
+    for (const auto& band : bands_) {
+        band->setFrame(kit::Rect(0, y, width, 40));
+        band->subviews().back()->setFrame(kit::Rect(56, 0, std::max(0.0, width - 66), 40));
         y += 40 + 1;
     }
-    titltTextField = std::dynamic_pointer_cast<ActivityDropDownField>(content->viewWithTag(1));
-    phoneTextField = std::dynamic_pointer_cast<kit::TextField>(content->viewWithTag(2));
-    placeTextField = std::dynamic_pointer_cast<kit::TextField>(content->viewWithTag(3));
-    timeTextField = std::dynamic_pointer_cast<ActivityDropDownField>(content->viewWithTag(4));
-    scopeField = std::dynamic_pointer_cast<ActivityDropDownField>(content->viewWithTag(5));
-    endTimeField = std::dynamic_pointer_cast<ActivityDropDownField>(content->viewWithTag(6));
-    titltTextField->useList(datasType);
-    scopeField->useList(datasScope);
-    timeTextField->useDates();
-    endTimeField->useDates();
+}
+
+// ---- Form --------------------------------------------------------------------------------------
+
+void PublicActivityCon::buildForm() {
+    formCell_ = kit::create<ActivityPublicCell>();
+    formCell_->selectionStyle = kit::TableViewCellSelectionStyle::None;
+    auto self = sharedAs<PublicActivityCon>();
+    auto fieldDelegate = std::static_pointer_cast<kit::TextFieldDelegate>(self);
+    auto& cell = *formCell_;
+    const std::shared_ptr<kit::TextField> fields[] = {cell.titltTextField, cell.phoneTextField,
+                                                      cell.placeTextField, cell.timeTextField,
+                                                      cell.scopeField,     cell.endTimeField};
+    for (const auto& field : fields) {
+        field->delegate = fieldDelegate;
+    }
+    for (const auto& field : std::initializer_list<std::shared_ptr<kit::TextField>>{
+             cell.endTimeField, cell.timeTextField, cell.phoneTextField, cell.titltTextField}) {
+        field->placeholderColor = formHex("#999999");
+    }
+    initPlaceholderTextView();
+    cell.contentView()->addSubview(mainBgView);
+    cell.titltTextField->useList(datasType);
+    cell.scopeField->useList(datasScope);
+    cell.timeTextField->useDates();
+    cell.endTimeField->useDates();
     std::weak_ptr<PublicActivityCon> weak = self;
-    timeTextField->done = [weak] {
+    cell.timeTextField->done = [weak] {
         if (auto me = weak.lock()) {
             me->doneStartAction();
         }
     };
-    endTimeField->done = [weak] {
+    cell.endTimeField->done = [weak] {
         if (auto me = weak.lock()) {
             me->doneEndAction();
         }
     };
-    for (const auto& drop : {titltTextField, scopeField}) {
+    for (const auto& drop : {cell.titltTextField, cell.scopeField}) {
         drop->done = [] { formEndEditing(); };
     }
     // A start time is the earliest end; an end time the latest start.
-    timeTextField->chosen = [weak](ActivityDropDownField& field) {
+    cell.timeTextField->chosen = [weak](ActivityDropDownField& field) {
         if (auto me = weak.lock(); me && field.datePicker) {
-            me->endTimeField->datePicker->setMinimumDate(field.datePicker->date());
+            me->formCell_->endTimeField->datePicker->setMinimumDate(field.datePicker->date());
         }
     };
-    endTimeField->chosen = [weak](ActivityDropDownField& field) {
+    cell.endTimeField->chosen = [weak](ActivityDropDownField& field) {
         if (auto me = weak.lock(); me && field.datePicker) {
-            me->timeTextField->datePicker->setMaximumDate(field.datePicker->date());
+            me->formCell_->timeTextField->datePicker->setMaximumDate(field.datePicker->date());
         }
     };
-
-    auto box = kit::create<kit::View>(kit::Rect(0, 320, width, 180));
-    box->setBackgroundColor(kit::Color::whiteColor());
-    box->layer.cornerRadius = 5;
-    box->setClipsToBounds(true);
-    mainBodyTextView = kit::create<YYPlaceholderTextView>(kit::Rect(0, 0, width, 150));
-    mainBodyTextView->setFont(kit::Font::systemFont(15));
-    mainBodyTextView->tag = 7;
-    mainBodyTextView->setPlaceholder(std::string("详细说明，5至500个字，必填 "));
-    mainBodyTextView->placeholderTextColor = kit::Color(0.6, 0.6, 0.6, 1);
-    mainBodyTextView->setTextColor(kit::Color(0.6, 0.6, 0.6, 1));
-    mainBodyTextView->delegate = std::static_pointer_cast<kit::TextViewDelegate>(self);
-    mainBodyTextView->returnKeyType = kit::ReturnKeyType::Done;
-    box->addSubview(mainBodyTextView);
-    surplusLabel = kit::create<kit::Label>(kit::Rect(8, 180 - 22, width - 16, 14));
-    surplusLabel->setFont(kit::Font::systemFont(15));
-    surplusLabel->setTextAlignment(kit::TextAlignment::Right);
-    surplusLabel->setTextColor(kit::Color(0.745, 0.745, 0.745, 1));
-    box->addSubview(surplusLabel);
-    content->addSubview(box);
-    updateCounter();
-
-    uploadImagButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(10, 10, 58, 58));
-    uploadImagButton->setImage(kit::Image::named("add_photo"));
-    uploadImagButton->setBackgroundColor(kit::Color::whiteColor());
-    uploadImagButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+    cell.uploadImagButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         if (auto me = weak.lock()) {
             me->selectImag();
         }
     });
-    content->addSubview(uploadImagButton);
+}
+
+void PublicActivityCon::initPlaceholderTextView() {
+    const double width = kit::Screen::main().bounds().width();
+    mainBgView = kit::create<kit::View>(kit::Rect(0, 320, width, 180));
+    mainBgView->setBackgroundColor(kit::Color::whiteColor());
+    mainBgView->layer.cornerRadius = 5;
+    mainBgView->setClipsToBounds(true);
+    mainBodyTextView = kit::create<YYPlaceholderTextView>(kit::Rect(0, 0, width, 150));
+    mainBodyTextView->setFont(kit::Font::systemFont(15));
+    mainBodyTextView->tag = 7;
+    mainBodyTextView->setText(texts[kFormDescription]);
+    mainBodyTextView->setPlaceholder(std::string("详细说明，5至500个字，必填 "));
+    mainBodyTextView->placeholderTextColor = kit::Color(0.6, 0.6, 0.6, 1);
+    mainBodyTextView->setTextColor(kit::Color(0.6, 0.6, 0.6, 1));
+    mainBodyTextView->delegate =
+        std::static_pointer_cast<kit::TextViewDelegate>(sharedAs<PublicActivityCon>());
+    mainBodyTextView->returnKeyType = kit::ReturnKeyType::Done;
+    mainBgView->addSubview(mainBodyTextView);
+    surplusLabel = kit::create<kit::Label>(kit::Rect(8, 180 - 22, width - 16, 14));
+    surplusLabel->setFont(kit::Font::systemFont(15));
+    surplusLabel->setTextAlignment(kit::TextAlignment::Right);
+    surplusLabel->setTextColor(kit::Color(0.745, 0.745, 0.745, 1));
+    mainBgView->addSubview(surplusLabel);
+    updateCounter();
 }
 
 void PublicActivityCon::updateCounter() {
@@ -342,10 +383,11 @@ void PublicActivityCon::updateCounter() {
 }
 
 void PublicActivityCon::readTexts() {
-    const std::shared_ptr<kit::TextField> fields[] = {titltTextField, phoneTextField, placeTextField,
-                                                      timeTextField,  scopeField,     endTimeField};
-    for (std::size_t i = 0; i < 6; ++i) {
-        if (fields[i]) {
+    if (formCell_) {
+        const std::shared_ptr<kit::TextField> fields[] = {
+            formCell_->titltTextField, formCell_->phoneTextField, formCell_->placeTextField,
+            formCell_->timeTextField,  formCell_->scopeField,     formCell_->endTimeField};
+        for (std::size_t i = 0; i < 6; ++i) {
             texts[i] = fields[i]->text();
         }
     }
@@ -362,7 +404,8 @@ void PublicActivityCon::fillForm() {
             sub->removeFromSuperview();
         }
     }
-    uploadImagButton->setHidden(!upLoadViewList.empty());
+    formCell_->uploadImagButton->setFrame(kit::Rect(10, 10, 58, 58));
+    formCell_->uploadImagButton->setHidden(!upLoadViewList.empty());
     bool started = false;
     std::weak_ptr<PublicActivityCon> weak = sharedAs<PublicActivityCon>();
     for (std::size_t i = 0; i < upLoadViewList.size(); ++i) {
@@ -453,15 +496,15 @@ void PublicActivityCon::textViewDidChange(kit::TextView&) {
 
 void PublicActivityCon::doneStartAction() {
     formEndEditing();
-    if (timeTextField && timeTextField->text().empty()) {
-        timeTextField->setText(formDateText(kit::Date::now()));
+    if (formCell_ && formCell_->timeTextField->text().empty()) {
+        formCell_->timeTextField->setText(formDateText(kit::Date::now()));
     }
 }
 
 void PublicActivityCon::doneEndAction() {
     formEndEditing();
-    if (endTimeField && endTimeField->text().empty()) {
-        endTimeField->setText(formDateText(kit::Date::now()));
+    if (formCell_ && formCell_->endTimeField->text().empty()) {
+        formCell_->endTimeField->setText(formDateText(kit::Date::now()));
     }
 }
 
@@ -555,11 +598,7 @@ void PublicActivityCon::showMaxImage(std::size_t index) {
                 me->tableView->reloadData();
             }
         },
-        [weak] {
-            if (auto me = weak.lock()) {
-                me->imageViewController.reset();
-            }
-        });
+        nullptr);
     window->addSubview(imageViewController->view());
 }
 

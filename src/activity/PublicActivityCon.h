@@ -60,6 +60,34 @@ private:
     void addDoneBar();
 };
 
+// The form's one row: the six fields (tags 1 to 6: category, title, place, start, scope, end), the
+// add-picture button and the white bands the fields sit on. The screen gives the fields their
+// delegate, lists and pickers, and adds the description box.
+class ActivityPublicCell : public kit::TableViewCell {
+public:
+    static constexpr const char* kIdentifier = "ActivityPublicCell";
+    ActivityPublicCell();
+    void didCreate() override;
+    void layoutSubviews() override;
+
+    std::shared_ptr<ActivityDropDownField> titltTextField;
+    std::shared_ptr<ActivityDropDownField> timeTextField;
+    std::shared_ptr<ActivityDropDownField> scopeField;
+    std::shared_ptr<ActivityDropDownField> endTimeField;
+    std::shared_ptr<kit::TextField> phoneTextField;
+    std::shared_ptr<kit::TextField> placeTextField;
+    std::shared_ptr<kit::Button> uploadImagButton;
+    // The bands of the category, title, place and scope rows.
+    std::shared_ptr<kit::View> typeView;
+    std::shared_ptr<kit::View> titleView;
+    std::shared_ptr<kit::View> placeView;
+    std::shared_ptr<kit::View> scopeView;
+
+private:
+    // The six bands in the fields' order.
+    std::vector<std::shared_ptr<kit::View>> bands_;
+};
+
 class PublicActivityCon : public BSViewController,
                           public kit::TableViewDataSource,
                           public kit::TableViewDelegate,
@@ -103,16 +131,11 @@ public:
     // The saved texts, by field: category, title, place, start, scope, end, description.
     std::vector<std::string> texts = std::vector<std::string>(7);
     std::vector<std::shared_ptr<PWMainView>> upLoadViewList;
-    // The form's views, tags 1 to 6, and the description (tag 7).
-    std::shared_ptr<ActivityDropDownField> titltTextField;
-    std::shared_ptr<kit::TextField> phoneTextField;
-    std::shared_ptr<kit::TextField> placeTextField;
-    std::shared_ptr<ActivityDropDownField> timeTextField;
-    std::shared_ptr<ActivityDropDownField> scopeField;
-    std::shared_ptr<ActivityDropDownField> endTimeField;
+    // The form's row (made with the screen's view) and the description box in it (tag 7).
+    const std::shared_ptr<ActivityPublicCell>& formCell() const { return formCell_; }
+    std::shared_ptr<kit::View> mainBgView;
     std::shared_ptr<YYPlaceholderTextView> mainBodyTextView;
     std::shared_ptr<kit::Label> surplusLabel;
-    std::shared_ptr<kit::Button> uploadImagButton;
     std::shared_ptr<kit::TableView> tableView;
     std::shared_ptr<CheekPicDetailVC> imageViewController;
     std::shared_ptr<PhotoChooseTool> photoTool;
@@ -143,11 +166,12 @@ public:
 
 private:
     void buildForm();
+    void initPlaceholderTextView();
     void readTexts();
     void fillForm();
     void updateCounter();
     void send(int doType);
-    std::shared_ptr<kit::TableViewCell> formCell_;
+    std::shared_ptr<ActivityPublicCell> formCell_;
 };
 
 } // namespace pellak

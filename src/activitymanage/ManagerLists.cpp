@@ -32,8 +32,9 @@ PagedListSpec managerListSpec(ManagerList list, const std::string& activityId) {
     PagedListSpec spec;
     spec.fixedParams = kit::Dictionary{{"activityId", kit::Value(activityId)}};
     // The server's `num` bounds the page counter: a page is shown while its number is below it,
-    // and the page that reaches it ends the list with none of its rows. A refresh takes the end
-    // mark off again, or the pages after the first could not be reached once more.
+    // and the page that reaches it ends the list with none of its rows. A first page (a refresh,
+    // the reload after every change) takes the end mark off again: kept, it would leave every
+    // participant past the first page out of reach for the rest of the screen's life.
     spec.endRule = PagedEnd::PageCount;
     spec.boundPath = {"data", "num"};
     spec.shortPageEnds = false;
@@ -64,10 +65,10 @@ PagedListSpec managerListSpec(ManagerList list, const std::string& activityId) {
         spec.rowsPath = {"data", "enter"};
         break;
     }
-    if (list == ManagerList::ClubCheck) {
-        // The search shows its results in place of the rows; a pull-up goes on with the list.
-        spec.searchKeepsListPaging = true;
-    }
+    // A search shows its results in place of the rows and leaves the list's paging alone: a
+    // pull-up goes on with the list's next page below the results, and a refresh brings the whole
+    // list back.
+    spec.searchKeepsListPaging = true;
     if (list == ManagerList::ExceptionManager) {
         spec.changeDoneText = "恭喜您, 您成功完成修改";
     }

@@ -122,6 +122,23 @@ void ActivityManagersBaseViewCell::configButtons() {
         styleButton(rightButton, "发送消息", "#32CB97", "xiaoxi_2x_.png");
         break;
     }
+    // Each picture stands on its own at a fixed place in its button, the title centred alone: a
+    // quarter of the screen's width less 52 in a half button, half of it less 52 in the wide one.
+    const double width = kit::Screen::main().bounds().width();
+    const std::pair<std::shared_ptr<kit::Button>, double> placed[] = {
+        {leftButton, width * 0.25 - 52}, {rightButton, width * 0.25 - 52}, {bigButton, width * 0.5 - 52}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& [button, x] = placed[i];
+        auto& picture = pictures_[i];
+        if (!picture) {
+            picture = kit::create<kit::ImageView>(kit::Rect());
+            picture->userInteractionEnabled = false;
+            button->addSubview(picture);
+        }
+        picture->setFrame(kit::Rect(x, 10, 21.5, 21.5));
+        picture->setImage(button->currentImage());
+        button->setImage(nullptr);
+    }
     info->fill(dic);
     setNeedsLayout();
 }

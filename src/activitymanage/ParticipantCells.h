@@ -29,6 +29,10 @@ public:
 protected:
     std::shared_ptr<ReviewRowInfoView> makeInfo() override;
     const kit::Value& shownRow() const override { return dic; }
+
+private:
+    // The pictures of the left, right and wide buttons.
+    std::shared_ptr<kit::ImageView> pictures_[3];
 };
 
 class ActivityManagersBaseViewEditCell : public ReviewEditRowCell {

@@ -189,6 +189,11 @@ void ParticipantListScreen::viewDidLoad() {
         design.selectAllToggles = true;
         design.entersWithoutRows = true;
     }
+    if (onSearchHeader) {
+        design.crossPicture = kit::Rect(10, 5, 20, 20);
+    } else if (!ownTopBar() && !checkEditRows) {
+        design.crossPicture = kit::Rect(5, 8, 15, 15);
+    }
     editMode_ = kit::create<ReviewEditMode>(design);
     if (onSearchHeader) {
         // The header's lists are set up at once.
@@ -522,7 +527,16 @@ void ParticipantListScreen::initBottomView() {
     const double barY = ownTopBar() || onSearchHeader
                             ? kit::Screen::main().bounds().height() - kListBottomHeight - 64
                             : bounds.height() - kListBottomHeight;
-    bottomView = reviewBatchBar(kit::Rect(0, barY, bounds.width(), kListBottomHeight), buttons);
+    // The header's lists show each picture beside its title; the others place it at a fixed x
+    // inside its button, the title centred on its own.
+    std::optional<double> pictureX;
+    if (!onSearchHeader) {
+        const double width = bounds.width();
+        pictureX = kind_ == ManagerList::SignManager     ? width * 0.25 - 60
+                   : kind_ == ManagerList::SignUpManager ? width * 0.5 - 52
+                                                         : width * 0.25 - 52;
+    }
+    bottomView = reviewBatchBar(kit::Rect(0, barY, bounds.width(), kListBottomHeight), buttons, pictureX);
     bottomView->setHidden(true);
     (onSearchHeader ? std::static_pointer_cast<kit::View>(managerBaseView) : view())->addSubview(bottomView);
 }
@@ -610,6 +624,7 @@ void ParticipantListScreen::keywordCheck() {
         }
         return;
     }
+    searchSent_ = true;
     searchFor(text);
     listEndEditing();
 }
@@ -636,11 +651,16 @@ void ParticipantListScreen::filterButtonClick() {
             }
             return;
         }
-        // Ending the entry searches (or says the word is empty); the word is checked once more.
+        // Ending the entry searches (or leaves quietly on a blank word). The word is checked once
+        // more only when that sent nothing: a blank word is said to be blank, and one tap never
+        // sends the search twice.
+        searchSent_ = false;
         listEndEditing();
         changeSearchViewBak(false);
         changeFilterButton(true);
-        keywordCheck();
+        if (!searchSent_) {
+            keywordCheck();
+        }
         return;
     }
     if (filterBuuton->tag != kSearchTag) {
@@ -663,6 +683,16 @@ bool ParticipantListScreen::textFieldShouldReturn(kit::TextField& field) {
     if (Formatter::isNullOrEmpty(kit::Value(text))) {
         HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
         return false;
+    }
+    if (ownTopBar()) {
+        // Closing the keyboard searches for the word; the key asks only when no entry was on to
+        // close, so that one press sends one search.
+        searchSent_ = false;
+        listEndEditing();
+        if (!searchSent_) {
+            searchFor(text);
+        }
+        return true;
     }
     searchFor(text);
     listEndEditing();
@@ -808,6 +838,11 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
     actions.right = reviewRowAction(self, &ParticipantListScreen::rowRight);
     actions.big = reviewRowAction(self, &ParticipantListScreen::rowBig);
     cell->actions = actions;
+    // The header's exception review keeps the table's highlight on a touched row; every other
+    // list shows none.
+    cell->selectionStyle = headerFamily() && kind_ == ManagerList::ExceptionManager
+                               ? kit::TableViewCellSelectionStyle::Default
+                               : kit::TableViewCellSelectionStyle::None;
     cell->managerType = managerListValues(kind_).rowType;
     cell->dic = row;
     cell->configButtons();

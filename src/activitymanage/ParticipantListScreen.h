@@ -199,6 +199,9 @@ private:
     bool needRemoveSendMsgTextView_ = false;
     bool isSendMessageBtnClicked_ = false;
     bool keywordEntry_ = false;
+    // The keyword check sent a search (read after closing the keyboard from the return key or
+    // "搜索").
+    bool searchSent_ = false;
 };
 
 // Registers the list screens under their class names.

@@ -555,6 +555,7 @@ void SchoolOrgSearch::keywordCheck() {
         return;
     }
     queryWord = text;
+    searchSent_ = true;
     loadSearchDataWithString(text);
     view()->endEditing(true);
 }
@@ -577,9 +578,14 @@ bool SchoolOrgSearch::textFieldShouldReturn(kit::TextField& field) {
         HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
         return false;
     }
-    queryWord = text;
-    loadSearchDataWithString(text);
+    // Closing the keyboard searches for the word; the return key asks only when no entry was
+    // on to close, so that one press sends one search.
+    searchSent_ = false;
     view()->endEditing(true);
+    if (!searchSent_) {
+        queryWord = text;
+        loadSearchDataWithString(text);
+    }
     return true;
 }
 
@@ -595,12 +601,16 @@ void SchoolOrgSearch::filterButtonClick() {
     if (filterBuuton->tag != kSearchTag) {
         return;
     }
-    // Closing the keyboard searches; the word is then checked once more.
+    // Closing the keyboard searches. The word is checked once more only when that sent nothing:
+    // a blank word is then said to be blank, and one tap never sends the search twice.
+    searchSent_ = false;
     view()->endEditing(true);
     filterBuuton->setHidden(true);
     filterBuuton->tag = kScanTag;
     filterBuuton->setTitle(std::string("扫一扫"));
-    keywordCheck();
+    if (!searchSent_) {
+        keywordCheck();
+    }
 }
 
 void SchoolOrgSearch::loadSearchDataWithString(const std::string& keyword) {

@@ -163,6 +163,9 @@ private:
     void keywordCheck();
     std::shared_ptr<PagedList> list_;
     bool editing_ = false;
+    // The keyword check sent a search (read by the return key and "搜索" after closing the
+    // keyboard).
+    bool searchSent_ = false;
 };
 
 // One list of latest club activities: type 1 all clubs, 2 the user's clubs.

@@ -202,9 +202,11 @@ void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
     }
     auto rows = rowsIn(reply, isSearch);
     if (isSearch && spec_.searchKeepsListPaging) {
-        // The results stand in for the rows; paging, its end and the ticks are the list's still.
+        // The results stand in for the rows; paging and its end are the list's still. Ticks of
+        // people the results do not show are dropped, so that no batch acts on them unseen.
         rows_ = std::move(rows);
         loaded_ = true;
+        pruneSelection();
         pagedCall(replyApplied, reply, first);
         hideAndEnd();
         pagedCall(view.reload);

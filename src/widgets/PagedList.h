@@ -99,7 +99,7 @@ struct PagedListSpec {
     bool searchPages = false;
     // Whether a search only replaces the rows shown and leaves the list's paging as it was: the
     // next load-more asks for the list's next page and appends it below the results, and the end
-    // mark and the selection stay. (Not with searchPages.)
+    // mark stays. (Not with searchPages.)
     bool searchKeepsListPaging = false;
     // With searchKeepsListPaging: the page the next load-more asks for once a search went out.
     std::optional<std::int64_t> searchNextPage;

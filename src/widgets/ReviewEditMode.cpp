@@ -3,10 +3,12 @@
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "kit/graphics/Font.h"
+#include "kit/graphics/Image.h"
 #include "kit/ui/AlertController.h"
 #include "kit/ui/AttributedString.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/ViewController.h"
@@ -126,7 +128,8 @@ bool ReviewEditMode::enter() {
                 if (auto me = weak.lock()) {
                     me->leave();
                 }
-            }));
+            },
+            design_.crossPicture));
     }
     if (modeChanged) {
         modeChanged(true);
@@ -233,8 +236,8 @@ std::shared_ptr<kit::Label> reviewStarTitle(const std::string& text, std::size_t
     return label;
 }
 
-std::shared_ptr<kit::View> reviewBatchBar(const kit::Rect& frame,
-                                          const std::vector<ReviewBarButton>& buttons) {
+std::shared_ptr<kit::View> reviewBatchBar(const kit::Rect& frame, const std::vector<ReviewBarButton>& buttons,
+                                          std::optional<double> pictureX) {
     auto bar = kit::create<kit::View>(frame);
     bar->setBackgroundColor(editHex("#FFFFFF"));
     const double width = frame.width();
@@ -244,6 +247,13 @@ std::shared_ptr<kit::View> reviewBatchBar(const kit::Rect& frame,
         const auto& spec = buttons[i];
         auto button = reviewBottomButton(spec.title, spec.color, spec.icon);
         button->setFrame(kit::Rect(share * static_cast<double>(i), 0, share, height));
+        if (pictureX) {
+            button->setImage(nullptr);
+            auto picture = kit::create<kit::ImageView>(kit::Rect(*pictureX, 10, 21.5, 21.5));
+            picture->setImage(kit::Image::named(spec.icon));
+            picture->userInteractionEnabled = false;
+            button->addSubview(picture);
+        }
         auto tap = spec.tap;
         button->addTarget(kit::ControlEventTouchUpInside, [tap](kit::Control&) {
             if (tap) {

@@ -40,6 +40,8 @@ struct ReviewEditDesign {
     bool selectAllToggles = false;
     // "编辑" enters edit mode whatever rows there are.
     bool entersWithoutRows = false;
+    // Where the cross's picture sits inside its button (reviewEditLeftItems); centred when absent.
+    std::optional<kit::Rect> crossPicture;
 };
 
 class ReviewEditMode : public kit::Object {
@@ -116,15 +118,17 @@ void reviewConfirm(const std::shared_ptr<kit::ViewController>& host, const std::
 std::shared_ptr<kit::Label> reviewStarTitle(const std::string& text, std::size_t starIndex, double width);
 
 // The batch bar: white, `height` high, one button over its whole width or two halves with a
-// divider between them. Each button: its title, the title's colour, the picture before it, and
-// what a tap does.
+// divider between them. Each button: its title, the title's colour, its picture, and what a tap
+// does. The picture is the button's own, beside the centred title, unless `pictureX` places it as
+// a picture view of its own, 21.5 points square, at that x and 10 points down inside the button
+// (the title then centred alone).
 struct ReviewBarButton {
     const char* title;
     const char* color;
     const char* icon;
     std::function<void()> tap;
 };
-std::shared_ptr<kit::View> reviewBatchBar(const kit::Rect& frame,
-                                          const std::vector<ReviewBarButton>& buttons);
+std::shared_ptr<kit::View> reviewBatchBar(const kit::Rect& frame, const std::vector<ReviewBarButton>& buttons,
+                                          std::optional<double> pictureX = std::nullopt);
 
 } // namespace pellak

@@ -5,6 +5,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "widgets/ReviewRowCells.h"
 
 namespace pellak {
@@ -29,15 +30,23 @@ std::shared_ptr<kit::Button> reviewBottomButton(const char* title, const char* c
     return button;
 }
 
-std::vector<std::shared_ptr<kit::BarButtonItem>> reviewEditLeftItems(std::function<void()> back,
-                                                                     std::function<void()> cancel) {
+std::vector<std::shared_ptr<kit::BarButtonItem>>
+reviewEditLeftItems(std::function<void()> back, std::function<void()> cancel,
+                    const std::optional<kit::Rect>& crossPicture) {
     auto backButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
     backButton->setImage(kit::Image::named(kReviewBackImage));
     backButton->addTarget(kit::ControlEventTouchUpInside, [back](kit::Control&) { back(); });
     auto line = kit::create<kit::View>(kit::Rect(0, 0, 1, 30));
     line->setBackgroundColor(Custom::colorWithHexString(kit::Value("#F2F2F2")));
     auto cross = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 30));
-    cross->setImage(kit::Image::named(kReviewCancelImage));
+    if (crossPicture) {
+        auto picture = kit::create<kit::ImageView>(*crossPicture);
+        picture->setImage(kit::Image::named(kReviewCancelImage));
+        picture->userInteractionEnabled = false;
+        cross->addSubview(picture);
+    } else {
+        cross->setImage(kit::Image::named(kReviewCancelImage));
+    }
     cross->addTarget(kit::ControlEventTouchUpInside, [cancel](kit::Control&) { cancel(); });
     return {kit::create<kit::BarButtonItem>(backButton), kit::create<kit::BarButtonItem>(line),
             kit::create<kit::BarButtonItem>(cross)};

@@ -3,17 +3,22 @@
 // white text buttons of the navigation bar ("编辑", "全选", "取消全选"), the buttons of the bottom
 // batch bar, and the left items of edit mode (back, a divider, the cross that leaves edit mode).
 
+#include "kit/graphics/Geometry.h"
 #include "kit/ui/Forward.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pellak {
 
 std::shared_ptr<kit::Button> reviewBarTextButton(const char* title);
 std::shared_ptr<kit::Button> reviewBottomButton(const char* title, const char* color, const char* icon);
-std::vector<std::shared_ptr<kit::BarButtonItem>> reviewEditLeftItems(std::function<void()> back,
-                                                                     std::function<void()> cancel);
+// The cross is a 40 x 30 button; its picture is the button's own, centred, unless `crossPicture`
+// places it as a picture view of its own at that frame inside the button.
+std::vector<std::shared_ptr<kit::BarButtonItem>>
+reviewEditLeftItems(std::function<void()> back, std::function<void()> cancel,
+                    const std::optional<kit::Rect>& crossPicture = std::nullopt);
 
 } // namespace pellak

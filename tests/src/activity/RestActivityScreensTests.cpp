@@ -234,11 +234,11 @@ TEST_F(RestActivityScreens, OfficerPublishesAndTheListShowsTheNewActivity) {
         const char* refusal;
     };
     const Step steps[] = {{nullptr, "", "请选择分类"},
-                          {form->titltTextField, "讲座", "标题不能为空"},
-                          {form->phoneTextField, "新年晚会", "活动地点不能为空"},
-                          {form->placeTextField, "大礼堂", "活动范围不能为空"},
-                          {form->scopeField, "全校", "活动开始时间不能为空"},
-                          {form->timeTextField, "2026/12/31 19:00", "详细说明不能少于5个字符"}};
+                          {form->formCell()->titltTextField, "讲座", "标题不能为空"},
+                          {form->formCell()->phoneTextField, "新年晚会", "活动地点不能为空"},
+                          {form->formCell()->placeTextField, "大礼堂", "活动范围不能为空"},
+                          {form->formCell()->scopeField, "全校", "活动开始时间不能为空"},
+                          {form->formCell()->timeTextField, "2026/12/31 19:00", "详细说明不能少于5个字符"}};
     for (const auto& step : steps) {
         if (step.field) {
             step.field->setText(step.text);
@@ -308,6 +308,56 @@ TEST_F(RestActivityScreens, APictureUploadsAsTheSignedInUser) {
     sent = requestsTo("rest/activity/upload");
     ASSERT_EQ(sent.size(), 2U);
     EXPECT_FALSE(sent.back().hadToken);
+}
+
+// The form is one row of its own kind: its six fields are found by their tags in the screen's
+// view and report to the screen, the description box runs the screen's width at y 320, and the
+// add button gives way to the picture's tile.
+TEST_F(RestActivityScreens, TheFormIsOneRowOfFieldsThatReportToTheScreen) {
+    officer();
+    auto form = kit::create<PublicActivityCon>();
+    form->titleText = "发布活动";
+    form->setMyDatasType({"讲座", "全部分类", "全部类型"});
+    form->setMyDatasScope({"全部", "校内"});
+    form->uploader = [](const PictureUpload&, PWMainView::Progress, PWMainView::Success,
+                        PWMainView::Failure) {};
+    push(form);
+    ASSERT_EQ(form->tableView->numberOfRowsInSection(0), 1U);
+    form->tableView->layoutIfNeeded();
+    auto row = std::dynamic_pointer_cast<ActivityPublicCell>(
+        form->tableView->cellForRowAtIndexPath(kit::IndexPath(0, 0)));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row, form->formCell());
+    EXPECT_EQ(row->reuseIdentifier(), ActivityPublicCell::kIdentifier);
+    const std::shared_ptr<kit::TextField> fields[] = {row->titltTextField, row->phoneTextField,
+                                                      row->placeTextField, row->timeTextField,
+                                                      row->scopeField,     row->endTimeField};
+    for (int tag = 1; tag <= 6; ++tag) {
+        EXPECT_EQ(form->view()->viewWithTag(tag), fields[tag - 1]) << tag;
+        EXPECT_TRUE(kit::testing::isVisible(*fields[tag - 1])) << tag;
+    }
+    EXPECT_EQ(row->titltTextField->names, (std::vector<std::string>{"讲座", "全部类型"}));
+    EXPECT_EQ(row->scopeField->names, (std::vector<std::string>{"校内"}));
+
+    // Typing goes through the screen's limits: the title stops at 20 characters.
+    ASSERT_TRUE(kit::testing::typeText(row->phoneTextField, "一二三四五六七八九十一二三四五六七八九十"));
+    EXPECT_FALSE(kit::testing::typeText(row->phoneTextField, "多")) << "a 21st character is refused";
+    EXPECT_EQ(row->phoneTextField->text(), "一二三四五六七八九十一二三四五六七八九十");
+
+    ASSERT_TRUE(form->mainBgView);
+    EXPECT_EQ(form->mainBgView->superview(), row->contentView());
+    EXPECT_EQ(form->mainBgView->frame(), kit::Rect(0, 320, form->view()->bounds().width(), 180));
+    EXPECT_EQ(form->view()->viewWithTag(7), form->mainBodyTextView);
+    EXPECT_EQ(row->uploadImagButton->frame(), kit::Rect(10, 10, 58, 58));
+    EXPECT_FALSE(row->uploadImagButton->isHidden());
+    form->createUploadView(kit::qr::generate("picture", 8));
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(row->uploadImagButton->isHidden());
+    ASSERT_EQ(form->upLoadViewList.size(), 1U);
+    EXPECT_EQ(form->upLoadViewList[0]->superview(), row->contentView());
+    EXPECT_EQ(form->upLoadViewList[0]->frame(), kit::Rect(10, 10, 58, 58));
+    EXPECT_EQ(row->phoneTextField->text(), "一二三四五六七八九十一二三四五六七八九十")
+        << "the typed title outlives the reload";
 }
 
 TEST(PublishingLimits, CutAtTheCaretAndAtCharacterBoundaries) {

@@ -498,6 +498,42 @@ TEST(PagedListSpecs, ASearchCanStartTheListsPagesAgain) {
     EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"s1", "0", "1"}));
 }
 
+// Every participant list goes on with its own pages after a search: a pull-up asks the list's next
+// page and appends it below the results, the end mark is the list's, and only the ticks of people
+// the results show stay.
+TEST(PagedListSpecs, AfterASearchEveryManagerListPagesOnBelowTheResults) {
+    for (const auto kind :
+         {ManagerList::SignManager, ManagerList::CheckManager, ManagerList::SignUpManager,
+          ManagerList::ExceptionManager, ManagerList::AdminSignManager, ManagerList::ClubCheck}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        Member member{"manager", [kind] { return managerListSpec(kind, "7"); }};
+        Harness h(member);
+        h.list->loadFirst(false);
+        h.answer(0, h.listReply({"1", "2", "3"}, true, false, 3));
+        h.list->setSelected("1", true);
+        h.list->setSelected("2", true);
+        h.list->search("张", true);
+        h.answer(1, h.listReply({"2", "s"}, true, true));
+        EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"2", "s"}));
+        EXPECT_EQ(h.list->joinedSelection(), "2");
+        EXPECT_FALSE(h.screen.atEnd);
+        h.list->loadMore();
+        ASSERT_EQ(h.pending.size(), 3U) << "a pull-up after a search goes out";
+        EXPECT_EQ(h.pending[2].url, h.list->urlOf(h.spec.route));
+        EXPECT_EQ(h.pending[2].params["page"].integerValue(), 2);
+        EXPECT_FALSE(h.pending[2].params.dictionary()->contains("keyword"));
+        h.answer(2, h.listReply({"4", "5"}, true, false, 3));
+        EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"2", "s", "4", "5"}));
+        EXPECT_FALSE(h.screen.atEnd);
+        // The page that reaches the server's count ends the list, search or not.
+        h.list->loadMore();
+        ASSERT_EQ(h.pending.size(), 4U);
+        h.answer(3, h.listReply({"6"}, true, false, 3));
+        EXPECT_TRUE(h.screen.atEnd);
+        EXPECT_EQ(h.shownIds().size(), 4U);
+    }
+}
+
 TEST(PagedListSpecs, MembersAskTheirOwnRoutes) {
     EXPECT_EQ(managerListSpec(ManagerList::SignUpManager, "7").rowsPath,
               (std::vector<std::string>{"data", "sign"}));

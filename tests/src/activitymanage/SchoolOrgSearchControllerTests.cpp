@@ -103,16 +103,31 @@ TEST_F(SchoolOrgSearchController, TheClubReviewShowsItsOwnBarAndTheRowKindItsOpe
         settle();
         ASSERT_EQ(navigation->topViewController(), screen);
 
-        // In the field it searches; once the keyboard closes it is hidden again.
-        screen->searchTextField->becomeFirstResponder();
+        // In the field it searches, once a tap; once the keyboard closes it is hidden again.
+        const auto searches = [&] {
+            std::size_t count = 0;
+            for (const auto& request : standIn.requests()) {
+                count += request.route == "activity/ActManage/KeyWords" ? 1 : 0;
+            }
+            return count;
+        };
+        const std::size_t before = searches();
+        ASSERT_TRUE(kit::testing::tap(screen->searchTextField));
         EXPECT_EQ(screen->filterBuuton->tag, ParticipantListScreen::kSearchTag);
         EXPECT_FALSE(screen->filterBuuton->isHidden());
-        screen->searchTextField->setText(std::string("学生"));
-        screen->filterBuuton->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+        ASSERT_TRUE(kit::testing::typeText(screen->searchTextField, "学生"));
+        ASSERT_TRUE(kit::testing::tap(screen->filterBuuton));
         settle();
+        EXPECT_EQ(searches(), before + 1);
         EXPECT_TRUE(screen->filterBuuton->isHidden());
         EXPECT_EQ(screen->filterBuuton->tag, ParticipantListScreen::kScanTag);
         EXPECT_TRUE(screen->list()->keyword());
+        // The return key: one press, one search.
+        ASSERT_TRUE(kit::testing::tap(screen->searchTextField));
+        kit::testing::pressReturn(screen->searchTextField);
+        settle();
+        EXPECT_EQ(searches(), before + 2);
+        EXPECT_FALSE(screen->searchTextField->isFirstResponder());
 
         screen->backButton->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
         settle();

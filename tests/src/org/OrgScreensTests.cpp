@@ -424,13 +424,20 @@ TEST_F(OrgScreens, TheClubListWithASearchStripNarrowsByKeywordAndEndsAtItsFirstP
     EXPECT_EQ(blanks(), 2);
     EXPECT_EQ(requests("ClubList").size(), 1U);
 
-    // Typing a word and closing the keyboard searches the clubs with it.
+    // A word and "搜索": one tap, one search of the clubs with it.
     ASSERT_TRUE(kit::testing::tap(list->searchTextField));
     ASSERT_TRUE(kit::testing::typeText(list->searchTextField, "社团"));
     ASSERT_TRUE(kit::testing::tap(list->filterBuuton));
-    // Closing the keyboard searched, and "搜索" checks the word once more: the later answer counts.
     ASSERT_TRUE(waitFor([&] { return list->list()->rows().size() == 1U; }));
     settle();
+    EXPECT_EQ(requests("ClubList").size(), 2U);
+    EXPECT_EQ(blanks(), 2);
+    // The return key too: one press, one search.
+    ASSERT_TRUE(kit::testing::tap(list->searchTextField));
+    kit::testing::pressReturn(list->searchTextField);
+    settle();
+    EXPECT_EQ(requests("ClubList").size(), 3U);
+    EXPECT_FALSE(list->searchTextField->isFirstResponder());
     const auto searched = requests("ClubList").back();
     EXPECT_EQ(searched.fields.find("keyWord")->second, "社团");
     EXPECT_EQ(searched.fields.find("clubId")->second, "501");

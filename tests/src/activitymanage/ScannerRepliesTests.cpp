@@ -1,0 +1,138 @@
+// The sign-in scanner against a server that answers in every way: the status decides, a reply
+// without `error` is read as 0, and refusals, bad bodies and failures all say the plain failure
+// text and let the camera scan again.
+
+#include "support/TestServer.h"
+
+#include "activity/AdminActivityScanController.h"
+#include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Settings.h"
+#include "kit/foundation/UserDefaults.h"
+#include "kit/net/Session.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/Application.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Window.h"
+#include "net/NetworkObject.h"
+#include "widgets/MyMBProgressHUD.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace pellak {
+namespace {
+
+class ScannerReplies : public kit::testing::ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        NetworkObject::reset();
+        MyMBProgressHUD::reset();
+        kit::UserDefaults::standard().setObject(kit::Value("10"), "userSchoolId");
+        kit::Settings::override("RouteServer", kit::Value(server.url("/index.php?")));
+        server.route("GET", "/index.php", [this](const kit::testing::ServerRequest&) {
+            std::lock_guard lock(mutex);
+            return reply;
+        });
+        root = kit::create<kit::ViewController>();
+        navigation = kit::create<kit::NavigationController>(root);
+        window = kit::create<kit::Window>();
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        kit::testing::runUntilIdle();
+    }
+    void TearDown() override {
+        settle();
+        window->setRootViewController(nullptr);
+        window.reset();
+        MyMBProgressHUD::reset();
+        kit::Application::reset();
+        kit::Settings::override("RouteServer", kit::Value());
+        kit::UserDefaults::standard().removeObjectForKey("userSchoolId");
+        ServerTest::TearDown();
+    }
+    void settle() {
+        for (int i = 0; i < 4; ++i) {
+            kit::testing::runUntil(
+                [] {
+                    return !MyMBProgressHUD::isShow() &&
+                           kit::net::Session::shared().activeTransferCount() == 0;
+                },
+                20);
+            kit::testing::runUntilIdle();
+            kit::testing::advance(1);
+        }
+    }
+
+    std::mutex mutex;
+    kit::testing::ServerReply reply = kit::testing::ServerReply::json("{}");
+    std::shared_ptr<kit::ViewController> root;
+    std::shared_ptr<kit::NavigationController> navigation;
+    std::shared_ptr<kit::Window> window;
+};
+
+TEST_F(ScannerReplies, TheStatusDecidesAndEveryOtherAnswerIsAFailure) {
+    using R = kit::testing::ServerReply;
+    struct Case {
+        const char* name;
+        R reply;
+        std::optional<std::string> toast;
+        bool signedIn;
+    };
+    const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+    const Case cases[] = {
+        {"signed in", R::json(R"({"error":0,"data":{"status":1}})"), AdminActivityScanController::kDone,
+         true},
+        {"signed in, no error key", R::json(R"({"data":{"status":"1"}})"), AdminActivityScanController::kDone,
+         true},
+        {"already signed in", R::json(R"({"error":0,"data":{"status":2}})"),
+         AdminActivityScanController::kAlready, false},
+        {"an unknown status", R::json(R"({"error":0,"data":{"status":7}})"), std::nullopt, false},
+        {"status 0", R::json(R"({"error":0,"data":{"status":0}})"), AdminActivityScanController::kFailed,
+         false},
+        {"refused", R::json(R"({"error":1,"data":{"status":1}})"), AdminActivityScanController::kFailed,
+         false},
+        {"null data", R::json(R"({"error":0,"data":null})"), AdminActivityScanController::kFailed, false},
+        {"an array", R::json("[1]"), AdminActivityScanController::kFailed, false},
+        {"wrong kinds", R::json(R"({"error":[0],"data":{"status":{"a":1}}})"),
+         AdminActivityScanController::kFailed, false},
+        {"deep nesting", R::json(deep), AdminActivityScanController::kFailed, false},
+        {"a raw NUL", R::json(std::string("{\"error\":0,\"data\":{\"status\":1\0}}", 31)),
+         AdminActivityScanController::kFailed, false},
+        {"cut off", R::json(R"({"error":0,"data":{"sta)"), AdminActivityScanController::kFailed, false},
+        {"a 500", R::text("oops", "text/html", 500), AdminActivityScanController::kFailed, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(mutex);
+            reply = c.reply;
+        }
+        int refreshes = 0;
+        auto token = kit::NotificationCenter::defaultCenter().addObserver(
+            AdminActivityScanController::kRefreshNotify, nullptr,
+            [&](const kit::Notification&) { ++refreshes; });
+        auto scanner = kit::create<AdminActivityScanController>();
+        scanner->activity_id = "101";
+        navigation->pushViewController(scanner, false);
+        settle();
+        const auto before = kit::testing::toastHistory().size();
+        scanner->didReadCode(R"({"qrcodeId":"sign-101-1","userId":"1","activityId":"101"})");
+        settle();
+        kit::testing::advance(10);
+        const auto toasts = kit::testing::toastHistory();
+        EXPECT_EQ(toasts.size() > before ? std::optional<std::string>(toasts.back()) : std::nullopt, c.toast);
+        EXPECT_EQ(refreshes, c.signedIn ? 1 : 0);
+        EXPECT_EQ(navigation->topViewController() == scanner, !c.signedIn);
+        EXPECT_FALSE(MyMBProgressHUD::isShow());
+        kit::NotificationCenter::defaultCenter().removeObserver(token);
+        navigation->popToRootViewController(false);
+        settle();
+    }
+}
+
+} // namespace
+} // namespace pellak
