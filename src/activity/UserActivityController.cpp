@@ -56,12 +56,12 @@ const UserStateLook& userLookOf(int funcType) {
 
 } // namespace
 
-int funcTypeFor(const kit::Value& record, int earlier) {
-    switch (record["auditedStatus"].integerValue()) {
+int funcTypeFor(const UserHotActivityInfoModel& record, int earlier) {
+    switch (record.auditedStatus) {
     case 0:
         return 0;
     case 1:
-        return record["signin"].stringValue() == "1" ? 1 : 6;
+        return record.signin == "1" ? 1 : 6;
     case 2:
         return 3;
     case 3:
@@ -73,6 +73,11 @@ int funcTypeFor(const kit::Value& record, int earlier) {
     default:
         return earlier;
     }
+}
+
+int funcTypeFor(const kit::Value& record, int earlier) {
+    auto read = UserHotActivityInfoModel::fromDictionary(record);
+    return funcTypeFor(read ? *read : *UserHotActivityInfoModel::create(), earlier);
 }
 
 // ---- Rows ------------------------------------------------------------------------------------
@@ -367,17 +372,37 @@ void UserActivityController::makeList() {
         ListScreenLook{});
     list_->decorate = [weak](kit::Dictionary& params, bool first) {
         auto me = weak.lock();
-        if (me && !first && me->activityType == ParticipantTab::Hot && me->userRecommend_ == 0) {
+        if (!me) {
+            return;
+        }
+        if (!first && me->activityType == ParticipantTab::Hot && me->userRecommend == 0) {
             params.set("lastActivityId", kit::Value(1));
         }
+        me->savedUserParams = params;
     };
-    list_->replyApplied = [weak](const kit::Value&, bool first) {
-        auto me = weak.lock();
-        if (me && first && me->activityType == ParticipantTab::Hot) {
-            const auto& rows = me->list_->rows();
-            me->userRecommend_ = rows.empty() ? 0 : rows.back()["recommend"].integerValue();
+    list_->replyApplied = [weak](const kit::Value& reply, bool first) {
+        if (auto me = weak.lock()) {
+            me->pageApplied(reply, first);
         }
     };
+}
+
+void UserActivityController::pageApplied(const kit::Value& reply, bool first) {
+    auto received = UserHotActivityInfoModel::listFromArray(reply["data"]["data"]);
+    if (first) {
+        userModel = std::move(received);
+        page = list_->nextPage();
+        if (activityType == ParticipantTab::Hot) {
+            userRecommend = userModel.empty() ? 0 : userModel.back()->recommend;
+        }
+        return;
+    }
+    // The engine moves its page on only when the page continues the list; a page past the end
+    // adds nothing.
+    if (list_->nextPage() != page) {
+        userModel.insert(userModel.end(), received.begin(), received.end());
+        page = list_->nextPage();
+    }
 }
 
 const std::shared_ptr<UserNaviBar>& UserActivityController::naviBar() {
@@ -462,7 +487,7 @@ void UserActivityController::chooseTab(ParticipantTab tab) {
 }
 
 std::size_t UserActivityController::numberOfRowsInSection(kit::TableView&, std::size_t) {
-    return list_ ? list_->rows().size() : 0;
+    return userModel.size();
 }
 
 std::optional<double> UserActivityController::heightForRowAtIndexPath(kit::TableView&,
@@ -472,11 +497,10 @@ std::optional<double> UserActivityController::heightForRowAtIndexPath(kit::Table
 
 std::shared_ptr<kit::TableViewCell>
 UserActivityController::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
-    if (!list_ || path.row >= list_->rows().size()) {
+    if (path.row >= userModel.size() || !userModel[path.row]) {
         return nullptr;
     }
-    const kit::Value& row = list_->rows()[path.row];
-    auto record = UserHotActivityInfoModel::fromDictionary(row);
+    const auto& record = userModel[path.row];
     auto self = sharedAs<UserActivityController>();
     switch (activityType) {
     case ParticipantTab::Mine: {
@@ -486,7 +510,7 @@ UserActivityController::cellForRowAtIndexPath(kit::TableView& table, const kit::
             cell = kit::create<UserMyActivityCell>();
         }
         // The state is drawn when the record is set: its kind first.
-        cell->funcType = funcTypeFor(row, cell->funcType);
+        cell->funcType = funcTypeFor(*record, cell->funcType);
         cell->setUserModel(record);
         cell->delegate = std::static_pointer_cast<UserMyActivityCellDelegate>(self);
         return cell;
@@ -526,9 +550,8 @@ void UserActivityController::CellBottomButtonClick(UserCollectedActivityCell& ce
 }
 
 void UserActivityController::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
-    if (list_ && path.row < list_->rows().size()) {
-        openActivityPage(sharedAs<kit::ViewController>(),
-                         list_->rows()[path.row]["activityId"].stringValue());
+    if (path.row < userModel.size() && userModel[path.row]) {
+        openActivityPage(sharedAs<kit::ViewController>(), userModel[path.row]->activityId.value_or(""));
     }
 }
 
@@ -589,10 +612,19 @@ void UserActivityController::removeCollected(const std::string& activityId) {
                                         if (!me) {
                                             return;
                                         }
+                                        // The first row of the activity goes, from the records
+                                        // shown and from the engine's rows alike.
                                         auto& rows = me->list_->mutableRows();
                                         for (auto it = rows.begin(); it != rows.end(); ++it) {
                                             if ((*it)["activityId"].stringValue() == activityId) {
                                                 rows.erase(it);
+                                                break;
+                                            }
+                                        }
+                                        auto& shown = me->userModel;
+                                        for (auto it = shown.begin(); it != shown.end(); ++it) {
+                                            if (*it && (*it)->activityId.value_or("") == activityId) {
+                                                shown.erase(it);
                                                 break;
                                             }
                                         }

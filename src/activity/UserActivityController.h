@@ -10,6 +10,7 @@
 #include "base/BSViewController.h"
 #include "kit/ui/RefreshTableView.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -148,6 +149,7 @@ private:
 
 // The state button's kind for a record of the own tab (by `auditedStatus` and `signin`); the
 // earlier kind for a state that maps to none.
+int funcTypeFor(const UserHotActivityInfoModel& record, int earlier);
 int funcTypeFor(const kit::Value& record, int earlier);
 
 class UserActivityController : public BSViewController,
@@ -165,6 +167,16 @@ public:
     void viewWillAppear(bool animated) override;
 
     ParticipantTab activityType = ParticipantTab::Hot;
+    // The rows shown, in the server's order; a later page is appended to them.
+    std::vector<std::shared_ptr<UserHotActivityInfoModel>> userModel;
+    // The page the next load-more asks for: 0 until a first page and after one whose `data` is
+    // null, then 1, growing with every appended page.
+    std::int64_t page = 0;
+    // `recommend` of the last row of the hot tab's last first page: while it is 0 the hot tab's
+    // next pages ask with "lastActivityId" 1.
+    std::int64_t userRecommend = 0;
+    // The parameters of the latest list request; only the reply to this very dictionary is applied.
+    kit::Dictionary savedUserParams;
     const std::shared_ptr<PagedList>& list() const { return list_; }
     void chooseTab(ParticipantTab tab);
     void ButtonClicked(long code) override;
@@ -192,9 +204,8 @@ private:
     void makeList();
     std::shared_ptr<PagedList> list_;
     std::shared_ptr<UserNaviBar> naviBar_;
-    // The hot tab's paging asks with "lastActivityId" 1 while the last first page's last row is
-    // not recommended.
-    std::int64_t userRecommend_ = 0;
+    // The reply the engine applied, read into the records.
+    void pageApplied(const kit::Value& reply, bool first);
 };
 
 // The hint panel's confirm button.

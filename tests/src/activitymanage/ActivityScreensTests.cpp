@@ -405,24 +405,111 @@ TEST_F(ActivityScreens, ParticipantListsShowEveryStateAndRemoveACollection) {
     ASSERT_TRUE(waitFor([&] { return lists->list()->loaded(); }));
     settle();
     std::vector<int> kinds;
-    for (const auto& row : lists->list()->rows()) {
-        kinds.push_back(funcTypeFor(row, -9));
+    for (const auto& row : lists->userModel) {
+        kinds.push_back(funcTypeFor(*row, -9));
     }
     for (int kind : {0, 1, 2, 3, 4, 5, 6}) {
         EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
     }
+    EXPECT_EQ(lists->page, 1);
+    EXPECT_EQ(lists->savedUserParams["page"].integerValue(), 0);
+    EXPECT_TRUE(lists->savedUserParams.contains("attendUserId"));
 
     lists->chooseTab(ParticipantTab::Collected);
     ASSERT_TRUE(waitFor([&] { return lists->list()->loaded(); }));
     settle();
-    ASSERT_EQ(lists->list()->rows().size(), 3U);
-    lists->removeCollected(lists->list()->rows().front()["activityId"].stringValue());
+    ASSERT_EQ(lists->userModel.size(), 3U);
+    const std::string removed = lists->userModel.front()->activityId.value_or("");
+    lists->removeCollected(removed);
     settle();
-    EXPECT_EQ(lists->list()->rows().size(), 2U);
+    ASSERT_EQ(lists->userModel.size(), 2U);
+    EXPECT_EQ(lists->tableView->numberOfRowsInSection(0), 2U);
+    for (const auto& row : lists->userModel) {
+        EXPECT_NE(row->activityId, removed);
+    }
     lists->chooseTab(ParticipantTab::Collected);
     ASSERT_TRUE(waitFor([&] { return lists->list()->loaded(); }));
     settle();
-    EXPECT_EQ(lists->list()->rows().size(), 2U) << "the removal reached the server";
+    EXPECT_EQ(lists->userModel.size(), 2U) << "the removal reached the server";
+}
+
+// The participant's records follow the replies as the organiser's do; the hot tab's next pages
+// ask with "lastActivityId" 1 only while the last row of its first page is not recommended, and a
+// null `data` sends the next pull for page 0 again.
+TEST_F(ActivityScreens, ParticipantListsReadEachReplyIntoTheirRecords) {
+    student();
+    auto lists = push(kit::create<UserActivityController>());
+    ASSERT_TRUE(waitFor([&] { return lists->list() && lists->list()->loaded(); }));
+    std::vector<kit::Value> sent;
+    std::vector<PagedListSuccess> answers;
+    lists->list()->send = [&](const std::string&, const kit::Value& params, PagedListSuccess success,
+                              PagedListFailure) {
+        sent.push_back(params);
+        answers.push_back(std::move(success));
+    };
+    auto page = [](int status, std::vector<std::pair<const char*, int>> rows) {
+        kit::Array records;
+        for (const auto& [id, recommend] : rows) {
+            records.add(kit::Value(
+                kit::Dictionary{{"activityId", kit::Value(id)}, {"recommend", kit::Value(recommend)}}));
+        }
+        return kit::Value(kit::Dictionary{
+            {"error", kit::Value(0)},
+            {"data", kit::Value(kit::Dictionary{
+                         {"data", kit::Value(records)},
+                         {"page", kit::Value(kit::Dictionary{{"status", kit::Value(status)}})}})}});
+    };
+    auto answer = [&](const kit::Value& reply) {
+        ASSERT_FALSE(answers.empty());
+        auto last = answers.back();
+        answers.clear();
+        last(reply);
+        kit::testing::runUntilIdle();
+    };
+    auto ids = [&] {
+        std::vector<std::string> shown;
+        for (const auto& row : lists->userModel) {
+            shown.push_back(row->activityId.value_or(""));
+        }
+        return shown;
+    };
+
+    lists->chooseTab(ParticipantTab::Hot);
+    EXPECT_TRUE(lists->savedUserParams.sameObject(*sent.back().dictionary()));
+    answer(page(1, {{"1", 1}, {"2", 0}}));
+    EXPECT_EQ(lists->userRecommend, 0);
+    EXPECT_EQ(lists->page, 1);
+    lists->list()->loadMore();
+    EXPECT_EQ(sent.back()["lastActivityId"].integerValue(), 1);
+    EXPECT_EQ(sent.back()["page"].integerValue(), 1);
+    answer(page(1, {{"3", 0}}));
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(lists->page, 2);
+    lists->list()->loadMore();
+    answer(page(0, {{"4", 0}}));
+    EXPECT_EQ(ids(), (std::vector<std::string>{"1", "2", "3"})) << "a page past the end adds nothing";
+    EXPECT_EQ(kit::testing::lastToast().value_or(""), "到头啦~");
+
+    // A recommended last row: the hot tab's next pages go without the mark.
+    lists->chooseTab(ParticipantTab::Hot);
+    answer(page(1, {{"5", 0}, {"6", 1}}));
+    EXPECT_EQ(lists->userRecommend, 1);
+    lists->list()->loadMore();
+    EXPECT_FALSE(sent.back().dictionary()->contains("lastActivityId"));
+    answer(page(1, {}));
+
+    // A null `data`: no rows, and the next pull asks for page 0 again.
+    lists->chooseTab(ParticipantTab::Mine);
+    answer(kit::Value(kit::Dictionary{{"error", kit::Value(0)}, {"data", kit::Value::null()}}));
+    EXPECT_TRUE(lists->userModel.empty());
+    EXPECT_EQ(lists->page, 0);
+    EXPECT_EQ(lists->userRecommend, 1) << "only the hot tab sets it";
+    lists->list()->loadMore();
+    EXPECT_EQ(sent.back()["page"].integerValue(), 0);
+    answer(page(1, {{"7", 0}}));
+    EXPECT_EQ(ids(), (std::vector<std::string>{"7"}));
+    EXPECT_EQ(lists->tableView->numberOfRowsInSection(0), 1U);
+    settle();
 }
 
 // The sign-in code: a refusal leaves the card empty and says nothing; the code of an activity she
