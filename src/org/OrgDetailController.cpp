@@ -14,6 +14,7 @@
 #include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/Layouts.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "net/UploadPhotoService.h"
@@ -688,38 +689,55 @@ void QueryCodeController::viewDidLoad() {
 
 void QueryCodeController::setupQueryCodeView() {
     if (!queryCodeView) {
-        const double width = orgScreenWidth();
-        const double height = orgScreenHeight();
-        queryCodeView = kit::create<kit::View>(kit::Rect(0, 0, width, height));
-        auto card = kit::create<kit::View>(kit::Rect(30, height / 2 - 200, width - 60, 360));
-        card->setBackgroundColor(kit::Color::whiteColor());
-        card->layer.cornerRadius = 8;
-        card->layer.borderWidth = 1;
-        card->layer.borderColor = orgHex("#E7E7E7");
-        const double cardWidth = width - 60;
-        activityTitleLabel = kit::create<kit::Label>(kit::Rect(10, 20, cardWidth - 20, 24));
-        activityTitleLabel->setFont(kit::Font::boldSystemFont(18));
-        orgFitLabel(activityTitleLabel);
-        schoolNameLabel = kit::create<kit::Label>(kit::Rect(10, 48, cardWidth - 20, 18));
-        orgIdLabel = kit::create<kit::Label>(kit::Rect(10, 70, cardWidth - 20, 18));
-        for (const auto& label : {activityTitleLabel, schoolNameLabel, orgIdLabel}) {
-            label->setTextAlignment(kit::TextAlignment::Center);
-            card->addSubview(label);
-        }
-        for (const auto& label : {schoolNameLabel, orgIdLabel}) {
-            label->setFont(kit::Font::systemFont(13));
-            label->setTextColor(orgHex("#999999"));
-        }
-        queryCodeImage = kit::create<kit::ImageView>(kit::Rect((cardWidth - 240) / 2, 100, 240, 240));
-        queryCodeImage->contentMode = kit::ContentMode::ScaleAspectFit;
-        card->addSubview(queryCodeImage);
-        queryCodeView->addSubview(card);
+        queryCodeView = QueryCodeView::queryCodeView();
+        queryCodeView->setFrame(kit::Rect(0, 0, orgScreenWidth(), orgScreenHeight()));
     }
     view()->addSubview(queryCodeView);
-    WebCache::setImageWithURL(queryCodeImage, queryCodeUrl, nullptr);
-    schoolNameLabel->setText(schoolName);
-    orgIdLabel->setText(kit::format("社团ID:%@", kit::Value(orgId)));
-    activityTitleLabel->setText(orgName);
+    WebCache::setImageWithURL(queryCodeView->queryCodeImage, queryCodeUrl, nullptr);
+    queryCodeView->schoolNameLabel->setText(schoolName);
+    queryCodeView->orgIdLabel->setText(kit::format("社团ID:%@", kit::Value(orgId)));
+    queryCodeView->activityTitleLabel->setText(orgName);
+}
+
+std::shared_ptr<QueryCodeView> QueryCodeView::queryCodeView() {
+    auto loaded = kit::Layouts::loadFirst<QueryCodeView>("QueryCodeView");
+    return loaded ? loaded : kit::create<QueryCodeView>(kit::Rect(0, 0, orgScreenWidth(), orgScreenHeight()));
+}
+
+void QueryCodeView::didCreate() {
+    kit::View::didCreate();
+    const double width = orgScreenWidth();
+    const double height = orgScreenHeight();
+    auto card = kit::create<kit::View>(kit::Rect(30, height / 2 - 200, width - 60, 360));
+    card->setBackgroundColor(kit::Color::whiteColor());
+    card->layer.cornerRadius = 8;
+    card->layer.borderWidth = 1;
+    card->layer.borderColor = orgHex("#E7E7E7");
+    const double cardWidth = width - 60;
+    activityTitleLabel = kit::create<kit::Label>(kit::Rect(10, 20, cardWidth - 20, 24));
+    activityTitleLabel->setFont(kit::Font::boldSystemFont(18));
+    orgFitLabel(activityTitleLabel);
+    schoolNameLabel = kit::create<kit::Label>(kit::Rect(10, 48, cardWidth - 20, 18));
+    orgIdLabel = kit::create<kit::Label>(kit::Rect(10, 70, cardWidth - 20, 18));
+    for (const auto& label : {activityTitleLabel, schoolNameLabel, orgIdLabel}) {
+        label->setTextAlignment(kit::TextAlignment::Center);
+        card->addSubview(label);
+    }
+    for (const auto& label : {schoolNameLabel, orgIdLabel}) {
+        label->setFont(kit::Font::systemFont(13));
+        label->setTextColor(orgHex("#999999"));
+    }
+    queryCodeImage = kit::create<kit::ImageView>(kit::Rect((cardWidth - 240) / 2, 100, 240, 240));
+    queryCodeImage->contentMode = kit::ContentMode::ScaleAspectFit;
+    card->addSubview(queryCodeImage);
+    addSubview(card);
+}
+
+void registerQueryCodeViewLayout() {
+    kit::Layouts::registerLayout("QueryCodeView", [](const std::shared_ptr<kit::Object>&) {
+        return kit::Layouts::Objects{
+            kit::create<QueryCodeView>(kit::Rect(0, 0, orgScreenWidth(), orgScreenHeight()))};
+    });
 }
 
 } // namespace pellak

@@ -110,6 +110,23 @@ private:
     bool applying_ = false;
 };
 
+// QueryCodeView: the club's code card as a view the size of the screen: the code picture, the
+// club's name, the school's name and the club's number, on a white card in its middle.
+class QueryCodeView : public kit::View {
+public:
+    using kit::View::View;
+    // The card from its layout file.
+    static std::shared_ptr<QueryCodeView> queryCodeView();
+    void didCreate() override;
+
+    std::shared_ptr<kit::ImageView> queryCodeImage;
+    std::shared_ptr<kit::Label> activityTitleLabel;
+    std::shared_ptr<kit::Label> schoolNameLabel;
+    std::shared_ptr<kit::Label> orgIdLabel;
+};
+// Registers the card's layout file.
+void registerQueryCodeViewLayout();
+
 class QueryCodeController : public BSViewController {
 public:
     std::string queryCodeUrl;
@@ -120,11 +137,8 @@ public:
     void viewDidLoad() override;
     void setupQueryCodeView();
 
-    std::shared_ptr<kit::View> queryCodeView;
-    std::shared_ptr<kit::ImageView> queryCodeImage;
-    std::shared_ptr<kit::Label> activityTitleLabel;
-    std::shared_ptr<kit::Label> schoolNameLabel;
-    std::shared_ptr<kit::Label> orgIdLabel;
+    // Made from its layout file on first use.
+    std::shared_ptr<QueryCodeView> queryCodeView;
 };
 
 } // namespace pellak

@@ -22,6 +22,7 @@ void registerOrgScreens() {
     registry.registerClass<OrgDetailPublishController>("OrgDetailPublishController");
     registry.registerClass<OrgMoreScanController>("OrgMoreScanController");
     registry.registerClass<QueryCodeController>("QueryCodeController");
+    registerQueryCodeViewLayout();
     registerOrgPlainScreens();
 }
 

@@ -43,6 +43,12 @@ std::shared_ptr<NaviBar> NaviBar::naviBar() {
     return kit::create<NaviBar>(kit::Rect(0, 0, orgScreenWidth(), 64));
 }
 
+std::shared_ptr<SchoolSearchNaviBar> SchoolSearchNaviBar::schoolSearchNaviBar() {
+    auto bar = kit::create<SchoolSearchNaviBar>(kit::Rect(0, 0, orgScreenWidth(), 64));
+    bar->searchType = 100;
+    return bar;
+}
+
 void NaviBar::didCreate() {
     kit::View::didCreate();
     backButton = kit::create<kit::Button>(kit::ButtonType::Custom);

@@ -47,6 +47,14 @@ public:
     bool textFieldShouldBeginEditing(kit::TextField&) override;
 };
 
+// The quick search's bar: the same back button and field, the field always editable, every change
+// of its text reported through textChanged; the search button does nothing.
+class SchoolSearchNaviBar : public NaviBar {
+public:
+    using NaviBar::NaviBar;
+    static std::shared_ptr<SchoolSearchNaviBar> schoolSearchNaviBar();
+};
+
 // The banner: pictures that page by themselves every 4 seconds when there are two or more.
 class ScrollingTopImages : public kit::View {
 public:

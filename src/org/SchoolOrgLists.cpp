@@ -134,8 +134,7 @@ void SchoolOrgQuickSearchCon::viewDidLoad() {
     view()->setBackgroundColor(kit::Color::whiteColor());
     auto self = sharedAs<SchoolOrgQuickSearchCon>();
     std::weak_ptr<SchoolOrgQuickSearchCon> weak = self;
-    naviBar = NaviBar::naviBar();
-    naviBar->searchType = 100;
+    naviBar = SchoolSearchNaviBar::schoolSearchNaviBar();
     naviBar->backAction = [weak] {
         if (auto me = weak.lock(); me && me->navigationController()) {
             me->navigationController()->popViewController(true);
@@ -210,16 +209,31 @@ std::size_t SchoolOrgQuickSearchCon::numberOfRowsInSection(kit::TableView&, std:
 
 std::shared_ptr<kit::TableViewCell>
 SchoolOrgQuickSearchCon::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
-    auto cell = table.dequeueReusableCellWithIdentifier(kQuickSearchCellId);
+    auto cell = std::dynamic_pointer_cast<SchoolOrgSearchCell>(
+        table.dequeueReusableCellWithIdentifier(kQuickSearchCellId));
     if (!cell) {
-        cell = kit::create<kit::TableViewCell>(kit::TableViewCellStyle::Default, kQuickSearchCellId);
+        cell = kit::create<SchoolOrgSearchCell>(kit::TableViewCellStyle::Default, kQuickSearchCellId);
         cell->selectionStyle = kit::TableViewCellSelectionStyle::None;
     }
     if (path.row < tempData.size()) {
-        orgFitLabel(cell->textLabel());
-        cell->textLabel()->setText(tempData[path.row]);
+        cell->searchTitle->setText(tempData[path.row]);
     }
     return cell;
+}
+
+void SchoolOrgSearchCell::didCreate() {
+    kit::TableViewCell::didCreate();
+    searchTitle = kit::create<kit::Label>(kit::Rect());
+    searchTitle->setFont(kit::Font::systemFont(15));
+    searchTitle->setTextColor(orgHex("#333333"));
+    orgFitLabel(searchTitle);
+    contentView()->addSubview(searchTitle);
+}
+
+void SchoolOrgSearchCell::layoutSubviews() {
+    kit::TableViewCell::layoutSubviews();
+    const auto bounds = contentView()->bounds();
+    searchTitle->setFrame(kit::Rect(15, 0, std::max(0.0, bounds.width() - 30), bounds.height()));
 }
 
 void SchoolOrgQuickSearchCon::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {

@@ -28,6 +28,7 @@ class EmptyHintView;
 class FilterView;
 class NaviBar;
 class PagedList;
+class SchoolSearchNaviBar;
 struct SchoolOrgLatestNewsModel;
 struct SchoolOrgSearchResultModel;
 struct SchoolSearchDataModel;
@@ -48,6 +49,15 @@ public:
     std::shared_ptr<kit::Label> orgType;
 };
 
+// A row of the quick search: one club's name and number.
+class SchoolOrgSearchCell : public kit::TableViewCell {
+public:
+    using kit::TableViewCell::TableViewCell;
+    void didCreate() override;
+    void layoutSubviews() override;
+    std::shared_ptr<kit::Label> searchTitle;
+};
+
 class SchoolOrgQuickSearchCon : public BSViewController,
                                 public kit::TableViewDataSource,
                                 public kit::TableViewDelegate {
@@ -55,7 +65,7 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
 
-    std::shared_ptr<NaviBar> naviBar;
+    std::shared_ptr<SchoolSearchNaviBar> naviBar;
     std::shared_ptr<kit::TableView> tableView;
     std::vector<std::shared_ptr<SchoolSearchDataModel>> model;
     std::vector<std::string> searchData;

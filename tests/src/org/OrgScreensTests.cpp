@@ -16,6 +16,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/Layouts.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
@@ -148,6 +149,11 @@ TEST_F(OrgScreens, ThePlainClassesAreFoundByTheirNames) {
     auto cell = kit::Layouts::loadFirst<OrgDetailConCell>("OrgDetailConCell");
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->reuseIdentifier(), "OrgDetailConCell");
+    auto codeCard = kit::Layouts::loadFirst<QueryCodeView>("QueryCodeView");
+    ASSERT_TRUE(codeCard);
+    EXPECT_EQ(codeCard->frame().size, kit::Screen::main().bounds().size);
+    EXPECT_TRUE(codeCard->queryCodeImage && codeCard->orgIdLabel && codeCard->schoolNameLabel &&
+                codeCard->activityTitleLabel);
     navigation->setNavigationBarHidden(true, false);
     push(more);
     EXPECT_FALSE(navigation->isNavigationBarHidden());
@@ -215,6 +221,13 @@ TEST_F(OrgScreens, AnOfficersClubPageAndTheClubsCodeCardLookRight) {
     for (const auto& problem : kit::render::lookProblems()) {
         ADD_FAILURE() << "code card: " << problem;
     }
+    // A tap on the code itself closes the card like any other.
+    auto card = std::dynamic_pointer_cast<QueryCodeController>(navigation->presentedViewController());
+    ASSERT_TRUE(card && card->queryCodeView);
+    kit::testing::tapAt(kit::testing::screenCenter(card->queryCodeView->queryCodeImage));
+    settle();
+    EXPECT_FALSE(navigation->presentedViewController());
+    EXPECT_EQ(navigation->topViewController(), head);
 }
 
 TEST_F(OrgScreens, AStudentAppliesWithTwoLabelsInTheOrderLit) {
@@ -508,6 +521,12 @@ TEST_F(OrgScreens, QuickSearchOpensTheClubOfTheRowTapped) {
     search->searchTextFieldText("chess");
     EXPECT_TRUE(search->tempData.empty());
     search->searchTextFieldText("ess1");
+    // The rows are the quick search's own, its bar the quick search's bar.
+    EXPECT_TRUE(std::dynamic_pointer_cast<SchoolSearchNaviBar>(search->naviBar));
+    search->tableView->layoutIfNeeded();
+    const auto rows = kit::testing::findViews<SchoolOrgSearchCell>(search->tableView);
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0]->searchTitle->text().value_or(""), "Chess(12)");
     search->didSelectRowAtIndexPath(*search->tableView, kit::IndexPath{0, 0});
     settle();
     auto opened = std::dynamic_pointer_cast<OrgDetailController>(navigation->topViewController());
