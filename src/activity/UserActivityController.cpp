@@ -761,9 +761,8 @@ void UserActivityScanController::setupQueryCodeView() {
         HttpWithSession::routeServer() + ActivityRoutes::kLookCode, kit::Value(params.mutableCopy()),
         [self](const kit::Value& reply) {
             MyMBProgressHUD::hidden();
-            const bool ok = reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0;
-            // A refusal leaves the card empty and says nothing.
-            if (!ok) {
+            // A refusal leaves the card empty and says nothing; a missing `error` reads 0.
+            if (reply["error"].integerValue() != 0) {
                 return;
             }
             if (!reply["data"].isText()) {

@@ -52,8 +52,9 @@ void InfoCell::didCreate() {
     editBtn->setTitleColor(orgHex("#32CBBA"));
     std::weak_ptr<InfoCell> weak = sharedAs<InfoCell>();
     editBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->edtiBtnAction) {
-            me->edtiBtnAction(*me);
+        auto me = weak.lock();
+        if (auto owner = me ? me->delegate.lock() : nullptr) {
+            owner->edtiBtnAction(*me);
         }
     });
     editBtn->setHidden(true);
@@ -128,15 +129,14 @@ std::shared_ptr<kit::TableViewCell> OrgPlainInfoTab::cellForRowAtIndexPath(kit::
         cell = kit::create<InfoCell>(kit::TableViewCellStyle::Default, InfoCell::kReuseId);
     }
     cell->setModel(model_);
-    std::weak_ptr<OrgPlainInfoTab> weak = sharedAs<OrgPlainInfoTab>();
-    cell->edtiBtnAction = [weak](InfoCell&) {
-        if (auto me = weak.lock()) {
-            if (auto host = me->delegate.lock()) {
-                host->infoFirstCellEditBtnClicked();
-            }
-        }
-    };
+    cell->delegate = std::static_pointer_cast<InfoCellDelegate>(sharedAs<OrgPlainInfoTab>());
     return cell;
+}
+
+void OrgPlainInfoTab::edtiBtnAction(InfoCell&) {
+    if (auto host = delegate.lock()) {
+        host->infoFirstCellEditBtnClicked();
+    }
 }
 
 std::optional<double> OrgPlainInfoTab::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {

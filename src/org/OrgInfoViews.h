@@ -7,7 +7,6 @@
 #include "kit/ui/TableViewCell.h"
 #include "org/OrgAdminHooks.h"
 
-#include <functional>
 #include <memory>
 
 namespace kit {
@@ -18,6 +17,14 @@ class Label;
 namespace pellak {
 
 struct OrgDetailVCModel;
+class InfoCell;
+
+// Hears the introduction row's edit button.
+class InfoCellDelegate {
+public:
+    virtual ~InfoCellDelegate() = default;
+    virtual void edtiBtnAction(InfoCell& cell) = 0;
+};
 
 class InfoCell : public kit::TableViewCell {
 public:
@@ -29,7 +36,7 @@ public:
     // Fills the row; the edit button shows for the club's officers (rights from the record).
     void setModel(const std::shared_ptr<OrgDetailVCModel>& record);
     const std::shared_ptr<OrgDetailVCModel>& model() const { return model_; }
-    std::function<void(InfoCell&)> edtiBtnAction;
+    std::weak_ptr<InfoCellDelegate> delegate;
     // The row's height for a record: the introduction's height plus 110.
     static double heightFor(const std::shared_ptr<OrgDetailVCModel>& record);
 
@@ -48,7 +55,10 @@ private:
 };
 
 // The information tab without the administration screens: the introduction row alone.
-class OrgPlainInfoTab : public OrgInfoTab, public kit::TableViewDataSource, public kit::TableViewDelegate {
+class OrgPlainInfoTab : public OrgInfoTab,
+                        public kit::TableViewDataSource,
+                        public kit::TableViewDelegate,
+                        public InfoCellDelegate {
 public:
     using OrgInfoTab::OrgInfoTab;
     void didCreate() override;
@@ -61,6 +71,8 @@ public:
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
                                                               const kit::IndexPath&) override;
     std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
+    // The club page opens the editing.
+    void edtiBtnAction(InfoCell&) override;
 };
 
 } // namespace pellak

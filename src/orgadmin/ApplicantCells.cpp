@@ -87,6 +87,53 @@ public:
     std::shared_ptr<kit::Label> userApplyTime;
 };
 
+void CommunityCell::didCreate() {
+    ReviewRowCell::didCreate();
+    std::weak_ptr<CommunityCell> weak = sharedAs<CommunityCell>();
+    auto report = [weak](void (CommunityCell::*operation)()) {
+        return [weak, operation](const kit::Value&) {
+            if (auto me = weak.lock()) {
+                ((*me).*operation)();
+            }
+        };
+    };
+    actions.left = report(&CommunityCell::leftButtonClicked);
+    actions.right = report(&CommunityCell::rightButtonClicked);
+    actions.big = report(&CommunityCell::bigButtonClicked);
+    actions.head = [weak](const kit::Value&) {
+        auto me = weak.lock();
+        if (auto delegate = me ? me->delegate.lock() : nullptr) {
+            delegate->cellUserHeadViewClicked(*me);
+        }
+    };
+}
+
+void CommunityCell::leftButtonClicked() {
+    if (auto owner = delegate.lock()) {
+        owner->cellLeftButtonClicked(*this);
+    }
+}
+
+void CommunityCell::rightButtonClicked() {
+    auto owner = delegate.lock();
+    if (!owner) {
+        return;
+    }
+    if (cellType == Interview) {
+        if (auto pages = std::dynamic_pointer_cast<OrgApplyCellDelegate>(owner)) {
+            pages->cellRightInterviewClicked(*this);
+        }
+        return;
+    }
+    owner->cellRightButtonClicked(*this);
+}
+
+void CommunityCell::bigButtonClicked() {
+    if (auto owner = delegate.lock()) {
+        owner->cellBigButtonClicked(*this);
+    }
+}
+
 std::shared_ptr<ReviewRowInfoView> CommunityCell::makeInfo() {
     return kit::create<ApplicantInfoView>();
 }
@@ -117,6 +164,23 @@ void CommunityCell::configButtons() {
 
 std::shared_ptr<ReviewRowInfoView> CommunityEditCell::makeInfo() {
     return kit::create<ApplicantInfoView>();
+}
+
+void CommunityEditCell::didCreate() {
+    ReviewEditRowCell::didCreate();
+    std::weak_ptr<CommunityEditCell> weak = sharedAs<CommunityEditCell>();
+    actions.tick = [weak](const kit::Value&, bool) {
+        auto me = weak.lock();
+        if (auto delegate = me ? me->delegate.lock() : nullptr) {
+            delegate->selectBtnClicked(*me);
+        }
+    };
+    actions.head = [weak](const kit::Value&) {
+        auto me = weak.lock();
+        if (auto delegate = me ? me->delegate.lock() : nullptr) {
+            delegate->editCellUserHeadViewClicked(*me);
+        }
+    };
 }
 
 void CommunityEditCell::setModel(const kit::Value& row, bool ticked) {

@@ -3,6 +3,7 @@
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
@@ -102,11 +103,11 @@ void ApplyPageView::makeList() {
             }
             me->filterChooser_.reset();
         }
-        if (me && first && me->firstPageLoaded) {
+        if (me && first) {
             // Run after the rows are in place.
             kit::dispatch::main([weak] {
-                if (auto again = weak.lock(); again && again->firstPageLoaded) {
-                    again->firstPageLoaded();
+                if (auto again = weak.lock()) {
+                    again->firstPageTaken();
                 }
             });
         }
@@ -167,43 +168,31 @@ std::shared_ptr<kit::TableViewCell> ApplyPageView::cellForRowAtIndexPath(kit::Ta
         return nullptr;
     }
     const kit::Value& row = rows[path.row];
-    std::weak_ptr<ApplyPageView> weak = sharedAs<ApplyPageView>();
-    auto forward = [weak](std::function<void(const kit::Value&)> ApplyPageActions::*member) {
-        return [weak, member](const kit::Value& tapped) {
-            if (auto me = weak.lock(); me && me->actions.*member) {
-                (me->actions.*member)(tapped);
-            }
-        };
-    };
-    ApplicantRowActions rowActions;
-    rowActions.head = forward(&ApplyPageActions::head);
+    const auto self = sharedAs<ApplyPageView>();
     if (editType == 2) {
         const char* id = cellType_ == 0 ? "ChoseEditTableViewCellId" : "InterviewTableViewEditCellId";
         auto cell = std::dynamic_pointer_cast<CommunityEditCell>(table.dequeueReusableCellWithIdentifier(id));
         if (!cell) {
-            cell = kit::create<CommunityEditCell>(id);
+            cell = kit::create<OrgApplyEditCell>(id);
         }
-        rowActions.tick = [weak](const kit::Value& tapped, bool ticked) {
-            if (auto me = weak.lock()) {
-                me->list_->setSelected(me->list_->idOf(tapped), ticked);
-            }
-        };
-        cell->actions = rowActions;
         cell->setModel(row, list_->isSelected(list_->idOf(row)));
+        cell->delegate = std::static_pointer_cast<OrgApplyEditCellDelegate>(self);
         return cell;
     }
     const char* id = cellType_ == 0 ? "ChoseTableViewCellId" : "InterviewTableViewCellId";
     auto cell = std::dynamic_pointer_cast<CommunityCell>(table.dequeueReusableCellWithIdentifier(id));
     if (!cell) {
-        cell = kit::create<CommunityCell>(id);
+        cell = kit::create<OrgApplyCell>(id);
     }
-    rowActions.left = forward(&ApplyPageActions::refuse);
-    rowActions.right = forward(&ApplyPageActions::pass);
-    cell->actions = rowActions;
-    cell->cellType = cellType_ == 0 ? CommunityCell::FirstChose : CommunityCell::Interview;
     cell->model = row;
+    cell->cellType = cellType_ == 0 ? CommunityCell::FirstChose : CommunityCell::Interview;
+    cell->delegate = std::static_pointer_cast<OrgApplyCellDelegate>(self);
     cell->configButtons();
     return cell;
+}
+
+void ApplyPageView::selectBtnClicked(CommunityEditCell& cell) {
+    list_->setSelected(list_->idOf(cell.model), cell.isClicked);
 }
 
 void ApplyPageView::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
@@ -222,6 +211,55 @@ void ApplyPageView::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
             me->loadMoreCellData();
         }
     });
+}
+
+// ---- What each page passes on ------------------------------------------------------------------
+
+namespace {
+
+template <class Delegate, class Cell>
+void passOn(const std::weak_ptr<Delegate>& delegate, void (Delegate::*operation)(Cell&), Cell& cell) {
+    if (auto host = delegate.lock()) {
+        ((*host).*operation)(cell);
+    }
+}
+
+} // namespace
+
+void ChoseTableView::cellLeftButtonClicked(CommunityCell& cell) {
+    passOn(delegate, &ChoseTableViewDelegate::refuseBtnClicked, cell);
+}
+
+void ChoseTableView::cellRightButtonClicked(CommunityCell& cell) {
+    passOn(delegate, &ChoseTableViewDelegate::firstChoseBtnClicked, cell);
+}
+
+void ChoseTableView::cellUserHeadViewClicked(CommunityCell& cell) {
+    passOn(delegate, &ChoseTableViewDelegate::normalCellHeaderClicked, cell);
+}
+
+void ChoseTableView::editCellUserHeadViewClicked(CommunityEditCell& cell) {
+    passOn(delegate, &ChoseTableViewDelegate::editCellHeaderClicked, cell);
+}
+
+void InterviewTableView::cellLeftButtonClicked(CommunityCell& cell) {
+    passOn(delegate, &InterviewTableViewDelegate::interviewCellRefuseBtnAction, cell);
+}
+
+void InterviewTableView::cellRightInterviewClicked(CommunityCell& cell) {
+    passOn(delegate, &InterviewTableViewDelegate::interviewCellPassBtnAction, cell);
+}
+
+void InterviewTableView::cellUserHeadViewClicked(CommunityCell& cell) {
+    passOn(delegate, &InterviewTableViewDelegate::interviewCellHeaderBtnAction, cell);
+}
+
+void InterviewTableView::editCellUserHeadViewClicked(CommunityEditCell& cell) {
+    passOn(delegate, &InterviewTableViewDelegate::interviewEditCellHeaderBtnAction, cell);
+}
+
+void InterviewTableView::firstPageTaken() {
+    kit::NotificationCenter::defaultCenter().post(ClubNotes::kApplySendMsgRefresh);
 }
 
 } // namespace pellak

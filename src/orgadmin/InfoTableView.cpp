@@ -71,15 +71,7 @@ void InfoTableView::didCreate() {
     secondCell = kit::create<InfoSecondCell>();
     secondCell->delegate = std::static_pointer_cast<InfoSecondCellDelegate>(self);
     std::weak_ptr<InfoTableView> weak = self;
-    infoCell->edtiBtnAction = [weak](InfoCell&) {
-        auto me = weak.lock();
-        if (!me || !me->mayEdit()) {
-            return;
-        }
-        if (auto delegate = me->delegate.lock()) {
-            delegate->infoFirstCellEditBtnClicked();
-        }
-    };
+    infoCell->delegate = std::static_pointer_cast<InfoCellDelegate>(self);
     kit::NotificationCenter::defaultCenter().addObserver(std::weak_ptr<const void>(self),
                                                          ClubNotes::kReloadInfoData, nullptr,
                                                          [weak](const kit::Notification&) {
@@ -248,6 +240,15 @@ std::shared_ptr<kit::TableViewCell> InfoTableView::cellForRowAtIndexPath(kit::Ta
     secondCell->positionModel = positionModel;
     secondCell->setOrgModel(model_);
     return secondCell;
+}
+
+void InfoTableView::edtiBtnAction(InfoCell&) {
+    if (!mayEdit()) {
+        return;
+    }
+    if (auto owner = delegate.lock()) {
+        owner->infoFirstCellEditBtnClicked();
+    }
 }
 
 void InfoTableView::choseLevelBtnAction(CollectionEditCell& tile, const kit::Value& positions) {

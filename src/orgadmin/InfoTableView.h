@@ -10,6 +10,7 @@
 
 #include "kit/ui/RefreshTableView.h"
 #include "org/OrgAdminHooks.h"
+#include "org/OrgInfoViews.h"
 #include "org/OrgMemberGrid.h"
 
 #include <memory>
@@ -24,12 +25,11 @@ class Label;
 
 namespace pellak {
 
-class InfoCell;
-
 class InfoTableView : public OrgInfoTab,
                       public kit::TableViewDataSource,
                       public kit::TableViewDelegate,
                       public kit::RefreshTableViewDelegate,
+                      public InfoCellDelegate,
                       public InfoSecondCellDelegate {
 public:
     static constexpr std::size_t kMemberPage = 20;
@@ -62,6 +62,8 @@ public:
     std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
     void pullingTableViewDidStartRefreshing(kit::RefreshTableView&) override;
     void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
+    // Officers' edit button: the club page opens the editing.
+    void edtiBtnAction(InfoCell& cell) override;
     void choseLevelBtnAction(CollectionEditCell& tile, const kit::Value& positions) override;
     void deletePersonBtnAction(CollectionEditCell& tile) override;
     void headerClicked(const std::string& userId, const std::string& header, const std::string& name,

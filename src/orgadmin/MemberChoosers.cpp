@@ -283,8 +283,8 @@ void OrgDetailInfoChoseController::choose(std::size_t index) {
     if (tableView) {
         tableView->reloadData();
     }
-    if (getChosedName) {
-        getChosedName(chosedName, clickType);
+    if (auto owner = delegate.lock()) {
+        owner->getChosedName(chosedName, clickType);
     }
     dismissViewController(true);
 }

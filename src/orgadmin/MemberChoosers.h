@@ -11,7 +11,6 @@
 #include "kit/ui/TableView.h"
 #include "org/OrgDetialInfoEditView.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +21,20 @@ class Button;
 }
 
 namespace pellak {
+
+// Declared for the club page that presents the position chooser; the chooser never sends it.
+class OrgDetailInfoPositionControllerDelegate {
+public:
+    virtual ~OrgDetailInfoPositionControllerDelegate() = default;
+    virtual void getChosedName(const std::string& name, int clickType) = 0;
+};
+
+// Hears the name picked on the choice list, with the list's kind (0 type, 1 parent organisation).
+class OrgDetailInfoChoseControllerDelegate {
+public:
+    virtual ~OrgDetailInfoChoseControllerDelegate() = default;
+    virtual void getChosedName(const std::string& name, int clickType) = 0;
+};
 
 class OrgDetailInfoPositionController : public BSViewController,
                                         public kit::TableViewDataSource,
@@ -39,6 +52,7 @@ public:
     std::string clubId;
     std::optional<kit::Value> chosedModel;
     std::vector<std::string> visibleArray;
+    std::weak_ptr<OrgDetailInfoPositionControllerDelegate> delegate;
 
     void viewDidLoad() override;
     void choose(std::size_t index);
@@ -72,8 +86,7 @@ public:
     const std::vector<std::string>& dataArray() const { return dataArray_; }
     std::vector<std::string> visibleArray;
     std::string chosedName;
-    // The delegate's getChosedName:clickType:.
-    std::function<void(const std::string& name, int clickType)> getChosedName;
+    std::weak_ptr<OrgDetailInfoChoseControllerDelegate> delegate;
 
     void viewDidLoad() override;
     void choose(std::size_t index);

@@ -73,8 +73,9 @@ void ApplyFirstChoseNoraml::didCreate() {
     std::weak_ptr<ApplyFirstChoseNoraml> weak = sharedAs<ApplyFirstChoseNoraml>();
     auto report = [weak](int type) {
         return [weak, type](kit::Control&) {
-            if (auto me = weak.lock(); me && me->firstChoseBtnAction) {
-                me->firstChoseBtnAction(type);
+            auto me = weak.lock();
+            if (auto delegate = me ? me->delegate.lock() : nullptr) {
+                delegate->firstChoseBtnAction(type);
             }
         };
     };
@@ -227,11 +228,8 @@ void OrgDetailApplyCont::initBottomViews() {
     bottomChoseView->setFrame(kit::Rect(0, bounds.height() - ApplyFirstChoseNoraml::kHeight, bounds.width(),
                                         ApplyFirstChoseNoraml::kHeight));
     std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
-    bottomChoseView->firstChoseBtnAction = [weak](int type) {
-        if (auto me = weak.lock()) {
-            me->firstChoseBtnAction(type);
-        }
-    };
+    bottomChoseView->delegate =
+        std::static_pointer_cast<ApplyFirstChoseNoramlDelegate>(sharedAs<OrgDetailApplyCont>());
     view()->addSubview(bottomChoseView);
 
     bottomInterViewView =
@@ -357,35 +355,12 @@ void OrgDetailApplyCont::setUpPage(int page) {
         auto me = weak.lock();
         return me && me->isConnectNet(false);
     };
-    auto head = [weak](const kit::Value& row) {
-        if (auto me = weak.lock()) {
-            me->openUser(row);
-        }
-    };
     if (page == 0) {
         if (!choseTableView) {
             choseTableView = ChoseTableView::choseTableView();
             choseTableView->online = online;
-            choseTableView->actions.head = head;
-            choseTableView->actions.pass = [weak](const kit::Value& row) {
-                if (auto me = weak.lock()) {
-                    me->sendChange(me->choseTableView, {row["userId"].stringValue()},
-                                   ApplyState::kFirstScreened, std::nullopt, false, true);
-                }
-            };
-            choseTableView->actions.refuse = [weak](const kit::Value& row) {
-                auto me = weak.lock();
-                if (!me) {
-                    return;
-                }
-                const std::string id = row["userId"].stringValue();
-                me->confirm("你确定要取消" + row["name"].stringValue() + "的资格?", [weak, id] {
-                    if (auto again = weak.lock()) {
-                        again->sendChange(again->choseTableView, {id}, ApplyState::kRefused,
-                                          ApplyPush::kRefusedAtFirstScreening, false, false);
-                    }
-                });
-            };
+            choseTableView->delegate =
+                std::static_pointer_cast<ChoseTableViewDelegate>(sharedAs<OrgDetailApplyCont>());
             contentView->addSubview(choseTableView);
         }
         choseTableView->setClubId(clubId);
@@ -394,37 +369,8 @@ void OrgDetailApplyCont::setUpPage(int page) {
         if (!interviewTableView) {
             interviewTableView = InterviewTableView::interviewTableView();
             interviewTableView->online = online;
-            interviewTableView->actions.head = head;
-            interviewTableView->actions.pass = [weak](const kit::Value& row) {
-                auto me = weak.lock();
-                if (!me) {
-                    return;
-                }
-                const std::string id = row["userId"].stringValue();
-                me->confirm("你确定要通过" + row["name"].stringValue() + "的面试?", [weak, id] {
-                    if (auto again = weak.lock()) {
-                        again->sendChange(again->interviewTableView, {id}, ApplyState::kPassed,
-                                          ApplyPush::kAccepted, false, false);
-                    }
-                });
-            };
-            interviewTableView->actions.refuse = [weak](const kit::Value& row) {
-                auto me = weak.lock();
-                if (!me) {
-                    return;
-                }
-                const std::string id = row["userId"].stringValue();
-                me->confirm("你确定要取消" + row["name"].stringValue() + "的资格?", [weak, id] {
-                    if (auto again = weak.lock()) {
-                        again->sendChange(again->interviewTableView, {id}, ApplyState::kRefused,
-                                          ApplyPush::kRefused, false, false);
-                    }
-                });
-            };
-            interviewTableView->firstPageLoaded = [weak] {
-                kit::NotificationCenter::defaultCenter().post(ClubNotes::kApplySendMsgRefresh);
-                (void)weak;
-            };
+            interviewTableView->delegate =
+                std::static_pointer_cast<InterviewTableViewDelegate>(sharedAs<OrgDetailApplyCont>());
             contentView->addSubview(interviewTableView);
         }
         interviewTableView->setClubId(clubId);
@@ -435,6 +381,60 @@ void OrgDetailApplyCont::setUpPage(int page) {
     auto shown = page == 0 ? std::static_pointer_cast<ApplyPageView>(choseTableView)
                            : std::static_pointer_cast<ApplyPageView>(interviewTableView);
     shown->tableView->beginRefreshing();
+}
+
+void OrgDetailApplyCont::firstChoseBtnClicked(CommunityCell& cell) {
+    sendChange(choseTableView, {cell.model["userId"].stringValue()}, ApplyState::kFirstScreened, std::nullopt,
+               false, true);
+}
+
+void OrgDetailApplyCont::refuseBtnClicked(CommunityCell& cell) {
+    const std::string id = cell.model["userId"].stringValue();
+    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
+    confirm("你确定要取消" + cell.model["name"].stringValue() + "的资格?", [weak, id] {
+        if (auto me = weak.lock()) {
+            me->sendChange(me->choseTableView, {id}, ApplyState::kRefused,
+                           ApplyPush::kRefusedAtFirstScreening, false, false);
+        }
+    });
+}
+
+void OrgDetailApplyCont::interviewCellPassBtnAction(CommunityCell& cell) {
+    const std::string id = cell.model["userId"].stringValue();
+    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
+    confirm("你确定要通过" + cell.model["name"].stringValue() + "的面试?", [weak, id] {
+        if (auto me = weak.lock()) {
+            me->sendChange(me->interviewTableView, {id}, ApplyState::kPassed, ApplyPush::kAccepted, false,
+                           false);
+        }
+    });
+}
+
+void OrgDetailApplyCont::interviewCellRefuseBtnAction(CommunityCell& cell) {
+    const std::string id = cell.model["userId"].stringValue();
+    std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
+    confirm("你确定要取消" + cell.model["name"].stringValue() + "的资格?", [weak, id] {
+        if (auto me = weak.lock()) {
+            me->sendChange(me->interviewTableView, {id}, ApplyState::kRefused, ApplyPush::kRefused, false,
+                           false);
+        }
+    });
+}
+
+void OrgDetailApplyCont::normalCellHeaderClicked(CommunityCell& cell) {
+    openUser(cell.model);
+}
+
+void OrgDetailApplyCont::editCellHeaderClicked(CommunityEditCell& cell) {
+    openUser(cell.model);
+}
+
+void OrgDetailApplyCont::interviewCellHeaderBtnAction(CommunityCell& cell) {
+    openUser(cell.model);
+}
+
+void OrgDetailApplyCont::interviewEditCellHeaderBtnAction(CommunityEditCell& cell) {
+    openUser(cell.model);
 }
 
 void OrgDetailApplyCont::openUser(const kit::Value& row) {

@@ -11,6 +11,7 @@
 #include "base/BSViewController.h"
 #include "kit/ui/ScrollView.h"
 #include "org/OrgDetailApplyLabelChoseController.h"
+#include "orgadmin/ApplyPages.h"
 
 #include <memory>
 #include <string>
@@ -25,12 +26,17 @@ class View;
 
 namespace pellak {
 
-class ApplyPageView;
-class ChoseTableView;
-class InterviewTableView;
 class ReviewEditMode;
 
-// The strip under the first page: the count of first-screened applicants and two buttons.
+// What the strip reports: 0 its first-screened button, 1 its quick-notice button.
+class ApplyFirstChoseNoramlDelegate {
+public:
+    virtual ~ApplyFirstChoseNoramlDelegate() = default;
+    virtual void firstChoseBtnAction(int type) = 0;
+};
+
+// The strip under the first page: the count of first-screened applicants and two buttons. Without
+// a delegate its buttons do nothing.
 class ApplyFirstChoseNoraml : public kit::View {
 public:
     static constexpr double kHeight = 49;
@@ -38,7 +44,7 @@ public:
     void layoutSubviews() override;
     // The badge shows the count; hidden at 0.
     void setCount(std::int64_t count);
-    std::function<void(int type)> firstChoseBtnAction;
+    std::weak_ptr<ApplyFirstChoseNoramlDelegate> delegate;
 
     std::shared_ptr<kit::Label> firstChoseLabel;
     std::shared_ptr<kit::Button> firstChoseBtn;
@@ -48,6 +54,9 @@ public:
 
 class OrgDetailApplyCont : public BSViewController,
                            public kit::ScrollViewDelegate,
+                           public ChoseTableViewDelegate,
+                           public InterviewTableViewDelegate,
+                           public ApplyFirstChoseNoramlDelegate,
                            public OrgDetailApplyLabelChoseControllerDelegate {
 public:
     static constexpr const char* kNoFirstChose = "没有初次筛选人";
@@ -77,7 +86,19 @@ public:
     // The first-screened applicants (every page of them) and their total.
     const std::vector<kit::Value>& firstChoseModel() const { return firstChoseModel_; }
     void loadBottomFirstChoseData();
-    void firstChoseBtnAction(int type);
+    // Opens the first-screened panel on the strip's list ("没有初次筛选人" when it is empty).
+    void firstChoseBtnAction(int type) override;
+
+    // The first-screening page: a pass goes at once, a refusal after asking.
+    void firstChoseBtnClicked(CommunityCell& cell) override;
+    void refuseBtnClicked(CommunityCell& cell) override;
+    void normalCellHeaderClicked(CommunityCell& cell) override;
+    void editCellHeaderClicked(CommunityEditCell& cell) override;
+    // The interview page: both decisions after asking.
+    void interviewCellPassBtnAction(CommunityCell& cell) override;
+    void interviewCellRefuseBtnAction(CommunityCell& cell) override;
+    void interviewCellHeaderBtnAction(CommunityCell& cell) override;
+    void interviewEditCellHeaderBtnAction(CommunityEditCell& cell) override;
 
     // Edit mode of the interview page.
     bool inEditMode() const;

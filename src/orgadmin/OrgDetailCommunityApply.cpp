@@ -246,37 +246,30 @@ OrgDetailCommunityApply::cellForRowAtIndexPath(kit::TableView& table, const kit:
     }
     const kit::Value& row = rows[path.row];
     const auto self = sharedAs<OrgDetailCommunityApply>();
-    std::weak_ptr<OrgDetailCommunityApply> weak = self;
-    ApplicantRowActions actions;
-    actions.head = reviewRowAction(self, &OrgDetailCommunityApply::openUser);
     if (inEditMode()) {
         const char* id = firstChoseManage_ ? kManageEditCellId
                          : orgApply_       ? kOrgApplyEditCellId
                                            : kReviewEditCellId;
         auto cell = std::dynamic_pointer_cast<CommunityEditCell>(table.dequeueReusableCellWithIdentifier(id));
         if (!cell) {
-            cell = kit::create<CommunityEditCell>(id);
+            cell = firstChoseManage_ ? kit::create<FirstChoseManageEditCell>(id)
+                   : orgApply_       ? kit::create<OrgApplyEditCell>(id)
+                                     : kit::create<CommunityEditCell>(id);
         }
-        actions.tick = [weak](const kit::Value& tapped, bool ticked) {
-            if (auto me = weak.lock()) {
-                me->list_->setSelected(me->list_->idOf(tapped), ticked);
-                me->updateSelectedLabel();
-            }
-        };
-        cell->actions = actions;
         cell->setModel(row, list_->isSelected(list_->idOf(row)));
+        cell->delegate = std::static_pointer_cast<CommunityEditCellDelegate>(self);
         return cell;
     }
     const char* id = firstChoseManage_ ? kManageCellId : orgApply_ ? kOrgApplyCellId : kReviewCellId;
     auto cell = std::dynamic_pointer_cast<CommunityCell>(table.dequeueReusableCellWithIdentifier(id));
     if (!cell) {
-        cell = kit::create<CommunityCell>(id);
+        cell = firstChoseManage_ ? kit::create<FirstChoseManageCell>(id)
+               : orgApply_       ? kit::create<OrgApplyCell>(id)
+                                 : kit::create<CommunityCell>(id);
     }
-    actions.left = reviewRowAction(self, &OrgDetailCommunityApply::rowLeft);
-    actions.right = reviewRowAction(self, &OrgDetailCommunityApply::rowRight);
-    cell->actions = actions;
-    cell->cellType = CommunityCell::Pass;
     cell->model = row;
+    cell->cellType = CommunityCell::Pass;
+    cell->delegate = std::static_pointer_cast<CommunityCellDelegate>(self);
     cell->configButtons();
     return cell;
 }
@@ -337,8 +330,8 @@ void OrgDetailCommunityApply::cancelButtonClicked() {
 
 // ---- Actions -----------------------------------------------------------------------------------
 
-void OrgDetailCommunityApply::rowLeft(const kit::Value& row) {
-    const std::string id = list_->idOf(row);
+void OrgDetailCommunityApply::cellLeftButtonClicked(CommunityCell& cell) {
+    const std::string id = list_->idOf(cell.model);
     std::weak_ptr<OrgDetailCommunityApply> weak = sharedAs<OrgDetailCommunityApply>();
     reviewConfirm(sharedAs<kit::ViewController>(), "确定要拒绝该同学申请？",
                   std::string(ApplyTexts::kNoticeNote), [weak, id] {
@@ -348,8 +341,21 @@ void OrgDetailCommunityApply::rowLeft(const kit::Value& row) {
                   });
 }
 
-void OrgDetailCommunityApply::rowRight(const kit::Value& row) {
-    sendChange({list_->idOf(row)}, false, ApplyState::kPassed, ApplyPush::kAccepted);
+void OrgDetailCommunityApply::cellRightButtonClicked(CommunityCell& cell) {
+    sendChange({list_->idOf(cell.model)}, false, ApplyState::kPassed, ApplyPush::kAccepted);
+}
+
+void OrgDetailCommunityApply::cellUserHeadViewClicked(CommunityCell& cell) {
+    openUser(cell.model);
+}
+
+void OrgDetailCommunityApply::selectBtnClicked(CommunityEditCell& cell) {
+    list_->setSelected(list_->idOf(cell.model), cell.isClicked);
+    updateSelectedLabel();
+}
+
+void OrgDetailCommunityApply::editCellUserHeadViewClicked(CommunityEditCell& cell) {
+    openUser(cell.model);
 }
 
 void OrgDetailCommunityApply::BottomLeftButtonClicked() {

@@ -13,6 +13,7 @@
 
 #include "base/BSViewController.h"
 #include "kit/ui/RefreshTableView.h"
+#include "orgadmin/ApplicantCells.h"
 
 #include <memory>
 #include <optional>
@@ -35,7 +36,9 @@ class ReviewEditMode;
 class OrgDetailCommunityApply : public BSViewController,
                                 public kit::TableViewDataSource,
                                 public kit::TableViewDelegate,
-                                public kit::RefreshTableViewDelegate {
+                                public kit::RefreshTableViewDelegate,
+                                public CommunityCellDelegate,
+                                public CommunityEditCellDelegate {
 public:
     OrgDetailCommunityApply();
 
@@ -70,6 +73,13 @@ public:
     void pullingTableViewDidStartRefreshing(kit::RefreshTableView&) override;
     void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
 
+    // The rows: "拒绝" asks first, the right button accepts at once, the head opens the card.
+    void cellLeftButtonClicked(CommunityCell& cell) override;
+    void cellRightButtonClicked(CommunityCell& cell) override;
+    void cellUserHeadViewClicked(CommunityCell& cell) override;
+    void selectBtnClicked(CommunityEditCell& cell) override;
+    void editCellUserHeadViewClicked(CommunityEditCell& cell) override;
+
     std::shared_ptr<kit::RefreshTableView> tableView;
     std::shared_ptr<kit::View> bottomView;
     std::shared_ptr<kit::Label> selectedLabel;
@@ -94,8 +104,6 @@ private:
     void initBottomView();
     void updateSelectedLabel();
     void goBack();
-    void rowLeft(const kit::Value& row);
-    void rowRight(const kit::Value& row);
     void openUser(const kit::Value& row);
     void sendChange(const std::vector<std::string>& ids, bool batch, int state, int push);
 

@@ -28,25 +28,27 @@ void OrgApplyNaviBar::didCreate() {
     backBtn->setHidden(true);
     addSubview(backBtn);
     std::weak_ptr<OrgApplyNaviBar> weak = sharedAs<OrgApplyNaviBar>();
+    auto bind = [weak](const std::shared_ptr<kit::Button>& button, void (OrgApplyNaviBar::*action)()) {
+        button->addTarget(kit::ControlEventTouchUpInside, [weak, action](kit::Control&) {
+            if (auto me = weak.lock()) {
+                ((*me).*action)();
+            }
+        });
+    };
+    bind(backBtn, &OrgApplyNaviBar::backBtnClicked);
     auto tab = [&](const char* title, int tag) {
         auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
         button->setTitle(std::string(title));
         button->setTitleColor(kit::Color::whiteColor());
         button->titleLabel()->setFont(kit::Font::systemFont(15));
         button->tag = tag;
-        button->addTarget(kit::ControlEventTouchUpInside, [weak, tag](kit::Control&) {
-            if (auto me = weak.lock()) {
-                if (me->tabAction) {
-                    me->tabAction(tag);
-                }
-                me->moveIndicator(tag);
-            }
-        });
         addSubview(button);
         return button;
     };
     leftBtn = tab("初次筛选", 0);
     rightBtn = tab("面试通过", 1);
+    bind(leftBtn, &OrgApplyNaviBar::leftBtnClicked);
+    bind(rightBtn, &OrgApplyNaviBar::rightBtnClicked);
     indicator = kit::create<kit::View>(kit::Rect());
     indicator->setBackgroundColor(kit::Color::whiteColor());
     addSubview(indicator);
@@ -58,6 +60,26 @@ void OrgApplyNaviBar::layoutSubviews() {
     leftBtn->setFrame(kit::Rect(0, 0, half, kHeight - 2));
     rightBtn->setFrame(kit::Rect(half, 0, half, kHeight - 2));
     indicator->setFrame(kit::Rect(half * current_ + half / 4, kHeight - 2, half / 2, 2));
+}
+
+void OrgApplyNaviBar::leftBtnClicked() {
+    if (auto owner = delegate.lock()) {
+        owner->leftBtnAction(*leftBtn);
+    }
+    moveIndicator(leftBtn->tag);
+}
+
+void OrgApplyNaviBar::rightBtnClicked() {
+    if (auto owner = delegate.lock()) {
+        owner->rightBtnAction(*rightBtn);
+    }
+    moveIndicator(rightBtn->tag);
+}
+
+void OrgApplyNaviBar::backBtnClicked() {
+    if (auto owner = delegate.lock()) {
+        owner->backBtnAction();
+    }
 }
 
 void OrgApplyNaviBar::moveIndicator(int tag) {
@@ -82,11 +104,7 @@ void OrgDetailOrgApplyCon::viewDidLoad() {
         const auto bounds = me->view()->bounds();
         me->naviBar = OrgApplyNaviBar::orgApplyNaviBar();
         me->naviBar->setFrame(kit::Rect(0, 0, bounds.width(), OrgApplyNaviBar::kHeight));
-        me->naviBar->tabAction = [weak](int tag) {
-            if (auto again = weak.lock()) {
-                again->buttonBarClicked(tag);
-            }
-        };
+        me->naviBar->delegate = std::static_pointer_cast<OrgApplyNaviBarDelegate>(me);
         me->view()->addSubview(me->naviBar);
         me->contentView = kit::create<kit::ScrollView>(kit::Rect(0, OrgApplyNaviBar::kHeight, bounds.width(),
                                                                  bounds.height() - OrgApplyNaviBar::kHeight));
@@ -115,6 +133,20 @@ void OrgDetailOrgApplyCon::buttonBarClicked(int tag) {
     naviBar->moveIndicator(tag);
     contentView->setContentOffset(kit::Point(contentView->bounds().width() * tag, 0), false);
     setUpPage(tag);
+}
+
+void OrgDetailOrgApplyCon::leftBtnAction(kit::Button& button) {
+    buttonBarClicked(static_cast<int>(button.tag));
+}
+
+void OrgDetailOrgApplyCon::rightBtnAction(kit::Button& button) {
+    buttonBarClicked(static_cast<int>(button.tag));
+}
+
+void OrgDetailOrgApplyCon::backBtnAction() {
+    if (auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
 }
 
 void OrgDetailOrgApplyCon::scrollViewDidEndScrollingAnimation(kit::ScrollView& scroll) {

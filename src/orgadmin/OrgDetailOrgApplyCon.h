@@ -6,7 +6,6 @@
 #include "base/BSViewController.h"
 #include "kit/ui/ScrollView.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +18,17 @@ namespace pellak {
 class ChoseTableView;
 class InterviewTableView;
 
-// The two-tab bar: "初次筛选" (tag 0) and "面试通过" (tag 1) over a sliding indicator.
+// What the two-tab bar reports: a tab (the tapped button) or its back button.
+class OrgApplyNaviBarDelegate {
+public:
+    virtual ~OrgApplyNaviBarDelegate() = default;
+    virtual void leftBtnAction(kit::Button& button) = 0;
+    virtual void rightBtnAction(kit::Button& button) = 0;
+    virtual void backBtnAction() = 0;
+};
+
+// The two-tab bar: "初次筛选" (tag 0) and "面试通过" (tag 1) over a sliding indicator. A tab tells
+// the delegate, then the indicator moves under it.
 class OrgApplyNaviBar : public kit::View {
 public:
     static constexpr double kHeight = 34;
@@ -28,7 +37,10 @@ public:
     void layoutSubviews() override;
     // Moves the indicator under the tab.
     void moveIndicator(int tag);
-    std::function<void(int tag)> tabAction;
+    std::weak_ptr<OrgApplyNaviBarDelegate> delegate;
+    void leftBtnClicked();
+    void rightBtnClicked();
+    void backBtnClicked();
 
     std::shared_ptr<kit::Button> backBtn;
     std::shared_ptr<kit::Button> leftBtn;
@@ -39,7 +51,9 @@ private:
     int current_ = 0;
 };
 
-class OrgDetailOrgApplyCon : public BSViewController, public kit::ScrollViewDelegate {
+class OrgDetailOrgApplyCon : public BSViewController,
+                             public kit::ScrollViewDelegate,
+                             public OrgApplyNaviBarDelegate {
 public:
     std::string clubId;
 
@@ -48,6 +62,10 @@ public:
     void buttonBarClicked(int tag);
     void scrollViewDidEndScrollingAnimation(kit::ScrollView&) override;
     void scrollViewDidEndDecelerating(kit::ScrollView&) override;
+    // Both tabs page; the back button (hidden here) goes back.
+    void leftBtnAction(kit::Button& button) override;
+    void rightBtnAction(kit::Button& button) override;
+    void backBtnAction() override;
 
     std::shared_ptr<OrgApplyNaviBar> naviBar;
     std::shared_ptr<kit::ScrollView> contentView;

@@ -138,15 +138,11 @@ void OrgDetialInfoEditController::openChoices(int clickType) {
     }
     auto list = kit::create<OrgDetailInfoChoseController>();
     list->modalPresentationStyle = kit::ModalPresentationStyle::OverCurrentContext;
+    list->delegate = std::static_pointer_cast<OrgDetailInfoChoseControllerDelegate>(
+        sharedAs<OrgDetialInfoEditController>());
     list->clickType = clickType;
     list->currentName = model ? (clickType == 0 ? model->type : model->org).value_or("") : std::string();
     list->setDataArray(std::move(names));
-    std::weak_ptr<OrgDetialInfoEditController> weak = sharedAs<OrgDetialInfoEditController>();
-    list->getChosedName = [weak](const std::string& name, int kind) {
-        if (auto me = weak.lock()) {
-            me->getChosedName(name, kind);
-        }
-    };
     if (auto navigation = navigationController()) {
         navigation->presentViewController(list, false);
     } else {

@@ -10,6 +10,7 @@
 
 #include "base/BSViewController.h"
 #include "org/OrgDetialInfoEditView.h"
+#include "orgadmin/MemberChoosers.h"
 
 #include <memory>
 #include <optional>
@@ -20,7 +21,9 @@ namespace pellak {
 
 struct OrgDetailVCModel;
 
-class OrgDetialInfoEditController : public BSViewController, public OrgDetialInfoEditViewDelegate {
+class OrgDetialInfoEditController : public BSViewController,
+                                    public OrgDetialInfoEditViewDelegate,
+                                    public OrgDetailInfoChoseControllerDelegate {
 public:
     static constexpr std::size_t kNameLimit = kOrgNameLimit;
     static constexpr std::size_t kIntroduceLimit = kOrgIntroduceLimit;
@@ -37,7 +40,8 @@ public:
 
     void choseTypeAction() override;
     void choseOrgAction() override;
-    void getChosedName(const std::string& name, int clickType);
+    // The picked type (0) or parent organisation (1) shows on its button and goes into the record.
+    void getChosedName(const std::string& name, int clickType) override;
     void save();
 
     bool textViewAction(kit::TextView& textView, kit::Range range, const std::string& replacement,

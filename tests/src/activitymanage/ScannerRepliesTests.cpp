@@ -5,12 +5,14 @@
 #include "support/TestServer.h"
 
 #include "activity/AdminActivityScanController.h"
+#include "activity/UserActivityController.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/Session.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Window.h"
 #include "net/NetworkObject.h"
@@ -129,6 +131,51 @@ TEST_F(ScannerReplies, TheStatusDecidesAndEveryOtherAnswerIsAFailure) {
         EXPECT_EQ(navigation->topViewController() == scanner, !c.signedIn);
         EXPECT_FALSE(MyMBProgressHUD::isShow());
         kit::NotificationCenter::defaultCenter().removeObserver(token);
+        navigation->popToRootViewController(false);
+        settle();
+    }
+}
+
+// The participant's code card over the same kinds of answer: the picture's address fills it and
+// names the activity (a missing `error` reads 0), a refusal leaves it empty without a word, and
+// anything without an address says "加载失败".
+TEST_F(ScannerReplies, TheCodeCardFillsOnlyWithAnAddress) {
+    using R = kit::testing::ServerReply;
+    struct Case {
+        const char* name;
+        R reply;
+        bool titled;
+        std::optional<std::string> toast;
+    };
+    const Case cases[] = {
+        {"an address", R::json(R"({"error":0,"data":"http://127.0.0.1:1/code.png"})"), true, std::nullopt},
+        {"an address, no error key", R::json(R"({"data":"http://127.0.0.1:1/code.png"})"), true,
+         std::nullopt},
+        {"refused", R::json(R"({"error":3,"data":"http://127.0.0.1:1/code.png"})"), false, std::nullopt},
+        {"a number for the address", R::json(R"({"error":0,"data":7})"), false, "加载失败"},
+        {"cut off", R::json(R"({"error":0,"da)"), false, "加载失败"},
+        {"a 500", R::text("oops", "text/html", 500), false, "加载失败"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(mutex);
+            reply = c.reply;
+        }
+        auto code = kit::create<UserActivityScanController>();
+        code->schoolId = "10";
+        code->userId = "1";
+        code->activityId = "101";
+        code->activityTitle = "新年晚会";
+        const auto before = kit::testing::toastHistory().size();
+        code->setupQueryCodeView();
+        navigation->pushViewController(code, false);
+        settle();
+        kit::testing::advance(10);
+        const auto toasts = kit::testing::toastHistory();
+        EXPECT_EQ(toasts.size() > before ? std::optional<std::string>(toasts.back()) : std::nullopt, c.toast);
+        EXPECT_EQ(code->queryCodeView()->activityTitleLabel->text().value_or(""), c.titled ? "新年晚会" : "");
+        EXPECT_FALSE(MyMBProgressHUD::isShow());
         navigation->popToRootViewController(false);
         settle();
     }
