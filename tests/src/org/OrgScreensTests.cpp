@@ -534,6 +534,40 @@ TEST_F(OrgScreens, QuickSearchOpensTheClubOfTheRowTapped) {
     EXPECT_EQ(opened->clubId, "501");
 }
 
+// A pin answers with its word and reloads the list; a pin whose answer comes after a newer list
+// request changes nothing: the newer request's answer shows the list.
+TEST_F(OrgScreens, APinSaysDoneAndReloadsUnlessANewerListRequestWentOut) {
+    officer();
+    auto page = club("501");
+    page->buttonBarClicked(1);
+    auto tab = page->activityTableView;
+    ASSERT_TRUE(waitFor([&] { return !tab->activityModel.empty(); }));
+    settle();
+    auto row = kit::create<ActivityCell>("DetailActivityCellId");
+    row->setModel(tab->activityModel.back());
+    const auto lists = [&] { return requests("InfoActList").size(); };
+
+    std::size_t before = lists();
+    tab->pin(row);
+    ASSERT_TRUE(waitFor([&] { return lists() == before + 1; }));
+    settle();
+    EXPECT_TRUE(toasted("操作成功"));
+
+    const auto said = [&] {
+        const auto all = toasts();
+        return std::count(all.begin(), all.end(), std::string("操作成功")) +
+               std::count(all.begin(), all.end(), std::string("操作失败"));
+    };
+    const auto saidBefore = said();
+    before = lists();
+    tab->pin(row);
+    tab->loadCellData();
+    ASSERT_TRUE(waitFor([&] { return requests("ClubActTop").size() == 2; }));
+    settle();
+    EXPECT_EQ(lists(), before + 1);
+    EXPECT_EQ(said(), saidBefore);
+}
+
 TEST_F(OrgScreens, TheStandInRefusesClubChangesByAnyoneButItsOfficers) {
     student();
     struct Case {
