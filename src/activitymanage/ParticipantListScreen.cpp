@@ -848,6 +848,15 @@ void ParticipantListScreen::replyApplied(const kit::Value& reply, bool first) {
         maxPages = model->data->num;
     }
     pages = list_->nextPage();
+    if (reviewList()) {
+        // A refused applicant is not shown in edit mode: a tick left on one would be acted on
+        // unseen by the next batch.
+        for (const auto& row : list_->rows()) {
+            if (row["selected"].stringValue() == "2") {
+                list_->setSelected(list_->idOf(row), false);
+            }
+        }
+    }
 }
 
 std::map<std::string, std::shared_ptr<AdminActivityManagerCellSelectedInfoModel>>

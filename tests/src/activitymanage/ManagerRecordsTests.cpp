@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pellak {
@@ -216,7 +217,8 @@ TEST_F(ManagerListRecords, TheScreenKeepsItsListAsRecords) {
 }
 
 // A state change leaves the ticks as they were: people still listed after the reload stay
-// ticked (and "取消全选" stays), only those the list no longer shows are dropped.
+// ticked (and "取消全选" stays); those the list no longer shows, or shows refused (edit mode hides
+// them), are dropped.
 TEST_F(ManagerListRecords, TicksOutlastAChange) {
     auto screen = std::dynamic_pointer_cast<ParticipantListScreen>(
         kit::ScreenRegistry::shared().make("InUseCheckManager"));
@@ -232,9 +234,10 @@ TEST_F(ManagerListRecords, TicksOutlastAChange) {
         urls.push_back(url);
         answers.push_back(std::move(success));
     };
-    auto reply = [](std::vector<const char*> ids, const char* state) {
+    // Rows as id and state.
+    auto reply = [](std::vector<std::pair<const char*, const char*>> people) {
         kit::Array rows;
-        for (const char* id : ids) {
+        for (const auto& [id, state] : people) {
             rows.add(
                 kit::Value(kit::Dictionary{{"userId", kit::Value(id)}, {"selected", kit::Value(state)}}));
         }
@@ -250,7 +253,7 @@ TEST_F(ManagerListRecords, TicksOutlastAChange) {
         kit::testing::runUntilIdle();
     };
     screen->list()->loadFirst(false);
-    answer(reply({"1", "2", "3"}, "0"));
+    answer(reply({{"1", "0"}, {"2", "0"}, {"3", "0"}}));
     screen->editButtonClicked();
     screen->selectAllButtonClicked();
     ASSERT_EQ(screen->list()->joinedSelection(), "1,2,3");
@@ -259,10 +262,10 @@ TEST_F(ManagerListRecords, TicksOutlastAChange) {
     EXPECT_NE(urls.back().find("T3BlcmF0ZQs"), std::string::npos);
     answer(kit::Value(kit::Dictionary{{"error", kit::Value(0)}}));
     ASSERT_EQ(urls.size(), 3U) << "the first page again";
-    // The server lists the passed applicants 1 and 3 again; 2 is gone.
-    answer(reply({"1", "3", "4"}, "1"));
+    // The server lists the passed applicants 1 and 3 again, 3 now refused; 2 is gone.
+    answer(reply({{"1", "1"}, {"4", "0"}, {"3", "2"}}));
     EXPECT_TRUE(screen->inEditMode());
-    EXPECT_EQ(screen->list()->joinedSelection(), "1,3");
+    EXPECT_EQ(screen->list()->joinedSelection(), "1") << "no tick stays on a refused applicant";
     auto right = screen->navigationItem()->rightBarButtonItem();
     ASSERT_TRUE(right);
     auto button = std::dynamic_pointer_cast<kit::Button>(right->customView());
