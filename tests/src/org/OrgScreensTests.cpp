@@ -534,6 +534,91 @@ TEST_F(OrgScreens, QuickSearchOpensTheClubOfTheRowTapped) {
     EXPECT_EQ(opened->clubId, "501");
 }
 
+// A pin answers with its word and reloads the list; a pin whose answer comes after a newer list
+// request changes nothing: the newer request's answer shows the list.
+TEST_F(OrgScreens, APinSaysDoneAndReloadsUnlessANewerListRequestWentOut) {
+    officer();
+    auto page = club("501");
+    page->buttonBarClicked(1);
+    auto tab = page->activityTableView;
+    ASSERT_TRUE(waitFor([&] { return !tab->activityModel.empty(); }));
+    settle();
+    auto row = kit::create<ActivityCell>("DetailActivityCellId");
+    row->setModel(tab->activityModel.back());
+    const auto lists = [&] { return requests("InfoActList").size(); };
+
+    std::size_t before = lists();
+    tab->pin(row);
+    ASSERT_TRUE(waitFor([&] { return lists() == before + 1; }));
+    settle();
+    EXPECT_TRUE(toasted("操作成功"));
+
+    const auto said = [&] {
+        const auto all = toasts();
+        return std::count(all.begin(), all.end(), std::string("操作成功")) +
+               std::count(all.begin(), all.end(), std::string("操作失败"));
+    };
+    const auto saidBefore = said();
+    before = lists();
+    tab->pin(row);
+    tab->loadCellData();
+    ASSERT_TRUE(waitFor([&] { return requests("ClubActTop").size() == 2; }));
+    settle();
+    EXPECT_EQ(lists(), before + 1);
+    EXPECT_EQ(said(), saidBefore);
+}
+
+// The latest activities on two pages: all clubs' rows 174 high, the user's clubs' rows 214 high
+// with the hint when there are none; the right page asks nothing until it is first shown, and
+// every arrival reloads the page.
+TEST_F(OrgScreens, TheLatestActivitiesPageByTabAndSwipeUnderTheirBar) {
+    student();
+    const auto lists = [&](const char* type) {
+        std::size_t count = 0;
+        for (const auto& request : requests("InfoActList")) {
+            count += request.field("type") == type ? 1 : 0;
+        }
+        return count;
+    };
+    auto screen = push(kit::create<SchoolOrgLatestMoreController>());
+    ASSERT_TRUE(waitFor([&] { return screen->allTableView->list()->loaded(); }));
+    settle();
+    EXPECT_EQ(lists("1"), 1U);
+    EXPECT_EQ(lists("2"), 0U);
+    EXPECT_FALSE(screen->myTableView);
+    EXPECT_EQ(screen->contentView->frame().y(), 64);
+    ASSERT_TRUE(kit::testing::findButton(screen->naviBar, "全部社团"));
+    EXPECT_DOUBLE_EQ(screen->naviBar->indicator->center().x, screen->naviBar->leftBtn->center().x);
+    auto& all = *screen->allTableView;
+    ASSERT_GT(all.tableView->numberOfRowsInSection(0), 0U);
+    EXPECT_EQ(all.heightForRowAtIndexPath(*all.tableView, kit::IndexPath(0, 0)), 174.0);
+    EXPECT_FALSE(all.emptyHint());
+
+    ASSERT_TRUE(kit::testing::tap(screen->naviBar->rightBtn));
+    settle();
+    ASSERT_TRUE(screen->myTableView);
+    ASSERT_TRUE(waitFor([&] { return screen->myTableView->list()->loaded(); }));
+    settle();
+    EXPECT_EQ(lists("2"), 1U);
+    EXPECT_DOUBLE_EQ(screen->naviBar->indicator->center().x, screen->naviBar->rightBtn->center().x);
+    EXPECT_DOUBLE_EQ(screen->myTableView->frame().x(), screen->contentView->bounds().width());
+    auto& mine = *screen->myTableView;
+    ASSERT_GT(mine.tableView->numberOfRowsInSection(0), 0U);
+    EXPECT_EQ(mine.heightForRowAtIndexPath(*mine.tableView, kit::IndexPath(0, 0)), 214.0);
+    ASSERT_TRUE(mine.emptyHint());
+    EXPECT_TRUE(mine.emptyHint()->isHidden());
+
+    // A swipe back reloads the left page and moves the indicator under its tab.
+    screen->contentView->setContentOffset(kit::Point(0, 0), false);
+    screen->scrollViewDidEndDecelerating(*screen->contentView);
+    settle();
+    EXPECT_TRUE(waitFor([&] { return lists("1") == 2; }));
+    EXPECT_DOUBLE_EQ(screen->naviBar->indicator->center().x, screen->naviBar->leftBtn->center().x);
+    ASSERT_TRUE(kit::testing::tap(screen->naviBar->backBtn));
+    settle();
+    EXPECT_EQ(navigation->topViewController(), root);
+}
+
 TEST_F(OrgScreens, TheStandInRefusesClubChangesByAnyoneButItsOfficers) {
     student();
     struct Case {
