@@ -10,6 +10,7 @@
 #include "kit/graphics/QR.h"
 #include "kit/render/LookCheck.h"
 #include "kit/services/Camera.h"
+#include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -284,6 +285,23 @@ TEST_F(OrgScreens, ASingleStageClubAppliesAtOnceAndARefusalSaysSo) {
     ASSERT_TRUE(waitFor([&] { return requests("ClubApply").size() == 2; }));
     settle();
     EXPECT_TRUE(waitFor([&] { return toasted("申请失败"); }));
+}
+
+// All of a club's posts on the first page: the list is not marked at its end until a pull-up
+// finds the count at the server's total, which sends nothing.
+TEST_F(OrgScreens, ThePhotoTabEndsWhenAPullUpFindsEveryPostHeld) {
+    student();
+    auto page = club("501");
+    auto tab = page->displayTableView;
+    ASSERT_TRUE(waitFor([&] { return tab->displayModel.size() == 6; }));
+    settle();
+    EXPECT_FALSE(tab->tableView->isNoMoreData());
+    const auto asked = requests("ElegantIndex").size();
+    tab->loadMoreCellData();
+    settle();
+    EXPECT_TRUE(tab->tableView->isNoMoreData());
+    EXPECT_EQ(requests("ElegantIndex").size(), asked);
+    EXPECT_EQ(tab->currentPage, 2);
 }
 
 TEST_F(OrgScreens, ThePhotoTabGroupsPostsByYearAndMembersDeleteOnlyTheirOwn) {
@@ -562,10 +580,46 @@ TEST_F(OrgScreens, APinSaysDoneAndReloadsUnlessANewerListRequestWentOut) {
     before = lists();
     tab->pin(row);
     tab->loadCellData();
-    ASSERT_TRUE(waitFor([&] { return requests("ClubActTop").size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return requests("ClubActTop").size() == 2 && lists() > before; }));
     settle();
     EXPECT_EQ(lists(), before + 1);
     EXPECT_EQ(said(), saidBefore);
+}
+
+// An activity deletion shows the server's word and reloads the tab; one answered after the page
+// reloaded its club says nothing, and the tab still shows what the server holds.
+TEST_F(OrgScreens, AnActivityDeletionAnsweredAfterTheClubReloadedSaysNothing) {
+    officer();
+    auto page = club("501");
+    page->buttonBarClicked(1);
+    auto tab = page->activityTableView;
+    ASSERT_TRUE(waitFor([&] { return tab->activityModel.size() == 2; }));
+    settle();
+    const auto said = [&] {
+        const auto all = toasts();
+        return std::count(all.begin(), all.end(), std::string("删除成功"));
+    };
+    auto deleteRow = [&](std::size_t index, bool reloadClub) {
+        auto row = kit::create<ActivityCell>("DetailActivityCellId");
+        row->setModel(tab->activityModel[index]);
+        page->deleteActivity(row);
+        settle();
+        ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+        // The deletion goes out as the alert has left (0.3 s on the clock); the club's reload right
+        // after it.
+        kit::testing::advance(0.35);
+        if (reloadClub) {
+            page->loadPageData();
+        }
+        settle();
+    };
+    deleteRow(1, false);
+    ASSERT_TRUE(waitFor([&] { return tab->activityModel.size() == 1; }));
+    EXPECT_EQ(said(), 1);
+    deleteRow(0, true);
+    ASSERT_TRUE(waitFor([&] { return tab->activityModel.empty(); }));
+    settle();
+    EXPECT_EQ(said(), 1);
 }
 
 // The latest activities on two pages: all clubs' rows 174 high, the user's clubs' rows 214 high
@@ -698,6 +752,27 @@ TEST_F(OrgScreens, TheInformationTabShowsTheClubAndItsEditButtonOnlyToOfficers) 
     EXPECT_TRUE(!edit || !kit::testing::isVisible(*edit));
 }
 
+// Typing counts the characters up to 80; an edit from the 80th character on is let through with a
+// warning and leaves the counter as it was.
+TEST_F(OrgScreens, ThePublishCounterWarnsPastEightyAndLetsTheTextGrow) {
+    student();
+    auto publish = kit::create<OrgDetailPublishController>();
+    publish->clubId = "501";
+    push(publish);
+    EXPECT_EQ(publish->countLabel->textColor(), orgHex("#F2F2F2"));
+    ASSERT_TRUE(kit::testing::tap(publish->textView));
+    ASSERT_TRUE(kit::testing::type("五个字符号"));
+    EXPECT_EQ(publish->countLabel->text().value_or(""), "5/80");
+    EXPECT_TRUE(publish->placeHolderLabel->isHidden());
+    ASSERT_TRUE(kit::testing::type(std::string(75, 'x')));
+    EXPECT_EQ(publish->countLabel->text().value_or(""), "80/80");
+    EXPECT_FALSE(toasted("请输入小于80个字！"));
+    ASSERT_TRUE(kit::testing::type("yz"));
+    EXPECT_EQ(publish->countLabel->text().value_or(""), "80/80");
+    EXPECT_EQ(OrgDetailPublishController::characterCount(publish->textView->text()), 82U);
+    EXPECT_TRUE(toasted("请输入小于80个字！"));
+}
+
 TEST_F(OrgScreens, AMemberPublishesAPostWithThreePicturesOnce) {
     student();
     auto page = club("501");
@@ -720,8 +795,8 @@ TEST_F(OrgScreens, AMemberPublishesAPostWithThreePicturesOnce) {
     EXPECT_TRUE(requests("ElegantAdd").empty());
     publish->textView->setText(std::string("三张照片"));
     publish->comfirmAction();
-    // A second confirm while the first is under way sends nothing more.
-    EXPECT_FALSE(publish->confirmButton->isEnabled());
+    // A second confirm while the first is under way sends nothing more; the button stays as it is.
+    EXPECT_TRUE(publish->confirmButton->isEnabled());
     publish->comfirmAction();
     ASSERT_TRUE(waitFor([&] { return requests("ElegantAdd").size() == 1; }));
     settle();
