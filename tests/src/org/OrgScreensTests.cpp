@@ -715,6 +715,64 @@ TEST_F(OrgScreens, TheMainPageShowsTheBannerTopClubsMyClubsAndLatestActivities) 
     EXPECT_EQ(JoinedOrgCell::heightFor(12), 378);
     EXPECT_EQ(JoinedOrgCell::heightFor(0), 126);
     EXPECT_TRUE(kit::testing::findLabel(window, "最新动态"));
+    // The joined-clubs strip: a tile a club; its picture opens the club.
+    auto strip = kit::testing::findViews(
+        window, [](const kit::View& view) { return dynamic_cast<const JoinedOrgCell*>(&view) != nullptr; });
+    ASSERT_EQ(strip.size(), 1U);
+    auto& cell = static_cast<JoinedOrgCell&>(*strip.front());
+    EXPECT_FALSE(cell.needJoinOrg);
+    ASSERT_EQ(cell.items().size(), 1U);
+    EXPECT_EQ(cell.items()[0]->member->text().value_or(""), "青年志愿者协会");
+    ASSERT_TRUE(kit::testing::tap(cell.items()[0]->headBtn));
+    settle();
+    auto opened = std::dynamic_pointer_cast<OrgDetailController>(navigation->topViewController());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->clubId, page->joinedOrgModel[0]->clubId.value_or(""));
+}
+
+// The strip's tiles: the unread count as sent, however large, none for "0" or no count; without
+// clubs a single join tile, whose tap reports no club.
+TEST_F(OrgScreens, TheJoinedClubsStripShowsBadgesUncappedAndAJoinTileWhenEmpty) {
+    struct Host : JoinedOrgCellDelegate {
+        void firstBtnAction(const std::shared_ptr<SchoolMyOrgsModel>& club) override {
+            ++taps;
+            last = club;
+        }
+        int taps = 0;
+        std::shared_ptr<SchoolMyOrgsModel> last;
+    };
+    auto host = std::make_shared<Host>();
+    auto cell = kit::create<JoinedOrgCell>(kit::TableViewCellStyle::Default, "joinedOrgCellId");
+    cell->setFrame(kit::Rect(0, 0, 375, 252));
+    cell->delegate = host;
+    cell->setModel(SchoolMyOrgsModel::listFromArray(kit::json::parse(R"([
+        {"id": 1, "name": "一", "newMes": 150}, {"id": 2, "name": "二", "newMes": "0"},
+        {"id": 3, "name": "三"}, {"id": 4, "name": "四", "newMes": 12}, {"id": 5, "name": "五"},
+        {"id": 6, "name": "六", "position": "社长"}])")));
+    ASSERT_EQ(cell->items().size(), 6U);
+    EXPECT_FALSE(cell->needJoinOrg);
+    const std::vector<std::string> badges = {"150", "", "", "12", "", ""};
+    for (std::size_t i = 0; i < badges.size(); ++i) {
+        const auto& badge = cell->items()[i]->redCycel;
+        EXPECT_EQ(badge->isHidden() ? std::string() : badge->currentTitle().value_or(""), badges[i]) << i;
+    }
+    EXPECT_EQ(cell->items()[5]->position->text().value_or(""), "社长");
+    cell->layoutIfNeeded();
+    EXPECT_GT(cell->items()[5]->frame().y(), cell->items()[0]->frame().y());
+    cell->headImageBtnClicked(cell->items()[3]->model());
+    ASSERT_TRUE(host->last);
+    EXPECT_EQ(host->last->clubId.value_or(""), "4");
+
+    cell->setModel({});
+    EXPECT_TRUE(cell->needJoinOrg);
+    ASSERT_EQ(cell->items().size(), 1U);
+    EXPECT_EQ(cell->items()[0]->position->text().value_or(""), "加入社团&组织");
+    EXPECT_EQ(cell->items()[0]->member->text().value_or(""), "");
+    EXPECT_EQ(cell->items()[0]->headBtn->currentImage(), kit::Image::named("jiaruzuzhi@2x.png"));
+    const int before = host->taps;
+    cell->headImageBtnClicked(cell->items()[0]->model());
+    EXPECT_EQ(host->taps, before + 1);
+    EXPECT_FALSE(host->last);
 }
 
 TEST_F(OrgScreens, APictureChangeSaysUploadedOnlyWhenTheServerTookIt) {
