@@ -93,6 +93,37 @@ inline std::optional<std::string> attribute(const std::string& tag, const std::s
     return value;
 }
 
+// The path of an address with its "." and ".." steps taken, as the browser takes them.
+inline std::string withoutDotSteps(const std::string& path) {
+    std::vector<std::string> steps;
+    std::string::size_type start = 0;
+    while (start <= path.size()) {
+        const auto end = std::min(path.find('/', start), path.size());
+        const std::string step = path.substr(start, end - start);
+        const bool last = end == path.size();
+        if (step == "..") {
+            if (steps.size() > 1) {
+                steps.pop_back();
+            }
+            if (last) {
+                steps.emplace_back();
+            }
+        } else if (step == ".") {
+            if (last) {
+                steps.emplace_back();
+            }
+        } else {
+            steps.push_back(step);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        out += (i == 0 ? "" : "/") + steps[i];
+    }
+    return out;
+}
+
 // The address a page's link or form names, as the browser resolves it against the page's address.
 inline std::string resolved(const std::string& link) {
     const std::string base = address();
@@ -103,12 +134,18 @@ inline std::string resolved(const std::string& link) {
         return base;
     }
     const auto schemeEnd = base.find("://");
-    const auto pathStart = schemeEnd == std::string::npos ? 0 : base.find('/', schemeEnd + 3);
+    const auto pathStart =
+        std::min(schemeEnd == std::string::npos ? 0 : base.find('/', schemeEnd + 3), base.size());
+    std::string joined;
     if (link.front() == '/') {
-        return base.substr(0, pathStart) + link;
+        joined = link;
+    } else {
+        const std::string path = base.substr(pathStart, base.find_first_of("?#") - pathStart);
+        joined = path.substr(0, path.rfind('/') + 1) + link;
     }
-    const std::string path = base.substr(0, base.find_first_of("?#"));
-    return path.substr(0, path.rfind('/') + 1) + link;
+    const auto rest = joined.find_first_of("?#");
+    return base.substr(0, pathStart) + withoutDotSteps(joined.substr(0, rest)) +
+           (rest == std::string::npos ? std::string() : joined.substr(rest));
 }
 
 // What the person typed into the fields of the page shown, by placeholder.
@@ -186,27 +223,58 @@ inline bool submit(const std::string& title) {
     return false;
 }
 
+// The titles of the buttons that send the page's forms, in the order of the document.
+inline std::vector<std::string> formButtons() {
+    static const std::regex form(R"(<form\b[^>]*>([\s\S]*?)</form>)");
+    static const std::regex button(R"(<button\b([^>]*)>([\s\S]*?)</button>)");
+    const std::string document = html();
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(document.begin(), document.end(), form); it != std::sregex_iterator();
+         ++it) {
+        const std::string inner = (*it)[1].str();
+        for (auto b = std::sregex_iterator(inner.begin(), inner.end(), button); b != std::sregex_iterator();
+             ++b) {
+            // A button of another type runs a script, which the engine does not.
+            const auto type = attribute((*b)[1].str(), "type");
+            if (!type || *type == "submit") {
+                out.push_back(textOf((*b)[2].str()));
+            }
+        }
+    }
+    return out;
+}
+
+// Follows a link of the page shown, by its address as the page writes it.
+inline bool follow(const std::string& href) {
+    auto* e = engine();
+    if (!e || href.starts_with("#")) {
+        return false;
+    }
+    typed().clear();
+    e->pageNavigates(href.find("://") == std::string::npos ? resolved(href) : href);
+    return true;
+}
+
 // Taps the link or the form's button that reads the title (the first link whose text holds it).
 inline bool tap(const std::string& title) {
     for (const auto& [text, href] : links()) {
         if (text.find(title) != std::string::npos && !href.starts_with("#")) {
-            auto* e = engine();
-            if (!e) {
-                return false;
-            }
-            typed().clear();
-            e->pageNavigates(href.find("://") == std::string::npos ? resolved(href) : href);
-            return true;
+            return follow(href);
         }
     }
     return submit(title);
 }
 
+// Whether a link's address is one of the bridge's ways back.
+inline bool leadsBack(const std::string& href) {
+    static const std::regex back(R"(^ios://(gobackButton|leftButtonClick2?|closeWebCon|closeContronller)$)");
+    return std::regex_match(href, back);
+}
+
 // The page's own back control: a link to one of the bridge's ways back.
 inline std::optional<std::string> backLink() {
-    static const std::regex back(R"(^ios://(gobackButton|leftButtonClick2?|closeWebCon|closeContronller)$)");
     for (const auto& [text, href] : links()) {
-        if (std::regex_match(href, back)) {
+        if (leadsBack(href)) {
             return text;
         }
     }
