@@ -6,6 +6,7 @@
 #include "Entity/CommentEntity.h"
 #include "account/OtherHomeCon.h"
 #include "activity/ListScreenView.h"
+#include "activitymanage/ManagerRecords.h"
 #include "activitymanage/ParticipantCells.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -178,6 +179,21 @@ void ParticipantListScreen::viewDidLoad() {
         sharedAs<BSViewController>(),
         [](BSViewController& screen) { return static_cast<ParticipantListScreen&>(screen).tableView; },
         ListScreenLook{std::string(kEmpty)});
+    {
+        std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+        const std::string searchKey = list_->spec().searchKey;
+        list_->decorate = [weak, searchKey](kit::Dictionary& params, bool) {
+            // A search leaves the list request's parameters as they were.
+            if (auto me = weak.lock(); me && !params.contains(searchKey)) {
+                me->savedParams = params;
+            }
+        };
+        list_->replyApplied = [weak](const kit::Value& reply, bool first) {
+            if (auto me = weak.lock()) {
+                me->replyApplied(reply, first);
+            }
+        };
+    }
     ReviewEditDesign design;
     if (values.rowType == 0) {
         // A refused applicant can be neither ticked nor changed again.
@@ -757,6 +773,107 @@ void ParticipantListScreen::beginSearchInBaseView(ActivityManagersBaseView&, con
     listEndEditing();
 }
 
+// ---- Records -----------------------------------------------------------------------------------
+
+bool ParticipantListScreen::reviewList() const {
+    return managerListValues(kind_).rowType == 0;
+}
+
+namespace {
+
+kit::Value listRowsAt(const kit::Value& reply, const std::vector<std::string>& path) {
+    kit::Value value = reply;
+    for (const auto& key : path) {
+        value = value[key];
+    }
+    return value;
+}
+
+template <class Row> std::int64_t listNotRefused(const std::vector<std::shared_ptr<Row>>& rows) {
+    return std::count_if(rows.begin(), rows.end(),
+                         [](const auto& row) { return row && row->selected.value_or("") != "2"; });
+}
+
+} // namespace
+
+void ParticipantListScreen::replyApplied(const kit::Value& reply, bool first) {
+    const bool search = first && list_->keyword().has_value();
+    const auto& spec = list_->spec();
+    // The engine moves its page on only for a page that continues the list: a page past the end
+    // adds nothing.
+    const bool continues = !first && list_->nextPage() != pages;
+    if (reviewList()) {
+        if (search || continues) {
+            if (!checkModel) {
+                checkModel = AdminSignInCheckInfoModel::create();
+            }
+            if (!checkModel->data) {
+                checkModel->data = ActEnter::create();
+            }
+            auto rows = Info::listFromArray(listRowsAt(reply, search ? spec.searchRowsPath : spec.rowsPath));
+            if (search) {
+                checkModel->data->data = std::move(rows);
+            } else {
+                checkModel->data->data.insert(checkModel->data->data.end(), rows.begin(), rows.end());
+            }
+        } else if (first) {
+            checkModel = AdminSignInCheckInfoModel::fromDictionary(reply);
+            if (!checkModel->data) {
+                checkModel->data = ActEnter::create();
+            }
+            maxPages = checkModel->data->num;
+        }
+        if (first) {
+            notRefusedCount = listNotRefused(checkModel->data->data);
+        }
+    } else if (search || continues) {
+        if (!model) {
+            model = AdminSignManagerInfoModel::create();
+        }
+        if (!model->data) {
+            model->data = Enter::create();
+        }
+        auto rows = Data::listFromArray(listRowsAt(reply, search ? spec.searchRowsPath : spec.rowsPath));
+        if (search) {
+            model->data->enter = std::move(rows);
+        } else {
+            model->data->enter.insert(model->data->enter.end(), rows.begin(), rows.end());
+        }
+    } else if (first) {
+        model = kind_ == ManagerList::SignUpManager ? AdminSignManagerInfoModel::fromSignedInReply(reply)
+                                                    : AdminSignManagerInfoModel::fromDictionary(reply);
+        if (!model->data) {
+            model->data = Enter::create();
+        }
+        maxPages = model->data->num;
+    }
+    pages = list_->nextPage();
+    if (reviewList()) {
+        // A refused applicant is not shown in edit mode: a tick left on one would be acted on
+        // unseen by the next batch.
+        for (const auto& row : list_->rows()) {
+            if (row["selected"].stringValue() == "2") {
+                list_->setSelected(list_->idOf(row), false);
+            }
+        }
+    }
+}
+
+std::map<std::string, std::shared_ptr<AdminActivityManagerCellSelectedInfoModel>>
+ParticipantListScreen::selectedInfoDic() const {
+    std::map<std::string, std::shared_ptr<AdminActivityManagerCellSelectedInfoModel>> records;
+    if (!list_) {
+        return records;
+    }
+    for (const auto& id : list_->selectedIds()) {
+        auto record = AdminActivityManagerCellSelectedInfoModel::create();
+        record->userId = id;
+        record->selected = true;
+        records[id] = record;
+    }
+    return records;
+}
+
 // ---- Rows --------------------------------------------------------------------------------------
 
 std::vector<kit::Value> ParticipantListScreen::shownRows() const {
@@ -1100,8 +1217,10 @@ void ParticipantListScreen::sendChange(const std::vector<std::string>& ids, bool
     if (auto version = kit::UserDefaults::standard().stringForKey("appVersion"); version && cancelling) {
         params.set("version", kit::Value(*version));
     }
+    // The ticks outlast a change: the reload drops only those of people the list no longer shows.
+    // The search-bar review starts afresh after a batch.
     PagedList::Change change{
-        batch ? ManagerRoutes::kOperateMany : ManagerRoutes::kOperate, params, batch, {}};
+        batch ? ManagerRoutes::kOperateMany : ManagerRoutes::kOperate, params, batch && checkEditRows, {}};
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     change.applied = [weak](const kit::Value&) {
         auto me = weak.lock();
@@ -1111,7 +1230,9 @@ void ParticipantListScreen::sendChange(const std::vector<std::string>& ids, bool
         HUD::showToast(me, me->list_->spec().changeDoneText);
         // After a credit the list comes back under the wait box.
         me->list_->loadFirst(me->kind_ == ManagerList::ExceptionManager);
-        me->editMode_->selectionSpent();
+        if (me->checkEditRows) {
+            me->editMode_->selectionSpent();
+        }
     };
     list_->change(std::move(change));
 }

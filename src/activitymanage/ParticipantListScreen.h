@@ -23,6 +23,7 @@
 #include "kit/ui/TextField.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,9 @@ namespace pellak {
 class FilterView;
 class PagedList;
 class ReviewEditMode;
+struct AdminActivityManagerCellSelectedInfoModel;
+struct AdminSignInCheckInfoModel;
+struct AdminSignManagerInfoModel;
 
 class ParticipantListScreen : public BSViewController,
                               public kit::TableViewDataSource,
@@ -153,6 +157,19 @@ public:
     std::shared_ptr<kit::View> bottomView;
     std::shared_ptr<kit::Label> titleLabel;
     std::optional<std::string> queryWord;
+    // The list as records: the last first page's reply with the later pages' rows appended, or
+    // the rows of the last search in its place. The sign-up reviews keep theirs in checkModel.
+    std::shared_ptr<AdminSignManagerInfoModel> model;
+    std::shared_ptr<AdminSignInCheckInfoModel> checkModel;
+    // The page the next load-more asks for, and the first page's `num`.
+    std::int64_t pages = 0;
+    std::int64_t maxPages = 0;
+    // The parameters of the latest list request (the one whose reply may still be shown).
+    kit::Dictionary savedParams;
+    // The sign-up reviews: the applicants of the list not refused.
+    std::int64_t notRefusedCount = 0;
+    // The ticked participants as selection records, by user id.
+    std::map<std::string, std::shared_ptr<AdminActivityManagerCellSelectedInfoModel>> selectedInfoDic() const;
     // 0 none, 1 one row's participant, 2 the ticked participants.
     int sendMsgType = 0;
     std::string destinationUserId;
@@ -192,6 +209,9 @@ private:
     // selected-participants screen (its edit mode's back arrow does nothing).
     bool headerFamily() const;
     void sendMessage(const std::string& text, const std::string& userIds);
+    // Reads an applied reply into the records.
+    void replyApplied(const kit::Value& reply, bool first);
+    bool reviewList() const;
 
     ManagerList kind_;
     std::shared_ptr<PagedList> list_;

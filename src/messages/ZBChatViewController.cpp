@@ -136,6 +136,16 @@ void ZBChatView::didCreate() {
     toolBar->addSubview(showMoreButton);
     footView = kit::create<kit::View>(kit::Rect(0, h - kNavHeight, w, kPanelHeight));
     footView->setBackgroundColor(kit::Color(230 / 255.0, 230 / 255.0, 230 / 255.0, 1));
+    auto nameCard = kit::Button::buttonWithType(kit::ButtonType::Custom);
+    nameCard->tag = kNameCardTag;
+    nameCard->setFrame(kit::Rect(23, 23, 56, 90));
+    nameCard->setImage(kit::Image::named("nameCard"));
+    nameCard->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto self = weak.lock()) {
+            self->nameCardButtonTap();
+        }
+    });
+    footView->addSubview(nameCard);
     addSubview(footView);
     tView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(sharedAs<ZBChatView>()));
     tView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(sharedAs<ZBChatView>()));
@@ -193,6 +203,12 @@ void ZBChatView::sendMsgBtnTap() {
         target->sendMsgBtnTap(text);
     }
     textView->setText("");
+}
+
+void ZBChatView::nameCardButtonTap() {
+    if (auto target = delegate.lock()) {
+        target->nameCardButtonTap();
+    }
 }
 
 bool ZBChatView::shouldChangeTextInRange(kit::TextView&, kit::Range, const std::string& replacement) {

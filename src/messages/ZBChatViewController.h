@@ -41,6 +41,11 @@ class ZBChatViewDelegate {
 public:
     virtual ~ZBChatViewDelegate() = default;
     virtual void sendMsgBtnTap(const std::string& text) = 0;
+    // The name-card button of the panel under the bar, and the hold-to-talk button's press and
+    // release; a delegate that has nothing to do with them need not answer.
+    virtual void nameCardButtonTap() {}
+    virtual void talkButtonDown() {}
+    virtual void talkButtonUp() {}
 };
 
 class ZBChatCell : public kit::TableViewCell {
@@ -87,6 +92,9 @@ public:
     void hiddenTextView();
     void updateLayoutWhenKeyBoardFrameChange(double y, double height, double duration);
     void sendMsgBtnTap();
+    // The panel's name-card button: tells the delegate.
+    void nameCardButtonTap();
+    static constexpr int kNameCardTag = 202;
     // The resend control of a message row.
     void reSendMessage(const std::shared_ptr<MessageObject>& entity);
     void resend(const std::shared_ptr<MessageObject>& entity);
@@ -133,6 +141,10 @@ public:
     void processMsgArray(const std::vector<std::shared_ptr<MessageObject>>& list);
     void messageDidSend(const std::shared_ptr<MessageObject>& message);
     void sendMsgBtnTap(const std::string& text) override;
+    // The chat has no name card and no voice messages: these do nothing.
+    void nameCardButtonTap() override {}
+    void talkButtonDown() override {}
+    void talkButtonUp() override {}
     // A new message of this conversation while the chat is open.
     void updateTableView(const kit::Value& userInfo);
     std::shared_ptr<kit::View> bubbleView(const std::string& content, bool senderIsSelf,

@@ -1,6 +1,7 @@
 #include "org/ActivityTableView.h"
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Format.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -58,7 +59,7 @@ void OrgActivityRow::didCreate() {
         contentView()->addSubview(tag);
         tags.push_back(tag);
     }
-    activityHintLabel = activityRowLabel(12, "#32CBBA");
+    activityHintLabel = activityRowLabel(12, "#999999");
     activityTime = activityRowLabel(12, "#999999");
     activityAddrLabel = activityRowLabel(12, "#999999");
     activityWatchNumLabel = activityRowLabel(12, "#999999");
@@ -92,23 +93,42 @@ void OrgActivityRow::layoutSubviews() {
     activityCommentLabel->setFrame(kit::Rect(width - 100, top + 134, 90, 15));
 }
 
-void OrgActivityRow::fill(const std::string& picture, const std::string& title,
-                          const std::vector<std::string>& tagTexts, const std::string& source,
-                          const std::string& time, const std::string& place, const std::string& views,
-                          const std::string& comments) {
-    WebCache::setImageWithURL(leftImage, picture, kit::Image::named(kOrgDefaultPicture));
-    describeLabel->setText(title);
-    for (std::size_t i = 0; i < tags.size(); ++i) {
-        const std::string text = i < tagTexts.size() ? tagTexts[i] : std::string();
-        tags[i]->setText(text);
-        tags[i]->setHidden(text.empty());
+namespace {
+
+// A tag's text: an empty text hides the tag; a field the reply left out shows it with no text.
+void showTag(kit::Label& tag, const std::optional<std::string>& text) {
+    tag.setText(text.value_or(""));
+    tag.setHidden(text && text->empty());
+}
+
+} // namespace
+
+void OrgActivityRow::fillCommon(const std::optional<std::string>& picture,
+                                const std::optional<std::string>& online,
+                                const std::optional<std::string>& vote,
+                                const std::optional<std::string>& volunteer,
+                                const std::optional<std::string>& time,
+                                const std::optional<std::string>& place,
+                                const std::optional<std::string>& browse) {
+    WebCache::setImageWithURL(leftImage, picture.value_or(""), kit::Image::named(kOrgDefaultPicture));
+    showTag(*tags[2], online);
+    // The vote and volunteer tags fill from the left: a volunteer text alone takes the vote's place.
+    const bool noVote = vote && vote->empty();
+    const bool noVolunteer = volunteer && volunteer->empty();
+    if (noVote && !noVolunteer) {
+        showTag(*tags[3], volunteer);
+        tags[4]->setHidden(true);
+    } else {
+        showTag(*tags[3], vote);
+        if (noVote) {
+            tags[4]->setHidden(true);
+        } else {
+            showTag(*tags[4], volunteer);
+        }
     }
-    activityHintLabel->setText(source);
-    activityHintLabel->setHidden(source.empty());
-    activityTime->setText(time);
-    activityAddrLabel->setText(place.empty() ? std::string("无") : place);
-    activityWatchNumLabel->setText("浏览 " + (views.empty() ? std::string("0") : views));
-    activityCommentLabel->setText("评论 " + (comments.empty() ? std::string("0") : comments));
+    activityTime->setText(kit::format("%@", kit::Value(time.value_or(""))));
+    activityAddrLabel->setText(place && place->empty() ? std::string("无") : place.value_or(""));
+    activityWatchNumLabel->setText(kit::format("%@人浏览", kit::Value(browse.value_or(""))));
     setNeedsLayout();
 }
 
@@ -117,30 +137,56 @@ void LatestNewsCell::setLatestNewsModel(const std::shared_ptr<SchoolOrgLatestNew
     if (!record) {
         return;
     }
-    fill(record->listImage.value_or(""), record->title.value_or(""),
-         {record->type.value_or(""), record->sponsor.value_or(""), record->online.value_or(""),
-          record->vote.value_or(""), record->volunteer.value_or("")},
-         record->comefrom ? "来自 " + *record->comefrom : std::string(), record->time.value_or(""),
-         record->place.value_or(""), record->browse.value_or(""), record->comments.value_or(""));
+    fillCommon(record->listImage, record->online, record->vote, record->volunteer, record->time,
+               record->place, record->browse);
+    for (const auto& [label, text] :
+         {std::pair{describeLabel, record->title}, std::pair{tags[0], record->type},
+          std::pair{tags[1], record->sponsor}}) {
+        label->setText(text.value_or(""));
+        label->setHidden(false);
+    }
+    activityHintLabel->setText(kit::format("来自:%@", kit::Value(record->comefrom.value_or(""))));
+    activityHintLabel->setHidden(false);
+    activityCommentLabel->setText(record->comments.value_or(""));
     const std::string belongs = record->belongs.value_or("");
-    cornerImage->setHidden(belongs != "1" && belongs != "2");
-    if (!cornerImage->isHidden()) {
-        cornerImage->setImage(kit::Image::named("ic_recommend"));
+    const char* badge = belongs == "1"   ? "mezuzhi@2x.png"
+                        : belongs == "2" ? "meshetuan@2x.png"
+                        : belongs == "3" ? "biaoqian@2x.png"
+                                         : nullptr;
+    cornerImage->setHidden(badge == nullptr);
+    cornerImage->setImage(badge ? kit::Image::named(badge) : nullptr);
+}
+
+void ActivityDisplayCell::setModel(const std::shared_ptr<OrgActivityModel>& record) {
+    record_ = record;
+    if (!record) {
+        return;
+    }
+    fillCommon(record->listImage, record->online, record->vote, record->volunteer, record->time,
+               record->place, record->browse);
+    // A club's activity row shows no source line and no badge.
+    activityHintLabel->setHidden(true);
+    cornerImage->setHidden(true);
+    activityCommentLabel->setText(kit::format("%ld", kit::Value(record->comments)));
+    for (const auto& [label, text] :
+         {std::pair{describeLabel, record->title}, std::pair{tags[0], record->type},
+          std::pair{tags[1], record->sponsor}}) {
+        label->setText(text.value_or(""));
+        label->setHidden(hidesEmptyHeadline() && text && text->empty());
     }
 }
 
-ActivityCell::ActivityCell(bool officer, const std::string& reuseIdentifier)
-    : OrgActivityRow(kit::TableViewCellStyle::Default, reuseIdentifier), officer_(officer) {}
+ActivityCell::ActivityCell(const std::string& reuseIdentifier)
+    : ActivityDisplayCell(kit::TableViewCellStyle::Default, reuseIdentifier) {}
 
 void ActivityCell::didCreate() {
-    OrgActivityRow::didCreate();
+    ActivityDisplayCell::didCreate();
     std::weak_ptr<ActivityCell> weak = sharedAs<ActivityCell>();
     auto make = [&](const char* title, bool left) {
         auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
         button->setTitle(std::string(title));
         button->titleLabel()->setFont(kit::Font::systemFont(14));
         button->setTitleColor(orgHex(left ? "#32CBBA" : "#FD5056"));
-        button->setHidden(!officer_);
         button->addTarget(kit::ControlEventTouchUpInside, [weak, left](kit::Control&) {
             if (auto me = weak.lock()) {
                 auto& action = left ? me->leftBtnAction : me->rightBtnAction;
@@ -157,23 +203,11 @@ void ActivityCell::didCreate() {
 }
 
 void ActivityCell::layoutSubviews() {
-    OrgActivityRow::layoutSubviews();
+    ActivityDisplayCell::layoutSubviews();
     const double width = contentView()->bounds().width();
     const double bottom = contentView()->bounds().height();
     dingBtn->setFrame(kit::Rect(0, bottom - 40, width / 2, 40));
     deleteBtn->setFrame(kit::Rect(width / 2, bottom - 40, width / 2, 40));
-}
-
-void ActivityCell::setModel(const std::shared_ptr<OrgActivityModel>& record) {
-    record_ = record;
-    if (!record) {
-        return;
-    }
-    fill(record->listImage.value_or(""), record->title.value_or(""),
-         {record->type.value_or(""), record->sponsor.value_or(""), record->online.value_or(""),
-          record->vote.value_or(""), record->volunteer.value_or("")},
-         std::string(), record->time.value_or(""), record->place.value_or(""), record->browse.value_or(""),
-         std::to_string(record->comments));
 }
 
 // ---- The tab -----------------------------------------------------------------------------------
@@ -286,8 +320,7 @@ void ActivityTableView::pin(const std::shared_ptr<ActivityCell>& cell) {
                 return;
             }
             if (me->savedParams_ != handle) {
-                // A newer list request went out: show the server's order.
-                me->loadCellData();
+                // A newer request went out; its own answer shows the list.
                 return;
             }
             if (orgErrorOf(reply) == 0 && reply["data"].integerValue() >= 1) {
@@ -316,11 +349,21 @@ std::shared_ptr<kit::TableViewCell> ActivityTableView::cellForRowAtIndexPath(kit
     if (path.row >= activityModel.size()) {
         return nullptr;
     }
-    const bool isOfficer = officer();
-    const char* identifier = isOfficer ? kActivityOfficerRowId : kActivityDisplayRowId;
-    auto cell = std::dynamic_pointer_cast<ActivityCell>(table.dequeueReusableCellWithIdentifier(identifier));
+    const double topSpace = path.row == 0 ? (isCancelClicked ? 5 : 0) : 5;
+    if (!officer()) {
+        auto row = std::dynamic_pointer_cast<ActivityDisplayCell>(
+            table.dequeueReusableCellWithIdentifier(kActivityDisplayRowId));
+        if (!row) {
+            row = kit::create<ActivityDisplayCell>(kit::TableViewCellStyle::Default, kActivityDisplayRowId);
+        }
+        row->topSpace = topSpace;
+        row->setModel(activityModel[path.row]);
+        return row;
+    }
+    auto cell = std::dynamic_pointer_cast<ActivityCell>(
+        table.dequeueReusableCellWithIdentifier(kActivityOfficerRowId));
     if (!cell) {
-        cell = kit::create<ActivityCell>(isOfficer, identifier);
+        cell = kit::create<ActivityCell>(kActivityOfficerRowId);
     }
     std::weak_ptr<ActivityTableView> weak = sharedAs<ActivityTableView>();
     cell->leftBtnAction = [weak](const std::shared_ptr<ActivityCell>& row) {
@@ -335,7 +378,7 @@ std::shared_ptr<kit::TableViewCell> ActivityTableView::cellForRowAtIndexPath(kit
             }
         }
     };
-    cell->topSpace = path.row == 0 ? (isCancelClicked ? 5 : 0) : 5;
+    cell->topSpace = topSpace;
     cell->setModel(activityModel[path.row]);
     return cell;
 }

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,12 @@ public:
     double topSpace = 0;
 
 protected:
-    void fill(const std::string& picture, const std::string& title, const std::vector<std::string>& tagTexts,
-              const std::string& source, const std::string& time, const std::string& place,
-              const std::string& views, const std::string& comments);
+    // The picture, the online, vote and volunteer tags, time, place and views, as both kinds of
+    // row show them.
+    void fillCommon(const std::optional<std::string>& picture, const std::optional<std::string>& online,
+                    const std::optional<std::string>& vote, const std::optional<std::string>& volunteer,
+                    const std::optional<std::string>& time, const std::optional<std::string>& place,
+                    const std::optional<std::string>& browse);
 };
 
 class LatestNewsCell : public OrgActivityRow {
@@ -60,22 +64,35 @@ private:
     std::shared_ptr<SchoolOrgLatestNewsModel> record_;
 };
 
-// A club's activity; `officer` rows add the pin and delete bar.
-class ActivityCell : public OrgActivityRow {
+// A club's activity as a viewer who is not one of its officers sees it: title, type and organiser
+// always shown, no source line, no badge.
+class ActivityDisplayCell : public OrgActivityRow {
 public:
-    ActivityCell(bool officer, const std::string& reuseIdentifier);
-    void didCreate() override;
-    void layoutSubviews() override;
+    using OrgActivityRow::OrgActivityRow;
     void setModel(const std::shared_ptr<OrgActivityModel>& record);
     const std::shared_ptr<OrgActivityModel>& model() const { return record_; }
+
+protected:
+    virtual bool hidesEmptyHeadline() const { return false; }
+
+private:
+    std::shared_ptr<OrgActivityModel> record_;
+};
+
+// A club's activity as its officers see it: an empty title, type or organiser hides its label, and
+// a bar with the pin and delete buttons.
+class ActivityCell : public ActivityDisplayCell {
+public:
+    explicit ActivityCell(const std::string& reuseIdentifier);
+    void didCreate() override;
+    void layoutSubviews() override;
     std::function<void(const std::shared_ptr<ActivityCell>&)> leftBtnAction;
     std::function<void(const std::shared_ptr<ActivityCell>&)> rightBtnAction;
     std::shared_ptr<kit::Button> dingBtn;
     std::shared_ptr<kit::Button> deleteBtn;
 
-private:
-    bool officer_;
-    std::shared_ptr<OrgActivityModel> record_;
+protected:
+    bool hidesEmptyHeadline() const override { return true; }
 };
 
 class ActivityTableViewDelegate {

@@ -63,7 +63,7 @@ void OrgDetailCheckPicDetail::viewDidLoad() {
         }
     });
     bar->addSubview(back);
-    timeLabel = kit::create<kit::Label>(kit::Rect(30, 26, 140, 21));
+    timeLabel = kit::create<kit::Label>(kit::Rect(30, 26, 100, 21));
     timeLabel->setFont(kit::Font::systemFont(14));
     timeLabel->setTextColor(kit::Color::whiteColor());
     bar->addSubview(timeLabel);
@@ -429,8 +429,9 @@ void DisplayTableView::request(std::int64_t page, bool first) {
                     me->displayModel.insert(me->displayModel.end(), posts.begin(), posts.end());
                 }
                 me->currentInfoNum = static_cast<std::int64_t>(me->displayModel.size());
-                // A short total, or an empty further page, ends the list: no endless paging.
-                if (me->currentInfoNum >= me->maxInfoNum || (!first && posts.empty())) {
+                // The end is where the posts held make the server's total exactly, found by a
+                // further page; the next pull-up after the first page tells.
+                if (!first && me->currentInfoNum == me->maxInfoNum) {
                     me->tableView->noticeNoMoreData();
                 }
                 me->tableView->reloadData();

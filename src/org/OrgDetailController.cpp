@@ -176,6 +176,8 @@ void OrgDetailController::loadPageData() {
     if (!isConnectNet(false)) {
         return;
     }
+    // Every request of the page makes an activity deletion's answer late.
+    changeParams_ = std::make_shared<int>(0);
     MyMBProgressHUD::show(std::string(kOrgWait));
     auto me = sharedAs<OrgDetailController>();
     orgGet(
@@ -346,7 +348,8 @@ void OrgDetailController::deleteActivity(const std::shared_ptr<ActivityCell>& ce
             OrgRoutes::kClubActDel, params,
             [me, handle](const kit::Value& reply) {
                 if (me->changeParams_ != handle) {
-                    // A newer change went out: show what the server holds.
+                    // A later request went out: no word on this one, but the list shows what the
+                    // server holds, so a deleted activity does not stay listed.
                     me->activityTableView->loadCellData();
                     return;
                 }
@@ -383,6 +386,7 @@ void OrgDetailController::infoSecondCellDeleteAction(const std::string& userId, 
         params.set("clubId", kit::Value(me->clubId));
         params.set("userId", kit::Value(userId));
         params.set("push", kit::Value(5));
+        me->changeParams_ = std::make_shared<int>(0);
         MyMBProgressHUD::show(std::string(kOrgWait));
         orgGet(
             OrgRoutes::kClubJoinerDel, params,

@@ -14,6 +14,7 @@
 #include "net/PortAPI+Circle.h"
 #include "net/UploadPhotoService.h"
 #include "org/OrgCommon.h"
+#include "org/OrgDetialInfoEditView.h"
 #include "util/PellakUitlCommon.h"
 #include "widgets/CheekPicDetailVC.h"
 #include "widgets/MyMBProgressHUD.h"
@@ -22,8 +23,12 @@
 namespace pellak {
 
 namespace {
-constexpr double kPublishTile = 70;
 constexpr double kPublishGap = 10;
+
+// Four square tiles a line, 10 points around and between them.
+double publishTileSide(double width) {
+    return (width - 2 * kPublishGap - 3 * kPublishGap) / 4;
+}
 } // namespace
 
 std::size_t OrgDetailPublishController::characterCount(const std::string& text) {
@@ -50,7 +55,6 @@ void OrgDetailPublishController::viewDidLoad() {
         button->setTitle(std::string(title));
         button->titleLabel()->setFont(kit::Font::systemFont(14));
         button->setTitleColor(kit::Color::whiteColor());
-        button->setTitleColor(kit::Color::lightGrayColor(), kit::ControlStateDisabled);
         button->addTarget(kit::ControlEventTouchUpInside, [weak, action](kit::Control&) {
             if (auto me = weak.lock()) {
                 action(*me);
@@ -77,11 +81,11 @@ void OrgDetailPublishController::viewDidLoad() {
     countLabel = kit::create<kit::Label>(kit::Rect(width - 90, 186, 80, 16));
     countLabel->setText(std::string("0/80"));
     countLabel->setFont(kit::Font::systemFont(12));
-    countLabel->setTextColor(orgHex("#999999"));
+    countLabel->setTextColor(orgHex("#F2F2F2"));
     countLabel->setTextAlignment(kit::TextAlignment::Right);
     view()->addSubview(countLabel);
-    imageCollectView =
-        kit::create<kit::View>(kit::Rect(0, 210, width, 3 * (kPublishTile + kPublishGap) + kPublishGap));
+    imageCollectView = kit::create<kit::View>(
+        kit::Rect(0, 210, width, 3 * (publishTileSide(width) + kPublishGap) + kPublishGap));
     imageCollectView->setBackgroundColor(kit::Color::whiteColor());
     view()->addSubview(imageCollectView);
     reloadGrid();
@@ -101,11 +105,11 @@ void OrgDetailPublishController::reloadGrid() {
     }
     std::weak_ptr<OrgDetailPublishController> weak = sharedAs<OrgDetailPublishController>();
     const std::size_t perLine = 4;
+    const double tileSide = publishTileSide(imageCollectView->bounds().width());
     for (std::size_t i = 0; i <= picArray.size(); ++i) {
-        const double x = kPublishGap + static_cast<double>(i % perLine) * (kPublishTile + kPublishGap);
-        const double y = kPublishGap + static_cast<double>(i / perLine) * (kPublishTile + kPublishGap);
-        auto tile =
-            kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(x, y, kPublishTile, kPublishTile));
+        const double x = kPublishGap + static_cast<double>(i % perLine) * (tileSide + kPublishGap);
+        const double y = kPublishGap + static_cast<double>(i / perLine) * (tileSide + kPublishGap);
+        auto tile = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(x, y, tileSide, tileSide));
         tile->setClipsToBounds(true);
         if (i < picArray.size()) {
             tile->setBackgroundImage(picArray[i]);
@@ -182,18 +186,21 @@ void OrgDetailPublishController::checkBigPic(std::size_t index) {
     window->addSubview(imageViewController->view());
 }
 
-bool OrgDetailPublishController::shouldChangeTextInRange(kit::TextView&, kit::Range, const std::string&) {
+bool OrgDetailPublishController::shouldChangeTextInRange(kit::TextView& view, kit::Range range,
+                                                         const std::string& replacement) {
+    // A warning only: an edit from the 80th character on is let through and said to be too long;
+    // confirming is what refuses a long text.
+    if (range.location >= kLongestText) {
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string("请输入小于80个字！"));
+        return true;
+    }
+    const std::size_t count = characterCount(clubTextReplaced(view.text(), range, replacement));
+    countLabel->setText(kit::format("%ld/80", kit::Value(static_cast<std::int64_t>(count))));
     return true;
 }
 
 void OrgDetailPublishController::textViewDidChange(kit::TextView& view) {
-    const std::size_t count = characterCount(view.text());
     placeHolderLabel->setHidden(!view.text().empty());
-    countLabel->setText(kit::format("%ld/80", kit::Value(static_cast<std::int64_t>(count))));
-    countLabel->setTextColor(orgHex(count > kLongestText ? "#FD5056" : "#999999"));
-    if (count > kLongestText) {
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string("请输入小于80个字！"));
-    }
 }
 
 void OrgDetailPublishController::goToFatherPage() {
@@ -206,7 +213,6 @@ void OrgDetailPublishController::goToFatherPage() {
 
 void OrgDetailPublishController::setPublishing(bool publishing) {
     publishing_ = publishing;
-    confirmButton->setEnabled(!publishing);
     if (!publishing) {
         MyMBProgressHUD::hidden();
     }

@@ -1,5 +1,7 @@
 #include "org/SchoolOrgController.h"
 
+#include "CoreLib/CommonTools.h"
+
 #include "CoreLib/ViewController+HUD.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
@@ -238,16 +240,106 @@ double JoinedOrgCell::heightFor(std::size_t count) {
     return count <= 5 ? 126.0 : 126.0 * static_cast<double>((count + 4) / 5);
 }
 
+void JoinedOrgCollectionCell::didCreate() {
+    kit::View::didCreate();
+    headBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
+    headBtn->setClipsToBounds(true);
+    std::weak_ptr<JoinedOrgCollectionCell> weak = sharedAs<JoinedOrgCollectionCell>();
+    headBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto me = weak.lock()) {
+            if (auto host = me->joinedCellDelegate.lock()) {
+                host->headImageBtnClicked(me->model_);
+            }
+        }
+    });
+    member = kit::create<kit::Label>();
+    member->setFont(kit::Font::systemFont(11));
+    member->setTextAlignment(kit::TextAlignment::Center);
+    position = kit::create<kit::Label>();
+    position->setTextColor(orgHex("#32CBBA"));
+    position->setTextAlignment(kit::TextAlignment::Center);
+    // The small phones get the smallest type for both lines.
+    const std::string device = CommonTools::getDevicePlatform();
+    if (device == "iPhone 5" || device == "iPhone 5S" || device == "iPhone 5C") {
+        member->setFont(kit::Font::systemFont(8));
+        position->setFont(kit::Font::systemFont(8));
+    } else {
+        position->setFont(kit::Font::systemFont(10));
+    }
+    orgFitLabel(member);
+    orgFitLabel(position);
+    redCycel = kit::create<kit::Button>(kit::ButtonType::Custom);
+    redCycel->setBackgroundColor(orgHex("#FD5056"));
+    redCycel->setTitleColor(kit::Color::whiteColor());
+    redCycel->titleLabel()->setFont(kit::Font::systemFont(11));
+    redCycel->setClipsToBounds(true);
+    redCycel->userInteractionEnabled = false;
+    redCycel->setHidden(true);
+    for (const std::shared_ptr<kit::View>& part :
+         {std::shared_ptr<kit::View>(headBtn), std::shared_ptr<kit::View>(member),
+          std::shared_ptr<kit::View>(position), std::shared_ptr<kit::View>(redCycel)}) {
+        addSubview(part);
+    }
+}
+
+void JoinedOrgCollectionCell::setModel(const std::shared_ptr<SchoolMyOrgsModel>& club) {
+    model_ = club;
+    if (!club) {
+        return;
+    }
+    headBtn->setBackgroundColor(kit::Color::clearColor());
+    headBtn->setImage(nullptr);
+    WebCache::setImageWithURL(headBtn, club->headPic.value_or(""), kit::ControlStateNormal, nullptr);
+    member->setText(club->name.value_or(""));
+    position->setText(club->position.value_or(""));
+    const bool badge = club->msgCount && *club->msgCount != "0";
+    redCycel->setTitle(club->msgCount.value_or(""));
+    redCycel->setHidden(!badge);
+    setNeedsLayout();
+}
+
+void JoinedOrgCollectionCell::setJoinTile() {
+    model_ = nullptr;
+    headBtn->setImage(kit::Image::named("jiaruzuzhi@2x.png"));
+    headBtn->setBackgroundColor(orgHex("#F2F2F2"));
+    position->setText(std::string("加入社团&组织"));
+    member->setText(std::string());
+    redCycel->setHidden(true);
+    setNeedsLayout();
+}
+
+void JoinedOrgCollectionCell::layoutSubviews() {
+    kit::View::layoutSubviews();
+    const double width = bounds().width();
+    headBtn->setFrame(kit::Rect((width - 50) / 2, 2, 50, 50));
+    headBtn->layer.cornerRadius = 25;
+    member->setFrame(kit::Rect(0, 54, width, 27));
+    orgFitName(member, 2);
+    position->setFrame(kit::Rect(0, 80, width, 16));
+    redCycel->setFrame(kit::Rect(width / 2 + 14, 0, 20, 20));
+    redCycel->layer.cornerRadius = 10;
+}
+
 void JoinedOrgCell::didCreate() {
     kit::TableViewCell::didCreate();
     selectionStyle = kit::TableViewCellSelectionStyle::None;
     contentView()->setBackgroundColor(kit::Color::whiteColor());
     setBackgroundColor(kit::Color::whiteColor());
+    if (orgStoredInteger("userLevel") == -1) {
+        return;
+    }
+    setUp_ = true;
     titleLabel_ = kit::create<kit::Label>();
     titleLabel_->setText(std::string("我加入的"));
     titleLabel_->setTextColor(orgHex("#32CBBA"));
     titleLabel_->setFont(kit::Font::systemFont(14));
     contentView()->addSubview(titleLabel_);
+    spaceLine_ = kit::create<kit::View>();
+    spaceLine_->setBackgroundColor(orgHex("#F2F2F2"));
+    contentView()->addSubview(spaceLine_);
+    leftHView_ = kit::create<kit::View>();
+    leftHView_->setBackgroundColor(orgHex("#32CBBA"));
+    contentView()->addSubview(leftHView_);
 }
 
 void JoinedOrgCell::setModel(const std::vector<std::shared_ptr<SchoolMyOrgsModel>>& clubs) {
@@ -256,85 +348,43 @@ void JoinedOrgCell::setModel(const std::vector<std::shared_ptr<SchoolMyOrgsModel
         item->removeFromSuperview();
     }
     items_.clear();
-    std::weak_ptr<JoinedOrgCell> weak = sharedAs<JoinedOrgCell>();
-    const std::size_t count = std::max<std::size_t>(clubs.size(), 1);
+    if (!setUp_) {
+        return;
+    }
+    needJoinOrg = clubs.empty();
+    auto self = std::static_pointer_cast<JoinedOrgCollectionCellDelegate>(sharedAs<JoinedOrgCell>());
+    const std::size_t count = needJoinOrg ? 1 : clubs.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const std::shared_ptr<SchoolMyOrgsModel> club = i < clubs.size() ? clubs[i] : nullptr;
-        auto item = kit::create<kit::View>();
-        auto head = kit::create<kit::Button>(kit::ButtonType::Custom);
-        head->setClipsToBounds(true);
-        head->tag = 1;
-        auto name = kit::create<kit::Label>();
-        name->setFont(kit::Font::systemFont(11));
-        name->setTextAlignment(kit::TextAlignment::Center);
-        name->tag = 2;
-        auto position = kit::create<kit::Label>();
-        position->setFont(kit::Font::systemFont(10));
-        position->setTextColor(orgHex("#32CBBA"));
-        position->setTextAlignment(kit::TextAlignment::Center);
-        position->tag = 3;
-        orgFitLabel(name);
-        orgFitLabel(position);
-        auto badge = kit::create<kit::Button>(kit::ButtonType::Custom);
-        badge->setBackgroundColor(orgHex("#FD5056"));
-        badge->setTitleColor(kit::Color::whiteColor());
-        badge->titleLabel()->setFont(kit::Font::systemFont(11));
-        badge->setClipsToBounds(true);
-        badge->userInteractionEnabled = false;
-        badge->tag = 4;
-        if (club) {
-            WebCache::setImageWithURL(head, club->headPic.value_or(""), kit::ControlStateNormal, nullptr);
-            name->setText(club->name.value_or(""));
-            position->setText(club->position.value_or(""));
-            const std::string count = club->msgCount.value_or("0");
-            badge->setTitle(count);
-            badge->setHidden(count.empty() || count == "0");
-        } else {
-            head->setImage(kit::Image::named("jiaruzuzhi@2x.png"));
-            head->setBackgroundColor(orgHex("#F2F2F2"));
-            position->setText(std::string("加入社团&组织"));
-            badge->setHidden(true);
-        }
-        head->addTarget(kit::ControlEventTouchUpInside, [weak, club](kit::Control&) {
-            if (auto me = weak.lock(); me && me->firstBtnAction) {
-                me->firstBtnAction(club);
-            }
-        });
-        for (const std::shared_ptr<kit::View>& part :
-             {std::shared_ptr<kit::View>(head), std::shared_ptr<kit::View>(name),
-              std::shared_ptr<kit::View>(position), std::shared_ptr<kit::View>(badge)}) {
-            item->addSubview(part);
-        }
+        auto item = kit::create<JoinedOrgCollectionCell>();
+        needJoinOrg ? item->setJoinTile() : item->setModel(clubs[i]);
+        item->joinedCellDelegate = self;
         contentView()->addSubview(item);
         items_.push_back(item);
     }
     setNeedsLayout();
 }
 
+void JoinedOrgCell::headImageBtnClicked(const std::shared_ptr<SchoolMyOrgsModel>& club) {
+    if (auto host = delegate.lock()) {
+        host->firstBtnAction(club);
+    }
+}
+
 void JoinedOrgCell::layoutSubviews() {
     kit::TableViewCell::layoutSubviews();
+    if (!setUp_) {
+        return;
+    }
     const double width = contentView()->bounds().width();
+    leftHView_->setFrame(kit::Rect(8, 8, 3, 16));
     titleLabel_->setFrame(kit::Rect(14, 6, 120, 20));
+    spaceLine_->setFrame(kit::Rect(0, 27, width, 1));
+    // Five tiles a line, 1 point between tiles, 10 between lines, each 0.8 as wide as high.
     const double itemWidth = (width - 4) / 5;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const double x = static_cast<double>(i % 5) * (itemWidth + 1);
         const double y = 28 + static_cast<double>(i / 5) * 126;
         items_[i]->setFrame(kit::Rect(x, y, itemWidth, 96));
-        if (auto head = items_[i]->viewWithTag(1)) {
-            head->setFrame(kit::Rect((itemWidth - 50) / 2, 2, 50, 50));
-            head->layer.cornerRadius = 25;
-        }
-        if (auto name = std::dynamic_pointer_cast<kit::Label>(items_[i]->viewWithTag(2))) {
-            name->setFrame(kit::Rect(0, 54, itemWidth, 27));
-            orgFitName(name, 2);
-        }
-        if (auto position = items_[i]->viewWithTag(3)) {
-            position->setFrame(kit::Rect(0, 80, itemWidth, 16));
-        }
-        if (auto badge = items_[i]->viewWithTag(4)) {
-            badge->setFrame(kit::Rect(itemWidth / 2 + 14, 0, 20, 20));
-            badge->layer.cornerRadius = 10;
-        }
     }
 }
 
@@ -611,11 +661,7 @@ std::shared_ptr<kit::TableViewCell> SchoolOrgController::cellForRowAtIndexPath(k
         }
         cell->setHidden(false);
         cell->setModel(joinedOrgModel);
-        cell->firstBtnAction = [weak](const std::shared_ptr<SchoolMyOrgsModel>& club) {
-            if (auto me = weak.lock()) {
-                me->firstBtnAction(club);
-            }
-        };
+        cell->delegate = std::static_pointer_cast<JoinedOrgCellDelegate>(sharedAs<SchoolOrgController>());
         return cell;
     }
     default: {

@@ -92,27 +92,70 @@ private:
     std::vector<std::shared_ptr<SchoolOrgsModel>> clubs_;
 };
 
-// The user's clubs, five to a line, with their position and a new-message badge; a single join
-// item when there are none.
-class JoinedOrgCell : public kit::TableViewCell {
+// What a tile of the joined-clubs strip reports: a tap on its picture, with its club (none for the
+// join tile).
+class JoinedOrgCollectionCellDelegate {
+public:
+    virtual ~JoinedOrgCollectionCellDelegate() = default;
+    virtual void headImageBtnClicked(const std::shared_ptr<SchoolMyOrgsModel>& club) = 0;
+};
+
+// One tile of the joined-clubs strip: the club's round picture, its name, the user's position
+// and a red badge with the unread count (uncapped); or the tile that invites to join.
+class JoinedOrgCollectionCell : public kit::View {
+public:
+    using kit::View::View;
+    void didCreate() override;
+    void layoutSubviews() override;
+    void setModel(const std::shared_ptr<SchoolMyOrgsModel>& club);
+    void setJoinTile();
+    const std::shared_ptr<SchoolMyOrgsModel>& model() const { return model_; }
+
+    std::shared_ptr<kit::Button> headBtn;
+    std::shared_ptr<kit::Label> member;
+    std::shared_ptr<kit::Label> position;
+    std::shared_ptr<kit::Button> redCycel;
+    std::weak_ptr<JoinedOrgCollectionCellDelegate> joinedCellDelegate;
+
+private:
+    std::shared_ptr<SchoolMyOrgsModel> model_;
+};
+
+class JoinedOrgCellDelegate {
+public:
+    virtual ~JoinedOrgCellDelegate() = default;
+    // The tapped tile's club, or none for the join tile.
+    virtual void firstBtnAction(const std::shared_ptr<SchoolMyOrgsModel>&) {}
+};
+
+// The user's clubs, five tiles to a line under "我加入的"; a single join tile when there are none.
+// For a "userLevel" of -1 (the page hides the row) nothing is set up.
+class JoinedOrgCell : public kit::TableViewCell, public JoinedOrgCollectionCellDelegate {
 public:
     using kit::TableViewCell::TableViewCell;
     void didCreate() override;
     void layoutSubviews() override;
     void setModel(const std::vector<std::shared_ptr<SchoolMyOrgsModel>>& clubs);
-    // The tapped item's club, or none for the join item.
-    std::function<void(const std::shared_ptr<SchoolMyOrgsModel>&)> firstBtnAction;
+    void headImageBtnClicked(const std::shared_ptr<SchoolMyOrgsModel>& club) override;
+    std::weak_ptr<JoinedOrgCellDelegate> delegate;
     static double heightFor(std::size_t count);
+    // Whether the strip shows the join tile, as of its last reload.
+    bool needJoinOrg = false;
+    const std::vector<std::shared_ptr<JoinedOrgCollectionCell>>& items() const { return items_; }
 
 private:
+    bool setUp_ = false;
     std::shared_ptr<kit::Label> titleLabel_;
-    std::vector<std::shared_ptr<kit::View>> items_;
+    std::shared_ptr<kit::View> spaceLine_;
+    std::shared_ptr<kit::View> leftHView_;
+    std::vector<std::shared_ptr<JoinedOrgCollectionCell>> items_;
     std::vector<std::shared_ptr<SchoolMyOrgsModel>> clubs_;
 };
 
 class SchoolOrgController : public BSViewController,
                             public kit::TableViewDataSource,
-                            public kit::TableViewDelegate {
+                            public kit::TableViewDelegate,
+                            public JoinedOrgCellDelegate {
 public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -130,7 +173,7 @@ public:
     void loadOrgsAndMyOrgs();
     void loadNewsData();
     void NewActivityMore();
-    void firstBtnAction(const std::shared_ptr<SchoolMyOrgsModel>& club);
+    void firstBtnAction(const std::shared_ptr<SchoolMyOrgsModel>& club) override;
     void openClub(const std::string& clubId);
     void popToMe();
 

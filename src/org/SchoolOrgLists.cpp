@@ -667,8 +667,29 @@ std::optional<double> SchoolOrgSearch::heightForRowAtIndexPath(kit::TableView&, 
 
 // ---- Latest activities -------------------------------------------------------------------------
 
-LatestActivityListView::LatestActivityListView(int type, const kit::Rect& frame)
-    : kit::View(frame), type_(type) {}
+LatestActivityListView::LatestActivityListView(const Kind& kind, const kit::Rect& frame)
+    : kit::View(frame), kind_(kind) {}
+
+MyTableView::MyTableView(const kit::Rect& frame)
+    : LatestActivityListView({2, 214, "MyTableViewCellId", true}, frame) {}
+
+std::shared_ptr<MyTableView> MyTableView::myTableView() {
+    return kit::create<MyTableView>(kit::Rect(0, 0, orgScreenWidth(), orgScreenHeight() - 64));
+}
+
+AllTableView::AllTableView(const kit::Rect& frame)
+    : LatestActivityListView({1, 174, "AllTableViewCellId", false}, frame) {}
+
+std::shared_ptr<AllTableView> AllTableView::allTableView() {
+    return kit::create<AllTableView>(kit::Rect(0, 0, orgScreenWidth(), orgScreenHeight() - 64));
+}
+
+ChoseTable::ChoseTable(const kit::Rect& frame)
+    : LatestActivityListView({2, 214, "ChoseTableCellId", false}, frame) {}
+
+std::shared_ptr<ChoseTable> ChoseTable::choseTable() {
+    return kit::create<ChoseTable>(kit::Rect(0, 0, orgScreenWidth(), orgScreenHeight() - 64));
+}
 
 void LatestActivityListView::didCreate() {
     kit::View::didCreate();
@@ -680,9 +701,11 @@ void LatestActivityListView::didCreate() {
     tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     addSubview(tableView);
-    emptyHint_ = EmptyHintView::emptyHintView();
-    emptyHint_->setHidden(true);
-    addSubview(emptyHint_);
+    if (kind_.emptyHint) {
+        emptyHint_ = EmptyHintView::emptyHintView();
+        emptyHint_->setHidden(true);
+        addSubview(emptyHint_);
+    }
 
     PagedListSpec spec;
     spec.route = OrgRoutes::kInfoActList;
@@ -692,7 +715,7 @@ void LatestActivityListView::didCreate() {
     if (auto user = orgStored("userIdNumber")) {
         spec.fixedParams.set("userId", kit::Value(*user));
     }
-    spec.fixedParams.set("type", kit::Value(type_));
+    spec.fixedParams.set("type", kit::Value(kind_.type));
     spec.rowsPath = {"data"};
     spec.endRule = PagedEnd::ShortPage;
     spec.sendFirstPage = true;
@@ -706,23 +729,29 @@ void LatestActivityListView::didCreate() {
     };
     std::weak_ptr<LatestActivityListView> weak = self;
     bindOrgList(list_, tableView, [weak](bool empty) {
-        if (auto me = weak.lock()) {
+        if (auto me = weak.lock(); me && me->emptyHint_) {
             me->emptyHint_->setHidden(!empty);
         }
     });
     onListPulls(
         *tableView, weak, [](LatestActivityListView& me) { me.loadCellData(); },
-        [](LatestActivityListView& me) { me.list_->loadMore(); });
+        [](LatestActivityListView& me) { me.loadMoreCellData(); });
 }
 
 void LatestActivityListView::layoutSubviews() {
     kit::View::layoutSubviews();
     tableView->setFrame(bounds());
-    emptyHint_->setFrame(kit::Rect((orgScreenWidth() - 140) / 2, (bounds().height() - 60) / 2, 140, 60));
+    if (emptyHint_) {
+        emptyHint_->setFrame(kit::Rect((orgScreenWidth() - 140) / 2, (bounds().height() - 60) / 2, 140, 60));
+    }
 }
 
 void LatestActivityListView::loadCellData() {
     list_->loadFirst(false);
+}
+
+void LatestActivityListView::loadMoreCellData() {
+    list_->loadMore();
 }
 
 std::size_t LatestActivityListView::numberOfRowsInSection(kit::TableView&, std::size_t) {
@@ -731,11 +760,10 @@ std::size_t LatestActivityListView::numberOfRowsInSection(kit::TableView&, std::
 
 std::shared_ptr<kit::TableViewCell>
 LatestActivityListView::cellForRowAtIndexPath(kit::TableView& table, const kit::IndexPath& path) {
-    const char* identifier = type_ == 1 ? "AllTableViewCellId" : "MyTableViewCellId";
     auto cell =
-        std::dynamic_pointer_cast<LatestNewsCell>(table.dequeueReusableCellWithIdentifier(identifier));
+        std::dynamic_pointer_cast<LatestNewsCell>(table.dequeueReusableCellWithIdentifier(kind_.reuseId));
     if (!cell) {
-        cell = kit::create<LatestNewsCell>(kit::TableViewCellStyle::Default, identifier);
+        cell = kit::create<LatestNewsCell>(kit::TableViewCellStyle::Default, kind_.reuseId);
     }
     if (path.row < list_->rows().size()) {
         cell->topSpace = 5;
@@ -746,7 +774,7 @@ LatestActivityListView::cellForRowAtIndexPath(kit::TableView& table, const kit::
 
 std::optional<double> LatestActivityListView::heightForRowAtIndexPath(kit::TableView&,
                                                                       const kit::IndexPath&) {
-    return 174.0;
+    return kind_.rowHeight;
 }
 
 void LatestActivityListView::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
@@ -759,7 +787,8 @@ void LatestActivityListView::didSelectRowAtIndexPath(kit::TableView&, const kit:
 void SchoolOrgLatestMoreNoramlCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     hidesBottomBarWhenPushed = true;
-    allTableView = kit::create<LatestActivityListView>(1, view()->bounds());
+    allTableView = AllTableView::allTableView();
+    allTableView->setFrame(view()->bounds());
     allTableView->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
     view()->addSubview(allTableView);
     allTableView->tableView->beginRefreshing();
@@ -779,46 +808,23 @@ void SchoolOrgLatestMoreController::viewDidLoad() {
     automaticallyAdjustsScrollViewInsets = false;
     const double width = orgScreenWidth();
     const double height = orgScreenHeight() - 64;
-    auto bar = kit::create<kit::View>(kit::Rect(0, 0, width, 64));
-    bar->setBackgroundColor(orgGradient(bar->bounds()));
-    std::weak_ptr<SchoolOrgLatestMoreController> weak = sharedAs<SchoolOrgLatestMoreController>();
-    auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 20, 44, 44));
-    back->setImage(kit::Image::named(kBackImage));
-    back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->navigationController()) {
-            me->navigationController()->popViewController(true);
-        }
-    });
-    bar->addSubview(back);
-    const char* titles[] = {"全部社团", "我的社团"};
-    for (std::size_t i = 0; i < 2; ++i) {
-        auto tab = kit::create<kit::Button>(
-            kit::ButtonType::Custom, kit::Rect(width / 2 - 100 + 100 * static_cast<double>(i), 20, 100, 40));
-        tab->setTitle(std::string(titles[i]));
-        tab->titleLabel()->setFont(kit::Font::systemFont(15));
-        tab->setTitleColor(kit::Color::whiteColor());
-        tab->tag = static_cast<int>(i);
-        tab->addTarget(kit::ControlEventTouchUpInside, [weak, i](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->buttonBarClicked(i);
-            }
-        });
-        bar->addSubview(tab);
-        tabs.push_back(tab);
-    }
-    indicator = kit::create<kit::View>(kit::Rect(width / 2 - 70, 60, 40, 2));
-    indicator->setBackgroundColor(kit::Color::whiteColor());
-    bar->addSubview(indicator);
+    auto self = sharedAs<SchoolOrgLatestMoreController>();
+    naviBar = LatestMoreNaviBar::latestMoreNaviBar();
+    naviBar->setFrame(kit::Rect(0, 0, width, 64));
+    naviBar->setBackgroundColor(orgGradient(naviBar->bounds()));
+    naviBar->backView->setFrame(kit::Rect(0, 20, width, 44));
+    naviBar->backView->setBackgroundColor(orgGradient(kit::Rect(0, 20, width, 44)));
+    naviBar->delegate = std::static_pointer_cast<LatestMoreNaviBarDelegate>(self);
+    view()->addSubview(naviBar);
     contentView = kit::create<kit::ScrollView>(kit::Rect(0, 64, width, height));
-    contentView->setContentSize(kit::Size(2 * width, height));
+    contentView->setContentSize(kit::Size(2 * view()->bounds().width(), 0));
     contentView->pagingEnabled = true;
     contentView->setBackgroundColor(kit::Color::grayColor());
-    contentView->setDelegate(
-        std::static_pointer_cast<kit::ScrollViewDelegate>(sharedAs<SchoolOrgLatestMoreController>()));
-    view()->addSubview(contentView);
-    view()->addSubview(bar);
-    allTableView = kit::create<LatestActivityListView>(1, kit::Rect(0, 0, width, height));
-    showPage(0);
+    contentView->setDelegate(std::static_pointer_cast<kit::ScrollViewDelegate>(self));
+    view()->insertSubview(contentView, 0);
+    allTableView = AllTableView::allTableView();
+    allTableView->setFrame(kit::Rect(0, 0, width, height));
+    scrollViewDidEndScrollingAnimation(*contentView);
 }
 
 void SchoolOrgLatestMoreController::viewWillAppear(bool animated) {
@@ -829,38 +835,53 @@ void SchoolOrgLatestMoreController::viewWillAppear(bool animated) {
     }
 }
 
-void SchoolOrgLatestMoreController::buttonBarClicked(std::size_t tag) {
-    if (tag >= tabs.size()) {
-        return;
-    }
-    auto line = indicator;
-    const double centre = tabs[tag]->center().x;
-    kit::View::animate(0.25, [line, centre] { line->setCenter(kit::Point(centre, line->center().y)); });
-    contentView->setContentOffset(kit::Point(static_cast<double>(tag) * contentView->bounds().width(), 0),
-                                  false);
-    showPage(tag);
+void SchoolOrgLatestMoreController::leftBtnAction(kit::Button& button) {
+    buttonBarClicked(button);
 }
 
-void SchoolOrgLatestMoreController::showPage(std::size_t page) {
-    const double width = contentView->bounds().width();
-    const double height = contentView->bounds().height();
-    std::shared_ptr<LatestActivityListView> list;
-    if (page == 0) {
-        list = allTableView;
+void SchoolOrgLatestMoreController::rightBtnAction(kit::Button& button) {
+    buttonBarClicked(button);
+}
+
+void SchoolOrgLatestMoreController::backBtnAction() {
+    if (auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
+}
+
+void SchoolOrgLatestMoreController::buttonBarClicked(const kit::Button& button) {
+    naviBar->indicatorAnimation(button);
+    contentView->setContentOffset(kit::Point(static_cast<double>(button.tag) * contentView->bounds().width(),
+                                             contentView->contentOffset().y),
+                                  false);
+    scrollViewDidEndScrollingAnimation(*contentView);
+}
+
+void SchoolOrgLatestMoreController::scrollViewDidEndScrollingAnimation(kit::ScrollView& scrollView) {
+    const double width = scrollView.bounds().width();
+    const bool right = width > 0 && static_cast<long>(scrollView.contentOffset().x / width) != 0;
+    std::shared_ptr<LatestActivityListView> page;
+    if (!right) {
+        page = allTableView;
     } else {
         if (!myTableView) {
-            myTableView = kit::create<LatestActivityListView>(2, kit::Rect(width, 0, width, height));
+            myTableView = MyTableView::myTableView();
+            myTableView->setFrame(kit::Rect(0, 0, width, scrollView.bounds().height()));
         }
-        list = myTableView;
+        page = myTableView;
     }
-    list->setFrame(kit::Rect(static_cast<double>(page) * width, 0, width, height));
-    contentView->addSubview(list);
-    list->tableView->beginRefreshing();
+    auto frame = page->frame();
+    page->setFrame(kit::Rect(scrollView.contentOffset().x, 0, frame.width(), scrollView.bounds().height()));
+    page->tableView->beginRefreshing();
+    if (page->superview() != contentView) {
+        contentView->addSubview(page);
+    }
 }
 
 void SchoolOrgLatestMoreController::scrollViewDidEndDecelerating(kit::ScrollView& scrollView) {
     const double width = scrollView.bounds().width();
-    buttonBarClicked(width > 0 && scrollView.contentOffset().x / width >= 1 ? 1 : 0);
+    const bool right = width > 0 && static_cast<long>(scrollView.contentOffset().x / width) != 0;
+    buttonBarClicked(right ? *naviBar->rightBtn : *naviBar->leftBtn);
 }
 
 } // namespace pellak

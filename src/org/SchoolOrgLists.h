@@ -7,6 +7,7 @@
 #include "kit/ui/RefreshTableView.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TableViewCell.h"
+#include "org/LatestMoreNaviBar.h"
 #include "widgets/RatingBar.h"
 
 #include <map>
@@ -178,18 +179,28 @@ private:
     bool searchSent_ = false;
 };
 
-// One list of latest club activities: type 1 all clubs, 2 the user's clubs.
+// One list of latest club activities (InfoActList): type 1 all clubs, 2 the user's clubs. The
+// members of the family differ in their type, row height, reuse id and empty-list hint.
 class LatestActivityListView : public kit::View,
                                public kit::TableViewDataSource,
                                public kit::TableViewDelegate {
 public:
-    LatestActivityListView(int type, const kit::Rect& frame);
+    struct Kind {
+        int type;
+        double rowHeight;
+        const char* reuseId;
+        bool emptyHint;
+    };
+    LatestActivityListView(const Kind& kind, const kit::Rect& frame);
     void didCreate() override;
     void layoutSubviews() override;
 
     std::shared_ptr<kit::RefreshTableView> tableView;
+    std::string clubId;
     const std::shared_ptr<PagedList>& list() const { return list_; }
+    const std::shared_ptr<EmptyHintView>& emptyHint() const { return emptyHint_; }
     void loadCellData();
+    void loadMoreCellData();
 
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
@@ -198,31 +209,58 @@ public:
     void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
 
 private:
-    int type_;
+    Kind kind_;
     std::shared_ptr<PagedList> list_;
     std::shared_ptr<EmptyHintView> emptyHint_;
+};
+
+// The activities of the user's clubs, rows 214 high, with the empty-list hint.
+class MyTableView : public LatestActivityListView {
+public:
+    explicit MyTableView(const kit::Rect& frame);
+    static std::shared_ptr<MyTableView> myTableView();
+};
+
+// The activities of all the school's clubs, rows 174 high.
+class AllTableView : public LatestActivityListView {
+public:
+    explicit AllTableView(const kit::Rect& frame);
+    static std::shared_ptr<AllTableView> allTableView();
+};
+
+// The user's clubs' activities as MyTableView lists them, without the empty-list hint.
+class ChoseTable : public LatestActivityListView {
+public:
+    explicit ChoseTable(const kit::Rect& frame);
+    static std::shared_ptr<ChoseTable> choseTable();
 };
 
 class SchoolOrgLatestMoreNoramlCon : public BSViewController {
 public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    std::shared_ptr<LatestActivityListView> allTableView;
+    std::shared_ptr<AllTableView> allTableView;
 };
 
-class SchoolOrgLatestMoreController : public BSViewController, public kit::ScrollViewDelegate {
+// The latest activities on two pages under a two-tab bar: all clubs' (left) and the user's clubs'
+// (right, made when first shown). Every arrival on a page reloads it from its first page.
+class SchoolOrgLatestMoreController : public BSViewController,
+                                      public kit::ScrollViewDelegate,
+                                      public LatestMoreNaviBarDelegate {
 public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    std::shared_ptr<LatestMoreNaviBar> naviBar;
     std::shared_ptr<kit::ScrollView> contentView;
-    std::shared_ptr<LatestActivityListView> allTableView;
-    std::shared_ptr<LatestActivityListView> myTableView;
-    std::vector<std::shared_ptr<kit::Button>> tabs;
-    std::shared_ptr<kit::View> indicator;
+    std::shared_ptr<AllTableView> allTableView;
+    std::shared_ptr<MyTableView> myTableView;
 
-    void buttonBarClicked(std::size_t tag);
-    void showPage(std::size_t page);
+    void buttonBarClicked(const kit::Button& button);
+    void scrollViewDidEndScrollingAnimation(kit::ScrollView& scrollView) override;
     void scrollViewDidEndDecelerating(kit::ScrollView& scrollView) override;
+    void leftBtnAction(kit::Button& button) override;
+    void rightBtnAction(kit::Button& button) override;
+    void backBtnAction() override;
 };
 
 } // namespace pellak

@@ -102,9 +102,13 @@ void OrgDetailOrgApplyCon::viewDidLoad() {
             return;
         }
         const auto bounds = me->view()->bounds();
-        me->naviBar = OrgApplyNaviBar::orgApplyNaviBar();
+        me->naviBar = LatestMoreNaviBar::latestMoreNaviBar();
         me->naviBar->setFrame(kit::Rect(0, 0, bounds.width(), OrgApplyNaviBar::kHeight));
-        me->naviBar->delegate = std::static_pointer_cast<OrgApplyNaviBarDelegate>(me);
+        me->naviBar->setBackgroundColor(twoPageHex("#32CBBA"));
+        me->naviBar->leftBtn->setTitle(std::string("初次筛选"));
+        me->naviBar->rightBtn->setTitle(std::string("面试通过"));
+        me->naviBar->backBtn->setHidden(true);
+        me->naviBar->delegate = std::static_pointer_cast<LatestMoreNaviBarDelegate>(me);
         me->view()->addSubview(me->naviBar);
         me->contentView = kit::create<kit::ScrollView>(kit::Rect(0, OrgApplyNaviBar::kHeight, bounds.width(),
                                                                  bounds.height() - OrgApplyNaviBar::kHeight));
@@ -130,7 +134,7 @@ void OrgDetailOrgApplyCon::buttonBarClicked(int tag) {
     if (!contentView) {
         return;
     }
-    naviBar->moveIndicator(tag);
+    naviBar->indicatorAnimation(tag == 0 ? *naviBar->leftBtn : *naviBar->rightBtn);
     contentView->setContentOffset(kit::Point(contentView->bounds().width() * tag, 0), false);
     setUpPage(tag);
 }
@@ -152,7 +156,7 @@ void OrgDetailOrgApplyCon::backBtnAction() {
 void OrgDetailOrgApplyCon::scrollViewDidEndScrollingAnimation(kit::ScrollView& scroll) {
     const double width = scroll.bounds().width();
     const int page = width > 0 && scroll.contentOffset().x >= width / 2 ? 1 : 0;
-    naviBar->moveIndicator(page);
+    naviBar->indicatorAnimation(page == 0 ? *naviBar->leftBtn : *naviBar->rightBtn);
     setUpPage(page);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// OrgDetailOrgApplyCon: the two applicant pages of two-stage recruitment under a two-tab bar
-// (OrgApplyNaviBar), and nothing else: each arrival on a page reloads its list; the rows' buttons
-// report to no one here, so they change nothing.
+// OrgDetailOrgApplyCon: the two applicant pages of two-stage recruitment under the two-tab bar of
+// the latest-activities screen (LatestMoreNaviBar, its back button hidden), and nothing else: each arrival on
+// a page reloads its list; the rows' buttons report to no one here, so they change nothing.
 
 #include "base/BSViewController.h"
 #include "kit/ui/ScrollView.h"
+#include "org/LatestMoreNaviBar.h"
 
 #include <memory>
 #include <string>
@@ -27,8 +28,8 @@ public:
     virtual void backBtnAction() = 0;
 };
 
-// The two-tab bar: "初次筛选" (tag 0) and "面试通过" (tag 1) over a sliding indicator. A tab tells
-// the delegate, then the indicator moves under it.
+// The same two-tab bar under its own name: "初次筛选" (tag 0) and "面试通过" (tag 1) over a sliding
+// indicator. A tab tells the delegate, then the indicator moves under it. Nothing loads it.
 class OrgApplyNaviBar : public kit::View {
 public:
     static constexpr double kHeight = 34;
@@ -53,7 +54,7 @@ private:
 
 class OrgDetailOrgApplyCon : public BSViewController,
                              public kit::ScrollViewDelegate,
-                             public OrgApplyNaviBarDelegate {
+                             public LatestMoreNaviBarDelegate {
 public:
     std::string clubId;
 
@@ -67,7 +68,7 @@ public:
     void rightBtnAction(kit::Button& button) override;
     void backBtnAction() override;
 
-    std::shared_ptr<OrgApplyNaviBar> naviBar;
+    std::shared_ptr<LatestMoreNaviBar> naviBar;
     std::shared_ptr<kit::ScrollView> contentView;
     std::shared_ptr<ChoseTableView> choseTableView;
     std::shared_ptr<InterviewTableView> intervTableView;

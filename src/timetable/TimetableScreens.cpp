@@ -8,6 +8,7 @@
 #include "timetable/ClassMatesAddressListController.h"
 #include "timetable/ComputerViewController.h"
 #include "timetable/CourceSettingController.h"
+#include "timetable/CourceThemeCell.h"
 #include "timetable/CourseCreateViewControllerTest.h"
 #include "timetable/CourseSystemImageViewcontroller.h"
 #include "timetable/CulumScheduleViewController.h"
@@ -32,6 +33,7 @@ void registerTimetableScreens() {
     registry.registerClass<ComputerLevelViewController>("ComputerLevelViewController");
     registry.registerClass<ComputerDetailCon>("ComputerDetailCon");
     registry.registerClass<CourseSystemImageViewcontroller>("CourseSystemImageViewcontroller");
+    registerCourceThemeCell();
 
     shellHooks().selectCourceTimeByWeek = [](const std::string& week, const std::string& userId,
                                              const std::string& day) {

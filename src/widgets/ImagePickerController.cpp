@@ -11,6 +11,7 @@
 #include "kit/ui/AttributedString.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/ScrollView.h"
@@ -50,6 +51,12 @@ public:
         scroll_->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
         view()->addSubview(scroll_);
         fill();
+    }
+
+    // Escape takes the bar's "取消" that a styled picker draws on every page, as a finger would.
+    bool goBackByKey() override {
+        auto styled = std::dynamic_pointer_cast<StyledImagePicker>(picker_.lock());
+        return styled && kit::tapIfReachable(styled->cancelButton());
     }
 
 protected:

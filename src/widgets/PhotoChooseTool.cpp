@@ -1,5 +1,6 @@
 #include "widgets/PhotoChooseTool.h"
 
+#include "widgets/ImagePickerController.h"
 #include "widgets/WidgetWindow.h"
 
 #include "CoreLib/Color+XTExtention.h"
@@ -9,6 +10,7 @@
 #include "kit/services/PhotoLibrary.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/ToastCenter.h"
 #include "kit/ui/Window.h"
@@ -58,6 +60,15 @@ void CameraPickerController::viewDidLoad() {
     });
     root->addSubview(shoot);
     root->addSubview(cancel);
+    cancelButton_ = cancel;
+}
+
+bool CameraPickerController::goBackByKey() {
+    if (auto styled = std::dynamic_pointer_cast<StyledImagePicker>(navigationController());
+        styled && kit::tapIfReachable(styled->cancelButton())) {
+        return true;
+    }
+    return kit::tapIfReachable(cancelButton_.lock());
 }
 
 void CameraPickerController::takePicture() {

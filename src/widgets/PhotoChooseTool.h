@@ -34,6 +34,11 @@ public:
     void viewDidLoad() override;
     void takePicture();
     void cancel();
+    // Escape: the bar's "取消" where a styled picker draws one, else the camera's own.
+    bool goBackByKey() override;
+
+private:
+    std::weak_ptr<kit::Button> cancelButton_;
 };
 
 class PhotoChooseTool : public kit::Object {

@@ -49,7 +49,11 @@ TEST_F(ClubsJourney, TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother)
     ASSERT_TRUE(waitDrawn("最新动态")) << describeScreen();
     EXPECT_TRUE(isDrawn("青年志愿者协会"));
     EXPECT_TRUE(isDrawn("我加入的"));
+    // The latest activities say where they come from and how often they were seen.
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("203人浏览")) << describeScreen();
+    EXPECT_TRUE(isDrawn("来自:话剧社"));
     pass("main-page");
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("更多", kit::testing::SwipeDirection::Down));
 
     // The quick search finds a club by part of its name.
     ASSERT_TRUE(tapOn("搜索社团"));

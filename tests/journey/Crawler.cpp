@@ -1,13 +1,17 @@
 // The crawler: for each seeded role, the app started as from the desktop and signed in on its
 // drawn login screen, then every road a person can take from the tab bar walked by itself,
 // breadth first to a bounded depth. On each screen every control drawn where a finger reaches it
-// is tapped (buttons, rows, tiles, bar items, segments, views that take a tap), but for those
-// whose drawn words change data for good (Crawler.h), and the crawler checks:
+// is tapped (buttons, rows, tiles, bar items, segments, views that take a tap), and on a screen
+// showing a web page each link and form button of the page, as the journeys take them (Pages.h):
+// other pages, and the bridge's commands to the app. Those whose words change data for good
+// (Crawler.h) are left alone. The crawler checks:
 //  - the tap did something: another screen, an alert or sheet, a toast, a change drawn (or the
 //    control is one the app leaves inert on purpose);
-//  - the screen it opened lets the person go back: its drawn back control (and Escape, where the
-//    screen draws that control itself) returns to the screen before, compared by pixels;
-//  - no screen is blank, says "not found" or shows a page the servers do not serve;
+//  - the screen it opened lets the person go back: its drawn back control or the page's own (and
+//    Escape, where the screen draws that control itself) returns to the screen before, compared
+//    by pixels and by what its page reads;
+//  - no screen is blank, says "not found" or shows a page the servers do not serve, and no page
+//    reads blank, "not found" or English (the tests' engine draws no page: its document is read);
 //  - no text is in English, no label is cut, no area is bare and no pushed screen lacks its bar
 //    (the renderer's look check).
 // Every distinct screen is saved as a picture named by its drawn title under the build folder's
@@ -189,7 +193,7 @@ struct Tap {
     bool operator==(const Tap&) const = default;
     std::string name() const {
         std::string shown = words;
-        if (kind == "row" || kind == "cell") {
+        if (kind == "row" || kind == "cell" || kind == "link" || kind == "form") {
             shown = kind + " \"" + words + "\"";
         }
         return occurrence > 0 ? shown + " #" + std::to_string(occurrence + 1) : shown;
@@ -206,12 +210,13 @@ std::string describe(const Road& road) {
     return out;
 }
 
-// A control drawn now where a finger reaches it.
+// A control drawn now where a finger reaches it, or a link or form button of the page shown.
 struct Target {
     Tap tap;
     kit::Point point;
     kit::Rect frame;
     const kit::View* list = nullptr;
+    std::string address; // a page's link: where it leads, as the page writes it
 };
 
 // Whether a touch at the point lands on the view itself (or on what it holds that takes no touch
@@ -288,7 +293,7 @@ std::vector<Target> targetsDrawn() {
             std::snprintf(where, sizeof where, "%s at %.0f,%.0f", kind.c_str(), frame.x(), frame.y());
             words = "[" + (picture.empty() ? std::string(where) : picture) + "]";
         }
-        out.push_back({{kind, std::move(words), 0}, centre(frame), frame, drawn.list});
+        out.push_back({{kind, std::move(words), 0}, centre(frame), frame, drawn.list, ""});
     };
     std::shared_ptr<kit::NavigationBar> bar;
     for (const auto& drawn : views) {
@@ -363,7 +368,63 @@ std::vector<Target> targetsDrawn() {
     return out;
 }
 
+// Whether a page's link leads to a page (rather than a command to the app).
+bool leadsToPage(const std::string& href) {
+    static const std::regex scheme("^[A-Za-z][A-Za-z0-9+.-]*:");
+    return !std::regex_search(href, scheme) || href.starts_with("http://") || href.starts_with("https://") ||
+           href.starts_with("file:");
+}
+
+// The page a link leads to without its query: links alike (a list's entries) lead to pages alike.
+// A command to the app is named by its name, but not taken for one alike: its arguments tell
+// where it leads.
+std::string linkPath(const std::string& href) {
+    if (!leadsToPage(href)) {
+        const auto name = href.find(':') + (href.find("://") == href.find(':') ? 3 : 1);
+        return href.substr(0, std::min({href.find('/', name), href.find("--", name), href.find('?', name)}));
+    }
+    return href.substr(0, href.find_first_of("?#"));
+}
+
+// The links and the form buttons of the page shown on top (Pages.h), in the order of its
+// document, each the how-manyth of its kind and words. A link without words is named by its
+// address up to its arguments ("[ios://CheekPicDetail]"). The page's own back control is a way
+// back, tried by leaving; an anchor within the page leads nowhere else.
+std::vector<Target> pageTargets() {
+    std::vector<Target> out;
+    if (!page::engine()) {
+        return out;
+    }
+    for (const auto& [text, href] : page::links()) {
+        if (href.empty() || href.starts_with("#") || href.starts_with("javascript:") ||
+            page::leadsBack(href)) {
+            continue;
+        }
+        std::string words = text;
+        if (words.empty()) {
+            words = "[" + linkPath(href) + "]";
+        }
+        out.push_back({{"link", std::move(words), 0}, {}, {}, nullptr, href});
+    }
+    for (auto& title : page::formButtons()) {
+        out.push_back({{"form", std::move(title), 0}, {}, {}, nullptr, ""});
+    }
+    std::map<std::pair<std::string, std::string>, int> seen;
+    for (auto& target : out) {
+        target.tap.occurrence = seen[{target.tap.kind, target.tap.words}]++;
+    }
+    return out;
+}
+
 std::optional<Target> findTarget(const Tap& tap) {
+    if (tap.kind == "link" || tap.kind == "form") {
+        for (auto& target : pageTargets()) {
+            if (target.tap == tap) {
+                return target;
+            }
+        }
+        return std::nullopt;
+    }
     for (auto& target : targetsDrawn()) {
         if (target.tap == tap) {
             return target;
@@ -376,6 +437,19 @@ void touch(kit::Point point) {
     auto& app = kit::Application::shared();
     app.sendTouch(kit::TouchPhase::Began, point);
     app.sendTouch(kit::TouchPhase::Ended, point);
+    runUntilIdle();
+}
+
+// Takes the target as a person does: a finger on what is drawn, or on the page's link or button.
+void act(const Target& target) {
+    if (target.tap.kind == "link") {
+        page::follow(target.address);
+    } else if (target.tap.kind == "form") {
+        page::submit(target.tap.words);
+    } else {
+        touch(target.point);
+        return;
+    }
     runUntilIdle();
 }
 
@@ -606,7 +680,31 @@ struct Sight {
     // Carousels (what holds a row of page dots), with the page they show: they turn by themselves.
     std::vector<std::pair<kit::Rect, int>> carousels;
     std::string page; // the address of the web page shown, without its query
+    // The texts of the document of the page shown on top (the tests' engine draws none).
+    std::vector<std::string> pageTexts;
+    // How many scripts the app has run in that page: the app's answers to what it asked.
+    std::size_t pageScripts = 0;
 };
+
+// The texts a person reads on the page shown on top: its document's text nodes, its scripts and
+// styles left out.
+std::vector<std::string> pageTexts() {
+    static const std::regex hidden(R"(<(script|style)\b[^>]*>[\s\S]*?</\1\s*>|<!--[\s\S]*?-->)",
+                                   std::regex::icase);
+    static const std::regex tag("<[^>]*>");
+    std::vector<std::string> out;
+    if (!page::engine()) {
+        return out;
+    }
+    const std::string document = std::regex_replace(page::html(), hidden, " ");
+    for (auto it = std::sregex_token_iterator(document.begin(), document.end(), tag, -1);
+         it != std::sregex_token_iterator(); ++it) {
+        if (auto text = page::textOf(*it); !text.empty()) {
+            out.push_back(std::move(text));
+        }
+    }
+    return out;
+}
 
 // What differs between two pictures of the screen, leaving out what turns by itself.
 std::vector<kit::Rect> turned(const Sight& a, const Sight& b, std::vector<kit::Rect> leaveOut = {}) {
@@ -691,6 +789,10 @@ Sight look(bool picture = true) {
     }
     sight.signature = sight.title + (sight.alert ? " |alert" : "") + (sight.keyboard ? " |keyboard" : "") +
                       (sight.root ? " |tab" : "") + (sight.page.empty() ? "" : " |" + sight.page);
+    sight.pageTexts = pageTexts();
+    if (auto* engine = page::engine()) {
+        sight.pageScripts = engine->evaluatedScripts().size();
+    }
     if (picture) {
         // Drawn once things have come to rest: a fade or a slide started by a late answer runs
         // its course first (what keeps moving, a spinner, is drawn as it stands). A picture is
@@ -753,8 +855,9 @@ public:
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("crawler %s: %zu screens, %d taps (%d skipped for their words), %.0f s\n", role_.c_str(),
-                    seen_.size(), taps_, skipped_, seconds);
+        std::printf("crawler %s: %zu screens, %d taps (%d on pages, %d skipped for their words), %zu pages, "
+                    "%.0f s\n",
+                    role_.c_str(), seen_.size(), taps_, pageTaps_, skipped_, pages_.size(), seconds);
         report();
     }
 
@@ -817,6 +920,17 @@ private:
             if (holdsEnglish(text)) {
                 fail(road, "English toast: \"" + text + "\"");
             }
+        }
+        for (const auto& text : sight.pageTexts) {
+            if (holdsEnglish(text)) {
+                fail(road, "English text on the page of \"" + sight.title + "\": \"" + text + "\"");
+            }
+            if (saysNotFound(text)) {
+                fail(road, "the page of \"" + sight.title + "\" says not found: \"" + text + "\"");
+            }
+        }
+        if (page::engine() && sight.pageTexts.empty() && !sight.alert) {
+            fail(road, "\"" + sight.title + "\" shows a blank page: " + page::address());
         }
     }
 
@@ -930,6 +1044,8 @@ private:
                 tapBack();
             } else if (ownBackDrawn()) {
                 tapImage(kBackArrow);
+            } else if (auto back = page::backLink()) {
+                page::tap(*back);
             } else if (auto close = closeItem()) {
                 touch(close->point);
             } else if (!press(Key::Escape)) {
@@ -956,7 +1072,7 @@ private:
                     fail(road, "walked again, \"" + road[i].name() + "\" is no longer drawn");
                     return false;
                 }
-                touch(target->point);
+                act(*target);
             }
             rest();
             passed_.push_back(look(false).signature);
@@ -1004,13 +1120,14 @@ private:
         return sight;
     }
 
-    // Whether the screen is the one before, as drawn.
+    // Whether the screen is the one before, as drawn (and its page, as it reads).
     static bool backTo(const Sight& before, const Sight& now, double* share = nullptr) {
         const double found = differing(before, now);
         if (share) {
             *share = found;
         }
-        return now.signature == before.signature && found <= kSameScreenShare;
+        return now.signature == before.signature && found <= kSameScreenShare &&
+               now.pageTexts == before.pageTexts;
     }
 
     void saveTrap(const Road& road, const Sight& before, const Sight& now) {
@@ -1045,20 +1162,26 @@ private:
         backTo(before, now, &share);
         char percent[32];
         std::snprintf(percent, sizeof percent, "%.1f%%", share * 100);
-        return now.signature == before.signature
-                   ? "\"" + now.title + "\" is drawn otherwise (" + percent + " of the screen differs)"
-                   : "\"" + now.title + "\" shows instead";
+        if (now.signature != before.signature) {
+            return "\"" + now.title + "\" shows instead";
+        }
+        if (now.pageTexts != before.pageTexts && share <= kSameScreenShare) {
+            return "\"" + now.title + "\" shows its page otherwise";
+        }
+        return "\"" + now.title + "\" is drawn otherwise (" + percent + " of the screen differs)";
     }
 
     // The control a presented screen draws in its bar to close it, or a dialog laid over the
     // screen its "取消".
     static std::optional<Target> closeItem() {
         for (auto& target : targetsDrawn()) {
+            // A presented picker draws its "取消" on the right of its bar.
             const bool closes =
                 target.tap.words == "取消" || target.tap.words == "关闭" || target.tap.words == "返回";
             if (closes && (target.tap.kind == "button" ||
                            (target.tap.kind == "item" &&
-                            target.frame.x() < kit::Screen::main().bounds().width() / 3))) {
+                            (target.tap.words == "取消" ||
+                             target.frame.x() < kit::Screen::main().bounds().width() / 3)))) {
                 return target;
             }
         }
@@ -1075,6 +1198,10 @@ private:
         if (ownBackDrawn()) {
             tapImage(kBackArrow);
             return "the drawn back arrow";
+        }
+        if (auto back = page::backLink()) {
+            page::tap(*back);
+            return "the page's \"" + *back + "\"";
         }
         if (auto close = closeItem()) {
             touch(close->point);
@@ -1115,12 +1242,13 @@ private:
             startAgain();
             return std::nullopt;
         }
-        if (first && (way == "the drawn back arrow" || way.starts_with("the bar's \""))) {
+        if (first && (way == "the drawn back arrow" || way.starts_with("the bar's \"") ||
+                      way.starts_with("the page's \""))) {
             auto target = findTarget(road.back());
             if (!target) {
                 return now;
             }
-            touch(target->point);
+            act(*target);
             rest();
             if (look(false).signature == before.signature) {
                 return now;
@@ -1145,10 +1273,19 @@ private:
         Road next = road;
         next.push_back(target.tap);
         ++taps_;
+        pageTaps_ += target.tap.kind == "link" || target.tap.kind == "form" ? 1 : 0;
         const int asks = chooserAsks;
-        touch(target.point);
+        // The page a link leads to, as the browser resolves it against the page shown.
+        const std::string leadsTo = target.tap.kind == "link" && leadsToPage(target.address)
+                                        ? linkPath(page::resolved(target.address))
+                                        : std::string();
+        act(target);
         rest();
         Sight after = look();
+        if (!leadsTo.empty() && linkPath(page::address()) != leadsTo) {
+            fail(next, "the link does not open " + leadsTo + ": \"" + after.title + "\" shows " +
+                           (page::address().empty() ? std::string("no page") : page::address()));
+        }
         const auto history = toastHistory();
         const std::vector<std::string> toasts(
             history.begin() + static_cast<long>(std::min(before.toasts, history.size())), history.end());
@@ -1188,9 +1325,11 @@ private:
         }
         const bool changed =
             after.texts != before.texts || after.keyboard != before.keyboard || !toasts.empty() ||
-            chooserAsks != asks ||
+            chooserAsks != asks || after.pageTexts != before.pageTexts ||
+            after.pageScripts > before.pageScripts ||
             changedPixels(before.picture, after.picture, turned(before, after, own)) >= kChangedPixels;
-        if (changed && after.texts == before.texts && plainShare(after.picture) > 0.97) {
+        if (changed && after.texts == before.texts && after.pageTexts.empty() &&
+            plainShare(after.picture) > 0.97) {
             fail(next, "a blank screen over \"" + before.title + "\"");
         }
         if (!changed && !inert(before.title, target.tap)) {
@@ -1228,11 +1367,28 @@ private:
                 planned.push_back(std::move(target));
             }
         }
+        // The page's links and buttons, as many again; of links alike (to one page or command with
+        // other arguments) the first few stand for the rest.
+        std::map<std::string, std::size_t> alike;
+        std::size_t links = 0;
+        for (auto& target : pageTargets()) {
+            if (lasting(target.tap.words)) {
+                ++skipped_;
+                continue;
+            }
+            if ((leadsToPage(target.address) && !target.address.empty() &&
+                 alike[linkPath(target.address)]++ >= kRowsPerList) ||
+                links >= kControlsPerScreen) {
+                continue;
+            }
+            ++links;
+            planned.push_back(std::move(target));
+        }
         std::optional<Sight> current = here;
         for (const auto& plan : planned) {
             // Each control is tried on the screen as the road shows it, not as the last tap left it.
             if (!current || current->signature != here.signature ||
-                differing(*current, here) > kSameScreenShare) {
+                differing(*current, here) > kSameScreenShare || current->pageTexts != here.pageTexts) {
                 if (!reach(road)) {
                     return;
                 }
@@ -1257,6 +1413,7 @@ private:
     std::set<std::string> reported_;
     std::vector<Finding> findings_;
     int taps_ = 0;
+    int pageTaps_ = 0;
     int skipped_ = 0;
 };
 

@@ -8,13 +8,13 @@
 
 namespace pellak::testing::crawl {
 
-// A control whose drawn words contain one of these is never tapped: the tap changes what the
-// servers or the device keep, for good (the walk goes on over the same data and the next test
-// starts from the seed anyway, but a person would not take that step to look around).
+// A control whose drawn words (or a page's link or button whose words) contain one of these is never tapped:
+// the tap changes what the servers or the device keep, for good (the walk goes on over the same data and the
+// next test starts from the seed anyway, but a person would not take that step to look around).
 inline const std::vector<std::string_view> kLastingWords = {
     "退出登录", "注销", "删除", "清空", "解散", "支付", "付款", "购买", "下单",
     "发布",     "提交", "发送", "确认", "确定", "保存", "报名", "签到", "申请",
-    "加入",     "退出", "举报", "拉黑", "转让", "充值", "提现",
+    "加入",     "退出", "举报", "拉黑", "转让", "充值", "提现", "发表", "存入",
 };
 
 // A control the app leaves inert on purpose: a tap on it is not a dead tap. Matched by the drawn
@@ -35,6 +35,7 @@ inline const std::vector<Inert> kInertControls = {
     {"倒计时", "row", "", "a countdown's row only loses its selection; its swipe offers 编辑 and 删除"},
     {"个人资料", "row", "头像", "only the picture on the row takes a tap"},
     {"通知设置", "row", "", "a setting's row acts through its switch"},
+    {"我的主页", "link", "刷新我的资料", "the record is read again from the server without a word"},
     // Titles, tabs and marks that show what is shown already.
     {"校园圈", "", "校园圈", "the title scrolls the feed back to its top, where the walk finds it"},
     {"校园圈", "button", "全部", "the category shown already"},

@@ -186,27 +186,58 @@ inline bool submit(const std::string& title) {
     return false;
 }
 
+// The titles of the buttons that send the page's forms, in the order of the document.
+inline std::vector<std::string> formButtons() {
+    static const std::regex form(R"(<form\b[^>]*>([\s\S]*?)</form>)");
+    static const std::regex button(R"(<button\b([^>]*)>([\s\S]*?)</button>)");
+    const std::string document = html();
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(document.begin(), document.end(), form); it != std::sregex_iterator();
+         ++it) {
+        const std::string inner = (*it)[1].str();
+        for (auto b = std::sregex_iterator(inner.begin(), inner.end(), button); b != std::sregex_iterator();
+             ++b) {
+            // A button of another type runs a script, which the engine does not.
+            const auto type = attribute((*b)[1].str(), "type");
+            if (!type || *type == "submit") {
+                out.push_back(textOf((*b)[2].str()));
+            }
+        }
+    }
+    return out;
+}
+
+// Follows a link of the page shown, by its address as the page writes it.
+inline bool follow(const std::string& href) {
+    auto* e = engine();
+    if (!e || href.starts_with("#")) {
+        return false;
+    }
+    typed().clear();
+    e->pageNavigates(href.find("://") == std::string::npos ? resolved(href) : href);
+    return true;
+}
+
 // Taps the link or the form's button that reads the title (the first link whose text holds it).
 inline bool tap(const std::string& title) {
     for (const auto& [text, href] : links()) {
         if (text.find(title) != std::string::npos && !href.starts_with("#")) {
-            auto* e = engine();
-            if (!e) {
-                return false;
-            }
-            typed().clear();
-            e->pageNavigates(href.find("://") == std::string::npos ? resolved(href) : href);
-            return true;
+            return follow(href);
         }
     }
     return submit(title);
 }
 
+// Whether a link's address is one of the bridge's ways back.
+inline bool leadsBack(const std::string& href) {
+    static const std::regex back(R"(^ios://(gobackButton|leftButtonClick2?|closeWebCon|closeContronller)$)");
+    return std::regex_match(href, back);
+}
+
 // The page's own back control: a link to one of the bridge's ways back.
 inline std::optional<std::string> backLink() {
-    static const std::regex back(R"(^ios://(gobackButton|leftButtonClick2?|closeWebCon|closeContronller)$)");
     for (const auto& [text, href] : links()) {
-        if (std::regex_match(href, back)) {
+        if (leadsBack(href)) {
             return text;
         }
     }

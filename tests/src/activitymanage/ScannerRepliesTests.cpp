@@ -2,6 +2,7 @@
 // without `error` is read as 0, and refusals, bad bodies and failures all say the plain failure
 // text and let the camera scan again.
 
+#include "src/widgets/ReplyScreenTest.h"
 #include "support/TestServer.h"
 
 #include "activity/AdminActivityScanController.h"
@@ -27,53 +28,17 @@
 namespace pellak {
 namespace {
 
-class ScannerReplies : public kit::testing::ServerTest {
+class ScannerReplies : public testing::ReplyScreenTest {
 protected:
     void SetUp() override {
-        ServerTest::SetUp();
-        NetworkObject::reset();
-        MyMBProgressHUD::reset();
+        ReplyScreenTest::SetUp();
         kit::UserDefaults::standard().setObject(kit::Value("10"), "userSchoolId");
-        kit::Settings::override("RouteServer", kit::Value(server.url("/index.php?")));
-        server.route("GET", "/index.php", [this](const kit::testing::ServerRequest&) {
-            std::lock_guard lock(mutex);
-            return reply;
-        });
-        root = kit::create<kit::ViewController>();
-        navigation = kit::create<kit::NavigationController>(root);
-        window = kit::create<kit::Window>();
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        kit::testing::runUntilIdle();
     }
     void TearDown() override {
-        settle();
-        window->setRootViewController(nullptr);
-        window.reset();
-        MyMBProgressHUD::reset();
-        kit::Application::reset();
-        kit::Settings::override("RouteServer", kit::Value());
+        ReplyScreenTest::TearDown();
         kit::UserDefaults::standard().removeObjectForKey("userSchoolId");
-        ServerTest::TearDown();
     }
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            kit::testing::runUntil(
-                [] {
-                    return !MyMBProgressHUD::isShow() &&
-                           kit::net::Session::shared().activeTransferCount() == 0;
-                },
-                20);
-            kit::testing::runUntilIdle();
-            kit::testing::advance(1);
-        }
-    }
-
-    std::mutex mutex;
-    kit::testing::ServerReply reply = kit::testing::ServerReply::json("{}");
-    std::shared_ptr<kit::ViewController> root;
-    std::shared_ptr<kit::NavigationController> navigation;
-    std::shared_ptr<kit::Window> window;
+    static void settle() { testing::settleScreens(); }
 };
 
 TEST_F(ScannerReplies, TheStatusDecidesAndEveryOtherAnswerIsAFailure) {
@@ -109,10 +74,7 @@ TEST_F(ScannerReplies, TheStatusDecidesAndEveryOtherAnswerIsAFailure) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            std::lock_guard lock(mutex);
-            reply = c.reply;
-        }
+        answer(c.reply);
         int refreshes = 0;
         auto token = kit::NotificationCenter::defaultCenter().addObserver(
             AdminActivityScanController::kRefreshNotify, nullptr,
@@ -158,10 +120,7 @@ TEST_F(ScannerReplies, TheCodeCardFillsOnlyWithAnAddress) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        {
-            std::lock_guard lock(mutex);
-            reply = c.reply;
-        }
+        answer(c.reply);
         auto code = kit::create<UserActivityScanController>();
         code->schoolId = "10";
         code->userId = "1";

@@ -4,6 +4,8 @@
 
 #include "Entity/CircleListVO.h"
 #include "circle/CircleListService.h"
+#include "circle/ParasingAlumnDataTool.h"
+#include "kit/foundation/Sandbox.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/store/Database.h"
 #include "kit/testing/Fixture.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace pellak::testing {
@@ -199,6 +202,28 @@ TEST_F(CircleCacheTest, AStoreWithAnotherShapeIsSetAsideAndTheCacheStartsEmpty) 
     cache().saveCircle(*post("1", "k1", "1", "2026-12-01 08:00:00"), context());
     EXPECT_EQ(rows(), 1);
     EXPECT_TRUE(cache().getCircleWithId("1", context()));
+}
+
+// The alumni cache is removed whatever its kind (a file, a folder, a link: only the link goes,
+// never what it points to); nothing there is no failure.
+TEST_F(CircleCacheTest, TheAlumniCacheIsRemovedWhenThere) {
+    namespace fs = std::filesystem;
+    const fs::path item = kit::Sandbox::caches() / "aulumDic";
+    ParasingAlumnDataTool::clearAlumListCache();
+    EXPECT_FALSE(fs::exists(item));
+    std::ofstream(item) << "{}";
+    ParasingAlumnDataTool::clearAlumListCache();
+    EXPECT_FALSE(fs::exists(item));
+    fs::create_directories(item / "inner");
+    std::ofstream(item / "inner" / "x") << "x";
+    ParasingAlumnDataTool::clearAlumListCache();
+    EXPECT_FALSE(fs::exists(item));
+    const fs::path kept = kit::Sandbox::documents() / "kept";
+    std::ofstream(kept) << "kept";
+    fs::create_symlink(kept, item);
+    ParasingAlumnDataTool::clearAlumListCache();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(item)));
+    EXPECT_TRUE(fs::exists(kept));
 }
 
 } // namespace

@@ -357,3 +357,41 @@ TEST_F(MessageScreensTest, ANoticeArrivingInTheOpenListLeavesTheCounterToTheCent
 
 } // namespace
 } // namespace pellak
+
+namespace pellak {
+namespace {
+
+// The panel under the chat's bar holds the name-card button, which only tells the delegate; the
+// chat screen answers it, and the hold-to-talk reports, with nothing.
+TEST(ChatPanel, TheNameCardButtonTellsTheDelegate) {
+    struct Recorder : ZBChatViewDelegate {
+        int cards = 0;
+        void sendMsgBtnTap(const std::string&) override {}
+        void nameCardButtonTap() override { ++cards; }
+    };
+    const auto size = kit::Screen::main().bounds();
+    auto view = kit::create<ZBChatView>(kit::Rect(0, 0, size.width(), size.height() - 64 + 138));
+    auto recorder = std::make_shared<Recorder>();
+    view->delegate = recorder;
+    std::shared_ptr<kit::Button> card;
+    for (const auto& sub : view->footView->subviews()) {
+        if (sub->tag == ZBChatView::kNameCardTag) {
+            card = std::dynamic_pointer_cast<kit::Button>(sub);
+        }
+    }
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->frame(), kit::Rect(23, 23, 56, 90));
+    EXPECT_TRUE(card->currentImage());
+    card->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    EXPECT_EQ(recorder->cards, 1);
+    // The chat screen has no name card to send and no voice to record.
+    auto chat = kit::create<ZBChatViewController>();
+    view->delegate = std::static_pointer_cast<ZBChatViewDelegate>(chat);
+    card->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    chat->talkButtonDown();
+    chat->talkButtonUp();
+    EXPECT_EQ(recorder->cards, 1);
+}
+
+} // namespace
+} // namespace pellak

@@ -10,6 +10,7 @@
 #include "kit/graphics/QR.h"
 #include "kit/render/LookCheck.h"
 #include "kit/services/Camera.h"
+#include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -286,6 +287,23 @@ TEST_F(OrgScreens, ASingleStageClubAppliesAtOnceAndARefusalSaysSo) {
     EXPECT_TRUE(waitFor([&] { return toasted("申请失败"); }));
 }
 
+// All of a club's posts on the first page: the list is not marked at its end until a pull-up
+// finds the count at the server's total, which sends nothing.
+TEST_F(OrgScreens, ThePhotoTabEndsWhenAPullUpFindsEveryPostHeld) {
+    student();
+    auto page = club("501");
+    auto tab = page->displayTableView;
+    ASSERT_TRUE(waitFor([&] { return tab->displayModel.size() == 6; }));
+    settle();
+    EXPECT_FALSE(tab->tableView->isNoMoreData());
+    const auto asked = requests("ElegantIndex").size();
+    tab->loadMoreCellData();
+    settle();
+    EXPECT_TRUE(tab->tableView->isNoMoreData());
+    EXPECT_EQ(requests("ElegantIndex").size(), asked);
+    EXPECT_EQ(tab->currentPage, 2);
+}
+
 TEST_F(OrgScreens, ThePhotoTabGroupsPostsByYearAndMembersDeleteOnlyTheirOwn) {
     student();
     auto page = club("501");
@@ -534,6 +552,127 @@ TEST_F(OrgScreens, QuickSearchOpensTheClubOfTheRowTapped) {
     EXPECT_EQ(opened->clubId, "501");
 }
 
+// A pin answers with its word and reloads the list; a pin whose answer comes after a newer list
+// request changes nothing: the newer request's answer shows the list.
+TEST_F(OrgScreens, APinSaysDoneAndReloadsUnlessANewerListRequestWentOut) {
+    officer();
+    auto page = club("501");
+    page->buttonBarClicked(1);
+    auto tab = page->activityTableView;
+    ASSERT_TRUE(waitFor([&] { return !tab->activityModel.empty(); }));
+    settle();
+    auto row = kit::create<ActivityCell>("DetailActivityCellId");
+    row->setModel(tab->activityModel.back());
+    const auto lists = [&] { return requests("InfoActList").size(); };
+
+    std::size_t before = lists();
+    tab->pin(row);
+    ASSERT_TRUE(waitFor([&] { return lists() == before + 1; }));
+    settle();
+    EXPECT_TRUE(toasted("操作成功"));
+
+    const auto said = [&] {
+        const auto all = toasts();
+        return std::count(all.begin(), all.end(), std::string("操作成功")) +
+               std::count(all.begin(), all.end(), std::string("操作失败"));
+    };
+    const auto saidBefore = said();
+    before = lists();
+    tab->pin(row);
+    tab->loadCellData();
+    ASSERT_TRUE(waitFor([&] { return requests("ClubActTop").size() == 2 && lists() > before; }));
+    settle();
+    EXPECT_EQ(lists(), before + 1);
+    EXPECT_EQ(said(), saidBefore);
+}
+
+// An activity deletion shows the server's word and reloads the tab; one answered after the page
+// reloaded its club says nothing, and the tab still shows what the server holds.
+TEST_F(OrgScreens, AnActivityDeletionAnsweredAfterTheClubReloadedSaysNothing) {
+    officer();
+    auto page = club("501");
+    page->buttonBarClicked(1);
+    auto tab = page->activityTableView;
+    ASSERT_TRUE(waitFor([&] { return tab->activityModel.size() == 2; }));
+    settle();
+    const auto said = [&] {
+        const auto all = toasts();
+        return std::count(all.begin(), all.end(), std::string("删除成功"));
+    };
+    auto deleteRow = [&](std::size_t index, bool reloadClub) {
+        auto row = kit::create<ActivityCell>("DetailActivityCellId");
+        row->setModel(tab->activityModel[index]);
+        page->deleteActivity(row);
+        settle();
+        ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+        // The deletion goes out as the alert has left (0.3 s on the clock); the club's reload right
+        // after it.
+        kit::testing::advance(0.35);
+        if (reloadClub) {
+            page->loadPageData();
+        }
+        settle();
+    };
+    deleteRow(1, false);
+    ASSERT_TRUE(waitFor([&] { return tab->activityModel.size() == 1; }));
+    EXPECT_EQ(said(), 1);
+    deleteRow(0, true);
+    ASSERT_TRUE(waitFor([&] { return tab->activityModel.empty(); }));
+    settle();
+    EXPECT_EQ(said(), 1);
+}
+
+// The latest activities on two pages: all clubs' rows 174 high, the user's clubs' rows 214 high
+// with the hint when there are none; the right page asks nothing until it is first shown, and
+// every arrival reloads the page.
+TEST_F(OrgScreens, TheLatestActivitiesPageByTabAndSwipeUnderTheirBar) {
+    student();
+    const auto lists = [&](const char* type) {
+        std::size_t count = 0;
+        for (const auto& request : requests("InfoActList")) {
+            count += request.field("type") == type ? 1 : 0;
+        }
+        return count;
+    };
+    auto screen = push(kit::create<SchoolOrgLatestMoreController>());
+    ASSERT_TRUE(waitFor([&] { return screen->allTableView->list()->loaded(); }));
+    settle();
+    EXPECT_EQ(lists("1"), 1U);
+    EXPECT_EQ(lists("2"), 0U);
+    EXPECT_FALSE(screen->myTableView);
+    EXPECT_EQ(screen->contentView->frame().y(), 64);
+    ASSERT_TRUE(kit::testing::findButton(screen->naviBar, "全部社团"));
+    EXPECT_DOUBLE_EQ(screen->naviBar->indicator->center().x, screen->naviBar->leftBtn->center().x);
+    auto& all = *screen->allTableView;
+    ASSERT_GT(all.tableView->numberOfRowsInSection(0), 0U);
+    EXPECT_EQ(all.heightForRowAtIndexPath(*all.tableView, kit::IndexPath(0, 0)), 174.0);
+    EXPECT_FALSE(all.emptyHint());
+
+    ASSERT_TRUE(kit::testing::tap(screen->naviBar->rightBtn));
+    settle();
+    ASSERT_TRUE(screen->myTableView);
+    ASSERT_TRUE(waitFor([&] { return screen->myTableView->list()->loaded(); }));
+    settle();
+    EXPECT_EQ(lists("2"), 1U);
+    EXPECT_DOUBLE_EQ(screen->naviBar->indicator->center().x, screen->naviBar->rightBtn->center().x);
+    EXPECT_DOUBLE_EQ(screen->myTableView->frame().x(), screen->contentView->bounds().width());
+    auto& mine = *screen->myTableView;
+    ASSERT_GT(mine.tableView->numberOfRowsInSection(0), 0U);
+    EXPECT_EQ(mine.heightForRowAtIndexPath(*mine.tableView, kit::IndexPath(0, 0)), 214.0);
+    ASSERT_TRUE(mine.emptyHint());
+    EXPECT_TRUE(mine.emptyHint()->isHidden());
+
+    // A swipe back reloads the left page and moves the indicator under its tab.
+    screen->contentView->setContentOffset(kit::Point(0, 0), false);
+    screen->scrollViewDidEndDecelerating(*screen->contentView);
+    settle();
+    EXPECT_TRUE(waitFor([&] { return lists("1") == 2; }));
+    EXPECT_DOUBLE_EQ(screen->naviBar->indicator->center().x, screen->naviBar->leftBtn->center().x);
+    ASSERT_TRUE(kit::testing::tap(screen->naviBar->backBtn));
+    settle();
+    EXPECT_EQ(navigation->topViewController(), root);
+}
+
 TEST_F(OrgScreens, TheStandInRefusesClubChangesByAnyoneButItsOfficers) {
     student();
     struct Case {
@@ -576,6 +715,64 @@ TEST_F(OrgScreens, TheMainPageShowsTheBannerTopClubsMyClubsAndLatestActivities) 
     EXPECT_EQ(JoinedOrgCell::heightFor(12), 378);
     EXPECT_EQ(JoinedOrgCell::heightFor(0), 126);
     EXPECT_TRUE(kit::testing::findLabel(window, "最新动态"));
+    // The joined-clubs strip: a tile a club; its picture opens the club.
+    auto strip = kit::testing::findViews(
+        window, [](const kit::View& view) { return dynamic_cast<const JoinedOrgCell*>(&view) != nullptr; });
+    ASSERT_EQ(strip.size(), 1U);
+    auto& cell = static_cast<JoinedOrgCell&>(*strip.front());
+    EXPECT_FALSE(cell.needJoinOrg);
+    ASSERT_EQ(cell.items().size(), 1U);
+    EXPECT_EQ(cell.items()[0]->member->text().value_or(""), "青年志愿者协会");
+    ASSERT_TRUE(kit::testing::tap(cell.items()[0]->headBtn));
+    settle();
+    auto opened = std::dynamic_pointer_cast<OrgDetailController>(navigation->topViewController());
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->clubId, page->joinedOrgModel[0]->clubId.value_or(""));
+}
+
+// The strip's tiles: the unread count as sent, however large, none for "0" or no count; without
+// clubs a single join tile, whose tap reports no club.
+TEST_F(OrgScreens, TheJoinedClubsStripShowsBadgesUncappedAndAJoinTileWhenEmpty) {
+    struct Host : JoinedOrgCellDelegate {
+        void firstBtnAction(const std::shared_ptr<SchoolMyOrgsModel>& club) override {
+            ++taps;
+            last = club;
+        }
+        int taps = 0;
+        std::shared_ptr<SchoolMyOrgsModel> last;
+    };
+    auto host = std::make_shared<Host>();
+    auto cell = kit::create<JoinedOrgCell>(kit::TableViewCellStyle::Default, "joinedOrgCellId");
+    cell->setFrame(kit::Rect(0, 0, 375, 252));
+    cell->delegate = host;
+    cell->setModel(SchoolMyOrgsModel::listFromArray(kit::json::parse(R"([
+        {"id": 1, "name": "一", "newMes": 150}, {"id": 2, "name": "二", "newMes": "0"},
+        {"id": 3, "name": "三"}, {"id": 4, "name": "四", "newMes": 12}, {"id": 5, "name": "五"},
+        {"id": 6, "name": "六", "position": "社长"}])")));
+    ASSERT_EQ(cell->items().size(), 6U);
+    EXPECT_FALSE(cell->needJoinOrg);
+    const std::vector<std::string> badges = {"150", "", "", "12", "", ""};
+    for (std::size_t i = 0; i < badges.size(); ++i) {
+        const auto& badge = cell->items()[i]->redCycel;
+        EXPECT_EQ(badge->isHidden() ? std::string() : badge->currentTitle().value_or(""), badges[i]) << i;
+    }
+    EXPECT_EQ(cell->items()[5]->position->text().value_or(""), "社长");
+    cell->layoutIfNeeded();
+    EXPECT_GT(cell->items()[5]->frame().y(), cell->items()[0]->frame().y());
+    cell->headImageBtnClicked(cell->items()[3]->model());
+    ASSERT_TRUE(host->last);
+    EXPECT_EQ(host->last->clubId.value_or(""), "4");
+
+    cell->setModel({});
+    EXPECT_TRUE(cell->needJoinOrg);
+    ASSERT_EQ(cell->items().size(), 1U);
+    EXPECT_EQ(cell->items()[0]->position->text().value_or(""), "加入社团&组织");
+    EXPECT_EQ(cell->items()[0]->member->text().value_or(""), "");
+    EXPECT_EQ(cell->items()[0]->headBtn->currentImage(), kit::Image::named("jiaruzuzhi@2x.png"));
+    const int before = host->taps;
+    cell->headImageBtnClicked(cell->items()[0]->model());
+    EXPECT_EQ(host->taps, before + 1);
+    EXPECT_FALSE(host->last);
 }
 
 TEST_F(OrgScreens, APictureChangeSaysUploadedOnlyWhenTheServerTookIt) {
@@ -613,6 +810,27 @@ TEST_F(OrgScreens, TheInformationTabShowsTheClubAndItsEditButtonOnlyToOfficers) 
     EXPECT_TRUE(!edit || !kit::testing::isVisible(*edit));
 }
 
+// Typing counts the characters up to 80; an edit from the 80th character on is let through with a
+// warning and leaves the counter as it was.
+TEST_F(OrgScreens, ThePublishCounterWarnsPastEightyAndLetsTheTextGrow) {
+    student();
+    auto publish = kit::create<OrgDetailPublishController>();
+    publish->clubId = "501";
+    push(publish);
+    EXPECT_EQ(publish->countLabel->textColor(), orgHex("#F2F2F2"));
+    ASSERT_TRUE(kit::testing::tap(publish->textView));
+    ASSERT_TRUE(kit::testing::type("五个字符号"));
+    EXPECT_EQ(publish->countLabel->text().value_or(""), "5/80");
+    EXPECT_TRUE(publish->placeHolderLabel->isHidden());
+    ASSERT_TRUE(kit::testing::type(std::string(75, 'x')));
+    EXPECT_EQ(publish->countLabel->text().value_or(""), "80/80");
+    EXPECT_FALSE(toasted("请输入小于80个字！"));
+    ASSERT_TRUE(kit::testing::type("yz"));
+    EXPECT_EQ(publish->countLabel->text().value_or(""), "80/80");
+    EXPECT_EQ(OrgDetailPublishController::characterCount(publish->textView->text()), 82U);
+    EXPECT_TRUE(toasted("请输入小于80个字！"));
+}
+
 TEST_F(OrgScreens, AMemberPublishesAPostWithThreePicturesOnce) {
     student();
     auto page = club("501");
@@ -635,8 +853,8 @@ TEST_F(OrgScreens, AMemberPublishesAPostWithThreePicturesOnce) {
     EXPECT_TRUE(requests("ElegantAdd").empty());
     publish->textView->setText(std::string("三张照片"));
     publish->comfirmAction();
-    // A second confirm while the first is under way sends nothing more.
-    EXPECT_FALSE(publish->confirmButton->isEnabled());
+    // A second confirm while the first is under way sends nothing more; the button stays as it is.
+    EXPECT_TRUE(publish->confirmButton->isEnabled());
     publish->comfirmAction();
     ASSERT_TRUE(waitFor([&] { return requests("ElegantAdd").size() == 1; }));
     settle();

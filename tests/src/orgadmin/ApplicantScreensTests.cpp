@@ -2,6 +2,7 @@
 // stage): what is listed, what each button sends, the confirmations, edit mode and batches, the
 // first-screened count and panel, the quick notice and the profile card.
 
+#include "src/widgets/ReplyScreenTest.h"
 #include "support/StandIn.h"
 
 #include "Entity/CommentEntity.h"
@@ -90,21 +91,7 @@ protected:
         settle();
         return screen;
     }
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            // Every request answered as well: on a busy machine a reply can still be on its way
-            // after the progress view went.
-            kit::testing::runUntil(
-                [] {
-                    return !MyMBProgressHUD::isShow() &&
-                           kit::net::Session::shared().activeTransferCount() == 0;
-                },
-                20);
-            kit::testing::runUntilIdle();
-            kit::testing::advance(1);
-        }
-        kit::testing::runUntilIdle();
-    }
+    static void settle() { testing::settleScreens(); }
     bool waitFor(const std::function<bool()>& done) {
         return kit::testing::runUntil(
             [&] {

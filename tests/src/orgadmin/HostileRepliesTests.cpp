@@ -2,6 +2,7 @@
 // deep nesting, NUL bytes, cut-off and huge bodies, errors and 500s. Nothing crashes, the wait box
 // goes, only well-formed applicants are listed and the count stays a count.
 
+#include "src/widgets/ReplyScreenTest.h"
 #include "support/TestServer.h"
 
 #include "kit/foundation/Settings.h"
@@ -26,51 +27,9 @@
 namespace pellak {
 namespace {
 
-class HostileReplies : public kit::testing::ServerTest {
+class HostileReplies : public testing::ReplyScreenTest {
 protected:
-    void SetUp() override {
-        ServerTest::SetUp();
-        NetworkObject::reset();
-        MyMBProgressHUD::reset();
-        kit::Settings::override("RouteServer", kit::Value(server.url("/index.php?")));
-        server.route("GET", "/index.php", [this](const kit::testing::ServerRequest&) {
-            std::lock_guard lock(mutex);
-            return reply;
-        });
-        root = kit::create<kit::ViewController>();
-        navigation = kit::create<kit::NavigationController>(root);
-        window = kit::create<kit::Window>();
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        kit::testing::runUntilIdle();
-    }
-    void TearDown() override {
-        settle();
-        window->setRootViewController(nullptr);
-        window.reset();
-        MyMBProgressHUD::reset();
-        kit::Application::reset();
-        kit::Settings::override("RouteServer", kit::Value());
-        ServerTest::TearDown();
-    }
-    void answer(kit::testing::ServerReply next) {
-        std::lock_guard lock(mutex);
-        reply = std::move(next);
-    }
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            // Every request answered as well: on a busy machine a reply can still be on its way
-            // after the progress view went.
-            kit::testing::runUntil(
-                [] {
-                    return !MyMBProgressHUD::isShow() &&
-                           kit::net::Session::shared().activeTransferCount() == 0;
-                },
-                20);
-            kit::testing::runUntilIdle();
-            kit::testing::advance(1);
-        }
-    }
+    static void settle() { testing::settleScreens(); }
 
     struct Case {
         const char* name;
@@ -110,12 +69,6 @@ protected:
             {"twenty thousand rows", R::json(huge), 20000},
         };
     }
-
-    std::mutex mutex;
-    kit::testing::ServerReply reply = kit::testing::ServerReply::json("{}");
-    std::shared_ptr<kit::ViewController> root;
-    std::shared_ptr<kit::NavigationController> navigation;
-    std::shared_ptr<kit::Window> window;
 };
 
 TEST_F(HostileReplies, TheSingleStageListShowsOnlyWellFormedApplicants) {

@@ -2,6 +2,7 @@
 // 502 ("2"): the members and positions of the information tab and who may change what, the
 // position chooser, and the information editing with its limits.
 
+#include "src/widgets/ReplyScreenTest.h"
 #include "support/StandIn.h"
 
 #include "kit/foundation/Json.h"
@@ -94,20 +95,7 @@ protected:
         kit::Application::reset();
         kit::testing::StandInTest::TearDown();
     }
-    void settle() {
-        for (int i = 0; i < 4; ++i) {
-            // Every request answered as well: on a busy machine a reply can still be on its way
-            // after the progress view went.
-            kit::testing::runUntil(
-                [] {
-                    return !MyMBProgressHUD::isShow() &&
-                           kit::net::Session::shared().activeTransferCount() == 0;
-                },
-                20);
-            kit::testing::runUntilIdle();
-            kit::testing::advance(1);
-        }
-    }
+    static void settle() { testing::settleScreens(); }
     std::string lastShownToast() {
         for (int i = 0; i < 10; ++i) {
             kit::testing::advance(2);

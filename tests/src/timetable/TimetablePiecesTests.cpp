@@ -5,10 +5,13 @@
 #include "kit/foundation/Json.h"
 #include "kit/testing/Fixture.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Layouts.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TableView.h"
 #include "timetable/AddresslistMainController.h"
 #include "timetable/CourceCreateCell.h"
+#include "timetable/CourceThemeCell.h"
 #include "timetable/CourceWeekTool.h"
 #include "timetable/CourseCreateViewControllerTest.h"
 #include "timetable/CourseRecords.h"
@@ -193,6 +196,17 @@ TEST_F(TimetablePiecesTest, AddressBookGroupsByInitialAndSearchesWithWildcards) 
     EXPECT_EQ(list->indexArray.size(), 5u);
     EXPECT_TRUE(AddressForClassController::nameMatches(std::string(500, 'x'), std::string(100, '*') + "y*") ==
                 false);
+}
+
+// The background tile no screen shows is kept as a layout under its class name, with its two
+// pictures.
+TEST_F(TimetablePiecesTest, TheThemeTileIsALayoutUnderItsName) {
+    registerCourceThemeCell();
+    auto tile = kit::Layouts::loadFirst<CourceThemeCell>("CourceThemeCell");
+    ASSERT_TRUE(tile);
+    ASSERT_TRUE(tile->themeImageView && tile->selecterGrayImageView);
+    EXPECT_EQ(tile->themeImageView->superview(), tile->contentView());
+    EXPECT_EQ(tile->selecterGrayImageView->superview(), tile->contentView());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "WidgetTestSupport.h"
 #include "widgets/ImagePickerController.h"
+#include "widgets/PhotoChooseTool.h"
 
 #include "CoreLib/Color+Custom.h"
 #include "kit/foundation/FileManager.h"
@@ -9,6 +10,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/ToastCenter.h"
 
@@ -326,6 +328,41 @@ TEST_F(ImagePickerTest, TheCameraHidesTheStatusBarAndItsOwnCancelClosesThePicker
         EXPECT_FALSE(screen->presentedViewController());
         dismiss();
     }
+}
+
+// Escape over a picker takes the "取消" it draws, as a finger on it: the bar's on every page of a
+// styled picker (an album's page goes back first, by its arrow), the camera's own without a bar.
+TEST_F(ImagePickerTest, EscapeTakesTheCancelThePickerDraws) {
+    saveAll("相册", {kit::Image::imageWithColor(kit::Color::redColor(), {8, 8})});
+    for (auto source : {ImagePickerSourceType::PhotoLibrary, ImagePickerSourceType::Camera}) {
+        for (const auto& picker : pickers(source, true)) {
+            recorder->cancels = 0;
+            present(picker);
+            if (source == ImagePickerSourceType::PhotoLibrary) {
+                ASSERT_TRUE(kit::testing::tap(
+                    kit::testing::findButton(picker->topViewController()->view(), "相册 (1)")));
+                kit::testing::advance(1);
+                ASSERT_EQ(picker->viewControllers().size(), 2u);
+                ASSERT_TRUE(kit::pressEscape());
+                kit::testing::advance(1);
+                EXPECT_EQ(picker->viewControllers().size(), 1u);
+                EXPECT_EQ(recorder->cancels, 0);
+            }
+            ASSERT_TRUE(kit::pressEscape()) << static_cast<int>(source);
+            kit::testing::advance(1);
+            EXPECT_EQ(recorder->cancels, 1) << static_cast<int>(source);
+            dismiss();
+        }
+    }
+    // The camera shown alone closes by its own "取消".
+    auto camera = kit::create<CameraPickerController>();
+    bool cancelled = false;
+    camera->didCancel = [&] { cancelled = true; };
+    screen->presentViewController(camera, false);
+    kit::testing::advance(1);
+    ASSERT_TRUE(kit::pressEscape());
+    EXPECT_TRUE(cancelled);
+    dismiss();
 }
 
 TEST_F(ImagePickerTest, APickerKeptForLaterStartsOverOnANewSourceAndSaysWhenThereIsNoCamera) {

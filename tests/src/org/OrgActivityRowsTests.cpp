@@ -1,0 +1,109 @@
+// The club activity rows as drawn: the latest-activities row with its source line and badge, the
+// row a club's visitors see and the row its officers see, each filled from a reply record.
+
+#include "org/ActivityTableView.h"
+#include "org/OrgModels.h"
+
+#include "kit/foundation/Json.h"
+#include "kit/graphics/Image.h"
+#include "kit/testing/Fixture.h"
+#include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pellak {
+namespace {
+
+kit::Value json(const char* text) {
+    return kit::json::parse(text);
+}
+
+// The text of a label, or "hidden".
+std::string shown(const std::shared_ptr<kit::Label>& label) {
+    return label->isHidden() ? std::string("hidden") : label->text().value_or("");
+}
+
+class OrgActivityRows : public kit::testing::Test {};
+
+TEST_F(OrgActivityRows, TheLatestRowShowsItsSourceViewsCommentsAndTags) {
+    auto row = kit::create<LatestNewsCell>(kit::TableViewCellStyle::Default, "AllTableViewCellId");
+    row->setLatestNewsModel(SchoolOrgLatestNewsModel::fromDictionary(
+        json(R"({"title": "敬老", "type": "公益", "sponsor": "志愿者协会", "online": "", "vote": "",
+                 "volunteer": "志愿时长", "comefrom": "志愿者协会", "time": "2026-12-20",
+                 "place": "", "browse": 58, "comments": 3, "belongs": "1"})")));
+    EXPECT_EQ(shown(row->activityHintLabel), "来自:志愿者协会");
+    EXPECT_EQ(shown(row->activityWatchNumLabel), "58人浏览");
+    EXPECT_EQ(shown(row->activityCommentLabel), "3");
+    EXPECT_EQ(shown(row->activityAddrLabel), "无");
+    EXPECT_EQ(shown(row->activityTime), "2026-12-20");
+    // Type and organiser always; no online tag; the volunteer text in the vote's place.
+    EXPECT_EQ(shown(row->tags[0]), "公益");
+    EXPECT_EQ(shown(row->tags[1]), "志愿者协会");
+    EXPECT_EQ(shown(row->tags[2]), "hidden");
+    EXPECT_EQ(shown(row->tags[3]), "志愿时长");
+    EXPECT_EQ(shown(row->tags[4]), "hidden");
+    EXPECT_FALSE(row->cornerImage->isHidden());
+    EXPECT_EQ(row->cornerImage->image(), kit::Image::named("mezuzhi@2x.png"));
+}
+
+TEST_F(OrgActivityRows, TheBadgeTagsAndPlaceFollowTheRecordOnAReusedRow) {
+    struct Case {
+        const char* record;
+        const char* badge; // nullptr: hidden
+        const char* vote;  // the vote tag as drawn
+        const char* volunteer;
+        const char* place;
+        const char* online;
+    };
+    const Case cases[] = {
+        {R"({"belongs": "2", "vote": "投票", "volunteer": "志愿时长", "place": "大礼堂", "online": "线上"})",
+         "meshetuan@2x.png", "投票", "志愿时长", "大礼堂", "线上"},
+        {R"({"belongs": "3", "vote": "投票", "volunteer": ""})", "biaoqian@2x.png", "投票", "hidden", "", ""},
+        {R"({"belongs": "4", "vote": "", "volunteer": ""})", nullptr, "hidden", "hidden", "", ""},
+        // Fields the reply left out are not empty: their tags show with no text, the place no "无".
+        {R"({"belongs": "0"})", nullptr, "", "", "", ""},
+        {R"({})", nullptr, "", "", "", ""},
+    };
+    auto row = kit::create<LatestNewsCell>(kit::TableViewCellStyle::Default, "MyTableViewCellId");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        row->setLatestNewsModel(SchoolOrgLatestNewsModel::fromDictionary(json(c.record)));
+        EXPECT_EQ(row->cornerImage->isHidden(), c.badge == nullptr);
+        if (c.badge) {
+            EXPECT_EQ(row->cornerImage->image(), kit::Image::named(c.badge));
+        }
+        EXPECT_EQ(shown(row->tags[3]), c.vote);
+        EXPECT_EQ(shown(row->tags[4]), c.volunteer);
+        EXPECT_EQ(shown(row->activityAddrLabel), c.place);
+        EXPECT_EQ(shown(row->tags[2]), c.online);
+        EXPECT_EQ(shown(row->describeLabel), "");
+    }
+}
+
+TEST_F(OrgActivityRows, AClubsRowsHideAnEmptyHeadlineOnlyForOfficers) {
+    const auto record = OrgActivityModel::fromDictionary(json(
+        R"({"title": "", "type": "", "sponsor": "话剧社", "browse": "15", "comments": 0, "place": "大礼堂"})"));
+    auto visitor =
+        kit::create<ActivityDisplayCell>(kit::TableViewCellStyle::Default, "DetailActivityDispalyCellId");
+    auto officer = kit::create<ActivityCell>("DetailActivityCellId");
+    visitor->setModel(record);
+    officer->setModel(record);
+    for (const auto& row : {std::static_pointer_cast<ActivityDisplayCell>(visitor),
+                            std::static_pointer_cast<ActivityDisplayCell>(officer)}) {
+        EXPECT_EQ(shown(row->activityWatchNumLabel), "15人浏览");
+        EXPECT_EQ(shown(row->activityCommentLabel), "0");
+        EXPECT_EQ(shown(row->activityHintLabel), "hidden");
+        EXPECT_TRUE(row->cornerImage->isHidden());
+        EXPECT_EQ(shown(row->tags[1]), "话剧社");
+    }
+    EXPECT_EQ(shown(visitor->describeLabel), "");
+    EXPECT_EQ(shown(visitor->tags[0]), "");
+    EXPECT_EQ(shown(officer->describeLabel), "hidden");
+    EXPECT_EQ(shown(officer->tags[0]), "hidden");
+}
+
+} // namespace
+} // namespace pellak
