@@ -7,6 +7,7 @@
 
 #include "kit/foundation/Json.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Image.h"
 #include "kit/graphics/QR.h"
 #include "kit/render/LookCheck.h"
 #include "kit/services/Camera.h"
@@ -14,6 +15,7 @@
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Layouts.h"
 #include "kit/ui/NavigationController.h"
@@ -845,6 +847,16 @@ TEST_F(OrgScreens, AMemberPublishesAPostWithThreePicturesOnce) {
     for (const char* text : {"one", "two", "three"}) {
         publish->picArray.push_back(kit::qr::generateWithSide(text, 90));
     }
+    // Three picture tiles and the add tile, square, four to a line.
+    publish->reloadGrid();
+    const auto tiles = publish->imageCollectView->subviews();
+    ASSERT_EQ(tiles.size(), 4U);
+    auto last = std::dynamic_pointer_cast<OrgDetailCollectionCell>(tiles.back());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->imageView->image(), kit::Image::named("tianjia@2x.png"));
+    EXPECT_EQ(last->frame().width(), last->frame().height());
+    EXPECT_EQ(std::dynamic_pointer_cast<OrgDetailCollectionCell>(tiles.front())->imageView->image(),
+              publish->picArray.front());
     // Text over 80 characters is refused on confirm, whatever the caret.
     publish->textView->setText(std::string(81, 'x'));
     publish->comfirmAction();
