@@ -320,6 +320,24 @@ TEST_F(OrgScreens, ThePhotoTabGroupsPostsByYearAndMembersDeleteOnlyTheirOwn) {
         own += tab->canDelete(*post) ? 1 : 0;
     }
     EXPECT_EQ(own, 1U);
+    // The year band, and the member's own post's delete, which the page confirms first.
+    auto band =
+        std::dynamic_pointer_cast<DispalySectionHeaderView>(tab->viewForHeaderInSection(*tab->tableView, 1));
+    ASSERT_TRUE(band);
+    EXPECT_EQ(band->centerLabel->text().value_or(""), "2026");
+    settle();
+    auto deletes = kit::testing::findViews(tab, [](const kit::View& view) {
+        auto button = dynamic_cast<const kit::Button*>(&view);
+        return button && !view.isHidden() && button->currentTitle() == std::optional<std::string>("删除");
+    });
+    ASSERT_EQ(deletes.size(), 1U);
+    ASSERT_TRUE(kit::testing::tap(deletes.front()));
+    settle();
+    const auto alert = kit::testing::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title.value_or(""), "你确定要删除?");
+    ASSERT_TRUE(kit::testing::tapAlertButton("取消"));
+    settle();
 }
 
 TEST_F(OrgScreens, YearGroupsOutOfOrderOrMissingLeaveNoEmptyBand) {
