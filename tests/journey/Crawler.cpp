@@ -368,14 +368,20 @@ std::vector<Target> targetsDrawn() {
     return out;
 }
 
-// What a page's link leads to without its arguments: the page without its query, or the bridge's
-// command by its name. Links alike (a list's entries) lead to pages alike.
+// Whether a page's link leads to a page (rather than a command to the app).
+bool leadsToPage(const std::string& href) {
+    static const std::regex scheme("^[A-Za-z][A-Za-z0-9+.-]*:");
+    return !std::regex_search(href, scheme) || href.starts_with("http://") || href.starts_with("https://") ||
+           href.starts_with("file:");
+}
+
+// The page a link leads to without its query: links alike (a list's entries) lead to pages alike.
+// A command to the app is named by its name, but not taken for one alike: its arguments tell
+// where it leads.
 std::string linkPath(const std::string& href) {
-    const auto scheme = href.find("://");
-    if (scheme != std::string::npos && !href.starts_with("http") && !href.starts_with("file:")) {
-        const auto name = scheme + 3;
-        const auto end = std::min({href.find('/', name), href.find("--", name), href.find('?', name)});
-        return href.substr(0, end);
+    if (!leadsToPage(href)) {
+        const auto name = href.find(':') + (href.find("://") == href.find(':') ? 3 : 1);
+        return href.substr(0, std::min({href.find('/', name), href.find("--", name), href.find('?', name)}));
     }
     return href.substr(0, href.find_first_of("?#"));
 }
@@ -1269,9 +1275,17 @@ private:
         ++taps_;
         pageTaps_ += target.tap.kind == "link" || target.tap.kind == "form" ? 1 : 0;
         const int asks = chooserAsks;
+        // The page a link leads to, as the browser resolves it against the page shown.
+        const std::string leadsTo = target.tap.kind == "link" && leadsToPage(target.address)
+                                        ? linkPath(page::resolved(target.address))
+                                        : std::string();
         act(target);
         rest();
         Sight after = look();
+        if (!leadsTo.empty() && linkPath(page::address()) != leadsTo) {
+            fail(next, "the link does not open " + leadsTo + ": \"" + after.title + "\" shows " +
+                           (page::address().empty() ? std::string("no page") : page::address()));
+        }
         const auto history = toastHistory();
         const std::vector<std::string> toasts(
             history.begin() + static_cast<long>(std::min(before.toasts, history.size())), history.end());
@@ -1362,7 +1376,8 @@ private:
                 ++skipped_;
                 continue;
             }
-            if ((!target.address.empty() && alike[linkPath(target.address)]++ >= kRowsPerList) ||
+            if ((leadsToPage(target.address) && !target.address.empty() &&
+                 alike[linkPath(target.address)]++ >= kRowsPerList) ||
                 links >= kControlsPerScreen) {
                 continue;
             }
