@@ -224,9 +224,11 @@ void PicScrollView::setUIWithVO(const std::shared_ptr<OrgDetailDisplayModel>& po
     }
     const auto self = std::dynamic_pointer_cast<PicShowViewDelegate>(shared_from_this());
     for (std::size_t i = 0; i < imageArray.size(); ++i) {
-        const kit::Rect frame = imageArray.size() == 1 ? kit::Rect(0, 0, 150, 150)
-                                                       : kit::Rect(85.0 * static_cast<double>(i % 3),
-                                                                   85.0 * static_cast<double>(i / 3), 80, 80);
+        // A tile draws its picture as a square as wide as itself; the rest is its size line.
+        const kit::Rect frame =
+            imageArray.size() == 1
+                ? kit::Rect(0, 0, 150, 200)
+                : kit::Rect(85.0 * static_cast<double>(i % 3), 85.0 * static_cast<double>(i / 3), 80, 100);
         auto tile = PicShowView::initWithFrame(frame, imageArray[i], "");
         tile->index = static_cast<std::int32_t>(i);
         tile->delegate = self;

@@ -340,6 +340,24 @@ TEST_F(OrgScreens, ThePhotoTabGroupsPostsByYearAndMembersDeleteOnlyTheirOwn) {
     settle();
 }
 
+// One picture is a 150-point tile 200 high; more are 80 x 100 tiles three to a line at an 85-point
+// pitch; the row is 93 points plus the picture block.
+TEST_F(OrgScreens, APostsPicturesLieInTilesOfTheirCount) {
+    auto cell = kit::create<DisplayCell>(kit::TableViewCellStyle::Default, "DetailDisplayCellId");
+    auto one = OrgDetailDisplayModel::fromDictionary(kit::json::parse(R"({"id": 1, "img": ["a.png"]})"));
+    cell->setCellWithVO(one, false);
+    ASSERT_EQ(cell->picView->subviews().size(), 1U);
+    EXPECT_EQ(cell->picView->subviews()[0]->frame(), kit::Rect(0, 0, 150, 200));
+    EXPECT_EQ(DisplayCell::caculateCellHeight(*one), 243);
+    auto four = OrgDetailDisplayModel::fromDictionary(
+        kit::json::parse(R"({"id": 2, "img": ["a.png", "b.png", "c.png", "d.png"]})"));
+    cell->setCellWithVO(four, false);
+    ASSERT_EQ(cell->picView->subviews().size(), 4U);
+    EXPECT_EQ(cell->picView->subviews()[1]->frame(), kit::Rect(85, 0, 80, 100));
+    EXPECT_EQ(cell->picView->subviews()[3]->frame(), kit::Rect(0, 85, 80, 100));
+    EXPECT_EQ(DisplayCell::caculateCellHeight(*four), 263);
+}
+
 TEST_F(OrgScreens, YearGroupsOutOfOrderOrMissingLeaveNoEmptyBand) {
     auto tab = DisplayTableView::displayTableView();
     tab->displayModel = OrgDetailDisplayModel::listFromArray(kit::json::parse(R"([
