@@ -11,7 +11,8 @@
 //    Escape, where the screen draws that control itself) returns to the screen before, compared
 //    by pixels and by what its page reads;
 //  - no screen is blank, says "not found" or shows a page the servers do not serve, and no page
-//    reads blank, "not found" or English (the tests' engine draws no page: its document is read);
+//    reads blank, "not found" or English (the tests' engine draws no page: its document is read),
+//    and what a page takes to be drawn and to work (its pictures, styles and scripts) is served;
 //  - no text is in English, no label is cut, no area is bare and no pushed screen lacks its bar
 //    (the renderer's look check).
 // Every distinct screen is saved as a picture named by its drawn title under the build folder's
@@ -857,7 +858,7 @@ public:
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("crawler %s: %zu screens, %d taps (%d on pages, %d skipped for their words), %zu pages, "
                     "%.0f s\n",
-                    role_.c_str(), seen_.size(), taps_, pageTaps_, skipped_, pages_.size(), seconds);
+                    role_.c_str(), seen_.size(), taps_, pageTaps_, skipped_, shownPages_.size(), seconds);
         report();
     }
 
@@ -948,12 +949,35 @@ private:
                 fail(road, "\"" + sight.title + "\" shows a web page with nothing loaded");
                 continue;
             }
+            shownPages_.insert(address.substr(0, address.find('?')));
             const std::string problem = pageProblem(address);
             if (!problem.empty()) {
                 fail(road, "\"" + sight.title + "\" shows " + address + ": " + problem);
             }
         }
+        checkPageParts(road, sight);
         return drawnPage;
+    }
+
+    // What the page shown on top takes from elsewhere to be drawn and to work (its pictures, its
+    // styles, its scripts: the bridge's among them) is served too.
+    void checkPageParts(const Road& road, const Sight& sight) {
+        static const std::regex part(
+            R"(<(?:img|script)\b[^>]*\ssrc=["']([^"']+)["']|<link\b[^>]*\shref=["']([^"']+)["'])");
+        const std::string document = page::html();
+        for (auto it = std::sregex_iterator(document.begin(), document.end(), part);
+             it != std::sregex_iterator(); ++it) {
+            const std::string link = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+            if (link.starts_with("data:")) {
+                continue;
+            }
+            const std::string address = page::resolved(link);
+            const std::string problem = pageProblem(address.substr(0, address.find('#')));
+            if (!problem.empty()) {
+                fail(road,
+                     "the page of \"" + sight.title + "\" takes " + link + " (" + address + "): " + problem);
+            }
+        }
     }
 
     std::string pageProblem(const std::string& address) {
@@ -1409,7 +1433,8 @@ private:
     std::vector<std::string> passed_; // the screens of the road walked last, in order
     std::set<std::string> seen_;
     std::map<std::string, int> names_;
-    std::map<std::string, std::string> pages_;
+    std::map<std::string, std::string> pages_; // each address asked for, with what was wrong
+    std::set<std::string> shownPages_;         // the pages shown, without their queries
     std::set<std::string> reported_;
     std::vector<Finding> findings_;
     int taps_ = 0;
