@@ -219,11 +219,11 @@ struct Parser {
             steps.back().seconds = kScriptDefaultWait;
             return true;
         }
-        if (command == "screenshot") {
+        if (command == "screenshot" || command == "mark") {
             if (w.size() != 2) {
-                return fail("screenshot takes one file name (without spaces)");
+                return fail(std::string(command) + " takes one file name (without spaces)");
             }
-            add(StepKind::Screenshot);
+            add(command == "mark" ? StepKind::Mark : StepKind::Screenshot);
             steps.back().text = std::string(w[1]);
             return true;
         }

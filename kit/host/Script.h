@@ -31,6 +31,9 @@
 //                        test does something between two steps
 //   screenshot FILE      the window's picture as a PNG file, as the display shows it (the pages
 //                        included)
+//   mark FILE            writes an empty file at once, settled or not (as wait-label, it waits
+//                        only for the last change to be drawn): where a test acts while the app
+//                        cannot settle, a reply it waits for being held back
 //   quit                 closes the window
 //
 // Before every step the window waits, up to 10 seconds, until the app is idle: the first frame
@@ -71,6 +74,7 @@ enum class StepKind {
     WaitLabel,
     WaitPages,
     WaitFile,
+    Mark,
     Screenshot,
     Quit
 };
@@ -80,7 +84,7 @@ struct Step {
     int line = 0;     // where it came from, for messages
     Point point;      // press, move, release, scroll
     Size delta;       // scroll
-    std::string text; // type; the file of a screenshot or waited for; the label waited for
+    std::string text; // type; the file of a screenshot, a mark or waited for; the label waited for
     Key key = Key::Return;
     double seconds = 0; // the bound of a wait
 };

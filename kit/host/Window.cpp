@@ -44,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -808,11 +809,11 @@ private:
         while (nextStep_ < steps_.size()) {
             const Step& step = steps_[nextStep_];
             // A label is waited for until it is on screen, settled or not: a toast is gone by the
-            // time the app settles.
-            const bool ready =
-                step.kind == StepKind::WaitLabel
-                    ? firstFrameDrawn_ && !drawPending_ && !presentPending_ && labelShown(step.text)
-                    : idle() && awaitedShown(step);
+            // time the app settles. A mark is made settled or not.
+            const bool drawn = firstFrameDrawn_ && !drawPending_ && !presentPending_;
+            const bool ready = step.kind == StepKind::WaitLabel ? drawn && labelShown(step.text)
+                               : step.kind == StepKind::Mark    ? drawn
+                                                                : idle() && awaitedShown(step);
             if (!ready) {
                 // Every step waits for idle first; "wait-idle SECONDS" is only that wait.
                 const bool waits = step.kind == StepKind::WaitIdle || step.kind == StepKind::WaitLabel ||
@@ -911,6 +912,12 @@ private:
         case StepKind::WaitFile:
             return true; // the wait before it was the step
 
+        case StepKind::Mark:
+            if (!std::ofstream(step.text)) {
+                failScript(step, "cannot write the mark " + step.text);
+                return false;
+            }
+            return true;
         case StepKind::Screenshot:
             if (!saveScreenshot(step.text)) {
                 failScript(step, "cannot save the window's picture to " + step.text);

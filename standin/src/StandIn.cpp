@@ -12,9 +12,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace standin {
@@ -170,6 +172,26 @@ struct StandIn::Impl {
     std::atomic<bool> failingSends{false};
     std::mutex logMutex;
 
+    // Held routes and how many replies each has waiting; stopping lets them all go.
+    mutable std::mutex holdMutex;
+    mutable std::condition_variable holdChanged;
+    std::set<std::string, std::less<>> heldRoutes;
+    std::map<std::string, int, std::less<>> waitingReplies;
+    bool stopping = false;
+
+    void awaitRelease(const std::string& route) {
+        std::unique_lock lock(holdMutex);
+        if (stopping || !heldRoutes.contains(route)) {
+            return;
+        }
+        ++waitingReplies[route];
+        holdChanged.notify_all();
+        holdChanged.wait(lock, [&] { return stopping || !heldRoutes.contains(route); });
+        if (--waitingReplies[route] == 0) {
+            waitingReplies.erase(route);
+        }
+    }
+
     void log(const std::string& line) {
         if (options.log) {
             std::lock_guard lock(logMutex);
@@ -291,6 +313,7 @@ struct StandIn::Impl {
                                          : envelope::routeFail(500, "服务器内部错误");
             reply.status = 500;
         }
+        awaitRelease(request.route);
         write(reply, out);
         record(request, reply);
     }
@@ -499,6 +522,11 @@ void StandIn::stop() {
         return;
     }
     stopPushes(impl_->state);
+    {
+        std::lock_guard lock(impl_->holdMutex);
+        impl_->stopping = true;
+    }
+    impl_->holdChanged.notify_all();
     for (auto& server : impl_->servers) {
         server->http.stop();
     }
@@ -605,6 +633,25 @@ std::size_t StandIn::heldPushAsks(const std::string& token) const {
 
 void StandIn::setFailingSends(bool failing) {
     impl_->failingSends = failing;
+}
+
+void StandIn::holdReplies(const std::string& route) {
+    std::lock_guard lock(impl_->holdMutex);
+    impl_->heldRoutes.insert(route);
+}
+
+void StandIn::releaseReplies(const std::string& route) {
+    {
+        std::lock_guard lock(impl_->holdMutex);
+        impl_->heldRoutes.erase(route);
+    }
+    impl_->holdChanged.notify_all();
+}
+
+bool StandIn::awaitHeldReply(const std::string& route, double seconds) const {
+    std::unique_lock lock(impl_->holdMutex);
+    return impl_->holdChanged.wait_for(lock, std::chrono::duration<double>(seconds),
+                                       [&] { return impl_->waitingReplies.contains(route); });
 }
 
 std::string StandIn::pagePackageVersion() const {

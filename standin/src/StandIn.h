@@ -112,6 +112,13 @@ public:
     std::size_t heldPushAsks(const std::string& token = {}) const;
     // While on, every chat send is answered with a server error (status 500).
     void setFailingSends(bool failing);
+    // While a route is held, its replies, once made, wait until it is released: a test times a
+    // reply against what the app shows meanwhile. The route is named as RecordedRequest::route
+    // names it, on every family. Stopping lets every held reply go.
+    void holdReplies(const std::string& route);
+    void releaseReplies(const std::string& route);
+    // Waits, at most the seconds given, until a reply to the route is held; false when none was.
+    bool awaitHeldReply(const std::string& route, double seconds) const;
 
     // The page package's version and the path of its archive.
     std::string pagePackageVersion() const;

@@ -44,14 +44,15 @@ TEST(HostScript, StepsAreReadInOrderWithTheirValues) {
                                 "wait-label 加载出错，请重试\n"
                                 "wait-pages\n"
                                 "wait-file out/ready\n"
+                                "mark out/held\n"
                                 "quit\n");
     ASSERT_TRUE(script.error.empty()) << script.error;
     using K = StepKind;
     EXPECT_EQ(kinds(script),
-              (std::vector<StepKind>{K::Press,    K::Release,   K::Press,      K::Move,     K::Release,
-                                     K::Scroll,   K::Type,      K::Key,        K::Key,      K::Key,
-                                     K::WaitIdle, K::WaitIdle,  K::Screenshot, K::Click,    K::Pointer,
-                                     K::PressKey, K::WaitLabel, K::WaitPages,  K::WaitFile, K::Quit}));
+              (std::vector<StepKind>{
+                  K::Press,   K::Release,  K::Press,     K::Move,      K::Release,  K::Scroll,     K::Type,
+                  K::Key,     K::Key,      K::Key,       K::WaitIdle,  K::WaitIdle, K::Screenshot, K::Click,
+                  K::Pointer, K::PressKey, K::WaitLabel, K::WaitPages, K::WaitFile, K::Mark,       K::Quit}));
     const auto& s = script.steps;
     EXPECT_EQ(s[0].point, kit::Point(187.5, 130));
     EXPECT_EQ(s[0].line, 3);
@@ -74,6 +75,7 @@ TEST(HostScript, StepsAreReadInOrderWithTheirValues) {
     EXPECT_EQ(s[16].text, "加载出错，请重试");
     EXPECT_EQ(s[16].seconds, kit::host::kScriptDefaultWait);
     EXPECT_EQ(s[18].text, "out/ready");
+    EXPECT_EQ(s[19].text, "out/held");
 }
 
 TEST(HostScript, ADragHoldsStillBeforeLettingGoAndEveryScriptEndsWithQuit) {
@@ -134,6 +136,7 @@ TEST(HostScript, BadLinesAreRefusedWithTheirLineNumber) {
         {"wait-label", "wait-label needs the label's text"},
         {"wait-label \xff", "wait-label needs the label's text"},
         {"wait-file", "wait-file takes one file"},
+        {"mark", "mark takes one file"},
         {std::string("tap 1 2\ntap 1\0 2", 16), "line 2: holds a NUL byte"},
         {"tap 1 2\n" + std::string(5000, ' ') + "tap 1 2", "line 2: longer than 4096 bytes"},
         {std::string(kit::host::kScriptMaximumBytes + 1, '#'), "larger than 1 MiB"},

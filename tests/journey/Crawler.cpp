@@ -11,7 +11,8 @@
 //    Escape, where the screen draws that control itself) returns to the screen before, compared
 //    by pixels and by what its page reads;
 //  - no screen is blank, says "not found" or shows a page the servers do not serve, and no page
-//    reads blank, "not found" or English (the tests' engine draws no page: its document is read);
+//    reads blank, "not found" or English (the tests' engine draws no page: its document is read),
+//    and what a page takes to be drawn and to work (its pictures, styles and scripts) is served;
 //  - no text is in English, no label is cut, no area is bare and no pushed screen lacks its bar
 //    (the renderer's look check).
 // Every distinct screen is saved as a picture named by its drawn title under the build folder's
@@ -368,14 +369,20 @@ std::vector<Target> targetsDrawn() {
     return out;
 }
 
-// What a page's link leads to without its arguments: the page without its query, or the bridge's
-// command by its name. Links alike (a list's entries) lead to pages alike.
+// Whether a page's link leads to a page (rather than a command to the app).
+bool leadsToPage(const std::string& href) {
+    static const std::regex scheme("^[A-Za-z][A-Za-z0-9+.-]*:");
+    return !std::regex_search(href, scheme) || href.starts_with("http://") || href.starts_with("https://") ||
+           href.starts_with("file:");
+}
+
+// The page a link leads to without its query: links alike (a list's entries) lead to pages alike.
+// A command to the app is named by its name, but not taken for one alike: its arguments tell
+// where it leads.
 std::string linkPath(const std::string& href) {
-    const auto scheme = href.find("://");
-    if (scheme != std::string::npos && !href.starts_with("http") && !href.starts_with("file:")) {
-        const auto name = scheme + 3;
-        const auto end = std::min({href.find('/', name), href.find("--", name), href.find('?', name)});
-        return href.substr(0, end);
+    if (!leadsToPage(href)) {
+        const auto name = href.find(':') + (href.find("://") == href.find(':') ? 3 : 1);
+        return href.substr(0, std::min({href.find('/', name), href.find("--", name), href.find('?', name)}));
     }
     return href.substr(0, href.find_first_of("?#"));
 }
@@ -851,7 +858,7 @@ public:
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("crawler %s: %zu screens, %d taps (%d on pages, %d skipped for their words), %zu pages, "
                     "%.0f s\n",
-                    role_.c_str(), seen_.size(), taps_, pageTaps_, skipped_, pages_.size(), seconds);
+                    role_.c_str(), seen_.size(), taps_, pageTaps_, skipped_, shownPages_.size(), seconds);
         report();
     }
 
@@ -942,12 +949,35 @@ private:
                 fail(road, "\"" + sight.title + "\" shows a web page with nothing loaded");
                 continue;
             }
+            shownPages_.insert(address.substr(0, address.find('?')));
             const std::string problem = pageProblem(address);
             if (!problem.empty()) {
                 fail(road, "\"" + sight.title + "\" shows " + address + ": " + problem);
             }
         }
+        checkPageParts(road, sight);
         return drawnPage;
+    }
+
+    // What the page shown on top takes from elsewhere to be drawn and to work (its pictures, its
+    // styles, its scripts: the bridge's among them) is served too.
+    void checkPageParts(const Road& road, const Sight& sight) {
+        static const std::regex part(
+            R"(<(?:img|script)\b[^>]*\ssrc=["']([^"']+)["']|<link\b[^>]*\shref=["']([^"']+)["'])");
+        const std::string document = page::html();
+        for (auto it = std::sregex_iterator(document.begin(), document.end(), part);
+             it != std::sregex_iterator(); ++it) {
+            const std::string link = (*it)[1].matched ? (*it)[1].str() : (*it)[2].str();
+            if (link.starts_with("data:")) {
+                continue;
+            }
+            const std::string address = page::resolved(link);
+            const std::string problem = pageProblem(address.substr(0, address.find('#')));
+            if (!problem.empty()) {
+                fail(road,
+                     "the page of \"" + sight.title + "\" takes " + link + " (" + address + "): " + problem);
+            }
+        }
     }
 
     std::string pageProblem(const std::string& address) {
@@ -1269,9 +1299,17 @@ private:
         ++taps_;
         pageTaps_ += target.tap.kind == "link" || target.tap.kind == "form" ? 1 : 0;
         const int asks = chooserAsks;
+        // The page a link leads to, as the browser resolves it against the page shown.
+        const std::string leadsTo = target.tap.kind == "link" && leadsToPage(target.address)
+                                        ? linkPath(page::resolved(target.address))
+                                        : std::string();
         act(target);
         rest();
         Sight after = look();
+        if (!leadsTo.empty() && linkPath(page::address()) != leadsTo) {
+            fail(next, "the link does not open " + leadsTo + ": \"" + after.title + "\" shows " +
+                           (page::address().empty() ? std::string("no page") : page::address()));
+        }
         const auto history = toastHistory();
         const std::vector<std::string> toasts(
             history.begin() + static_cast<long>(std::min(before.toasts, history.size())), history.end());
@@ -1362,7 +1400,8 @@ private:
                 ++skipped_;
                 continue;
             }
-            if ((!target.address.empty() && alike[linkPath(target.address)]++ >= kRowsPerList) ||
+            if ((leadsToPage(target.address) && !target.address.empty() &&
+                 alike[linkPath(target.address)]++ >= kRowsPerList) ||
                 links >= kControlsPerScreen) {
                 continue;
             }
@@ -1394,7 +1433,8 @@ private:
     std::vector<std::string> passed_; // the screens of the road walked last, in order
     std::set<std::string> seen_;
     std::map<std::string, int> names_;
-    std::map<std::string, std::string> pages_;
+    std::map<std::string, std::string> pages_; // each address asked for, with what was wrong
+    std::set<std::string> shownPages_;         // the pages shown, without their queries
     std::set<std::string> reported_;
     std::vector<Finding> findings_;
     int taps_ = 0;

@@ -93,6 +93,37 @@ inline std::optional<std::string> attribute(const std::string& tag, const std::s
     return value;
 }
 
+// The path of an address with its "." and ".." steps taken, as the browser takes them.
+inline std::string withoutDotSteps(const std::string& path) {
+    std::vector<std::string> steps;
+    std::string::size_type start = 0;
+    while (start <= path.size()) {
+        const auto end = std::min(path.find('/', start), path.size());
+        const std::string step = path.substr(start, end - start);
+        const bool last = end == path.size();
+        if (step == "..") {
+            if (steps.size() > 1) {
+                steps.pop_back();
+            }
+            if (last) {
+                steps.emplace_back();
+            }
+        } else if (step == ".") {
+            if (last) {
+                steps.emplace_back();
+            }
+        } else {
+            steps.push_back(step);
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        out += (i == 0 ? "" : "/") + steps[i];
+    }
+    return out;
+}
+
 // The address a page's link or form names, as the browser resolves it against the page's address.
 inline std::string resolved(const std::string& link) {
     const std::string base = address();
@@ -103,12 +134,18 @@ inline std::string resolved(const std::string& link) {
         return base;
     }
     const auto schemeEnd = base.find("://");
-    const auto pathStart = schemeEnd == std::string::npos ? 0 : base.find('/', schemeEnd + 3);
+    const auto pathStart =
+        std::min(schemeEnd == std::string::npos ? 0 : base.find('/', schemeEnd + 3), base.size());
+    std::string joined;
     if (link.front() == '/') {
-        return base.substr(0, pathStart) + link;
+        joined = link;
+    } else {
+        const std::string path = base.substr(pathStart, base.find_first_of("?#") - pathStart);
+        joined = path.substr(0, path.rfind('/') + 1) + link;
     }
-    const std::string path = base.substr(0, base.find_first_of("?#"));
-    return path.substr(0, path.rfind('/') + 1) + link;
+    const auto rest = joined.find_first_of("?#");
+    return base.substr(0, pathStart) + withoutDotSteps(joined.substr(0, rest)) +
+           (rest == std::string::npos ? std::string() : joined.substr(rest));
 }
 
 // What the person typed into the fields of the page shown, by placeholder.

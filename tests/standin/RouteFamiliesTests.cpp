@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -623,6 +627,30 @@ TEST_F(RouteFamiliesTest, HostileRequestsAreRefusedAndTheServersKeepAnswering) {
         }
     }
     EXPECT_EQ(client.login("13800000001", "xuesheng123", token)["error"], 0);
+}
+
+// A held route's replies wait for their release while the other routes answer; a stop lets a
+// held reply go rather than waiting for it.
+TEST_F(RouteFamiliesTest, AHeldRouteAnswersOnceReleasedAndTheOthersMeanwhile) {
+    const double bound = 30 * kit::testing::kHangGuardStretch;
+    standIn.holdReplies("main/Update");
+    auto held = std::async(std::launch::async, [&] { return client.route("main/Update", {}, token); });
+    // A failed check below must not leave the reply held (the future waits for it as it goes).
+    const std::shared_ptr<void> letGo(nullptr, [&](void*) { standIn.releaseReplies("main/Update"); });
+    ASSERT_TRUE(standIn.awaitHeldReply("main/Update", bound));
+    EXPECT_EQ(held.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    EXPECT_EQ(client.route("config/advert", {}, token).value["error"], 0);
+    standIn.releaseReplies("main/Update");
+    const Answer released = held.get();
+    EXPECT_EQ(released.status, 200);
+    EXPECT_EQ(released.value["error"], 0);
+    EXPECT_EQ(client.route("main/Update", {}, token).value["error"], 0);
+
+    standIn.holdReplies("main/Update");
+    auto stopped = std::async(std::launch::async, [&] { return client.route("main/Update", {}, token); });
+    EXPECT_TRUE(standIn.awaitHeldReply("main/Update", bound));
+    standIn.stop();
+    EXPECT_EQ(stopped.wait_for(std::chrono::duration<double>(bound)), std::future_status::ready);
 }
 
 TEST_F(RouteFamiliesTest, HostsServeOnlyWhatTheyHold) {

@@ -192,13 +192,19 @@ protected:
 
     // The script's file. Each step first waits for the app to settle up to a bound that only stops
     // a hang (the window's own bound between steps is 30 s, which a busy machine can take), unless
-    // the text is to stay as written.
+    // the text is to stay as written; but a mark, and a step written "now STEP", are taken settled
+    // or not: the app does not settle while a reply it waits for is held.
     std::filesystem::path script(const std::string& text, bool asWritten = false) {
         auto path = home() / "script.txt";
         std::string out;
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
-            if (!asWritten && !line.empty() && line[0] != '#' && line.rfind("wait-idle", 0) != 0) {
+            if (line.rfind("now ", 0) == 0) {
+                out += line.substr(4) + "\n";
+                continue;
+            }
+            if (!asWritten && !line.empty() && line[0] != '#' && line.rfind("wait-idle", 0) != 0 &&
+                line.rfind("mark ", 0) != 0) {
                 out += "wait-idle " + std::to_string(static_cast<int>(20 * kit::testing::kHangGuardStretch)) +
                        "\n";
             }
@@ -604,6 +610,23 @@ protected:
         return std::filesystem::exists(file);
     }
 
+    // The engine's two roads: its own process; the module, the program alone in a folder with the
+    // module and without the process.
+    struct Road {
+        std::string name;
+        std::string program;
+    };
+    std::vector<Road> roads() {
+        const auto alone = home() / "module-road";
+        if (!std::filesystem::exists(alone)) {
+            std::filesystem::create_directories(alone);
+            for (const char* file : {PELLAK_APP, PELLAK_APP_WEBENGINE, PELLAK_APP_QRDECODER}) {
+                std::filesystem::copy_file(file, alone / std::filesystem::path(file).filename());
+            }
+        }
+        return {{"process", PELLAK_APP}, {"module", (alone / "pellak").string()}};
+    }
+
     kit::ImagePtr shot(const std::string& name) { return kit::Image::fromFile(home() / (name + ".png")); }
     std::string shotStep(const std::string& name) {
         return "screenshot " + (home() / (name + ".png")).string() + "\n";
@@ -628,17 +651,7 @@ bool teal(const kit::Color& c) {
 // the page and its keys take the clicks; closing the pad shows the page again, live; the page's own
 // back command returns to 我的 with its own header, no empty bar left over it. On both roads.
 TEST_F(AppPagesTest, APadPresentedOverAPageIsDrawnAboveItAndTakesTheClicksOnBothRoads) {
-    // The module's road: the program alone in a folder with the module, without the process.
-    const auto alone = home() / "module-road";
-    std::filesystem::create_directories(alone);
-    for (const char* file : {PELLAK_APP, PELLAK_APP_WEBENGINE, PELLAK_APP_QRDECODER}) {
-        std::filesystem::copy_file(file, alone / std::filesystem::path(file).filename());
-    }
-    struct Road {
-        const char* name;
-        std::string program;
-    };
-    for (const Road& road : {Road{"process", PELLAK_APP}, Road{"module", (alone / "pellak").string()}}) {
+    for (const Road& road : roads()) {
         SCOPED_TRACE(road.name);
         std::filesystem::remove_all(home() / "sandbox");
         const std::string p = road.name;
@@ -713,6 +726,153 @@ TEST_F(AppPagesTest, EscapeOverAPageAndTheBarsBackArrowBesideItGoBack) {
     EXPECT_EQ(count(forgotten, signUp, cyanish), 0);
     EXPECT_GT(count(escaped, signUp, cyanish), 130 * 25 * 4 * 8 / 10);
     EXPECT_GT(count(arrow, signUp, cyanish), 130 * 25 * 4 * 8 / 10);
+}
+
+// Signed in, the update offered at once is put off; signed out from the settings, the update
+// check the login screen sets off as 忘记密码's page opens is answered only once the page shows:
+// the dialog is drawn above the page, dimming it, and its buttons take the clicks; once it is
+// closed the bar's back arrow beside the page goes back. On both roads.
+TEST_F(AppPagesTest, AnUpdateDialogOverAPageIsDrawnAboveItAndTakesTheClicksOnBothRoads) {
+    // The seed's newest version, a step above the app's: the dialog with "以后再说" and "更新".
+    standin::StandIn::Options options;
+    options.stateFolder = home() / "standin";
+    std::string error;
+    ASSERT_TRUE(standIn_.start(options, &error)) << error;
+    const std::string update = "main/Update";
+    for (const Road& road : roads()) {
+        SCOPED_TRACE(road.name);
+        std::filesystem::remove_all(home() / "sandbox");
+        const std::string p = road.name;
+        const auto signedIn = home() / (p + "-signed.png"), held = home() / (p + "-held"),
+                   page = home() / (p + "-page.png");
+        std::thread timer([&] {
+            // Held from when the offer made at the sign-in is put off; let go once the page is on
+            // screen and the app waits for the reply.
+            if (awaitFile(signedIn)) {
+                standIn_.holdReplies(update);
+            }
+            std::ofstream(held) << "held\n";
+            if (awaitFile(page)) {
+                standIn_.awaitHeldReply(update, 60 * kit::testing::kHangGuardStretch);
+            }
+            standIn_.releaseReplies(update);
+        });
+        Finished run = app("tap 325 48\n"
+                           "wait-label 欢迎登录\n"
+                           "tap 187 212\n"
+                           "type 13800000001\n"
+                           "tap 187 266\n"
+                           "type xuesheng123\n"
+                           "tap 187 362\n"
+                           "wait-label 发现新版本\n"
+                           "tap 128 445\n"
+                           "wait-idle\n"
+                           "screenshot " +
+                               signedIn.string() + "\nwait-file " + held.string() +
+                               "\n"
+                               "tap 337 645\n"
+                               "wait-label 我的圈子\n"
+                               "tap 331 63\n"
+                               "wait-label 退出登录\n"
+                               "tap 187 650\n"
+                               "wait-label 温馨提示\n"
+                               "tap 247 370\n"
+                               "wait-label 欢迎登录\n"
+                               "tap 305 313\n"
+                               "now wait-label 找回密码\n"
+                               "mark " +
+                               page.string() +
+                               "\n"
+                               "wait-label 发现新版本\n"
+                               "wait-idle\n" +
+                               shotStep(p + "-dialog") +
+                               "click 128 445\n"
+                               "wait-idle\n" +
+                               shotStep(p + "-closed") +
+                               "click 14 42\n"
+                               "wait-label 欢迎登录\n"
+                               "wait-idle\n" +
+                               shotStep(p + "-back"),
+                           settings(), road.program);
+        // A run that ended early leaves the timer waiting for nothing.
+        for (const auto& file : {signedIn, page}) {
+            if (!std::filesystem::exists(file)) {
+                std::ofstream(file) << "ended\n";
+            }
+        }
+        timer.join();
+        ASSERT_FALSE(run.timedOut) << run.out << run.err;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        auto dialog = shot(p + "-dialog"), closed = shot(p + "-closed"), back = shot(p + "-back");
+        ASSERT_TRUE(dialog && closed && back);
+        // The page's light ground below its form; under the dialog, dimmed to half.
+        const kit::Rect ground{20, 520, 335, 100};
+        auto light = [](auto c) { return c.red() > 0.9 && c.green() > 0.9 && c.blue() > 0.9; };
+        auto dimmed = [](auto c) {
+            return c.red() > 0.4 && c.red() < 0.56 && std::abs(c.red() - c.blue()) < 0.03;
+        };
+        EXPECT_GT(count(dialog, ground, dimmed), 335 * 100 * 4 * 9 / 10);
+        // The page's button beside the card, dimmed too: the page shows, under the dialog.
+        EXPECT_GT(count(dialog, {20, 200, 30, 36},
+                        [](auto c) { return c.green() > c.red() + 0.15 && c.green() < 0.5; }),
+                  30 * 36 * 4 * 8 / 10);
+        // The card in white over the middle of the page, its title in grey ink, its button's teal.
+        const kit::Color white = kit::Color::whiteColor();
+        EXPECT_GT(count(dialog, {60, 240, 250, 20}, [&](auto c) { return near(c, white); }),
+                  250 * 20 * 4 / 2);
+        EXPECT_GT(count(dialog, {66, 207, 85, 17}, [](auto c) { return c.red() < 0.6; }), 100);
+        EXPECT_GT(count(dialog, {205, 432, 80, 26}, teal), 80 * 26 * 4 / 2);
+        // "以后再说" took the click: the dialog is gone and the page shows undimmed.
+        EXPECT_GT(count(closed, ground, light), 335 * 100 * 4 * 9 / 10);
+        EXPECT_EQ(count(closed, {205, 432, 80, 26}, teal), 0);
+        // The bar's arrow took the next one: the login screen with its "注册" button.
+        const kit::Color cyan(0.37, 0.82, 0.91);
+        EXPECT_GT(count(back, {40, 405, 130, 25}, [&](auto c) { return near(c, cyan); }),
+                  130 * 25 * 4 * 8 / 10);
+    }
+}
+
+// Pixels of the area (in points) that differ clearly between two pictures of the same size.
+int differing(const kit::ImagePtr& a, const kit::ImagePtr& b, kit::Rect points) {
+    int n = 0;
+    for (int y = int(points.minY() * 2); y < int(points.maxY() * 2); ++y) {
+        for (int x = int(points.minX() * 2); x < int(points.maxX() * 2); ++x) {
+            n += near(a->colorAt(x, y), b->colorAt(x, y)) ? 0 : 1;
+        }
+    }
+    return n;
+}
+
+// The activity list, a page opened from its first row and left by the page's own back link: the
+// list shows again as it was, one header with one back arrow over its rows, no bar left above it.
+TEST_F(AppPagesTest, LeavingAPageOpenedFromTheActivityListLeavesItOneHeader) {
+    Finished run = app(signedIn() +
+                           "tap 37 645\n"
+                           "wait-label 校园活动\n"
+                           "tap 312 510\n"
+                           "wait-label 热门活动\n"
+                           "wait-pages\n" +
+                           shotStep("list") +
+                           "tap 187 130\n"
+                           "wait-pages\n" +
+                           shotStep("page") +
+                           "click 40 43\n"
+                           "wait-label 热门活动\n"
+                           "wait-idle\n" +
+                           shotStep("left"),
+                       settings());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    auto list = shot("list"), page = shot("page"), left = shot("left");
+    ASSERT_TRUE(list && page && left);
+    // Below the status bar: the header with its arrow and tabs, the first row's picture and title.
+    const kit::Rect top{0, 20, 375, 140};
+    EXPECT_GT(differing(list, page, top), 375 * 140 * 4 / 4) << "no page opened";
+    EXPECT_LT(differing(list, left, top), 375 * 140 * 4 / 100);
+    // The one back arrow, white on the header; none where a second header would put it.
+    auto arrow = [](auto c) { return c.red() > 0.95 && c.green() > 0.95 && c.blue() > 0.95; };
+    EXPECT_GT(count(left, {10, 30, 24, 24}, arrow), 20);
+    EXPECT_EQ(count(left, {10, 94, 24, 24}, arrow), count(list, {10, 94, 24, 24}, arrow));
 }
 
 // Offline (the servers gone once 我的 shows), a page never loads: the temporary bar laid over it is
