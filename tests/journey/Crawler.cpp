@@ -388,20 +388,24 @@ std::string linkPath(const std::string& href) {
 }
 
 // The links and the form buttons of the page shown on top (Pages.h), in the order of its
-// document, each the how-manyth of its kind and words. A link without words is named by its
-// address up to its arguments ("[ios://CheekPicDetail]"). The page's own back control is a way
-// back, tried by leaving; an anchor within the page leads nowhere else.
+// document, each the how-manyth of its kind and words. A link is named by its first words (a
+// card by its heading), one without words by its address up to its arguments
+// ("[ios://CheekPicDetail]"). The page's own back control is a way back, tried by leaving; an
+// anchor within the page leads nowhere else.
 std::vector<Target> pageTargets() {
     std::vector<Target> out;
     if (!page::engine()) {
         return out;
     }
-    for (const auto& [text, href] : page::links()) {
+    std::vector<std::string> heads;
+    const auto links = page::links(&heads);
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const auto& href = links[i].second;
         if (href.empty() || href.starts_with("#") || href.starts_with("javascript:") ||
             page::leadsBack(href)) {
             continue;
         }
-        std::string words = text;
+        std::string words = heads[i];
         if (words.empty()) {
             words = "[" + linkPath(href) + "]";
         }

@@ -164,14 +164,25 @@ inline bool type(const std::string& placeholder, const std::string& text) {
 }
 
 // The links of the page: (their text, their address).
-inline std::vector<std::pair<std::string, std::string>> links() {
+// With heads: the first text of each link too (a card's heading over its lines).
+inline std::vector<std::pair<std::string, std::string>> links(std::vector<std::string>* heads = nullptr) {
     static const std::regex link(R"(<a\b([^>]*)>([\s\S]*?)</a>)");
+    static const std::regex tag("<[^>]*>");
     const std::string document = html();
     std::vector<std::pair<std::string, std::string>> out;
     for (auto it = std::sregex_iterator(document.begin(), document.end(), link); it != std::sregex_iterator();
          ++it) {
         if (auto href = attribute((*it)[1].str(), "href")) {
-            out.emplace_back(textOf((*it)[2].str()), *href);
+            const std::string inner = (*it)[2].str();
+            out.emplace_back(textOf(inner), *href);
+            if (heads) {
+                std::string head;
+                for (auto piece = std::sregex_token_iterator(inner.begin(), inner.end(), tag, -1);
+                     head.empty() && piece != std::sregex_token_iterator(); ++piece) {
+                    head = textOf(*piece);
+                }
+                heads->push_back(std::move(head));
+            }
         }
     }
     return out;
