@@ -18,8 +18,8 @@
 //    PELLAK_BENCH_LAUNCHES=N measures the first N launches alone. PELLAK_BENCH_COMPARE_APP names
 //    another build of the app (a copy of the executable beside its resources and modules), started
 //    the same way right after the app or right before it, in turn, in every repetition: its
-//    counters (compared_ms, compared_x_anchor; at rest compared_cores, settled right after the
-//    app) put two builds side by side under the same load.
+//    counters (compared_ms, compared_x_anchor, compared_cpu_ms, compared_cpu_x_anchor; at rest
+//    compared_cores, settled right after the app) put two builds side by side under the same load.
 //  - BM_ProcessAtRest/<servers>: the processor time of the signed-in app once it has settled,
 //    beside the anchor's, both started the same way: its servers unreachable (a closed loopback
 //    port, so no request waits), up (the stand-in servers in a process of their own, naming the
@@ -448,6 +448,9 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
         if (other.seconds > 0) {
             state.counters["compared_ms"] = other.seconds / runs * 1000;
             state.counters["compared_x_anchor"] = other.seconds / anchor.seconds;
+            state.counters["compared_cpu_ms"] = other.processorSeconds / runs * 1000;
+            state.counters["compared_cpu_x_anchor"] =
+                anchor.processorSeconds > 0 ? other.processorSeconds / anchor.processorSeconds : 0;
         }
         state.counters["x_anchor"] = app.seconds / anchor.seconds;
         state.counters["cpu_ms"] = app.processorSeconds / runs * 1000;

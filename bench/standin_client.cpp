@@ -51,7 +51,6 @@ const int kLogins = pellak::bench::runSize("PELLAK_BENCH_LOGINS", 1000);
 constexpr const char* kAccount = "13800000001";
 constexpr const char* kPassword = "xuesheng123";
 
-// The stand-in and a sandbox of its own, made once for the whole run.
 // The process's threads (their ids).
 std::vector<pid_t> threadsNow() {
     std::vector<pid_t> threads;
@@ -81,6 +80,7 @@ double processSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The stand-in and a sandbox of its own, made once for the whole run.
 struct World {
     std::filesystem::path home;
     standin::StandIn standIn;

@@ -45,6 +45,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -276,9 +277,11 @@ public:
 
     // The user defaults' changes made by the launch wait in the batch and reach the file together
     // once the first frame is on screen, or after kLaunchWritesBound should no frame come: the
-    // launch makes several, each a synchronous write of the file and its copy.
-    void holdUntilFirstFrame(std::unique_ptr<ValueStore::Batch> writes) {
+    // launch makes several, each a synchronous write of the file and its copy. `thenStart` runs
+    // then too: what the first frame does not need.
+    void holdUntilFirstFrame(std::unique_ptr<ValueStore::Batch> writes, std::function<void()> thenStart) {
         launchWrites_ = std::move(writes);
+        afterLaunch_ = std::move(thenStart);
         if (!launchWritesTimer_) {
             launchWritesTimer_ = g_timeout_add(kLaunchWritesBoundMilliseconds, onLaunchWritesDue, this);
         }
@@ -475,12 +478,15 @@ private:
             launchWritesTimer_ = 0;
         }
         launchWrites_.reset();
+        if (auto start = std::exchange(afterLaunch_, nullptr)) {
+            start();
+        }
     }
 
     static gboolean onLaunchWritesDue(gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
         self->launchWritesTimer_ = 0;
-        self->launchWrites_.reset();
+        self->releaseLaunchWrites();
         return G_SOURCE_REMOVE;
     }
 
@@ -1089,6 +1095,8 @@ private:
     // The launch's user defaults writes, held back until the first frame.
     std::unique_ptr<ValueStore::Batch> launchWrites_;
     guint launchWritesTimer_ = 0;
+    // What starts once the first frame is out (or the bound passed).
+    std::function<void()> afterLaunch_;
     int areaWidth_ = 0;
     int areaHeight_ = 0;
     double canvasScale_ = 0;
@@ -1173,12 +1181,16 @@ double displayScale(const DeviceScreen& device) {
 // main thread's heap by a few megabytes (the screen's views, texts and pictures), and the first
 // frame draws a screen-sized picture (a view fading in over the whole screen is composited
 // through one) that would be fresh memory too. So the main thread's heap is grown by that much
-// before GTK starts and another thread writes it meanwhile; released before the app launches,
-// it is the memory the launch and the first frame are then given. The C library's allocator
-// hands out blocks of a screen's size from the heap (rather than mapping each on its own) once
-// one such block has been given back, as it would be after the first frame's picture, so a
-// block of that size is taken and given back first. Nothing of this under AddressSanitizer,
-// whose allocator keeps released memory aside.
+// before GTK starts and another thread makes it resident meanwhile, in large pages where the
+// system offers them (a fault for 2 MB instead of one for each 4 KB: the prefault costs a few
+// milliseconds of processor time instead of tens); released before the app launches, it is the
+// memory the launch and the first frame are then given. It is one block, so that no header of the
+// allocator's lies inside it: a large page is only made where none of its small pages is there
+// yet. The C library's allocator hands out blocks of that size from the heap (rather than mapping
+// each on its own) once one such block has been given back, so a block of that size is taken and
+// given back first; blocks of a screen's size, as the first frame's picture, then come from the
+// heap too, and giving the reserve back does not shrink the heap. Nothing of this under
+// AddressSanitizer, whose allocator keeps released memory aside.
 std::size_t screenPictureBytes(const DeviceScreen& device, double scale) {
     const double width = std::ceil(device.width * scale), height = std::ceil(device.height * scale);
     if (!(width > 0 && height > 0 && width < 1e5 && height < 1e5)) {
@@ -1195,16 +1207,13 @@ public:
         if (screenBytes == 0) {
             return;
         }
+        size_ = screenBytes * kScreens;
         // (Written to, so that the compiler keeps it.)
-        if (void* probe = std::malloc(screenBytes)) {
+        if (void* probe = std::malloc(size_)) {
             static_cast<volatile char*>(probe)[0] = 0;
             std::free(probe);
         }
-        for (std::size_t part = 0; part < kScreens; ++part) {
-            if (void* block = std::malloc(screenBytes)) {
-                blocks_.push_back({static_cast<char*>(block), screenBytes});
-            }
-        }
+        block_ = static_cast<char*>(std::malloc(size_));
 #else
         (void)screenBytes;
 #endif
@@ -1215,27 +1224,23 @@ public:
     HeapReserve(const HeapReserve&) = delete;
     HeapReserve& operator=(const HeapReserve&) = delete;
 
-    // Writes a byte of every page (on the thread that calls it).
+    // Makes the block resident (on the thread that calls it).
     void touch() {
-        const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        for (auto& [block, size] : blocks_) {
-            for (std::size_t at = 0; at < size; at += page) {
-                static_cast<volatile char*>(block)[at] = 0;
-            }
+        if (block_) {
+            makeResident(block_, size_);
         }
     }
 
     void release() {
-        for (auto& [block, size] : blocks_) {
-            std::free(block);
-        }
-        blocks_.clear();
+        std::free(block_);
+        block_ = nullptr;
     }
 
 private:
     // The launch's growth of the heap and the first frame's picture, in screens' worth of bytes.
     static constexpr std::size_t kScreens = 3;
-    std::vector<std::pair<char*, std::size_t>> blocks_;
+    char* block_ = nullptr;
+    std::size_t size_ = 0;
 };
 
 // The first text measured or drawn in a face opens its font file (a CJK font: megabytes of
@@ -1339,9 +1344,7 @@ int run(int argc, char** argv, Options defaults) {
         installSecretServiceStore();
     }
 
-    // Whether the servers can be reached is what the system's network monitor says; the camera is
-    // the machine's webcam where it has one (pictures chosen from files otherwise).
-    installNetworkMonitor();
+    // The camera is the machine's webcam where it has one (pictures chosen from files otherwise).
     if (qr::VideoCamera::present()) {
         Camera::shared().setTaker(Camera::webcamOrPictureFiles());
     }
@@ -1359,7 +1362,12 @@ int run(int argc, char** argv, Options defaults) {
     HostWindow host(options, *device, std::move(steps));
     host.adoptEarlyCanvas(std::move(earlyCanvas), likelyScale);
     host.build();
-    host.holdUntilFirstFrame(std::make_unique<ValueStore::Batch>(UserDefaults::standard()));
+    // Whether the servers can be reached is what the system's network monitor says, once the first
+    // frame is out: finding the monitor loads GIO's modules (the proxy resolvers and the settings
+    // backend, with the libraries under them), and its first answers come after the first frame
+    // anyway: until they come every host counts as reachable, as it did before.
+    host.holdUntilFirstFrame(std::make_unique<ValueStore::Batch>(UserDefaults::standard()),
+                             installNetworkMonitor);
     Application& app = Application::shared();
     app.launch(options.launchOptions);
     RunLoop::main().runUntilIdle();

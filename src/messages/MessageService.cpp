@@ -44,19 +44,18 @@ void ensureTable(Database& context) {
             "headType INTEGER, title TEXT, imgUrl TEXT, isSeeMessage INTEGER, isSelf INTEGER, "
             "isLast INTEGER, messageContent TEXT, messageId TEXT, messageTime TEXT, "
             "messageDate TEXT, userId TEXT NOT NULL, userName TEXT, otherId TEXT, "
-            "isSendSuccess INTEGER, typeId TEXT")) {
+            "isSendSuccess INTEGER, typeId TEXT",
+            "CREATE UNIQUE INDEX IF NOT EXISTS MessageEntityOwnerId ON MessageEntity(userId, messageId);"
+            "CREATE INDEX IF NOT EXISTS MessageEntityChat ON MessageEntity(userId, otherId, messageTime);"
+            "CREATE INDEX IF NOT EXISTS MessageEntityTime ON MessageEntity(userId, messageTime);"
+            "CREATE INDEX IF NOT EXISTS MessageEntityUnseen ON MessageEntity(userId, isSeeMessage, headType);"
+            // An owner's rows in key order, the pages' order (an index's entries end with the key).
+            "CREATE INDEX IF NOT EXISTS MessageEntityOwner ON MessageEntity(userId);"
+            // Conversations: each peer and kind, its seen and unseen rows apart, each part by time.
+            "CREATE INDEX IF NOT EXISTS MessageEntityConversation ON "
+            "MessageEntity(userId, otherId, headType, isSeeMessage, messageTime);")) {
         return;
     }
-    context.exec(
-        "CREATE UNIQUE INDEX IF NOT EXISTS MessageEntityOwnerId ON MessageEntity(userId, messageId);"
-        "CREATE INDEX IF NOT EXISTS MessageEntityChat ON MessageEntity(userId, otherId, messageTime);"
-        "CREATE INDEX IF NOT EXISTS MessageEntityTime ON MessageEntity(userId, messageTime);"
-        "CREATE INDEX IF NOT EXISTS MessageEntityUnseen ON MessageEntity(userId, isSeeMessage, headType);"
-        // An owner's rows in key order, the pages' order (an index's entries end with the key).
-        "CREATE INDEX IF NOT EXISTS MessageEntityOwner ON MessageEntity(userId);"
-        // Conversations: each peer and kind, its seen and unseen rows apart, each part by time.
-        "CREATE INDEX IF NOT EXISTS MessageEntityConversation ON "
-        "MessageEntity(userId, otherId, headType, isSeeMessage, messageTime);");
     // The check may have set the store aside: the fresh one counts.
     made.insert({&context, context.path().string(), ObjectStore::generation()});
 }

@@ -50,6 +50,9 @@ void OrgActivityRow::didCreate() {
     contentView()->addSubview(cornerImage);
     describeLabel = activityRowLabel(15, "#333333");
     contentView()->addSubview(describeLabel);
+    topLine = kit::create<kit::View>();
+    topLine->setBackgroundColor(orgHex("#E7E7E7"));
+    contentView()->addSubview(topLine);
     for (const char* colour : {"#6DF2EF", "#FD9379", "#F7C645", "#49D5A2", "#49D5A2"}) {
         auto tag = activityRowLabel(10, "#FFFFFF");
         tag->setBackgroundColor(orgHex(colour));
@@ -59,6 +62,11 @@ void OrgActivityRow::didCreate() {
         contentView()->addSubview(tag);
         tags.push_back(tag);
     }
+    activityTypeLabel = tags[0];
+    activityOriginzerLabel = tags[1];
+    activityOnlineNameLabel = tags[2];
+    activityVoteNameLabel = tags[3];
+    activityVolunterNameLabel = tags[4];
     activityHintLabel = activityRowLabel(12, "#999999");
     activityTime = activityRowLabel(12, "#999999");
     activityAddrLabel = activityRowLabel(12, "#999999");
@@ -75,6 +83,7 @@ void OrgActivityRow::layoutSubviews() {
     const double width = contentView()->bounds().width();
     const double top = topSpace;
     topSpaceLine->setFrame(kit::Rect(0, 0, width, top));
+    topLine->setFrame(kit::Rect(0, top, width, 1));
     leftImage->setFrame(kit::Rect(10, top + 14, 110, 110));
     cornerImage->setFrame(kit::Rect(10, top + 14, 30, 30));
     describeLabel->setFrame(kit::Rect(130, top + 14, width - 140, 20));
@@ -182,6 +191,9 @@ ActivityCell::ActivityCell(const std::string& reuseIdentifier)
 void ActivityCell::didCreate() {
     ActivityDisplayCell::didCreate();
     std::weak_ptr<ActivityCell> weak = sharedAs<ActivityCell>();
+    bottomView = kit::create<kit::View>();
+    bottomView->setBackgroundColor(kit::Color::whiteColor());
+    contentView()->addSubview(bottomView);
     auto make = [&](const char* title, bool left) {
         auto button = kit::create<kit::Button>(kit::ButtonType::Custom);
         button->setTitle(std::string(title));
@@ -189,25 +201,43 @@ void ActivityCell::didCreate() {
         button->setTitleColor(orgHex(left ? "#32CBBA" : "#FD5056"));
         button->addTarget(kit::ControlEventTouchUpInside, [weak, left](kit::Control&) {
             if (auto me = weak.lock()) {
-                auto& action = left ? me->leftBtnAction : me->rightBtnAction;
-                if (action) {
-                    action(me);
-                }
+                left ? me->leftBtnClicked() : me->rightBtnClicked();
             }
         });
-        contentView()->addSubview(button);
+        bottomView->addSubview(button);
         return button;
     };
     dingBtn = make("置顶", true);
     deleteBtn = make("删除", false);
+    spaceHView = kit::create<kit::View>();
+    spaceVView = kit::create<kit::View>();
+    for (const auto& line : {spaceHView, spaceVView}) {
+        line->setBackgroundColor(orgHex("#F2F2F2"));
+        bottomView->addSubview(line);
+    }
 }
 
 void ActivityCell::layoutSubviews() {
     ActivityDisplayCell::layoutSubviews();
     const double width = contentView()->bounds().width();
     const double bottom = contentView()->bounds().height();
-    dingBtn->setFrame(kit::Rect(0, bottom - 40, width / 2, 40));
-    deleteBtn->setFrame(kit::Rect(width / 2, bottom - 40, width / 2, 40));
+    bottomView->setFrame(kit::Rect(0, bottom - 40, width, 40));
+    spaceHView->setFrame(kit::Rect(0, 0, width, 1));
+    dingBtn->setFrame(kit::Rect(0, 1, width / 2, 39));
+    spaceVView->setFrame(kit::Rect(width / 2, 8, 1, 24));
+    deleteBtn->setFrame(kit::Rect(width / 2 + 1, 1, width / 2 - 1, 39));
+}
+
+void ActivityCell::leftBtnClicked() {
+    if (auto host = delegate.lock()) {
+        host->leftBtnAction(sharedAs<ActivityCell>());
+    }
+}
+
+void ActivityCell::rightBtnClicked() {
+    if (auto host = delegate.lock()) {
+        host->rightBtnAction(sharedAs<ActivityCell>());
+    }
 }
 
 // ---- The tab -----------------------------------------------------------------------------------
@@ -339,6 +369,16 @@ void ActivityTableView::pin(const std::shared_ptr<ActivityCell>& cell) {
         });
 }
 
+void ActivityTableView::leftBtnAction(const std::shared_ptr<ActivityCell>& cell) {
+    pin(cell);
+}
+
+void ActivityTableView::rightBtnAction(const std::shared_ptr<ActivityCell>& cell) {
+    if (auto host = delegate.lock()) {
+        host->deleteActivity(cell);
+    }
+}
+
 std::size_t ActivityTableView::numberOfRowsInSection(kit::TableView&, std::size_t) {
     emptyHint()->setHidden(!activityModel.empty());
     return activityModel.size();
@@ -365,19 +405,7 @@ std::shared_ptr<kit::TableViewCell> ActivityTableView::cellForRowAtIndexPath(kit
     if (!cell) {
         cell = kit::create<ActivityCell>(kActivityOfficerRowId);
     }
-    std::weak_ptr<ActivityTableView> weak = sharedAs<ActivityTableView>();
-    cell->leftBtnAction = [weak](const std::shared_ptr<ActivityCell>& row) {
-        if (auto me = weak.lock()) {
-            me->pin(row);
-        }
-    };
-    cell->rightBtnAction = [weak](const std::shared_ptr<ActivityCell>& row) {
-        if (auto me = weak.lock()) {
-            if (auto host = me->delegate.lock()) {
-                host->deleteActivity(row);
-            }
-        }
-    };
+    cell->delegate = std::static_pointer_cast<ActivityCellDelegate>(sharedAs<ActivityTableView>());
     cell->topSpace = topSpace;
     cell->setModel(activityModel[path.row]);
     return cell;

@@ -36,7 +36,14 @@ public:
     std::shared_ptr<kit::ImageView> leftImage;
     std::shared_ptr<kit::ImageView> cornerImage;
     std::shared_ptr<kit::Label> describeLabel;
+    std::shared_ptr<kit::Label> activityTypeLabel;
+    std::shared_ptr<kit::Label> activityOriginzerLabel;
+    std::shared_ptr<kit::Label> activityOnlineNameLabel;
+    std::shared_ptr<kit::Label> activityVoteNameLabel;
+    std::shared_ptr<kit::Label> activityVolunterNameLabel;
+    // The five tags above, in that order.
     std::vector<std::shared_ptr<kit::Label>> tags;
+    std::shared_ptr<kit::View> topLine;
     std::shared_ptr<kit::Label> activityHintLabel;
     std::shared_ptr<kit::Label> activityTime;
     std::shared_ptr<kit::Label> activityAddrLabel;
@@ -79,6 +86,16 @@ private:
     std::shared_ptr<OrgActivityModel> record_;
 };
 
+class ActivityCell;
+
+// What an officer's activity row reports: its pin button (left) or its delete button (right).
+class ActivityCellDelegate {
+public:
+    virtual ~ActivityCellDelegate() = default;
+    virtual void leftBtnAction(const std::shared_ptr<ActivityCell>& cell) = 0;
+    virtual void rightBtnAction(const std::shared_ptr<ActivityCell>& cell) = 0;
+};
+
 // A club's activity as its officers see it: an empty title, type or organiser hides its label, and
 // a bar with the pin and delete buttons.
 class ActivityCell : public ActivityDisplayCell {
@@ -86,10 +103,14 @@ public:
     explicit ActivityCell(const std::string& reuseIdentifier);
     void didCreate() override;
     void layoutSubviews() override;
-    std::function<void(const std::shared_ptr<ActivityCell>&)> leftBtnAction;
-    std::function<void(const std::shared_ptr<ActivityCell>&)> rightBtnAction;
+    void leftBtnClicked();
+    void rightBtnClicked();
+    std::weak_ptr<ActivityCellDelegate> delegate;
+    std::shared_ptr<kit::View> bottomView;
     std::shared_ptr<kit::Button> dingBtn;
     std::shared_ptr<kit::Button> deleteBtn;
+    std::shared_ptr<kit::View> spaceHView;
+    std::shared_ptr<kit::View> spaceVView;
 
 protected:
     bool hidesEmptyHeadline() const override { return true; }
@@ -102,7 +123,10 @@ public:
     virtual void moveToTop(const std::shared_ptr<ActivityCell>&) {}
 };
 
-class ActivityTableView : public kit::View, public kit::TableViewDataSource, public kit::TableViewDelegate {
+class ActivityTableView : public kit::View,
+                          public kit::TableViewDataSource,
+                          public kit::TableViewDelegate,
+                          public ActivityCellDelegate {
 public:
     static std::shared_ptr<ActivityTableView> activityTableView();
     using kit::View::View;
@@ -120,6 +144,9 @@ public:
     void loadCellData();
     void loadMoreCellData();
     void pin(const std::shared_ptr<ActivityCell>& cell);
+    // The pin runs here; the delete goes to the club's page.
+    void leftBtnAction(const std::shared_ptr<ActivityCell>& cell) override;
+    void rightBtnAction(const std::shared_ptr<ActivityCell>& cell) override;
     std::shared_ptr<EmptyHintView> emptyHint();
 
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;

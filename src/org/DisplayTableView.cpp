@@ -224,9 +224,11 @@ void PicScrollView::setUIWithVO(const std::shared_ptr<OrgDetailDisplayModel>& po
     }
     const auto self = std::dynamic_pointer_cast<PicShowViewDelegate>(shared_from_this());
     for (std::size_t i = 0; i < imageArray.size(); ++i) {
-        const kit::Rect frame = imageArray.size() == 1 ? kit::Rect(0, 0, 150, 150)
-                                                       : kit::Rect(85.0 * static_cast<double>(i % 3),
-                                                                   85.0 * static_cast<double>(i / 3), 80, 80);
+        // A tile draws its picture as a square as wide as itself; the rest is its size line.
+        const kit::Rect frame =
+            imageArray.size() == 1
+                ? kit::Rect(0, 0, 150, 200)
+                : kit::Rect(85.0 * static_cast<double>(i % 3), 85.0 * static_cast<double>(i / 3), 80, 100);
         auto tile = PicShowView::initWithFrame(frame, imageArray[i], "");
         tile->index = static_cast<std::int32_t>(i);
         tile->delegate = self;
@@ -302,8 +304,8 @@ void DisplayCell::didCreate() {
     deleteBtn->setTitleColor(orgHex("#999999"));
     std::weak_ptr<DisplayCell> weak = sharedAs<DisplayCell>();
     deleteBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->deleteAction) {
-            me->deleteAction(me);
+        if (auto me = weak.lock()) {
+            me->deleteBtnClicked();
         }
     });
     contentView()->addSubview(deleteBtn);
@@ -322,6 +324,12 @@ void DisplayCell::layoutSubviews() {
     leftLBottomLabel->setFrame(kit::Rect(12, 42, width - 24, 40));
     picView->setFrame(kit::Rect(12, 86, width - 24, std::max(0.0, height - 93)));
     bottomSpace->setFrame(kit::Rect(0, height - 5, width, 5));
+}
+
+void DisplayCell::deleteBtnClicked() {
+    if (auto host = delegate.lock()) {
+        host->deleteAction(sharedAs<DisplayCell>());
+    }
 }
 
 double DisplayCell::caculateCellHeight(const OrgDetailDisplayModel& post) {
@@ -347,6 +355,47 @@ void DisplayCell::setCellWithVO(const std::shared_ptr<OrgDetailDisplayModel>& po
     picView->setUIWithVO(post);
     deleteBtn->setHidden(!canDelete);
     setNeedsLayout();
+}
+
+// ---- Year band ---------------------------------------------------------------------------------
+
+std::shared_ptr<DispalySectionHeaderView> DispalySectionHeaderView::dispalySectionHeaderView() {
+    return kit::create<DispalySectionHeaderView>(kit::Rect(0, 0, orgScreenWidth(), 20));
+}
+
+void DispalySectionHeaderView::didCreate() {
+    kit::View::didCreate();
+    leftLine = kit::create<kit::View>();
+    rightLine = kit::create<kit::View>();
+    centerLabel = kit::create<kit::Label>();
+    centerLabel->setTextAlignment(kit::TextAlignment::Center);
+    orgFitLabel(centerLabel);
+    for (const std::shared_ptr<kit::View>& part :
+         {leftLine, rightLine, std::shared_ptr<kit::View>(centerLabel)}) {
+        addSubview(part);
+    }
+}
+
+void DispalySectionHeaderView::initUI() {
+    leftLine->setBackgroundColor(orgHex("#CFCFCF"));
+    rightLine->setBackgroundColor(orgHex("#CFCFCF"));
+    centerLabel->setTextColor(orgHex("#CFCFCF"));
+    centerLabel->setFont(kit::Font::systemFont(12));
+    setBackgroundColor(kit::Color::lightGrayColor());
+}
+
+void DispalySectionHeaderView::layoutSubviews() {
+    kit::View::layoutSubviews();
+    const double width = bounds().width();
+    leftLine->setFrame(kit::Rect(12, 10, width / 2 - 50, 1));
+    rightLine->setFrame(kit::Rect(width / 2 + 38, 10, width / 2 - 50, 1));
+    centerLabel->setFrame(kit::Rect(width / 2 - 36, 2, 72, 16));
+}
+
+void DisplayTableView::deleteAction(const std::shared_ptr<DisplayCell>& cell) {
+    if (auto host = delegate.lock()) {
+        host->deleteDisplayInfo(cell);
+    }
 }
 
 // ---- The tab -----------------------------------------------------------------------------------
@@ -516,13 +565,7 @@ std::shared_ptr<kit::TableViewCell> DisplayTableView::cellForRowAtIndexPath(kit:
         cell = kit::create<DisplayCell>(kit::TableViewCellStyle::Default, kDisplayRowId);
     }
     std::weak_ptr<DisplayTableView> weak = sharedAs<DisplayTableView>();
-    cell->deleteAction = [weak](const std::shared_ptr<DisplayCell>& row) {
-        if (auto me = weak.lock()) {
-            if (auto delegate = me->delegate.lock()) {
-                delegate->deleteDisplayInfo(row);
-            }
-        }
-    };
+    cell->delegate = std::static_pointer_cast<DisplayCellDelegate>(sharedAs<DisplayTableView>());
     cell->picView->orgModel = orgModel;
     cell->picView->postDeleted = [weak](const std::string& postId) {
         if (auto me = weak.lock()) {
@@ -546,22 +589,9 @@ std::shared_ptr<kit::View> DisplayTableView::viewForHeaderInSection(kit::TableVi
     if (section == 0) {
         return nullptr;
     }
-    const double width = orgScreenWidth();
-    auto band = kit::create<kit::View>(kit::Rect(0, 0, width, 20));
-    band->setBackgroundColor(orgHex("#E7E7E7"));
-    auto left = kit::create<kit::View>(kit::Rect(12, 10, width / 2 - 50, 1));
-    auto right = kit::create<kit::View>(kit::Rect(width / 2 + 38, 10, width / 2 - 50, 1));
-    for (const auto& line : {left, right}) {
-        line->setBackgroundColor(orgHex("#CFCFCF"));
-        band->addSubview(line);
-    }
-    auto label = kit::create<kit::Label>(kit::Rect(width / 2 - 36, 2, 72, 16));
-    label->setFont(kit::Font::systemFont(12));
-    label->setTextColor(orgHex("#CFCFCF"));
-    label->setTextAlignment(kit::TextAlignment::Center);
-    orgFitLabel(label);
-    label->setText(yearOfSection(section));
-    band->addSubview(label);
+    auto band = DispalySectionHeaderView::dispalySectionHeaderView();
+    band->initUI();
+    band->centerLabel->setText(yearOfSection(section));
     return band;
 }
 

@@ -88,6 +88,13 @@ public:
     static double gridHeight(std::size_t pictures);
 };
 
+// What a post's row reports: its delete button.
+class DisplayCellDelegate {
+public:
+    virtual ~DisplayCellDelegate() = default;
+    virtual void deleteAction(const std::shared_ptr<DisplayCell>& cell) = 0;
+};
+
 class DisplayCell : public kit::TableViewCell {
 public:
     using kit::TableViewCell::TableViewCell;
@@ -98,7 +105,8 @@ public:
     // Fills the row; `canDelete` says whether the viewer may delete this post.
     void setCellWithVO(const std::shared_ptr<OrgDetailDisplayModel>& post, bool canDelete);
     const std::shared_ptr<OrgDetailDisplayModel>& displayModel() const { return displayModel_; }
-    std::function<void(const std::shared_ptr<DisplayCell>&)> deleteAction;
+    void deleteBtnClicked();
+    std::weak_ptr<DisplayCellDelegate> delegate;
 
     std::shared_ptr<kit::Label> topTimeLabel;
     std::shared_ptr<kit::Label> publishTime;
@@ -111,7 +119,23 @@ private:
     std::shared_ptr<OrgDetailDisplayModel> displayModel_;
 };
 
-class DisplayTableView : public kit::View, public kit::TableViewDataSource, public kit::TableViewDelegate {
+// The year band over a section of posts: a thin line each side of the year.
+class DispalySectionHeaderView : public kit::View {
+public:
+    static std::shared_ptr<DispalySectionHeaderView> dispalySectionHeaderView();
+    using kit::View::View;
+    void didCreate() override;
+    void layoutSubviews() override;
+    void initUI();
+    std::shared_ptr<kit::View> leftLine;
+    std::shared_ptr<kit::View> rightLine;
+    std::shared_ptr<kit::Label> centerLabel;
+};
+
+class DisplayTableView : public kit::View,
+                         public kit::TableViewDataSource,
+                         public kit::TableViewDelegate,
+                         public DisplayCellDelegate {
 public:
     static std::shared_ptr<DisplayTableView> displayTableView();
     using kit::View::View;
@@ -127,6 +151,8 @@ public:
     std::string clubId;
     std::shared_ptr<OrgDetailVCModel> orgModel;
     std::weak_ptr<DisplayTableViewDelegate> delegate;
+    // A row's delete goes to the club's page, which asks and deletes.
+    void deleteAction(const std::shared_ptr<DisplayCell>& cell) override;
 
     void loadCellData();
     void loadMoreCellData();

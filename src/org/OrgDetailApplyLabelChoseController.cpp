@@ -23,43 +23,49 @@ constexpr std::size_t kHintInstruction = 13;
 void LabelChoseCell::didCreate() {
     kit::TableViewCell::didCreate();
     selectionStyle = kit::TableViewCellSelectionStyle::None;
-    toggle = kit::create<kit::Button>(kit::ButtonType::Custom);
-    toggle->titleLabel()->setFont(kit::Font::systemFont(14));
-    orgFitLabel(toggle->titleLabel());
-    toggle->layer.cornerRadius = 16;
-    toggle->layer.borderWidth = 1;
-    toggle->setClipsToBounds(true);
+    labelBtn = kit::create<kit::Button>(kit::ButtonType::Custom);
+    labelBtn->titleLabel()->setFont(kit::Font::systemFont(14));
+    orgFitLabel(labelBtn->titleLabel());
+    labelBtn->layer.cornerRadius = 16;
+    labelBtn->layer.borderWidth = 1;
+    labelBtn->setClipsToBounds(true);
     std::weak_ptr<LabelChoseCell> weak = sharedAs<LabelChoseCell>();
-    toggle->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+    labelBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
         if (auto me = weak.lock()) {
-            me->lit_ = !me->lit_;
-            me->show();
-            if (me->toggled) {
-                me->toggled(*me, me->lit_);
-            }
+            me->labelBtnClicked();
         }
     });
-    contentView()->addSubview(toggle);
-    show();
+    contentView()->addSubview(labelBtn);
+    paint(isLabelBtnClicked);
+}
+
+void LabelChoseCell::labelBtnClicked() {
+    const bool wasLit = isLabelBtnClicked;
+    paint(!wasLit);
+    // The delegate hears of it before the flag changes.
+    if (auto host = delegate.lock()) {
+        wasLit ? host->labelBtnUnChoseAction(*this) : host->labelBtnChoseAction(*this);
+    }
+    isLabelBtnClicked = !wasLit;
 }
 
 void LabelChoseCell::layoutSubviews() {
     kit::TableViewCell::layoutSubviews();
     const double width = contentView()->bounds().width();
-    toggle->setFrame(kit::Rect(30, 6, width - 60, 32));
+    labelBtn->setFrame(kit::Rect(30, 6, width - 60, 32));
 }
 
 void LabelChoseCell::setLabelModel(const std::shared_ptr<OrgDetailApplyLabelModel>& label, bool lit) {
     label_ = label;
-    lit_ = lit;
-    toggle->setTitle(label ? label->name : std::nullopt);
-    show();
+    isLabelBtnClicked = lit;
+    labelBtn->setTitle(label ? label->name : std::nullopt);
+    paint(isLabelBtnClicked);
 }
 
-void LabelChoseCell::show() {
-    const kit::Color colour = orgHex(lit_ ? "#32CBBA" : "#959595");
-    toggle->layer.borderColor = colour;
-    toggle->setTitleColor(colour);
+void LabelChoseCell::paint(bool lit) {
+    const kit::Color colour = orgHex(lit ? "#32CBBA" : "#959595");
+    labelBtn->layer.borderColor = colour;
+    labelBtn->setTitleColor(colour);
 }
 
 std::shared_ptr<OrgDetailLabelView> OrgDetailLabelView::orgDetailLabelView() {
@@ -96,8 +102,8 @@ void OrgDetailLabelView::didCreate() {
     cancelBtn->layer.borderColor = orgHex("#32CBBA");
     cancelBtn->layer.cornerRadius = 5;
     cancelBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->cancelled) {
-            me->cancelled();
+        if (auto me = weak.lock()) {
+            me->cancelBtnClicked();
         }
     });
     addSubview(cancelBtn);
@@ -108,8 +114,8 @@ void OrgDetailLabelView::didCreate() {
     confirmBtn->layer.cornerRadius = 5;
     confirmBtn->setClipsToBounds(true);
     confirmBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->confirmed) {
-            me->confirmed(me->selectedLabels);
+        if (auto me = weak.lock()) {
+            me->confirmBtnClicked();
         }
     });
     addSubview(confirmBtn);
@@ -152,15 +158,33 @@ void OrgDetailLabelView::loadCellData() {
         });
 }
 
-void OrgDetailLabelView::labelBtnChoseAction(const OrgDetailApplyLabelModel& label) {
-    const std::string id = label.labelId.value_or("");
+void OrgDetailLabelView::confirmBtnClicked() {
+    if (auto host = delegate.lock()) {
+        host->labelChoseConfirmBtnLCicked(selectedLabels);
+    }
+}
+
+void OrgDetailLabelView::cancelBtnClicked() {
+    if (auto host = delegate.lock()) {
+        host->labelChoseCancelBtnClicked();
+    }
+}
+
+void OrgDetailLabelView::labelBtnChoseAction(LabelChoseCell& cell) {
+    if (!cell.labelModel()) {
+        return;
+    }
+    const std::string id = cell.labelModel()->labelId.value_or("");
     if (std::find(selectedLabels.begin(), selectedLabels.end(), id) == selectedLabels.end()) {
         selectedLabels.push_back(id);
     }
 }
 
-void OrgDetailLabelView::labelBtnUnChoseAction(const OrgDetailApplyLabelModel& label) {
-    const std::string id = label.labelId.value_or("");
+void OrgDetailLabelView::labelBtnUnChoseAction(LabelChoseCell& cell) {
+    if (!cell.labelModel()) {
+        return;
+    }
+    const std::string id = cell.labelModel()->labelId.value_or("");
     selectedLabels.erase(std::remove(selectedLabels.begin(), selectedLabels.end(), id), selectedLabels.end());
 }
 
@@ -183,14 +207,7 @@ std::shared_ptr<kit::TableViewCell> OrgDetailLabelView::cellForRowAtIndexPath(ki
     const bool lit = std::find(selectedLabels.begin(), selectedLabels.end(), label->labelId.value_or("")) !=
                      selectedLabels.end();
     cell->setLabelModel(label, lit);
-    std::weak_ptr<OrgDetailLabelView> weak = sharedAs<OrgDetailLabelView>();
-    cell->toggled = [weak](LabelChoseCell& row, bool nowLit) {
-        auto me = weak.lock();
-        if (!me || !row.labelModel()) {
-            return;
-        }
-        nowLit ? me->labelBtnChoseAction(*row.labelModel()) : me->labelBtnUnChoseAction(*row.labelModel());
-    };
+    cell->delegate = std::static_pointer_cast<LabelChoseCellDelegate>(sharedAs<OrgDetailLabelView>());
     return cell;
 }
 
@@ -205,21 +222,22 @@ void OrgDetailApplyLabelChoseController::viewDidLoad() {
     labelView->setFrame(view()->bounds());
     labelView->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
     labelView->clubId = clubId;
-    std::weak_ptr<OrgDetailApplyLabelChoseController> weak = sharedAs<OrgDetailApplyLabelChoseController>();
-    labelView->cancelled = [weak] {
-        if (auto me = weak.lock(); me && me->navigationController()) {
-            me->navigationController()->popViewController(true);
-        }
-    };
-    labelView->confirmed = [weak](const std::vector<std::string>& ids) {
-        if (auto me = weak.lock()) {
-            if (auto delegate = me->delegate.lock()) {
-                delegate->labelConfirmAction(ids, me);
-            }
-        }
-    };
+    labelView->delegate =
+        std::static_pointer_cast<OrgDetailLabelViewDelegate>(sharedAs<OrgDetailApplyLabelChoseController>());
     view()->addSubview(labelView);
     labelView->loadCellData();
+}
+
+void OrgDetailApplyLabelChoseController::labelChoseCancelBtnClicked() {
+    if (auto navigation = navigationController()) {
+        navigation->popViewController(true);
+    }
+}
+
+void OrgDetailApplyLabelChoseController::labelChoseConfirmBtnLCicked(const std::vector<std::string>& ids) {
+    if (auto host = delegate.lock()) {
+        host->labelConfirmAction(ids, sharedAs<OrgDetailApplyLabelChoseController>());
+    }
 }
 
 void OrgDetailApplyLabelChoseController::viewWillAppear(bool animated) {

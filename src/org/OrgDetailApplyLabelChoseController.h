@@ -21,25 +21,48 @@ namespace pellak {
 struct OrgDetailApplyLabelModel;
 class OrgDetailApplyLabelChoseController;
 
-// One label's toggle.
+class LabelChoseCell;
+
+// What a label row reports: lit, or put out again; the row's labelModel names the label.
+class LabelChoseCellDelegate {
+public:
+    virtual ~LabelChoseCellDelegate() = default;
+    virtual void labelBtnChoseAction(LabelChoseCell& cell) = 0;
+    virtual void labelBtnUnChoseAction(LabelChoseCell& cell) = 0;
+};
+
+// One label's toggle: grey #959595 while unlit, #32CBBA lit; a tap tells the delegate first and
+// then flips the flag.
 class LabelChoseCell : public kit::TableViewCell {
 public:
     using kit::TableViewCell::TableViewCell;
     void didCreate() override;
     void layoutSubviews() override;
+    // A reused row is given the lit state of the label it now carries.
     void setLabelModel(const std::shared_ptr<OrgDetailApplyLabelModel>& label, bool lit);
     const std::shared_ptr<OrgDetailApplyLabelModel>& labelModel() const { return label_; }
-    bool isLit() const { return lit_; }
-    std::function<void(LabelChoseCell&, bool lit)> toggled;
-    std::shared_ptr<kit::Button> toggle;
+    void labelBtnClicked();
+    bool isLabelBtnClicked = false;
+    std::weak_ptr<LabelChoseCellDelegate> delegate;
+    std::shared_ptr<kit::Button> labelBtn;
 
 private:
-    void show();
+    void paint(bool lit);
     std::shared_ptr<OrgDetailApplyLabelModel> label_;
-    bool lit_ = false;
 };
 
-class OrgDetailLabelView : public kit::View, public kit::TableViewDataSource, public kit::TableViewDelegate {
+// What the label view reports to its screen: confirm with the lit ids, or cancel.
+class OrgDetailLabelViewDelegate {
+public:
+    virtual ~OrgDetailLabelViewDelegate() = default;
+    virtual void labelChoseConfirmBtnLCicked(const std::vector<std::string>& ids) = 0;
+    virtual void labelChoseCancelBtnClicked() = 0;
+};
+
+class OrgDetailLabelView : public kit::View,
+                           public kit::TableViewDataSource,
+                           public kit::TableViewDelegate,
+                           public LabelChoseCellDelegate {
 public:
     static constexpr const char* kHint = "请点击下面标签进行信息确认(点亮即代表符合条件)";
     static std::shared_ptr<OrgDetailLabelView> orgDetailLabelView();
@@ -55,12 +78,13 @@ public:
     std::shared_ptr<kit::TableView> tableView;
     std::shared_ptr<kit::Button> cancelBtn;
     std::shared_ptr<kit::Button> confirmBtn;
-    std::function<void(const std::vector<std::string>& ids)> confirmed;
-    std::function<void()> cancelled;
+    std::weak_ptr<OrgDetailLabelViewDelegate> delegate;
 
     void loadCellData();
-    void labelBtnChoseAction(const OrgDetailApplyLabelModel& label);
-    void labelBtnUnChoseAction(const OrgDetailApplyLabelModel& label);
+    void confirmBtnClicked();
+    void cancelBtnClicked();
+    void labelBtnChoseAction(LabelChoseCell& cell) override;
+    void labelBtnUnChoseAction(LabelChoseCell& cell) override;
 
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
@@ -75,7 +99,7 @@ public:
                                     const std::shared_ptr<OrgDetailApplyLabelChoseController>& chooser) = 0;
 };
 
-class OrgDetailApplyLabelChoseController : public BSViewController {
+class OrgDetailApplyLabelChoseController : public BSViewController, public OrgDetailLabelViewDelegate {
 public:
     static constexpr const char* kTitle = "组织申请标签";
     std::string clubId;
@@ -84,6 +108,8 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void labelChoseConfirmBtnLCicked(const std::vector<std::string>& ids) override;
+    void labelChoseCancelBtnClicked() override;
 };
 
 } // namespace pellak

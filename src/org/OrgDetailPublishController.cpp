@@ -7,6 +7,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
@@ -39,6 +40,23 @@ std::size_t OrgDetailPublishController::characterCount(const std::string& text) 
         }
     }
     return count;
+}
+
+void OrgDetailCollectionCell::didCreate() {
+    kit::View::didCreate();
+    setClipsToBounds(true);
+    imageView = kit::create<kit::ImageView>();
+    imageView->contentMode = kit::ContentMode::ScaleAspectFill;
+    imageView->setClipsToBounds(true);
+    addSubview(imageView);
+    selectButton = kit::create<kit::Button>(kit::ButtonType::Custom);
+    addSubview(selectButton);
+}
+
+void OrgDetailCollectionCell::layoutSubviews() {
+    kit::View::layoutSubviews();
+    imageView->setFrame(bounds());
+    selectButton->setFrame(bounds());
 }
 
 void OrgDetailPublishController::viewDidLoad() {
@@ -109,15 +127,15 @@ void OrgDetailPublishController::reloadGrid() {
     for (std::size_t i = 0; i <= picArray.size(); ++i) {
         const double x = kPublishGap + static_cast<double>(i % perLine) * (tileSide + kPublishGap);
         const double y = kPublishGap + static_cast<double>(i / perLine) * (tileSide + kPublishGap);
-        auto tile = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(x, y, tileSide, tileSide));
-        tile->setClipsToBounds(true);
+        auto tile = kit::create<OrgDetailCollectionCell>(kit::Rect(x, y, tileSide, tileSide));
         if (i < picArray.size()) {
-            tile->setBackgroundImage(picArray[i]);
+            tile->imageView->setImage(picArray[i]);
         } else {
-            tile->setImage(kit::Image::named("tianjia@2x.png"));
+            tile->imageView->setImage(kit::Image::named("tianjia@2x.png"));
+            tile->imageView->contentMode = kit::ContentMode::Center;
             tile->setBackgroundColor(orgHex("#F2F2F2"));
         }
-        tile->addTarget(kit::ControlEventTouchUpInside, [weak, i](kit::Control&) {
+        tile->selectButton->addTarget(kit::ControlEventTouchUpInside, [weak, i](kit::Control&) {
             auto me = weak.lock();
             if (!me) {
                 return;

@@ -1,7 +1,7 @@
 #pragma once
 // Publishing a photo post of a club: a short text (80 characters at most) and one to nine pictures,
-// checked for sensitive words, uploaded in order, then posted. Confirm is off while a post is under
-// way; a picture that fails to upload stops the flow and nothing is posted.
+// checked for sensitive words, uploaded in order, then posted. A second confirm while a post is
+// under way sends nothing; a picture that fails to upload stops the flow and nothing is posted.
 
 #include "base/BSViewController.h"
 #include "kit/graphics/Image.h"
@@ -13,12 +13,26 @@
 
 namespace kit {
 class Button;
+class ImageView;
 class Label;
 } // namespace kit
 
 namespace pellak {
 
 class CheekPicDetailVC;
+
+// A picture tile of the post editor's grid: the picture (or the add picture) in `imageView`; a tap
+// anywhere on it selects it.
+class OrgDetailCollectionCell : public kit::View {
+public:
+    static constexpr const char* kReuseId = "CollectionViewCellId";
+    using kit::View::View;
+    void didCreate() override;
+    void layoutSubviews() override;
+    std::shared_ptr<kit::ImageView> imageView;
+    // The tile's tap target, as wide and high as the tile.
+    std::shared_ptr<kit::Button> selectButton;
+};
 
 class OrgDetailPublishController : public BSViewController, public kit::TextViewDelegate {
 public:

@@ -95,6 +95,7 @@ void OrgApplyNaviBar::moveIndicator(int tag) {
 void OrgDetailOrgApplyCon::viewDidLoad() {
     BSViewController::viewDidLoad();
     view()->setBackgroundColor(twoPageHex("#F2F2F2"));
+    automaticallyAdjustsScrollViewInsets = false;
     std::weak_ptr<OrgDetailOrgApplyCon> weak = sharedAs<OrgDetailOrgApplyCon>();
     kit::dispatch::main([weak] {
         auto me = weak.lock();
@@ -115,6 +116,7 @@ void OrgDetailOrgApplyCon::viewDidLoad() {
         me->contentView->setContentSize(
             kit::Size(bounds.width() * 2, bounds.height() - OrgApplyNaviBar::kHeight));
         me->contentView->pagingEnabled = true;
+        me->contentView->setBackgroundColor(kit::Color::purpleColor());
         me->contentView->alwaysBounceVertical = false;
         me->contentView->setDelegate(std::static_pointer_cast<kit::ScrollViewDelegate>(me));
         me->view()->addSubview(me->contentView);

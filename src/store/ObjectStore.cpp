@@ -219,19 +219,30 @@ bool ObjectStore::setAside(kit::sql::Database& context) {
 }
 
 bool ObjectStore::ensureTable(kit::sql::Database& context, const std::string& table,
-                              const std::string& columns) {
+                              const std::string& columns, std::string_view indexes) {
     auto existing = tableColumns(context, table);
-    if (existing && !existing->empty() && *existing == declaredColumns(columns)) {
+    const bool fits = existing && !existing->empty() && *existing == declaredColumns(columns);
+    if (fits && indexes.empty()) {
         return true;
     }
-    if (!existing || !existing->empty()) {
+    if (!fits && (!existing || !existing->empty())) {
         // Another shape, or a store whose schema cannot be read: every write would fail on every
         // launch. The file is kept aside for inspection and the app goes on with a fresh one.
         if (!setAside(context)) {
             return false;
         }
     }
-    return context.exec("CREATE TABLE IF NOT EXISTS " + quoted(table) + "(" + columns + ")").ok();
+    kit::sql::Transaction transaction(context);
+    if (!transaction.status().ok()) {
+        return false;
+    }
+    if (!fits && !context.exec("CREATE TABLE IF NOT EXISTS " + quoted(table) + "(" + columns + ")").ok()) {
+        return false;
+    }
+    if (!indexes.empty() && !context.exec(indexes).ok()) {
+        return false;
+    }
+    return transaction.commit().ok();
 }
 
 void ObjectStore::reset() {

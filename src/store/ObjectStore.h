@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kit::sql {
 class Database;
@@ -49,9 +50,11 @@ public:
     static std::filesystem::path storePath(const std::string& name);
 
     // Makes the table with the columns ("name TYPE, name TYPE") when it is missing; false when the
-    // store cannot hold it even after being set aside.
-    static bool ensureTable(kit::sql::Database& context, const std::string& table,
-                            const std::string& columns);
+    // store cannot hold it even after being set aside. `indexes` (statements that make what is
+    // missing, "CREATE INDEX IF NOT EXISTS ...") run with the table's making, in one transaction
+    // (one write of the file instead of one for each), and also when the table was there.
+    static bool ensureTable(kit::sql::Database& context, const std::string& table, const std::string& columns,
+                            std::string_view indexes = {});
     // Moves the store's files aside as "<name>.unusable.sqlite" (replacing an earlier one) and
     // opens a fresh store at the same place in the same connection. A store without a file
     // (in memory) is emptied instead.

@@ -1,7 +1,8 @@
 // The seeded student and the clubs, through the screens only: the organisations tile of the home
-// screen, the quick search, a club's page and the viewer of one of its photo posts, an application
-// with two labels, and, from the all-clubs list, another club's code held to the camera and
-// applied to at once. Every screen passed is saved as a picture.
+// screen, the latest activities of all clubs and of the student's own, the quick search, a club's
+// page and the viewer of one of its photo posts, an application with two labels, and, from the
+// all-clubs list, another club's code held to the camera and applied to at once. Every screen
+// passed is saved as a picture.
 
 #include "Steps.h"
 
@@ -53,6 +54,16 @@ TEST_F(ClubsJourney, TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother)
     ASSERT_TRUE(kit::testing::scrollUntilDrawn("203人浏览")) << describeScreen();
     EXPECT_TRUE(isDrawn("来自:话剧社"));
     pass("main-page");
+    // All the latest activities, and those of the student's own clubs under the second tab.
+    ASSERT_TRUE(tapOn("更多 "));
+    ASSERT_TRUE(waitDrawn("我的社团")) << describeScreen();
+    ASSERT_TRUE(waitDrawn("203人浏览")) << describeScreen();
+    ASSERT_TRUE(tapOn("我的社团"));
+    ASSERT_TRUE(waitDrawn("58人浏览")) << describeScreen();
+    EXPECT_TRUE(isDrawn("来自:青年志愿者协会"));
+    pass("latest-activities");
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(waitDrawn("搜索社团")) << describeScreen();
     ASSERT_TRUE(kit::testing::scrollUntilDrawn("更多", kit::testing::SwipeDirection::Down));
 
     // The quick search finds a club by part of its name.

@@ -7,6 +7,7 @@
 
 #include "kit/foundation/Json.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Image.h"
 #include "kit/graphics/QR.h"
 #include "kit/render/LookCheck.h"
 #include "kit/services/Camera.h"
@@ -14,6 +15,7 @@
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Layouts.h"
 #include "kit/ui/NavigationController.h"
@@ -318,6 +320,42 @@ TEST_F(OrgScreens, ThePhotoTabGroupsPostsByYearAndMembersDeleteOnlyTheirOwn) {
         own += tab->canDelete(*post) ? 1 : 0;
     }
     EXPECT_EQ(own, 1U);
+    // The year band, and the member's own post's delete, which the page confirms first.
+    auto band =
+        std::dynamic_pointer_cast<DispalySectionHeaderView>(tab->viewForHeaderInSection(*tab->tableView, 1));
+    ASSERT_TRUE(band);
+    EXPECT_EQ(band->centerLabel->text().value_or(""), "2026");
+    settle();
+    auto deletes = kit::testing::findViews(tab, [](const kit::View& view) {
+        auto button = dynamic_cast<const kit::Button*>(&view);
+        return button && !view.isHidden() && button->currentTitle() == std::optional<std::string>("删除");
+    });
+    ASSERT_EQ(deletes.size(), 1U);
+    ASSERT_TRUE(kit::testing::tap(deletes.front()));
+    settle();
+    const auto alert = kit::testing::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title.value_or(""), "你确定要删除?");
+    ASSERT_TRUE(kit::testing::tapAlertButton("取消"));
+    settle();
+}
+
+// One picture is a 150-point tile 200 high; more are 80 x 100 tiles three to a line at an 85-point
+// pitch; the row is 93 points plus the picture block.
+TEST_F(OrgScreens, APostsPicturesLieInTilesOfTheirCount) {
+    auto cell = kit::create<DisplayCell>(kit::TableViewCellStyle::Default, "DetailDisplayCellId");
+    auto one = OrgDetailDisplayModel::fromDictionary(kit::json::parse(R"({"id": 1, "img": ["a.png"]})"));
+    cell->setCellWithVO(one, false);
+    ASSERT_EQ(cell->picView->subviews().size(), 1U);
+    EXPECT_EQ(cell->picView->subviews()[0]->frame(), kit::Rect(0, 0, 150, 200));
+    EXPECT_EQ(DisplayCell::caculateCellHeight(*one), 243);
+    auto four = OrgDetailDisplayModel::fromDictionary(
+        kit::json::parse(R"({"id": 2, "img": ["a.png", "b.png", "c.png", "d.png"]})"));
+    cell->setCellWithVO(four, false);
+    ASSERT_EQ(cell->picView->subviews().size(), 4U);
+    EXPECT_EQ(cell->picView->subviews()[1]->frame(), kit::Rect(85, 0, 80, 100));
+    EXPECT_EQ(cell->picView->subviews()[3]->frame(), kit::Rect(0, 85, 80, 100));
+    EXPECT_EQ(DisplayCell::caculateCellHeight(*four), 263);
 }
 
 TEST_F(OrgScreens, YearGroupsOutOfOrderOrMissingLeaveNoEmptyBand) {
@@ -845,6 +883,16 @@ TEST_F(OrgScreens, AMemberPublishesAPostWithThreePicturesOnce) {
     for (const char* text : {"one", "two", "three"}) {
         publish->picArray.push_back(kit::qr::generateWithSide(text, 90));
     }
+    // Three picture tiles and the add tile, square, four to a line.
+    publish->reloadGrid();
+    const auto tiles = publish->imageCollectView->subviews();
+    ASSERT_EQ(tiles.size(), 4U);
+    auto last = std::dynamic_pointer_cast<OrgDetailCollectionCell>(tiles.back());
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->imageView->image(), kit::Image::named("tianjia@2x.png"));
+    EXPECT_EQ(last->frame().width(), last->frame().height());
+    EXPECT_EQ(std::dynamic_pointer_cast<OrgDetailCollectionCell>(tiles.front())->imageView->image(),
+              publish->picArray.front());
     // Text over 80 characters is refused on confirm, whatever the caret.
     publish->textView->setText(std::string(81, 'x'));
     publish->comfirmAction();

@@ -588,6 +588,11 @@ TEST_F(ApplicantScreens, SecondContainerReloadsEachPageAndItsRowsChangeNothing) 
     push(screen);
     ASSERT_TRUE(waitFor([&] { return screen->choseTableView && screen->choseTableView->list()->loaded(); }));
     EXPECT_FALSE(screen->intervTableView);
+    // The latest activities' two-tab bar, 34 high, its back button hidden; the pages on purple.
+    EXPECT_EQ(screen->naviBar->frame().height(), 34);
+    EXPECT_TRUE(screen->naviBar->backBtn->isHidden());
+    EXPECT_EQ(screen->naviBar->leftBtn->currentTitle().value_or(""), "初次筛选");
+    EXPECT_EQ(screen->contentView->backgroundColor(), kit::Color::purpleColor());
     ASSERT_TRUE(kit::testing::tap(screen->naviBar->rightBtn));
     settle();
     ASSERT_TRUE(

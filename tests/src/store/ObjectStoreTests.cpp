@@ -150,6 +150,45 @@ TEST_F(ObjectStoreTest, ATableOfAnotherShapeSetsTheStoreAsideAndWritesGoOn) {
     EXPECT_EQ(old.text(0), "kept for inspection");
 }
 
+// A table's indexes are made with it, and added to a table made before them; a statement that
+// fails leaves neither the table nor any of its indexes half made.
+TEST_F(ObjectStoreTest, IndexesComeWithTheirTableOrNothingDoes) {
+    kit::sql::Database& context = ObjectStore::context();
+    auto indexes = [&](const std::string& table) {
+        std::vector<std::string> names;
+        auto query = context.prepare("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = '" +
+                                     table + "' ORDER BY name");
+        while (query.step() == kit::sql::Step::Row) {
+            names.push_back(query.text(0));
+        }
+        return names;
+    };
+    const std::string columns = "owner TEXT, key TEXT";
+    const std::string both = "CREATE INDEX IF NOT EXISTS ByOwner ON Kept(owner);"
+                             "CREATE INDEX IF NOT EXISTS ByKey ON Kept(key);";
+    ASSERT_TRUE(ObjectStore::ensureTable(context, "Kept", columns, both));
+    EXPECT_EQ(indexes("Kept"), (std::vector<std::string>{"ByKey", "ByOwner"}));
+
+    // A table of the same shape from before its indexes keeps its rows and gains them.
+    ASSERT_TRUE(context.exec("CREATE TABLE Older(owner TEXT, key TEXT)"));
+    ASSERT_TRUE(context.run("INSERT INTO Older VALUES('1', 'a')"));
+    ASSERT_TRUE(ObjectStore::ensureTable(context, "Older", columns,
+                                         "CREATE INDEX IF NOT EXISTS OlderByOwner ON Older(owner);"));
+    EXPECT_EQ(indexes("Older"), (std::vector<std::string>{"OlderByOwner"}));
+    auto count = context.prepare("SELECT count(*) FROM Older");
+    ASSERT_EQ(count.step(), kit::sql::Step::Row);
+    EXPECT_EQ(count.integer(0), 1);
+
+    // The second index names a column the table lacks.
+    EXPECT_FALSE(ObjectStore::ensureTable(context, "Broken", columns,
+                                          "CREATE INDEX IF NOT EXISTS BrokenByOwner ON Broken(owner);"
+                                          "CREATE INDEX IF NOT EXISTS BrokenByNothing ON Broken(nothing);"));
+    auto table = context.prepare("SELECT count(*) FROM sqlite_master WHERE tbl_name = 'Broken'");
+    ASSERT_EQ(table.step(), kit::sql::Step::Row);
+    EXPECT_EQ(table.integer(0), 0);
+    EXPECT_FALSE(context.inTransaction());
+}
+
 // Every store of the file checks its table's shape before it writes: a table left by an older or
 // damaged file (other columns, a keyword column's name included) sets the file aside, kept with
 // its rows, and the write lands in a fresh one.
