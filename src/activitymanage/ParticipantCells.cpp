@@ -1,6 +1,7 @@
 #include "activitymanage/ParticipantCells.h"
 
 #include "CoreLib/Color+Custom.h"
+#include "activitymanage/ManagerRecords.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -147,9 +148,15 @@ std::shared_ptr<ReviewRowInfoView> ActivityManagersBaseViewEditCell::makeInfo() 
     return kit::create<ParticipantInfoView>();
 }
 
-void ActivityManagersBaseViewEditCell::setDic(const kit::Value& row, bool ticked) {
+void ActivityManagersBaseViewEditCell::setDic(const kit::Value& row) {
     dic = row;
-    showRow(row, ticked);
+    showRow(row, false);
+}
+
+void ActivityManagersBaseViewEditCell::setSelectedModel(
+    std::shared_ptr<AdminActivityManagerCellSelectedInfoModel> record) {
+    selectedModel = std::move(record);
+    showRow(dic, selectedModel && selectedModel->selected);
 }
 
 } // namespace pellak

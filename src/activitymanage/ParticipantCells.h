@@ -10,6 +10,8 @@
 
 namespace pellak {
 
+struct AdminActivityManagerCellSelectedInfoModel;
+
 // What a row reports; the screen fills what it answers.
 using ParticipantRowActions = ReviewRowActions;
 
@@ -38,8 +40,13 @@ private:
 class ActivityManagersBaseViewEditCell : public ReviewEditRowCell {
 public:
     using ReviewEditRowCell::ReviewEditRowCell;
-    void setDic(const kit::Value& row, bool ticked);
+    // The participant; the tick is cleared until the row's selection record is given.
+    void setDic(const kit::Value& row);
+    // The row's selection record from the screen's selection, or none: the tick shows exactly
+    // when the record is selected.
+    void setSelectedModel(std::shared_ptr<AdminActivityManagerCellSelectedInfoModel> record);
     kit::Value dic;
+    std::shared_ptr<AdminActivityManagerCellSelectedInfoModel> selectedModel;
 
 protected:
     std::shared_ptr<ReviewRowInfoView> makeInfo() override;

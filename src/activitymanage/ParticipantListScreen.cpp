@@ -943,7 +943,10 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
             }
         };
         cell->actions = actions;
-        cell->setDic(row, list_->isSelected(list_->idOf(row)));
+        cell->setDic(row);
+        const auto records = selectedInfoDic();
+        const auto record = records.find(list_->idOf(row));
+        cell->setSelectedModel(record == records.end() ? nullptr : record->second);
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<ActivityManagersBaseViewCell>(

@@ -191,8 +191,9 @@ void OrgDetailTopView::setupDetailInfo() {
     } else if (role == OrgRole::Member) {
         changePicBtn->setHidden(true);
     } else {
+        // An officer's record says the officer has joined; one that does not offers no cover change.
         changePicBtn->setTitle(std::string(kChangeCoverTitle));
-        changePicBtn->setHidden(false);
+        changePicBtn->setHidden(!applied);
     }
     editNameBtn->setHidden(role != OrgRole::Head);
     editHeaderImageBtn->setHidden(!officer);

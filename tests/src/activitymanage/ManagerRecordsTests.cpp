@@ -6,6 +6,7 @@
 #include "OfficerScreenFixture.h"
 
 #include "activitymanage/ManagerRecords.h"
+#include "activitymanage/ParticipantCells.h"
 #include "activitymanage/ParticipantListScreen.h"
 #include "kit/foundation/Json.h"
 #include "kit/testing/UI.h"
@@ -109,6 +110,38 @@ TEST(ManagerRecords, HostileRepliesGiveSaneRecords) {
     }
     EXPECT_TRUE(Info::listFromArray(kit::json::parse(R"({"data": 1})")).empty())
         << "a search reply without rows leaves no rows";
+}
+
+// The edit row takes its tick from the selection record it is given: a selected record ticks it,
+// none leaves it bare, a new participant clears it; a tap flips the tick and reports it.
+TEST(ManagerRecords, TheEditRowTicksByItsSelectionRecord) {
+    auto row = kit::create<ActivityManagersBaseViewEditCell>(std::string("ASMEditCellReuseID"));
+    std::vector<std::pair<std::string, bool>> reported;
+    row->actions.tick = [&](const kit::Value& shown, bool ticked) {
+        reported.emplace_back(shown["userId"].stringValue(), ticked);
+    };
+    auto record = AdminActivityManagerCellSelectedInfoModel::create();
+    record->userId = "5";
+    record->selected = true;
+    row->setDic(kit::Value(kit::Dictionary{{"userId", kit::Value("5")}}));
+    row->setSelectedModel(record);
+    EXPECT_TRUE(row->isClicked);
+    EXPECT_TRUE(row->selectedButton->imageForState(kit::ControlStateNormal));
+    row->selectedButton->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    EXPECT_FALSE(row->isClicked);
+    EXPECT_FALSE(row->selectedButton->imageForState(kit::ControlStateNormal));
+
+    // Reused for another participant: no tick until a record says so; none is given.
+    row->setDic(kit::Value(kit::Dictionary{{"userId", kit::Value("6")}}));
+    EXPECT_FALSE(row->selectedButton->imageForState(kit::ControlStateNormal));
+    record->selected = false;
+    row->setSelectedModel(record);
+    EXPECT_FALSE(row->isClicked);
+    row->setSelectedModel(nullptr);
+    row->selectedButton->sendActionsForControlEvents(kit::ControlEventTouchUpInside);
+    EXPECT_TRUE(row->isClicked);
+    EXPECT_TRUE(row->selectedButton->imageForState(kit::ControlStateNormal));
+    EXPECT_EQ(reported, (std::vector<std::pair<std::string, bool>>{{"5", false}, {"6", true}}));
 }
 
 class ManagerListRecords : public OfficerScreenTest {};

@@ -2,6 +2,7 @@
 // each role may press, the mode switch, and the form's limits.
 
 #include "org/OrgCommon.h"
+#include "org/OrgDetailTopView.h"
 #include "org/OrgDetialInfoEditView.h"
 #include "org/OrgInfoRecords.h"
 #include "org/OrgMemberGrid.h"
@@ -185,6 +186,44 @@ TEST_F(OrgInfoViews, AClubsNameUnderItsPictureIsDrawnWholeOnOneOrTwoLines) {
         EXPECT_EQ(label->truncationIntended, c.cutMeant);
         label->truncationIntended = false;
         EXPECT_EQ(kit::render::checkLooks(label).empty(), !c.cutMeant);
+    }
+}
+
+} // namespace
+} // namespace pellak
+
+namespace pellak {
+namespace {
+
+// The header's multi-use button for each role, recruiting or not, applied or not.
+TEST_F(OrgInfoViews, TheHeadersMultiUseButtonFollowsRoleRecruitingAndJoining) {
+    struct Case {
+        const char* role;
+        const char* visible;
+        const char* isjoined;
+        const char* shown; // the title, or nullptr: hidden
+    };
+    const Case cases[] = {
+        {"0", "1", "0", OrgDetailTopView::kApplyTitle},
+        {"0", "1", "1", OrgDetailTopView::kAppliedTitle},
+        {"0", "0", "0", nullptr},
+        {"3", "1", "1", nullptr},
+        {"1", "1", "1", OrgDetailTopView::kChangeCoverTitle},
+        {"-1", "0", "1", OrgDetailTopView::kChangeCoverTitle},
+        // An officer whose record does not say he has joined is offered nothing.
+        {"2", "1", "0", nullptr},
+    };
+    auto header = OrgDetailTopView::orgDetailTopView();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.role) + "/" + c.visible + "/" + c.isjoined);
+        auto record = club(c.role);
+        record->visible = std::string(c.visible);
+        record->isjoined = std::string(c.isjoined);
+        header->setOrgModel(record);
+        EXPECT_EQ(header->changePicBtn->isHidden(), c.shown == nullptr);
+        if (c.shown) {
+            EXPECT_EQ(header->changePicBtn->titleForState(kit::ControlStateNormal).value_or(""), c.shown);
+        }
     }
 }
 
