@@ -1,6 +1,7 @@
 // The activity screens over the stand-in: the organiser's list, the management hub and the
 // sign-up review, the scanner with good and hostile codes, and the participant's lists.
 
+#include "src/widgets/PagedListAnswers.h"
 #include "support/StandIn.h"
 
 #include "activity/ActivityManagerController.h"
@@ -209,13 +210,7 @@ TEST_F(ActivityScreens, OrganiserListReadsEachReplyIntoItsRecords) {
                          {"activities", kit::Value(rows)},
                          {"pager", kit::Value(kit::Dictionary{{"status", kit::Value(status)}})}})}});
     };
-    auto answer = [&](const kit::Value& reply) {
-        ASSERT_FALSE(answers.empty());
-        auto last = answers.back();
-        answers.clear();
-        last(reply);
-        kit::testing::runUntilIdle();
-    };
+    auto answer = [&](const kit::Value& reply) { testing::answerLatest(answers, reply); };
     auto titles = [&] {
         std::vector<std::string> shown;
         for (const auto& row : screen->model->activities) {
@@ -459,13 +454,7 @@ TEST_F(ActivityScreens, ParticipantListsReadEachReplyIntoTheirRecords) {
                          {"data", kit::Value(records)},
                          {"page", kit::Value(kit::Dictionary{{"status", kit::Value(status)}})}})}});
     };
-    auto answer = [&](const kit::Value& reply) {
-        ASSERT_FALSE(answers.empty());
-        auto last = answers.back();
-        answers.clear();
-        last(reply);
-        kit::testing::runUntilIdle();
-    };
+    auto answer = [&](const kit::Value& reply) { testing::answerLatest(answers, reply); };
     auto ids = [&] {
         std::vector<std::string> shown;
         for (const auto& row : lists->userModel) {

@@ -4,6 +4,7 @@
 // first pages, later pages, a page past the end and a search.
 
 #include "OfficerScreenFixture.h"
+#include "src/widgets/PagedListAnswers.h"
 
 #include "activitymanage/ManagerRecords.h"
 #include "activitymanage/ParticipantCells.h"
@@ -184,13 +185,7 @@ TEST_F(ManagerListRecords, TheScreenKeepsItsListAsRecords) {
                 {"data",
                  kit::Value(kit::Dictionary{{member.rowsKey, kit::Value(rows)}, {"num", kit::Value(num)}})}});
         };
-        auto answer = [&](const kit::Value& reply) {
-            ASSERT_FALSE(answers.empty());
-            auto last = answers.back();
-            answers.clear();
-            last(reply);
-            kit::testing::runUntilIdle();
-        };
+        auto answer = [&](const kit::Value& reply) { testing::answerLatest(answers, reply); };
         auto ids = [&] {
             std::vector<std::string> shown;
             if (member.review) {
@@ -278,13 +273,7 @@ TEST_F(ManagerListRecords, TicksOutlastAChange) {
             {"error", kit::Value(0)},
             {"data", kit::Value(kit::Dictionary{{"data", kit::Value(rows)}, {"num", kit::Value(2)}})}});
     };
-    auto answer = [&](const kit::Value& value) {
-        ASSERT_FALSE(answers.empty());
-        auto last = answers.back();
-        answers.clear();
-        last(value);
-        kit::testing::runUntilIdle();
-    };
+    auto answer = [&](const kit::Value& value) { testing::answerLatest(answers, value); };
     screen->list()->loadFirst(false);
     answer(reply({{"1", "0"}, {"2", "0"}, {"3", "0"}}));
     screen->editButtonClicked();

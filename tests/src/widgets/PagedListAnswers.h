@@ -1,0 +1,22 @@
+#pragma once
+// Paged-list requests captured by a test instead of being sent: the latest one is answered and the
+// ones before it are dropped, as replies to requests a newer one replaced would be.
+
+#include "kit/testing/UI.h"
+#include "widgets/PagedList.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace pellak::testing {
+
+inline void answerLatest(std::vector<PagedListSuccess>& answers, const kit::Value& reply) {
+    ASSERT_FALSE(answers.empty());
+    auto latest = answers.back();
+    answers.clear();
+    latest(reply);
+    kit::testing::runUntilIdle();
+}
+
+} // namespace pellak::testing
