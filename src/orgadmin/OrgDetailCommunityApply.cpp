@@ -79,14 +79,15 @@ void OrgDetailCommunityApply::viewDidLoad() {
     list_ = makeApplicantList(
         clubId, firstChoseManage_ || orgApply_ ? ApplyState::kFirstScreened : ApplyState::kNew, orgApply_);
     if (firstChoseManage_) {
-        // The manager says why its first page was refused.
-        list_->send = organisationSend([weak](const kit::Value& reply, bool firstPage) {
+        // The manager says why its first page was refused, when that page is still the one
+        // it waits for.
+        list_->replyRefused = [weak](const kit::Value& reply, bool firstPage) {
             auto me = weak.lock();
             const auto message = reply["message"].stringValue();
             if (me && firstPage && !message.empty()) {
                 HUD::showToast(me, message);
             }
-        });
+        };
     }
     // Shown as every participant and applicant list shows its pages; a reload also recounts
     // the ticked applicants.
