@@ -114,7 +114,10 @@ void OrgDetailCommunityApply::viewDidLoad() {
         me->initTableView();
         me->initBottomView();
         me->initPages();
-        me->list_->loadFirst(!me->orgApply_);
+        // The combined review's first page comes with showing its first page of the two.
+        if (!me->orgApply_) {
+            me->list_->loadFirst(true);
+        }
     });
 }
 
@@ -481,6 +484,7 @@ void OrgDetailOrgApply::initPages() {
     view()->addSubview(bottomChoseView);
     view()->bringSubviewToFront(bottomView);
     view()->bringSubviewToFront(selectedLabel);
+    showPage(0, true);
 }
 
 void OrgDetailOrgApply::editModeChanged(bool editing) {
@@ -523,7 +527,8 @@ void OrgDetailOrgApply::showPage(int page, bool load) {
         tableView->setFrame(kit::Rect(0, 0, width, containerHeight()));
         tableView->reloadData();
         if (load) {
-            list()->loadFirst(false);
+            // As if pulled: the list asks again under its refresh header.
+            tableView->beginRefreshing();
         }
     } else {
         rightTableView->setFrame(kit::Rect(width, 0, width, containerHeight()));

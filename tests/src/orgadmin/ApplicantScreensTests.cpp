@@ -564,9 +564,12 @@ TEST_F(ApplicantScreens, CombinedReviewListsTheFirstScreenedSetAndNotesTheBatchR
     EXPECT_EQ(lists(), 1);
     // Back on the first page the list asks again.
     ASSERT_TRUE(kit::testing::tap(screen->firstChoseBtn));
+    // Shown again, the first page asks under its refresh header, as if pulled.
+    EXPECT_TRUE(screen->tableView->isRefreshing());
     settle();
     EXPECT_EQ(screen->currentPage(), 0);
     EXPECT_TRUE(waitFor([&] { return lists() == 2; }));
+    EXPECT_TRUE(waitFor([&] { return !screen->tableView->isRefreshing(); }));
     screen->editButtonClicked();
     // The batch bar takes the strip's place.
     EXPECT_TRUE(screen->bottomChoseView->isHidden());
