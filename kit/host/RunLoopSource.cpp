@@ -7,10 +7,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kit::host {
 
 namespace {
+
+int& holds() {
+    static int count = 0;
+    return count;
+}
+
+std::function<void()>& releaseHandler() {
+    static auto* handler = new std::function<void()>;
+    return *handler;
+}
 
 // Work that waited this long for a turn gets one ahead of drawing: a window that redraws on every
 // frame (something on screen moves) and draws slower than its frame rate keeps GLib from ever
@@ -42,12 +53,15 @@ void wakeDefaultContext() {
 }
 
 gboolean prepareTurn(GSource*, gint* timeout) {
+    *timeout = -1;
+    if (appSourcesHeld()) {
+        return FALSE;
+    }
     RunLoop& loop = RunLoop::main();
     if (loop.hasDueWork()) {
         *timeout = 0;
         return TRUE;
     }
-    *timeout = -1;
     if (auto next = loop.nextFireDate()) {
         double seconds = next->timeIntervalSince1970() - Date::now().timeIntervalSince1970();
         // Rounded up, so the wake-up never comes before the timer is due.
@@ -57,10 +71,13 @@ gboolean prepareTurn(GSource*, gint* timeout) {
 }
 
 gboolean checkTurn(GSource*) {
-    return RunLoop::main().hasDueWork();
+    return !appSourcesHeld() && RunLoop::main().hasDueWork();
 }
 
 gboolean dispatchTurns(GSource* source, GSourceFunc, gpointer) {
+    if (appSourcesHeld()) {
+        return G_SOURCE_CONTINUE;
+    }
     reinterpret_cast<TurnSource*>(source)->shared->runTurns();
     return G_SOURCE_CONTINUE;
 }
@@ -79,7 +96,17 @@ struct DescriptorSource {
     GSource base;
     Shared* shared; // owned by the turn source, which outlives this one
     gpointer tag;
+    // Whether the descriptor is polled (not while the app's sources are held: it would stay
+    // ready, and the wait that holds them would spin).
+    bool polled;
 };
+
+void pollDescriptor(DescriptorSource& source, bool polled) {
+    if (source.polled != polled) {
+        source.polled = polled;
+        g_source_modify_unix_fd(&source.base, source.tag, polled ? G_IO_IN : GIOCondition(0));
+    }
+}
 
 bool waitedTooLong(Shared& shared, gint* timeout) {
     if (!RunLoop::main().hasDueWork()) {
@@ -102,6 +129,10 @@ bool waitedTooLong(Shared& shared, gint* timeout) {
 
 gboolean prepareDescriptors(GSource* source, gint* timeout) {
     *timeout = -1;
+    pollDescriptor(*reinterpret_cast<DescriptorSource*>(source), !appSourcesHeld());
+    if (appSourcesHeld()) {
+        return FALSE;
+    }
     if (waitedTooLong(*reinterpret_cast<DescriptorSource*>(source)->shared, timeout)) {
         *timeout = 0;
         return TRUE;
@@ -111,12 +142,18 @@ gboolean prepareDescriptors(GSource* source, gint* timeout) {
 
 gboolean checkDescriptors(GSource* source) {
     auto* self = reinterpret_cast<DescriptorSource*>(source);
+    if (appSourcesHeld()) {
+        return FALSE;
+    }
     return (g_source_query_unix_fd(source, self->tag) & G_IO_IN) != 0 ||
            waitedTooLong(*self->shared, nullptr);
 }
 
 gboolean dispatchDescriptors(GSource* source, GSourceFunc, gpointer) {
     auto* self = reinterpret_cast<DescriptorSource*>(source);
+    if (appSourcesHeld()) {
+        return G_SOURCE_CONTINUE;
+    }
     if ((g_source_query_unix_fd(source, self->tag) & G_IO_IN) != 0) {
         RunLoop::main().serviceDescriptors(0);
     }
@@ -130,6 +167,29 @@ GSourceFuncs descriptorFuncs = {
     prepareDescriptors, checkDescriptors, dispatchDescriptors, nullptr, nullptr, nullptr};
 
 } // namespace
+
+void holdAppSources() {
+    ++holds();
+}
+
+void releaseAppSources() {
+    if (holds() > 0 && --holds() == 0) {
+        // The context's next round prepares the turn source again; its sleep may have been set
+        // while held.
+        g_main_context_wakeup(nullptr);
+        if (releaseHandler()) {
+            releaseHandler()();
+        }
+    }
+}
+
+bool appSourcesHeld() {
+    return holds() > 0;
+}
+
+void setAppSourcesReleasedHandler(std::function<void()> handler) {
+    releaseHandler() = std::move(handler);
+}
 
 RunLoopSource::RunLoopSource(std::function<void()> afterTurns) {
     auto* shared = new Shared{std::move(afterTurns)};
@@ -145,6 +205,7 @@ RunLoopSource::RunLoopSource(std::function<void()> afterTurns) {
     reinterpret_cast<DescriptorSource*>(descriptors)->shared = shared;
     reinterpret_cast<DescriptorSource*>(descriptors)->tag =
         g_source_add_unix_fd(descriptors, RunLoop::main().readinessDescriptor(), G_IO_IN);
+    reinterpret_cast<DescriptorSource*>(descriptors)->polled = true;
     g_source_set_priority(descriptors, G_PRIORITY_DEFAULT);
     g_source_set_name(descriptors, "kit::RunLoop descriptors");
     g_source_attach(descriptors, nullptr);

@@ -14,6 +14,17 @@ struct _GSource;
 
 namespace kit::host {
 
+// While the app waits inside one of its callbacks for the browser engine alone (the engine's
+// module answers on the same main context), none of the app's own sources runs: not the run
+// loop's turns, timers and network, nor the window's input, drawing and script. Holds nest;
+// once the last is released, the listeners hear of it and what waited runs on the next turns.
+void holdAppSources();
+void releaseAppSources();
+bool appSourcesHeld();
+// Called each time the last hold is released (the window takes the input it kept meanwhile);
+// an empty one removes it.
+void setAppSourcesReleasedHandler(std::function<void()> handler);
+
 class RunLoopSource {
 public:
     // afterTurns runs after each dispatch that ran the loop (the window draws again then).

@@ -33,7 +33,7 @@ inline constexpr const char* kWebEngineModuleFile = "pellak-webengine.so";
 // The function the module exports (extern "C"), of type WebEngineModuleEntry.
 inline constexpr const char* kWebEngineModuleEntry = "pellak_web_engine_open";
 // Changes whenever WebEngineHost or WebEngineModule change.
-inline constexpr int kWebEngineModuleVersion = 2;
+inline constexpr int kWebEngineModuleVersion = 3;
 
 // A browser widget's place in the window, in window pixels.
 struct WidgetPlace {
@@ -89,6 +89,9 @@ struct WebEngineHost {
     std::function<std::string()> rulesFolder;
     // Tells the client that the load failed with the engine's error code and message.
     std::function<void(WebEngine::Client&, long code, const std::string& message)> failLoad;
+    // The module waits for the engine alone (true) or no longer (false): meanwhile none of the
+    // app's own sources on GLib's default main context may run.
+    std::function<void(bool)> holdApp;
 };
 
 // What the module gives the host.

@@ -9,6 +9,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Sandbox.h"
 #include "kit/host/PageCover.h"
+#include "kit/host/RunLoopSource.h"
 #include "kit/host/WebEngineModule.h"
 #include "kit/host/WebProcess.h"
 #include "kit/ui/View.h"
@@ -554,6 +555,13 @@ void installWebEngine(GtkWidget* overlay, ScreenMapping mapping) {
     s.host.place = placeModulePage;
     s.host.forget = [](WebView& view) { loader().modulePages.erase(&view); };
     s.host.changed = [] { dispatch::main([] {}); };
+    s.host.holdApp = [](bool held) {
+        if (held) {
+            holdAppSources();
+        } else {
+            releaseAppSources();
+        }
+    };
     s.host.pageFolder = [] { return WebFileAccess::folder(); };
     s.host.rulesFolder = [] { return (Sandbox::caches() / "WebContentRules").string(); };
     s.host.failLoad = [](WebEngine::Client& client, long code, const std::string& message) {

@@ -10,7 +10,9 @@
 // an address the engine shows, as it is asked for (the engine does not say which frame navigates); to any
 // other address (the app's commands), only once the engine has shown it to be the main frame's,
 // the committed document being the one that sent it; a sub-frame's never reaches the app. Scripts
-// are evaluated synchronously for the app, waiting a bounded time for the page's answer; titles,
+// are evaluated synchronously for the app, waiting a bounded time for the page's answer and for
+// nothing else: no input, drawing, timer or reply of the app runs inside the wait, and what the
+// pages report meanwhile reaches the app after it, in order, on either road; titles,
 // back and forward, and progress follow the page. Cookies, caches and storage live in memory only,
 // shared by the web views, and go when kit::WebEngine::clearWebsiteData is called (at logout).
 //
@@ -44,7 +46,8 @@ void placeWebViews();
 bool webPagesSettled();
 // True while a page loads.
 bool webPagesLoading();
-// The longest the app waits for a script's answer, in seconds.
-inline constexpr double kScriptWaitSeconds = 2.0;
+// The longest the app waits for a script's answer, in seconds: only a guard against an engine
+// that no longer answers, so it leaves a machine whose every core is busy time to answer.
+inline constexpr double kScriptWaitSeconds = 10.0;
 
 } // namespace kit::host

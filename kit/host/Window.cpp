@@ -167,8 +167,9 @@ public:
     ~HostWindow() {
         stopWaitingForPaint();
         releaseLaunchWrites();
+        setAppSourcesReleasedHandler(nullptr);
         loopSource_.reset();
-        for (guint id : {scriptTimer_, minuteTimer_, sigint_, sigterm_, keepShownIdle_}) {
+        for (guint id : {scriptTimer_, minuteTimer_, sigint_, sigterm_, keepShownIdle_, keptInputIdle_}) {
             if (id) {
                 g_source_remove(id);
             }
@@ -257,6 +258,7 @@ public:
         handlerOwners_.insert(handlerOwners_.end(), {keys, im_, window_});
 
         loopSource_ = std::make_unique<RunLoopSource>([this] { turnRan(); });
+        setAppSourcesReleasedHandler([this] { takeKeptInput(); });
 
         sigint_ = g_unix_signal_add(SIGINT, onSignal, this);
         sigterm_ = g_unix_signal_add(SIGTERM, onSignal, this);
@@ -418,7 +420,9 @@ private:
     void draw(GtkWidget*, cairo_t* cr, int width, int height) {
         // GTK asks for the window's picture when it changed, and also when it was uncovered,
         // resized or first shown: the kept picture serves unless something is still to draw.
-        if (!canvas_ || drawPending_ || width != areaWidth_ || height != areaHeight_) {
+        // While the app's sources are held the app's views are not drawn: the kept picture serves.
+        if (!canvas_ ||
+            (!appSourcesHeld() && (drawPending_ || width != areaWidth_ || height != areaHeight_))) {
             areaWidth_ = width;
             areaHeight_ = height;
             render(width, height);
@@ -506,6 +510,9 @@ private:
     // the ticks stop.
     static gboolean onTick(GtkWidget* widget, GdkFrameClock*, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
+        if (appSourcesHeld()) {
+            return G_SOURCE_CONTINUE;
+        }
         const int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
         const bool due =
             self->drawPending_ || (self->moving_ && Clock::current().monotonic() >= self->motion_.nextChange);
@@ -575,17 +582,55 @@ private:
         turnRan();
     }
 
+    // Input that comes while the app's sources are held is kept, and taken in order once they are
+    // released; true when it was kept.
+    bool keptWhileHeld(std::function<void()> take) {
+        if (takingKept_ || (!appSourcesHeld() && keptInput_.empty())) {
+            return false;
+        }
+        keptInput_.push_back(std::move(take));
+        return true;
+    }
+
+    void takeKeptInput() {
+        if (!keptInput_.empty() && !keptInputIdle_) {
+            keptInputIdle_ = g_idle_add_full(G_PRIORITY_DEFAULT, onTakeKeptInput, this, nullptr);
+        }
+    }
+
+    static gboolean onTakeKeptInput(gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        self->keptInputIdle_ = 0;
+        while (!self->keptInput_.empty() && !appSourcesHeld()) {
+            auto take = std::move(self->keptInput_.front());
+            self->keptInput_.erase(self->keptInput_.begin());
+            self->takingKept_ = true;
+            take();
+            self->takingKept_ = false;
+        }
+        return G_SOURCE_REMOVE;
+    }
+
     void press(double x, double y) {
+        if (keptWhileHeld([this, x, y] { press(x, y); })) {
+            return;
+        }
         dragStart_ = {x, y};
         gtk_widget_grab_focus(area_);
         input_.pointerPressed(toPoints(x, y));
         afterInput();
     }
     void move(double x, double y) {
+        if (keptWhileHeld([this, x, y] { move(x, y); })) {
+            return;
+        }
         input_.pointerMoved(toPoints(x, y));
         afterInput();
     }
     void release(double x, double y) {
+        if (keptWhileHeld([this, x, y] { release(x, y); })) {
+            return;
+        }
         input_.pointerReleased(toPoints(x, y));
         afterInput();
     }
@@ -603,8 +648,14 @@ private:
     }
     static void onDragCancel(GtkGesture*, GdkEventSequence*, gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
-        self->input_.pointerCancelled();
-        self->afterInput();
+        self->cancelPointer();
+    }
+    void cancelPointer() {
+        if (keptWhileHeld([this] { cancelPointer(); })) {
+            return;
+        }
+        input_.pointerCancelled();
+        afterInput();
     }
 
     static void onPointerMotion(GtkEventControllerMotion*, double x, double y, gpointer data) {
@@ -613,6 +664,9 @@ private:
 
     // dx, dy in wheel steps, or in window pixels for smooth (touchpad) scrolling.
     void scrollAt(Point windowPoint, double dx, double dy, bool steps) {
+        if (keptWhileHeld([this, windowPoint, dx, dy, steps] { scrollAt(windowPoint, dx, dy, steps); })) {
+            return;
+        }
         double factor = steps ? Input::wheelStep : 1 / pixelsPerPoint_;
         input_.wheel(toPoints(windowPoint.x, windowPoint.y), dx * factor, dy * factor);
         afterInput();
@@ -627,6 +681,9 @@ private:
 
     void commitText(const char* text) {
         if (text && *text) {
+            if (keptWhileHeld([this, kept = std::string(text)] { commitText(kept.c_str()); })) {
+                return;
+            }
             input_.insertText(text);
             afterInput();
         }
@@ -637,6 +694,9 @@ private:
     }
 
     bool key(Key key) {
+        if (keptWhileHeld([this, key] { this->key(key); })) {
+            return true;
+        }
         bool handled = input_.pressKey(key);
         afterInput();
         return handled;
@@ -755,6 +815,9 @@ private:
 
     static gboolean onScriptTick(gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
+        if (appSourcesHeld() || !self->keptInput_.empty()) {
+            return G_SOURCE_CONTINUE;
+        }
         return self->advanceScript() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
 
@@ -995,6 +1058,10 @@ private:
     guint tickCallback_ = 0;
     guint minuteTimer_ = 0;
     guint scriptTimer_ = 0;
+    // Input kept while the app's sources were held, and the idle callback that takes it.
+    std::vector<std::function<void()>> keptInput_;
+    guint keptInputIdle_ = 0;
+    bool takingKept_ = false;
     guint sigint_ = 0;
     guint sigterm_ = 0;
 

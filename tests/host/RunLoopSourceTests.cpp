@@ -6,10 +6,13 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +113,55 @@ TEST_F(HostRunLoopSourceTest, WorkPostedFromAnotherThreadWakesTheSleepingContext
     EXPECT_FALSE(watchdog) << "the context was not woken";
     EXPECT_TRUE(ran);
     EXPECT_TRUE(onMainThread);
+}
+
+// A callback that waits for the browser engine on the shared context holds the app's sources: a
+// timer that comes due, posted work and a ready socket wait until the last hold is released, and
+// the waiting context neither runs them nor spins on the socket.
+TEST_F(HostRunLoopSourceTest, WhileTheAppsSourcesAreHeldNoTimerWorkOrSocketOfTheAppRuns) {
+    std::vector<std::string> ran;
+    int released = 0;
+    kit::host::setAppSourcesReleasedHandler([&] { ++released; });
+    kit::host::RunLoopSource source([] {});
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    RunLoop::main().watch(pipeEnds[0], RunLoop::kReadable, [&](unsigned) {
+        char byte;
+        (void)!read(pipeEnds[0], &byte, 1);
+        ran.push_back("socket");
+    });
+    RunLoop::main().postAfter(1, [&] { ran.push_back("timer"); });
+
+    kit::host::holdAppSources();
+    kit::host::holdAppSources();
+    clock().advance(1);
+    RunLoop::main().post([&] { ran.push_back("posted"); });
+    ASSERT_EQ(write(pipeEnds[1], "x", 1), 1);
+    // Nothing of the app is ready: an iteration dispatches nothing and would sleep until woken.
+    EXPECT_FALSE(g_main_context_iteration(context, FALSE));
+    EXPECT_EQ(iterateOnce(), -1);
+    EXPECT_TRUE(ran.empty());
+
+    kit::host::releaseAppSources();
+    EXPECT_EQ(released, 0);
+    EXPECT_FALSE(g_main_context_iteration(context, FALSE));
+    EXPECT_TRUE(ran.empty());
+
+    kit::host::releaseAppSources();
+    EXPECT_EQ(released, 1);
+    for (int i = 0; i < 4 && ran.size() < 3; ++i) {
+        g_main_context_iteration(context, FALSE);
+    }
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, (std::vector<std::string>{"posted", "socket", "timer"}));
+    // A release without a hold changes nothing.
+    kit::host::releaseAppSources();
+    EXPECT_FALSE(kit::host::appSourcesHeld());
+    EXPECT_EQ(released, 1);
+    kit::host::setAppSourcesReleasedHandler(nullptr);
+    RunLoop::main().unwatch(pipeEnds[0]);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
 }
 
 TEST_F(HostRunLoopSourceTest, AfterTheSourceGoesTheContextLeavesTheLoopAlone) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -36,6 +37,13 @@ struct HostState {
     WebKitNetworkSession* session = nullptr;
     // The script that keeps sub-frames from navigating the top (frameGuard), made once.
     WebKitUserScript* frameGuard = nullptr;
+    // Told when a wait for the engine begins (true) and when it ends (false), outermost only.
+    std::function<void(bool)> holdWhileWaiting;
+    // How many waits for the engine are under way (they nest), and what the pages reported
+    // meanwhile, in order, for after them.
+    int waits = 0;
+    std::deque<std::pair<PageEngine*, std::function<void(PageEvents&)>>> heldReports;
+    guint heldReportsIdle = 0;
 };
 
 // Never destroyed: web views may still go at exit after static objects have.
@@ -48,6 +56,62 @@ HostState& state() {
 gint64 deadlineAfterWait() {
     return g_get_monotonic_time() + static_cast<gint64>(kScriptWaitSeconds * G_USEC_PER_SEC);
 }
+
+// Reports what the pages held during the waits, in order, once none is under way; one that
+// starts another wait leaves the rest for after it.
+gboolean deliverHeldReports(gpointer) {
+    HostState& s = state();
+    s.heldReportsIdle = 0;
+    while (s.waits == 0 && !s.heldReports.empty()) {
+        auto [engine, report] = std::move(s.heldReports.front());
+        s.heldReports.pop_front();
+        report(engine->events());
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// A wait for the engine alone. The engine answers on GLib's default main context, which the
+// app's window, input, timers and run loop share: while one lasts, the host holds the app's own
+// sources and the pages' reports wait, so that no code of the app runs inside the callback that
+// waits (as on the road of the engine's own process, where the app waits on its socket).
+class EngineWait {
+public:
+    EngineWait() {
+        if (state().waits++ == 0 && state().holdWhileWaiting) {
+            state().holdWhileWaiting(true);
+        }
+    }
+    ~EngineWait() {
+        HostState& s = state();
+        if (--s.waits == 0) {
+            if (s.holdWhileWaiting) {
+                s.holdWhileWaiting(false);
+            }
+            if (!s.heldReports.empty() && !s.heldReportsIdle) {
+                s.heldReportsIdle = g_idle_add_full(G_PRIORITY_DEFAULT, deliverHeldReports, nullptr, nullptr);
+            }
+        }
+    }
+    EngineWait(const EngineWait&) = delete;
+    EngineWait& operator=(const EngineWait&) = delete;
+
+    // Iterates the default context until done holds or the bound against a dead engine passes;
+    // false then.
+    template <class Done> static bool until(Done done) {
+        EngineWait wait;
+        const gint64 deadline = deadlineAfterWait();
+        GMainContext* context = g_main_context_default();
+        while (!done()) {
+            if (g_get_monotonic_time() >= deadline) {
+                return false;
+            }
+            if (!g_main_context_iteration(context, FALSE) && !done()) {
+                g_usleep(1000);
+            }
+        }
+        return true;
+    }
+};
 
 WebKitNetworkSession* networkSession() {
     if (!state().session) {
@@ -177,12 +241,7 @@ void askForFileFilter() {
     g_bytes_unref(source);
     // The first page must not load before the rule holds: wait for it here, a bounded time (it
     // takes milliseconds).
-    const gint64 deadline = deadlineAfterWait();
-    while (!state().fileFilterSettled && g_get_monotonic_time() < deadline) {
-        if (!g_main_context_iteration(g_main_context_default(), FALSE)) {
-            g_usleep(1000);
-        }
-    }
+    EngineWait::until([] { return state().fileFilterSettled; });
 }
 
 // The engine does not tell which frame started a navigation, and a sub-frame that the person
@@ -281,6 +340,7 @@ PageEngine::PageEngine(PageEvents& events) : events_(events) {
 PageEngine::~PageEngine() {
     auto& engines = state().engines;
     engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
+    std::erase_if(state().heldReports, [this](const auto& held) { return held.first == this; });
     g_signal_handlers_disconnect_by_data(widget_, this);
     if (holdTimer_) {
         g_source_remove(holdTimer_);
@@ -391,7 +451,7 @@ void PageEngine::evaluate(const std::string& script, std::function<void(const st
         holder);
 }
 
-// The page answers on GLib's main loop: the caller waits for it there, a bounded time.
+// The page answers on GLib's main loop: the caller waits for it there, for the engine alone.
 std::string PageEngine::evaluateAndWait(const std::string& script) {
     struct Wait {
         bool done = false;
@@ -402,15 +462,7 @@ std::string PageEngine::evaluateAndWait(const std::string& script) {
         wait->result = result;
         wait->done = true;
     });
-    const gint64 deadline = deadlineAfterWait();
-    GMainContext* context = g_main_context_default();
-    while (!wait->done && g_get_monotonic_time() < deadline) {
-        g_main_context_iteration(context, FALSE);
-        if (!wait->done) {
-            g_usleep(1000);
-        }
-    }
-    if (!wait->done) {
+    if (!EngineWait::until([&wait] { return wait->done; })) {
         std::fprintf(stderr, "web view: a script did not answer within %.0f s\n", kScriptWaitSeconds);
     }
     return wait->result;
@@ -447,13 +499,7 @@ void PageEngine::clearWebsiteData(std::function<void(bool)> done) {
 void PageEngine::clearWebsiteDataAndWait() {
     auto done = std::make_shared<bool>(false);
     clearWebsiteData([done](bool) { *done = true; });
-    const gint64 deadline = deadlineAfterWait();
-    while (!*done && g_get_monotonic_time() < deadline) {
-        if (!g_main_context_iteration(g_main_context_default(), FALSE)) {
-            g_usleep(1000);
-        }
-    }
-    if (!*done) {
+    if (!EngineWait::until([&done] { return *done; })) {
         std::fprintf(stderr, "web view: the pages' data was not cleared within %.0f s\n", kScriptWaitSeconds);
     }
 }
@@ -491,7 +537,8 @@ int PageEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, i
     // The engine waits for the answer, which may come after this returns.
     const std::uint64_t number = self->nextDecision_++;
     self->pending_[number] = Pending{WEBKIT_POLICY_DECISION(g_object_ref(decision)), request.mainFrame};
-    self->events_.shouldStart(request, navigation, number);
+    self->report(
+        [request, navigation, number](PageEvents& e) { e.shouldStart(request, navigation, number); });
     return TRUE;
 }
 
@@ -551,7 +598,7 @@ void PageEngine::releaseHeldStart() {
 
 void PageEngine::reportStart() {
     failed_ = false;
-    events_.didStart();
+    report([](PageEvents& e) { e.didStart(); });
 }
 
 void PageEngine::onLoadChanged(WebKitWebView*, int kind, void* data) {
@@ -570,7 +617,7 @@ void PageEngine::onLoadChanged(WebKitWebView*, int kind, void* data) {
         self->commandEnd_ = false;
         if (self->owedFinish_) {
             self->owedFinish_ = false;
-            self->events_.didFinish();
+            self->report([](PageEvents& e) { e.didFinish(); });
         }
         return;
     }
@@ -579,7 +626,7 @@ void PageEngine::onLoadChanged(WebKitWebView*, int kind, void* data) {
         self->committed_ = self->currentURL();
         self->awaited_.clear();
     } else if (event == WEBKIT_LOAD_FINISHED && !self->failed_) {
-        self->events_.didFinish();
+        self->report([](PageEvents& e) { e.didFinish(); });
     }
 }
 
@@ -606,7 +653,7 @@ int PageEngine::onLoadFailed(WebKitWebView*, int, char* failingURI, void* failur
             self->commandEnd_ = true;
             self->owedFinish_ = !self->dropHeldStart();
             WebRequest request{failingURI, failingURI, true};
-            self->events_.commandSent(request, *type);
+            self->report([request, kind = *type](PageEvents& e) { e.commandSent(request, kind); });
             return TRUE;
         }
     }
@@ -615,17 +662,30 @@ int PageEngine::onLoadFailed(WebKitWebView*, int, char* failingURI, void* failur
     if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
         return TRUE;
     }
-    self->events_.didFail(error ? error->code : 0, error ? error->message : "");
+    self->report([code = error ? long(error->code) : 0L, message = std::string(error ? error->message : "")](
+                     PageEvents& e) { e.didFail(code, message); });
     return TRUE;
 }
 
 void PageEngine::onTitle(void*, void*, void* data) {
-    static_cast<PageEngine*>(data)->events_.titleChanged();
+    static_cast<PageEngine*>(data)->report([](PageEvents& e) { e.titleChanged(); });
 }
 
 void PageEngine::onProgress(void*, void*, void* data) {
     auto* self = static_cast<PageEngine*>(data);
-    self->events_.progressChanged(self->estimatedProgress());
+    self->report([progress = self->estimatedProgress()](PageEvents& e) { e.progressChanged(progress); });
+}
+
+void PageEngine::report(std::function<void(PageEvents&)> what) {
+    if (state().waits > 0) {
+        state().heldReports.emplace_back(this, std::move(what));
+        return;
+    }
+    what(events_);
+}
+
+void holdWhileWaiting(std::function<void(bool)> hold) {
+    state().holdWhileWaiting = std::move(hold);
 }
 
 namespace {

@@ -27,6 +27,12 @@ namespace kit::host {
 void configurePages(std::function<std::optional<std::string>()> pageFolder,
                     std::function<std::string()> rulesFolder);
 
+// Told true when a wait for the engine begins (a script's answer, the pages' data cleared, the
+// rule for local files compiled) and false when it ends; waits nest, only the outermost is told.
+// What the pages report meanwhile is held and reported after it, in order, on a later turn of
+// GLib's main loop.
+void holdWhileWaiting(std::function<void(bool)> hold);
+
 // What a page reports, on GLib's main loop.
 class PageEvents {
 public:
@@ -78,17 +84,19 @@ public:
     // Runs the script in the shown document; done gets the string value of its last expression
     // ("" when it has none or fails), on the main loop.
     void evaluate(const std::string& script, std::function<void(const std::string&)> done);
-    // The same, waiting on the main loop a bounded time for the answer.
+    // The same, waiting for the answer on GLib's main loop, for the engine alone (holdWhileWaiting),
+    // until it comes or the bound against an engine that no longer answers has passed.
     std::string evaluateAndWait(const std::string& script);
 
     // Forgets every page's cookies, caches and storage; done runs once the engine did (or at
     // once when no page was ever made), with false when it failed.
     static void clearWebsiteData(std::function<void(bool)> done);
-    // The same, waiting on the main loop a bounded time.
+    // The same, waiting for the engine alone, a bounded time.
     static void clearWebsiteDataAndWait();
 
     // Gives the rule for local files to the page once it is ready (the first pages are made before).
     void filterReady();
+    PageEvents& events() { return events_; }
 
 private:
     static int onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int type, void* data);
@@ -105,6 +113,8 @@ private:
     bool dropHeldStart();
     void releaseHeldStart();
     void reportStart();
+    // Tells the events at once, or after the waits for the engine under way.
+    void report(std::function<void(PageEvents&)> what);
 
     struct Pending {
         WebKitPolicyDecision* decision = nullptr;

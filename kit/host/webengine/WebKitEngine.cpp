@@ -270,5 +270,6 @@ pellak_web_engine_open(const kit::host::WebEngineHost* host, int version) {
     static const WebEngineModule module{makeEngine, clearAll, placeAll};
     moduleState().host = host;
     configurePages(host->pageFolder, host->rulesFolder);
+    holdWhileWaiting(host->holdApp);
     return &module;
 }

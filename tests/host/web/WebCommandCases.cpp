@@ -14,6 +14,9 @@
 // then, for the session's data, whether a cookie the server set comes back before and after the
 // data is cleared (as at logout) and whether the page's storage survives:
 //   data: cookie-before=yes cookie-after=no storage-after=none
+// and, for a script evaluated inside the page's finished load, its answer and whether work the app
+// posted before it, or the title the script set, reached the app inside the wait or only after:
+//   wait: answer=answered app-inside=no page-inside=no app-after=yes page-after=yes
 // Exit codes: 0 every case as expected, 6 a case not, 4 a page did not load within the bound,
 // 5 no browser engine.
 
@@ -139,6 +142,30 @@ void giveUp(const std::string& what) {
     std::fflush(stdout);
     std::_Exit(4);
 }
+
+// Inside the first finished load, posts work to the app and evaluates a script that changes the
+// page's title: nothing but the engine may run while the app waits for its answer.
+class WaitAlone : public kit::WebViewDelegate {
+public:
+    void webViewDidFinishLoad(kit::WebView& view) override {
+        if (asked) {
+            return;
+        }
+        asked = true;
+        kit::dispatch::main([this] { appRan = true; });
+        answer = view.stringByEvaluatingJavaScript("document.title = 'changed'; 'answered'");
+        appInside = appRan;
+        pageInside = titles > 0;
+    }
+    void webViewDidChangeTitle(kit::WebView&) override { ++titles; }
+
+    bool asked = false;
+    bool appRan = false;
+    int titles = 0;
+    std::string answer;
+    bool appInside = false;
+    bool pageInside = false;
+};
 
 class CasesDelegate : public kit::ApplicationDelegate {
 public:
@@ -395,6 +422,21 @@ private:
         view->removeFromSuperview();
     }
 
+    void runWaitAlone() {
+        auto view = makeView();
+        auto delegate = std::make_shared<WaitAlone>();
+        view->setDelegate(delegate);
+        view->loadRequest(own("/next"));
+        if (!waitUntil([&] { return delegate->asked && delegate->appRan && delegate->titles > 0; })) {
+            giveUp("the script's answer, the app's work and the page's title arrive");
+        }
+        auto yes = [](bool b) { return b ? "yes" : "no"; };
+        std::printf("wait: answer=%s app-inside=%s page-inside=%s app-after=%s page-after=%s\n",
+                    delegate->answer.c_str(), yes(delegate->appInside), yes(delegate->pageInside),
+                    yes(delegate->appRan), yes(delegate->titles > 0));
+        view->removeFromSuperview();
+    }
+
     void run() {
         bool all = true;
         for (const auto& c : webcases::cases()) {
@@ -402,6 +444,7 @@ private:
             std::fflush(stdout);
         }
         runData();
+        runWaitAlone();
         std::fflush(stdout);
         std::_Exit(all ? 0 : 6);
     }

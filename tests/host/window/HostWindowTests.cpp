@@ -405,7 +405,8 @@ std::filesystem::path programBeside(const std::filesystem::path& folder,
 // The shared table of whose command a navigation is, in the browser engine on both its roads (the
 // headless engine runs it in the kit's web tests): clicks inside a sub-frame of another host
 // included; then a session's cookie, cache and storage: none of it reaches the disk outside the
-// sandbox, and none survives the logout's clearing.
+// sandbox, and none survives the logout's clearing; and a script evaluated inside a page's callback
+// lets neither the app's work nor the page's reports run inside the wait for its answer.
 TEST_F(HostWindowTest, TheBrowserEngineTakesCommandsOnlyFromTheCommittedMainFrameAndKeepsNoSessionOnDisk) {
     struct Road {
         const char* name;
@@ -437,6 +438,11 @@ TEST_F(HostWindowTest, TheBrowserEngineTakesCommandsOnlyFromTheCommittedMainFram
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
         EXPECT_NE(run.out.find("data: cookie-before=yes cookie-after=no storage-after=none\n"),
                   std::string::npos)
+            << run.out << run.err;
+        // A page callback that waits for a script's answer waits for the engine alone.
+        EXPECT_NE(
+            run.out.find("wait: answer=answered app-inside=no page-inside=no app-after=yes page-after=yes\n"),
+            std::string::npos)
             << run.out << run.err;
 
         // The address carried "token-secret-4711", the cookie "cookie-secret-4711": no file holds
