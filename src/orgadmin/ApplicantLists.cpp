@@ -26,16 +26,12 @@ PagedListSpec applicantListSpec(const std::string& clubId, int selected, bool in
     return spec;
 }
 
-PagedListSend organisationSend(std::function<void(const kit::Value& reply, bool firstPage)> onError) {
-    return [onError](const std::string& url, const kit::Value& params, PagedListSuccess success,
-                     PagedListFailure failure) {
-        const bool firstPage = params["page"].integerValue() == 1;
+PagedListSend organisationSend() {
+    return [](const std::string& url, const kit::Value& params, PagedListSuccess success,
+              PagedListFailure failure) {
         OriginizationWebTool::Org_GetRequest(
             url, params,
-            [success, onError, firstPage](const kit::Value& reply) {
-                if (onError && (!reply.isDictionary() || reply["error"].integerValue() != 0)) {
-                    onError(reply, firstPage);
-                }
+            [success](const kit::Value& reply) {
                 if (success) {
                     success(reply);
                 }

@@ -13,10 +13,8 @@ namespace pellak {
 
 // `initial` 1 goes only with the first-screened lists that ask for it.
 PagedListSpec applicantListSpec(const std::string& clubId, int selected, bool initial);
-// The engine's request road through the organisation wrapper; `onError` sees every reply whose
-// `error` is not 0 (with whether it answered a first page).
-PagedListSend
-organisationSend(std::function<void(const kit::Value& reply, bool firstPage)> onError = nullptr);
+// The engine's request road through the organisation wrapper.
+PagedListSend organisationSend();
 // A list on that road, its parameters in the server's order (clubId, page, selected, initial).
 std::shared_ptr<PagedList> makeApplicantList(const std::string& clubId, int selected, bool initial);
 

@@ -79,14 +79,15 @@ void OrgDetailCommunityApply::viewDidLoad() {
     list_ = makeApplicantList(
         clubId, firstChoseManage_ || orgApply_ ? ApplyState::kFirstScreened : ApplyState::kNew, orgApply_);
     if (firstChoseManage_) {
-        // The manager says why its first page was refused.
-        list_->send = organisationSend([weak](const kit::Value& reply, bool firstPage) {
+        // The manager says why its first page was refused, when that page is still the one
+        // it waits for.
+        list_->replyRefused = [weak](const kit::Value& reply, bool firstPage) {
             auto me = weak.lock();
             const auto message = reply["message"].stringValue();
             if (me && firstPage && !message.empty()) {
                 HUD::showToast(me, message);
             }
-        });
+        };
     }
     // Shown as every participant and applicant list shows its pages; a reload also recounts
     // the ticked applicants.
@@ -113,7 +114,10 @@ void OrgDetailCommunityApply::viewDidLoad() {
         me->initTableView();
         me->initBottomView();
         me->initPages();
-        me->list_->loadFirst(!me->orgApply_);
+        // The combined review's first page comes with showing its first page of the two.
+        if (!me->orgApply_) {
+            me->list_->loadFirst(true);
+        }
     });
 }
 
@@ -480,6 +484,7 @@ void OrgDetailOrgApply::initPages() {
     view()->addSubview(bottomChoseView);
     view()->bringSubviewToFront(bottomView);
     view()->bringSubviewToFront(selectedLabel);
+    showPage(0, true);
 }
 
 void OrgDetailOrgApply::editModeChanged(bool editing) {
@@ -522,7 +527,8 @@ void OrgDetailOrgApply::showPage(int page, bool load) {
         tableView->setFrame(kit::Rect(0, 0, width, containerHeight()));
         tableView->reloadData();
         if (load) {
-            list()->loadFirst(false);
+            // As if pulled: the list asks again under its refresh header.
+            tableView->beginRefreshing();
         }
     } else {
         rightTableView->setFrame(kit::Rect(width, 0, width, containerHeight()));

@@ -195,6 +195,7 @@ void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
     }
     if (!reply.isDictionary() || reply["error"].integerValue() != 0 || !reply["error"]) {
         hideAndEnd();
+        pagedCall(replyRefused, reply, first);
         if (!first && spec_.refusedNextPageEnds) {
             markEnd(true, false);
         }

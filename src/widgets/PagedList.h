@@ -152,6 +152,9 @@ public:
     std::function<void(kit::Dictionary& params, bool first)> decorate;
     // Called after a reply replaced or extended the rows (before view.reload), with the reply.
     std::function<void(const kit::Value& reply, bool first)> replyApplied;
+    // Called when the answer to the latest list request is a refusal (an error code or no
+    // dictionary), with the reply.
+    std::function<void(const kit::Value& reply, bool first)> replyRefused;
 
     // The rows shown.
     const std::vector<kit::Value>& rows() const { return rows_; }

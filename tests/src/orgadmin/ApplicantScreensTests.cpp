@@ -6,6 +6,7 @@
 #include "support/StandIn.h"
 
 #include "Entity/CommentEntity.h"
+#include "app/BSNavigationController.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
@@ -563,9 +564,12 @@ TEST_F(ApplicantScreens, CombinedReviewListsTheFirstScreenedSetAndNotesTheBatchR
     EXPECT_EQ(lists(), 1);
     // Back on the first page the list asks again.
     ASSERT_TRUE(kit::testing::tap(screen->firstChoseBtn));
+    // Shown again, the first page asks under its refresh header, as if pulled.
+    EXPECT_TRUE(screen->tableView->isRefreshing());
     settle();
     EXPECT_EQ(screen->currentPage(), 0);
     EXPECT_TRUE(waitFor([&] { return lists() == 2; }));
+    EXPECT_TRUE(waitFor([&] { return !screen->tableView->isRefreshing(); }));
     screen->editButtonClicked();
     // The batch bar takes the strip's place.
     EXPECT_TRUE(screen->bottomChoseView->isHidden());
@@ -611,6 +615,124 @@ TEST_F(ApplicantScreens, SecondContainerReloadsEachPageAndItsRowsChangeNothing) 
 
 namespace pellak {
 namespace {
+
+TEST_F(ApplicantScreens, FirstScreeningManagerAcceptsAtOnceRefusesOnlyAndClosesItsOwnStack) {
+    auto lists = [&] {
+        std::vector<standin::RecordedRequest> out;
+        for (const auto& request : standIn.requests()) {
+            if (request.route == "yardmesh/ClubOrganization/ClubApplyList") {
+                out.push_back(request);
+            }
+        }
+        return out;
+    };
+    auto open = [&](const std::string& club) {
+        auto manager = kit::create<OrgDetailFirstChoseManage>();
+        manager->setTitle(std::string("初次筛选管理"));
+        manager->clubId = club;
+        navigation->presentViewController(kit::create<BSNavigationController>(manager), false);
+        kit::testing::runUntilIdle();
+        settle();
+        return manager;
+    };
+    auto manager = open("501");
+    ASSERT_TRUE(waitFor([&] { return manager->list() && manager->list()->loaded(); }));
+    ASSERT_FALSE(lists().empty());
+    EXPECT_EQ(lists().back().field("selected"), "1");
+    EXPECT_EQ(lists().back().field("page"), "1");
+    EXPECT_FALSE(lists().back().fields.contains("initial"));
+    EXPECT_EQ(manager->title().value_or(""), "初次筛选管理");
+    EXPECT_FALSE(manager->titleLabel);
+    // Those refused from this list stay in it, marked.
+    EXPECT_EQ(ids(manager->list()->rows()), (std::set<std::string>{"3004", "3005", "3007"}));
+
+    // The right button accepts at once; the left one asks first and refuses.
+    auto row = cellOf<CommunityCell>(manager->tableView, "3004");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->rightButton->currentTitle().value_or(""), "通过");
+    ASSERT_TRUE(kit::testing::tap(row->rightButton));
+    settle();
+    EXPECT_FALSE(kit::testing::visibleAlert());
+    ASSERT_EQ(changes().size(), 1U);
+    EXPECT_EQ(changes()[0].field("userId"), "3004");
+    EXPECT_EQ(changes()[0].field("selected"), "2");
+    EXPECT_EQ(changes()[0].field("push"), "1");
+    EXPECT_TRUE(
+        waitFor([&] { return infoRefreshes >= 1 && !ids(manager->list()->rows()).contains("3004"); }));
+    row = cellOf<CommunityCell>(manager->tableView, "3005");
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(kit::testing::tap(row->leftButton));
+    kit::testing::runUntilIdle();
+    ASSERT_TRUE(kit::testing::visibleAlert());
+    EXPECT_EQ(kit::testing::visibleAlert()->title.value_or(""), "确定要拒绝该同学申请？");
+    ASSERT_TRUE(kit::testing::tapAlertButton("取消"));
+    settle();
+    EXPECT_EQ(changes().size(), 1U);
+
+    // Edit mode: the bar refuses only; with nothing ticked it asks for a tick.
+    ASSERT_TRUE(kit::testing::tap(kit::testing::findButton(window, "编辑")));
+    settle();
+    ASSERT_TRUE(manager->inEditMode());
+    EXPECT_TRUE(kit::testing::findButton(manager->bottomView, "拒绝"));
+    EXPECT_FALSE(kit::testing::findButton(manager->bottomView, "通过"));
+    ASSERT_TRUE(kit::testing::tap(kit::testing::findButton(manager->bottomView, "拒绝")));
+    EXPECT_EQ(lastShownToast(), "请勾选");
+    EXPECT_FALSE(kit::testing::visibleAlert());
+
+    // Its back closes the whole presented stack, in edit mode too.
+    const auto items = manager->navigationItem()->leftBarButtonItems();
+    ASSERT_FALSE(items.empty());
+    ASSERT_TRUE(kit::testing::tap(std::dynamic_pointer_cast<kit::Button>(items.front()->customView())));
+    settle();
+    EXPECT_FALSE(navigation->presentedViewController());
+
+    // A club the viewer does not run: the server's reason is said and the list stays empty.
+    manager = open("999");
+    ASSERT_TRUE(waitFor([&] { return lists().back().field("clubId") == "999"; }));
+    EXPECT_EQ(lastShownToast(), "只有社团干部才能操作");
+    EXPECT_TRUE(manager->list()->rows().empty());
+    manager->dismissViewController(false);
+    settle();
+}
+
+TEST_F(ApplicantScreens, FirstScreeningManagerSaysNothingOfARefusedPageANewerOneOvertook) {
+    auto manager = kit::create<OrgDetailFirstChoseManage>();
+    manager->setTitle(std::string("初次筛选管理"));
+    manager->clubId = "501";
+    navigation->presentViewController(kit::create<BSNavigationController>(manager), false);
+    kit::testing::runUntilIdle();
+    settle();
+    ASSERT_TRUE(waitFor([&] { return manager->list() && manager->list()->loaded(); }));
+    // The pull's first page is asked for a club he does not run, and a newer first page goes out
+    // before any answer can come: the refusal answers a request the list no longer waits for.
+    bool diverted = false;
+    auto original = manager->list()->send;
+    std::weak_ptr<PagedList> list = manager->list();
+    manager->list()->send = [&diverted, original, list](const std::string& url, const kit::Value& params,
+                                                        PagedListSuccess success, PagedListFailure failure) {
+        if (diverted || params["page"].integerValue() != 1) {
+            original(url, params, success, failure);
+            return;
+        }
+        diverted = true;
+        auto other = params.dictionary().value_or(kit::Dictionary()).mutableCopy();
+        other.set("clubId", kit::Value("999"));
+        original(url, kit::Value(std::move(other)), success, failure);
+        if (auto shown = list.lock()) {
+            shown->loadFirst(false);
+        }
+    };
+    const auto asked = standIn.requests().size();
+    manager->tableView->beginRefreshing();
+    settle();
+    ASSERT_TRUE(waitFor([&] { return standIn.requests().size() >= asked + 2 && manager->list()->loaded(); }));
+    settle();
+    const auto toasts = kit::testing::toastHistory();
+    EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "只有社团干部才能操作"), 0);
+    EXPECT_EQ(ids(manager->list()->rows()), (std::set<std::string>{"3004", "3005", "3007"}));
+    manager->dismissViewController(false);
+    settle();
+}
 
 TEST_F(ApplicantScreens, LabelFilterListsTheNewApplicantsWithALabelUntilTheNextRefresh) {
     auto screen = kit::create<OrgDetailApplyCont>();
