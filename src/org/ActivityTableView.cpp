@@ -141,6 +141,19 @@ void OrgActivityRow::fillCommon(const std::optional<std::string>& picture,
     setNeedsLayout();
 }
 
+void LatestNewsCell::didCreate() {
+    OrgActivityRow::didCreate();
+    bottomLine = kit::create<kit::View>();
+    bottomLine->setBackgroundColor(orgHex("#F2F2F2"));
+    contentView()->addSubview(bottomLine);
+}
+
+void LatestNewsCell::layoutSubviews() {
+    OrgActivityRow::layoutSubviews();
+    const auto bounds = contentView()->bounds();
+    bottomLine->setFrame(kit::Rect(0, bounds.height() - 1, bounds.width(), 1));
+}
+
 void LatestNewsCell::setLatestNewsModel(const std::shared_ptr<SchoolOrgLatestNewsModel>& record) {
     record_ = record;
     if (!record) {

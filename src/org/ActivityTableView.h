@@ -64,8 +64,13 @@ protected:
 class LatestNewsCell : public OrgActivityRow {
 public:
     using OrgActivityRow::OrgActivityRow;
+    void didCreate() override;
+    void layoutSubviews() override;
     void setLatestNewsModel(const std::shared_ptr<SchoolOrgLatestNewsModel>& record);
     const std::shared_ptr<SchoolOrgLatestNewsModel>& latestNewsModel() const { return record_; }
+
+    // The rule along the row's foot that parts it from the next one.
+    std::shared_ptr<kit::View> bottomLine;
 
 private:
     std::shared_ptr<SchoolOrgLatestNewsModel> record_;

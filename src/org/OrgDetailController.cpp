@@ -391,10 +391,12 @@ void OrgDetailController::infoSecondCellDeleteAction(const std::string& userId, 
         orgGet(
             OrgRoutes::kClubJoinerDel, params,
             [me](const kit::Value& reply) {
+                // The information tab's reload takes the indicator down when its own answer comes.
                 if (orgErrorOf(reply) == 0) {
                     me->infoTableView->loadData();
+                } else {
+                    MyMBProgressHUD::hidden();
                 }
-                MyMBProgressHUD::hidden();
                 if (auto message = orgMessageOf(reply)) {
                     HUD::showToast(me, *message);
                 }

@@ -12,6 +12,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
+#include "kit/ui/Layouts.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/PageControl.h"
 #include "kit/ui/ScreenRegistry.h"
@@ -340,6 +341,9 @@ void JoinedOrgCell::didCreate() {
     leftHView_ = kit::create<kit::View>();
     leftHView_->setBackgroundColor(orgHex("#32CBBA"));
     contentView()->addSubview(leftHView_);
+    kit::Layouts::registerLayout(JoinedOrgCollectionCell::kReuseId, [](const std::shared_ptr<kit::Object>&) {
+        return kit::Layouts::Objects{kit::create<JoinedOrgCollectionCell>()};
+    });
 }
 
 void JoinedOrgCell::setModel(const std::vector<std::shared_ptr<SchoolMyOrgsModel>>& clubs) {
@@ -355,7 +359,10 @@ void JoinedOrgCell::setModel(const std::vector<std::shared_ptr<SchoolMyOrgsModel
     auto self = std::static_pointer_cast<JoinedOrgCollectionCellDelegate>(sharedAs<JoinedOrgCell>());
     const std::size_t count = needJoinOrg ? 1 : clubs.size();
     for (std::size_t i = 0; i < count; ++i) {
-        auto item = kit::create<JoinedOrgCollectionCell>();
+        auto item = kit::Layouts::loadFirst<JoinedOrgCollectionCell>(JoinedOrgCollectionCell::kReuseId);
+        if (!item) {
+            continue;
+        }
         needJoinOrg ? item->setJoinTile() : item->setModel(clubs[i]);
         item->joinedCellDelegate = self;
         contentView()->addSubview(item);

@@ -104,6 +104,8 @@ public:
 // and a red badge with the unread count (uncapped); or the tile that invites to join.
 class JoinedOrgCollectionCell : public kit::View {
 public:
+    // The name the strip registers its tiles under and makes them by.
+    static constexpr const char* kReuseId = "JoinedCollectionCell";
     using kit::View::View;
     void didCreate() override;
     void layoutSubviews() override;

@@ -2,6 +2,7 @@
 // row a club's visitors see and the row its officers see, each filled from a reply record.
 
 #include "org/ActivityTableView.h"
+#include "org/OrgCommon.h"
 #include "org/OrgModels.h"
 
 #include "kit/foundation/Json.h"
@@ -47,6 +48,13 @@ TEST_F(OrgActivityRows, TheLatestRowShowsItsSourceViewsCommentsAndTags) {
     EXPECT_EQ(shown(row->tags[4]), "hidden");
     EXPECT_FALSE(row->cornerImage->isHidden());
     EXPECT_EQ(row->cornerImage->image(), kit::Image::named("mezuzhi@2x.png"));
+    // A light rule lies along the row's foot.
+    row->setFrame(kit::Rect(0, 0, 375, 174));
+    row->layoutIfNeeded();
+    ASSERT_TRUE(row->bottomLine);
+    EXPECT_EQ(row->bottomLine->superview().get(), row->contentView().get());
+    EXPECT_EQ(row->bottomLine->backgroundColor(), orgHex("#F2F2F2"));
+    EXPECT_EQ(row->bottomLine->frame(), kit::Rect(0, 173, 375, 1));
 }
 
 TEST_F(OrgActivityRows, TheBadgeTagsAndPlaceFollowTheRecordOnAReusedRow) {

@@ -27,6 +27,7 @@
 #include "net/NetworkObject.h"
 #include "net/Object+PortAPI.h"
 #include "net/UploadPhotoService.h"
+#include "org/OrgAdminHooks.h"
 #include "org/OrgCommon.h"
 #include "org/OrgDetailController.h"
 #include "org/OrgDetailPublishController.h"
@@ -660,6 +661,39 @@ TEST_F(OrgScreens, AnActivityDeletionAnsweredAfterTheClubReloadedSaysNothing) {
     EXPECT_EQ(said(), 1);
 }
 
+// A member removal the server accepts leaves the indicator to the information tab's reload, which
+// takes it down with its own answer; a refused one takes it down at once and reloads nothing.
+TEST_F(OrgScreens, AnAcceptedMemberRemovalLeavesTheIndicatorToTheTabsReload) {
+    struct CountingInfoTab : OrgInfoTab {
+        using OrgInfoTab::OrgInfoTab;
+        void loadData() override { ++loads; }
+        int loads = 0;
+    };
+    officer();
+    auto page = club("501");
+    auto tab = kit::create<CountingInfoTab>();
+    page->infoTableView = tab;
+    auto remove = [&](const std::string& userId) {
+        const auto sent = requests("ClubJoinerDel").size();
+        page->infoSecondCellDeleteAction(userId, "同学");
+        kit::testing::runUntilIdle();
+        ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+        kit::testing::advance(0.35);
+        ASSERT_TRUE(waitFor([&] { return requests("ClubJoinerDel").size() == sent + 1; }));
+    };
+    remove("2006");
+    ASSERT_TRUE(waitFor([&] { return tab->loads == 1; }));
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(MyMBProgressHUD::isShow());
+    EXPECT_TRUE(toasted("删除成功"));
+    MyMBProgressHUD::hidden();
+
+    remove("3");
+    EXPECT_TRUE(waitFor([] { return !MyMBProgressHUD::isShow(); }));
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(tab->loads, 1);
+}
+
 // The latest activities on two pages: all clubs' rows 174 high, the user's clubs' rows 214 high
 // with the hint when there are none; the right page asks nothing until it is first shown, and
 // every arrival reloads the page.
@@ -780,7 +814,10 @@ TEST_F(OrgScreens, TheJoinedClubsStripShowsBadgesUncappedAndAJoinTileWhenEmpty) 
         std::shared_ptr<SchoolMyOrgsModel> last;
     };
     auto host = std::make_shared<Host>();
+    kit::Layouts::unregisterLayout("JoinedCollectionCell");
     auto cell = kit::create<JoinedOrgCell>(kit::TableViewCellStyle::Default, "joinedOrgCellId");
+    // Setting up the strip registers its tile under the name it makes tiles by.
+    EXPECT_TRUE(kit::Layouts::loadFirst<JoinedOrgCollectionCell>("JoinedCollectionCell"));
     cell->setFrame(kit::Rect(0, 0, 375, 252));
     cell->delegate = host;
     cell->setModel(SchoolMyOrgsModel::listFromArray(kit::json::parse(R"([
