@@ -209,6 +209,7 @@ void ParticipantListScreen::viewDidLoad() {
         design.crossPicture = kit::Rect(10, 5, 20, 20);
     } else if (!ownTopBar() && !checkEditRows) {
         design.crossPicture = kit::Rect(5, 8, 15, 15);
+        design.narrowBack = true;
     }
     editMode_ = kit::create<ReviewEditMode>(design);
     if (onSearchHeader) {

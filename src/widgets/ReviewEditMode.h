@@ -42,6 +42,8 @@ struct ReviewEditDesign {
     bool entersWithoutRows = false;
     // Where the cross's picture sits inside its button (reviewEditLeftItems); centred when absent.
     std::optional<kit::Rect> crossPicture;
+    // The back arrow of edit mode is the narrow one (reviewEditLeftItems).
+    bool narrowBack = false;
 };
 
 class ReviewEditMode : public kit::Object {
