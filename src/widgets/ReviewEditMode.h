@@ -44,6 +44,8 @@ struct ReviewEditDesign {
     std::optional<kit::Rect> crossPicture;
     // The back arrow of edit mode is the narrow one (reviewEditLeftItems).
     bool narrowBack = false;
+    // The back arrow of edit mode is the tall one, beside a tall separator (reviewEditLeftItems).
+    bool tallBack = false;
 };
 
 class ReviewEditMode : public kit::Object {

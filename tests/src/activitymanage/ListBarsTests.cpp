@@ -73,9 +73,9 @@ TEST_F(ListBars, EachListDrawsItsCrossAndBatchPicturesWhereItsDesignPutsThem) {
         {"InUseCheckManager", {5, 8, 15, 15}, width * 0.25 - 52, {12, 18}, -10},
         {"InUseSignUpManager", {5, 8, 15, 15}, width * 0.5 - 52, {12, 18}, -10},
         {"InUseExceptionManager", {5, 8, 15, 15}, width * 0.25 - 52, {12, 18}, -10},
-        {"AdminSignManager", {10, 5, 20, 20}, std::nullopt, {24, 30}, 0},
-        {"AdminSignUpManager", {10, 5, 20, 20}, std::nullopt, {24, 30}, 0},
-        {"AdminExceptionController", {10, 5, 20, 20}, std::nullopt, {24, 30}, 0},
+        {"AdminSignManager", {10, 5, 20, 20}, std::nullopt, {30, 40}, -10},
+        {"AdminSignUpManager", {10, 5, 20, 20}, std::nullopt, {30, 40}, -10},
+        {"AdminExceptionController", {10, 5, 20, 20}, std::nullopt, {30, 40}, -10},
     };
     for (const auto& entry : lists) {
         SCOPED_TRACE(entry.name);
@@ -103,6 +103,9 @@ TEST_F(ListBars, EachListDrawsItsCrossAndBatchPicturesWhereItsDesignPutsThem) {
         EXPECT_EQ(back->frame().size, entry.back);
         EXPECT_EQ(back->contentEdgeInsets().left, entry.backInset);
         EXPECT_TRUE(back->currentImage());
+        auto separator = left[1]->customView();
+        ASSERT_TRUE(separator);
+        EXPECT_EQ(separator->frame().height(), entry.back.height == 40 ? 40 : 30);
 
         ASSERT_TRUE(kit::testing::isVisible(*screen->bottomView));
         const auto buttons = kit::testing::findViews<kit::Button>(screen->bottomView);
