@@ -207,8 +207,10 @@ void ParticipantListScreen::viewDidLoad() {
     }
     if (onSearchHeader) {
         design.crossPicture = kit::Rect(10, 5, 20, 20);
+        design.tallBack = true;
     } else if (!ownTopBar() && !checkEditRows) {
         design.crossPicture = kit::Rect(5, 8, 15, 15);
+        design.narrowBack = true;
     }
     editMode_ = kit::create<ReviewEditMode>(design);
     if (onSearchHeader) {

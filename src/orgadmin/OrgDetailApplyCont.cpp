@@ -287,6 +287,7 @@ void OrgDetailApplyCont::initEditMode() {
     design.tickable = [](const kit::Value& row) { return !isRefusedRow(row); };
     // An interview page without anybody says what one with refused applicants only says.
     design.noDataText.reset();
+    design.narrowBack = true;
     editMode_ = kit::create<ReviewEditMode>(design);
     std::weak_ptr<OrgDetailApplyCont> weak = sharedAs<OrgDetailApplyCont>();
     editMode_->attach(sharedAs<kit::ViewController>(), [weak]() -> std::shared_ptr<PagedList> {

@@ -104,6 +104,7 @@ void OrgDetailCommunityApply::viewDidLoad() {
     ReviewEditDesign design;
     // Refused applicants can be neither ticked nor changed.
     design.tickable = [](const kit::Value& row) { return !isRefusedRow(row); };
+    design.narrowBack = true;
     editMode_ = kit::create<ReviewEditMode>(design);
     kit::dispatch::main([weak] {
         auto me = weak.lock();
@@ -507,13 +508,19 @@ void OrgDetailOrgApply::buttonBarClicked(int tag) {
     if (!contentView) {
         return;
     }
-    contentView->setContentOffset(kit::Point(contentView->bounds().width() * tag, 0), false);
-    showPage(tag, true);
+    // The page is shown when the scroll comes to its end (scrollViewDidEndScrollingAnimation);
+    // the indicator slides there at once, alongside the scroll.
+    slideIndicator(tag);
+    const kit::Point offset(contentView->bounds().width() * tag, contentView->contentOffset().y);
+    if (contentView->contentOffset() == offset) {
+        // Already there: no scroll runs, so its end would never come.
+        showPage(tag, true);
+        return;
+    }
+    contentView->setContentOffset(offset, true);
 }
 
-void OrgDetailOrgApply::showPage(int page, bool load) {
-    page_ = page;
-    const double width = view()->bounds().width();
+void OrgDetailOrgApply::slideIndicator(int page) {
     std::weak_ptr<OrgDetailOrgApply> weak = sharedAs<OrgDetailOrgApply>();
     const double centre = (page == 0 ? firstChoseBtn : interviewBtn)->center().x;
     kit::View::animate(0.25, [weak, centre] {
@@ -523,6 +530,12 @@ void OrgDetailOrgApply::showPage(int page, bool load) {
                 kit::Rect(centre - frame.width() / 2, frame.y(), frame.width(), frame.height()));
         }
     });
+}
+
+void OrgDetailOrgApply::showPage(int page, bool load) {
+    page_ = page;
+    const double width = view()->bounds().width();
+    slideIndicator(page);
     if (page == 0) {
         tableView->setFrame(kit::Rect(0, 0, width, containerHeight()));
         tableView->reloadData();

@@ -155,6 +155,7 @@ protected:
 
 private:
     void showPage(int page, bool load);
+    void slideIndicator(int page);
     double containerHeight();
     int page_ = 0;
 };

@@ -101,6 +101,16 @@ void ShowUserDetailCon::buildCard() {
         }
     }
 
+    // A separate class caption and value, kept hidden: the information rows above show the class.
+    classNameLable = kit::create<kit::Label>(kit::Rect(15, 340, 60, 20));
+    classNameLable->setFont(kit::Font::systemFont(15));
+    classNameLable->setHidden(true);
+    view()->addSubview(classNameLable);
+    banJiLabel = kit::create<kit::Label>(kit::Rect(80, 340, width - 95, 20));
+    banJiLabel->setFont(kit::Font::systemFont(15));
+    banJiLabel->setHidden(true);
+    view()->addSubview(banJiLabel);
+
     senMessageButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(30, 360, width - 60, 44));
     senMessageButton->setTitle(std::string("发消息"));
     senMessageButton->setTitleColor(kit::Color::whiteColor());
@@ -115,6 +125,10 @@ void ShowUserDetailCon::buildCard() {
         }
     });
     view()->addSubview(senMessageButton);
+}
+
+void ShowUserDetailCon::touchesEnded(const std::vector<kit::Touch>&) {
+    removeCustomTextView();
 }
 
 void ShowUserDetailCon::viewWillAppear(bool animated) {

@@ -10,11 +10,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kit {
 class Button;
 class ImageView;
 class Label;
+struct Touch;
 } // namespace kit
 
 namespace pellak {
@@ -38,6 +40,8 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    // A touch ending on the card puts away the shared input bar, if one is shown.
+    void touchesEnded(const std::vector<kit::Touch>& touches) override;
 
     // The profile request.
     void initData(const std::string& userId);
@@ -53,6 +57,8 @@ public:
     std::shared_ptr<kit::Label> schoolNameLabel;
     std::shared_ptr<kit::Label> yuanXiLabel;
     std::shared_ptr<kit::Label> zhuanYeLabel;
+    std::shared_ptr<kit::Label> banJiLabel;
+    std::shared_ptr<kit::Label> classNameLable;
     std::shared_ptr<kit::Button> senMessageButton;
 
 private:

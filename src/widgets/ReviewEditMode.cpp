@@ -129,7 +129,7 @@ bool ReviewEditMode::enter() {
                     me->leave();
                 }
             },
-            design_.crossPicture));
+            design_.crossPicture, design_.narrowBack, design_.tallBack));
     }
     if (modeChanged) {
         modeChanged(true);

@@ -42,6 +42,10 @@ struct ReviewEditDesign {
     bool entersWithoutRows = false;
     // Where the cross's picture sits inside its button (reviewEditLeftItems); centred when absent.
     std::optional<kit::Rect> crossPicture;
+    // The back arrow of edit mode is the narrow one (reviewEditLeftItems).
+    bool narrowBack = false;
+    // The back arrow of edit mode is the tall one, beside a tall separator (reviewEditLeftItems).
+    bool tallBack = false;
 };
 
 class ReviewEditMode : public kit::Object {

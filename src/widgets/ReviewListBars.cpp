@@ -1,6 +1,7 @@
 #include "widgets/ReviewListBars.h"
 
 #include "CoreLib/Color+Custom.h"
+#include "CoreLib/Image+JHExtension.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/BarButtonItem.h"
@@ -32,11 +33,19 @@ std::shared_ptr<kit::Button> reviewBottomButton(const char* title, const char* c
 
 std::vector<std::shared_ptr<kit::BarButtonItem>>
 reviewEditLeftItems(std::function<void()> back, std::function<void()> cancel,
-                    const std::optional<kit::Rect>& crossPicture) {
-    auto backButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
-    backButton->setImage(kit::Image::named(kReviewBackImage));
+                    const std::optional<kit::Rect>& crossPicture, bool narrowBack, bool tallBack) {
+    const kit::Rect backFrame = tallBack     ? kit::Rect(0, 0, 30, 40)
+                                : narrowBack ? kit::Rect(0, 0, 12, 18)
+                                             : kit::Rect(0, 0, 24, 30);
+    auto backButton = kit::create<kit::Button>(kit::ButtonType::Custom, backFrame);
+    if (narrowBack || tallBack) {
+        backButton->setImage(JHExtension::JH_originalImageWithName(kReviewBackImage));
+        backButton->setContentEdgeInsets(kit::EdgeInsets(0, -10, 0, 0));
+    } else {
+        backButton->setImage(kit::Image::named(kReviewBackImage));
+    }
     backButton->addTarget(kit::ControlEventTouchUpInside, [back](kit::Control&) { back(); });
-    auto line = kit::create<kit::View>(kit::Rect(0, 0, 1, 30));
+    auto line = kit::create<kit::View>(kit::Rect(0, 0, 1, tallBack ? 40 : 30));
     line->setBackgroundColor(Custom::colorWithHexString(kit::Value("#F2F2F2")));
     auto cross = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 30));
     if (crossPicture) {

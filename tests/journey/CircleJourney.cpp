@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace pellak::testing {
 namespace {
@@ -59,8 +60,13 @@ protected:
     }
     // As wait, for what a timer of the screen takes on after work off the main loop: the clock
     // moves on a little at a time meanwhile.
+    // The app's clock moves on in small steps (its animations end) while the wait is bounded by
+    // real time, as long as a loaded machine needs for work done off the main loop (pictures read
+    // and scaled): a count of rounds ran out first there.
     static bool waitMoving(const std::function<bool()>& done) {
-        for (int round = 0; round < 200 && !done(); ++round) {
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::duration<double>(20 * kit::testing::kHangGuardStretch);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             kit::testing::runUntil(done, 0.1);
             kit::testing::advance(0.1);
             kit::testing::runUntilIdle();

@@ -65,14 +65,17 @@ TEST_F(ListBars, EachListDrawsItsCrossAndBatchPicturesWhereItsDesignPutsThem) {
         // The x of each batch button's picture inside its button; none: the button's own image
         // beside its title.
         std::optional<double> pictureX;
+        // The back arrow of edit mode and the left inset of its picture.
+        kit::Size back;
+        double backInset;
     } lists[] = {
-        {"TestSignManager", {5, 8, 15, 15}, width * 0.25 - 60},
-        {"InUseCheckManager", {5, 8, 15, 15}, width * 0.25 - 52},
-        {"InUseSignUpManager", {5, 8, 15, 15}, width * 0.5 - 52},
-        {"InUseExceptionManager", {5, 8, 15, 15}, width * 0.25 - 52},
-        {"AdminSignManager", {10, 5, 20, 20}, std::nullopt},
-        {"AdminSignUpManager", {10, 5, 20, 20}, std::nullopt},
-        {"AdminExceptionController", {10, 5, 20, 20}, std::nullopt},
+        {"TestSignManager", {5, 8, 15, 15}, width * 0.25 - 60, {12, 18}, -10},
+        {"InUseCheckManager", {5, 8, 15, 15}, width * 0.25 - 52, {12, 18}, -10},
+        {"InUseSignUpManager", {5, 8, 15, 15}, width * 0.5 - 52, {12, 18}, -10},
+        {"InUseExceptionManager", {5, 8, 15, 15}, width * 0.25 - 52, {12, 18}, -10},
+        {"AdminSignManager", {10, 5, 20, 20}, std::nullopt, {30, 40}, -10},
+        {"AdminSignUpManager", {10, 5, 20, 20}, std::nullopt, {30, 40}, -10},
+        {"AdminExceptionController", {10, 5, 20, 20}, std::nullopt, {30, 40}, -10},
     };
     for (const auto& entry : lists) {
         SCOPED_TRACE(entry.name);
@@ -95,6 +98,14 @@ TEST_F(ListBars, EachListDrawsItsCrossAndBatchPicturesWhereItsDesignPutsThem) {
         ASSERT_EQ(crossPictures.size(), 1U);
         EXPECT_EQ(crossPictures[0]->frame(), entry.cross);
         EXPECT_FALSE(cross->currentImage());
+        auto back = std::dynamic_pointer_cast<kit::Button>(left.front()->customView());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->frame().size, entry.back);
+        EXPECT_EQ(back->contentEdgeInsets().left, entry.backInset);
+        EXPECT_TRUE(back->currentImage());
+        auto separator = left[1]->customView();
+        ASSERT_TRUE(separator);
+        EXPECT_EQ(separator->frame().height(), entry.back.height == 40 ? 40 : 30);
 
         ASSERT_TRUE(kit::testing::isVisible(*screen->bottomView));
         const auto buttons = kit::testing::findViews<kit::Button>(screen->bottomView);

@@ -514,6 +514,19 @@ TEST_F(ApplicantScreens, ProfileCardFillsFromTheServerAndStaysEmptyWithoutIt) {
     EXPECT_EQ(card->userNickLabelView->text(), "王浩然");
     EXPECT_FALSE(card->cicrleImageV->isHidden());
     EXPECT_EQ(card->commentEntity->userId, 3001);
+    ASSERT_TRUE(card->classNameLable && card->banJiLabel);
+    EXPECT_TRUE(card->classNameLable->isHidden());
+    EXPECT_TRUE(card->banJiLabel->isHidden());
+    EXPECT_FALSE(card->senMessageButton->isHidden());
+    // A touch ending on the card puts the shared input bar away; with none shown it does nothing.
+    card->showCustomTextViewWithDelegate(card);
+    settle();
+    ASSERT_TRUE(card->keybord);
+    kit::testing::tapAt(kit::testing::screenCenter(card->yuanXiLabel));
+    EXPECT_FALSE(card->keybord);
+    kit::testing::tapAt(kit::testing::screenCenter(card->yuanXiLabel));
+    EXPECT_FALSE(card->keybord);
+    EXPECT_EQ(navigation->topViewController(), card);
 
     // Someone the server does not know: the card keeps no name.
     openUserCard(navigation->topViewController(), "424242", std::nullopt, std::string("某人"),
@@ -552,6 +565,10 @@ TEST_F(ApplicantScreens, CombinedReviewListsTheFirstScreenedSetAndNotesTheBatchR
     EXPECT_TRUE(screen->bottomChoseView->redCycle->isHidden());
     EXPECT_EQ(screen->rightTableView->numberOfRowsInSection(0), 0U);
     ASSERT_TRUE(kit::testing::tap(screen->interviewBtn));
+    // The container scrolls there, animated; the page changes at the scroll's end.
+    EXPECT_TRUE(screen->contentView->isScrollAnimating());
+    EXPECT_EQ(screen->contentView->contentOffset().x, 0);
+    EXPECT_EQ(screen->currentPage(), 0);
     settle();
     EXPECT_EQ(screen->currentPage(), 1);
     EXPECT_FALSE(screen->isFirstChoseBtnClicked);
@@ -564,7 +581,14 @@ TEST_F(ApplicantScreens, CombinedReviewListsTheFirstScreenedSetAndNotesTheBatchR
     EXPECT_EQ(lists(), 1);
     // Back on the first page the list asks again.
     ASSERT_TRUE(kit::testing::tap(screen->firstChoseBtn));
+    EXPECT_TRUE(screen->contentView->isScrollAnimating());
+    EXPECT_FALSE(screen->tableView->isRefreshing());
+    EXPECT_EQ(lists(), 1);
+    while (screen->contentView->isScrollAnimating()) {
+        kit::testing::advance(1.0 / 60);
+    }
     // Shown again, the first page asks under its refresh header, as if pulled.
+    EXPECT_EQ(screen->contentView->contentOffset().x, 0);
     EXPECT_TRUE(screen->tableView->isRefreshing());
     settle();
     EXPECT_EQ(screen->currentPage(), 0);
@@ -680,9 +704,14 @@ TEST_F(ApplicantScreens, FirstScreeningManagerAcceptsAtOnceRefusesOnlyAndClosesI
     EXPECT_FALSE(kit::testing::visibleAlert());
 
     // Its back closes the whole presented stack, in edit mode too.
+    // The narrow arrow: 12 x 18, its picture reaching 10 points to the left.
     const auto items = manager->navigationItem()->leftBarButtonItems();
     ASSERT_FALSE(items.empty());
-    ASSERT_TRUE(kit::testing::tap(std::dynamic_pointer_cast<kit::Button>(items.front()->customView())));
+    auto back = std::dynamic_pointer_cast<kit::Button>(items.front()->customView());
+    ASSERT_TRUE(back && back->currentImage());
+    EXPECT_EQ(back->frame().size, kit::Size(12, 18));
+    EXPECT_EQ(back->contentEdgeInsets().left, -10);
+    ASSERT_TRUE(kit::testing::tap(back));
     settle();
     EXPECT_FALSE(navigation->presentedViewController());
 
