@@ -26,19 +26,6 @@ namespace {
 
 class ListBars : public OfficerScreenTest {
 protected:
-    std::shared_ptr<ParticipantListScreen> open(const char* name) {
-        auto screen =
-            std::dynamic_pointer_cast<ParticipantListScreen>(kit::ScreenRegistry::shared().make(name));
-        EXPECT_TRUE(screen);
-        if (!screen) {
-            return nullptr;
-        }
-        screen->activity_id = "101";
-        navigation->pushViewController(screen, false);
-        EXPECT_TRUE(kit::testing::runUntil([&] { return screen->list() && screen->list()->loaded(); }, 20));
-        settle();
-        return screen;
-    }
     void close() {
         navigation->popToRootViewController(false);
         settle();

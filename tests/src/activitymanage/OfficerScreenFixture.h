@@ -63,6 +63,21 @@ protected:
             kit::testing::advance(1);
         }
     }
+    // The participant list registered under the name, pushed for the seeded activity 101 once its
+    // first page is in.
+    std::shared_ptr<ParticipantListScreen> open(const char* name) {
+        auto screen =
+            std::dynamic_pointer_cast<ParticipantListScreen>(kit::ScreenRegistry::shared().make(name));
+        EXPECT_TRUE(screen);
+        if (!screen) {
+            return nullptr;
+        }
+        screen->activity_id = "101";
+        navigation->pushViewController(screen, false);
+        EXPECT_TRUE(kit::testing::runUntil([&] { return screen->list() && screen->list()->loaded(); }, 20));
+        settle();
+        return screen;
+    }
     std::shared_ptr<kit::ViewController> root;
     std::shared_ptr<kit::NavigationController> navigation;
     std::shared_ptr<kit::Window> window;

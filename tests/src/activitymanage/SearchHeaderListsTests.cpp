@@ -35,19 +35,6 @@ namespace {
 
 class SearchHeaderLists : public OfficerScreenTest {
 protected:
-    std::shared_ptr<ParticipantListScreen> open(const char* name) {
-        auto screen =
-            std::dynamic_pointer_cast<ParticipantListScreen>(kit::ScreenRegistry::shared().make(name));
-        EXPECT_TRUE(screen);
-        if (!screen) {
-            return nullptr;
-        }
-        screen->activity_id = "101";
-        navigation->pushViewController(screen, false);
-        EXPECT_TRUE(kit::testing::runUntil([&] { return screen->list() && screen->list()->loaded(); }, 20));
-        settle();
-        return screen;
-    }
     std::vector<std::map<std::string, std::string>> sent(const std::string& route) const {
         std::vector<std::map<std::string, std::string>> found;
         for (const auto& request : standIn.requests()) {
