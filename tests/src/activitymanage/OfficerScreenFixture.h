@@ -8,11 +8,13 @@
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Window.h"
 #include "net/NetworkObject.h"
 #include "net/Object+PortAPI.h"
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
 
 #include <gtest/gtest.h>
 
