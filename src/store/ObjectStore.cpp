@@ -23,6 +23,25 @@ std::uint64_t& setAsideCount() {
     return count;
 }
 
+// The tables of the context found with their declared shape and indexes, with the connection's
+// count of rollbacks when they were: each is checked once per opening of the store, not on every
+// question (the shape is read through a statement and a read transaction of its own), and again
+// after anything was rolled back, which may have undone its making. Forgotten whenever the
+// context is opened again or set aside.
+std::map<std::string, std::uint64_t>& fittingTables() {
+    static std::map<std::string, std::uint64_t> tables;
+    return tables;
+}
+
+std::string fittingKey(const std::string& table, const std::string& columns, std::string_view indexes) {
+    std::string key = table;
+    key += '\0';
+    key += columns;
+    key += '\0';
+    key += indexes;
+    return key;
+}
+
 std::string quoted(const std::string& name) {
     std::string out = "\"";
     for (char c : name) {
@@ -182,9 +201,14 @@ std::shared_ptr<kit::sql::Database> ObjectStore::createPersitentWith() {
 
 kit::sql::Database& ObjectStore::context() {
     auto& context = sharedContext();
-    // A new sandbox (another home) opens its own file.
-    if (!context || context->path() != storePath(kCurrentStore)) {
+    static std::filesystem::path openedHome;
+    // A new sandbox (another home) opens its own file. Where the home is, not the folders
+    // themselves: making sure of them is the opening's work, not every question's.
+    const std::filesystem::path home = kit::Sandbox::homeLocation();
+    if (!context || !context->isOpen() || home != openedHome) {
+        fittingTables().clear();
         context = createPersitentWith();
+        openedHome = home;
     }
     return *context;
 }
@@ -195,6 +219,7 @@ std::uint64_t ObjectStore::generation() {
 
 bool ObjectStore::setAside(kit::sql::Database& context) {
     ++setAsideCount();
+    fittingTables().clear();
     const std::filesystem::path path = context.path();
     if (path.empty() || path == ":memory:" || path.extension() != ".sqlite") {
         // No file to keep: the tables go instead.
@@ -218,8 +243,12 @@ bool ObjectStore::setAside(kit::sql::Database& context) {
     return true;
 }
 
-bool ObjectStore::ensureTable(kit::sql::Database& context, const std::string& table,
-                              const std::string& columns, std::string_view indexes) {
+namespace {
+
+// Makes the table (and its indexes) when missing, setting aside a store whose table has another
+// shape.
+bool makeTable(kit::sql::Database& context, const std::string& table, const std::string& columns,
+               std::string_view indexes) {
     auto existing = tableColumns(context, table);
     const bool fits = existing && !existing->empty() && *existing == declaredColumns(columns);
     if (fits && indexes.empty()) {
@@ -228,7 +257,7 @@ bool ObjectStore::ensureTable(kit::sql::Database& context, const std::string& ta
     if (!fits && (!existing || !existing->empty())) {
         // Another shape, or a store whose schema cannot be read: every write would fail on every
         // launch. The file is kept aside for inspection and the app goes on with a fresh one.
-        if (!setAside(context)) {
+        if (!ObjectStore::setAside(context)) {
             return false;
         }
     }
@@ -245,7 +274,31 @@ bool ObjectStore::ensureTable(kit::sql::Database& context, const std::string& ta
     return transaction.commit().ok();
 }
 
+} // namespace
+
+bool ObjectStore::ensureTable(kit::sql::Database& context, const std::string& table,
+                              const std::string& columns, std::string_view indexes) {
+    const bool shared = &context == sharedContext().get();
+    std::string key;
+    if (shared) {
+        key = fittingKey(table, columns, indexes);
+        const auto known = fittingTables().find(key);
+        if (known != fittingTables().end() && known->second == context.rollbacks()) {
+            return true;
+        }
+    }
+    if (!makeTable(context, table, columns, indexes)) {
+        return false;
+    }
+    // When the check set the store aside, the fresh store's table is the one remembered.
+    if (shared) {
+        fittingTables()[key] = context.rollbacks();
+    }
+    return true;
+}
+
 void ObjectStore::reset() {
+    fittingTables().clear();
     sharedContext().reset();
 }
 
