@@ -220,27 +220,45 @@ bool ObjectStore::setAside(kit::sql::Database& context) {
 
 bool ObjectStore::ensureTable(kit::sql::Database& context, const std::string& table,
                               const std::string& columns, std::string_view indexes) {
-    auto existing = tableColumns(context, table);
-    const bool fits = existing && !existing->empty() && *existing == declaredColumns(columns);
-    if (fits && indexes.empty()) {
-        return true;
-    }
-    if (!fits && (!existing || !existing->empty())) {
-        // Another shape, or a store whose schema cannot be read: every write would fail on every
-        // launch. The file is kept aside for inspection and the app goes on with a fresh one.
-        if (!setAside(context)) {
-            return false;
+    return ensureTables(context, {{table, columns, indexes}});
+}
+
+bool ObjectStore::ensureTables(kit::sql::Database& context, std::initializer_list<Table> tables) {
+    // Which tables are there in their shape; one of another shape, or a store whose schema cannot
+    // be read, would fail every write on every launch: the file is kept aside for inspection and
+    // the app goes on with a fresh one, where none of them is there.
+    std::vector<bool> fits;
+    bool work = false;
+    for (const Table& table : tables) {
+        auto existing = tableColumns(context, table.name);
+        if (!existing || (!existing->empty() && *existing != declaredColumns(table.columns))) {
+            if (!setAside(context)) {
+                return false;
+            }
+            fits.assign(tables.size(), false);
+            work = true;
+            break;
         }
+        fits.push_back(!existing->empty());
+        work = work || !fits.back() || !table.indexes.empty();
+    }
+    if (!work) {
+        return true;
     }
     kit::sql::Transaction transaction(context);
     if (!transaction.status().ok()) {
         return false;
     }
-    if (!fits && !context.exec("CREATE TABLE IF NOT EXISTS " + quoted(table) + "(" + columns + ")").ok()) {
-        return false;
-    }
-    if (!indexes.empty() && !context.exec(indexes).ok()) {
-        return false;
+    std::size_t i = 0;
+    for (const Table& table : tables) {
+        if (!fits[i++] &&
+            !context.exec("CREATE TABLE IF NOT EXISTS " + quoted(table.name) + "(" + table.columns + ")")
+                 .ok()) {
+            return false;
+        }
+        if (!table.indexes.empty() && !context.exec(table.indexes).ok()) {
+            return false;
+        }
     }
     return transaction.commit().ok();
 }
