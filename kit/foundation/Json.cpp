@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -393,7 +394,70 @@ bool writeValue(std::string& out, const Value& v, bool pretty, int depth) {
     }
 }
 
+bool alike(const Value& a, const Value& b, int depth) {
+    if (a.kind() != b.kind()) {
+        return false;
+    }
+    switch (a.kind()) {
+    case Value::Kind::Null:
+        return true;
+    case Value::Kind::Bool:
+        return a.boolValue() == b.boolValue();
+    case Value::Kind::Integer:
+        return a.integerValue() == b.integerValue();
+    case Value::Kind::Real: {
+        // To the bit: 0 and -0 write differently.
+        const double x = a.doubleValue();
+        const double y = b.doubleValue();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case Value::Kind::Text:
+        return *a.text() == *b.text();
+    case Value::Kind::Array: {
+        if (depth >= kMaxDepth) {
+            return false;
+        }
+        const auto x = a.array();
+        const auto y = b.array();
+        if (x->count() != y->count()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < x->count(); ++i) {
+            if (!alike(x->items()[i], y->items()[i], depth + 1)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    case Value::Kind::Dictionary: {
+        if (depth >= kMaxDepth) {
+            return false;
+        }
+        const auto x = a.dictionary();
+        const auto y = b.dictionary();
+        if (x->count() != y->count()) {
+            return false;
+        }
+        // In order: the text lists the entries as the dictionary holds them.
+        auto other = y->begin();
+        for (const auto& [key, value] : *x) {
+            if (key.str() != other->first.str() || !alike(value, other->second, depth + 1)) {
+                return false;
+            }
+            ++other;
+        }
+        return true;
+    }
+    default:
+        return false; // none, data, dates and objects have no JSON form
+    }
+}
+
 } // namespace
+
+bool writesAlike(const Value& a, const Value& b) {
+    return alike(a, b, 0);
+}
 
 Value parse(std::string_view text) {
     return parseWith(text, false);

@@ -65,5 +65,9 @@ Value parseDroppingNulls(std::string_view text);
 Value parse(std::string_view text, const ElementReading& reading);
 Value parseDroppingNulls(std::string_view text, const ElementReading& reading);
 std::optional<std::string> write(const Value& value, bool pretty = false);
+// Whether write answers a and b alike (the same text, or nothing for both), told without writing
+// either: the same kinds (booleans, integers and reals apart), reals to the bit, texts to the
+// byte, dictionaries' keys in the same order. None, data, dates and objects are never alike.
+bool writesAlike(const Value& a, const Value& b);
 
 } // namespace kit::json

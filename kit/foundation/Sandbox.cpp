@@ -65,16 +65,17 @@ void Sandbox::setHome(const std::filesystem::path& home) {
     overriddenHome() = home;
 }
 
-std::filesystem::path Sandbox::home() {
+std::filesystem::path Sandbox::homeLocation() {
     std::filesystem::path home;
     {
         std::lock_guard lock(homeMutex());
         home = overriddenHome();
     }
-    if (home.empty()) {
-        home = defaultHome();
-    }
-    return ensured(home);
+    return home.empty() ? defaultHome() : home;
+}
+
+std::filesystem::path Sandbox::home() {
+    return ensured(homeLocation());
 }
 
 std::filesystem::path Sandbox::documents() {

@@ -22,6 +22,9 @@ public:
     static void setHome(const std::filesystem::path& home);
 
     static std::filesystem::path home();
+    // Where home() is, without making or narrowing it: no disk access, for telling whether the
+    // sandbox moved (a store opened under the old home must be opened again).
+    static std::filesystem::path homeLocation();
     static std::filesystem::path documents();
     static std::filesystem::path library();
     static std::filesystem::path caches();

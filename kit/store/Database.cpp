@@ -21,6 +21,7 @@ struct Connection {
     sqlite3* db = nullptr;
     std::filesystem::path path;
     std::unordered_multimap<std::string, sqlite3_stmt*> idle;
+    std::uint64_t rollbacks = 0;
 
     ~Connection() { close(); }
 
@@ -421,6 +422,10 @@ Status Database::open(const std::filesystem::path& path) {
     }
     sqlite3_extended_result_codes(connection->db, 1);
     sqlite3_busy_timeout(connection->db, 5000);
+    // A transaction SQLite ends by itself on an error counts as rolled back too.
+    sqlite3_rollback_hook(
+        connection->db, [](void* counted) { ++static_cast<detail::Connection*>(counted)->rollbacks; },
+        connection.get());
     connection_ = std::move(connection);
     return exec("PRAGMA foreign_keys = ON");
 }
@@ -560,6 +565,10 @@ bool Database::inTransaction() const {
     return isOpen() && sqlite3_get_autocommit(connection_->db) == 0;
 }
 
+std::uint64_t Database::rollbacks() const {
+    return connection_ ? connection_->rollbacks : 0;
+}
+
 // ---- Transaction ----
 
 Transaction::Transaction(Database& db) : db_(db) {
@@ -590,6 +599,9 @@ Status Transaction::rollback() {
         return status_.ok() ? misuse("the transaction is already finished") : status_;
     }
     active_ = false;
+    if (db_.connection_) {
+        ++db_.connection_->rollbacks;
+    }
     Status s = db_.exec("ROLLBACK TO " + name_);
     Status released = db_.exec("RELEASE " + name_);
     return s.ok() ? released : s;

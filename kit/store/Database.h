@@ -149,6 +149,10 @@ public:
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
     bool inTransaction() const;
+    // How many transactions and savepoints were rolled back on the connection opened now: by
+    // Transaction, and the ones SQLite ended by itself on an error. What was found inside one may
+    // have been undone since.
+    std::uint64_t rollbacks() const;
 
 private:
     friend class Transaction;

@@ -3,7 +3,6 @@
 #include "CoreLib/String+Formatter.h"
 #include "Entity/NewSingleCenterConVO.h"
 #include "Entity/PrivilegeVO.h"
-#include "kit/foundation/Json.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/foundation/UserDefaults.h"
@@ -198,8 +197,7 @@ bool LoginSession::dealLoginAndResisterResult(const kit::Value& reply,
     // The school id is written first, so the configuration lands under the new school.
     const kit::Value mainConfig = data["mainConfig"];
     if (!mainConfig.isNil()) {
-        ConfigureServiceTool::createOrUpdateConfigureData(kit::Value(kit::json::write(mainConfig)),
-                                                          ObjectStore::context());
+        ConfigureServiceTool::createOrUpdateConfigure(mainConfig, ObjectStore::context());
     }
     storePrivilege(data["privilege"]);
     storeEduAccounts(defaults, data["edu"]);

@@ -3,6 +3,7 @@
 #include "CoreLib/String+XTJson.h"
 #include "Entity/ConfigureVO.h"
 #include "Entity/SingleRemindVO.h"
+#include "kit/foundation/Json.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/store/Database.h"
 #include "store/ObjectStore.h"
@@ -98,6 +99,31 @@ void ConfigureServiceTool::createOrUpdateConfigureData(const kit::Value& text, k
         context.run("INSERT INTO ConfigureEntity(configureId, configuredata) VALUES(?, ?)", {school, text});
     }
     transaction.commit();
+}
+
+void ConfigureServiceTool::createOrUpdateConfigure(const kit::Value& configuration,
+                                                   kit::sql::Database& context) {
+    // Every login brings the configuration again, nearly always the same: the last one written
+    // out is kept with its text, and the same configuration is compared with it, not written out
+    // again. The kept tree is read back from the text, so no caller can change it afterwards.
+    struct Written {
+        kit::Value configuration;
+        std::string text;
+    };
+    static Written last;
+    if (!last.text.empty() && kit::json::writesAlike(configuration, last.configuration)) {
+        createOrUpdateConfigureData(kit::Value(last.text), context);
+        return;
+    }
+    const std::optional<std::string> text = kit::json::write(configuration);
+    last = {};
+    if (text) {
+        kit::Value kept = kit::json::parse(*text);
+        if (kit::json::writesAlike(kept, configuration)) {
+            last = {std::move(kept), *text};
+        }
+    }
+    createOrUpdateConfigureData(kit::Value(text), context);
 }
 
 namespace {

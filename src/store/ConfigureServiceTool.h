@@ -26,6 +26,9 @@ public:
     // Stores the text for the current school ("userSchoolId"), replacing its earlier text; a
     // missing or blank text leaves the earlier one in place.
     static void createOrUpdateConfigureData(const kit::Value& text, kit::sql::Database& context);
+    // The same for a configuration given as a value: stored as its JSON text (nothing for a value
+    // JSON cannot express).
+    static void createOrUpdateConfigure(const kit::Value& configuration, kit::sql::Database& context);
     // The current school's configuration parsed: an empty object without a row, none when the
     // stored text is not JSON.
     static kit::Value selectConfigureData(kit::sql::Database& context);

@@ -14,14 +14,15 @@ constexpr const char* kCourseColumns = "ctid, usercourseid, classrome, weeks, da
                                        "coursename, teacherName, teacherid, userid, remarks";
 
 void ensureCourseTables(kit::sql::Database& context) {
-    // Created on first use, like every table of the object store; the statements are kept by the
-    // connection, so a later run costs one step each.
+    // Created on first use, like every table of the object store, and checked once while the
+    // store stays open.
     ObjectStore::ensureTable(context, "SchoolOpenEnity", "schooolOpen TEXT");
-    ObjectStore::ensureTable(context, "CourseTimeEntity",
-                             "ctid TEXT, usercourseid TEXT, classrome TEXT, weeks TEXT, day TEXT, begin TEXT,"
-                             " \"end\" TEXT, coursename TEXT, teacherName TEXT, teacherid TEXT, userid TEXT,"
-                             " remarks TEXT");
-    context.run("CREATE INDEX IF NOT EXISTS CourseTimeEntityOwner ON CourseTimeEntity(userid, ctid)");
+    ObjectStore::ensureTable(
+        context, "CourseTimeEntity",
+        "ctid TEXT, usercourseid TEXT, classrome TEXT, weeks TEXT, day TEXT, begin TEXT,"
+        " \"end\" TEXT, coursename TEXT, teacherName TEXT, teacherid TEXT, userid TEXT,"
+        " remarks TEXT",
+        "CREATE INDEX IF NOT EXISTS CourseTimeEntityOwner ON CourseTimeEntity(userid, ctid)");
 }
 
 // A slot the server has not stored yet carries no id, "-1" (the editor's new slot) or "0" (the

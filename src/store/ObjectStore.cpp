@@ -4,6 +4,7 @@
 #include "kit/foundation/Sandbox.h"
 #include "kit/store/Database.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -21,6 +22,25 @@ std::shared_ptr<kit::sql::Database>& sharedContext() {
 std::uint64_t& setAsideCount() {
     static std::uint64_t count = 0;
     return count;
+}
+
+// The tables of the context found with their declared shape and indexes, with the connection's
+// count of rollbacks when they were: each is checked once per opening of the store, not on every
+// question (the shape is read through a statement and a read transaction of its own), and again
+// after anything was rolled back, which may have undone its making. Forgotten whenever the
+// context is opened again or set aside.
+std::map<std::string, std::uint64_t>& fittingTables() {
+    static std::map<std::string, std::uint64_t> tables;
+    return tables;
+}
+
+std::string fittingKey(const std::string& table, const std::string& columns, std::string_view indexes) {
+    std::string key = table;
+    key += '\0';
+    key += columns;
+    key += '\0';
+    key += indexes;
+    return key;
 }
 
 std::string quoted(const std::string& name) {
@@ -182,9 +202,14 @@ std::shared_ptr<kit::sql::Database> ObjectStore::createPersitentWith() {
 
 kit::sql::Database& ObjectStore::context() {
     auto& context = sharedContext();
-    // A new sandbox (another home) opens its own file.
-    if (!context || context->path() != storePath(kCurrentStore)) {
+    static std::filesystem::path openedHome;
+    // A new sandbox (another home) opens its own file. Where the home is, not the folders
+    // themselves: making sure of them is the opening's work, not every question's.
+    const std::filesystem::path home = kit::Sandbox::homeLocation();
+    if (!context || !context->isOpen() || home != openedHome) {
+        fittingTables().clear();
         context = createPersitentWith();
+        openedHome = home;
     }
     return *context;
 }
@@ -195,6 +220,7 @@ std::uint64_t ObjectStore::generation() {
 
 bool ObjectStore::setAside(kit::sql::Database& context) {
     ++setAsideCount();
+    fittingTables().clear();
     const std::filesystem::path path = context.path();
     if (path.empty() || path == ":memory:" || path.extension() != ".sqlite") {
         // No file to keep: the tables go instead.
@@ -218,29 +244,38 @@ bool ObjectStore::setAside(kit::sql::Database& context) {
     return true;
 }
 
-bool ObjectStore::ensureTable(kit::sql::Database& context, const std::string& table,
-                              const std::string& columns, std::string_view indexes) {
-    return ensureTables(context, {{table, columns, indexes}});
-}
+namespace {
 
-bool ObjectStore::ensureTables(kit::sql::Database& context, std::initializer_list<Table> tables) {
+// Makes what is missing of the tables (and their indexes) in one transaction, setting aside a
+// store where one of them has another shape. Those `known` to be there in their shape are not
+// looked at, unless the store was set aside (the fresh one has none of them).
+bool makeTables(kit::sql::Database& context, std::initializer_list<ObjectStore::Table> tables,
+                const std::vector<bool>& known) {
     // Which tables are there in their shape; one of another shape, or a store whose schema cannot
     // be read, would fail every write on every launch: the file is kept aside for inspection and
     // the app goes on with a fresh one, where none of them is there.
-    std::vector<bool> fits;
+    std::vector<bool> fits(known);
+    std::vector<bool> asked(tables.size(), false);
     bool work = false;
-    for (const Table& table : tables) {
+    std::size_t i = 0;
+    for (const ObjectStore::Table& table : tables) {
+        const std::size_t at = i++;
+        if (known[at]) {
+            continue;
+        }
+        asked[at] = true;
         auto existing = tableColumns(context, table.name);
         if (!existing || (!existing->empty() && *existing != declaredColumns(table.columns))) {
-            if (!setAside(context)) {
+            if (!ObjectStore::setAside(context)) {
                 return false;
             }
             fits.assign(tables.size(), false);
+            asked.assign(tables.size(), true);
             work = true;
             break;
         }
-        fits.push_back(!existing->empty());
-        work = work || !fits.back() || !table.indexes.empty();
+        fits[at] = !existing->empty();
+        work = work || !fits[at] || !table.indexes.empty();
     }
     if (!work) {
         return true;
@@ -249,9 +284,13 @@ bool ObjectStore::ensureTables(kit::sql::Database& context, std::initializer_lis
     if (!transaction.status().ok()) {
         return false;
     }
-    std::size_t i = 0;
-    for (const Table& table : tables) {
-        if (!fits[i++] &&
+    i = 0;
+    for (const ObjectStore::Table& table : tables) {
+        const std::size_t at = i++;
+        if (!asked[at]) {
+            continue;
+        }
+        if (!fits[at] &&
             !context.exec("CREATE TABLE IF NOT EXISTS " + quoted(table.name) + "(" + table.columns + ")")
                  .ok()) {
             return false;
@@ -263,7 +302,40 @@ bool ObjectStore::ensureTables(kit::sql::Database& context, std::initializer_lis
     return transaction.commit().ok();
 }
 
+} // namespace
+
+bool ObjectStore::ensureTable(kit::sql::Database& context, const std::string& table,
+                              const std::string& columns, std::string_view indexes) {
+    return ensureTables(context, {{table, columns, indexes}});
+}
+
+bool ObjectStore::ensureTables(kit::sql::Database& context, std::initializer_list<Table> tables) {
+    const bool shared = &context == sharedContext().get();
+    std::vector<bool> known(tables.size(), false);
+    std::vector<std::string> keys;
+    if (shared) {
+        std::size_t i = 0;
+        for (const Table& table : tables) {
+            keys.push_back(fittingKey(table.name, table.columns, table.indexes));
+            const auto found = fittingTables().find(keys.back());
+            known[i++] = found != fittingTables().end() && found->second == context.rollbacks();
+        }
+    }
+    if (std::all_of(known.begin(), known.end(), [](bool k) { return k; })) {
+        return true;
+    }
+    if (!makeTables(context, tables, known)) {
+        return false;
+    }
+    // When the check set the store aside, the fresh store's tables are the ones remembered.
+    for (const std::string& key : keys) {
+        fittingTables()[key] = context.rollbacks();
+    }
+    return true;
+}
+
 void ObjectStore::reset() {
+    fittingTables().clear();
     sharedContext().reset();
 }
 

@@ -53,7 +53,9 @@ public:
     // Makes the table with the columns ("name TYPE, name TYPE") when it is missing; false when the
     // store cannot hold it even after being set aside. `indexes` (statements that make what is
     // missing, "CREATE INDEX IF NOT EXISTS ...") run with the table's making, in one transaction
-    // (one write of the file instead of one for each), and also when the table was there.
+    // (one write of the file instead of one for each), and also when the table was there. In the
+    // context, a table is checked once while it stays open: again once the store was set aside or
+    // anything rolled back since (which may have undone the making), not on later questions.
     static bool ensureTable(kit::sql::Database& context, const std::string& table, const std::string& columns,
                             std::string_view indexes = {});
     // A table as its store declares it: its columns and the statements that make its indexes.

@@ -219,6 +219,47 @@ TEST(JsonWriter, AnswersNothingForTextThatIsNotUtf8) {
     EXPECT_EQ(*text, "{\"名\":\"文字😀\"}");
 }
 
+// Telling two values apart without writing them: alike only when the texts are the same.
+TEST(JsonWriter, ValuesWriteAlikeOnlyWhenTheirTextsAreTheSame) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool alike;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"b":[true,null,"x",2.5,{"c":[]}]})", R"({"a":1,"b":[true,null,"x",2.5,{"c":[]}]})", true},
+        {R"({"a":1,"b":2})", R"({"b":2,"a":1})", false},
+        {R"({"a":1})", R"({"a":1.0})", false},
+        {R"({"a":true})", R"({"a":1})", false},
+        {"[0.0]", "[-0.0]", false},
+        {R"({"a":"x"})", R"({"a":"y"})", false},
+        {R"({"a":"x"})", R"({"a":"x","b":null})", false},
+        {"[1,[2,[3]]]", "[1,[2,[4]]]", false},
+        {"[1,2]", "[1,2,3]", false},
+        {"[]", "{}", false},
+        {"null", "null", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const Value a = kit::json::parse(c.a);
+        const Value b = kit::json::parse(c.b);
+        ASSERT_FALSE(a.isNone());
+        ASSERT_FALSE(b.isNone());
+        EXPECT_EQ(kit::json::writesAlike(a, b), c.alike);
+        EXPECT_EQ(kit::json::writesAlike(b, a), c.alike);
+        if (c.alike) {
+            EXPECT_EQ(kit::json::write(a), kit::json::write(b));
+        }
+    }
+    // Nothing JSON cannot express, nor anything nested past the writer's depth.
+    EXPECT_FALSE(kit::json::writesAlike(Value(), Value()));
+    EXPECT_FALSE(kit::json::writesAlike(Array{Value(kit::Date())}, Array{Value(kit::Date())}));
+    const Value deep = deepArray(kit::json::kMaxDepth + 1);
+    EXPECT_FALSE(kit::json::writesAlike(deep, deep));
+    const Value deepest = deepArray(kit::json::kMaxDepth);
+    EXPECT_TRUE(kit::json::writesAlike(deepest, deepArray(kit::json::kMaxDepth)));
+}
+
 TEST(JsonNumbers, UnderflowReadsAsZeroAndOverflowAsInfinity) {
     struct Case {
         const char* text;

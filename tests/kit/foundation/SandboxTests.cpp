@@ -54,6 +54,24 @@ TEST_F(SandboxTest, DefaultHomeFollowsTheEnvironment) {
     }
 }
 
+TEST_F(SandboxTest, TheHomesLocationIsToldWithoutMakingIt) {
+    const auto other = home() / "elsewhere";
+    Sandbox::setHome(other);
+    EXPECT_EQ(Sandbox::homeLocation(), other);
+    EXPECT_FALSE(fs::exists(other));
+    // Removed behind the sandbox's back, a folder is made again by the next accessor.
+    EXPECT_EQ(Sandbox::documents(), other / "Documents");
+    fs::remove_all(other);
+    EXPECT_EQ(Sandbox::documents(), other / "Documents");
+    EXPECT_TRUE(fs::is_directory(other / "Documents"));
+    {
+        ScopedEnv pellak("PELLAK_HOME", (home() / "from-env").string());
+        Sandbox::setHome({});
+        EXPECT_EQ(Sandbox::homeLocation(), home() / "from-env");
+        EXPECT_FALSE(fs::exists(home() / "from-env"));
+    }
+}
+
 TEST_F(SandboxTest, EmptyHomeGoesBackToTheDefault) {
     auto other = home() / "other";
     ScopedEnv pellak("PELLAK_HOME", other.string());

@@ -137,11 +137,13 @@ TEST_F(DatabaseTest, TransactionsCommitRollBackAndNest) {
         EXPECT_FALSE(tx.commit());
     }
     EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.rollbacks(), 0u);
     {
         Transaction tx(db);
         db.run("INSERT INTO note (title) VALUES ('dropped')");
     } // not committed: rolled back
     EXPECT_EQ(count(), 1);
+    EXPECT_EQ(db.rollbacks(), 1u);
     {
         Transaction outer(db);
         db.run("INSERT INTO note (title) VALUES ('outer')");
@@ -152,12 +154,19 @@ TEST_F(DatabaseTest, TransactionsCommitRollBackAndNest) {
         }
         EXPECT_TRUE(outer.commit());
     }
+    EXPECT_EQ(db.rollbacks(), 2u);
     auto s = db.prepare("SELECT title FROM note ORDER BY id");
     std::vector<std::string> titles;
     while (s.step() == Step::Row) {
         titles.push_back(s.text(0));
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"kept", "outer"}));
+
+    // A transaction ended by SQLite itself counts too; a new opening starts again.
+    ASSERT_TRUE(db.exec("BEGIN; INSERT INTO note (title) VALUES ('gone'); ROLLBACK;"));
+    EXPECT_EQ(db.rollbacks(), 3u);
+    ASSERT_TRUE(db.open(path_));
+    EXPECT_EQ(db.rollbacks(), 0u);
 }
 
 TEST_F(DatabaseTest, UserVersionAndWalSurviveReopening) {

@@ -114,6 +114,52 @@ TEST_F(ConfigureStoreTest, OneRowPerSchoolAndBlankTextsKeepThePrevious) {
     EXPECT_TRUE(GetConfigureInfoTool::getConfigureByType(5).isNone());
 }
 
+// The login hands the configuration over as a value, the same on nearly every login.
+TEST_F(ConfigureStoreTest, AConfigurationValueIsWrittenOnlyWhenItsTextChanges) {
+    auto changes = [] {
+        auto query = ObjectStore::context().prepare("SELECT total_changes()");
+        query.step();
+        return query.integer(0);
+    };
+    auto storedText = [] {
+        auto query =
+            ObjectStore::context().prepare("SELECT configuredata FROM ConfigureEntity WHERE configureId = ?");
+        query.bind(1, kit::Value("10"));
+        return query.step() == kit::sql::Step::Row ? query.text(0) : std::string();
+    };
+    auto storeValue = [](const kit::Value& configuration) {
+        ConfigureServiceTool::createOrUpdateConfigure(configuration, ObjectStore::context());
+    };
+
+    const kit::Value first = kit::json::parse(kConfiguration);
+    storeValue(first);
+    const auto written = changes();
+    EXPECT_EQ(storedText(), *kit::json::write(first));
+    // The same configuration read afresh, as the next login brings it: nothing written.
+    storeValue(kit::json::parse(kConfiguration));
+    EXPECT_EQ(changes(), written);
+
+    // The tree handed over before, changed by its owner afterwards, is a new configuration.
+    first.dictionary()->set("lastUpdate", kit::Value(1449974400));
+    storeValue(first);
+    EXPECT_EQ(changes(), written + 1);
+    EXPECT_EQ(storedText(), *kit::json::write(first));
+    EXPECT_EQ(GetConfigureInfoTool::getConfigureByType(5).textOr(), "1449974400");
+    storeValue(kit::json::parse(kConfiguration));
+    EXPECT_EQ(changes(), written + 2);
+    EXPECT_EQ(storedText(), *kit::json::write(kit::json::parse(kConfiguration)));
+
+    // Another school gets its row even when the configuration is the one written last.
+    school("17");
+    storeValue(kit::json::parse(kConfiguration));
+    EXPECT_EQ(rows(), 2);
+
+    // A value JSON cannot express stores nothing and leaves the row as it was.
+    school("10");
+    storeValue(kit::Value(kit::Dictionary{{"lastUpdate", kit::Value(kit::Date())}}));
+    EXPECT_EQ(storedText(), *kit::json::write(kit::json::parse(kConfiguration)));
+}
+
 std::shared_ptr<SingleRemindVO> remind(const char* rid, const char* time, const char* schoolId) {
     auto record = SingleRemindVO::create();
     record->rid = rid;

@@ -311,10 +311,50 @@ TEST_F(ObjectStoreTest, EveryStoreWritesOnPastATableOfAnotherShape) {
     }
 }
 
+// A table is checked once while the context stays open; a making that was rolled back, or a store
+// opened again, is checked anew.
+TEST_F(ObjectStoreTest, ATableIsCheckedAgainAfterARollbackOrAReopening) {
+    kit::sql::Database& context = ObjectStore::context();
+    const std::string columns = "owner TEXT, key TEXT";
+    {
+        kit::sql::Transaction undone(context);
+        ASSERT_TRUE(ObjectStore::ensureTable(context, "Undone", columns));
+        ASSERT_TRUE(context.run("INSERT INTO Undone VALUES('1', 'a')"));
+    }
+    ASSERT_TRUE(ObjectStore::ensureTable(context, "Undone", columns));
+    EXPECT_TRUE(context.run("INSERT INTO Undone VALUES('1', 'a')"));
+
+    // Changed by another connection while the store was closed.
+    ObjectStore::reset();
+    {
+        kit::sql::Database other;
+        ASSERT_TRUE(other.open(file("Pellak3.sqlite")));
+        ASSERT_TRUE(other.exec("DROP TABLE Undone; CREATE TABLE Undone(id INTEGER)"));
+    }
+    kit::sql::Database& reopened = ObjectStore::context();
+    ASSERT_TRUE(ObjectStore::ensureTable(reopened, "Undone", columns));
+    EXPECT_TRUE(exists("Pellak3.unusable.sqlite"));
+    EXPECT_TRUE(reopened.run("INSERT INTO Undone VALUES('2', 'b')"));
+}
+
 TEST_F(ObjectStoreTest, TheContextIsOpenedOncePerSandbox) {
     kit::sql::Database& first = ObjectStore::context();
     EXPECT_EQ(&first, &ObjectStore::context());
     EXPECT_EQ(first.path(), file("Pellak3.sqlite"));
+    ASSERT_TRUE(first.exec("CREATE TABLE here(x)"));
+
+    // Another home has a store of its own, and coming back opens the first home's file again.
+    const std::filesystem::path firstHome = kit::Sandbox::home();
+    const std::filesystem::path other = firstHome / "other-home";
+    kit::Sandbox::setHome(other);
+    EXPECT_EQ(ObjectStore::context().path(), other / "Documents" / "Pellak3.sqlite");
+    EXPECT_TRUE(kit::FileManager::exists(other / "Documents" / "Pellak3.sqlite"));
+    auto there = ObjectStore::context().prepare("SELECT name FROM sqlite_master WHERE name = 'here'");
+    EXPECT_EQ(there.step(), kit::sql::Step::Done);
+    kit::Sandbox::setHome(firstHome);
+    EXPECT_EQ(ObjectStore::context().path(), file("Pellak3.sqlite"));
+    auto back = ObjectStore::context().prepare("SELECT name FROM sqlite_master WHERE name = 'here'");
+    EXPECT_EQ(back.step(), kit::sql::Step::Row);
 }
 
 } // namespace
