@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <system_error>
@@ -572,9 +573,19 @@ std::uint64_t Database::rollbacks() const {
 // ---- Transaction ----
 
 Transaction::Transaction(Database& db) : db_(db) {
-    name_ = "kit_tx_" + std::to_string(++db_.savepointCounter_);
-    status_ = db_.exec("SAVEPOINT " + name_);
+    auto& held = db_.savepointsHeld_;
+    number_ = static_cast<std::size_t>(std::find(held.begin(), held.end(), false) - held.begin());
+    name_ = "kit_tx_" + std::to_string(number_ + 1);
+    // Kept statements: beginning and ending a transaction compiles nothing after the first time.
+    status_ = db_.run("SAVEPOINT " + name_);
     active_ = status_.ok();
+    if (active_) {
+        if (number_ == held.size()) {
+            held.push_back(true);
+        } else {
+            held[number_] = true;
+        }
+    }
 }
 
 Transaction::~Transaction() {
@@ -583,13 +594,21 @@ Transaction::~Transaction() {
     }
 }
 
+void Transaction::finish() {
+    active_ = false;
+    auto& held = db_.savepointsHeld_;
+    if (number_ < held.size()) {
+        held[number_] = false;
+    }
+}
+
 Status Transaction::commit() {
     if (!active_) {
         return status_.ok() ? misuse("the transaction is already finished") : status_;
     }
-    Status s = db_.exec("RELEASE " + name_);
+    Status s = db_.run("RELEASE " + name_);
     if (s) {
-        active_ = false;
+        finish();
     }
     return s;
 }
@@ -598,12 +617,12 @@ Status Transaction::rollback() {
     if (!active_) {
         return status_.ok() ? misuse("the transaction is already finished") : status_;
     }
-    active_ = false;
+    finish();
     if (db_.connection_) {
         ++db_.connection_->rollbacks;
     }
-    Status s = db_.exec("ROLLBACK TO " + name_);
-    Status released = db_.exec("RELEASE " + name_);
+    Status s = db_.run("ROLLBACK TO " + name_);
+    Status released = db_.run("RELEASE " + name_);
     return s.ok() ? released : s;
 }
 

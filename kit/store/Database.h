@@ -157,7 +157,9 @@ public:
 private:
     friend class Transaction;
     std::shared_ptr<detail::Connection> connection_;
-    int savepointCounter_ = 0;
+    // The savepoint names the unfinished transactions hold, by number: a new one takes the first
+    // free number, so that the same few statements begin and end every transaction, compiled once.
+    std::vector<bool> savepointsHeld_;
 };
 
 class Transaction {
@@ -174,7 +176,10 @@ public:
     Status rollback();
 
 private:
+    void finish();
+
     Database& db_;
+    std::size_t number_ = 0;
     std::string name_;
     Status status_;
     bool active_ = false;

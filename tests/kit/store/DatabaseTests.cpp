@@ -162,9 +162,34 @@ TEST_F(DatabaseTest, TransactionsCommitRollBackAndNest) {
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"kept", "outer"}));
 
+    // Transactions that follow finished ones, nested or not, nest the same way.
+    for (int round = 0; round < 2; ++round) {
+        Transaction outer(db);
+        {
+            Transaction first(db);
+            db.run("INSERT INTO note (title) VALUES ('first')");
+            EXPECT_TRUE(first.commit());
+        }
+        {
+            Transaction second(db);
+            db.run("INSERT INTO note (title) VALUES ('second')");
+            Transaction third(db);
+            db.run("INSERT INTO note (title) VALUES ('third')");
+            EXPECT_TRUE(third.commit());
+        } // the second rolled back, the third with it
+        if (round == 0) {
+            EXPECT_TRUE(outer.rollback());
+        } else {
+            EXPECT_TRUE(outer.commit());
+        }
+    }
+    EXPECT_EQ(count(), 3); // the first, of the committed round
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.rollbacks(), 5u);
+
     // A transaction ended by SQLite itself counts too; a new opening starts again.
     ASSERT_TRUE(db.exec("BEGIN; INSERT INTO note (title) VALUES ('gone'); ROLLBACK;"));
-    EXPECT_EQ(db.rollbacks(), 3u);
+    EXPECT_EQ(db.rollbacks(), 6u);
     ASSERT_TRUE(db.open(path_));
     EXPECT_EQ(db.rollbacks(), 0u);
 }
