@@ -20,6 +20,30 @@ bool releaseFontFilePages();
 // font maps, and the mappings they held, are gone then).
 void textThreadEnded();
 
+// The fonts one thread prepares for another. Each thread measures and draws with a font map of
+// its own (matched fonts, fontsets, metrics): Pango's maps are not shared between threads that
+// use them at once. A thread that only prepares fonts ahead for the thread that joins it (a
+// warm-up while the window starts) calls prepareHere() before its first text; once it has ended,
+// the joining thread calls takeOverHere() before its own first text, and measures and draws with
+// what the other loaded instead of matching and loading the same fonts again.
+class FontHandOff {
+public:
+    FontHandOff() = default;
+    ~FontHandOff();
+    FontHandOff(const FontHandOff&) = delete;
+    FontHandOff& operator=(const FontHandOff&) = delete;
+
+    // On the preparing thread, before it measures or draws text: a new font map becomes its own.
+    void prepareHere();
+    // On the joining thread, after the preparing one has ended: the prepared map becomes this
+    // thread's. Answers false, changing nothing, when nothing was prepared or this thread
+    // already measured or drew text (its contexts keep the map they were made with).
+    bool takeOverHere();
+
+private:
+    void* map_ = nullptr;
+};
+
 namespace detail {
 // Counted once by each thread other than the main one that makes a text context.
 void noteTextThreadStarted();

@@ -32,8 +32,12 @@ struct ThreadContext {
     }
 };
 
+// Whether this thread made a text context yet (they keep the font map they were made with).
+thread_local bool madeTextContext = false;
+
 PangoContext* newConfiguredContext() {
     detail::noteTextThreadStarted();
+    madeTextContext = true;
     PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
     configure(context);
     return context;
@@ -329,6 +333,33 @@ PangoLayout* newLineLayout(PangoContext* context, std::string_view text, const F
 }
 
 } // namespace kit::pangosupport
+
+namespace kit {
+
+FontHandOff::~FontHandOff() {
+    if (map_) {
+        g_object_unref(map_);
+    }
+}
+
+void FontHandOff::prepareHere() {
+    if (map_ || pangosupport::madeTextContext) {
+        return;
+    }
+    PangoFontMap* map = pango_cairo_font_map_new();
+    pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map));
+    map_ = map;
+}
+
+bool FontHandOff::takeOverHere() {
+    if (!map_ || pangosupport::madeTextContext) {
+        return false;
+    }
+    pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map_));
+    return true;
+}
+
+} // namespace kit
 
 #if defined(PELLAK_ASAN)
 // Fontconfig links its patterns' element arrays by offsets from the pattern rather than by

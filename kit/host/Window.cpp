@@ -46,7 +46,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -287,12 +286,6 @@ public:
         }
     }
 
-    // The picture the first frame draws into, being made on another thread at the scale given.
-    void adoptEarlyCanvas(std::future<std::unique_ptr<Canvas>> canvas, double scale) {
-        earlyCanvas_ = std::move(canvas);
-        earlyCanvasScale_ = scale;
-    }
-
     // A turn of the run loop ran: what it changed shows on the next frame.
     void turnRan() {
         updateInputMethod();
@@ -346,11 +339,8 @@ private:
         placeScreen(width, height);
         const double deviceScale = pixelsPerPoint_ * gtk_widget_get_scale_factor(area_);
         if (!canvas_ || canvasScale_ != deviceScale) {
-            canvas_ = takeEarlyCanvas(deviceScale);
-            if (!canvas_) {
-                canvas_ = std::make_unique<Canvas>(Size{device_.width, device_.height}, deviceScale,
-                                                   /*opaque*/ true);
-            }
+            canvas_ = std::make_unique<Canvas>(Size{device_.width, device_.height}, deviceScale,
+                                               /*opaque*/ true);
             canvasScale_ = deviceScale;
             wholeFrame_ = true;
             shown_.clear();
@@ -383,15 +373,6 @@ private:
         shown_ = std::move(digests);
         settleDue_ = settleDue_ || !clockOnly;
         return true;
-    }
-
-    // The early picture when it is of the scale wanted (waiting for it if need be); null otherwise.
-    std::unique_ptr<Canvas> takeEarlyCanvas(double deviceScale) {
-        if (!earlyCanvas_.valid()) {
-            return nullptr;
-        }
-        auto canvas = earlyCanvas_.get();
-        return earlyCanvasScale_ == deviceScale ? std::move(canvas) : nullptr;
     }
 
     // Until the digests are taken, every render counts as a change: the canvas always holds what
@@ -1085,8 +1066,6 @@ private:
     // were drawn for.
     std::unique_ptr<Canvas> canvas_;
     ShownPictures shownPictures_;
-    std::future<std::unique_ptr<Canvas>> earlyCanvas_;
-    double earlyCanvasScale_ = 0;
     std::vector<std::uint64_t> shown_;
     // Whether shown_ holds the digests of the picture shown (taken after the frame that first
     // showed it).
@@ -1179,9 +1158,10 @@ double displayScale(const DeviceScreen& device) {
 // Memory written for the first time costs the thread writing it a page fault per 4 KB: on a
 // virtual machine about 4 ms a megabyte, several times the writing itself. The launch grows the
 // main thread's heap by a few megabytes (the screen's views, texts and pictures), and the first
-// frame draws a screen-sized picture (a view fading in over the whole screen is composited
-// through one) that would be fresh memory too. So the main thread's heap is grown by that much
-// before GTK starts and another thread makes it resident meanwhile, in large pages where the
+// frame needs three screen-sized pictures that would be fresh memory too: the one kept between
+// frames, one a view fading in over the whole screen is composited through, and the one GTK
+// renders the window into. So the main thread's heap is grown by that much before GTK starts
+// and another thread makes it resident meanwhile, in large pages where the
 // system offers them (a fault for 2 MB instead of one for each 4 KB: the prefault costs a few
 // milliseconds of processor time instead of tens); released before the app launches, it is the
 // memory the launch and the first frame are then given. It is one block, so that no header of the
@@ -1237,8 +1217,8 @@ public:
     }
 
 private:
-    // The launch's growth of the heap and the first frame's picture, in screens' worth of bytes.
-    static constexpr std::size_t kScreens = 3;
+    // The launch's growth of the heap and the first frame's pictures, in screens' worth of bytes.
+    static constexpr std::size_t kScreens = 4;
     char* block_ = nullptr;
     std::size_t size_ = 0;
 };
@@ -1307,16 +1287,15 @@ int run(int argc, char** argv, Options defaults) {
     g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
     g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);
 
-    // The window's picture is made on a thread of its own while GTK starts: a few megabytes
-    // touched for the first time, which the first frame would otherwise wait for. It is made at
-    // the scale the window most likely draws at; the first frame makes another if not.
+    // The memory the launch and the first frame will take (the window's picture among it, at the
+    // scale the window most likely draws at) and the status bar's fonts are made ready on a
+    // thread of its own while GTK starts; the fonts it loads are the main thread's once it has
+    // ended.
     const double likelyScale = options.scale.value_or(kDefaultScale);
-    auto earlyCanvas =
-        std::async(std::launch::async, [size = Size{device->width, device->height}, likelyScale] {
-            return std::make_unique<Canvas>(size, likelyScale, /*opaque*/ true);
-        });
     HeapReserve reserve(screenPictureBytes(*device, likelyScale));
-    std::jthread fonts([&reserve, size = Size{device->width, device->height}, likelyScale] {
+    FontHandOff fontsAhead;
+    std::jthread fonts([&reserve, &fontsAhead, size = Size{device->width, device->height}, likelyScale] {
+        fontsAhead.prepareHere();
         reserve.touch();
         warmFonts(size, likelyScale);
     });
@@ -1358,9 +1337,9 @@ int run(int argc, char** argv, Options defaults) {
     // Over before the app runs: the status bar's clock formatter is not shared between threads.
     fonts.join();
     textThreadEnded();
+    fontsAhead.takeOverHere();
     reserve.release();
     HostWindow host(options, *device, std::move(steps));
-    host.adoptEarlyCanvas(std::move(earlyCanvas), likelyScale);
     host.build();
     // Whether the servers can be reached is what the system's network monitor says, once the first
     // frame is out: finding the monitor loads GIO's modules (the proxy resolvers and the settings

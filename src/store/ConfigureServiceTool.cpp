@@ -14,12 +14,13 @@ namespace {
 
 constexpr const char* kUserSchoolId = "userSchoolId";
 
+// Both in one transaction: the launch reads the configuration before its first frame, and each
+// table made on its own would be a synchronous write of the file.
 void ensureTables(kit::sql::Database& context) {
-    ObjectStore::ensureTable(context, "ConfigureEntity", "configureId TEXT, configuredata TEXT");
-    ObjectStore::ensureTable(
-        context, "SingleRemindEntity",
-        "rid TEXT, content TEXT, time TEXT, place TEXT, userId TEXT, schoolId TEXT, day TEXT,"
-        " label TEXT");
+    ObjectStore::ensureTables(context,
+                              {{"ConfigureEntity", "configureId TEXT, configuredata TEXT"},
+                               {"SingleRemindEntity", "rid TEXT, content TEXT, time TEXT, place TEXT, "
+                                                      "userId TEXT, schoolId TEXT, day TEXT, label TEXT"}});
 }
 
 kit::Value currentSchool() {

@@ -4,6 +4,7 @@
 #include "kit/foundation/Sandbox.h"
 #include "kit/store/Database.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -245,31 +246,58 @@ bool ObjectStore::setAside(kit::sql::Database& context) {
 
 namespace {
 
-// Makes the table (and its indexes) when missing, setting aside a store whose table has another
-// shape.
-bool makeTable(kit::sql::Database& context, const std::string& table, const std::string& columns,
-               std::string_view indexes) {
-    auto existing = tableColumns(context, table);
-    const bool fits = existing && !existing->empty() && *existing == declaredColumns(columns);
-    if (fits && indexes.empty()) {
-        return true;
-    }
-    if (!fits && (!existing || !existing->empty())) {
-        // Another shape, or a store whose schema cannot be read: every write would fail on every
-        // launch. The file is kept aside for inspection and the app goes on with a fresh one.
-        if (!ObjectStore::setAside(context)) {
-            return false;
+// Makes what is missing of the tables (and their indexes) in one transaction, setting aside a
+// store where one of them has another shape. Those `known` to be there in their shape are not
+// looked at, unless the store was set aside (the fresh one has none of them).
+bool makeTables(kit::sql::Database& context, std::initializer_list<ObjectStore::Table> tables,
+                const std::vector<bool>& known) {
+    // Which tables are there in their shape; one of another shape, or a store whose schema cannot
+    // be read, would fail every write on every launch: the file is kept aside for inspection and
+    // the app goes on with a fresh one, where none of them is there.
+    std::vector<bool> fits(known);
+    std::vector<bool> asked(tables.size(), false);
+    bool work = false;
+    std::size_t i = 0;
+    for (const ObjectStore::Table& table : tables) {
+        const std::size_t at = i++;
+        if (known[at]) {
+            continue;
         }
+        asked[at] = true;
+        auto existing = tableColumns(context, table.name);
+        if (!existing || (!existing->empty() && *existing != declaredColumns(table.columns))) {
+            if (!ObjectStore::setAside(context)) {
+                return false;
+            }
+            fits.assign(tables.size(), false);
+            asked.assign(tables.size(), true);
+            work = true;
+            break;
+        }
+        fits[at] = !existing->empty();
+        work = work || !fits[at] || !table.indexes.empty();
+    }
+    if (!work) {
+        return true;
     }
     kit::sql::Transaction transaction(context);
     if (!transaction.status().ok()) {
         return false;
     }
-    if (!fits && !context.exec("CREATE TABLE IF NOT EXISTS " + quoted(table) + "(" + columns + ")").ok()) {
-        return false;
-    }
-    if (!indexes.empty() && !context.exec(indexes).ok()) {
-        return false;
+    i = 0;
+    for (const ObjectStore::Table& table : tables) {
+        const std::size_t at = i++;
+        if (!asked[at]) {
+            continue;
+        }
+        if (!fits[at] &&
+            !context.exec("CREATE TABLE IF NOT EXISTS " + quoted(table.name) + "(" + table.columns + ")")
+                 .ok()) {
+            return false;
+        }
+        if (!table.indexes.empty() && !context.exec(table.indexes).ok()) {
+            return false;
+        }
     }
     return transaction.commit().ok();
 }
@@ -278,20 +306,29 @@ bool makeTable(kit::sql::Database& context, const std::string& table, const std:
 
 bool ObjectStore::ensureTable(kit::sql::Database& context, const std::string& table,
                               const std::string& columns, std::string_view indexes) {
+    return ensureTables(context, {{table, columns, indexes}});
+}
+
+bool ObjectStore::ensureTables(kit::sql::Database& context, std::initializer_list<Table> tables) {
     const bool shared = &context == sharedContext().get();
-    std::string key;
+    std::vector<bool> known(tables.size(), false);
+    std::vector<std::string> keys;
     if (shared) {
-        key = fittingKey(table, columns, indexes);
-        const auto known = fittingTables().find(key);
-        if (known != fittingTables().end() && known->second == context.rollbacks()) {
-            return true;
+        std::size_t i = 0;
+        for (const Table& table : tables) {
+            keys.push_back(fittingKey(table.name, table.columns, table.indexes));
+            const auto found = fittingTables().find(keys.back());
+            known[i++] = found != fittingTables().end() && found->second == context.rollbacks();
         }
     }
-    if (!makeTable(context, table, columns, indexes)) {
+    if (std::all_of(known.begin(), known.end(), [](bool k) { return k; })) {
+        return true;
+    }
+    if (!makeTables(context, tables, known)) {
         return false;
     }
-    // When the check set the store aside, the fresh store's table is the one remembered.
-    if (shared) {
+    // When the check set the store aside, the fresh store's tables are the ones remembered.
+    for (const std::string& key : keys) {
         fittingTables()[key] = context.rollbacks();
     }
     return true;

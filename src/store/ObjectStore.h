@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +58,16 @@ public:
     // anything rolled back since (which may have undone the making), not on later questions.
     static bool ensureTable(kit::sql::Database& context, const std::string& table, const std::string& columns,
                             std::string_view indexes = {});
+    // A table as its store declares it: its columns and the statements that make its indexes.
+    struct Table {
+        std::string name;
+        std::string columns;
+        std::string_view indexes = {};
+    };
+    // ensureTable for several tables at once: whatever is missing of all of them is made in one
+    // transaction (one write of the file), and a statement that fails leaves none of it made.
+    // A table of another shape sets the store aside first, as ensureTable does.
+    static bool ensureTables(kit::sql::Database& context, std::initializer_list<Table> tables);
     // Moves the store's files aside as "<name>.unusable.sqlite" (replacing an earlier one) and
     // opens a fresh store at the same place in the same connection. A store without a file
     // (in memory) is emptied instead.

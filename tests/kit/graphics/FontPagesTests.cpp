@@ -2,6 +2,7 @@
 #include "kit/graphics/TextMeasurer.h"
 
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -181,6 +182,51 @@ int waitForOtherTextThreads() {
 // names: nothing is let go until it is reported ended.
 TEST_F(FontPagesTest, WaitsForOtherTextThreadsToEnd) {
     EXPECT_EXIT(std::_Exit(waitForOtherTextThreads()), ::testing::ExitedWithCode(0), "");
+}
+
+int takeOverPreparedFonts() {
+    const Font font = Font::systemFont(15);
+    const std::string text = "校园通知 12:30";
+    // Nothing prepared: nothing taken over.
+    bool idle = true;
+    std::thread([&] { idle = FontHandOff().takeOverHere(); }).join();
+    if (idle) {
+        return 10;
+    }
+    FontHandOff handOff;
+    PangoFontMap* prepared = nullptr;
+    double preparedWidth = 0;
+    std::thread([&] {
+        handOff.prepareHere();
+        prepared = pango_cairo_font_map_get_default();
+        preparedWidth = PangoTextMeasurer().width(text, font);
+    }).join();
+    textThreadEnded();
+    // A thread that already measured keeps its own fonts.
+    bool late = true;
+    PangoFontMap* lateMap = nullptr;
+    std::thread([&] {
+        PangoTextMeasurer().width("先量", font);
+        late = handOff.takeOverHere();
+        lateMap = pango_cairo_font_map_get_default();
+    }).join();
+    if (late || lateMap == prepared) {
+        return 11;
+    }
+    // The joining thread measures with the fonts the other loaded, to the same figures.
+    if (!handOff.takeOverHere() || pango_cairo_font_map_get_default() != prepared) {
+        return 12;
+    }
+    if (!(preparedWidth > 0) || PangoTextMeasurer().width(text, font) != preparedWidth) {
+        return 13;
+    }
+    return 0;
+}
+
+// Fonts prepared on one thread are taken over by the thread that joins it, before its own first
+// text; a thread that already has text contexts keeps its fonts.
+TEST_F(FontPagesTest, AJoiningThreadTakesOverPreparedFonts) {
+    EXPECT_EXIT(std::_Exit(takeOverPreparedFonts()), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -189,6 +189,62 @@ TEST_F(ObjectStoreTest, IndexesComeWithTheirTableOrNothingDoes) {
     EXPECT_FALSE(context.inTransaction());
 }
 
+// Several tables are made together in one transaction: all of them, or, when a statement fails
+// (here the last table's index), none, with no transaction left open; a table of another shape
+// sets the store aside before any is made.
+TEST_F(ObjectStoreTest, TablesMadeTogetherComeAllOrNone) {
+    kit::sql::Database& context = ObjectStore::context();
+    auto tables = [&] {
+        std::vector<std::string> names;
+        auto query = context.prepare("SELECT name FROM sqlite_master ORDER BY name");
+        while (query.step() == kit::sql::Step::Row) {
+            names.push_back(query.text(0));
+        }
+        return names;
+    };
+    auto rows = [&](const std::string& table) {
+        auto count = context.prepare("SELECT count(*) FROM " + table);
+        return count.step() == kit::sql::Step::Row ? count.integer(0) : -1;
+    };
+
+    EXPECT_FALSE(ObjectStore::ensureTables(
+        context,
+        {{"First", "a TEXT"}, {"Second", "b TEXT", "CREATE INDEX IF NOT EXISTS SecondByC ON Second(c);"}}));
+    EXPECT_TRUE(tables().empty());
+    EXPECT_FALSE(context.inTransaction());
+
+    ASSERT_TRUE(ObjectStore::ensureTables(
+        context,
+        {{"First", "a TEXT"}, {"Second", "b TEXT", "CREATE INDEX IF NOT EXISTS SecondByB ON Second(b);"}}));
+    EXPECT_EQ(tables(), (std::vector<std::string>{"First", "Second", "SecondByB"}));
+    ASSERT_TRUE(context.run("INSERT INTO First VALUES('kept')"));
+
+    {
+        // Both there in their shape: nothing is written (another connection sees no commit).
+        kit::sql::Database other;
+        ASSERT_TRUE(other.open(file("Pellak3.sqlite")));
+        auto commits = [&] {
+            auto version = other.prepare("PRAGMA data_version");
+            return version.step() == kit::sql::Step::Row ? version.integer(0) : -1;
+        };
+        const auto before = commits();
+        ASSERT_TRUE(ObjectStore::ensureTables(context, {{"First", "a TEXT"}, {"Second", "b TEXT"}}));
+        EXPECT_EQ(commits(), before);
+    }
+
+    // A third table joins them: the others keep their rows.
+    ASSERT_TRUE(ObjectStore::ensureTables(context, {{"First", "a TEXT"}, {"Third", "c TEXT"}}));
+    EXPECT_EQ(tables(), (std::vector<std::string>{"First", "Second", "SecondByB", "Third"}));
+    EXPECT_EQ(rows("First"), 1);
+
+    // The second table of the list has another shape: the store goes aside, and the fresh one
+    // holds the tables of the list alone.
+    ASSERT_TRUE(ObjectStore::ensureTables(context, {{"First", "a TEXT"}, {"Second", "b TEXT, extra TEXT"}}));
+    EXPECT_TRUE(exists("Pellak3.unusable.sqlite"));
+    EXPECT_EQ(tables(), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(rows("First"), 0);
+}
+
 // Every store of the file checks its table's shape before it writes: a table left by an older or
 // damaged file (other columns, a keyword column's name included) sets the file aside, kept with
 // its rows, and the write lands in a fresh one.
