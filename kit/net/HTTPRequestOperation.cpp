@@ -145,6 +145,55 @@ struct HTTPRequestOperation::Outcome {
     std::int64_t downloadExpected = -1;
     std::int64_t uploaded = 0;
     std::int64_t uploadExpected = -1;
+
+    class Delivery;
+};
+
+// The operation a task on the main run loop is to finish, held by that task. A task the loop drops
+// unrun (a test's reset of the loop drops every task) ends the operation as it goes, cancelled and
+// unheard: the operation leaves its queue and lets its blocks go without running them (what they
+// point at may have gone with the loop's tasks), so a queue that outlives the loop's tasks, a
+// process-wide sender's, does not wait for it for ever, nor keep what its blocks hold. A task that
+// ran has finished the operation, and then this does nothing. Held in the task by value: it costs
+// the task no block of its own.
+class HTTPRequestOperation::Outcome::Delivery {
+public:
+    explicit Delivery(Ptr operation) : operation_(std::move(operation)) {}
+    // Moving leaves nothing behind to end the operation.
+    Delivery(Delivery&&) noexcept = default;
+    // Tasks must be copyable to be std::function's; the loop only ever moves them.
+    Delivery(const Delivery&) = default;
+    Delivery& operator=(const Delivery&) = delete;
+    Delivery& operator=(Delivery&&) = delete;
+    ~Delivery() {
+        if (operation_) {
+            abandon(*operation_);
+        }
+    }
+
+    HTTPRequestOperation& operation() const { return *operation_; }
+
+private:
+    static void abandon(HTTPRequestOperation& operation) {
+        if (operation.state_ == State::Finished) {
+            return;
+        }
+        operation.state_ = State::Finished;
+        operation.cancelled_ = true;
+        operation.error_ = makeURLError(URLError::Cancelled, operation.request_.url);
+        operation.transfer_.reset();
+        operation.startSerializer_.reset();
+        operation.success_ = nullptr;
+        operation.failure_ = nullptr;
+        operation.uploadProgress_ = nullptr;
+        operation.downloadProgress_ = nullptr;
+        operation.finishHandler_ = nullptr;
+        if (operation.queue_ != nullptr) {
+            operation.queue_->remove(operation);
+        }
+    }
+
+    Ptr operation_;
 };
 
 // What the session's engine works on while the exchange runs, and the end it hands to the main run
@@ -356,10 +405,10 @@ void HTTPRequestOperation::start() {
         }
         transfer.fileLimit = outputFileLimit_;
         if (transfer.file == nullptr) {
-            dispatch::main([self, url = request_.url] {
+            dispatch::main([delivery = Outcome::Delivery(self), url = request_.url] {
                 Outcome outcome;
                 outcome.error = makeURLError(URLError::CannotCreateFile, url);
-                self->finish(std::move(outcome));
+                delivery.operation().finish(std::move(outcome));
             });
             return;
         }
@@ -429,9 +478,10 @@ void HTTPRequestOperation::start() {
             // end then goes to the main run loop in one task.
             dispatch::global([self = std::move(self), transfer = std::move(transfer)]() mutable {
                 transfer->read();
-                dispatch::main([self = std::move(self), transfer = std::move(transfer)] {
-                    self->finish(std::move(transfer->outcome));
-                });
+                dispatch::main(
+                    [delivery = Outcome::Delivery(std::move(self)), transfer = std::move(transfer)] {
+                        delivery.operation().finish(std::move(transfer->outcome));
+                    });
                 endDelivery();
             });
             return;
@@ -440,10 +490,11 @@ void HTTPRequestOperation::start() {
         // A small body is read in the task that finishes the operation: the engine goes on with
         // the other exchanges (and sends what waited for this connection) first, and the reply is
         // read, handed to the blocks and released while it is fresh in the cache.
-        dispatch::main([self = std::move(self)] {
-            Transfer& ending = *self->transfer_;
-            ending.read();
-            self->finish(std::move(ending.outcome));
+        dispatch::main([delivery = Outcome::Delivery(std::move(self))] {
+            HTTPRequestOperation& operation = delivery.operation();
+            Transfer& current = *operation.transfer_;
+            current.read();
+            operation.finish(std::move(current.outcome));
         });
         endDelivery();
     };
@@ -465,7 +516,7 @@ void HTTPRequestOperation::cancel() {
 }
 
 void HTTPRequestOperation::finishCancelledLater() {
-    dispatch::main([self = owning(*this)] { self->finish(Outcome()); });
+    dispatch::main([delivery = Outcome::Delivery(owning(*this))] { delivery.operation().finish(Outcome()); });
 }
 
 void HTTPRequestOperation::finish(Outcome outcome) {

@@ -691,9 +691,14 @@ void resetNetworkState() {
 }
 
 void cancelNetworkWork() {
-    kit::net::Session::shared().cancelAll();
-    kit::net::Session::shared().waitUntilIdle(10);
-    kit::net::HTTPRequestOperation::waitForPendingDeliveries(10);
+    // Hang guards: on a loaded machine the ends take many times what they take on an idle one, and
+    // an end that came after the wait would reach the next test's run loop.
+    const double guard = 10 * kHangGuardStretch;
+    auto& session = kit::net::Session::shared();
+    session.cancelAll();
+    EXPECT_TRUE(session.waitUntilIdle(guard)) << session.activeTransferCount() << " exchanges did not end";
+    EXPECT_TRUE(kit::net::HTTPRequestOperation::waitForPendingDeliveries(guard))
+        << "ended exchanges were not handed to the run loop";
 }
 
 void ServerTest::SetUp() {

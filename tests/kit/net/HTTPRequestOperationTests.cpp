@@ -441,6 +441,61 @@ TEST_F(HTTPRequestOperationTest, CancellingAllAfterOneEndedCancelsTheRestAndOnly
     EXPECT_EQ(other->operationCount(), 0u);
 }
 
+// A reset of the run loop between tests drops the task that would end an operation. The operation
+// still ends, cancelled, and leaves its queue, with its blocks released unrun: a queue that
+// outlives the test (a process-wide sender's) is not left waiting for it, nor what the blocks hold.
+TEST_F(HTTPRequestOperationTest, AnOperationWhoseEndIsDroppedUnrunLeavesItsQueue) {
+    server.route("GET", "/ok", ServerReply::json("{}"));
+    server.route("GET", "/slow", ServerReply::json("{}").withDelay(5));
+    server.route("GET", "/large", ServerReply::json("\"" + std::string(1300 * 1024, 'x') + "\""));
+    struct Case {
+        const char* name;
+        const char* path;
+        bool cancelFirst;
+        bool cancelRunning;
+    };
+    const Case cases[] = {
+        {"answered", "/ok", false, false},
+        {"answered with a body read on a worker", "/large", false, false},
+        {"cancelled while running", "/slow", false, true},
+        {"cancelled before it started", "/ok", true, false},
+    };
+    auto queue = kit::create<kit::net::OperationQueue>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        URLRequest request;
+        request.url = server.url(c.path);
+        auto operation = HTTPRequestOperation::operationWithRequest(request);
+        auto held = std::make_shared<int>(0);
+        const std::weak_ptr<int> watched = held;
+        int ran = 0;
+        operation->setCompletionBlockWithSuccess([held, &ran](const auto&, const Value&) { ++ran; },
+                                                 [held, &ran](const auto&, const kit::Error&) { ++ran; });
+        held.reset();
+        if (c.cancelFirst) {
+            operation->cancel();
+        }
+        queue->addOperation(operation);
+        if (c.cancelRunning) {
+            operation->cancel();
+        }
+        // Every end is with the loop, and none has run.
+        ASSERT_TRUE(HTTPRequestOperation::waitForPendingDeliveries(20 * kit::testing::kHangGuardStretch));
+        EXPECT_EQ(queue->operationCount(), 1u);
+        kit::RunLoop::resetMain();
+        EXPECT_EQ(queue->operationCount(), 0u);
+        EXPECT_TRUE(queue->operations().empty());
+        EXPECT_TRUE(operation->isFinished());
+        EXPECT_TRUE(operation->isCancelled());
+        ASSERT_TRUE(operation->error());
+        EXPECT_EQ(operation->error()->code(), URLError::Cancelled);
+        EXPECT_EQ(ran, 0);
+        EXPECT_TRUE(watched.expired());
+        kit::testing::runUntilIdle();
+        EXPECT_EQ(ran, 0);
+    }
+}
+
 // An operation's user info is its own: what is set through it stays with that operation.
 TEST_F(HTTPRequestOperationTest, EachOperationHasAUserInfoOfItsOwn) {
     Outcome first, second;

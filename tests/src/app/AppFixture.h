@@ -11,7 +11,9 @@
 #include "app/DefaultService.h"
 #include "app/ShellHooks.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/net/HTTPRequestOperation.h"
 #include "kit/net/OperationQueue.h"
+#include "kit/net/Session.h"
 #include "kit/services/Analytics.h"
 #include "kit/services/LocalNotifications.h"
 #include "kit/services/PushService.h"
@@ -47,12 +49,38 @@ inline void resetShellState() {
     ObjectStore::reset();
 }
 
+// The requests still in the queues, one a line with its state, and how many exchanges the session
+// still runs: what a wait that gave up names.
+inline std::string unansweredRequests(const std::vector<std::shared_ptr<kit::net::OperationQueue>>& queues) {
+    std::string text;
+    for (const auto& queue : queues) {
+        if (!queue) {
+            continue;
+        }
+        for (const auto& operation : queue->operations()) {
+            const auto& request = operation->request();
+            text += "\n  " + request.httpMethod + " " + request.url +
+                    (operation->isCancelled()   ? " (cancelled)"
+                     : operation->isExecuting() ? " (running)"
+                                                : "");
+        }
+    }
+    return text + "\n  exchanges in the session: " +
+           std::to_string(kit::net::Session::shared().activeTransferCount());
+}
+
+// Expects the queue's requests all answered within the hang guard; names those that were not.
+inline void expectAnswered(const std::shared_ptr<kit::net::OperationQueue>& queue) {
+    if (!kit::testing::runUntil([&] { return !queue || queue->operationCount() == 0; }, 20)) {
+        ADD_FAILURE() << "requests still unanswered:" << unansweredRequests({queue});
+    }
+}
+
 // Waits until the requests of the home screens alive have been answered (screens made by tests
 // that have no start-up service).
 inline void waitForHomeRequests() {
     for (const auto& home : AppMainController::screensAlive()) {
-        auto queue = HTTP::httpOperationQueue(*home);
-        EXPECT_TRUE(kit::testing::runUntil([&] { return !queue || queue->operationCount() == 0; }, 20));
+        expectAnswered(HTTP::httpOperationQueue(*home));
     }
     kit::testing::runUntilIdle();
 }
@@ -74,10 +102,14 @@ inline void settleRequests() {
     };
     // An answer may start the next request (the version check leads to the guide tips).
     for (int round = 0; round < 4; ++round) {
-        EXPECT_TRUE(kit::testing::runUntil(idle, 20));
+        if (!kit::testing::runUntil(idle, 20)) {
+            // Another round would only wait as long again for what is stuck.
+            ADD_FAILURE() << "requests still unanswered:" << unansweredRequests(queues);
+            return;
+        }
         kit::testing::runUntilIdle();
         if (idle()) {
-            break;
+            return;
         }
     }
 }

@@ -66,8 +66,7 @@ protected:
     void TearDown() override {
         settleRequests();
         // The page services' own requests are answered before the servers stop.
-        auto queue = HTTP::httpOperationQueue(AppWebServices::requestSender());
-        EXPECT_TRUE(kit::testing::runUntil([&] { return !queue || queue->operationCount() == 0; }, 20));
+        expectAnswered(HTTP::httpOperationQueue(AppWebServices::requestSender()));
         kit::testing::runUntilIdle();
         window.reset();
         resetShellState();
