@@ -78,14 +78,22 @@ void ConfigureServiceTool::createOrUpdateConfigureData(const kit::Value& text, k
     }
     ensureTables(context);
     const kit::Value school = schoolText();
+    constexpr const char* kExisting =
+        "SELECT rowid, configuredata FROM ConfigureEntity WHERE configureId IS ? LIMIT 1";
+    // Every login brings the configuration again, nearly always unchanged: a write would only
+    // cost the disk a sync, and one read tells, without a transaction begun and ended around it.
+    {
+        auto stored = context.prepare(kExisting);
+        stored.bind(1, school);
+        if (stored.step() == kit::sql::Step::Row && stored.optionalText(1) == *text.text()) {
+            return;
+        }
+    }
     kit::sql::Transaction transaction(context);
-    auto existing =
-        context.prepare("SELECT rowid, configuredata FROM ConfigureEntity WHERE configureId IS ? LIMIT 1");
+    auto existing = context.prepare(kExisting);
     existing.bind(1, school);
     if (existing.step() == kit::sql::Step::Row) {
         const std::int64_t row = existing.integer(0);
-        // Every login brings the configuration again, nearly always unchanged: a write would
-        // only cost the disk a sync.
         const bool same = existing.optionalText(1) == *text.text();
         existing.reset();
         if (same) {

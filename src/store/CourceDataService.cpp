@@ -252,15 +252,17 @@ std::vector<std::shared_ptr<CourseTime>> CourceDataService::selectCourceTimeAll(
 
 void CourceDataService::createOrUpdateCourceTime(const std::string& date, kit::sql::Database& context) {
     ensureCourseTables(context);
-    kit::sql::Transaction transaction(context);
-    // Every login brings the term start again, nearly always the one already kept alone.
-    auto kept = context.prepare("SELECT COUNT(*), MAX(schooolOpen) FROM SchoolOpenEnity");
-    if (kept && kept.step() == kit::sql::Step::Row && kept.integer(0) == 1 && kept.optionalText(1) == date) {
-        kept.reset();
-        transaction.commit();
-        return;
+    // Every login brings the term start again, nearly always the one already kept alone: one
+    // read answers that, without a transaction begun and ended around it.
+    {
+        auto kept = context.prepare("SELECT COUNT(*), MAX(schooolOpen) FROM SchoolOpenEnity");
+        if (kept && kept.step() == kit::sql::Step::Row && kept.integer(0) == 1 &&
+            kept.optionalText(1) == date) {
+            return;
+        }
     }
-    kept.reset();
+    // What is written does not depend on what was there.
+    kit::sql::Transaction transaction(context);
     deleteAllOpenTime(context);
     if (!selectOpenTime(date, context)) {
         context.run("INSERT INTO SchoolOpenEnity(schooolOpen) VALUES(?)", {kit::Value(date)});
