@@ -135,4 +135,43 @@ Arguments parseArguments(int argc, const char* const* argv, Options defaults) {
     return out;
 }
 
+std::vector<std::pair<std::string, std::string>>
+windowOnlyEnvironment(const std::function<const char*(const char*)>& variable) {
+    auto value = [&](const char* name) {
+        const char* text = variable(name);
+        return std::string_view(text ? text : "");
+    };
+    // GTK opens the first backend GDK_BACKEND names that works; without it, Wayland where the
+    // environment names a Wayland display, else X11.
+    const std::string_view backend = value("GDK_BACKEND");
+    const bool x11 = backend.empty() ? value("WAYLAND_DISPLAY").empty() && !value("DISPLAY").empty()
+                                     : backend.substr(0, backend.find(',')) == "x11";
+    const std::string_view renderer = value("GSK_RENDERER");
+    if (!x11 || !value("GDK_DEBUG").empty() || !(renderer.empty() || renderer == "cairo")) {
+        return {};
+    }
+    std::vector<std::pair<std::string, std::string>> settings = {{"GDK_DEBUG", "gl-disable"}};
+    if (renderer.empty()) {
+        settings.emplace_back("GSK_RENDERER", "cairo");
+    }
+    return settings;
+}
+
+std::vector<std::string>
+childEnvironment(const std::vector<std::string>& environment,
+                 const std::vector<std::pair<std::string, std::string>>& windowOnly) {
+    std::vector<std::string> kept;
+    for (const std::string& entry : environment) {
+        const bool own = std::any_of(windowOnly.begin(), windowOnly.end(), [&](const auto& setting) {
+            return entry.size() == setting.first.size() + 1 + setting.second.size() &&
+                   entry.starts_with(setting.first) && entry[setting.first.size()] == '=' &&
+                   entry.ends_with(setting.second);
+        });
+        if (!own) {
+            kept.push_back(entry);
+        }
+    }
+    return kept;
+}
+
 } // namespace kit::host

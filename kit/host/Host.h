@@ -38,6 +38,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit::host {
@@ -82,6 +83,26 @@ double fittingScale(const DeviceScreen& device, double areaWidth, double areaHei
 
 Arguments parseArguments(int argc, const char* const* argv, Options defaults = {});
 std::string usage(const std::string& program);
+
+// What the window sets in its own process's environment for GTK before it starts, as (name,
+// value) pairs, given the environment (`variable` answers a name's value, null when unset). The
+// window shows a picture the app drew with Cairo, which GTK's Cairo renderer shows as it is. On
+// X11, GTK otherwise prepares OpenGL as it opens the display, to choose the window's visual: it
+// loads the system's GL driver (where there is no graphics card, a software one with a whole
+// compiler under it), which the app's process never uses there (its pages run in the browser
+// engine's own process, which keeps its OpenGL). So where the display will be X11 and neither the
+// renderer nor GTK's debugging flags were chosen otherwise, GTK is told to use the Cairo renderer
+// and to leave OpenGL alone. Nothing elsewhere (a Wayland session's pages run inside the app).
+std::vector<std::pair<std::string, std::string>>
+windowOnlyEnvironment(const std::function<const char*(const char*)>& variable);
+
+// What run() set with windowOnlyEnvironment (nothing before it ran).
+const std::vector<std::pair<std::string, std::string>>& windowOnlySettings();
+
+// The environment of a program the window starts (the browser engine's process): `environment`
+// (NAME=value entries) without the entries windowOnlyEnvironment set, which are the window's own.
+std::vector<std::string> childEnvironment(const std::vector<std::string>& environment,
+                                          const std::vector<std::pair<std::string, std::string>>& windowOnly);
 
 // The environment variable that asks for the first frame's line.
 inline constexpr const char* kReportFirstFrameVariable = "PELLAK_REPORT_FIRST_FRAME";

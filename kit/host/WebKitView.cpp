@@ -8,6 +8,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Sandbox.h"
+#include "kit/host/Host.h"
 #include "kit/host/PageCover.h"
 #include "kit/host/RunLoopSource.h"
 #include "kit/host/WebEngineModule.h"
@@ -19,6 +20,7 @@
 
 #include <dlfcn.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 #ifdef GDK_WINDOWING_X11
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -38,6 +40,7 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace kit::host {
 
@@ -471,6 +474,13 @@ std::shared_ptr<WebProcess> webProcess() {
     start.parentWindow = *parent;
     start.rulesFolder = s.host.rulesFolder();
     start.pageFolder = s.host.pageFolder();
+    if (!windowOnlySettings().empty()) {
+        std::vector<std::string> environment;
+        for (char** entry = environ; *entry; ++entry) {
+            environment.emplace_back(*entry);
+        }
+        start.environment = childEnvironment(environment, windowOnlySettings());
+    }
     std::string problem;
     s.process = WebProcess::start(start, problem);
     if (!s.process) {

@@ -663,8 +663,15 @@ std::shared_ptr<WebProcess> WebProcess::start(const Start& start, std::string& p
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> environment = start.environment;
+    std::vector<char*> envp;
+    for (auto& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, start.program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, start.program.c_str(), &actions, nullptr, argv.data(),
+                                    environment.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     if (spawned != 0) {

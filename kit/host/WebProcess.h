@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kit::host {
 
@@ -61,6 +62,8 @@ public:
         std::optional<std::string> pageFolder;
         // How long the process may take to say it runs.
         double helloSeconds = 20;
+        // Its environment (NAME=value entries); empty: this process's.
+        std::vector<std::string> environment;
     };
 
     // Starts the process and waits for it to say it runs: null (and why) when it cannot start.

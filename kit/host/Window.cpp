@@ -1238,7 +1238,16 @@ void warmFonts(Size screen, double scale) {
     strip.drawText(kDigits, Point{0, 0}, clock, Color::blackColor());
 }
 
+std::vector<std::pair<std::string, std::string>>& ownSettings() {
+    static std::vector<std::pair<std::string, std::string>> settings;
+    return settings;
+}
+
 } // namespace
+
+const std::vector<std::pair<std::string, std::string>>& windowOnlySettings() {
+    return ownSettings();
+}
 
 int run(int argc, char** argv, Options defaults) {
     const std::string program =
@@ -1286,6 +1295,17 @@ int run(int argc, char** argv, Options defaults) {
     // person's environment sets for either wins.
     g_setenv("GSETTINGS_BACKEND", "memory", FALSE);
     g_setenv("WEBKIT_A11Y_BUS_ADDRESS", "", FALSE);
+    // The Cairo renderer, and no OpenGL in this process where the display is X11 (Host.h); the
+    // programs the window starts do not inherit that.
+    // (Once: what it set would read as the person's own the next time.)
+    static const bool settled = [] {
+        ownSettings() = windowOnlyEnvironment(g_getenv);
+        for (const auto& [name, value] : ownSettings()) {
+            g_setenv(name.c_str(), value.c_str(), TRUE);
+        }
+        return true;
+    }();
+    (void)settled;
 
     // The memory the launch and the first frame will take (the window's picture among it, at the
     // scale the window most likely draws at) and the status bar's fonts are made ready on a

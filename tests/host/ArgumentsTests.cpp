@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,59 @@ TEST(HostArguments, WithoutAScaleTheWindowTakesTheLargestThatFitsTheDisplay) {
             EXPECT_LE(phone.height * scale, c.height);
         }
     }
+}
+
+// The window's own process uses GTK's Cairo renderer and leaves OpenGL alone where the display
+// will be X11 and the person chose neither a renderer nor GTK's debugging flags.
+TEST(HostEnvironment, TheWindowLeavesOpenGLAloneOnX11Only) {
+    using Settings = std::vector<std::pair<std::string, std::string>>;
+    const Settings cairoAlone = {{"GDK_DEBUG", "gl-disable"}, {"GSK_RENDERER", "cairo"}};
+    struct Case {
+        std::map<std::string, std::string> environment;
+        Settings settings;
+    };
+    const std::vector<Case> cases = {
+        {{{"DISPLAY", ":1"}}, cairoAlone},
+        {{{"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", ""}}, cairoAlone},
+        {{{"DISPLAY", ":1"}, {"GSK_RENDERER", "cairo"}}, {{"GDK_DEBUG", "gl-disable"}}},
+        {{{"GDK_BACKEND", "x11"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}}, cairoAlone},
+        {{{"GDK_BACKEND", "x11,wayland"}, {"DISPLAY", ":1"}}, cairoAlone},
+        // Another renderer or debugging flags chosen: as GTK would have it.
+        {{{"DISPLAY", ":1"}, {"GSK_RENDERER", "ngl"}}, {}},
+        {{{"DISPLAY", ":1"}, {"GDK_DEBUG", "misc"}}, {}},
+        // Wayland, Broadway or no display: the app's pages may run in its own process.
+        {{{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}}, {}},
+        {{{"GDK_BACKEND", "wayland,x11"}, {"DISPLAY", ":1"}}, {}},
+        {{{"GDK_BACKEND", "broadway"}}, {}},
+        {{{"GDK_BACKEND", "*"}, {"DISPLAY", ":1"}}, {}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        const auto settings = kit::host::windowOnlyEnvironment([&](const char* name) -> const char* {
+            const auto found = c.environment.find(name);
+            return found == c.environment.end() ? nullptr : found->second.c_str();
+        });
+        std::string described;
+        for (const auto& [name, value] : c.environment) {
+            described += name + "=" + value + " ";
+        }
+        EXPECT_EQ(settings, c.settings) << described;
+    }
+}
+
+// What the window set for itself stays out of the programs it starts; the same names with other
+// values (the person's own) pass on, as does everything else.
+TEST(HostEnvironment, ProgramsTheWindowStartsDoNotInheritItsOwnSettings) {
+    const std::vector<std::pair<std::string, std::string>> own = {{"GDK_DEBUG", "gl-disable"},
+                                                                  {"GSK_RENDERER", "cairo"}};
+    EXPECT_EQ(kit::host::childEnvironment({"DISPLAY=:1", "GDK_DEBUG=gl-disable", "GSK_RENDERER=cairo",
+                                           "GSK_RENDERER_X=cairo", "PATH=/usr/bin"},
+                                          own),
+              (std::vector<std::string>{"DISPLAY=:1", "GSK_RENDERER_X=cairo", "PATH=/usr/bin"}));
+    EXPECT_EQ(kit::host::childEnvironment({"GDK_DEBUG=gl-disable,misc", "GSK_RENDERER=ngl"}, own),
+              (std::vector<std::string>{"GDK_DEBUG=gl-disable,misc", "GSK_RENDERER=ngl"}));
+    EXPECT_EQ(kit::host::childEnvironment({"GDK_DEBUG=gl-disable"}, {}),
+              (std::vector<std::string>{"GDK_DEBUG=gl-disable"}));
 }
 
 } // namespace
