@@ -371,12 +371,17 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     ASSERT_TRUE(add);
     ASSERT_TRUE(kit::testing::tap(add));
     kit::testing::advance(1);
-    const std::size_t buttonsBefore = kit::testing::findViews<kit::Button>(window).size();
+    // The thumbnails are counted on the screen itself, beside the add button: the popup's own
+    // buttons leave the window half a second after the pictures come in, and a count over the
+    // whole window is back where it was once the pictures land before the clock has moved on.
+    const auto screen = add->superview();
+    ASSERT_TRUE(screen);
+    const std::size_t buttonsBefore = kit::testing::findViews<kit::Button>(screen).size();
     ASSERT_TRUE(tapText("从相册选择") || tapButton("从相册选择"));
     kit::testing::advance(1);
     // The files are read off the main loop: the three pictures' thumbnails come in after.
     ASSERT_TRUE(
-        waitMoving([&] { return kit::testing::findViews<kit::Button>(window).size() >= buttonsBefore + 3; }));
+        waitMoving([&] { return kit::testing::findViews<kit::Button>(screen).size() >= buttonsBefore + 3; }));
     settle();
     EXPECT_TRUE(save("10-publish"));
     ASSERT_TRUE(tapButton("发布"));
