@@ -12,7 +12,7 @@
 //   taskset -c 2,3 bench_http_layer --benchmark_repetitions=10
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 // The calling thread runs on the first processor it is given and the server's threads on the
-// others (see Processors below), so the server never takes the caller's processor mid-work. The
+// others (see bench/Processors.h), so the server never takes the caller's processor mid-work. The
 // CPU column is the whole process's (caller and server threads). "caller_ms" is the calling
 // thread's CPU time per iteration ("caller_sys_ms" of it in the kernel): with six connections
 // that thread is busy all the time (it waits about once per iteration, "caller_waits"), so it is
@@ -28,6 +28,7 @@
 // million per 1,000 requests, the reply's parse 267 million of each), with 2.29 against 1.78
 // million instruction-cache misses and 505 against 374 thousand first-level data misses.
 
+#include "bench/Processors.h"
 #include "bench/RunSize.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Object.h"
@@ -42,7 +43,6 @@
 #include <curl/curl.h>
 
 #include <array>
-#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 
@@ -67,51 +67,9 @@ std::string makeReply(std::size_t size) {
     return text;
 }
 
-// The calling thread gets the first of the process's processors to itself and the server's threads
-// the others (its connections' threads are made by its own threads, and take their processors),
-// as a client and its server on two machines: a server thread woken by a request never takes the
-// caller's processor in the middle of its work, which spread the times of both sides far more
-// than they differ. With a single processor nothing is pinned.
-class Processors {
-public:
-    Processors() {
-        CPU_ZERO(&all_);
-        if (sched_getaffinity(0, sizeof all_, &all_) != 0 || CPU_COUNT(&all_) < 2) {
-            return;
-        }
-        CPU_ZERO(&caller_);
-        CPU_ZERO(&others_);
-        bool first = true;
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (CPU_ISSET(cpu, &all_)) {
-                CPU_SET(cpu, first ? &caller_ : &others_);
-                first = false;
-            }
-        }
-        split_ = true;
-    }
-    // Threads made meanwhile run on the server's processors.
-    void beforeServer() const {
-        if (split_) {
-            sched_setaffinity(0, sizeof others_, &others_);
-        }
-    }
-    void afterServer() const {
-        if (split_) {
-            sched_setaffinity(0, sizeof caller_, &caller_);
-        }
-    }
-
-private:
-    cpu_set_t all_;
-    cpu_set_t caller_;
-    cpu_set_t others_;
-    bool split_ = false;
-};
-
 kit::testing::TestServer& server() {
     static kit::testing::TestServer* made = [] {
-        const Processors processors;
+        const pellak::bench::Processors processors;
         processors.beforeServer();
         auto* s = new kit::testing::TestServer();
         s->start();

@@ -6,7 +6,7 @@
 // both sides in the same process, standin_cpu_ms).
 // Both sides run the token handshake once before they start and decrypt the reply with the same
 // RSA and AES routines; the stand-in costs both sides the same. The calling thread runs on the
-// first processor the run is given, the stand-in's threads on the others (see Processors).
+// first processor the run is given, the stand-in's threads on the others (see bench/Processors.h).
 //
 // What the client waited on: after each reply the login writes the session, about 25 user-default
 // keys, two secrets and the school's term start and configuration. Each key was written through
@@ -28,6 +28,7 @@
 // the stand-in's own store).
 
 #include "CoreLib/String+XTDigest.h"
+#include "bench/Processors.h"
 #include "bench/RunSize.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Object.h"
@@ -50,7 +51,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sched.h>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -90,47 +90,6 @@ double processSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// The calling thread runs on the first of the processors the run was given, the stand-in's
-// threads on the others, on both sides alike: a stand-in thread woken by a request would otherwise
-// take the caller's processor in the middle of its work, as often as the scheduler happens to
-// place it there, and move the caller between processors.
-class Processors {
-public:
-    Processors() {
-        cpu_set_t all;
-        CPU_ZERO(&all);
-        if (sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) < 2) {
-            return;
-        }
-        CPU_ZERO(&caller_);
-        CPU_ZERO(&others_);
-        bool first = true;
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (CPU_ISSET(cpu, &all)) {
-                CPU_SET(cpu, first ? &caller_ : &others_);
-                first = false;
-            }
-        }
-        split_ = true;
-    }
-    // Threads made meanwhile run on the stand-in's processors.
-    void beforeStandIn() const {
-        if (split_) {
-            sched_setaffinity(0, sizeof others_, &others_);
-        }
-    }
-    void afterStandIn() const {
-        if (split_) {
-            sched_setaffinity(0, sizeof caller_, &caller_);
-        }
-    }
-
-private:
-    cpu_set_t caller_{};
-    cpu_set_t others_{};
-    bool split_ = false;
-};
-
 // The stand-in and a sandbox of its own, made once for the whole run.
 struct World {
     std::filesystem::path home;
@@ -148,13 +107,13 @@ struct World {
         options.stateFolder = home / "standin";
         std::string error;
         const auto before = threadsNow();
-        const Processors processors;
-        processors.beforeStandIn();
+        const pellak::bench::Processors processors;
+        processors.beforeServer();
         if (!standIn.start(options, &error)) {
             std::fprintf(stderr, "stand-in: %s\n", error.c_str());
             std::abort();
         }
-        processors.afterStandIn();
+        processors.afterServer();
         for (const pid_t thread : threadsNow()) {
             if (std::find(before.begin(), before.end(), thread) == before.end()) {
                 standInThreads.push_back(thread);
