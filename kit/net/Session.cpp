@@ -4,6 +4,8 @@
 #include "kit/net/URLError.h"
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -25,7 +27,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace kit::net {
@@ -399,6 +400,13 @@ struct Engine {
     // called (the engine is working inside a caller's start()).
     bool deferCompletions = false;
     std::vector<std::function<void()>> deferred;
+    // A connection that carries an exchange the server holds open sits silent for long: keep-alive
+    // probes find a peer gone meanwhile. The other exchanges end within their idle time-out, and
+    // the probes' options cost three system calls per connection, so only held exchanges get
+    // them. Set when the owner switches them on for every connection a held exchange uses, reused
+    // ones too (see setKeepAlive); otherwise the library does it for the connections such an
+    // exchange opens.
+    bool probesHeldConnections = false;
 
     Engine() {
         multi = curl_multi_init();
@@ -412,6 +420,13 @@ struct Engine {
     Engine& operator=(const Engine&) = delete;
 
     void fail(TransferId id, long code) { failing.emplace_back(id, code); }
+
+    // The exchange a handle in the library works for, if any.
+    static Transfer* transferOf(CURL* easy) {
+        Transfer* transfer = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+        return transfer;
+    }
 
     // Drops every exchange without calling anybody back (the process is going away).
     void dropAll() {
@@ -446,12 +461,11 @@ struct Engine {
             if (message->msg != CURLMSG_DONE) {
                 continue;
             }
-            TransferId* idPointer = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &idPointer);
-            if (idPointer == nullptr) {
+            const Transfer* owner = transferOf(message->easy_handle);
+            if (owner == nullptr) {
                 continue;
             }
-            const TransferId id = *idPointer;
+            const TransferId id = owner->id;
             auto found = transfers.find(id);
             if (found == transfers.end()) {
                 continue;
@@ -618,7 +632,6 @@ struct Engine {
             curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
             curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
             curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-            curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
             curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::onHeader);
             curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::onWrite);
             curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Engine::onProgress);
@@ -629,7 +642,7 @@ struct Engine {
         }
         transfer.easy = easy;
 
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer.id);
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
@@ -680,6 +693,10 @@ struct Engine {
         }
 
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+        // Keep-alive probes only for a connection opened for an exchange the server holds open
+        // (see probesHeldConnections).
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE,
+                         request.heldByServer && !probesHeldConnections ? 1L : 0L);
         // Progress is only watched for a body being sent: the library calls it on every turn.
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, request.httpBody.empty() ? 1L : 0L);
         curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
@@ -1031,6 +1048,7 @@ struct Session::Impl {
         timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
         socketsFd = ::epoll_create1(EPOLL_CLOEXEC);
         engine.ended = [this](bool held) { ended(held); };
+        engine.probesHeldConnections = true;
         engine.socketOpened = [this](curl_socket_t socket) { socketOpened(socket); };
         engine.socketClosing = [this](curl_socket_t socket) { socketClosing(socket); };
         curl_multi_setopt(engine.multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocketChange);
@@ -1144,8 +1162,8 @@ struct Session::Impl {
         settle();
     }
 
-    static int onSocketChange(CURL*, curl_socket_t socket, int what, void* data, void*) {
-        static_cast<Impl*>(data)->socketChanged(socket, what);
+    static int onSocketChange(CURL* easy, curl_socket_t socket, int what, void* data, void*) {
+        static_cast<Impl*>(data)->socketChanged(easy, socket, what);
         return 0;
     }
 
@@ -1180,7 +1198,7 @@ struct Session::Impl {
     // exchange in the same round, watched for the same events: it stays in the set over the round
     // rather than leaving it and coming back (two system calls per exchange). What is still let go
     // when the round ends leaves then.
-    void socketChanged(curl_socket_t socket, int what) {
+    void socketChanged(CURL* easy, curl_socket_t socket, int what) {
         Watched* entry = watchedEntry(socket);
         if (what == CURL_POLL_REMOVE) {
             if (entry == nullptr) {
@@ -1213,8 +1231,26 @@ struct Session::Impl {
             entry->events = events;
             entry->parked = false;
         } else {
-            watched.push_back(Watched{socket, events, ownSockets.contains(socket), false});
+            const auto own = ownSockets.find(socket);
+            if (own != ownSockets.end() && !own->second) {
+                // A connection taken up by an exchange the server holds open: probed from now on.
+                const Transfer* transfer = Engine::transferOf(easy);
+                if (transfer != nullptr && transfer->request().heldByServer) {
+                    setKeepAlive(socket);
+                    own->second = true;
+                }
+            }
+            watched.push_back(Watched{socket, events, own != ownSockets.end(), false});
         }
+    }
+
+    // The library's own probe timing: the first probe after a minute of silence, then one a minute.
+    static void setKeepAlive(curl_socket_t socket) {
+        const int on = 1;
+        const int seconds = 60;
+        ::setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+        ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, sizeof seconds);
+        ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &seconds, sizeof seconds);
     }
 
     // Takes out of the set what the library let go of during the round.
@@ -1228,14 +1264,15 @@ struct Session::Impl {
         }
     }
 
-    // The sockets the engine opened and has not closed yet.
-    std::unordered_set<curl_socket_t> ownSockets;
+    // The sockets the engine opened and has not closed yet, each with whether it has keep-alive
+    // probes.
+    std::unordered_map<curl_socket_t, bool> ownSockets;
 
     void socketOpened(curl_socket_t socket) {
         // A number seen before belonged to a descriptor closed behind the engine's back, which
         // left the set with it.
         std::erase_if(watched, [socket](const Watched& entry) { return entry.socket == socket; });
-        ownSockets.insert(socket);
+        ownSockets.insert_or_assign(socket, false);
     }
 
     void socketClosing(curl_socket_t socket) {
