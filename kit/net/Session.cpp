@@ -6,7 +6,6 @@
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
@@ -1002,10 +1001,10 @@ itimerspec expiryAt(SteadyClock::time_point when) {
 
 } // namespace
 
-// The session's engine runs on the main run loop: the loop watches the library's sockets (as one
-// epoll set of the engine's), one timer descriptor (the library's time-outs and the exchanges' idle
-// time-outs) and one event descriptor through which other threads hand over their starts and cancellations. A
-// start on the loop thread goes to the library at once, so an exchange costs no hand-off between threads.
+// The session's engine runs on the main run loop: the loop watches the library's sockets, one
+// timer descriptor (the library's time-outs and the exchanges' idle time-outs) and one event
+// descriptor through which other threads hand over their starts and cancellations. A start on the
+// loop thread goes to the library at once, so an exchange costs no hand-off between threads.
 struct Session::Impl {
     Engine engine; // loop thread only
 
@@ -1030,12 +1029,14 @@ struct Session::Impl {
 
     int requestFd = -1;
     int timerFd = -1;
-    // The library's sockets, in an epoll set of the engine's own that the loop watches as one
-    // descriptor: the sockets ready at a turn are handed to the library one after the other and
-    // what they finished is settled once, so that a round reads every reply that is there, then
-    // ends those exchanges and sends what waited for their connections, each step's code running
-    // for all of them in turn.
-    int socketsFd = -1;
+    // The library's sockets are watched by the loop itself (one wait per wake-up): the sockets
+    // ready at a turn are handed to the library one after the other, in one round, and what they
+    // finished is settled once when the loop has run the batch's handlers, so that a round reads
+    // every reply that is there, then ends those exchanges and sends what waited for their
+    // connections, each step's code running for all of them in turn.
+    RunLoop::ObserverId batchObserver = 0;
+    // Sockets of the current batch were handed to the library and not settled yet.
+    bool socketsUnsettled = false;
     // Loop thread only.
     SteadyClock::time_point libraryDeadline = SteadyClock::time_point::max();
     SteadyClock::time_point armedFor = SteadyClock::time_point::max();
@@ -1046,7 +1047,6 @@ struct Session::Impl {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         requestFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-        socketsFd = ::epoll_create1(EPOLL_CLOEXEC);
         engine.ended = [this](bool held) { ended(held); };
         engine.probesHeldConnections = true;
         engine.socketOpened = [this](curl_socket_t socket) { socketOpened(socket); };
@@ -1058,7 +1058,7 @@ struct Session::Impl {
         RunLoop& loop = RunLoop::main();
         loop.watch(requestFd, RunLoop::kReadable, [this](unsigned) { takeRequests(); });
         loop.watch(timerFd, RunLoop::kReadable, [this](unsigned) { onTimer(); });
-        loop.watch(socketsFd, RunLoop::kReadable, [this](unsigned) { onSockets(); });
+        batchObserver = loop.addDescriptorBatchObserver([this] { endSocketRound(); });
     }
 
     void shutdown() {
@@ -1073,7 +1073,11 @@ struct Session::Impl {
         engine.dropAll();
         RunLoop::main().unwatch(requestFd);
         RunLoop::main().unwatch(timerFd);
-        RunLoop::main().unwatch(socketsFd);
+        RunLoop::main().removeDescriptorBatchObserver(batchObserver);
+        for (const Watched& entry : watched) {
+            RunLoop::main().unwatch(entry.socket);
+        }
+        watched.clear();
     }
 
     void ended(bool wasHeld) {
@@ -1189,8 +1193,7 @@ struct Session::Impl {
     }
 
     void unwatchSocket(curl_socket_t socket) {
-        // Fails for a descriptor closed meanwhile: the kernel dropped it already.
-        ::epoll_ctl(socketsFd, EPOLL_CTL_DEL, socket, nullptr);
+        RunLoop::main().unwatch(socket);
         std::erase_if(watched, [socket](const Watched& entry) { return entry.socket == socket; });
     }
 
@@ -1217,16 +1220,8 @@ struct Session::Impl {
             entry->parked = false;
             return;
         }
-        epoll_event event{};
-        event.events = ((events & RunLoop::kReadable) != 0 ? EPOLLIN : 0u) |
-                       ((events & RunLoop::kWritable) != 0 ? EPOLLOUT : 0u);
-        event.data.fd = socket;
-        int result = ::epoll_ctl(socketsFd, entry != nullptr ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event);
-        if (result != 0 && errno == ENOENT) {
-            result = ::epoll_ctl(socketsFd, EPOLL_CTL_ADD, socket, &event);
-        } else if (result != 0 && errno == EEXIST) {
-            result = ::epoll_ctl(socketsFd, EPOLL_CTL_MOD, socket, &event);
-        }
+        RunLoop::main().watch(socket, events,
+                              [this, socket](unsigned ready) { onSocketReady(socket, ready); });
         if (entry != nullptr) {
             entry->events = events;
             entry->parked = false;
@@ -1270,16 +1265,18 @@ struct Session::Impl {
 
     void socketOpened(curl_socket_t socket) {
         // A number seen before belonged to a descriptor closed behind the engine's back, which
-        // left the set with it.
+        // left the loop's set with it.
         std::erase_if(watched, [socket](const Watched& entry) { return entry.socket == socket; });
+        RunLoop::main().unwatchClosing(socket);
         ownSockets.insert_or_assign(socket, false);
     }
 
     void socketClosing(curl_socket_t socket) {
         ownSockets.erase(socket);
-        if (watchedEntry(socket) != nullptr) {
-            unwatchSocket(socket);
-        }
+        std::erase_if(watched, [socket](const Watched& entry) { return entry.socket == socket; });
+        // Closing it takes it out of the loop's set: no system call for that (nor for a watch
+        // the library had let go of, still in the set).
+        RunLoop::main().unwatchClosing(socket);
     }
 
     static int onTimerChange(CURLM*, long milliseconds, void* data) {
@@ -1293,24 +1290,25 @@ struct Session::Impl {
         return 0;
     }
 
-    // The sockets ready now, each handed to the library, then what they finished settled.
-    void onSockets() {
-        constexpr int kBatch = 32;
-        epoll_event ready[kBatch];
-        const int count = ::epoll_wait(socketsFd, ready, kBatch, 0);
-        if (count <= 0) {
-            return;
-        }
+    // A socket ready: handed to the library at once; what the batch's sockets finished is settled
+    // when the loop has run all of their handlers (endSocketRound).
+    void onSocketReady(curl_socket_t socket, unsigned events) {
         const Round round;
         busy = true;
-        for (int i = 0; i < count; ++i) {
-            const std::uint32_t events = ready[i].events;
-            const int flags = ((events & EPOLLIN) != 0 ? CURL_CSELECT_IN : 0) |
-                              ((events & EPOLLOUT) != 0 ? CURL_CSELECT_OUT : 0) |
-                              ((events & (EPOLLERR | EPOLLHUP)) != 0 ? CURL_CSELECT_ERR : 0);
-            int running = 0;
-            curl_multi_socket_action(engine.multi, ready[i].data.fd, flags, &running);
+        socketsUnsettled = true;
+        const int flags = ((events & RunLoop::kReadable) != 0 ? CURL_CSELECT_IN : 0) |
+                          ((events & RunLoop::kWritable) != 0 ? CURL_CSELECT_OUT : 0) |
+                          ((events & RunLoop::kFailed) != 0 ? CURL_CSELECT_ERR : 0);
+        int running = 0;
+        curl_multi_socket_action(engine.multi, socket, flags, &running);
+    }
+
+    void endSocketRound() {
+        if (!socketsUnsettled) {
+            return;
         }
+        socketsUnsettled = false;
+        const Round round;
         settle();
     }
 
