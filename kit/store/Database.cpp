@@ -4,15 +4,58 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 
 namespace kit::sql {
 
 namespace detail {
+
+// Data versions come from one count of the process, so that no two answers of any connections,
+// now or earlier, are the same unless nothing changed in between.
+std::uint64_t nextVersion() {
+    static std::atomic<std::uint64_t> sequence{0};
+    return sequence.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+// The last commit of any connection of the process to one file.
+struct FileVersion {
+    std::atomic<std::uint64_t> committed{0};
+};
+
+// One record for each file open, found by its device and inode, so that a file reached by another
+// name is the same file. An in-memory database, private to its connection, has one of its own.
+std::shared_ptr<FileVersion> fileVersionOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (path.empty() || path == ":memory:" || ::stat(path.c_str(), &info) != 0) {
+        return std::make_shared<FileVersion>();
+    }
+    static std::mutex lock;
+    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileVersion>> files;
+    const std::lock_guard<std::mutex> held(lock);
+    auto& entry = files[{info.st_dev, info.st_ino}];
+    auto file = entry.lock();
+    if (!file) {
+        file = std::make_shared<FileVersion>();
+        file->committed = nextVersion();
+        entry = file;
+        // Files closed since leave their entries behind: dropped now and then.
+        for (auto it = files.begin(); it != files.end();) {
+            it = it->second.expired() ? files.erase(it) : std::next(it);
+        }
+    }
+    return file;
+}
 
 // Prepared statements are kept by their text once a Statement is done with them, so a statement
 // run again (a query per screen, an insert per row) is not compiled again.
@@ -23,10 +66,35 @@ struct Connection {
     std::filesystem::path path;
     std::unordered_multimap<std::string, sqlite3_stmt*> idle;
     std::uint64_t rollbacks = 0;
+    // The last change this connection made or undid, or its opening (a data version).
+    std::uint64_t version = nextVersion();
+    std::shared_ptr<FileVersion> file = std::make_shared<FileVersion>();
+    // The file's version when the read transaction held now began, or just before: what such a
+    // transaction reads is no newer than that.
+    std::uint64_t fileAtBegin = 0;
+    // Set by the commit hook; the file's version moves once the commit is done, so that a
+    // connection that sees the new version also reads what was committed.
+    bool committing = false;
 
     ~Connection() { close(); }
 
+    void changed() { version = nextVersion(); }
+
+    // Around each statement run: where no read transaction is held, the next one begins now.
+    void beforeStep() {
+        if (sqlite3_txn_state(db, nullptr) == SQLITE_TXN_NONE) {
+            fileAtBegin = file->committed.load(std::memory_order_acquire);
+        }
+    }
+    void afterStep() {
+        if (committing) {
+            committing = false;
+            file->committed.store(nextVersion(), std::memory_order_release);
+        }
+    }
+
     void close() {
+        changed();
         for (auto& [sql, stmt] : idle) {
             sqlite3_finalize(stmt);
         }
@@ -64,6 +132,25 @@ struct Connection {
 
 namespace {
 
+// Whether running the statement may change what the connection reads: SQLite counts a rollback
+// to a savepoint as reading only.
+bool mayChange(sqlite3_stmt* stmt, std::string_view sql) {
+    if (sqlite3_stmt_readonly(stmt) == 0) {
+        return true;
+    }
+    const auto start = sql.find_first_not_of(" \t\r\n");
+    constexpr std::string_view kRollback = "rollback";
+    if (start == std::string_view::npos || sql.size() - start < kRollback.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kRollback.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(sql[start + i])) != kRollback[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 Status errorOf(sqlite3* db, int code) {
     if (code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE) {
         return {};
@@ -89,6 +176,7 @@ struct Statement::Impl {
     sqlite3_stmt* stmt = nullptr;
     std::string sql;
     bool cacheable = false;
+    bool changes = false; // mayChange
     // Column names in order, read once; rebuilt when SQLite compiled the statement again (a
     // schema change can change what "*" stands for).
     std::vector<std::string> names;
@@ -235,7 +323,13 @@ Step Statement::step() {
         fail(closedError());
         return Step::Error;
     }
+    detail::Connection& connection = *impl_->connection;
+    connection.beforeStep();
+    if (impl_->changes) {
+        connection.changed();
+    }
     int rc = sqlite3_step(impl_->stmt);
+    connection.afterStep();
     if (rc == SQLITE_ROW) {
         return Step::Row;
     }
@@ -425,8 +519,22 @@ Status Database::open(const std::filesystem::path& path) {
     sqlite3_busy_timeout(connection->db, 5000);
     // A transaction SQLite ends by itself on an error counts as rolled back too.
     sqlite3_rollback_hook(
-        connection->db, [](void* counted) { ++static_cast<detail::Connection*>(counted)->rollbacks; },
+        connection->db,
+        [](void* counted) {
+            auto* rolledBack = static_cast<detail::Connection*>(counted);
+            ++rolledBack->rollbacks;
+            rolledBack->changed();
+        },
         connection.get());
+    connection->file = detail::fileVersionOf(path);
+    sqlite3_commit_hook(
+        connection->db,
+        [](void* committed) {
+            static_cast<detail::Connection*>(committed)->committing = true;
+            return 0;
+        },
+        connection.get());
+    connection->changed();
     connection_ = std::move(connection);
     return exec("PRAGMA foreign_keys = ON");
 }
@@ -451,7 +559,11 @@ Status Database::exec(std::string_view sql) {
         return closedError();
     }
     char* message = nullptr;
+    // Whatever it runs counts as a change.
+    connection_->beforeStep();
+    connection_->changed();
     int rc = sqlite3_exec(connection_->db, std::string(sql).c_str(), nullptr, nullptr, &message);
+    connection_->afterStep();
     Status status;
     if (rc != SQLITE_OK) {
         status = Status{rc, message != nullptr ? message : sqlite3_errstr(rc)};
@@ -476,6 +588,7 @@ Statement Database::prepare(std::string_view sql) {
         statement.impl_->stmt = cached;
         statement.impl_->sql = std::string(sql);
         statement.impl_->cacheable = true;
+        statement.impl_->changes = mayChange(cached, sql);
         return statement;
     }
     const char* tail = nullptr;
@@ -500,6 +613,7 @@ Statement Database::prepare(std::string_view sql) {
     }
     statement.impl_->sql = std::string(sql);
     statement.impl_->cacheable = true;
+    statement.impl_->changes = mayChange(statement.impl_->stmt, sql);
     return statement;
 }
 
@@ -570,6 +684,17 @@ std::uint64_t Database::rollbacks() const {
     return connection_ ? connection_->rollbacks : 0;
 }
 
+std::uint64_t Database::dataVersion() const {
+    if (!isOpen()) {
+        return detail::nextVersion(); // nothing read from it holds
+    }
+    const detail::Connection& connection = *connection_;
+    const std::uint64_t file = sqlite3_txn_state(connection.db, nullptr) == SQLITE_TXN_NONE
+                                   ? connection.file->committed.load(std::memory_order_acquire)
+                                   : connection.fileAtBegin;
+    return std::max(connection.version, file);
+}
+
 // ---- Transaction ----
 
 Transaction::Transaction(Database& db) : db_(db) {
@@ -620,6 +745,7 @@ Status Transaction::rollback() {
     finish();
     if (db_.connection_) {
         ++db_.connection_->rollbacks;
+        db_.connection_->changed();
     }
     Status s = db_.run("ROLLBACK TO " + name_);
     Status released = db_.run("RELEASE " + name_);

@@ -153,6 +153,14 @@ public:
     // Transaction, and the ones SQLite ended by itself on an error. What was found inside one may
     // have been undone since.
     std::uint64_t rollbacks() const;
+    // A number for what this connection reads now: a copy of rows read after asking it holds as
+    // long as it is answered again. It changes (to a number no connection answered before) when
+    // the connection is opened or closed, runs a statement that may write (schema, rows, raw
+    // exec) or rolls anything back, and when another connection of this process to the same file
+    // commits a write (inside a transaction: one committed since that transaction began). Writes
+    // by other processes are not seen: the app's files are written by its own process alone. A
+    // closed database answers a new number each time. Asked before the read that is kept.
+    std::uint64_t dataVersion() const;
 
 private:
     friend class Transaction;

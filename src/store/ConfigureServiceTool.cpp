@@ -8,6 +8,10 @@
 #include "kit/store/Database.h"
 #include "store/ObjectStore.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+
 namespace pellak {
 
 namespace {
@@ -32,6 +36,22 @@ kit::Value schoolText() {
     const kit::Value school = currentSchool();
     return school.isNil() ? kit::Value() : kit::Value(school.stringValue());
 }
+
+// A school's stored configuration as last read, remembered while the store's data version stays
+// the same (nothing written or rolled back on the connection, no other connection's commit, the
+// store not reopened or set aside): every login asks for it and brings it again, nearly always
+// unchanged, and then nothing is read at all.
+struct KeptConfigure {
+    const kit::sql::Database* context = nullptr;
+    std::uint64_t version = 0;
+    std::optional<std::string> school;
+    std::optional<std::string> text;
+
+    const std::optional<std::string>* find(const kit::sql::Database& in,
+                                           const std::optional<std::string>& of) const {
+        return context == &in && version == in.dataVersion() && school == of ? &text : nullptr;
+    }
+};
 
 bool isBlank(const kit::Value& text) {
     if (!text.isText()) {
@@ -76,16 +96,23 @@ void ConfigureServiceTool::createOrUpdateConfigureData(const kit::Value& text, k
     if (isBlank(text)) {
         return;
     }
-    ensureTables(context);
     const kit::Value school = schoolText();
+    // The first of the school's rows, the one written.
+    static KeptConfigure first;
+    if (const auto* kept = first.find(context, school.optionalText()); kept && *kept == *text.text()) {
+        return;
+    }
+    ensureTables(context);
     constexpr const char* kExisting =
         "SELECT rowid, configuredata FROM ConfigureEntity WHERE configureId IS ? LIMIT 1";
     // Every login brings the configuration again, nearly always unchanged: a write would only
     // cost the disk a sync, and one read tells, without a transaction begun and ended around it.
     {
+        const std::uint64_t version = context.dataVersion();
         auto stored = context.prepare(kExisting);
         stored.bind(1, school);
         if (stored.step() == kit::sql::Step::Row && stored.optionalText(1) == *text.text()) {
+            first = {&context, version, school.optionalText(), text.optionalText()};
             return;
         }
     }
@@ -138,14 +165,24 @@ namespace {
 
 // The current school's stored configuration text (the last row holding one), or nothing.
 std::optional<std::string> configureText(kit::sql::Database& context) {
+    static KeptConfigure last;
+    const kit::Value school = schoolText();
+    if (const auto* kept = last.find(context, school.optionalText())) {
+        return *kept;
+    }
     ensureTables(context);
+    const std::uint64_t version = context.dataVersion();
     std::optional<std::string> found;
     auto query = context.prepare("SELECT configuredata FROM ConfigureEntity WHERE configureId IS ?");
-    query.bind(1, schoolText());
-    while (query.step() == kit::sql::Step::Row) {
+    query.bind(1, school);
+    kit::sql::Step step;
+    while ((step = query.step()) == kit::sql::Step::Row) {
         if (auto text = query.optionalText(0)) {
             found = std::move(text);
         }
+    }
+    if (step == kit::sql::Step::Done) {
+        last = {&context, version, school.optionalText(), found};
     }
     return found;
 }

@@ -4,7 +4,9 @@
 #include "kit/store/Database.h"
 #include "store/ObjectStore.h"
 
+#include <cstdint>
 #include <mutex>
+#include <string>
 
 namespace pellak {
 
@@ -251,13 +253,26 @@ std::vector<std::shared_ptr<CourseTime>> CourceDataService::selectCourceTimeAll(
 // ---- Term start ----------------------------------------------------------------------------------
 
 void CourceDataService::createOrUpdateCourceTime(const std::string& date, kit::sql::Database& context) {
+    // Every login brings the term start again, nearly always the one already kept alone. The
+    // last read that found it so is remembered while the store's data version stays the same
+    // (nothing written or rolled back on the connection, no other connection's commit, the store
+    // not reopened or set aside): then nothing is read at all.
+    struct Alone {
+        const kit::sql::Database* context = nullptr;
+        std::uint64_t version = 0;
+        std::string date;
+    };
+    static Alone alone;
+    if (alone.context == &context && alone.version == context.dataVersion() && alone.date == date) {
+        return;
+    }
     ensureCourseTables(context);
-    // Every login brings the term start again, nearly always the one already kept alone: one
-    // read answers that, without a transaction begun and ended around it.
     {
+        const std::uint64_t version = context.dataVersion();
         auto kept = context.prepare("SELECT COUNT(*), MAX(schooolOpen) FROM SchoolOpenEnity");
         if (kept && kept.step() == kit::sql::Step::Row && kept.integer(0) == 1 &&
             kept.optionalText(1) == date) {
+            alone = {&context, version, date};
             return;
         }
     }

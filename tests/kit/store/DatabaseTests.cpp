@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using kit::Value;
@@ -207,6 +209,105 @@ TEST_F(DatabaseTest, UserVersionAndWalSurviveReopening) {
     EXPECT_EQ(db.userVersion(), 3);
     EXPECT_EQ(db.journalMode(), "wal");
     EXPECT_EQ(count(), 1);
+}
+
+// What was read stays true while the data version is answered again: everything that may change
+// what the connection reads changes it, nothing else does.
+TEST_F(DatabaseTest, DataVersionMovesWithWhatMayChangeTheReadRows) {
+    ASSERT_TRUE(db.enableWAL());
+    ASSERT_TRUE(db.run("INSERT INTO note (title) VALUES ('a')"));
+    Database other;
+    ASSERT_TRUE(other.open(path_));
+    // The same file by another name is the same file.
+    std::filesystem::create_symlink(path_, path_.parent_path() / "link.sqlite");
+    Database linked;
+    ASSERT_TRUE(linked.open(path_.parent_path() / "link.sqlite"));
+    Database elsewhere;
+    ASSERT_TRUE(elsewhere.open(path_.parent_path() / "elsewhere.sqlite"));
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"a read", [&] { EXPECT_GE(count(), 1); }, false},
+        {"a transaction that only read",
+         [&] {
+             Transaction tx(db);
+             EXPECT_GE(count(), 1);
+             EXPECT_TRUE(tx.commit());
+         },
+         false},
+        {"another connection's read", [&] { EXPECT_TRUE(other.run("SELECT * FROM note")); }, false},
+        {"another file's write", [&] { EXPECT_TRUE(elsewhere.exec("CREATE TABLE t (x)")); }, false},
+        {"a write", [&] { EXPECT_TRUE(db.run("INSERT INTO note (title) VALUES ('b')")); }, true},
+        {"a write that changed no row", [&] { EXPECT_TRUE(db.run("DELETE FROM note WHERE id < 0")); }, true},
+        {"a schema change", [&] { EXPECT_TRUE(db.run("CREATE TABLE made (x)")); }, true},
+        {"a raw exec", [&] { EXPECT_TRUE(db.exec("PRAGMA user_version = 2")); }, true},
+        {"a rolled back transaction",
+         [&] {
+             Transaction tx(db);
+             EXPECT_GE(count(), 1);
+             EXPECT_TRUE(tx.rollback());
+         },
+         true},
+        {"a raw rollback to a savepoint",
+         [&] {
+             EXPECT_TRUE(db.run("SAVEPOINT raw"));
+             EXPECT_TRUE(db.run("ROLLBACK TO raw"));
+             EXPECT_TRUE(db.run("RELEASE raw"));
+         },
+         true},
+        {"another connection's commit",
+         [&] { EXPECT_TRUE(other.run("INSERT INTO note (title) VALUES ('c')")); }, true},
+        {"a commit through another name",
+         [&] { EXPECT_TRUE(linked.run("DELETE FROM note WHERE title = 'c'")); }, true},
+        {"reopening", [&] { ASSERT_TRUE(db.open(path_)); }, true},
+        {"closing", [&] { db.close(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!db.isOpen()) {
+            ASSERT_TRUE(db.open(path_));
+        }
+        const std::uint64_t before = db.dataVersion();
+        EXPECT_EQ(db.dataVersion(), before);
+        c.act();
+        EXPECT_EQ(db.dataVersion() != before, c.moves);
+    }
+    // A new connection, even at the address of one gone, never answers an earlier number.
+    const std::uint64_t last = db.dataVersion();
+    db = Database();
+    ASSERT_TRUE(db.open(path_));
+    EXPECT_NE(db.dataVersion(), last);
+}
+
+// Inside a transaction the connection reads what was there when it began: another connection's
+// commit meanwhile changes nothing of that, and changes the version once the transaction ends.
+TEST_F(DatabaseTest, DataVersionFollowsWhatTheTransactionReads) {
+    ASSERT_TRUE(db.enableWAL());
+    Database other;
+    ASSERT_TRUE(other.open(path_));
+    {
+        Transaction tx(db);
+        // Begun, nothing read yet: a commit now is what the first read will see.
+        ASSERT_TRUE(other.run("INSERT INTO note (title) VALUES ('before the read')"));
+        const std::uint64_t asked = db.dataVersion();
+        EXPECT_EQ(count(), 1);
+        EXPECT_EQ(db.dataVersion(), asked);
+        ASSERT_TRUE(other.run("INSERT INTO note (title) VALUES ('after the read')"));
+        EXPECT_EQ(count(), 1);
+        EXPECT_EQ(db.dataVersion(), asked);
+        EXPECT_TRUE(tx.commit());
+        EXPECT_EQ(count(), 2);
+        EXPECT_NE(db.dataVersion(), asked);
+    }
+    // Asked before a read that a commit came before: the version does not hold past the commit.
+    const std::uint64_t asked = db.dataVersion();
+    ASSERT_TRUE(other.run("INSERT INTO note (title) VALUES ('third')"));
+    EXPECT_EQ(count(), 3);
+    EXPECT_NE(db.dataVersion(), asked);
 }
 
 TEST_F(DatabaseTest, ClosedDatabaseAndOrphanStatementsFailCleanly) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace pellak::testing {
 namespace {
 
@@ -158,6 +160,54 @@ TEST_F(ConfigureStoreTest, AConfigurationValueIsWrittenOnlyWhenItsTextChanges) {
     school("10");
     storeValue(kit::Value(kit::Dictionary{{"lastUpdate", kit::Value(kit::Date())}}));
     EXPECT_EQ(storedText(), *kit::json::write(kit::json::parse(kConfiguration)));
+}
+
+// The stored configuration as last read or compared is remembered, never past a change behind it.
+TEST_F(ConfigureStoreTest, AConfigurationChangedBehindTheRememberedOneIsSeen) {
+    auto& context = ObjectStore::context();
+    const auto path = context.path();
+    ASSERT_FALSE(path.empty());
+    auto lastUpdate = [] { return GetConfigureInfoTool::getConfigureByType(5).textOr(); };
+    const kit::Value kept(R"({"lastUpdate":1})");
+
+    struct Case {
+        const char* name;
+        std::function<void()> behind;
+        const char* seen; // the lastUpdate read right after
+    };
+    const Case cases[] = {
+        {"a write on the same connection",
+         [&] { context.run("UPDATE ConfigureEntity SET configuredata = '{\"lastUpdate\":2}'"); }, "2"},
+        {"another connection's commit",
+         [&] {
+             kit::sql::Database other;
+             ASSERT_TRUE(other.open(path));
+             ASSERT_TRUE(other.run("UPDATE ConfigureEntity SET configuredata = '{\"lastUpdate\":3}'"));
+         },
+         "3"},
+        {"a rolled back transaction",
+         [&] {
+             kit::sql::Transaction transaction(context);
+             store(kit::Value(R"({"lastUpdate":4})"));
+             store(kit::Value(R"({"lastUpdate":4})"));
+             EXPECT_EQ(lastUpdate(), "4");
+         },
+         "1"},
+        {"the store set aside", [&] { ASSERT_TRUE(ObjectStore::setAside(context)); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store(kept);
+        store(kept);
+        EXPECT_EQ(lastUpdate(), "1");
+        EXPECT_EQ(lastUpdate(), "1");
+        c.behind();
+        EXPECT_EQ(lastUpdate(), c.seen);
+        // The login's configuration, compared with what is stored now, is written again.
+        store(kept);
+        EXPECT_EQ(lastUpdate(), "1");
+        EXPECT_EQ(rows(), 1);
+    }
 }
 
 std::shared_ptr<SingleRemindVO> remind(const char* rid, const char* time, const char* schoolId) {

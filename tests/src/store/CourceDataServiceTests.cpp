@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace pellak::testing {
 namespace {
@@ -202,6 +203,65 @@ TEST_F(TimetableStoreTest, TermStartKeepsTheLatestVisibleText) {
     auto count = db.prepare("SELECT COUNT(*) FROM SchoolOpenEnity");
     count.step();
     EXPECT_EQ(count.integer(0), 0);
+}
+
+// Every login brings the term start again: the same one writes nothing, a new one is written
+// once, and one changed behind the service's back is seen, however it was changed.
+TEST_F(TimetableStoreTest, TheSameTermStartWritesNothingAndAChangeBehindItIsSeen) {
+    const auto path = home() / "term.sqlite";
+    ASSERT_TRUE(db.open(path));
+    ASSERT_TRUE(db.enableWAL());
+    kit::sql::Database other;
+    auto changes = [this] {
+        auto query = db.prepare("SELECT total_changes()");
+        query.step();
+        return query.integer(0);
+    };
+    auto termStart = [this](const std::string& date) {
+        CourceDataService::createOrUpdateCourceTime(date, db);
+    };
+
+    termStart("2026-02-24");
+    const auto written = changes();
+    for (int login = 0; login < 3; ++login) {
+        termStart("2026-02-24");
+    }
+    EXPECT_EQ(changes(), written);
+    termStart("2026-09-07");
+    EXPECT_EQ(changes(), written + 2); // the old row gone, the new one in
+    EXPECT_EQ(CourceDataService::getSchoolOpenTime(db), "2026-09-07");
+
+    struct Case {
+        const char* name;
+        std::function<void()> behind;
+    };
+    const Case cases[] = {
+        {"a write on the same connection", [&] { db.run("UPDATE SchoolOpenEnity SET schooolOpen = 'x'"); }},
+        {"another connection's commit",
+         [&] {
+             ASSERT_TRUE(other.open(path));
+             ASSERT_TRUE(other.run("DELETE FROM SchoolOpenEnity"));
+             other.close();
+         }},
+        {"a rolled back transaction",
+         [&] {
+             kit::sql::Transaction transaction(db);
+             termStart("2027-02-20");
+             termStart("2027-02-20"); // read back and remembered inside the transaction
+             EXPECT_EQ(CourceDataService::getSchoolOpenTime(db), "2027-02-20");
+         }},
+        {"the store reopened on another file", [&] { ASSERT_TRUE(db.open(home() / "fresh.sqlite")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db.open(path));
+        termStart("2026-09-07");
+        termStart("2026-09-07");
+        c.behind();
+        termStart("2026-09-07");
+        EXPECT_EQ(CourceDataService::getSchoolOpenTime(db), "2026-09-07");
+        EXPECT_TRUE(CourceDataService::selectOpenTime("2026-09-07", db));
+    }
 }
 
 TEST_F(TimetableStoreTest, ADamagedStoreFileIsSetAsideAndAFreshOneServes) {
