@@ -123,6 +123,9 @@ struct RunLoop::State {
     std::atomic<std::size_t> watchCount{0};
     // Loop thread only.
     bool descriptorsFresh = false;
+    // Guarded by mutex; replaced, never changed, so a batch's end takes it with one copy.
+    std::shared_ptr<const std::vector<std::shared_ptr<Observer>>> batchObservers;
+    std::atomic<std::size_t> batchObserverCount{0};
 
     State() {
         epollFd = ::epoll_create1(EPOLL_CLOEXEC);
@@ -288,6 +291,41 @@ void RunLoop::removeEndOfTurnObserver(ObserverId id) {
             break;
         }
     }
+}
+
+RunLoop::ObserverId RunLoop::addDescriptorBatchObserver(std::function<void()> observer) {
+    if (!observer) {
+        return 0;
+    }
+    std::lock_guard lock(state_->mutex);
+    auto entry = std::make_shared<Observer>();
+    entry->id = state_->nextObserver++;
+    entry->call = std::move(observer);
+    auto observers = state_->batchObservers
+                         ? std::make_shared<std::vector<std::shared_ptr<Observer>>>(*state_->batchObservers)
+                         : std::make_shared<std::vector<std::shared_ptr<Observer>>>();
+    observers->push_back(entry);
+    state_->batchObservers = std::move(observers);
+    state_->batchObserverCount.store(state_->batchObservers->size());
+    return entry->id;
+}
+
+void RunLoop::removeDescriptorBatchObserver(ObserverId id) {
+    std::shared_ptr<const std::vector<std::shared_ptr<Observer>>> removed; // destroyed unlocked
+    std::lock_guard lock(state_->mutex);
+    if (!state_->batchObservers) {
+        return;
+    }
+    auto observers = std::make_shared<std::vector<std::shared_ptr<Observer>>>(*state_->batchObservers);
+    for (auto it = observers->begin(); it != observers->end(); ++it) {
+        if ((*it)->id == id) {
+            (*it)->active.store(false);
+            observers->erase(it);
+            break;
+        }
+    }
+    removed = std::exchange(state_->batchObservers, std::move(observers));
+    state_->batchObserverCount.store(state_->batchObservers->size());
 }
 
 std::size_t RunLoop::runTurn(std::size_t budget) {
@@ -469,6 +507,22 @@ void RunLoop::unwatch(int descriptor) {
     state.watchCount.fetch_sub(1, std::memory_order_relaxed);
 }
 
+void RunLoop::unwatchClosing(int descriptor) {
+    State& state = *state_;
+    std::shared_ptr<DescriptorHandler> removed; // destroyed after the lock is released
+    std::lock_guard lock(state.mutex);
+    auto found = state.watches.find(descriptor);
+    if (found == state.watches.end()) {
+        return;
+    }
+    if (found->second.handler) {
+        removed = std::move(found->second.handler);
+        state.watchCount.fetch_sub(1, std::memory_order_relaxed);
+    }
+    // A readiness of it still waiting in a batch finds no watch and is dropped.
+    state.watches.erase(found);
+}
+
 int RunLoop::readinessDescriptor() const {
     return state_->epollFd;
 }
@@ -495,7 +549,14 @@ bool RunLoop::dispatchDescriptors(int timeoutMilliseconds) {
             // A handler that ran before this one may have dropped or replaced this watch.
             std::lock_guard lock(state.mutex);
             auto found = state.watches.find(descriptor);
-            if (found == state.watches.end() || found->second.generation != generation) {
+            if (found == state.watches.end()) {
+                // Dropped as closing and still open after all (or still referred to elsewhere):
+                // out of the set, or it would be reported again on every turn. A number closed
+                // and not in use again fails harmlessly.
+                ::epoll_ctl(state.epollFd, EPOLL_CTL_DEL, descriptor, nullptr);
+                continue;
+            }
+            if (found->second.generation != generation) {
                 continue;
             }
             if (!found->second.handler) {
@@ -510,6 +571,18 @@ bool RunLoop::dispatchDescriptors(int timeoutMilliseconds) {
         const unsigned events = loopEvents(ready[i].events);
         runGuarded([&] { (*handler)(events); }, "a descriptor handler");
         ran = true;
+    }
+    if (ran && state.batchObserverCount.load(std::memory_order_relaxed) > 0) {
+        std::shared_ptr<const std::vector<std::shared_ptr<Observer>>> observers;
+        {
+            std::lock_guard lock(state.mutex);
+            observers = state.batchObservers;
+        }
+        for (const auto& observer : *observers) {
+            if (observer->active.load()) {
+                runGuarded(observer->call, "a descriptor batch observer");
+            }
+        }
     }
     return ran;
 }

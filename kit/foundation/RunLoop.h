@@ -78,6 +78,11 @@ public:
     bool watch(int descriptor, unsigned events, DescriptorHandler handler);
     // Stops watching; call it before the descriptor is closed. Safe from any thread.
     void unwatch(int descriptor);
+    // Stops watching a descriptor that is closed next, without a system call: closing it takes it
+    // out of the loop's set (when no other descriptor refers to the same open socket or file, as
+    // for one opened with close-on-exec and never duplicated). Its number is watched afresh when
+    // it comes back. Safe from any thread.
+    void unwatchClosing(int descriptor);
     // One descriptor that is readable whenever a watched one is ready or the loop was woken, for
     // a loop driven from another event loop.
     int readinessDescriptor() const;
@@ -91,6 +96,11 @@ public:
 
     ObserverId addEndOfTurnObserver(std::function<void()> observer);
     void removeEndOfTurnObserver(ObserverId id);
+    // Runs on the loop thread after the handlers of the descriptors found ready together have run
+    // (once per such batch in which a handler ran), before any task: for work that the handlers
+    // of several descriptors leave to be done once for all of them.
+    ObserverId addDescriptorBatchObserver(std::function<void()> observer);
+    void removeDescriptorBatchObserver(ObserverId id);
 
     // Runs turns until nothing is due now: the handlers of ready descriptors, posted tasks
     // (including those posted meanwhile), scheduled tasks whose time has come, and the end-of-turn

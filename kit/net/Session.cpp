@@ -4,7 +4,8 @@
 #include "kit/net/URLError.h"
 
 #include <curl/curl.h>
-#include <sys/epoll.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/timerfd.h>
@@ -25,7 +26,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace kit::net {
@@ -399,6 +399,13 @@ struct Engine {
     // called (the engine is working inside a caller's start()).
     bool deferCompletions = false;
     std::vector<std::function<void()>> deferred;
+    // A connection that carries an exchange the server holds open sits silent for long: keep-alive
+    // probes find a peer gone meanwhile. The other exchanges end within their idle time-out, and
+    // the probes' options cost three system calls per connection, so only held exchanges get
+    // them. Set when the owner switches them on for every connection a held exchange uses, reused
+    // ones too (see setKeepAlive); otherwise the library does it for the connections such an
+    // exchange opens.
+    bool probesHeldConnections = false;
 
     Engine() {
         multi = curl_multi_init();
@@ -412,6 +419,13 @@ struct Engine {
     Engine& operator=(const Engine&) = delete;
 
     void fail(TransferId id, long code) { failing.emplace_back(id, code); }
+
+    // The exchange a handle in the library works for, if any.
+    static Transfer* transferOf(CURL* easy) {
+        Transfer* transfer = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+        return transfer;
+    }
 
     // Drops every exchange without calling anybody back (the process is going away).
     void dropAll() {
@@ -446,12 +460,11 @@ struct Engine {
             if (message->msg != CURLMSG_DONE) {
                 continue;
             }
-            TransferId* idPointer = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &idPointer);
-            if (idPointer == nullptr) {
+            const Transfer* owner = transferOf(message->easy_handle);
+            if (owner == nullptr) {
                 continue;
             }
-            const TransferId id = *idPointer;
+            const TransferId id = owner->id;
             auto found = transfers.find(id);
             if (found == transfers.end()) {
                 continue;
@@ -618,7 +631,6 @@ struct Engine {
             curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
             curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
             curl_easy_setopt(easy, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-            curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
             curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::onHeader);
             curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::onWrite);
             curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Engine::onProgress);
@@ -629,7 +641,7 @@ struct Engine {
         }
         transfer.easy = easy;
 
-        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer.id);
+        curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
@@ -680,6 +692,10 @@ struct Engine {
         }
 
         curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+        // Keep-alive probes only for a connection opened for an exchange the server holds open
+        // (see probesHeldConnections).
+        curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE,
+                         request.heldByServer && !probesHeldConnections ? 1L : 0L);
         // Progress is only watched for a body being sent: the library calls it on every turn.
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, request.httpBody.empty() ? 1L : 0L);
         curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
@@ -985,10 +1001,10 @@ itimerspec expiryAt(SteadyClock::time_point when) {
 
 } // namespace
 
-// The session's engine runs on the main run loop: the loop watches the library's sockets (as one
-// epoll set of the engine's), one timer descriptor (the library's time-outs and the exchanges' idle
-// time-outs) and one event descriptor through which other threads hand over their starts and cancellations. A
-// start on the loop thread goes to the library at once, so an exchange costs no hand-off between threads.
+// The session's engine runs on the main run loop: the loop watches the library's sockets, one
+// timer descriptor (the library's time-outs and the exchanges' idle time-outs) and one event
+// descriptor through which other threads hand over their starts and cancellations. A start on the
+// loop thread goes to the library at once, so an exchange costs no hand-off between threads.
 struct Session::Impl {
     Engine engine; // loop thread only
 
@@ -1013,12 +1029,14 @@ struct Session::Impl {
 
     int requestFd = -1;
     int timerFd = -1;
-    // The library's sockets, in an epoll set of the engine's own that the loop watches as one
-    // descriptor: the sockets ready at a turn are handed to the library one after the other and
-    // what they finished is settled once, so that a round reads every reply that is there, then
-    // ends those exchanges and sends what waited for their connections, each step's code running
-    // for all of them in turn.
-    int socketsFd = -1;
+    // The library's sockets are watched by the loop itself (one wait per wake-up): the sockets
+    // ready at a turn are handed to the library one after the other, in one round, and what they
+    // finished is settled once when the loop has run the batch's handlers, so that a round reads
+    // every reply that is there, then ends those exchanges and sends what waited for their
+    // connections, each step's code running for all of them in turn.
+    RunLoop::ObserverId batchObserver = 0;
+    // Sockets of the current batch were handed to the library and not settled yet.
+    bool socketsUnsettled = false;
     // Loop thread only.
     SteadyClock::time_point libraryDeadline = SteadyClock::time_point::max();
     SteadyClock::time_point armedFor = SteadyClock::time_point::max();
@@ -1029,8 +1047,8 @@ struct Session::Impl {
         curl_global_init(CURL_GLOBAL_DEFAULT);
         requestFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
         timerFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
-        socketsFd = ::epoll_create1(EPOLL_CLOEXEC);
         engine.ended = [this](bool held) { ended(held); };
+        engine.probesHeldConnections = true;
         engine.socketOpened = [this](curl_socket_t socket) { socketOpened(socket); };
         engine.socketClosing = [this](curl_socket_t socket) { socketClosing(socket); };
         curl_multi_setopt(engine.multi, CURLMOPT_SOCKETFUNCTION, &Impl::onSocketChange);
@@ -1040,7 +1058,7 @@ struct Session::Impl {
         RunLoop& loop = RunLoop::main();
         loop.watch(requestFd, RunLoop::kReadable, [this](unsigned) { takeRequests(); });
         loop.watch(timerFd, RunLoop::kReadable, [this](unsigned) { onTimer(); });
-        loop.watch(socketsFd, RunLoop::kReadable, [this](unsigned) { onSockets(); });
+        batchObserver = loop.addDescriptorBatchObserver([this] { endSocketRound(); });
     }
 
     void shutdown() {
@@ -1055,7 +1073,11 @@ struct Session::Impl {
         engine.dropAll();
         RunLoop::main().unwatch(requestFd);
         RunLoop::main().unwatch(timerFd);
-        RunLoop::main().unwatch(socketsFd);
+        RunLoop::main().removeDescriptorBatchObserver(batchObserver);
+        for (const Watched& entry : watched) {
+            RunLoop::main().unwatch(entry.socket);
+        }
+        watched.clear();
     }
 
     void ended(bool wasHeld) {
@@ -1144,8 +1166,8 @@ struct Session::Impl {
         settle();
     }
 
-    static int onSocketChange(CURL*, curl_socket_t socket, int what, void* data, void*) {
-        static_cast<Impl*>(data)->socketChanged(socket, what);
+    static int onSocketChange(CURL* easy, curl_socket_t socket, int what, void* data, void*) {
+        static_cast<Impl*>(data)->socketChanged(easy, socket, what);
         return 0;
     }
 
@@ -1171,8 +1193,7 @@ struct Session::Impl {
     }
 
     void unwatchSocket(curl_socket_t socket) {
-        // Fails for a descriptor closed meanwhile: the kernel dropped it already.
-        ::epoll_ctl(socketsFd, EPOLL_CTL_DEL, socket, nullptr);
+        RunLoop::main().unwatch(socket);
         std::erase_if(watched, [socket](const Watched& entry) { return entry.socket == socket; });
     }
 
@@ -1180,7 +1201,7 @@ struct Session::Impl {
     // exchange in the same round, watched for the same events: it stays in the set over the round
     // rather than leaving it and coming back (two system calls per exchange). What is still let go
     // when the round ends leaves then.
-    void socketChanged(curl_socket_t socket, int what) {
+    void socketChanged(CURL* easy, curl_socket_t socket, int what) {
         Watched* entry = watchedEntry(socket);
         if (what == CURL_POLL_REMOVE) {
             if (entry == nullptr) {
@@ -1199,22 +1220,32 @@ struct Session::Impl {
             entry->parked = false;
             return;
         }
-        epoll_event event{};
-        event.events = ((events & RunLoop::kReadable) != 0 ? EPOLLIN : 0u) |
-                       ((events & RunLoop::kWritable) != 0 ? EPOLLOUT : 0u);
-        event.data.fd = socket;
-        int result = ::epoll_ctl(socketsFd, entry != nullptr ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, socket, &event);
-        if (result != 0 && errno == ENOENT) {
-            result = ::epoll_ctl(socketsFd, EPOLL_CTL_ADD, socket, &event);
-        } else if (result != 0 && errno == EEXIST) {
-            result = ::epoll_ctl(socketsFd, EPOLL_CTL_MOD, socket, &event);
-        }
+        RunLoop::main().watch(socket, events,
+                              [this, socket](unsigned ready) { onSocketReady(socket, ready); });
         if (entry != nullptr) {
             entry->events = events;
             entry->parked = false;
         } else {
-            watched.push_back(Watched{socket, events, ownSockets.contains(socket), false});
+            const auto own = ownSockets.find(socket);
+            if (own != ownSockets.end() && !own->second) {
+                // A connection taken up by an exchange the server holds open: probed from now on.
+                const Transfer* transfer = Engine::transferOf(easy);
+                if (transfer != nullptr && transfer->request().heldByServer) {
+                    setKeepAlive(socket);
+                    own->second = true;
+                }
+            }
+            watched.push_back(Watched{socket, events, own != ownSockets.end(), false});
         }
+    }
+
+    // The library's own probe timing: the first probe after a minute of silence, then one a minute.
+    static void setKeepAlive(curl_socket_t socket) {
+        const int on = 1;
+        const int seconds = 60;
+        ::setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+        ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, sizeof seconds);
+        ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &seconds, sizeof seconds);
     }
 
     // Takes out of the set what the library let go of during the round.
@@ -1228,21 +1259,24 @@ struct Session::Impl {
         }
     }
 
-    // The sockets the engine opened and has not closed yet.
-    std::unordered_set<curl_socket_t> ownSockets;
+    // The sockets the engine opened and has not closed yet, each with whether it has keep-alive
+    // probes.
+    std::unordered_map<curl_socket_t, bool> ownSockets;
 
     void socketOpened(curl_socket_t socket) {
         // A number seen before belonged to a descriptor closed behind the engine's back, which
-        // left the set with it.
+        // left the loop's set with it.
         std::erase_if(watched, [socket](const Watched& entry) { return entry.socket == socket; });
-        ownSockets.insert(socket);
+        RunLoop::main().unwatchClosing(socket);
+        ownSockets.insert_or_assign(socket, false);
     }
 
     void socketClosing(curl_socket_t socket) {
         ownSockets.erase(socket);
-        if (watchedEntry(socket) != nullptr) {
-            unwatchSocket(socket);
-        }
+        std::erase_if(watched, [socket](const Watched& entry) { return entry.socket == socket; });
+        // Closing it takes it out of the loop's set: no system call for that (nor for a watch
+        // the library had let go of, still in the set).
+        RunLoop::main().unwatchClosing(socket);
     }
 
     static int onTimerChange(CURLM*, long milliseconds, void* data) {
@@ -1256,24 +1290,25 @@ struct Session::Impl {
         return 0;
     }
 
-    // The sockets ready now, each handed to the library, then what they finished settled.
-    void onSockets() {
-        constexpr int kBatch = 32;
-        epoll_event ready[kBatch];
-        const int count = ::epoll_wait(socketsFd, ready, kBatch, 0);
-        if (count <= 0) {
-            return;
-        }
+    // A socket ready: handed to the library at once; what the batch's sockets finished is settled
+    // when the loop has run all of their handlers (endSocketRound).
+    void onSocketReady(curl_socket_t socket, unsigned events) {
         const Round round;
         busy = true;
-        for (int i = 0; i < count; ++i) {
-            const std::uint32_t events = ready[i].events;
-            const int flags = ((events & EPOLLIN) != 0 ? CURL_CSELECT_IN : 0) |
-                              ((events & EPOLLOUT) != 0 ? CURL_CSELECT_OUT : 0) |
-                              ((events & (EPOLLERR | EPOLLHUP)) != 0 ? CURL_CSELECT_ERR : 0);
-            int running = 0;
-            curl_multi_socket_action(engine.multi, ready[i].data.fd, flags, &running);
+        socketsUnsettled = true;
+        const int flags = ((events & RunLoop::kReadable) != 0 ? CURL_CSELECT_IN : 0) |
+                          ((events & RunLoop::kWritable) != 0 ? CURL_CSELECT_OUT : 0) |
+                          ((events & RunLoop::kFailed) != 0 ? CURL_CSELECT_ERR : 0);
+        int running = 0;
+        curl_multi_socket_action(engine.multi, socket, flags, &running);
+    }
+
+    void endSocketRound() {
+        if (!socketsUnsettled) {
+            return;
         }
+        socketsUnsettled = false;
+        const Round round;
         settle();
     }
 

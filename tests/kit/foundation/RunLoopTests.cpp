@@ -388,6 +388,71 @@ TEST_F(RunLoopTest, ServicingDescriptorsRunsNoTasks) {
     EXPECT_TRUE(posted);
 }
 
+// A descriptor unwatched, or dropped as closing, then closed, whose number comes back for another
+// one: the new one is watched afresh, and what the old one was ready with never
+// reaches the new handler.
+TEST_F(RunLoopTest, ANumberClosedAndReusedIsWatchedAgain) {
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "unwatchClosing" : "unwatch");
+        const std::uint64_t one = 1;
+        const int old = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        int oldCalls = 0;
+        ASSERT_TRUE(loop.watch(old, RunLoop::kReadable, [&](unsigned) { ++oldCalls; }));
+        ASSERT_EQ(::write(old, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+        kit::testing::runUntilIdle();
+        ASSERT_EQ(oldCalls, 1);
+        if (closing) {
+            loop.unwatchClosing(old);
+        } else {
+            loop.unwatch(old);
+        }
+        ::close(old);
+        const int reused = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        ASSERT_EQ(reused, old); // the lowest free number comes back
+        int calls = 0;
+        ASSERT_TRUE(loop.watch(reused, RunLoop::kReadable, [&](unsigned) {
+            ++calls;
+            std::uint64_t value = 0;
+            [[maybe_unused]] const auto read = ::read(reused, &value, sizeof value);
+        }));
+        kit::testing::runUntilIdle();
+        EXPECT_EQ(calls, 0);
+        ASSERT_EQ(::write(reused, &one, sizeof one), static_cast<ssize_t>(sizeof one));
+        kit::testing::runUntilIdle();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(oldCalls, 1);
+        loop.unwatchClosing(reused);
+        ::close(reused);
+    }
+}
+
+// The batch observer runs once after the handlers of the descriptors ready together, before the
+// tasks they posted, and not when nothing was ready.
+TEST_F(RunLoopTest, ADescriptorBatchObserverRunsOnceAfterTheBatchsHandlers) {
+    Signal first;
+    Signal second;
+    for (Signal* signal : {&first, &second}) {
+        ASSERT_TRUE(loop.watch(signal->fd, RunLoop::kReadable, [&, signal](unsigned) {
+            log.push_back("handler");
+            signal->drain();
+            loop.post([&] { log.push_back("task"); });
+        }));
+    }
+    const auto id = loop.addDescriptorBatchObserver([&] { log.push_back("batch"); });
+    kit::testing::runUntilIdle();
+    EXPECT_TRUE(log.empty());
+    first.raise();
+    second.raise();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"handler", "handler", "batch", "task", "task"}));
+
+    log.clear();
+    loop.removeDescriptorBatchObserver(id);
+    first.raise();
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"handler", "task"}));
+}
+
 TEST_F(RunLoopTest, WatchesOutliveAReset) {
     Signal signal;
     int calls = 0;

@@ -16,9 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -853,6 +858,60 @@ TEST_F(SessionOnTheLoopTest, StartsAndCancelsFromOtherThreadsEndOnTheLoop) {
     EXPECT_EQ(slow->error->code(), URLError::Cancelled);
     kit::testing::runUntilIdle();
     EXPECT_EQ(quick->count + slow->count, 2);
+}
+
+// This process's sockets connected to the port (the client's ends of its connections to it).
+std::vector<int> socketsConnectedTo(int port) {
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int descriptor = std::atoi(entry.path().filename().c_str());
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+            peer.sin_family == AF_INET && ntohs(peer.sin_port) == port) {
+            found.push_back(descriptor);
+        }
+    }
+    return found;
+}
+
+bool hasKeepAlive(int descriptor) {
+    int on = 0;
+    socklen_t length = sizeof on;
+    return ::getsockopt(descriptor, SOL_SOCKET, SO_KEEPALIVE, &on, &length) == 0 && on != 0;
+}
+
+// An exchange the server holds open sits silent on its connection: keep-alive probes find a peer
+// gone meanwhile, on a connection opened for it and on one a plain exchange opened before it.
+TEST_F(SessionOnTheLoopTest, AConnectionCarryingAHeldExchangeProbesForAPeerGone) {
+    using kit::testing::RawReply;
+    server.routeRaw("/plain", RawReply::http(200, "[1]", "application/json", {}, RawReply::End::KeepAlive));
+    server.routeRaw("/held", RawReply::bytes("", RawReply::End::Stall));
+    for (const bool reused : {false, true}) {
+        SCOPED_TRACE(reused ? "reused connection" : "new connection");
+        ASSERT_TRUE(kit::testing::runUntil([&] { return socketsConnectedTo(server.rawPort()).empty(); }));
+        server.clearRequests();
+        if (reused) {
+            auto plain = std::make_shared<Ended>();
+            URLRequest made;
+            made.url = server.rawURL("/plain");
+            kit::net::Session::shared().start(made, recordInto(plain));
+            ASSERT_TRUE(kit::testing::runUntil([&] { return plain->count == 1; }));
+            ASSERT_EQ(plain->status, 200);
+        }
+        URLRequest made;
+        made.url = server.rawURL("/held");
+        made.heldByServer = true;
+        auto held = std::make_shared<Ended>();
+        const auto id = kit::net::Session::shared().start(made, recordInto(held));
+        ASSERT_TRUE(kit::testing::runUntil([&] { return server.requests("/held").size() == 1; }));
+        const auto sockets = socketsConnectedTo(server.rawPort());
+        // One connection: the held exchange took the plain one's.
+        ASSERT_EQ(sockets.size(), 1u);
+        EXPECT_TRUE(hasKeepAlive(sockets.front()));
+        kit::net::Session::shared().cancel(id);
+        ASSERT_TRUE(kit::testing::runUntil([&] { return held->count == 1; }));
+    }
 }
 
 TEST_F(SessionOnTheLoopTest, AnUnusableAddressEndsAfterStartReturnsNotInsideIt) {
