@@ -24,8 +24,12 @@
 // and wrote the school configuration out as JSON text to compare it with the stored one. Each
 // table is now checked once while the store stays open, the store is found without the folders
 // being looked at, and an unchanged configuration is compared as a tree: 532 stat calls and two
-// store read transactions a login (3,773 fcntl in 200 logins, libcurl's side 2,912, most of them
-// the stand-in's own store).
+// store read transactions a login (3,767 fcntl in 200 logins). The term start and configuration a
+// login brings are now compared with the last ones read while the store's data version holds
+// (nothing written or rolled back, no other connection's commit, the store not reopened), and the
+// login's store transaction begins only with a change: a login that brings nothing new runs no
+// statement in the store (2,979 fcntl in 200 logins, libcurl's side 2,912, most of them the
+// stand-in's own store).
 
 #include "CoreLib/String+XTDigest.h"
 #include "bench/Processors.h"

@@ -276,16 +276,17 @@ bool ValueStore::setObject(const Value& value, std::string_view key) {
     if (!tree) {
         return false;
     }
+    std::lock_guard lock(mutex_);
+    loadLocked();
+    // The file already holds this value: writing it again would only cost the disk its syncs,
+    // and the copy kept stays (most keys of a login come again unchanged).
+    if (!dirty_ && values_.contains(key) && encoded_[key] == *tree) {
+        return true;
+    }
     // Decoding the stored form gives the deep immutable copy the store keeps.
     Value stored = tagged::decode(*tree, /*mutableContainers=*/false);
     if (stored.isNone()) {
         return false;
-    }
-    std::lock_guard lock(mutex_);
-    loadLocked();
-    // The file already holds this value: writing it again would only cost the disk its syncs.
-    if (!dirty_ && values_.contains(key) && encoded_[key] == *tree) {
-        return true;
     }
     values_.set(key, stored);
     encoded_.set(key, *tree);

@@ -78,7 +78,26 @@ struct Connection {
 
     ~Connection() { close(); }
 
+    // Transactions waiting to begin at the first change, outermost first.
+    std::vector<Transaction*> waiting;
+
     void changed() { version = nextVersion(); }
+
+    // Begins the transactions waiting, in order, before a statement that may change the file.
+    void beginWaiting() {
+        if (waiting.empty()) {
+            return;
+        }
+        auto begun = std::move(waiting);
+        waiting.clear();
+        for (Transaction* transaction : begun) {
+            transaction->waitingOn_.reset();
+            transaction->begin();
+        }
+    }
+    void stopWaiting(Transaction* transaction) {
+        waiting.erase(std::remove(waiting.begin(), waiting.end(), transaction), waiting.end());
+    }
 
     // Around each statement run: where no read transaction is held, the next one begins now.
     void beforeStep() {
@@ -95,6 +114,10 @@ struct Connection {
 
     void close() {
         changed();
+        for (Transaction* transaction : waiting) {
+            transaction->waitingOn_.reset();
+        }
+        waiting.clear();
         for (auto& [sql, stmt] : idle) {
             sqlite3_finalize(stmt);
         }
@@ -324,6 +347,9 @@ Step Statement::step() {
         return Step::Error;
     }
     detail::Connection& connection = *impl_->connection;
+    if (impl_->changes) {
+        connection.beginWaiting();
+    }
     connection.beforeStep();
     if (impl_->changes) {
         connection.changed();
@@ -560,6 +586,7 @@ Status Database::exec(std::string_view sql) {
     }
     char* message = nullptr;
     // Whatever it runs counts as a change.
+    connection_->beginWaiting();
     connection_->beforeStep();
     connection_->changed();
     int rc = sqlite3_exec(connection_->db, std::string(sql).c_str(), nullptr, nullptr, &message);
@@ -697,13 +724,21 @@ std::uint64_t Database::dataVersion() const {
 
 // ---- Transaction ----
 
-Transaction::Transaction(Database& db) : db_(db) {
+Transaction::Transaction(Database& db, Begin when) : db_(db) {
     auto& held = db_.savepointsHeld_;
     number_ = static_cast<std::size_t>(std::find(held.begin(), held.end(), false) - held.begin());
     name_ = "kit_tx_" + std::to_string(number_ + 1);
-    // Kept statements: beginning and ending a transaction compiles nothing after the first time.
-    status_ = db_.run("SAVEPOINT " + name_);
-    active_ = status_.ok();
+    if (when == Begin::AtFirstChange && db_.isOpen()) {
+        active_ = true;
+        waitingOn_ = db_.connection_;
+        waitingOn_->waiting.push_back(this);
+    } else {
+        // The outer ones waiting begin first, so that this one nests in them.
+        if (db_.isOpen()) {
+            db_.connection_->beginWaiting();
+        }
+        begin();
+    }
     if (active_) {
         if (number_ == held.size()) {
             held.push_back(true);
@@ -711,6 +746,15 @@ Transaction::Transaction(Database& db) : db_(db) {
             held[number_] = true;
         }
     }
+}
+
+void Transaction::begin() {
+    // Kept statements: beginning and ending a transaction compiles nothing after the first time.
+    status_ = db_.run("SAVEPOINT " + name_);
+    if (!status_.ok() && active_) {
+        finish();
+    }
+    active_ = status_.ok();
 }
 
 Transaction::~Transaction() {
@@ -731,6 +775,13 @@ Status Transaction::commit() {
     if (!active_) {
         return status_.ok() ? misuse("the transaction is already finished") : status_;
     }
+    if (waitingOn_) {
+        // Never begun: nothing to write.
+        waitingOn_->stopWaiting(this);
+        waitingOn_.reset();
+        finish();
+        return {};
+    }
     Status s = db_.run("RELEASE " + name_);
     if (s) {
         finish();
@@ -741,6 +792,13 @@ Status Transaction::commit() {
 Status Transaction::rollback() {
     if (!active_) {
         return status_.ok() ? misuse("the transaction is already finished") : status_;
+    }
+    if (waitingOn_) {
+        // Never begun: nothing to undo.
+        waitingOn_->stopWaiting(this);
+        waitingOn_.reset();
+        finish();
+        return {};
     }
     finish();
     if (db_.connection_) {

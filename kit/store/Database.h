@@ -172,8 +172,15 @@ private:
 
 class Transaction {
 public:
+    enum class Begin {
+        Now,
+        // When the connection first runs a statement that may change it (or a transaction that
+        // begins now is nested in it): one that saw no such statement costs nothing, and what is
+        // read before reads as outside a transaction.
+        AtFirstChange,
+    };
     // Begins (a savepoint inside an outer transaction). status() tells whether that worked.
-    explicit Transaction(Database& db);
+    explicit Transaction(Database& db, Begin begin = Begin::Now);
     ~Transaction(); // rolls back unless committed
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -184,6 +191,8 @@ public:
     Status rollback();
 
 private:
+    friend struct detail::Connection;
+    void begin();
     void finish();
 
     Database& db_;
@@ -191,6 +200,8 @@ private:
     std::string name_;
     Status status_;
     bool active_ = false;
+    // Waiting for the first change on this connection (Begin::AtFirstChange).
+    std::shared_ptr<detail::Connection> waitingOn_;
 };
 
 } // namespace kit::sql

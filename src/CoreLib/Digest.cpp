@@ -16,14 +16,23 @@ kit::Data digest(const void* bytes, std::size_t count, const EVP_MD* type) {
     return kit::Data(out, out + length);
 }
 
+// The algorithm fetched from the default provider once: a digest named by EVP_md5() or
+// EVP_sha1() is looked up again at every call.
+const EVP_MD* fetched(const char* name, const EVP_MD* fallback) {
+    const EVP_MD* found = EVP_MD_fetch(nullptr, name, nullptr);
+    return found != nullptr ? found : fallback;
+}
+
 } // namespace
 
 kit::Data md5(const void* bytes, std::size_t count) {
-    return digest(bytes, count, EVP_md5());
+    static const EVP_MD* const type = fetched("MD5", EVP_md5());
+    return digest(bytes, count, type);
 }
 
 kit::Data sha1(const void* bytes, std::size_t count) {
-    return digest(bytes, count, EVP_sha1());
+    static const EVP_MD* const type = fetched("SHA1", EVP_sha1());
+    return digest(bytes, count, type);
 }
 
 } // namespace pellak::Digest

@@ -52,6 +52,9 @@ PELLAK_ON_DEMAND(crypto, int, EVP_Digest,
                  (const void* data, size_t count, unsigned char* md, unsigned int* size, const EVP_MD* type,
                   ENGINE* impl),
                  (data, count, md, size, type, impl))
+PELLAK_ON_DEMAND(crypto, EVP_MD*, EVP_MD_fetch,
+                 (OSSL_LIB_CTX * ctx, const char* algorithm, const char* properties),
+                 (ctx, algorithm, properties))
 PELLAK_ON_DEMAND(crypto, const EVP_MD*, EVP_md5, (void), ())
 PELLAK_ON_DEMAND(crypto, const EVP_MD*, EVP_sha1, (void), ())
 PELLAK_ON_DEMAND(crypto, const EVP_CIPHER*, EVP_aes_128_cbc, (void), ())

@@ -115,11 +115,12 @@ bool isSessionSecretKey(const std::string& key) {
 } // namespace
 
 // Declared in ending order, reversed: the store's transaction commits first, then the secure
-// store's batch writes, the user defaults' last.
+// store's batch writes, the user defaults' last. A login that brings nothing new to the store
+// changes nothing there: its transaction begins only with a change.
 struct LoginSession::WriteBatch::Held {
     kit::ValueStore::Batch defaults{kit::UserDefaults::standard()};
     kit::ValueStore::Batch secure{kit::SecureStore::standard()};
-    kit::sql::Transaction store{ObjectStore::context()};
+    kit::sql::Transaction store{ObjectStore::context(), kit::sql::Transaction::Begin::AtFirstChange};
 
     ~Held() {
         if (store.active()) {

@@ -196,6 +196,80 @@ TEST_F(DatabaseTest, TransactionsCommitRollBackAndNest) {
     EXPECT_EQ(db.rollbacks(), 0u);
 }
 
+// A transaction begun at the first change: nothing before it, the same as one begun at once after.
+TEST_F(DatabaseTest, ATransactionBegunAtTheFirstChangeCostsNothingUntilThen) {
+    const auto later = Transaction::Begin::AtFirstChange;
+    {
+        Transaction reads(db, later);
+        EXPECT_TRUE(reads.status());
+        EXPECT_TRUE(reads.active());
+        EXPECT_EQ(count(), 0);
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_TRUE(reads.commit());
+        EXPECT_FALSE(reads.commit());
+    }
+    { Transaction unused(db, later); } // rolled back: nothing to undo
+    EXPECT_EQ(db.rollbacks(), 0u);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change; // adds one note
+    };
+    const Case cases[] = {
+        {"a statement", [&] { ASSERT_TRUE(db.run("INSERT INTO note (title) VALUES ('x')")); }},
+        {"a raw exec", [&] { ASSERT_TRUE(db.exec("INSERT INTO note (title) VALUES ('x')")); }},
+        {"a transaction begun at once",
+         [&] {
+             Transaction inner(db);
+             EXPECT_TRUE(db.inTransaction());
+             ASSERT_TRUE(db.run("INSERT INTO note (title) VALUES ('x')"));
+             EXPECT_TRUE(inner.commit());
+         }},
+        {"a nested one begun later",
+         [&] {
+             Transaction inner(db, later);
+             EXPECT_FALSE(db.inTransaction());
+             ASSERT_TRUE(db.run("INSERT INTO note (title) VALUES ('x')"));
+             EXPECT_TRUE(inner.commit());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            Transaction outer(db, later);
+            c.change();
+            EXPECT_TRUE(db.inTransaction());
+            EXPECT_EQ(count(), 1);
+        } // rolled back, the change with it
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(count(), 0);
+        {
+            Transaction outer(db, later);
+            c.change();
+            EXPECT_TRUE(outer.commit());
+        }
+        EXPECT_FALSE(db.inTransaction());
+        EXPECT_EQ(count(), 1);
+        ASSERT_TRUE(db.run("DELETE FROM note"));
+    }
+    // The names of unfinished transactions are not taken twice, begun or not.
+    {
+        Transaction outer(db, later);
+        Transaction inner(db, later);
+        Transaction innermost(db);
+        ASSERT_TRUE(db.run("INSERT INTO note (title) VALUES ('x')"));
+        EXPECT_TRUE(innermost.commit());
+        EXPECT_TRUE(inner.rollback());
+        EXPECT_TRUE(db.inTransaction());
+        EXPECT_TRUE(outer.commit());
+    }
+    EXPECT_EQ(count(), 0);
+    // Waiting while the database closes: its end fails cleanly.
+    Transaction waiting(db, later);
+    db.close();
+    EXPECT_FALSE(waiting.commit());
+}
+
 TEST_F(DatabaseTest, UserVersionAndWalSurviveReopening) {
     EXPECT_EQ(db.userVersion(), 0);
     ASSERT_TRUE(db.setUserVersion(3));

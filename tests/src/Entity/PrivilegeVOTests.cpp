@@ -4,6 +4,8 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/testing/Fixture.h"
 
+#include <functional>
+
 namespace pellak {
 namespace {
 
@@ -42,6 +44,44 @@ TEST_F(PrivilegeVOTest, ArchiveHoldsEachRightAsANumberUnderItsName) {
         EXPECT_TRUE(archive["fields"][key].isInteger()) << key;
     }
     EXPECT_EQ(archive["fields"]["circle"], kit::Value(2));
+}
+
+// The same rights stored again (every login) are not archived again, but whatever happened to the
+// key meanwhile is seen: the record is there after each store.
+TEST_F(PrivilegeVOTest, TheSameRightsStoredAgainSurviveAChangeBehindThem) {
+    auto& defaults = kit::UserDefaults::standard();
+    auto privilege = PrivilegeVO::create();
+    privilege->notice = 2;
+    struct Case {
+        const char* name;
+        std::function<void()> behind;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"the key removed", [&] { defaults.removeObjectForKey("privilege"); }},
+        {"another value written", [&] { defaults.setObject(kit::Value("not data"), "privilege"); }},
+        {"other rights stored",
+         [&] {
+             auto other = PrivilegeVO::create();
+             other->circle = 2;
+             PrivilegeVO::store(other);
+         }},
+        {"the user defaults read afresh", [] { kit::UserDefaults::resetStandard(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivilegeVO::store(privilege);
+        c.behind();
+        PrivilegeVO::store(privilege);
+        const auto stored = PrivilegeVO::stored();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->notice, 2);
+        EXPECT_EQ(stored->circle, 0);
+    }
+    // A record changed since it was stored stores its new rights.
+    privilege->notice = 1;
+    PrivilegeVO::store(privilege);
+    EXPECT_EQ(PrivilegeVO::stored()->notice, 1);
 }
 
 TEST_F(PrivilegeVOTest, MissingOrDamagedRecordReadsAsNothing) {
