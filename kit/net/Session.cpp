@@ -1129,7 +1129,6 @@ struct Session::Impl {
         }
         engine.deferCompletions = false;
         busy = false;
-        dropParked();
         if (!engine.failing.empty() || !engine.deferred.empty()) {
             signal();
         }
@@ -1177,7 +1176,8 @@ struct Session::Impl {
         unsigned events;
         // Opened by the engine: it is closed only through the engine, which drops it first.
         bool own;
-        // The library no longer looks at it; the set still holds it until the round ends.
+        // The library no longer looks at it (a kept connection between exchanges); the loop still
+        // watches it for the same events.
         bool parked;
     };
     // Loop thread only; a handful of entries, one per connection.
@@ -1198,24 +1198,30 @@ struct Session::Impl {
     }
 
     // A connection done with one exchange is let go by the library and taken up again by the next
-    // exchange in the same round, watched for the same events: it stays in the set over the round
-    // rather than leaving it and coming back (two system calls per exchange). What is still let go
-    // when the round ends leaves then.
+    // exchange, in the same round or later, watched for the same events: it stays watched in
+    // between (parked) rather than leaving the loop's set and coming back, or being changed there
+    // (a system call per exchange). A parked connection that turns ready (the server closed it) is
+    // let go then; one closed by the library leaves with its descriptor.
     void socketChanged(CURL* easy, curl_socket_t socket, int what) {
         Watched* entry = watchedEntry(socket);
         if (what == CURL_POLL_REMOVE) {
             if (entry == nullptr) {
                 return; // never in the set, or gone with its descriptor
             }
-            if (entry->own && busy) {
+            if (entry->own) {
                 entry->parked = true;
                 return;
             }
+            // Not the engine's: it may be closed behind the engine's back.
             unwatchSocket(socket);
             return;
         }
         const unsigned events = (what == CURL_POLL_IN || what == CURL_POLL_INOUT ? RunLoop::kReadable : 0u) |
                                 (what == CURL_POLL_OUT || what == CURL_POLL_INOUT ? RunLoop::kWritable : 0u);
+        if (entry == nullptr || entry->parked) {
+            // Taken up by an exchange.
+            probeIfHeld(easy, socket);
+        }
         if (entry != nullptr && entry->events == events) {
             entry->parked = false;
             return;
@@ -1226,16 +1232,20 @@ struct Session::Impl {
             entry->events = events;
             entry->parked = false;
         } else {
-            const auto own = ownSockets.find(socket);
-            if (own != ownSockets.end() && !own->second) {
-                // A connection taken up by an exchange the server holds open: probed from now on.
-                const Transfer* transfer = Engine::transferOf(easy);
-                if (transfer != nullptr && transfer->request().heldByServer) {
-                    setKeepAlive(socket);
-                    own->second = true;
-                }
-            }
-            watched.push_back(Watched{socket, events, own != ownSockets.end(), false});
+            watched.push_back(Watched{socket, events, ownSockets.contains(socket), false});
+        }
+    }
+
+    // A connection taken up by an exchange the server holds open is probed from then on.
+    void probeIfHeld(CURL* easy, curl_socket_t socket) {
+        const auto own = ownSockets.find(socket);
+        if (own == ownSockets.end() || own->second) {
+            return;
+        }
+        const Transfer* transfer = Engine::transferOf(easy);
+        if (transfer != nullptr && transfer->request().heldByServer) {
+            setKeepAlive(socket);
+            own->second = true;
         }
     }
 
@@ -1246,17 +1256,6 @@ struct Session::Impl {
         ::setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
         ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, sizeof seconds);
         ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &seconds, sizeof seconds);
-    }
-
-    // Takes out of the set what the library let go of during the round.
-    void dropParked() {
-        for (std::size_t i = 0; i < watched.size();) {
-            if (watched[i].parked) {
-                unwatchSocket(watched[i].socket);
-            } else {
-                ++i;
-            }
-        }
     }
 
     // The sockets the engine opened and has not closed yet, each with whether it has keep-alive
@@ -1293,6 +1292,12 @@ struct Session::Impl {
     // A socket ready: handed to the library at once; what the batch's sockets finished is settled
     // when the loop has run all of their handlers (endSocketRound).
     void onSocketReady(curl_socket_t socket, unsigned events) {
+        if (Watched* entry = watchedEntry(socket); entry != nullptr && entry->parked) {
+            // A kept connection between exchanges: the server closed it, or says what nobody
+            // asked. The library finds it gone when it takes it up again; the loop lets it go.
+            unwatchSocket(socket);
+            return;
+        }
         const Round round;
         busy = true;
         socketsUnsettled = true;
@@ -1339,7 +1344,6 @@ struct Session::Impl {
             engine.settle();
         }
         busy = false;
-        dropParked();
         if (!engine.failing.empty()) {
             signal();
         }

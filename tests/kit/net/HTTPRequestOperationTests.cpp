@@ -18,6 +18,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 
 namespace {
@@ -911,6 +913,48 @@ TEST_F(SessionOnTheLoopTest, AConnectionCarryingAHeldExchangeProbesForAPeerGone)
         EXPECT_TRUE(hasKeepAlive(sockets.front()));
         kit::net::Session::shared().cancel(id);
         ASSERT_TRUE(kit::testing::runUntil([&] { return held->count == 1; }));
+    }
+}
+
+// Whether the run loop's descriptor set holds the descriptor (its epoll set's entries, as the
+// kernel lists them).
+bool loopWatches(int descriptor) {
+    std::ifstream info("/proc/self/fdinfo/" + std::to_string(kit::RunLoop::main().readinessDescriptor()));
+    std::string word;
+    while (info >> word) {
+        int target = -1;
+        if (word == "tfd:" && info >> target && target == descriptor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A kept connection stays watched between exchanges; when the server closes it meanwhile, the loop
+// lets it go (it would be reported ready on every turn otherwise), and the next request gets a
+// connection of its own.
+TEST_F(SessionOnTheLoopTest, AKeptConnectionTheServerClosesBetweenExchangesIsLetGo) {
+    using kit::testing::RawReply;
+    // Kept by the client (nothing says otherwise), closed by the server.
+    server.routeRaw("/silent", RawReply::bytes("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                                               "Content-Length: 3\r\n\r\n[2]",
+                                               RawReply::End::Close));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto ended = std::make_shared<Ended>();
+        URLRequest made;
+        made.url = server.rawURL("/silent");
+        kit::net::Session::shared().start(made, recordInto(ended));
+        ASSERT_TRUE(kit::testing::runUntil([&] { return ended->count == 1; }));
+        ASSERT_EQ(ended->status, 200);
+        const auto sockets = socketsConnectedTo(server.rawPort());
+        ASSERT_EQ(sockets.size(), 1u);
+        const int kept = sockets.front();
+        // The server's close reaches the client.
+        ASSERT_TRUE(kit::testing::runUntil([&] {
+            pollfd ready{kept, POLLIN, 0};
+            return ::poll(&ready, 1, 0) == 1 && !loopWatches(kept);
+        }));
     }
 }
 
