@@ -10,6 +10,7 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 #include <unistd.h>
 
@@ -220,6 +221,54 @@ std::optional<kit::Dictionary> ValueStore::dictionaryForKey(std::string_view key
 
 namespace {
 
+// Whether the two hold the same kinds and values at every depth, their entries in the same order:
+// then they have the same stored form (a real or date to the bit; objects are never stored).
+bool keptAlike(const Value& a, const Value& b, int depth) {
+    if (a.kind() != b.kind() || depth > tagged::kMaxDepth) {
+        return false;
+    }
+    switch (a.kind()) {
+    case Value::Kind::None:
+    case Value::Kind::Null:
+        return true;
+    case Value::Kind::Bool:
+        return a.boolValue() == b.boolValue();
+    case Value::Kind::Integer:
+        return a.integerValue() == b.integerValue();
+    case Value::Kind::Real: {
+        const double x = a.doubleValue();
+        const double y = b.doubleValue();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case Value::Kind::Text:
+        return *a.text() == *b.text();
+    case Value::Kind::Data:
+        return *a.data() == *b.data();
+    case Value::Kind::Date: {
+        const double x = a.date()->timeIntervalSince1970();
+        const double y = b.date()->timeIntervalSince1970();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case Value::Kind::Array: {
+        const auto x = a.array();
+        const auto y = b.array();
+        return x->count() == y->count() &&
+               std::equal(x->begin(), x->end(), y->begin(),
+                          [depth](const Value& p, const Value& q) { return keptAlike(p, q, depth + 1); });
+    }
+    case Value::Kind::Dictionary: {
+        const auto x = a.dictionary();
+        const auto y = b.dictionary();
+        return x->count() == y->count() &&
+               std::equal(x->begin(), x->end(), y->begin(), [depth](const auto& p, const auto& q) {
+                   return p.first.str() == q.first.str() && keptAlike(p.second, q.second, depth + 1);
+               });
+    }
+    default:
+        return false;
+    }
+}
+
 // What the value takes as the store counts it, stopping once past the bound.
 std::size_t keptBytes(const Value& value, std::size_t sofar) {
     constexpr std::size_t kEachValue = 16;
@@ -267,6 +316,15 @@ bool ValueStore::setObject(const Value& value, std::string_view key) {
         removeObjectForKey(key);
         return true;
     }
+    {
+        // The value the key holds, to its kinds and bits, set again (most keys of a login):
+        // nothing to check, encode or write. One only like it (1 for true, 0 for -0) is another.
+        std::lock_guard lock(mutex_);
+        loadLocked();
+        if (const Value* held = values_.find(key); !dirty_ && held != nullptr && keptAlike(*held, value, 0)) {
+            return true;
+        }
+    }
     if (!withinBounds(value)) {
         std::fprintf(stderr, "settings: a value for \"%.*s\" over the bound was not kept\n",
                      static_cast<int>(std::min<std::size_t>(key.size(), 64)), key.data());
@@ -278,9 +336,8 @@ bool ValueStore::setObject(const Value& value, std::string_view key) {
     }
     std::lock_guard lock(mutex_);
     loadLocked();
-    // The file already holds this value: writing it again would only cost the disk its syncs,
-    // and the copy kept stays (most keys of a login come again unchanged).
-    if (!dirty_ && values_.contains(key) && encoded_[key] == *tree) {
+    // Set meanwhile by another thread: the file already holds this value.
+    if (const Value* held = values_.find(key); !dirty_ && held != nullptr && keptAlike(*held, value, 0)) {
         return true;
     }
     // Decoding the stored form gives the deep immutable copy the store keeps.

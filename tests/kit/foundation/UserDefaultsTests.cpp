@@ -3,6 +3,7 @@
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/Sandbox.h"
+#include "kit/foundation/TaggedJson.h"
 #include "kit/testing/Fixture.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,40 @@ TEST_F(UserDefaultsTest, SettingTheValueAKeyHoldsWritesNothing) {
     EXPECT_TRUE(kit::FileManager::exists(copy));
     relaunch();
     EXPECT_EQ(defaults().objectForKey("key")["a"].integerValue(), 2);
+}
+
+// A value that only looks like the one held (equal as numbers, the same entries in another order)
+// is another value: it is kept, and written, as it is.
+TEST_F(UserDefaultsTest, AValueOnlyLikeTheOneHeldReplacesIt) {
+    struct Case {
+        const char* name;
+        Value held;
+        Value set;
+    };
+    const Case cases[] = {
+        {"a bool for an integer", Value(1), Value(true)},
+        {"an integer for a real", Value(2.0), Value(2)},
+        {"a date a little later", Value(kit::Date(100.0)), Value(kit::Date(100.5))},
+        {"other bytes", Value(kit::Data{1, 2}), Value(kit::Data{1, 3})},
+        {"entries in another order", Value(Dictionary{{"a", Value(1)}, {"b", Value(2)}}),
+         Value(Dictionary{{"b", Value(2)}, {"a", Value(1)}})},
+        {"a nested change", Value(Array{Value(Dictionary{{"a", Value(1)}})}),
+         Value(Array{Value(Dictionary{{"a", Value(1.5)}})})},
+        {"a longer list", Value(Array{Value("x")}), Value(Array{Value("x"), Value("y")})},
+    };
+    const auto copy = defaults().filePath().string() + kit::ValueStore::kCopySuffix;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults().setObject(c.held, "key");
+        kit::FileManager::remove(copy);
+        defaults().setObject(c.set, "key");
+        EXPECT_TRUE(kit::FileManager::exists(copy));
+        relaunch();
+        const Value kept = defaults().objectForKey("key");
+        EXPECT_EQ(kept.kind(), c.set.kind());
+        EXPECT_EQ(*kit::json::write(kit::tagged::encode(kept).value_or(Value())),
+                  *kit::json::write(kit::tagged::encode(c.set).value_or(Value())));
+    }
 }
 
 TEST_F(UserDefaultsTest, StoredContainersAreIndependentImmutableCopies) {
