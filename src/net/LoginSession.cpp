@@ -160,14 +160,23 @@ bool LoginSession::keepsWithinBounds(const kit::Value& data) {
     return true;
 }
 
+bool LoginSession::isAccountRecord(const kit::Value& data) {
+    return data.isDictionary() && !data["userId"].isNil() && !data["userId"].description().empty() &&
+           keepsWithinBounds(data);
+}
+
 bool LoginSession::dealLoginAndResisterResult(const kit::Value& reply,
                                               const std::optional<std::string>& password) {
-    auto& defaults = kit::UserDefaults::standard();
     const kit::Value data = reply["data"];
-    if (!data.isDictionary() || data["userId"].isNil() || data["userId"].description().empty() ||
-        !keepsWithinBounds(data)) {
+    if (!isAccountRecord(data)) {
         return false;
     }
+    storeAccountRecord(data, password);
+    return true;
+}
+
+void LoginSession::storeAccountRecord(const kit::Value& data, const std::optional<std::string>& password) {
+    auto& defaults = kit::UserDefaults::standard();
     const WriteBatch writes;
 
     putSecret(kPassword, kit::Value(password));
@@ -203,7 +212,6 @@ bool LoginSession::dealLoginAndResisterResult(const kit::Value& reply,
     storePrivilege(data["privilege"]);
     storeEduAccounts(defaults, data["edu"]);
     defaults.synchronize();
-    return true;
 }
 
 void LoginSession::storeAdminKeys(const kit::Value& data) {

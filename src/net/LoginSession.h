@@ -66,6 +66,12 @@ public:
     // storing "(null)" as the user id would count as signed in.
     static bool dealLoginAndResisterResult(const kit::Value& reply,
                                            const std::optional<std::string>& password);
+    // Whether the reply's "data" is an account record dealLoginAndResisterResult writes: a
+    // dictionary with a user id that prints as something, every kept value within bounds.
+    static bool isAccountRecord(const kit::Value& data);
+    // dealLoginAndResisterResult for a record isAccountRecord has accepted (the login checks it
+    // before it writes anything else of the reply).
+    static void storeAccountRecord(const kit::Value& data, const std::optional<std::string>& password);
     // Whether every value of the record that the session keeps (its texts, ids and addresses, the
     // admin keys, the academic-system accounts) fits the user defaults (PortAPI::keepable). A
     // record that does not is written nowhere: the operation that brought it fails.

@@ -124,8 +124,8 @@ HTTP::OperationPtr login(kit::Object& sender, const std::optional<std::string>& 
             }
             const kit::Value data = reply["data"];
             // A success without an account record would leave nobody signed in while the app
-            // believes otherwise.
-            if (!data.isDictionary() || data["userId"].isNil() || !LoginSession::keepsWithinBounds(data)) {
+            // believes otherwise: nothing of it is written.
+            if (!LoginSession::isAccountRecord(data)) {
                 frame::fail(failed, frame::badReply(url));
                 return;
             }
@@ -137,7 +137,7 @@ HTTP::OperationPtr login(kit::Object& sender, const std::optional<std::string>& 
                     CourceDataService::createOrUpdateCourceTime(data["schoolOpen"].stringValue(),
                                                                 ObjectStore::context());
                 }
-                LoginSession::dealLoginAndResisterResult(reply, password);
+                LoginSession::storeAccountRecord(data, password);
             }
             if (success) {
                 success();

@@ -231,13 +231,13 @@ void userRegist(kit::Object& sender, const std::optional<std::string>& account,
         kit::Value(params.copy()), Roads{frame::Envelope::Route},
         [password, success](const kit::Value& reply) {
             const kit::Value data = reply["data"];
-            if (!data.isDictionary() || data["userId"].isNil() || !LoginSession::keepsWithinBounds(data)) {
+            if (!LoginSession::isAccountRecord(data)) {
                 return false;
             }
             {
                 // One write of each file for the whole session, once it is all there.
                 const LoginSession::WriteBatch writes;
-                LoginSession::dealLoginAndResisterResult(reply, password);
+                LoginSession::storeAccountRecord(data, password);
                 if (Common::judgeValidString(data["schoolOpen"])) {
                     CourceDataService::createOrUpdateCourceTime(data["schoolOpen"].stringValue(),
                                                                 ObjectStore::context());
@@ -278,13 +278,13 @@ void getUserInfoWithUserId(kit::Object& sender, const std::optional<std::string>
                 frame::showReply(reply["message"]);
                 return;
             }
-            if (!reply["data"].isDictionary() || reply["data"]["userId"].isNil() ||
-                !LoginSession::keepsWithinBounds(reply["data"])) {
+            const kit::Value data = reply["data"];
+            if (!LoginSession::isAccountRecord(data)) {
                 frame::fail(failed, frame::badReply(url));
                 frame::errorMessageNotice();
                 return;
             }
-            LoginSession::dealLoginAndResisterResult(reply, LoginSession::password());
+            LoginSession::storeAccountRecord(data, LoginSession::password());
             if (appServices().setPushTags) {
                 appServices().setPushTags();
             }

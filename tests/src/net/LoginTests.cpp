@@ -208,6 +208,10 @@ TEST_F(LoginTest, ARepliesThatIsNoUsableEnvelopeIsANetworkFailureAndStoresNothin
     cases.emplace_back("data is null", ServerReply::json(R"({"error":0,"data":null})"));
     cases.emplace_back("no error field", ServerReply::json(R"({"data":{"userId":1}})"));
     cases.emplace_back("error is a list", ServerReply::json(R"({"error":[],"data":{"userId":1}})"));
+    cases.emplace_back("user id is null",
+                       ServerReply::json(R"({"error":0,"data":{"userId":null,"admin":"1"}})"));
+    cases.emplace_back("user id is empty",
+                       ServerReply::json(R"({"error":0,"data":{"userId":"","admin":"1"}})"));
     for (const auto& [name, reply] : cases) {
         SCOPED_TRACE(name);
         script(kLogin, reply);
@@ -222,6 +226,48 @@ TEST_F(LoginTest, ARepliesThatIsNoUsableEnvelopeIsANetworkFailureAndStoresNothin
     // Which of them counted as network failures: all but the envelope refusals.
     script(kLogin, ServerReply::json(R"({"error":0})"));
     EXPECT_TRUE(login().failure->isNetworkFailure());
+}
+
+// A user id that prints as nothing names nobody: every road that writes the session from a reply
+// fails on it and writes nothing, as for a missing one.
+TEST_F(LoginTest, ARecordWhoseUserIdIsEmptyFailsEveryRoadThatWritesTheSession) {
+    const std::string reply = R"({"error":0,"data":{"userId":"","admin":"1","schoolOpen":"2025-09-01",
+        "name":"丁","level":2}})";
+    struct Case {
+        const char* name;
+        const char* key;
+        std::function<void(kit::Object&, Outcome&)> call;
+    };
+    const Case cases[] = {
+        {"login", kLogin,
+         [](kit::Object& s, Outcome& o) {
+             PortAPI::login(s, "13800000001", "secret", o.success(), o.failed());
+         }},
+        {"registration", "user/identification/regist",
+         [](kit::Object& s, Outcome& o) {
+             PortAPI::userRegist(s, "138", "pw", "1234", 1, "丁", "12", "http://h", 2, o.success(),
+                                 o.failed());
+         }},
+        {"the user's record", "user/identification/UserInfo",
+         [](kit::Object& s, Outcome& o) {
+             PortAPI::getUserInfoWithUserId(s, "42", o.success(), o.failed());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script(c.key, reply);
+        Outcome outcome;
+        c.call(*sender, outcome);
+        finish(outcome);
+        EXPECT_EQ(outcome.successes, 0);
+        EXPECT_EQ(outcome.failures, 1);
+        EXPECT_EQ(defaultsValue("userIdNumber").stringValue(), "42");
+        for (const char* key : {"admin", "name", "userLevel"}) {
+            EXPECT_TRUE(defaultsValue(key).isNone()) << key;
+        }
+        EXPECT_EQ(CourceDataService::getSchoolOpenTime(ObjectStore::context()), "");
+        EXPECT_FALSE(LoginSession::password());
+    }
 }
 
 // Texts the app keeps in the user defaults, from answers that would otherwise be kept whole: a
