@@ -2,13 +2,15 @@
 
 #include "kit/foundation/Text.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 #include <string_view>
 #include <unordered_map>
 
@@ -16,7 +18,7 @@ namespace kit::json {
 
 namespace {
 
-// Builds kit::Value trees straight from nlohmann's SAX events, without an intermediate DOM. The
+// Builds kit::Value trees straight from the reader's events, without an intermediate tree. The
 // elements of open containers wait on two shared stacks and move into their container, sized
 // exactly, when it closes.
 //
@@ -53,13 +55,13 @@ public:
         }
         return put(Value(static_cast<long long>(u)));
     }
-    bool number_float(double d, const std::string&) { return put(Value(d)); }
-    // Copied, not moved: the reader's buffer keeps its capacity for the next text.
-    bool string(std::string& s) { return charge(textHeap(s.size())) && put(Value(std::string(s))); }
-    bool binary(nlohmann::json::binary_t&) { return false; }
+    bool number_float(double d) { return put(Value(d)); }
+    // Copied: the text is a view into the input or into the reader's buffer, which keeps its
+    // capacity for the next text.
+    bool string(std::string_view s) { return charge(textHeap(s.size())) && put(Value(std::string(s))); }
 
-    bool start_object(std::size_t) { return open(true); }
-    bool key(std::string& k) {
+    bool start_object() { return open(true); }
+    bool key(std::string_view k) {
         if (!charge(sizeof(Dictionary::Entry)) || !room(entries_)) {
             return false;
         }
@@ -82,7 +84,7 @@ public:
         entries_.erase(entries_.begin() + start, entries_.end());
         return put(Value(Dictionary::fromEntries(std::move(entries))));
     }
-    bool start_array(std::size_t) { return open(false); }
+    bool start_array() { return open(false); }
     bool end_array() {
         const std::size_t start = frames_.back().start;
         frames_.pop_back();
@@ -91,7 +93,6 @@ public:
         values_.erase(values_.begin() + start, values_.end());
         return put(Value(Array(std::move(items))));
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
 
 private:
     struct Frame {
@@ -122,7 +123,7 @@ private:
     // The key of this text, shared with every entry of the text that has the same key. The first
     // few thousand distinct keys are kept for sharing (replies name a few dozen); past them each
     // key is made for its entry. An empty key answers on failure (the caller tells it apart).
-    DictionaryKey sharedKey(const std::string& k) {
+    DictionaryKey sharedKey(std::string_view k) {
         if (k.empty()) {
             return {};
         }
@@ -250,19 +251,447 @@ private:
     std::unordered_map<std::string_view, DictionaryKey> keys_;
 };
 
+// The C locale, made once: reals are read with '.' for their decimal point whatever locale the
+// process runs under.
+locale_t cLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether a byte inside a text stands for itself: no quote, backslash, control or multi-byte part.
+bool isPlain(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
+}
+
+// The end of the run of plain bytes at p, read eight bytes at a time: in each word, a byte that is
+// a quote, a backslash, below 0x20 or above 0x7f sets its top bit in `stop`. Bytes above the first
+// such one may be flagged by borrows too, but never one below it, so the lowest flag is exact.
+const char* plainRun(const char* p, const char* end) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t tops = 0x8080808080808080;
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        const std::uint64_t quote = w ^ (ones * '"');
+        const std::uint64_t backslash = w ^ (ones * '\\');
+        const std::uint64_t stop =
+            (((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | ((w - ones * 0x20) & ~w) | w) &
+            tops;
+        if (stop != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return p + std::countr_zero(stop) / 8;
+            }
+            break;
+        }
+        p += 8;
+    }
+    while (p != end && isPlain(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+// Reads one JSON text (RFC 8259, strictly: no comments, no trailing commas, one value with only
+// whitespace around it) and hands its values to a Builder in the text's order. Open containers
+// are followed on a stack of their own, not by recursion; the Builder refuses a container nested
+// deeper than kMaxDepth, so the stack stays within that. A text without escapes is handed on as a
+// view into the input; one with escapes is built in a buffer kept from text to text.
+class Reader {
+public:
+    Reader(std::string_view text, Builder& builder)
+        : p_(text.data()), end_(text.data() + text.size()), builder_(builder) {}
+
+    bool read() {
+        // A byte order mark may open the text; nothing else starting as one may.
+        if (p_ != end_ && static_cast<unsigned char>(*p_) == 0xEF) {
+            if (end_ - p_ < 3 || static_cast<unsigned char>(p_[1]) != 0xBB ||
+                static_cast<unsigned char>(p_[2]) != 0xBF) {
+                return false;
+            }
+            p_ += 3;
+        }
+        for (;;) {
+            // A value.
+            if (!skipSpace()) {
+                return false;
+            }
+            const char c = *p_;
+            if (c == '{' || c == '[') {
+                const bool dictionary = c == '{';
+                ++p_;
+                if (!(dictionary ? builder_.start_object() : builder_.start_array()) || !skipSpace()) {
+                    return false;
+                }
+                if (*p_ != (dictionary ? '}' : ']')) {
+                    open_.push_back(dictionary);
+                    if (dictionary && !key()) {
+                        return false;
+                    }
+                    continue;
+                }
+                ++p_;
+                if (!(dictionary ? builder_.end_object() : builder_.end_array())) {
+                    return false;
+                }
+            } else if (!scalar(c)) {
+                return false;
+            }
+            // After a value: the next element, the end of its container, or the end of the text.
+            for (;;) {
+                if (!skipSpace()) {
+                    return open_.empty();
+                }
+                if (open_.empty()) {
+                    return false; // more after the whole value
+                }
+                const bool dictionary = open_.back();
+                if (*p_ == ',') {
+                    ++p_;
+                    if (dictionary && !key()) {
+                        return false;
+                    }
+                    break;
+                }
+                if (*p_ != (dictionary ? '}' : ']')) {
+                    return false;
+                }
+                ++p_;
+                open_.pop_back();
+                if (!(dictionary ? builder_.end_object() : builder_.end_array())) {
+                    return false;
+                }
+            }
+        }
+    }
+
+private:
+    bool skipSpace() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) {
+            ++p_;
+        }
+        return p_ != end_;
+    }
+
+    // A key and the colon after it.
+    bool key() {
+        if (!skipSpace() || *p_ != '"') {
+            return false;
+        }
+        ++p_;
+        std::string_view k;
+        if (!string(k) || !builder_.key(k) || !skipSpace() || *p_ != ':') {
+            return false;
+        }
+        ++p_;
+        return true;
+    }
+
+    bool scalar(char c) {
+        switch (c) {
+        case '"': {
+            ++p_;
+            std::string_view s;
+            return string(s) && builder_.string(s);
+        }
+        case 't':
+            return word("true") && builder_.boolean(true);
+        case 'f':
+            return word("false") && builder_.boolean(false);
+        case 'n':
+            return word("null") && builder_.null();
+        default:
+            return (c == '-' || isDigit(c)) && number();
+        }
+    }
+
+    bool word(std::string_view w) {
+        if (static_cast<std::size_t>(end_ - p_) < w.size() || std::memcmp(p_, w.data(), w.size()) != 0) {
+            return false;
+        }
+        p_ += w.size();
+        return true;
+    }
+
+    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?  An integer stays one while it fits 64 bits
+    // (signed when negative); past that, and with a fraction or an exponent, it is a real, which
+    // must be finite.
+    bool number() {
+        const char* start = p_;
+        const bool negative = *p_ == '-';
+        if (negative && ++p_ == end_) {
+            return false;
+        }
+        std::uint64_t magnitude = 0;
+        bool overflow = false;
+        if (*p_ == '0') {
+            ++p_;
+        } else if (isDigit(*p_)) {
+            do {
+                const auto digit = static_cast<unsigned>(*p_ - '0');
+                if (magnitude > (UINT64_MAX - digit) / 10) {
+                    overflow = true;
+                } else {
+                    magnitude = magnitude * 10 + digit;
+                }
+                ++p_;
+            } while (p_ != end_ && isDigit(*p_));
+        } else {
+            return false;
+        }
+        bool real = false;
+        if (p_ != end_ && *p_ == '.') {
+            ++p_;
+            if (!digits()) {
+                return false;
+            }
+            real = true;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) {
+                ++p_;
+            }
+            if (!digits()) {
+                return false;
+            }
+            real = true;
+        }
+        if (!real && !overflow) {
+            if (!negative) {
+                return builder_.number_unsigned(magnitude);
+            }
+            constexpr auto least = static_cast<std::uint64_t>(INT64_MAX) + 1;
+            if (magnitude <= least) {
+                return builder_.number_integer(magnitude == least ? INT64_MIN
+                                                                  : -static_cast<std::int64_t>(magnitude));
+            }
+        }
+        return realNumber(start);
+    }
+
+    // One digit or more.
+    bool digits() {
+        if (p_ == end_ || !isDigit(*p_)) {
+            return false;
+        }
+        do {
+            ++p_;
+        } while (p_ != end_ && isDigit(*p_));
+        return true;
+    }
+
+    bool realNumber(const char* start) {
+        const auto length = static_cast<std::size_t>(p_ - start);
+        char small[64];
+        char* copy = small;
+        if (length >= sizeof small) {
+            buffer_.assign(start, length);
+            copy = buffer_.data();
+        } else {
+            std::memcpy(small, start, length);
+            small[length] = '\0';
+        }
+        const locale_t c = cLocale();
+        if (c == static_cast<locale_t>(nullptr)) {
+            return false;
+        }
+        const double d = strtod_l(copy, nullptr, c);
+        return std::isfinite(d) && builder_.number_float(d);
+    }
+
+    // The text after an opening quote, up to and past its closing one.
+    bool string(std::string_view& out) {
+        const char* start = p_;
+        bool built = false; // whether the text is being built in buffer_ (it had escapes)
+        for (;;) {
+            p_ = plainRun(p_, end_);
+            if (p_ == end_) {
+                return false;
+            }
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                if (built) {
+                    buffer_.append(start, p_);
+                    out = buffer_;
+                } else {
+                    out = std::string_view(start, static_cast<std::size_t>(p_ - start));
+                }
+                ++p_;
+                return true;
+            }
+            if (c == '\\') {
+                if (!built) {
+                    buffer_.clear();
+                    built = true;
+                }
+                buffer_.append(start, p_);
+                if (!escape()) {
+                    return false;
+                }
+                start = p_;
+            } else if (c < 0x20 || !utf8()) {
+                return false;
+            }
+        }
+    }
+
+    bool escape() {
+        if (++p_ == end_) {
+            return false;
+        }
+        const char c = *p_++;
+        switch (c) {
+        case '"':
+        case '\\':
+        case '/':
+            buffer_ += c;
+            return true;
+        case 'b':
+            buffer_ += '\b';
+            return true;
+        case 'f':
+            buffer_ += '\f';
+            return true;
+        case 'n':
+            buffer_ += '\n';
+            return true;
+        case 'r':
+            buffer_ += '\r';
+            return true;
+        case 't':
+            buffer_ += '\t';
+            return true;
+        case 'u':
+            break;
+        default:
+            return false;
+        }
+        long code = hex4();
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            // A high surrogate stands only with the low one right after it.
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') {
+                return false;
+            }
+            p_ += 2;
+            const long low = hex4();
+            if (low < 0xDC00 || low > 0xDFFF) {
+                return false;
+            }
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        } else if (code < 0 || (code >= 0xDC00 && code <= 0xDFFF)) {
+            return false;
+        }
+        appendUtf8(static_cast<std::uint32_t>(code));
+        return true;
+    }
+
+    // Four hex digits, either case; -1 when they are not.
+    long hex4() {
+        if (end_ - p_ < 4) {
+            return -1;
+        }
+        long code = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = *p_++;
+            int digit;
+            if (isDigit(c)) {
+                digit = c - '0';
+            } else if (c >= 'a' && c <= 'f') {
+                digit = c - 'a' + 10;
+            } else if (c >= 'A' && c <= 'F') {
+                digit = c - 'A' + 10;
+            } else {
+                return -1;
+            }
+            code = code * 16 + digit;
+        }
+        return code;
+    }
+
+    void appendUtf8(std::uint32_t code) {
+        if (code < 0x80) {
+            buffer_ += static_cast<char>(code);
+        } else if (code < 0x800) {
+            buffer_ += static_cast<char>(0xC0 | (code >> 6));
+            buffer_ += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            buffer_ += static_cast<char>(0xE0 | (code >> 12));
+            buffer_ += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            buffer_ += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            buffer_ += static_cast<char>(0xF0 | (code >> 18));
+            buffer_ += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            buffer_ += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            buffer_ += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+
+    // One UTF-8 sequence of two to four bytes: no overlong form, no surrogate, nothing past
+    // U+10FFFF, nothing cut off.
+    bool utf8() {
+        const auto lead = static_cast<unsigned char>(*p_);
+        int follow;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            follow = 1;
+        } else if (lead == 0xE0) {
+            follow = 2;
+            low = 0xA0;
+        } else if (lead == 0xED) {
+            follow = 2;
+            high = 0x9F;
+        } else if (lead >= 0xE1 && lead <= 0xEF) {
+            follow = 2;
+        } else if (lead == 0xF0) {
+            follow = 3;
+            low = 0x90;
+        } else if (lead == 0xF4) {
+            follow = 3;
+            high = 0x8F;
+        } else if (lead >= 0xF1 && lead <= 0xF3) {
+            follow = 3;
+        } else {
+            return false;
+        }
+        if (end_ - p_ <= follow) {
+            return false;
+        }
+        const auto second = static_cast<unsigned char>(p_[1]);
+        if (second < low || second > high) {
+            return false;
+        }
+        for (int i = 2; i <= follow; ++i) {
+            if ((static_cast<unsigned char>(p_[i]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        p_ += follow + 1;
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+    Builder& builder_;
+    std::string buffer_;
+    std::vector<bool> open_; // whether each open container is a dictionary
+};
+
 Value parseWith(std::string_view text, bool dropNulls, const ElementReading* reading = nullptr) {
-    // JSON has no raw NUL anywhere (inside a text it must be escaped), and the reader underneath
-    // would take one for the end of the input and accept whatever came before it.
+    // JSON has no raw NUL anywhere (inside a text it must be escaped).
     if (text.find('\0') != std::string_view::npos) {
         return {};
     }
     Builder builder(dropNulls, maximumValues(text.size()), maximumBytes(text.size()), reading);
     try {
-        bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder,
-                                            nlohmann::json::input_format_t::json, true, false);
-        return ok ? builder.result() : Value();
+        return Reader(text, builder).read() ? builder.result() : Value();
     } catch (...) {
-        return {};
+        return {}; // out of memory, or the element reading failed
     }
 }
 
