@@ -6,12 +6,17 @@
 #include "kit/foundation/Value.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -639,4 +644,529 @@ TEST(JsonElements, AHugeElementIsHandedOnWholeAndEachElementsMemoryIsGivenBack) 
     EXPECT_EQ(handed, whole["data"].count());
     EXPECT_LT(countedPeak, wholePeak / 3);
 #endif
+}
+
+// The reader against a second, independent one: every text is accepted by both or refused by both
+// (past the depth only this reader refuses, and a raw NUL byte is refused here whatever follows
+// it), and what both accept reads as the same values of the same kinds.
+namespace {
+
+int depthOf(const nlohmann::json& j) {
+    int deepest = 0;
+    if (j.is_structured()) {
+        for (const auto& element : j) {
+            deepest = std::max(deepest, depthOf(element));
+        }
+        return deepest + 1;
+    }
+    return 0;
+}
+
+bool sameValue(const Value& ours, const nlohmann::json& theirs) {
+    switch (theirs.type()) {
+    case nlohmann::json::value_t::null:
+        return ours.kind() == Value::Kind::Null;
+    case nlohmann::json::value_t::boolean:
+        return ours.kind() == Value::Kind::Bool && ours.boolValue() == theirs.get<bool>();
+    case nlohmann::json::value_t::number_integer:
+        return ours.kind() == Value::Kind::Integer && ours.integerValue() == theirs.get<std::int64_t>();
+    case nlohmann::json::value_t::number_unsigned: {
+        const auto u = theirs.get<std::uint64_t>();
+        if (u > static_cast<std::uint64_t>(INT64_MAX)) {
+            return ours.kind() == Value::Kind::Real && ours.doubleValue() == static_cast<double>(u);
+        }
+        return ours.kind() == Value::Kind::Integer && ours.integerValue() == static_cast<std::int64_t>(u);
+    }
+    case nlohmann::json::value_t::number_float: {
+        const double d = theirs.get<double>();
+        const double e = ours.doubleValue();
+        return ours.kind() == Value::Kind::Real && std::memcmp(&d, &e, sizeof d) == 0;
+    }
+    case nlohmann::json::value_t::string:
+        return ours.kind() == Value::Kind::Text && *ours.text() == theirs.get_ref<const std::string&>();
+    case nlohmann::json::value_t::array: {
+        if (ours.kind() != Value::Kind::Array || ours.array()->count() != theirs.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < theirs.size(); ++i) {
+            if (!sameValue(ours.array()->items()[i], theirs[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    case nlohmann::json::value_t::object: {
+        if (ours.kind() != Value::Kind::Dictionary || ours.dictionary()->count() != theirs.size()) {
+            return false;
+        }
+        const auto dictionary = ours.dictionary();
+        for (const auto& [key, value] : *dictionary) {
+            const auto found = theirs.find(key.str());
+            if (found == theirs.end() || !sameValue(value, *found)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+std::string printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text.substr(0, 200)) {
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            static const char* hex = "0123456789abcdef";
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return text.size() > 200 ? out + "... (" + std::to_string(text.size()) + " bytes)" : out;
+}
+
+// Whether both readers agree on the text; on a disagreement, says how.
+::testing::AssertionResult readsAsTheOtherReader(const std::string& text) {
+    const Value ours = kit::json::parse(text);
+    const auto theirs = nlohmann::json::parse(text, nullptr, false);
+    const bool accepted = text.find('\0') == std::string::npos && !theirs.is_discarded() &&
+                          depthOf(theirs) <= kit::json::kMaxDepth;
+    if (ours.isNone() == accepted) {
+        return ::testing::AssertionFailure()
+               << (accepted ? "refused " : "accepted ") << "\"" << printable(text) << "\"";
+    }
+    if (accepted && !sameValue(ours, theirs)) {
+        return ::testing::AssertionFailure() << "read otherwise \"" << printable(text) << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A reply of the app's shape: escapes, text beyond ASCII, numbers of every form, nesting.
+const std::string kSampleReply =
+    "\xEF\xBB\xBF {\"error\":0,\"message\":\"\xE6\x88\x90\xE5\x8A\x9F\",\"data\":{\"token\":"
+    "\"a1b2c3d4e5f6a7b8c9d0\\/x+y=\",\"user\":{\"id\":-12,\"name\":\"\\u5f20\\u4e09 \\\"Zhang\\\"\","
+    "\"score\":98.5e-1,\"big\":18446744073709551615,\"bigger\":18446744073709551616,\"zero\":-0,"
+    "\"tags\":[true,false,null,[],{}],\"emoji\":\"\\ud83d\\ude00\xF0\x9F\x98\x80\"}},"
+    "\"note\":\"line\\nbreak\\t\\b\\f\\r\\\\\"}\r\n";
+
+} // namespace
+
+TEST(JsonDifferential, TrickyTextsReadAsTheOtherReaderReadsThem) {
+    const std::string deepArrays = nestedArrays(kit::json::kMaxDepth);
+    const std::string tooDeepArrays = nestedArrays(kit::json::kMaxDepth + 1);
+    const std::string tooDeepObjects = nestedObjects(kit::json::kMaxDepth + 1);
+    const std::vector<std::string> texts = {
+        // Whitespace, the whole text, the byte order mark.
+        "",
+        " ",
+        "\t\n\r ",
+        " 1 ",
+        "1 2",
+        "\v1",
+        "\f1",
+        "1\v",
+        "[1]x",
+        "{}{}",
+        "\xEF\xBB\xBF[]",
+        "\xEF\xBB\xBF",
+        "\xEF\xBB",
+        "\xEF[]",
+        "\xEF\xBB\xBE[]",
+        " \xEF\xBB\xBF[]",
+        "[\xEF\xBB\xBF]",
+        "\xEF\xBB\xBF\xEF\xBB\xBF[]",
+        // Literals.
+        "true",
+        "false",
+        "null",
+        "tru",
+        "nul",
+        "True",
+        "NULL",
+        "truex",
+        "true1",
+        "[nulls]",
+        "falsetrue",
+        // Numbers, both sides of every edge.
+        "0",
+        "-0",
+        "-0.0",
+        "0.0",
+        "01",
+        "-01",
+        "00",
+        "1.",
+        ".5",
+        "+1",
+        "1e",
+        "1e+",
+        "1E-",
+        "-",
+        "--1",
+        "1.5",
+        "1e5",
+        "1E5",
+        "1e+5",
+        "1e-5",
+        "1.5e3",
+        "1.e3",
+        "1.5e",
+        "0e0",
+        "-0e-0",
+        "2.5E+10",
+        "1ee5",
+        "9223372036854775807",
+        "9223372036854775808",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "18446744073709551615",
+        "18446744073709551616",
+        "99999999999999999999999999",
+        "-99999999999999999999",
+        "1e308",
+        "1.7976931348623157e308",
+        "1.7976931348623159e308",
+        "1e309",
+        "1e400",
+        "-1e400",
+        "1e-400",
+        "-1e-400",
+        "4.9e-324",
+        "2.4e-324",
+        "1e-320",
+        "0.1",
+        "0.30000000000000004",
+        "123456789012345678e-5",
+        std::string(400, '9'),
+        "0." + std::string(400, '1'),
+        "1e" + std::string(30, '9'),
+        "1e-" + std::string(30, '9'),
+        "[1,2,3]",
+        "[1 2]",
+        "[-]",
+        "[1.]",
+        "{\"a\":1.}",
+        "1.0e",
+        // Strings: escapes, surrogates, control bytes.
+        "\"\"",
+        "\"a\"",
+        "\"a",
+        "\"\\",
+        "\"\\\"",
+        "\"\\\"\"",
+        "\"\\\\\"",
+        "\"\\/\"",
+        "\"\\b\\f\\n\\r\\t\"",
+        "\"\\a\"",
+        "\"\\x41\"",
+        "\"\\'\"",
+        "\"\\u0041\"",
+        "\"\\u00e9\\u00E9\"",
+        "\"\\u0000\"",
+        "\"a\\u0000b\"",
+        "\"\\u004\"",
+        "\"\\u004g\"",
+        "\"\\u\"",
+        "\"\\U0041\"",
+        "\"\\ud83d\\ude00\"",
+        "\"\\uD83D\\uDE00\"",
+        "\"\\ud83d\"",
+        "\"\\ud83dx\"",
+        "\"\\ud83d\\n\"",
+        "\"\\ud83d\\u0041\"",
+        "\"\\ude00\"",
+        "\"\\ude00\\ud83d\"",
+        "\"\\udbff\\udfff\"",
+        "\"\\ud800\\udc00\"",
+        "\"\\ud83d\\ud83d\\ude00\"",
+        "\"\\uffff\"",
+        "\"\\u07ff\\u0800\"",
+        "\"\x01\"",
+        "\"\x1f\"",
+        "\"\x7f\"",
+        "\"\t\"",
+        "\"\n\"",
+        "\"" + std::string(100, 'x') + "\\n" + std::string(7, 'y') + "\"",
+        // UTF-8 of every kind, good and bad.
+        "\"\xC3\xA9\"",
+        "\"\xC2\x80\"",
+        "\"\xDF\xBF\"",
+        "\"\xC0\xAF\"",
+        "\"\xC1\xBF\"",
+        "\"\xC3\"",
+        "\"\xC3",
+        "\"\xC3\x28\"",
+        "\"\x80\"",
+        "\"\xBF\"",
+        "\"\xE0\xA0\x80\"",
+        "\"\xE0\x9F\xBF\"",
+        "\"\xE0\xA0\"",
+        "\"\xED\x9F\xBF\"",
+        "\"\xED\xA0\x80\"",
+        "\"\xED\xBF\xBF\"",
+        "\"\xEE\x80\x80\"",
+        "\"\xEF\xBF\xBF\"",
+        "\"\xF0\x90\x80\x80\"",
+        "\"\xF0\x8F\xBF\xBF\"",
+        "\"\xF4\x8F\xBF\xBF\"",
+        "\"\xF4\x90\x80\x80\"",
+        "\"\xF5\x80\x80\x80\"",
+        "\"\xF8\x88\x80\x80\x80\"",
+        "\"\xFF\"",
+        "\"\xFE\"",
+        "\"\xF0\x90\x80\"",
+        "\"\xF1\x80\x80\x80\"",
+        "\"\xF3\xBF\xBF\xBF\"",
+        "\xC3\xA9",
+        "[\"\xE2\x82\xAC\"]",
+        // Containers.
+        "[]",
+        "{}",
+        "[ ]",
+        "{ }",
+        "[",
+        "]",
+        "{",
+        "}",
+        "[,]",
+        "[1,]",
+        "[,1]",
+        "[1,,2]",
+        "{\"a\":1,}",
+        "{,}",
+        "{\"a\"}",
+        "{\"a\":}",
+        "{\"a\" 1}",
+        "{\"a\":1 \"b\":2}",
+        "{a:1}",
+        "{1:1}",
+        "{'a':1}",
+        "{\"a\"::1}",
+        "{\"\":1}",
+        "{\"a\":{\"b\":[{\"c\":null}]}}",
+        "[[[]]]",
+        "[[[]]",
+        "[]]",
+        "{\"a\":[}",
+        "[{]}",
+        "{\"a\":1}}",
+        "[1]]",
+        " [ 1 , { \"x\" : [ ] } ] ",
+        "[\"a\",\"b\"]",
+        "[true,false,null]",
+        // Comments are not JSON.
+        "/**/1",
+        "1//",
+        "[1/*x*/]",
+        "#1",
+        // Nesting at the limit and past it.
+        deepArrays,
+        tooDeepArrays,
+        nestedObjects(kit::json::kMaxDepth),
+        tooDeepObjects,
+        deepArrays.substr(0, deepArrays.size() - 1),
+        std::string(100000, '['),
+        // NUL bytes.
+        std::string("\0", 1),
+        std::string("1\0", 2),
+        std::string("\"a\0\"", 4),
+        std::string("[1,\0 2]", 7),
+        std::string("\0[]", 3),
+        // Huge input.
+        "\"" + std::string(1 << 20, 'a') + "\"",
+        std::string(100000, ' ') + "1",
+        "[" + std::string(100000, ' ') + "]",
+        kSampleReply,
+    };
+    for (const std::string& text : texts) {
+        EXPECT_TRUE(readsAsTheOtherReader(text));
+    }
+}
+
+TEST(JsonDifferential, EveryCutOffOfAReplyIsReadAsTheOtherReaderReadsIt) {
+    ASSERT_FALSE(kit::json::parse(kSampleReply).isNone());
+    for (std::size_t length = 0; length < kSampleReply.size(); ++length) {
+        EXPECT_TRUE(readsAsTheOtherReader(kSampleReply.substr(0, length)));
+    }
+}
+
+TEST(JsonDifferential, EscapesAndMultiByteSequencesAtEveryPlaceOfAWordAreRead) {
+    // Plain runs are read a word at a time: whatever ends a run must be seen at each of its bytes.
+    const std::vector<std::string> stops = {
+        "\\n",  "\\\"", "\\u00e9",      "\\ud83d\\ude00", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+        "\x1f", "\xC3", "\xED\xA0\x80", "\x80",           "\xFF",     "\"",           "\\",
+        "\x7f", "\x20",
+    };
+    for (const std::string& stop : stops) {
+        for (std::size_t before = 0; before < 18; ++before) {
+            for (std::size_t after : {0, 1, 7, 8, 9}) {
+                const std::string text = "[\"" + std::string(before, 'a') + stop + std::string(after, 'b') +
+                                         "\",\"" + stop + "\"]";
+                EXPECT_TRUE(readsAsTheOtherReader(text));
+            }
+        }
+    }
+}
+
+namespace {
+
+// Random texts of the app's kinds of values, written with random spacing and escapes.
+class TextMaker {
+public:
+    explicit TextMaker(std::uint32_t seed) : random_(seed) {}
+
+    std::string value(int depth) {
+        switch (pick(depth >= 5 ? 4 : 6)) {
+        case 0:
+            return literal();
+        case 1:
+            return number();
+        case 2:
+        case 3:
+            return string();
+        case 4:
+            return array(depth);
+        default:
+            return object(depth);
+        }
+    }
+
+    std::string space() {
+        static const char* spaces[] = {"", "", "", " ", "\n", "\t", "\r\n  "};
+        return spaces[pick(7)];
+    }
+
+    std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+
+private:
+    std::string literal() {
+        static const char* literals[] = {"true", "false", "null"};
+        return literals[pick(3)];
+    }
+
+    std::string digits(std::size_t most) {
+        std::string out;
+        const std::size_t count = 1 + pick(most);
+        for (std::size_t i = 0; i < count; ++i) {
+            out += static_cast<char>('0' + pick(10));
+        }
+        return out;
+    }
+
+    std::string number() {
+        std::string out = pick(3) == 0 ? "-" : "";
+        std::string whole = digits(pick(4) == 0 ? 25 : 6);
+        while (whole.size() > 1 && whole[0] == '0') {
+            whole.erase(0, 1);
+        }
+        out += whole;
+        if (pick(3) == 0) {
+            out += "." + digits(20);
+        }
+        if (pick(4) == 0) {
+            out += pick(2) ? "e" : "E";
+            static const char* signs[] = {"", "+", "-"};
+            out += signs[pick(3)];
+            out += digits(3);
+        }
+        return out;
+    }
+
+    std::string string() {
+        std::string out = "\"";
+        const std::size_t count = pick(5) == 0 ? 40 + pick(200) : pick(20);
+        for (std::size_t i = 0; i < count; ++i) {
+            switch (pick(12)) {
+            case 0: {
+                static const char* escapes[] = {"\\\"", "\\\\", "\\/", "\\b", "\\f", "\\n", "\\r", "\\t"};
+                out += escapes[pick(8)];
+                break;
+            }
+            case 1: {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, pick(2) ? "\\u%04x" : "\\u%04X",
+                              static_cast<unsigned>(pick(0xD800)));
+                out += hex;
+                break;
+            }
+            case 2: {
+                char pair[16];
+                std::snprintf(pair, sizeof pair, "\\u%04x\\u%04x",
+                              static_cast<unsigned>(0xD800 + pick(0x400)),
+                              static_cast<unsigned>(0xDC00 + pick(0x400)));
+                out += pair;
+                break;
+            }
+            case 3: {
+                static const char* multiByte[] = {"\xC3\xA9", "\xE6\x88\x90", "\xF0\x9F\x98\x80",
+                                                  "\xDF\xBF", "\xEF\xBF\xBF", "\xF4\x8F\xBF\xBF"};
+                out += multiByte[pick(6)];
+                break;
+            }
+            default: {
+                const auto c = static_cast<char>(0x20 + pick(0x5f));
+                out += c == '"' || c == '\\' ? 'q' : c;
+                break;
+            }
+            }
+        }
+        return out + "\"";
+    }
+
+    std::string array(int depth) {
+        std::string out = "[" + space();
+        const std::size_t count = pick(6);
+        for (std::size_t i = 0; i < count; ++i) {
+            out += (i ? "," + space() : "") + value(depth + 1) + space();
+        }
+        return out + "]";
+    }
+
+    std::string object(int depth) {
+        std::string out = "{" + space();
+        const std::size_t count = pick(6);
+        for (std::size_t i = 0; i < count; ++i) {
+            // Keys apart, so that both readers keep every entry.
+            out += (i ? "," + space() : "") + "\"k" + std::to_string(i) + string().substr(1) + space() + ":" +
+                   space() + value(depth + 1) + space();
+        }
+        return out + "}";
+    }
+
+    std::mt19937 random_;
+};
+
+} // namespace
+
+TEST(JsonDifferential, RandomTextsAndTheirMutationsReadAsTheOtherReaderReadsThem) {
+    TextMaker maker(20261215);
+    static const char bytes[] = {'"',    '\\',   '{',    '}',    '[',    ']',    ':',    ',',
+                                 ' ',    '0',    '1',    '-',    '+',    '.',    'e',    'u',
+                                 'n',    '\x1f', '\x7f', '\x80', '\xbf', '\xc0', '\xc3', '\xe0',
+                                 '\xed', '\xef', '\xf0', '\xf4', '\xff', '\0'};
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = maker.space() + maker.value(0) + maker.space();
+        ASSERT_TRUE(readsAsTheOtherReader(text));
+        for (int m = 0; m < 3 && !text.empty(); ++m) {
+            const std::size_t at = maker.pick(text.size());
+            switch (maker.pick(4)) {
+            case 0:
+                text.erase(at, 1);
+                break;
+            case 1:
+                text.insert(at, 1, bytes[maker.pick(sizeof bytes)]);
+                break;
+            case 2:
+                text[at] = bytes[maker.pick(sizeof bytes)];
+                break;
+            default:
+                text.resize(at);
+                break;
+            }
+            ASSERT_TRUE(readsAsTheOtherReader(text));
+        }
+    }
 }
