@@ -823,59 +823,23 @@ bool writeValue(std::string& out, const Value& v, bool pretty, int depth) {
     }
 }
 
-bool alike(const Value& a, const Value& b, int depth) {
-    if (a.kind() != b.kind()) {
-        return false;
-    }
-    switch (a.kind()) {
+// Whether the value, at every depth, is of a kind JSON text can hold.
+bool jsonKinds(const Value& value) {
+    switch (value.kind()) {
     case Value::Kind::Null:
-        return true;
     case Value::Kind::Bool:
-        return a.boolValue() == b.boolValue();
     case Value::Kind::Integer:
-        return a.integerValue() == b.integerValue();
-    case Value::Kind::Real: {
-        // To the bit: 0 and -0 write differently.
-        const double x = a.doubleValue();
-        const double y = b.doubleValue();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
+    case Value::Kind::Real:
     case Value::Kind::Text:
-        return *a.text() == *b.text();
-    case Value::Kind::Array: {
-        if (depth >= kMaxDepth) {
-            return false;
-        }
-        const auto x = a.array();
-        const auto y = b.array();
-        if (x->count() != y->count()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < x->count(); ++i) {
-            if (!alike(x->items()[i], y->items()[i], depth + 1)) {
-                return false;
-            }
-        }
         return true;
+    case Value::Kind::Array: {
+        const auto items = value.array();
+        return std::all_of(items->begin(), items->end(), [](const Value& item) { return jsonKinds(item); });
     }
     case Value::Kind::Dictionary: {
-        if (depth >= kMaxDepth) {
-            return false;
-        }
-        const auto x = a.dictionary();
-        const auto y = b.dictionary();
-        if (x->count() != y->count()) {
-            return false;
-        }
-        // In order: the text lists the entries as the dictionary holds them.
-        auto other = y->begin();
-        for (const auto& [key, value] : *x) {
-            if (key.str() != other->first.str() || !alike(value, other->second, depth + 1)) {
-                return false;
-            }
-            ++other;
-        }
-        return true;
+        const auto entries = value.dictionary();
+        return std::all_of(entries->begin(), entries->end(),
+                           [](const auto& entry) { return jsonKinds(entry.second); });
     }
     default:
         return false; // none, data, dates and objects have no JSON form
@@ -885,7 +849,9 @@ bool alike(const Value& a, const Value& b, int depth) {
 } // namespace
 
 bool writesAlike(const Value& a, const Value& b) {
-    return alike(a, b, 0);
+    // Identical first: it stops at the first difference and at kMaxDepth, so the walk for kinds
+    // below only goes where both are the same.
+    return a.isIdentical(b, kMaxDepth) && jsonKinds(a);
 }
 
 Value parse(std::string_view text) {

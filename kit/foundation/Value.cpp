@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -1106,6 +1107,60 @@ bool Value::isEqual(const Value& other) const {
     default:
         return false;
     }
+}
+
+namespace {
+
+bool sameBits(double x, double y) {
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+bool identicalAt(const Value& a, const Value& b, int depth, int maxDepth) {
+    if (a.kind() != b.kind()) {
+        return false;
+    }
+    switch (a.kind()) {
+    case Value::Kind::None:
+    case Value::Kind::Null:
+        return true;
+    case Value::Kind::Bool:
+        return a.boolValue() == b.boolValue();
+    case Value::Kind::Integer:
+        return a.integerValue() == b.integerValue();
+    case Value::Kind::Real:
+        return sameBits(a.doubleValue(), b.doubleValue()); // 0 and -0 differ
+    case Value::Kind::Text:
+        return *a.text() == *b.text();
+    case Value::Kind::Data:
+        return *a.data() == *b.data();
+    case Value::Kind::Date:
+        return sameBits(a.date()->timeIntervalSince1970(), b.date()->timeIntervalSince1970());
+    case Value::Kind::Array: {
+        const auto x = a.array();
+        const auto y = b.array();
+        return depth < maxDepth && x->count() == y->count() &&
+               std::equal(x->begin(), x->end(), y->begin(), [&](const Value& p, const Value& q) {
+                   return identicalAt(p, q, depth + 1, maxDepth);
+               });
+    }
+    case Value::Kind::Dictionary: {
+        const auto x = a.dictionary();
+        const auto y = b.dictionary();
+        return depth < maxDepth && x->count() == y->count() &&
+               std::equal(x->begin(), x->end(), y->begin(), [&](const auto& p, const auto& q) {
+                   return p.first.str() == q.first.str() &&
+                          identicalAt(p.second, q.second, depth + 1, maxDepth);
+               });
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool Value::isIdentical(const Value& other, int maxDepth) const {
+    return identicalAt(*this, other, 0, maxDepth);
 }
 
 Value Value::copy() const {

@@ -314,6 +314,10 @@ public:
     // Deep equality (isEqual:): numbers compare by value across bool/integer/real.
     bool isEqual(const Value& other) const;
     bool operator==(const Value& other) const { return isEqual(other); }
+    // Whether both hold the same kinds and values at every depth: reals and dates to the bit, texts
+    // and data to the byte, dictionaries' entries in the same order. Objects never are, nor are
+    // containers nested maxDepth deep or more.
+    bool isIdentical(const Value& other, int maxDepth) const;
 
     Value copy() const;        // containers: shallow immutable copy; scalars: themselves
     Value mutableCopy() const; // containers: shallow mutable copy; scalars: themselves

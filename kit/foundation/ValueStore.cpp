@@ -221,54 +221,6 @@ std::optional<kit::Dictionary> ValueStore::dictionaryForKey(std::string_view key
 
 namespace {
 
-// Whether the two hold the same kinds and values at every depth, their entries in the same order:
-// then they have the same stored form (a real or date to the bit; objects are never stored).
-bool keptAlike(const Value& a, const Value& b, int depth) {
-    if (a.kind() != b.kind() || depth > tagged::kMaxDepth) {
-        return false;
-    }
-    switch (a.kind()) {
-    case Value::Kind::None:
-    case Value::Kind::Null:
-        return true;
-    case Value::Kind::Bool:
-        return a.boolValue() == b.boolValue();
-    case Value::Kind::Integer:
-        return a.integerValue() == b.integerValue();
-    case Value::Kind::Real: {
-        const double x = a.doubleValue();
-        const double y = b.doubleValue();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    case Value::Kind::Text:
-        return *a.text() == *b.text();
-    case Value::Kind::Data:
-        return *a.data() == *b.data();
-    case Value::Kind::Date: {
-        const double x = a.date()->timeIntervalSince1970();
-        const double y = b.date()->timeIntervalSince1970();
-        return std::memcmp(&x, &y, sizeof x) == 0;
-    }
-    case Value::Kind::Array: {
-        const auto x = a.array();
-        const auto y = b.array();
-        return x->count() == y->count() &&
-               std::equal(x->begin(), x->end(), y->begin(),
-                          [depth](const Value& p, const Value& q) { return keptAlike(p, q, depth + 1); });
-    }
-    case Value::Kind::Dictionary: {
-        const auto x = a.dictionary();
-        const auto y = b.dictionary();
-        return x->count() == y->count() &&
-               std::equal(x->begin(), x->end(), y->begin(), [depth](const auto& p, const auto& q) {
-                   return p.first.str() == q.first.str() && keptAlike(p.second, q.second, depth + 1);
-               });
-    }
-    default:
-        return false;
-    }
-}
-
 // What the value takes as the store counts it, stopping once past the bound.
 std::size_t keptBytes(const Value& value, std::size_t sofar) {
     constexpr std::size_t kEachValue = 16;
@@ -321,7 +273,8 @@ bool ValueStore::setObject(const Value& value, std::string_view key) {
         // nothing to check, encode or write. One only like it (1 for true, 0 for -0) is another.
         std::lock_guard lock(mutex_);
         loadLocked();
-        if (const Value* held = values_.find(key); !dirty_ && held != nullptr && keptAlike(*held, value, 0)) {
+        if (const Value* held = values_.find(key);
+            !dirty_ && held != nullptr && held->isIdentical(value, tagged::kMaxDepth)) {
             return true;
         }
     }
@@ -337,7 +290,8 @@ bool ValueStore::setObject(const Value& value, std::string_view key) {
     std::lock_guard lock(mutex_);
     loadLocked();
     // Set meanwhile by another thread: the file already holds this value.
-    if (const Value* held = values_.find(key); !dirty_ && held != nullptr && keptAlike(*held, value, 0)) {
+    if (const Value* held = values_.find(key);
+        !dirty_ && held != nullptr && held->isIdentical(value, tagged::kMaxDepth)) {
         return true;
     }
     // Decoding the stored form gives the deep immutable copy the store keeps.

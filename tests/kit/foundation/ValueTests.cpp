@@ -219,4 +219,42 @@ TEST(ValueObjects, HoldObjectsByReference) {
     EXPECT_TRUE(thing->attached("k").isNone());
 }
 
+// Identical is stricter than equal: kinds, bits and order count, objects never match, and nesting
+// past the bound answers no.
+TEST(ValueIdentity, KindsBitsAndOrderCount) {
+    auto thing = kit::create<Thing>();
+    // Three arrays, one in another (a braced array of one array would copy it instead).
+    const auto nested = [] { return Value(Array{Value(Array{Value(Array{1})})}); };
+    const Value deep = nested();
+    struct Case {
+        Value a;
+        Value b;
+        bool identical;
+    };
+    const Case cases[] = {
+        {Value(), Value(), true},
+        {Value::null(), Value(), false},
+        {Value(true), Value(1), false},
+        {Value(1), Value(1.0), false},
+        {Value(0.0), Value(-0.0), false},
+        {Value(2.5), Value(2.5), true},
+        {Value("a"), Value("a"), true},
+        {Value(kit::Data{1, 2}), Value(kit::Data{1, 2}), true},
+        {Value(kit::Data{1, 2}), Value(kit::Data{1, 3}), false},
+        {Value(kit::Date(1.5)), Value(kit::Date(1.5)), true},
+        {Value(kit::Date(0.0)), Value(kit::Date(-0.0)), false},
+        {Value(thing), Value(thing), false},
+        {Dictionary{{"a", 1}, {"b", 2}}, Dictionary{{"a", 1}, {"b", 2}}, true},
+        {Dictionary{{"a", 1}, {"b", 2}}, Dictionary{{"b", 2}, {"a", 1}}, false},
+        {Array{1, Array{"x"}}, Array{1, Array{"x"}}, true},
+        {Array{1, 2}, Array{1}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.a.isIdentical(c.b, 8), c.identical) << c.a.description() << " / " << c.b.description();
+        EXPECT_EQ(c.b.isIdentical(c.a, 8), c.identical) << c.b.description() << " / " << c.a.description();
+    }
+    EXPECT_TRUE(deep.isIdentical(nested(), 3));
+    EXPECT_FALSE(deep.isIdentical(nested(), 2));
+}
+
 } // namespace
