@@ -49,6 +49,14 @@ struct Observer {
     std::atomic<bool> active{true};
 };
 
+// An observer with the next id; the caller holds the lock that guards the count.
+std::shared_ptr<Observer> newObserver(RunLoop::ObserverId& next, std::function<void()> call) {
+    auto entry = std::make_shared<Observer>();
+    entry->id = next++;
+    entry->call = std::move(call);
+    return entry;
+}
+
 void runGuarded(const std::function<void()>& task, const char* what) {
     try {
         task();
@@ -273,9 +281,7 @@ RunLoop::ObserverId RunLoop::addEndOfTurnObserver(std::function<void()> observer
         return 0;
     }
     std::lock_guard lock(state_->mutex);
-    auto entry = std::make_shared<Observer>();
-    entry->id = state_->nextObserver++;
-    entry->call = std::move(observer);
+    auto entry = newObserver(state_->nextObserver, std::move(observer));
     state_->observers.push_back(entry);
     return entry->id;
 }
@@ -298,9 +304,7 @@ RunLoop::ObserverId RunLoop::addDescriptorBatchObserver(std::function<void()> ob
         return 0;
     }
     std::lock_guard lock(state_->mutex);
-    auto entry = std::make_shared<Observer>();
-    entry->id = state_->nextObserver++;
-    entry->call = std::move(observer);
+    auto entry = newObserver(state_->nextObserver, std::move(observer));
     auto observers = state_->batchObservers
                          ? std::make_shared<std::vector<std::shared_ptr<Observer>>>(*state_->batchObservers)
                          : std::make_shared<std::vector<std::shared_ptr<Observer>>>();
