@@ -634,45 +634,10 @@ private:
     // One UTF-8 sequence of two to four bytes: no overlong form, no surrogate, nothing past
     // U+10FFFF, nothing cut off.
     bool utf8() {
-        const auto lead = static_cast<unsigned char>(*p_);
-        int follow;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            follow = 1;
-        } else if (lead == 0xE0) {
-            follow = 2;
-            low = 0xA0;
-        } else if (lead == 0xED) {
-            follow = 2;
-            high = 0x9F;
-        } else if (lead >= 0xE1 && lead <= 0xEF) {
-            follow = 2;
-        } else if (lead == 0xF0) {
-            follow = 3;
-            low = 0x90;
-        } else if (lead == 0xF4) {
-            follow = 3;
-            high = 0x8F;
-        } else if (lead >= 0xF1 && lead <= 0xF3) {
-            follow = 3;
-        } else {
-            return false;
-        }
-        if (end_ - p_ <= follow) {
-            return false;
-        }
-        const auto second = static_cast<unsigned char>(p_[1]);
-        if (second < low || second > high) {
-            return false;
-        }
-        for (int i = 2; i <= follow; ++i) {
-            if ((static_cast<unsigned char>(p_[i]) & 0xC0) != 0x80) {
-                return false;
-            }
-        }
-        p_ += follow + 1;
-        return true;
+        const std::size_t length =
+            text::validUtf8Length(std::string_view(p_, static_cast<std::size_t>(end_ - p_)), 0);
+        p_ += length;
+        return length != 0;
     }
 
     const char* p_;

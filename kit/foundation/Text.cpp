@@ -268,6 +268,11 @@ namespace text {
 
 // ---- UTF-8 / UTF-16 --------------------------------------------------------------------------
 
+std::size_t validUtf8Length(std::string_view s, std::size_t i) {
+    const Decoded decoded = decodeUtf8(s, i);
+    return decoded.valid ? decoded.length : 0;
+}
+
 bool isValidUtf8(std::string_view s) {
     for (const Character& c : Characters(s)) {
         if (!c.valid) {

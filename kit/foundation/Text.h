@@ -60,6 +60,9 @@ namespace text {
 
 // True when the bytes are well-formed UTF-8.
 bool isValidUtf8(std::string_view s);
+// The length of the well-formed UTF-8 sequence that starts at byte i of s (i < s.size()): 0 when
+// none does (an overlong form, a surrogate, past U+10FFFF, cut off, not a lead byte).
+std::size_t validUtf8Length(std::string_view s, std::size_t i);
 // The text in UTF-16 / as code points (ill-formed bytes become U+FFFD).
 std::u16string toUtf16(std::string_view s);
 std::u32string toUtf32(std::string_view s);

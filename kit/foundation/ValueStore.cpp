@@ -10,7 +10,6 @@
 #include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <system_error>
 #include <unistd.h>
 
@@ -268,13 +267,18 @@ bool ValueStore::setObject(const Value& value, std::string_view key) {
         removeObjectForKey(key);
         return true;
     }
-    {
-        // The value the key holds, to its kinds and bits, set again (most keys of a login):
-        // nothing to check, encode or write. One only like it (1 for true, 0 for -0) is another.
-        std::lock_guard lock(mutex_);
+    // Whether the file already holds the value for the key, to its kinds and bits (the caller
+    // holds the lock). One only like it (1 for true, 0 for -0) is another.
+    const auto holdsLocked = [&] {
         loadLocked();
-        if (const Value* held = values_.find(key);
-            !dirty_ && held != nullptr && held->isIdentical(value, tagged::kMaxDepth)) {
+        const Value* held = values_.find(key);
+        return !dirty_ && held != nullptr && held->isIdentical(value, tagged::kMaxDepth);
+    };
+    {
+        // The value the key holds set again (most keys of a login): nothing to check, encode or
+        // write.
+        std::lock_guard lock(mutex_);
+        if (holdsLocked()) {
             return true;
         }
     }
@@ -288,11 +292,8 @@ bool ValueStore::setObject(const Value& value, std::string_view key) {
         return false;
     }
     std::lock_guard lock(mutex_);
-    loadLocked();
-    // Set meanwhile by another thread: the file already holds this value.
-    if (const Value* held = values_.find(key);
-        !dirty_ && held != nullptr && held->isIdentical(value, tagged::kMaxDepth)) {
-        return true;
+    if (holdsLocked()) {
+        return true; // set meanwhile by another thread
     }
     // Decoding the stored form gives the deep immutable copy the store keeps.
     Value stored = tagged::decode(*tree, /*mutableContainers=*/false);

@@ -170,6 +170,22 @@ private:
     std::vector<bool> savepointsHeld_;
 };
 
+// Which connection a read was made on and its data version when it began: what the read found
+// holds while that connection answers the same version.
+class ReadMark {
+public:
+    // Marks a read that began when the connection answered `version` (asked before the read).
+    void set(const Database& db, std::uint64_t version) {
+        db_ = &db;
+        version_ = version;
+    }
+    bool holds(const Database& db) const { return db_ == &db && version_ == db.dataVersion(); }
+
+private:
+    const Database* db_ = nullptr;
+    std::uint64_t version_ = 0;
+};
+
 class Transaction {
 public:
     enum class Begin {

@@ -42,14 +42,19 @@ kit::Value schoolText() {
 // store not reopened or set aside): every login asks for it and brings it again, nearly always
 // unchanged, and then nothing is read at all.
 struct KeptConfigure {
-    const kit::sql::Database* context = nullptr;
-    std::uint64_t version = 0;
+    kit::sql::ReadMark read;
     std::optional<std::string> school;
     std::optional<std::string> text;
 
     const std::optional<std::string>* find(const kit::sql::Database& in,
                                            const std::optional<std::string>& of) const {
-        return context == &in && version == in.dataVersion() && school == of ? &text : nullptr;
+        return read.holds(in) && school == of ? &text : nullptr;
+    }
+    void keep(const kit::sql::Database& in, std::uint64_t version, std::optional<std::string> of,
+              std::optional<std::string> found) {
+        read.set(in, version);
+        school = std::move(of);
+        text = std::move(found);
     }
 };
 
@@ -112,7 +117,7 @@ void ConfigureServiceTool::createOrUpdateConfigureData(const kit::Value& text, k
         auto stored = context.prepare(kExisting);
         stored.bind(1, school);
         if (stored.step() == kit::sql::Step::Row && stored.optionalText(1) == *text.text()) {
-            first = {&context, version, school.optionalText(), text.optionalText()};
+            first.keep(context, version, school.optionalText(), text.optionalText());
             return;
         }
     }
@@ -182,7 +187,7 @@ std::optional<std::string> configureText(kit::sql::Database& context) {
         }
     }
     if (step == kit::sql::Step::Done) {
-        last = {&context, version, school.optionalText(), found};
+        last.keep(context, version, school.optionalText(), found);
     }
     return found;
 }

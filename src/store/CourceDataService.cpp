@@ -258,12 +258,11 @@ void CourceDataService::createOrUpdateCourceTime(const std::string& date, kit::s
     // (nothing written or rolled back on the connection, no other connection's commit, the store
     // not reopened or set aside): then nothing is read at all.
     struct Alone {
-        const kit::sql::Database* context = nullptr;
-        std::uint64_t version = 0;
+        kit::sql::ReadMark read;
         std::string date;
     };
     static Alone alone;
-    if (alone.context == &context && alone.version == context.dataVersion() && alone.date == date) {
+    if (alone.read.holds(context) && alone.date == date) {
         return;
     }
     ensureCourseTables(context);
@@ -272,7 +271,8 @@ void CourceDataService::createOrUpdateCourceTime(const std::string& date, kit::s
         auto kept = context.prepare("SELECT COUNT(*), MAX(schooolOpen) FROM SchoolOpenEnity");
         if (kept && kept.step() == kit::sql::Step::Row && kept.integer(0) == 1 &&
             kept.optionalText(1) == date) {
-            alone = {&context, version, date};
+            alone.read.set(context, version);
+            alone.date = date;
             return;
         }
     }
