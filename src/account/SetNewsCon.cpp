@@ -138,8 +138,14 @@ std::shared_ptr<kit::TableViewCell> SetNewsCon::cellForRowAtIndexPath(kit::Table
     // A reused cell keeps only the action of the row it shows now.
     cell->switchView->removeTarget("", kit::ControlEventValueChanged);
     if (timeRow) {
-        cell->timeNumberLabel->setText(
-            newsDefaults().stringForKey(kTurriculumTellTime).value_or(kDefaultTime));
+        const std::string time = newsDefaults().stringForKey(kTurriculumTellTime).value_or(kDefaultTime);
+        cell->timeNumberLabel->setText(time);
+        // The wheels open on the time the field shows, so that a turn moves from it and not from
+        // the time the screen happened to open at.
+        const std::string today = PellakUitlCommon::dateFormatter("yyyy/MM/dd", kit::Date::now());
+        if (auto shown = PellakUitlCommon::createByString(today + " " + time, "yyyy/MM/dd HH:mm")) {
+            cell->timePicker->setDate(*shown);
+        }
         return cell;
     }
     const std::size_t row = (on && path.row == 3) ? 2 : path.row;

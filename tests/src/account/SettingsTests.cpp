@@ -14,6 +14,7 @@
 #include "kit/services/ImageLoader.h"
 #include "kit/services/LocalNotifications.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/DatePicker.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/Switch.h"
@@ -241,6 +242,24 @@ TEST_F(NotificationSettingsTest, ClassReminderSwitchTimeAndCancel) {
     // On again: the chosen time stays.
     flip(screen, 1, true);
     EXPECT_EQ(cellAt(screen, 2)->timeNumberLabel->text(), "07:30");
+}
+
+// The time picker opens on the stored time, not on the time of day the screen opened at: one turn
+// of its minute wheel stores the minute after the stored one.
+TEST_F(NotificationSettingsTest, TheTimePickerOpensOnTheStoredTimeAndATurnMovesFromIt) {
+    defaults().setObject(kit::Value("1"), "userIdNumber");
+    defaults().setBool(true, "TurriculumTell");
+    defaults().setBool(true, "isCheckSchedule");
+    defaults().setObject(kit::Value("07:30"), "TurriculumTellTime");
+    auto screen = push(kit::create<SetNewsCon>());
+    auto cell = cellAt(screen, 2);
+    ASSERT_TRUE(cell);
+    ASSERT_EQ(cell->timeNumberLabel->text(), "07:30");
+    EXPECT_EQ(PellakUitlCommon::dateFormatter("HH:mm", cell->timePicker->date()), "07:30");
+    cell->timePicker->spinWheel(1, 1);
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(stored("TurriculumTellTime"), "07:31");
+    EXPECT_EQ(cell->timeNumberLabel->text(), "07:31");
 }
 
 TEST_F(NotificationSettingsTest, SwitchesChangeOnlyTheirOwnKeyAfterReuse) {
