@@ -147,7 +147,9 @@ std::shared_ptr<kit::PageControl> AppMainController::pageCon() {
     if (!pageCon_) {
         pageCon_ = kit::create<kit::PageControl>();
         pageCon_->currentPageIndicatorTintColor = Custom::colorWithHexString(kit::Value("#32cbbb"));
-        pageCon_->pageIndicatorTintColor = kit::Color::whiteColor();
+        // The dots lie on the screen's white: the other pages' dots are grey, so that every page
+        // shows (white ones would leave the current page's dot alone on the screen).
+        pageCon_->pageIndicatorTintColor = Custom::colorWithHexString(kit::Value("#cccccc"));
     }
     return pageCon_;
 }

@@ -15,6 +15,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
 #include "kit/net/HTTPRequestOperation.h"
+#include "kit/render/Renderer.h"
 #include "kit/services/ImageLoader.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -432,6 +434,37 @@ TEST_F(HomeScreenTest, TappingATileOpensWhatTheRouterSays) {
     kit::testing::advance(1);
     EXPECT_EQ(stack->topViewController()->className(), "FindLostMainCon");
     EXPECT_TRUE(home->isTOfind);
+}
+
+// On the smallest screen the grid takes two rows a page: nine tiles make two pages, and the
+// indicator under the grid draws a dot for each, on the screen's white.
+TEST_F(HomeScreenTest, OnTheSmallestScreenTheDotsShowEveryPage) {
+    kit::Screen::main().setSize({320, 480});
+    window->setFrame(kit::Screen::main().bounds());
+    for (int i = 0; i < 9; ++i) {
+        home->contentArray.push_back(module(std::to_string(100 + i), "100"));
+    }
+    home->tileView()->reloadData();
+    home->viewWillAppear(false); // lays the grid out for the screen
+    kit::Application::shared().layoutWindows();
+    ASSERT_EQ(home->tileView()->page, 2);
+    ASSERT_EQ(home->pageCon()->numberOfPages(), 2);
+    auto picture = kit::render::snapshotScreen(1);
+    ASSERT_TRUE(picture);
+    const auto area = home->pageCon()->convertRectTo(home->pageCon()->bounds(), nullptr);
+    int most = 0;
+    for (int y = static_cast<int>(area.minY()); y < static_cast<int>(area.maxY()); ++y) {
+        int runs = 0;
+        bool inDot = false;
+        for (int x = static_cast<int>(area.minX()); x < static_cast<int>(area.maxX()); ++x) {
+            const auto c = picture->colorAt(x, y);
+            const bool marked = c.red() + c.green() + c.blue() < 2.7;
+            runs += marked && !inDot ? 1 : 0;
+            inDot = marked;
+        }
+        most = std::max(most, runs);
+    }
+    EXPECT_EQ(most, 2);
 }
 
 TEST_F(HomeScreenTest, MovesAndDeletesStoreTheCodesInTheirNewOrder) {
