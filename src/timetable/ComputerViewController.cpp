@@ -23,6 +23,7 @@
 #include "util/PellakUitlCommon.h"
 #include "widgets/MyMBProgressHUD.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pellak {
@@ -678,6 +679,25 @@ void ComputerDetailCon::viewDidLoad() {
     loadData();
 }
 
+void ComputerDetailCon::fitLevelButton() {
+    // The subject's whole name shows: the button takes its title's width (never less than it had)
+    // and the pass mark follows it; where the row's right half is too narrow for both, they move
+    // left into the date's room, which holds a short "year.month".
+    const double w = view()->bounds().width();
+    constexpr double kGap = 5, kMargin = 15, kPadding = 12;
+    const double title = levelBtn->sizeThatFits({}).width + kPadding;
+    const double levelWidth =
+        std::min(std::max(levelBtn->frame().width(), title), w - 2 * kMargin - kGap - 50);
+    const double passWidth = isPassBtn->frame().width();
+    const double x = std::max(kMargin, std::min(w / 2 + 5, w - kMargin - passWidth - kGap - levelWidth));
+    levelBtn->setFrame(kit::Rect(x, levelBtn->frame().y(), levelWidth, levelBtn->frame().height()));
+    isPassBtn->setFrame(
+        kit::Rect(x + levelWidth + kGap, isPassBtn->frame().y(), passWidth, isPassBtn->frame().height()));
+    auto time = timeLable->frame();
+    time.size.width = std::max(0.0, x - kGap - time.x());
+    timeLable->setFrame(time);
+}
+
 const char* ComputerDetailCon::storedKey() const {
     return kStored;
 }
@@ -696,6 +716,7 @@ void ComputerDetailCon::loadData() {
     nameLable->setText(scoreData->userName.value_or(""));
     timeLable->setText(kit::format("%@.%@", kit::Value(scoreData->strYear), kit::Value(scoreData->strMonth)));
     levelBtn->setTitle(scoreData->strType.value_or(""));
+    fitLevelButton();
     scoreLable->setText(kit::Value(scoreData->totalScore).stringValue());
     const bool passed = scoreData->isPass;
     scoreLable->setTextColor(hexColor::hexStringToColor(kit::Value(passed ? "#32cbbb" : "#999999")));

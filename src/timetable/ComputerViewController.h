@@ -168,6 +168,10 @@ public:
 protected:
     const char* storedKey() const override;
     std::shared_ptr<kit::ViewController> makeForm() const override;
+
+private:
+    // Sizes the subject's button to its name and moves the pass mark after it.
+    void fitLevelButton();
 };
 
 } // namespace pellak

@@ -14,6 +14,7 @@
 #include "kit/foundation/Timer.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/OperationQueue.h"
+#include "kit/render/LookCheck.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -324,6 +325,40 @@ TEST_F(TimetableRecordsTest, TheNcreCardShowsAFailedResult) {
     EXPECT_EQ(card->timeLable->text(), "2026.3");
     ASSERT_TRUE(card->scoreData);
     EXPECT_FALSE(card->scoreData->codeUrl); // a stored result never carries a captcha address
+}
+
+// A long subject's name shows whole on its button, the pass mark beside it, on the narrow screen too.
+TEST_F(TimetableRecordsTest, TheNcreCardShowsALongSubjectWhole) {
+    for (const double width : {320.0, 375.0}) {
+        SCOPED_TRACE(width);
+        kit::Screen::main().setSize({width, 568});
+        window->setFrame(kit::Screen::main().bounds());
+        auto score = kit::create<ScoreVO>();
+        score->userName = "陈思远";
+        score->strType = "二级Python语言程序设计";
+        score->strYear = "2026";
+        score->strMonth = "12";
+        score->totalScore = 81;
+        score->isPass = true;
+        kit::UserDefaults::standard().setObject(kit::Value(Common::archiveCarPriceData(kit::Value(score))),
+                                                "kQuerryComputer");
+        auto card = kit::create<ComputerDetailCon>();
+        push(card);
+        kit::Application::shared().layoutWindows();
+        std::vector<std::string> cut;
+        for (const auto& problem : kit::render::checkScreenLooks()) {
+            if (problem.kind == kit::render::LookProblem::Kind::TruncatedLabel) {
+                cut.push_back(problem.description());
+            }
+        }
+        EXPECT_EQ(cut, std::vector<std::string>());
+        const auto level = card->levelBtn->frame(), pass = card->isPassBtn->frame(),
+                   time = card->timeLable->frame();
+        EXPECT_LE(time.maxX(), level.minX());
+        EXPECT_LE(level.maxX(), pass.minX());
+        EXPECT_LE(pass.maxX(), width);
+        EXPECT_EQ(card->timeLable->text(), "2026.12");
+    }
 }
 
 // Keeps what the screens hand the share sheet.
