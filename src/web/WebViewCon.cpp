@@ -4,11 +4,14 @@
 #include "CoreLib/String+OAURLEncodingAdditions.h"
 #include "CoreLib/ViewController+HUD.h"
 #include "CoreLib/ViewController+NavBar.h"
+#include "base/BSViewController.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ToastCenter.h"
 #include "net/PortPramaTool.h"
@@ -62,7 +65,21 @@ void WebViewCon::viewDidLoad() {
     WebBridgeScreen::viewDidLoad();
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(false, false);
+        // The app's bar, as over its other screens: the gradient under a white title, with the
+        // back arrow that leaves the page.
+        BSViewController::paintNavigationBar(*this);
+        kit::TextAttributes title;
+        title.font = kit::Font::boldSystemFont(17);
+        title.foregroundColor = kit::Color::whiteColor();
+        navigation->navigationBar()->setTitleTextAttributes(title);
     }
+    std::weak_ptr<WebViewCon> weakSelf = std::static_pointer_cast<WebViewCon>(self());
+    auto backArrow = kit::Image::named(BSViewController::kBackImage);
+    NavBar::setLeftButtonWithImage(self(), backArrow, backArrow, std::nullopt, [weakSelf] {
+        if (auto me = weakSelf.lock()) {
+            me->leftButtonClick();
+        }
+    });
     makeWebView(view()->bounds());
     webView_->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
     // A page not loaded (or missing) shows a white page, as the platform's web view does.

@@ -2,7 +2,10 @@
 #include "WebScreenFixture.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/testing/UI.h"
+#include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
 #include "util/Common.h"
 #include "web/FileTool.h"
 #include "web/VornWebViewController.h"
@@ -164,6 +167,27 @@ TEST_F(WebViewConTest, ClosingByPageCode) {
             EXPECT_EQ(navigation->isNavigationBarHidden(), c.barHidden);
         }
     }
+}
+
+// The user's own page, presented with the bar shown, has the app's bar (its colour, a white title)
+// and the back arrow on it, which closes the page.
+TEST_F(WebViewConTest, TheOwnPageShowsTheAppsBarWithTheBackArrow) {
+    auto screen = make(2);
+    screen->isShowNav = true;
+    auto stack = kit::create<kit::NavigationController>(screen);
+    root->presentViewController(stack, false);
+    kit::testing::advance(1);
+    ASSERT_FALSE(stack->isNavigationBarHidden());
+    const auto bar = stack->navigationBar();
+    EXPECT_TRUE(bar->barTintColor());
+    EXPECT_FALSE(bar->isTranslucent());
+    ASSERT_TRUE(bar->titleTextAttributes().foregroundColor);
+    EXPECT_EQ(*bar->titleTextAttributes().foregroundColor, kit::Color::whiteColor());
+    const auto back = screen->navigationItem()->leftBarButtonItem();
+    ASSERT_TRUE(back && back->customView());
+    ASSERT_TRUE(kit::testing::tap(back->customView()));
+    kit::testing::advance(1);
+    EXPECT_FALSE(root->presentedViewController());
 }
 
 // A screen that draws its own header: it hides the bar whenever it appears.
