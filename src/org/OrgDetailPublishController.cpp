@@ -85,25 +85,27 @@ void OrgDetailPublishController::viewDidLoad() {
     navigationItem()->setLeftBarButtonItem(kit::create<kit::BarButtonItem>(cancel));
     navigationItem()->setRightBarButtonItem(kit::create<kit::BarButtonItem>(confirmButton));
 
-    textView = kit::create<kit::TextView>(kit::Rect(10, 74, width - 20, 110));
+    // The view starts under the bar: the text begins a small margin below it.
+    constexpr double kTop = 10;
+    textView = kit::create<kit::TextView>(kit::Rect(10, kTop, width - 20, 110));
     textView->setFont(kit::Font::systemFont(15));
     textView->delegate =
         std::static_pointer_cast<kit::TextViewDelegate>(sharedAs<OrgDetailPublishController>());
     view()->addSubview(textView);
-    placeHolderLabel = kit::create<kit::Label>(kit::Rect(16, 80, width - 32, 20));
+    placeHolderLabel = kit::create<kit::Label>(kit::Rect(16, kTop + 6, width - 32, 20));
     placeHolderLabel->setText(std::string("这一刻的想法..."));
     placeHolderLabel->setTextColor(orgHex("#BBBBBB"));
     placeHolderLabel->setFont(kit::Font::systemFont(15));
     placeHolderLabel->userInteractionEnabled = false;
     view()->addSubview(placeHolderLabel);
-    countLabel = kit::create<kit::Label>(kit::Rect(width - 90, 186, 80, 16));
+    countLabel = kit::create<kit::Label>(kit::Rect(width - 90, kTop + 112, 80, 16));
     countLabel->setText(std::string("0/80"));
     countLabel->setFont(kit::Font::systemFont(12));
     countLabel->setTextColor(orgHex("#F2F2F2"));
     countLabel->setTextAlignment(kit::TextAlignment::Right);
     view()->addSubview(countLabel);
     imageCollectView = kit::create<kit::View>(
-        kit::Rect(0, 210, width, 3 * (publishTileSide(width) + kPublishGap) + kPublishGap));
+        kit::Rect(0, kTop + 136, width, 3 * (publishTileSide(width) + kPublishGap) + kPublishGap));
     imageCollectView->setBackgroundColor(kit::Color::whiteColor());
     view()->addSubview(imageCollectView);
     reloadGrid();

@@ -892,6 +892,10 @@ TEST_F(OrgScreens, ThePublishCounterWarnsPastEightyAndLetsTheTextGrow) {
     auto publish = kit::create<OrgDetailPublishController>();
     publish->clubId = "501";
     push(publish);
+    // The text begins a small margin under the bar, with no empty band between them.
+    const auto text = publish->textView->convertRectTo(publish->textView->bounds(), nullptr);
+    EXPECT_GE(text.minY(), 64);
+    EXPECT_LE(text.minY(), 80);
     EXPECT_EQ(publish->countLabel->textColor(), orgHex("#F2F2F2"));
     ASSERT_TRUE(kit::testing::tap(publish->textView));
     ASSERT_TRUE(kit::testing::type("五个字符号"));
