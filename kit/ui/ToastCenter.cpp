@@ -51,7 +51,19 @@ std::shared_ptr<Label> ToastCenter::visibleLabel() const {
     return current_ ? label_ : nullptr;
 }
 
+std::vector<std::string> ToastCenter::pendingTexts() const {
+    std::vector<std::string> texts;
+    for (const auto& entry : queue_) {
+        texts.push_back(entry.text);
+    }
+    return texts;
+}
+
 void ToastCenter::addToast(const std::optional<std::string>& text) {
+    addToast(text, Rect());
+}
+
+void ToastCenter::addToast(const std::optional<std::string>& text, const Rect& clearOf) {
     KIT_DCHECK_MAIN_THREAD();
     if (!text || text->empty()) {
         return;
@@ -64,7 +76,7 @@ void ToastCenter::addToast(const std::optional<std::string>& text) {
             box_->removeFromSuperview();
         }
     }
-    queue_.push_back(*text);
+    queue_.push_back({*text, clearOf.isEmpty() ? std::nullopt : std::optional<Rect>(clearOf)});
     if (!current_) {
         showNext();
     }
@@ -85,7 +97,8 @@ void ToastCenter::showNext() {
         }
         return;
     }
-    current_ = queue_.front();
+    current_ = queue_.front().text;
+    const std::optional<Rect> clearOf = queue_.front().clearOf;
     queue_.pop_front();
     history_.push_back(*current_);
 
@@ -121,7 +134,17 @@ void ToastCenter::showNext() {
     }
     double width = size.width + 2 * kPaddingX;
     double height = size.height + 2 * kPaddingY;
-    box_->setFrame({(screen.width() - width) / 2, (freeHeight - height) / 2, width, height});
+    double y = (freeHeight - height) / 2;
+    if (clearOf) {
+        // Below the area where the box fits between it and the keyboard, else above it.
+        const double below = clearOf->maxY(), above = clearOf->minY();
+        if (freeHeight - below >= height) {
+            y = (below + freeHeight - height) / 2;
+        } else if (above >= height) {
+            y = (above - height) / 2;
+        }
+    }
+    box_->setFrame({(screen.width() - width) / 2, y, width, height});
     window_->addSubview(box_);
     window_->setHidden(false);
     // After Application::reset the window may be off the list while not hidden.

@@ -12,6 +12,8 @@
 // So texts posted together appear at 0, 1.3, 2.6 ... seconds (kit clock). visibleText() is the
 // text on screen (also while it fades out); history() lists every text shown, in order.
 
+#include "kit/graphics/Geometry.h"
+
 #include <deque>
 #include <memory>
 #include <optional>
@@ -35,13 +37,17 @@ public:
     static void resetDefaultCenter();
 
     void addToast(const std::optional<std::string>& text);
+    // The same, kept clear of an area of the screen (a sheet whose text the toast would cover):
+    // centred in the free part below the area, else above it, where the box fits; centred as
+    // usual where it fits in neither.
+    void addToast(const std::optional<std::string>& text, const Rect& clearOf);
 
     // The text on screen now, if any.
     const std::optional<std::string>& visibleText() const { return current_; }
     // Every text shown so far, in order of appearance.
     const std::vector<std::string>& history() const { return history_; }
     // The texts waiting their turn.
-    std::vector<std::string> pendingTexts() const { return {queue_.begin(), queue_.end()}; }
+    std::vector<std::string> pendingTexts() const;
     // The label and the window that show the current text (nothing while none shows).
     std::shared_ptr<Label> visibleLabel() const;
     std::shared_ptr<Window> toastWindow() const { return window_; }
@@ -57,7 +63,11 @@ private:
     void finish(unsigned long generation);
     void schedule(double seconds, void (ToastCenter::*step)(unsigned long));
 
-    std::deque<std::string> queue_;
+    struct Entry {
+        std::string text;
+        std::optional<Rect> clearOf;
+    };
+    std::deque<Entry> queue_;
     std::optional<std::string> current_;
     std::vector<std::string> history_;
     std::shared_ptr<Window> window_;

@@ -46,7 +46,7 @@ void PayMainCon::loadView() {
     const kit::Color dark = Custom::colorWithHexString(kit::Value("#333333"));
     const kit::Color grey = Custom::colorWithHexString(kit::Value("#666666"));
 
-    topView = kit::create<kit::View>(kit::Rect(0, 64, w, 90));
+    topView = kit::create<kit::View>(kit::Rect(0, 0, w, 90));
     topView->setBackgroundColor(kit::Color::whiteColor());
     topviewTitleLable = payLabel(kit::Rect(15, 12, w - 30, 20), "支付金额", 15, grey);
     topviewContentLable =
@@ -55,7 +55,7 @@ void PayMainCon::loadView() {
     topView->addSubview(topviewContentLable);
     root->addSubview(topView);
 
-    tipsLable = payLabel(kit::Rect(15, 164, w - 30, 20), "请选择支付方式", 14, grey);
+    tipsLable = payLabel(kit::Rect(15, 100, w - 30, 20), "请选择支付方式", 14, grey);
     root->addSubview(tipsLable);
 
     auto row = [&](double y, const std::string& text, std::shared_ptr<kit::Button>& logo,
@@ -76,8 +76,8 @@ void PayMainCon::loadView() {
         root->addSubview(view);
         return view;
     };
-    alipayView = row(194, "支付宝支付", alipayLogButton, nullptr);
-    cashView = row(260, "余额支付", cashLogButton, &cashLable);
+    alipayView = row(130, "支付宝支付", alipayLogButton, nullptr);
+    cashView = row(196, "余额支付", cashLogButton, &cashLable);
 }
 
 void PayMainCon::viewDidLoad() {
@@ -164,7 +164,7 @@ void PayMainCon::clickDoneDelegate() {
     const std::string digits = paypasswordView ? paypasswordView->password() : std::string();
     if (!PayPasswordBoxes::isSixDigits(digits)) {
         // The sheet stays so the user can finish the password.
-        paysheet::toast(me(), paysheet::kFewerThanSix);
+        paysheet::toastBeside(paypasswordView, paysheet::kFewerThanSix);
         return;
     }
     if (backdrop) {

@@ -46,7 +46,7 @@ void PayPasswordWithBackForWebView::clickDoneDelegate() {
     const std::string digits = paypasswordView->password();
     if (!PayPasswordBoxes::isSixDigits(digits)) {
         // The sheet stays so the user can finish the password.
-        paysheet::toast(fatherCon, paysheet::kFewerThanSix);
+        paysheet::toastBeside(paypasswordView, paysheet::kFewerThanSix);
         return;
     }
     // The payment starts once the sheet has gone, so its result page opens on the page itself.

@@ -57,6 +57,8 @@ void payCash(const std::shared_ptr<kit::ViewController>& screen, const Order& or
 void pushResultPage(const std::shared_ptr<kit::ViewController>& screen, const std::string& url);
 // A toast over the screen (over the window when there is no screen).
 void toast(const std::shared_ptr<kit::ViewController>& screen, const std::string& text);
+// A toast that leaves the sheet on screen readable: shown beside it, not over its tip and boxes.
+void toastBeside(const std::shared_ptr<kit::View>& sheet, const std::string& text);
 
 } // namespace paysheet
 } // namespace pellak

@@ -10,8 +10,10 @@
 #include "app/AppDelegate.h"
 #include "kit/foundation/Settings.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
+#include "kit/ui/ToastCenter.h"
 #include "main/AppWebServices.h"
 #include "net/PortAPI+UserCentre.h"
 #include "web/WebServices.h"
@@ -76,6 +78,9 @@ TEST_F(PaymentScreenTest, ShowsTheAmountAsGiven) {
     EXPECT_EQ(screen->topviewContentLable->text(), std::optional<std::string>("￥12.50"));
     EXPECT_EQ(screen->alipayView->layer.cornerRadius, 5);
     EXPECT_FALSE(screen->cashLogButton->userInteractionEnabled);
+    // The amount's band starts right under the bar: no empty band between them.
+    const auto band = screen->topView->convertRectTo(screen->topView->bounds(), nullptr);
+    EXPECT_EQ(band.minY(), 64);
 }
 
 TEST_F(PaymentScreenTest, CashPaysWithThePayPasswordAndOpensTheResultPage) {
@@ -136,6 +141,15 @@ TEST_F(PaymentScreenTest, FewerThanSixDigitsKeepTheSheetAndSendNothing) {
     pressBar(screen->paypasswordView, "完成");
     kit::testing::advance(1);
     EXPECT_EQ(latestToast(), std::optional<std::string>("请输入6位数字支付密码"));
+    // The toast leaves the sheet's tip and boxes readable, and stands above the pad.
+    const auto label = kit::ToastCenter::defaultCenter().visibleLabel();
+    ASSERT_TRUE(label && label->superview());
+    const auto box = label->superview()->convertRectTo(label->superview()->bounds(), nullptr);
+    const auto sheet = screen->paypasswordView->convertRectTo(screen->paypasswordView->bounds(), nullptr);
+    EXPECT_FALSE(box.intersects(sheet))
+        << "the toast at y " << box.minY() << " covers the sheet ending at " << sheet.maxY();
+    ASSERT_TRUE(kit::Keyboard::shared().isVisible());
+    EXPECT_LE(box.maxY(), kit::Keyboard::shared().frame().minY());
     EXPECT_TRUE(screen->backdrop->window());
     EXPECT_FALSE(MyMBProgressHUD::isShow());
     EXPECT_TRUE(requestsTo("cbuy/order/UGF5").empty());
