@@ -326,21 +326,26 @@ void drawTextField(Pass& pass, View& view, const Presentation& p) {
 
 void drawTextView(Pass& pass, View& view, const Presentation& p) {
     auto& textView = static_cast<TextView&>(view);
-    if (textView.text().empty()) {
-        return;
-    }
-    TextLayout layout = textView.textLayout();
-    const EdgeInsets& inset = textView.textContainerInset;
-    const double padding = TextView::lineFragmentPadding;
-    Rect box(p.bounds.minX() + inset.left + padding, p.bounds.minY() + inset.top,
-             std::max(0.0, p.bounds.width() - inset.left - inset.right - 2 * padding), layout.size.height);
-    TextStyle style;
-    style.font = textView.font();
-    style.color = textView.textColor();
-    style.alignment = textView.textAlignment();
     pass.canvas.save();
     pass.canvas.clipToRect(p.bounds);
-    pass.canvas.drawText(layout, box, style);
+    if (!textView.text().empty()) {
+        TextLayout layout = textView.textLayout();
+        const EdgeInsets& inset = textView.textContainerInset;
+        const double padding = TextView::lineFragmentPadding;
+        // Scrolled: the text moves up by the offset, and what leaves the view is cut off.
+        Rect box(
+            p.bounds.minX() + inset.left + padding, p.bounds.minY() + inset.top - textView.contentOffset().y,
+            std::max(0.0, p.bounds.width() - inset.left - inset.right - 2 * padding), layout.size.height);
+        TextStyle style;
+        style.font = textView.font();
+        style.color = textView.textColor();
+        style.alignment = textView.textAlignment();
+        pass.canvas.drawText(layout, box, style);
+    }
+    if (textView.isEditing() && textView.textAlignment() == TextAlignment::Left) {
+        const Rect caret = textView.caretRect();
+        fill(pass.cr, caret.offsetBy(p.bounds.minX(), p.bounds.minY()), 0, view.tintColor);
+    }
     pass.canvas.restore();
 }
 

@@ -1,9 +1,12 @@
 #include "kit/ui/TextView.h"
 
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Text.h"
 #include "kit/graphics/TextMeasurer.h"
+#include "kit/ui/ScrollView.h"
 #include "kit/ui/TextEditing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -20,11 +23,14 @@ TextView::TextView(const Rect& frame) : View(frame) {
 void TextView::setText(std::string text) {
     text_ = std::move(text);
     selectedRange_ = textediting::endOf(text_);
+    setContentOffset(contentOffset());
+    keepCaretVisible();
     setNeedsDisplay();
 }
 
 void TextView::setFont(const Font& font) {
     font_ = font;
+    setContentOffset(contentOffset());
     setNeedsDisplay();
 }
 
@@ -47,6 +53,7 @@ void TextView::setEditable(bool editable) {
 
 void TextView::setSelectedRange(Range range) {
     selectedRange_ = textediting::clamp(text_, range);
+    keepCaretVisible();
     setNeedsDisplay();
     if (editing_) {
         auto self = sharedAs<TextView>();
@@ -71,8 +78,84 @@ TextLayout TextView::textLayout() const {
 
 Size TextView::contentSize() const {
     const double lineHeight = TextMeasurer::current()->lineMetrics(font_).lineHeight;
-    const double textHeight = std::max(lineHeight, textLayout().size.height);
+    const TextLayout layout = textLayout();
+    double textHeight = std::max(lineHeight, layout.size.height);
+    // A line break at the end starts a line of its own, where the caret stands.
+    if (!text_.empty() && text_.back() == '\n' && !layout.lines.empty() &&
+        layout.lines.back().start < text_.size()) {
+        textHeight = std::max(textHeight, layout.lineTop(layout.lines.size()) + lineHeight);
+    }
     return {bounds().width(), textHeight + textContainerInset.top + textContainerInset.bottom};
+}
+
+void TextView::setContentOffset(Point offset) {
+    const double overhang = std::max(0.0, contentSize().height - bounds().height());
+    const double y = std::isfinite(offset.y) ? std::clamp(offset.y, 0.0, overhang) : 0.0;
+    if (y != offsetY_) {
+        offsetY_ = y;
+        setNeedsDisplay();
+    }
+}
+
+void TextView::setFrame(const Rect& frame) {
+    View::setFrame(frame);
+    setContentOffset(contentOffset());
+}
+
+void TextView::setBounds(const Rect& bounds) {
+    View::setBounds(bounds);
+    setContentOffset(contentOffset());
+}
+
+Point TextView::caretInText() const {
+    const TextLayout layout = textLayout();
+    const std::size_t caret = text::substringTo16(text_, selectedRange_.location).size();
+    if (layout.lines.empty()) {
+        return {};
+    }
+    // The last line that starts at or before the caret holds it; after a line break that ends
+    // the text, the caret stands at the start of the line below the last.
+    std::size_t index = 0;
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        if (layout.lines[i].start <= caret) {
+            index = i;
+        }
+    }
+    const TextLine& line = layout.lines[index];
+    if (caret > 0 && text_[caret - 1] == '\n' && caret > line.start + line.length) {
+        return {0, layout.lineTop(index + 1)};
+    }
+    const std::size_t end = std::min(caret, line.start + line.length);
+    const double x = end > line.start
+                         ? TextMeasurer::current()->width(
+                               std::string_view(text_).substr(line.start, end - line.start), font_)
+                         : 0.0;
+    return {x, layout.lineTop(index)};
+}
+
+Rect TextView::caretRect() const {
+    const Point at = caretInText();
+    const double lineHeight = TextMeasurer::current()->lineMetrics(font_).lineHeight;
+    const double left = textContainerInset.left + lineFragmentPadding;
+    const double x = std::min(left + at.x, std::max(left, bounds().width() - textContainerInset.right - 2));
+    return {x, textContainerInset.top + at.y - offsetY_, 2, lineHeight};
+}
+
+void TextView::keepCaretVisible() {
+    if (!editing_) {
+        return;
+    }
+    const double lineHeight = TextMeasurer::current()->lineMetrics(font_).lineHeight;
+    const double top = caretInText().y;
+    const double bottom = top + lineHeight + textContainerInset.top + textContainerInset.bottom;
+    double y = offsetY_;
+    if (bottom > y + bounds().height()) {
+        y = bottom - bounds().height();
+    }
+    if (top < y) {
+        y = top;
+    }
+    setContentOffset({0, y});
 }
 
 Size TextView::sizeThatFits(Size size) const {
@@ -119,6 +202,7 @@ void TextView::didBecomeFirstResponder() {
     auto self = sharedAs<TextView>();
     editing_ = true;
     selectedRange_ = textediting::endOf(text_);
+    keepCaretVisible();
     setNeedsDisplay();
     if (auto d = delegate.lock()) {
         d->textViewDidBeginEditing(*this);
@@ -146,6 +230,8 @@ bool TextView::replace(Range range, const std::string& replacement) {
         return false;
     }
     selectedRange_ = textediting::replace(text_, range, replacement);
+    setContentOffset(contentOffset());
+    keepCaretVisible();
     setNeedsDisplay();
     if (auto d = delegate.lock()) {
         d->textViewDidChange(*this);
@@ -173,13 +259,53 @@ bool TextView::deleteBackward() {
     return range && replace(*range, "");
 }
 
+void TextView::touchesBegan(const std::vector<Touch>& touches) {
+    auto self = sharedAs<TextView>();
+    dragged_ = false;
+    touchStart_.reset();
+    if (!touches.empty()) {
+        touchStart_ = touches.front().locationIn(self);
+        touchStartOffset_ = offsetY_;
+    }
+    View::touchesBegan(touches);
+}
+
+void TextView::touchesMoved(const std::vector<Touch>& touches) {
+    auto self = sharedAs<TextView>();
+    if (touches.empty() || !touchStart_) {
+        return;
+    }
+    // Positions are in the view's own coordinates, which do not move as the text scrolls.
+    const double dy = touches.front().locationIn(self).y - touchStart_->y;
+    if (!dragged_ && std::abs(dy) < ScrollView::dragThreshold) {
+        View::touchesMoved(touches);
+        return;
+    }
+    dragged_ = true;
+    if (scrollEnabled) {
+        setContentOffset({0, touchStartOffset_ - dy});
+    }
+}
+
 void TextView::touchesEnded(const std::vector<Touch>& touches) {
     auto self = sharedAs<TextView>();
+    const bool dragged = dragged_;
+    dragged_ = false;
+    touchStart_.reset();
+    if (dragged) {
+        return;
+    }
     if (!touches.empty() && editable_ && bounds().contains(touches.front().locationIn(self))) {
         becomeFirstResponder();
         return;
     }
     View::touchesEnded(touches);
+}
+
+void TextView::touchesCancelled(const std::vector<Touch>& touches) {
+    dragged_ = false;
+    touchStart_.reset();
+    View::touchesCancelled(touches);
 }
 
 } // namespace kit

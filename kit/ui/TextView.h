@@ -1,12 +1,15 @@
 #pragma once
 // kit::TextView: a multi-line text, editable by default.
 //
-// A plain view (not a scroll view): contentSize is the size the text needs at the view's width
-// (the text container inset and the line padding included), for callers that grow the view with
-// its text. Editing works as for TextField: a tap on an editable view makes it first responder
-// (the delegate may refuse) and brings up the keyboard; insertText and deleteBackward change the
-// text one character at a time through shouldChangeTextInRange (a typed return is the text "\n");
-// an accepted change calls textViewDidChange and posts "UITextViewTextDidChangeNotification"
+// contentSize is the size the text needs at the view's width (the text container inset and the
+// line padding included), for callers that grow the view with its text. A text taller than the
+// view scrolls inside it: contentOffset (vertical, kept between 0 and what the text overhangs) is
+// how far it has moved up; a finger dragged over the view (the desktop's wheel too) moves it while
+// scrollEnabled, and while editing each change of the text or the selection moves it just enough
+// that the line with the insertion point shows whole. Editing works as for TextField: a tap on an editable
+// view makes it first responder (the delegate may refuse) and brings up the keyboard; insertText and
+// deleteBackward change the text one character at a time through shouldChangeTextInRange (a typed return is
+// the text "\n"); an accepted change calls textViewDidChange and posts "UITextViewTextDidChangeNotification"
 // (sender: the view). Setting the text in code does neither.
 
 #include "kit/foundation/Range.h"
@@ -17,6 +20,7 @@
 #include "kit/ui/View.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -87,6 +91,13 @@ public:
     // The size the text needs at the current width, insets included (an empty text still takes
     // one line).
     Size contentSize() const;
+    // How far the text has scrolled up (x is always 0); setting it clamps it to the text's
+    // overhang.
+    Point contentOffset() const { return {0, offsetY_}; }
+    void setContentOffset(Point offset);
+    // The insertion point at the selection's start, in the view's coordinates (scrolling
+    // included): as wide as the caret, as high as a line.
+    Rect caretRect() const;
     // The lines as drawn, wrapped at the width inside the insets and padding.
     TextLayout textLayout() const;
 
@@ -98,8 +109,13 @@ public:
     bool canBecomeFirstResponder() const override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
+    void touchesBegan(const std::vector<Touch>& touches) override;
+    void touchesMoved(const std::vector<Touch>& touches) override;
     void touchesEnded(const std::vector<Touch>& touches) override;
+    void touchesCancelled(const std::vector<Touch>& touches) override;
     Size sizeThatFits(Size size) const override;
+    void setFrame(const Rect& frame) override;
+    void setBounds(const Rect& bounds) override;
 
 protected:
     void didBecomeFirstResponder() override;
@@ -108,6 +124,10 @@ protected:
 private:
     bool replace(Range range, const std::string& replacement);
     double textWidth(double boundsWidth) const;
+    // The caret's line top from the top of the text and its x from the line's start.
+    Point caretInText() const;
+    // Scrolls so that the caret's line shows whole (while editing).
+    void keepCaretVisible();
 
     std::string text_;
     Font font_ = Font::systemFont(12);
@@ -118,6 +138,11 @@ private:
     std::shared_ptr<View> inputAccessoryView_;
     bool editing_ = false;
     Range selectedRange_;
+    double offsetY_ = 0;
+    // A finger on the view: where it went down, the offset then, and whether it has dragged.
+    std::optional<Point> touchStart_;
+    double touchStartOffset_ = 0;
+    bool dragged_ = false;
 };
 
 using TextViewPtr = std::shared_ptr<TextView>;

@@ -70,4 +70,71 @@ TEST_F(TextViewTest, ContentSizeFollowsTheWrappedText) {
     EXPECT_EQ(view->sizeThatFits({120, 0}), Size(120, 40));
 }
 
+// A text taller than the view scrolls inside it: typing keeps the caret's line in the view, a
+// finger (or the desktop's wheel) dragged over it moves the text, and a drag is no tap.
+TEST_F(TextViewTest, ALongTextScrollsAndKeepsTheCaretInSight) {
+    tap(view);
+    ASSERT_TRUE(view->isEditing());
+    // Twenty lines of text in a view that shows three.
+    for (int i = 0; i < 40; ++i) {
+        view->insertText("abcd efgh ");
+    }
+    const double height = view->bounds().height();
+    const double overhang = view->contentSize().height - height;
+    ASSERT_GT(overhang, 100);
+    auto caretShows = [&] {
+        const Rect caret = view->caretRect();
+        return caret.minY() >= 0 && caret.maxY() <= height;
+    };
+    EXPECT_TRUE(caretShows()) << view->caretRect().minY();
+    EXPECT_EQ(view->contentOffset().y, overhang);
+    // A line break at the end: the new, empty line shows too.
+    view->insertText("\n");
+    EXPECT_EQ(view->contentOffset().y, view->contentSize().height - height);
+    EXPECT_TRUE(caretShows());
+
+    // The finger pulls the text down to its start and no further, the view editing all along.
+    const Point middle = view->convertPointTo(view->bounds().center(), nullptr);
+    auto& app = Application::shared();
+    app.sendTouch(TouchPhase::Began, middle);
+    for (int step = 1; step <= 10; ++step) {
+        app.sendTouch(TouchPhase::Moved, {middle.x, middle.y + 40.0 * step});
+    }
+    app.sendTouch(TouchPhase::Ended, {middle.x, middle.y + 400});
+    EXPECT_EQ(view->contentOffset().y, 0);
+    EXPECT_TRUE(view->isEditing());
+    // And up again, past the end: it stops at the end.
+    app.sendTouch(TouchPhase::Began, middle);
+    app.sendTouch(TouchPhase::Moved, {middle.x, middle.y - 500});
+    app.sendTouch(TouchPhase::Ended, {middle.x, middle.y - 500});
+    EXPECT_EQ(view->contentOffset().y, view->contentSize().height - height);
+
+    // Set from code, a shorter text leaves nothing to scroll; with scrolling off a drag moves nothing.
+    view->setText("short");
+    EXPECT_EQ(view->contentOffset().y, 0);
+    view->setText(std::string(400, 'x'));
+    view->setContentOffset({0, 1e9});
+    const double end = view->contentOffset().y;
+    EXPECT_EQ(end, view->contentSize().height - height);
+    view->scrollEnabled = false;
+    app.sendTouch(TouchPhase::Began, middle);
+    app.sendTouch(TouchPhase::Moved, {middle.x, middle.y + 100});
+    app.sendTouch(TouchPhase::Ended, {middle.x, middle.y + 100});
+    EXPECT_EQ(view->contentOffset().y, end);
+}
+
+// A drag over a text view that is not editing scrolls it and does not begin editing.
+TEST_F(TextViewTest, ADragIsNoTap) {
+    view->setText(std::string(400, 'x'));
+    const Point middle = view->convertPointTo(view->bounds().center(), nullptr);
+    auto& app = Application::shared();
+    app.sendTouch(TouchPhase::Began, middle);
+    app.sendTouch(TouchPhase::Moved, {middle.x, middle.y - 30});
+    app.sendTouch(TouchPhase::Ended, {middle.x, middle.y - 30});
+    EXPECT_EQ(view->contentOffset().y, 30);
+    EXPECT_FALSE(view->isEditing());
+    tap(view);
+    EXPECT_TRUE(view->isEditing());
+}
+
 } // namespace
