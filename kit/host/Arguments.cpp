@@ -1,6 +1,7 @@
 #include "kit/host/Host.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -67,15 +68,40 @@ const DeviceScreen* findDeviceScreen(const std::string& name) {
     return nullptr;
 }
 
+std::string urlProblem(std::string_view url, const std::vector<std::string>& schemes) {
+    if (url.size() > kMaximumURLLength) {
+        return "the address is longer than " + std::to_string(kMaximumURLLength) + " bytes";
+    }
+    for (char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7f) {
+            return "the address holds a space, a control character or a character that is not "
+                   "percent-encoded";
+        }
+    }
+    const std::size_t colon = url.find(':');
+    std::string scheme(url.substr(0, colon == std::string_view::npos ? 0 : colon));
+    for (char& c : scheme) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (scheme.empty() || std::find(schemes.begin(), schemes.end(), scheme) == schemes.end()) {
+        return "\"" + std::string(url.substr(0, 64)) + (url.size() > 64 ? "..." : "") +
+               "\" is no address of the app's own scheme";
+    }
+    return {};
+}
+
 std::string usage(const std::string& program) {
     return "Usage: " + program +
-           " [--device NAME] [--scale N] [--script FILE]\n"
+           " [--device NAME] [--scale N] [--script FILE] [URL]\n"
            "  --device NAME   the phone screen in points: " +
            deviceNames() +
            "\n"
            "  --scale N       window pixels per point, 0.5 to 4 (default: 2, less where the\n"
            "                  window would not fit the display)\n"
-           "  --script FILE   run scripted input (taps, typing, screenshots) and quit\n";
+           "  --script FILE   run scripted input (taps, typing, screenshots) and quit\n"
+           "  URL             an address of the app's own scheme, handed to the app once it has\n"
+           "                  started (as the desktop does for the program registered for it)\n";
 }
 
 Arguments parseArguments(int argc, const char* const* argv, Options defaults) {
@@ -89,6 +115,16 @@ Arguments parseArguments(int argc, const char* const* argv, Options defaults) {
         std::string_view arg = argv[i] ? argv[i] : "";
         if (arg == "--help" || arg == "-h") {
             out.help = true;
+            continue;
+        }
+        if (!arg.starts_with("-")) {
+            if (!out.options.url.empty()) {
+                return fail("only one address may be given");
+            }
+            if (std::string problem = urlProblem(arg, out.options.urlSchemes); !problem.empty()) {
+                return fail(problem);
+            }
+            out.options.url = arg;
             continue;
         }
         // "--name value" and "--name=value" alike.

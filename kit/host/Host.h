@@ -25,6 +25,10 @@
 //   --script FILE    scripted input (kit/host/Script.h), for tests; the exit code says whether
 //                    every step ran
 //   --help           the usage
+//   URL              an address of one of the app's own schemes (Options::urlSchemes), as the
+//                    desktop hands it to the program registered for them: handed to the
+//                    application's URL handler once it has launched. At most one, of at most
+//                    kMaximumURLLength bytes of printable ASCII (anything else percent-encoded).
 // Exit codes: 0 closed normally, 1 no display could be opened, 2 bad arguments or script, 3 a
 // script step failed.
 //
@@ -34,10 +38,12 @@
 
 #include "kit/foundation/Value.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,6 +70,10 @@ struct Options {
     std::filesystem::path script;
     // Handed to Application::launch.
     Dictionary launchOptions;
+    // The schemes of the app's own addresses (lower case), and the address the command line
+    // gave, handed to Application::handleOpenURL after the launch (empty: none).
+    std::vector<std::string> urlSchemes;
+    std::string url;
     // Called once on the main thread after the host has set the process's environment and before
     // GTK starts: where the program starts work of its own on other threads.
     std::function<void()> whileStarting;
@@ -80,6 +90,10 @@ struct Arguments {
 // below 0.5. An unknown area (zero or not a number) keeps 2.
 inline constexpr double kDefaultScale = 2;
 double fittingScale(const DeviceScreen& device, double areaWidth, double areaHeight);
+
+inline constexpr std::size_t kMaximumURLLength = 4096;
+// What is wrong with an address given on the command line (empty when it is one of `schemes`).
+std::string urlProblem(std::string_view url, const std::vector<std::string>& schemes);
 
 Arguments parseArguments(int argc, const char* const* argv, Options defaults = {});
 std::string usage(const std::string& program);

@@ -18,6 +18,7 @@
 #include "kit/host/Frame.h"
 #include "kit/host/Host.h"
 #include "kit/host/Input.h"
+#include "kit/host/Launcher.h"
 #include "kit/host/NetworkMonitor.h"
 #include "kit/host/RunLoopSource.h"
 #include "kit/host/Script.h"
@@ -1347,6 +1348,8 @@ int run(int argc, char** argv, Options defaults) {
     if (qr::VideoCamera::present()) {
         Camera::shared().setTaker(Camera::webcamOrPictureFiles());
     }
+    // Web addresses and telephone numbers the app opens go to the desktop's own applications.
+    installLauncher();
 
     // The app lays out for the phone's screen before it launches; the keys come from the
     // desktop's keyboard, so no keyboard rises over that screen.
@@ -1370,6 +1373,11 @@ int run(int argc, char** argv, Options defaults) {
     Application& app = Application::shared();
     app.launch(options.launchOptions);
     RunLoop::main().runUntilIdle();
+    // An address of the app's own scheme, as the desktop starts the program with one.
+    if (!options.url.empty()) {
+        app.handleOpenURL(options.url);
+        RunLoop::main().runUntilIdle();
+    }
     host.turnRan();
     int code = host.runUntilClosed();
 

@@ -10,15 +10,44 @@
 #include <sys/stat.h>
 
 #if PELLAK_HOST
+#include "kit/foundation/Bundle.h"
 #include "kit/foundation/Memory.h"
 #include "kit/host/Host.h"
 
+#include <cctype>
+#include <string>
 #include <utility>
+#include <vector>
 #else
 #include "kit/foundation/RunLoop.h"
 #include "kit/ui/Application.h"
 
 #include <csignal>
+#endif
+
+#if PELLAK_HOST
+namespace {
+
+// The schemes of the app's own addresses, as its bundle declares them: the desktop hands the
+// program such an address on its command line.
+std::vector<std::string> ownSchemes() {
+    std::vector<std::string> schemes;
+    const kit::Value types = kit::Bundle::main().objectForInfoDictionaryKey("CFBundleURLTypes");
+    for (const kit::Value& type : types.array().value_or(kit::Array())) {
+        for (const kit::Value& scheme : type["CFBundleURLSchemes"].array().value_or(kit::Array())) {
+            std::string name = scheme.optionalText().value_or("");
+            for (char& c : name) {
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            if (!name.empty()) {
+                schemes.push_back(std::move(name));
+            }
+        }
+    }
+    return schemes;
+}
+
+} // namespace
 #endif
 
 #if !PELLAK_HOST
@@ -42,6 +71,7 @@ int main(int argc, char** argv) {
     // loader is held, and a thread started meanwhile waits for the whole load.
     kit::host::Options defaults;
     defaults.whileStarting = pellak::openNetworkLibraryInBackground;
+    defaults.urlSchemes = ownSchemes();
     const int code = kit::host::run(argc, argv, std::move(defaults));
     // The window, the screens and the app's services are gone: their memory goes back before the
     // static objects and the libraries are finalized, which reads in code the run never used.

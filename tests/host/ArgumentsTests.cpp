@@ -65,7 +65,7 @@ TEST(HostArguments, BadArgumentsAreRefusedWithAMessage) {
     };
     const std::vector<Case> cases = {
         {{"--frobnicate"}, "unknown argument"},
-        {{"extra"}, "unknown argument"},
+        {{"extra"}, "no address of the app's own scheme"},
         {{"--device"}, "needs a value"},
         {{"--scale"}, "needs a value"},
         {{"--device", "100x100"}, "unknown device"},
@@ -95,6 +95,48 @@ TEST(HostArguments, BadArgumentsAreRefusedWithAMessage) {
     wrong.device = "800x600";
     EXPECT_FALSE(parse({}, wrong).error.empty());
     EXPECT_NE(kit::host::usage("pellak").find("375x667"), std::string::npos);
+}
+
+// The desktop starts the program with an address of the app's own scheme: one such address is
+// taken, as given; anything else is refused with a message.
+TEST(HostArguments, AnAddressOfTheAppsOwnSchemeIsTakenAndNothingElse) {
+    Options own;
+    own.urlSchemes = {"ostrel", "ostrel10"};
+    const std::string address = "ostrel://open?type=in&data=a%20b&dataId=7";
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {address}, {"--device", "320x480", address}, {address, "--scale=1"}}) {
+        Arguments a = parse(args, own);
+        ASSERT_TRUE(a.error.empty()) << a.error;
+        EXPECT_EQ(a.options.url, address);
+    }
+    EXPECT_EQ(parse({"OSTREL10://pay?x=1"}, own).options.url, "OSTREL10://pay?x=1");
+    EXPECT_TRUE(parse({}, own).options.url.empty());
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string message; // part of the error
+    };
+    const std::vector<Case> cases = {
+        {{"https://example.org/"}, "no address of the app's own scheme"},
+        {{"ostrelx://open"}, "no address of the app's own scheme"},
+        {{"ostrel"}, "no address of the app's own scheme"},
+        {{":ostrel://open"}, "no address of the app's own scheme"},
+        {{"file:///etc/passwd"}, "no address of the app's own scheme"},
+        {{"ostrel://open?type=in&data=a b"}, "control character"},
+        {{"ostrel://open?data=\n"}, "control character"},
+        {{"ostrel://open?data=\x7f"}, "control character"},
+        {{"ostrel://open?data=校园"}, "percent-encoded"},
+        {{"ostrel://" + std::string(5000, 'a')}, "longer than 4096 bytes"},
+        {{address, address}, "only one address"},
+    };
+    for (const Case& c : cases) {
+        Arguments a = parse(c.args, own);
+        EXPECT_NE(a.error.find(c.message), std::string::npos) << c.args[0].substr(0, 40) << " -> " << a.error;
+        EXPECT_TRUE(a.options.url.empty() || c.args.size() > 1);
+    }
+    // Without schemes of its own (a program that takes none), no address is taken.
+    EXPECT_FALSE(parse({address}).error.empty());
+    EXPECT_NE(kit::host::usage("pellak").find("URL"), std::string::npos);
 }
 
 TEST(HostArguments, WithoutAScaleTheWindowTakesTheLargestThatFitsTheDisplay) {

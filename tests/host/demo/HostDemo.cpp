@@ -5,11 +5,13 @@
 //  - a text field,
 //  - a list of thirty rows that the wheel scrolls;
 // and a second screen with a date field whose keyboard is a date picker (1 March 2026 to start)
-// over a bar of its own.
-// When the window closes it prints what the screens hold on one line:
-//   demo: taps=N field=TEXT stack=DEPTH scrolled=POINTS date=DATE
+// over a bar of its own, and two buttons that open addresses through the desktop: "Web page"
+// (https://example.org/demo?page=1) and "Call" (tel:10086).
+// When the window closes it prints what the screens hold on one line, and the address of the
+// demo's own scheme ("hostdemo") the command line handed it:
+//   demo: taps=N field=TEXT stack=DEPTH scrolled=POINTS date=DATE url=URL
 //
-//   host_demo [--device NAME] [--scale N] [--script FILE]
+//   host_demo [--device NAME] [--scale N] [--script FILE] [hostdemo://...]
 
 #include "kit/host/Host.h"
 
@@ -34,6 +36,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -102,6 +105,21 @@ public:
         bar->addSubview(done);
         date->setInputAccessoryView(bar);
         view()->addSubview(date);
+
+        const double width = Screen::main().size().width;
+        const std::pair<const char*, const char*> links[] = {{"Web page", "https://example.org/demo?page=1"},
+                                                             {"Call", "tel:10086"}};
+        double y = 176;
+        for (const auto& [title, address] : links) {
+            auto link = kit::create<Button>(ButtonType::Custom, Rect(20, y, width - 40, 40));
+            link->setTitle(title);
+            link->setTitleColor(Color::whiteColor());
+            link->setBackgroundColor(Color(0.35, 0.35, 0.4));
+            link->addTarget(ControlEventTouchUpInside,
+                            [url = std::string(address)](Control&) { Application::shared().openURL(url); });
+            view()->addSubview(link);
+            y += 52;
+        }
     }
 };
 
@@ -173,11 +191,17 @@ public:
     }
 
     void applicationWillTerminate(Application&) override {
-        std::printf(
-            "demo: taps=%d field=%s stack=%zu scrolled=%.0f date=%s\n", screen_->taps,
-            screen_->field ? screen_->field->text().c_str() : "", navigation_->viewControllers().size(),
-            screen_->table ? std::round(screen_->table->contentOffset().y) : 0.0, pickedDate().c_str());
+        std::printf("demo: taps=%d field=%s stack=%zu scrolled=%.0f date=%s url=%s\n", screen_->taps,
+                    screen_->field ? screen_->field->text().c_str() : "",
+                    navigation_->viewControllers().size(),
+                    screen_->table ? std::round(screen_->table->contentOffset().y) : 0.0,
+                    pickedDate().c_str(), url_.c_str());
         std::fflush(stdout);
+    }
+
+    bool openURL(Application&, const std::string& url, const std::string&) override {
+        url_ = url;
+        return true;
     }
 
     std::shared_ptr<Window> window() const override { return window_; }
@@ -186,11 +210,14 @@ private:
     std::shared_ptr<DemoScreen> screen_;
     std::shared_ptr<NavigationController> navigation_;
     std::shared_ptr<Window> window_;
+    std::string url_;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
     kit::Application::shared().setDelegate(std::make_shared<DemoDelegate>());
-    return kit::host::run(argc, argv);
+    kit::host::Options options;
+    options.urlSchemes = {"hostdemo"};
+    return kit::host::run(argc, argv, std::move(options));
 }

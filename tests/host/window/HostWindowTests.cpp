@@ -258,7 +258,8 @@ TEST_F(HostWindowTest, ClicksTypingWheelAndKeysReachTheAppAndTheWindowShowsThem)
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("host: first frame drawn"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("demo: taps=1 field=Hello 你好 stack=1 scrolled=120 date=\n"), std::string::npos)
+    EXPECT_NE(run.out.find("demo: taps=1 field=Hello 你好 stack=1 scrolled=120 date= url=\n"),
+              std::string::npos)
         << run.out;
 
     auto first = kit::Image::fromFile(before), second = kit::Image::fromFile(after);
@@ -304,7 +305,7 @@ TEST_F(HostWindowTest, ADateFieldsPickerIsDrawnWhereTheKeyboardIsAndTheMouseTurn
     Finished run = demo({"--script", steps.string()}, server_->display());
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find(" date=2026-04-04\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" date=2026-04-04 url=\n"), std::string::npos) << run.out;
 
     auto picture = kit::Image::fromFile(shown);
     ASSERT_TRUE(picture);
@@ -317,6 +318,84 @@ TEST_F(HostWindowTest, ADateFieldsPickerIsDrawnWhereTheKeyboardIsAndTheMouseTurn
     EXPECT_GT(count(picture, {0, pickerMiddle + 16, 375, 64}, [](auto c) { return c.red() < 0.72; }), 300);
     // The bar and its button over it.
     EXPECT_GT(count(picture, {0, 667 - 260, 300, 44}, [](auto c) { return c.red() > 0.95; }), 300 * 44 * 3);
+}
+
+// The desktop's launcher: the second screen's buttons hand a web address and a telephone number to
+// the desktop's default applications for their schemes (here handlers the test installs where GIO
+// looks for them, which write the address they were given to a file); on a desktop without such
+// an application a toast says so.
+TEST_F(HostWindowTest, AddressesTheAppOpensGoToTheDesktopsApplications) {
+    namespace fs = std::filesystem;
+    const fs::path data = home() / "xdg-data", config = home() / "xdg-config", system = home() / "xdg-system",
+                   bare = home() / "xdg-bare";
+    for (const auto& folder : {data / "applications", config, system, bare}) {
+        fs::create_directories(folder);
+    }
+    const fs::path handler = home() / "handler.sh", web = home() / "web-opened",
+                   phone = home() / "phone-opened";
+    std::ofstream(handler) << "#!/bin/sh\nprintf '%s' \"$2\" > \"$1.part\" && mv \"$1.part\" \"$1\"\n";
+    fs::permissions(handler, fs::perms::owner_all);
+    const std::pair<const char*, const fs::path*> handlers[] = {{"https", &web}, {"tel", &phone}};
+    for (const auto& [scheme, out] : handlers) {
+        std::ofstream(data / "applications" / (std::string(scheme) + "-handler.desktop"))
+            << "[Desktop Entry]\nType=Application\nName=" << scheme << "\nExec=" << handler.string() << " "
+            << out->string() << " %u\nMimeType=x-scheme-handler/" << scheme << ";\n";
+    }
+    std::ofstream(config / "mimeapps.list") << "[Default Applications]\n"
+                                               "x-scheme-handler/https=https-handler.desktop\n"
+                                               "x-scheme-handler/tel=tel-handler.desktop\n";
+    // The desktop's folders are the test's alone: no application of the machine's answers.
+    auto desktop = [&](const fs::path& dataHome, const fs::path& configHome) {
+        auto env = demoEnvironment(server_->display());
+        std::erase_if(env, [](const std::string& e) { return e.rfind("XDG_", 0) == 0; });
+        env.push_back("XDG_DATA_HOME=" + dataHome.string());
+        env.push_back("XDG_DATA_DIRS=" + system.string());
+        env.push_back("XDG_CONFIG_HOME=" + configHome.string());
+        env.push_back("XDG_CONFIG_DIRS=" + system.string());
+        return env;
+    };
+    auto steps = script("tap 275 130\n" // "Open": the second screen
+                        "tap 187 196\n" // "Web page"
+                        "wait-file " +
+                        web.string() +
+                        "\n"
+                        "tap 187 248\n" // "Call"
+                        "wait-file " +
+                        phone.string() + "\nquit\n");
+    Finished run = runProgram({PELLAK_HOST_DEMO, "--script", steps.string()}, desktop(data, config), 300);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    auto read = [](const fs::path& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(web), "https://example.org/demo?page=1");
+    EXPECT_EQ(read(phone), "tel:10086");
+
+    // Nothing to open the address with: the toast, and the program goes on.
+    steps = script("tap 275 130\n"
+                   "tap 187 196\n"
+                   "wait-label 没有可以打开此链接的应用\n"
+                   "quit\n");
+    run = runProgram({PELLAK_HOST_DEMO, "--script", steps.string()}, desktop(bare, bare), 300);
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+}
+
+// The desktop starts the program with an address of its own scheme on the command line: the
+// application's URL handler gets it once the app has launched. Any other address is refused.
+TEST_F(HostWindowTest, AnAddressOnTheCommandLineReachesTheAppsURLHandler) {
+    const std::string address = "hostdemo://open?type=in&data=a%20b&dataId=7";
+    auto steps = script("quit\n");
+    Finished run = demo({address, "--script", steps.string()}, server_->display());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(" url=" + address + "\n"), std::string::npos) << run.out;
+
+    Finished refused = demo({"https://example.org/", "--script", steps.string()}, server_->display());
+    EXPECT_EQ(refused.exitCode, 2) << refused.out << refused.err;
+    EXPECT_NE(refused.err.find("own scheme"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out.find("demo:"), std::string::npos);
 }
 
 #ifdef PELLAK_APP
