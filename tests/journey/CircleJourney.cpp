@@ -324,6 +324,44 @@ TEST_F(CircleJourney, TheStudentLikesCommentsRepliesAndCollects) {
     EXPECT_TRUE(save("08-replied"));
 }
 
+// A post longer than its box: the line being typed stays in the box, and the wheel (a finger
+// dragged over the text) brings its start back.
+TEST_F(CircleJourney, ALongPostScrollsInItsBoxAndKeepsTheTypedLineInSight) {
+    openCircle();
+    ASSERT_TRUE(wait([&] { return showsPart("清晨的操场"); }));
+    settle();
+    auto buttons = barButtons();
+    ASSERT_GE(buttons.size(), 2u);
+    ASSERT_TRUE(kit::testing::tap(buttons[0]));
+    kit::testing::advance(1);
+    ASSERT_TRUE(tapTopButton("摄影"));
+    kit::testing::advance(1);
+    ASSERT_TRUE(wait([&] { return shows("[摄影]"); }));
+    std::string text;
+    for (int i = 1; i <= 40; ++i) {
+        text += "第" + std::to_string(i) + "句：湖边的晨光很好。";
+    }
+    ASSERT_TRUE(kit::testing::type(text));
+    auto box =
+        kit::testing::findView<kit::TextView>(window, [](const kit::TextView& v) { return v.isEditing(); });
+    ASSERT_TRUE(box);
+    const auto caret = box->caretRect();
+    EXPECT_GE(caret.minY(), 0);
+    EXPECT_LE(caret.maxY(), box->bounds().height());
+    EXPECT_GT(box->contentOffset().y, 0);
+    EXPECT_TRUE(save("11-long-post"));
+    const auto middle = kit::testing::screenCenter(box);
+    auto& app = kit::Application::shared();
+    app.sendTouch(kit::TouchPhase::Began, middle);
+    for (int step = 1; step <= 20; ++step) {
+        app.sendTouch(kit::TouchPhase::Moved, {middle.x, middle.y + 40.0 * step});
+    }
+    app.sendTouch(kit::TouchPhase::Ended, {middle.x, middle.y + 800});
+    settle();
+    EXPECT_EQ(box->contentOffset().y, 0);
+    EXPECT_TRUE(save("12-long-post-start"));
+}
+
 TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDeletesIt) {
     for (const auto& color : {kit::Color::redColor(), kit::Color::greenColor(), kit::Color::blueColor()}) {
         kit::PhotoLibrary::saveImage(kit::Image::imageWithColor(color, {60, 60}), "相册", nullptr);
