@@ -21,6 +21,7 @@
 #include "store/ObjectStore.h"
 #include "util/Common.h"
 
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -38,13 +39,12 @@ bool hasRememberedAccount() {
 }
 
 struct SchemeParts {
-    bool shaped = false; // three parts, each long enough for its prefix
+    bool shaped = false; // exactly type, data and dataId, each once
     std::string type, data, dataId;
 };
 
-// The query of a scheme URL: exactly three parts split at "&", taken by position, each without
-// the length of its prefix ("type=", "data=", "dataId="; the prefixes are not compared). A part too
-// short to hold its prefix makes no tap action.
+// The query of a scheme URL read as name=value pairs by name. Anything but exactly the three
+// parts type, data and dataId, each once, is not a tap action.
 SchemeParts readSchemeURL(std::string_view url) {
     SchemeParts parts;
     const auto colon = url.find(':');
@@ -57,38 +57,38 @@ SchemeParts readSchemeURL(std::string_view url) {
     }
     std::string_view query = url.substr(question + 1);
     query = query.substr(0, query.find('#'));
-    std::vector<std::string_view> pieces;
-    for (std::size_t start = 0;;) {
-        const auto amp = query.find('&', start);
-        pieces.push_back(
-            query.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start));
-        if (amp == std::string_view::npos) {
-            break;
+    std::map<std::string, std::string> values;
+    std::size_t count = 0;
+    while (!query.empty()) {
+        const auto amp = query.find('&');
+        const std::string_view part = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        ++count;
+        const auto eq = part.find('=');
+        if (eq == std::string_view::npos) {
+            return parts;
         }
-        start = amp + 1;
+        const std::string name(part.substr(0, eq));
+        if (!values.emplace(name, std::string(part.substr(eq + 1))).second) {
+            return parts; // repeated
+        }
     }
-    constexpr std::size_t kTypePrefix = 5;   // "type="
-    constexpr std::size_t kDataPrefix = 5;   // "data="
-    constexpr std::size_t kDataIdPrefix = 7; // "dataId="
-    if (query.empty() || pieces.size() != 3 || pieces[0].size() < kTypePrefix ||
-        pieces[1].size() < kDataPrefix || pieces[2].size() < kDataIdPrefix) {
+    if (count != 3 || !values.count("type") || !values.count("data") || !values.count("dataId")) {
         return parts;
     }
-    const std::string type(pieces[0].substr(kTypePrefix));
-    const std::string dataId(pieces[2].substr(kDataIdPrefix));
-    auto data = kit::text::replacingPercentEscapes(pieces[1].substr(kDataPrefix));
+    auto data = kit::text::replacingPercentEscapes(values["data"]);
     if (!data || data->find('\0') != std::string::npos) {
         return parts;
     }
     // The action is kept as text until the next login: bytes that are no text could not be read
     // back, and the action would be lost or read wrongly then.
-    if (!kit::text::isValidUtf8(type) || !kit::text::isValidUtf8(dataId)) {
+    if (!kit::text::isValidUtf8(values["type"]) || !kit::text::isValidUtf8(values["dataId"])) {
         return parts;
     }
     parts.shaped = true;
-    parts.type = type;
+    parts.type = values["type"];
     parts.data = *data;
-    parts.dataId = dataId;
+    parts.dataId = values["dataId"];
     return parts;
 }
 

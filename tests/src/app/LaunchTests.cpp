@@ -271,7 +271,7 @@ TEST_F(LaunchTest, RemoteNotificationsAreRelayedAsCustomMessages) {
     EXPECT_EQ(kit::PushService::shared().deviceToken(), (kit::Data{1, 2, 3}));
 }
 
-TEST_F(LaunchTest, TheURLSchemeTakesOnlyNativeTapActionsReadByPosition) {
+TEST_F(LaunchTest, TheURLSchemeTakesOnlyNativeTapActionsReadByName) {
     struct Case {
         const char* name;
         std::string url;
@@ -287,13 +287,8 @@ TEST_F(LaunchTest, TheURLSchemeTakesOnlyNativeTapActionsReadByPosition) {
          false},
         {"nobody signed in", "ostrel://open?type=in&data=a%20b&dataId=7", false, false, false, true, "a b",
          false},
-        // The parts are taken by position, their prefixes skipped by length and not compared.
-        {"parts in another order", "ostrel://open?data=in&type=in&dataId=7", true, true, true, false, "in",
+        {"parts in another order", "ostrel://open?data=x&dataId=7&type=in", true, true, true, false, "x",
          false},
-        {"other prefixes", "ostrel://open?kind=in&text=a%20b&number=7", true, true, true, false, "a b",
-         false},
-        {"another order naming no native action", "ostrel://open?data=x&type=in&dataId=7", true, false, false,
-         false, nullptr, false},
         {"two parts", "ostrel://open?type=in&data=a", true, false, false, false, nullptr, true},
         {"repeated part", "ostrel://open?type=in&type=in&data=a", true, false, false, false, nullptr, true},
         {"an extra part", "ostrel://open?type=in&data=a&dataId=7&x=1", true, false, false, false, nullptr,
