@@ -215,10 +215,7 @@ void SetPayPasswordCon::doneClick() {
     const std::string stored = paypassword::storedLoginPassword();
     if (!stored.empty() && loginTextFiled->text() == stored) {
         pushPayStepLater(self(), makePayStep(1, "", ""));
-        return;
     }
-    // Saying nothing here would leave the user guessing why the button does nothing.
-    HUD::showToast(self(), kPayWrongLoginPassword);
 }
 
 // ---- FindPayPasswordCon ------------------------------------------------------------------------

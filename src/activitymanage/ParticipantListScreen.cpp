@@ -134,7 +134,9 @@ void ParticipantListScreen::configTitleView() {
         navigationItem()->setTitleView(nullptr);
         return;
     }
-    titleLabel = reviewStarTitle(titleString, values.starIndex, 120);
+    // "报名审核*" fits the 77 points of the design; the five-character titles need 120.
+    titleLabel =
+        reviewStarTitle(titleString, values.starIndex, kind_ == ManagerList::CheckManager ? 77 : 120);
     navigationItem()->setTitleView(titleLabel);
 }
 
@@ -337,6 +339,22 @@ void ParticipantListScreen::viewWillAppear(bool animated) {
     }
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(ownTopBar(), false);
+    }
+}
+
+// The older list takes its message box away when it is left or goes, so that the app-wide keyboard
+// manager does not stay off behind it.
+void ParticipantListScreen::viewWillDisappear(bool animated) {
+    BSViewController::viewWillDisappear(animated);
+    if (kind_ == ManagerList::AdminSignManager) {
+        removeCustomTextView();
+        needRemoveSendMsgTextView_ = false;
+    }
+}
+
+ParticipantListScreen::~ParticipantListScreen() {
+    if (kind_ == ManagerList::AdminSignManager) {
+        removeCustomTextView();
     }
 }
 

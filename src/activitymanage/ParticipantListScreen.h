@@ -69,6 +69,7 @@ public:
     static constexpr const char* kScanTitle = "扫一扫";
 
     explicit ParticipantListScreen(ManagerList kind);
+    ~ParticipantListScreen() override;
 
     // Set by the opener before the push.
     std::string activity_id;
@@ -98,6 +99,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
     ManagerList kind() const { return kind_; }
     const std::shared_ptr<PagedList>& list() const { return list_; }

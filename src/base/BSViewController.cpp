@@ -175,13 +175,15 @@ bool BSViewController::isLogin() {
 
 bool BSViewController::privillegateCheck(int moduleCode) {
     return gates::tell(sharedAs<kit::ViewController>(),
-                       gates::screenGate(gates::UserState::fromDefaults(), moduleCode, false));
+                       gates::screenGate(gates::UserState::fromDefaults(), moduleCode, false),
+                       gates::AuthenticationPage::Binding);
 }
 
 bool BSViewController::newPrivillegateCheck(int moduleCode) {
     auto user = gates::UserState::fromDefaults();
     user.storedAccount = judgeEduSystem();
-    return gates::tell(sharedAs<kit::ViewController>(), gates::screenGate(user, moduleCode, true));
+    return gates::tell(sharedAs<kit::ViewController>(), gates::screenGate(user, moduleCode, true),
+                       gates::AuthenticationPage::Binding);
 }
 
 void BSViewController::showBingAlter() {

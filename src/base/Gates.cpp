@@ -224,7 +224,8 @@ void alertMessage(const std::optional<std::string>& message, const std::optional
     kit::ToastCenter::defaultCenter().addToast(message ? *message : identityToast(type));
 }
 
-bool tell(const std::shared_ptr<kit::ViewController>& screen, const Verdict& verdict) {
+bool tell(const std::shared_ptr<kit::ViewController>& screen, const Verdict& verdict,
+          AuthenticationPage page) {
     switch (verdict.outcome) {
     case Outcome::Pass:
         return true;
@@ -232,7 +233,7 @@ bool tell(const std::shared_ptr<kit::ViewController>& screen, const Verdict& ver
         HUD::showToast(screen, verdict.toast);
         break;
     case Outcome::AuthenticationAlert:
-        showAuthenticationAlert(screen);
+        showAuthenticationAlert(screen, page);
         break;
     case Outcome::BindingAlert:
         showBindingAlert(screen);
@@ -241,17 +242,23 @@ bool tell(const std::shared_ptr<kit::ViewController>& screen, const Verdict& ver
     return false;
 }
 
-void showAuthenticationAlert(const std::shared_ptr<kit::ViewController>& screen) {
+void showAuthenticationAlert(const std::shared_ptr<kit::ViewController>& screen, AuthenticationPage page) {
     // The address is taken as the alert is built, as the school configuration stands now.
-    const std::string url = gateHooks().authenticationPageURL ? gateHooks().authenticationPageURL() : "";
+    const std::string url = page == AuthenticationPage::School && gateHooks().authenticationPageURL
+                                ? gateHooks().authenticationPageURL()
+                                : "";
     std::weak_ptr<kit::ViewController> weak = screen;
     MessageAlert::alert()
         ->newSetTitle("童鞋,")
         ->setMessageWithImage("需要通过教务账号认证您是本校学生后才能使用哦!")
         ->addButton("看看再说", nullptr)
         ->addButton("去认证",
-                    [weak, url](MessageAlert& alert) {
+                    [weak, url, page](MessageAlert& alert) {
                         alert.dismiss();
+                        if (page == AuthenticationPage::Binding) {
+                            presentServerPage(weak.lock(), kit::Value(), kBindingPageCode, false);
+                            return;
+                        }
                         // Without an address there is nothing to authenticate with.
                         if (!url.empty()) {
                             presentServerPage(weak.lock(), kit::Value(url), 0, true);

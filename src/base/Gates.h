@@ -90,10 +90,15 @@ GateHooks& gateHooks();
 
 // A toast with the message, else the identity toast of the type.
 void alertMessage(const std::optional<std::string>& message, const std::optional<std::string>& type);
+// Where "去认证" of the authentication alert leads: the school's authentication page (the module
+// and timetable gates) or the page that binds the records account (a screen's own gates).
+enum class AuthenticationPage { School, Binding };
 // Tells a refusal from the screen (toast or alert) and answers whether to go on.
-bool tell(const std::shared_ptr<kit::ViewController>& screen, const Verdict& verdict);
+bool tell(const std::shared_ptr<kit::ViewController>& screen, const Verdict& verdict,
+          AuthenticationPage page = AuthenticationPage::School);
 // The two alerts; their second button opens the page from the screen.
-void showAuthenticationAlert(const std::shared_ptr<kit::ViewController>& screen);
+void showAuthenticationAlert(const std::shared_ptr<kit::ViewController>& screen,
+                             AuthenticationPage page = AuthenticationPage::School);
 void showBindingAlert(const std::shared_ptr<kit::ViewController>& screen);
 
 } // namespace gates

@@ -6,12 +6,14 @@
 #include "Entity/ModuleVO.h"
 #include "Entity/SchoolActivityEntity.h"
 #include "app/CanBeConfigureTool.h"
+#include "board/AutomaticText.h"
 #include "board/BoardCarousel.h"
 #include "board/BoardCommon.h"
 #include "board/FindLostDetailCon.h"
 #include "board/FindLostLists.h"
 #include "board/MarketDetailCon.h"
 #include "board/MarketLists.h"
+#include "board/findMainFourNavView.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
@@ -24,6 +26,7 @@
 #include "kit/ui/ScrollView.h"
 #include "net/PortAPI+Discover.h"
 #include "store/ConfigureServiceTool.h"
+#include "util/UITapGestureRecognizerLY.h"
 #include "widgets/DownImageView.h"
 #include "widgets/ImageView+WebCache.h"
 
@@ -91,6 +94,7 @@ void FindMainController::viewWillAppear(bool animated) {
 void FindMainController::show(const std::shared_ptr<FindMainEntity>& page) {
     findMain = page;
     initAdverScorllView();
+    layoutTags();
     if (tableVIew) {
         tableVIew->reloadData();
     }
@@ -184,6 +188,27 @@ void FindMainController::bannerTapped(std::size_t index) {
     }
 }
 
+void FindMainController::tapclick(kit::GestureRecognizer& recognizer) {
+    auto* tap = dynamic_cast<UITapGestureRecognizerLY*>(&recognizer);
+    if (!tap) {
+        return;
+    }
+    auto self = sharedAs<FindMainController>();
+    if (tap->modvo) {
+        CanBeConfigureTool::addTapToView(nullptr, moduleDic, tap->modvo, nullptr, 0, self);
+    } else if (tap->clickvo) {
+        CanBeConfigureTool::addTapToView(nullptr, moduleDic, nullptr, tap->clickvo, 1, self);
+    }
+}
+
+void FindMainController::layoutTags() {
+    textDic = findMain ? AutomaticText::sharedInstance()->biaoQianToCell(
+                             findMain->interestClassDTOList, kTagHeight,
+                             kit::Font::fontWithName("Helvetica-Bold", 13), kTagTop, 0, kTagGap, kTagRows,
+                             view()->bounds().width())
+                       : kit::Dictionary();
+}
+
 // ---- Rows --------------------------------------------------------------------------------------
 
 std::size_t FindMainController::numberOfRowsInSection(kit::TableView&, std::size_t) {
@@ -199,7 +224,7 @@ std::optional<double> FindMainController::heightForRowAtIndexPath(kit::TableView
     case 0:
         return findMain->discoverTopDTOList.empty() ? 0.0 : 213.0;
     case 1:
-        return navArray.empty() ? 0.0 : 91.0;
+        return findMainFourNavView::kHeight;
     case 2: {
         const std::size_t count = findMain->activityDTOList.size();
         if (count == 0) {
@@ -230,11 +255,8 @@ std::shared_ptr<kit::TableViewCell> FindMainController::cellForRowAtIndexPath(ki
         return modulesCell();
     case 2:
         return activitiesCell();
-    case 3: {
-        auto cell = findCell("FindMainCell3");
-        cell->setClipsToBounds(true);
-        return cell;
-    }
+    case 3:
+        return tagsCell();
     case 4:
         return marketCell();
     case 5:
@@ -321,31 +343,16 @@ std::shared_ptr<kit::TableViewCell> FindMainController::modulesCell() {
     const double width = view()->bounds().width() / static_cast<double>(navArray.size());
     std::weak_ptr<FindMainController> weak = sharedAs<FindMainController>();
     for (std::size_t i = 0; i < navArray.size(); ++i) {
-        const auto& module = navArray[i];
-        auto entry = kit::create<kit::View>(kit::Rect(static_cast<double>(i) * width, 0, width, 91));
-        auto icon = kit::create<kit::ImageView>(kit::Rect((width - 50) / 2, 10, 50, 50));
-        WebCache::setImageWithURL(icon, module->ic.value_or(""), nullptr);
-        entry->addSubview(icon);
-        auto name = findLabel(kit::Rect(0, 91 - 28, width, 28), 14, "#666666");
-        name->setText(module->name.value_or(""));
-        name->setTextAlignment(kit::TextAlignment::Center);
-        entry->addSubview(name);
-        if (module->isnew.value_or("") == "1" || module->isnew.value_or("") == "true") {
-            auto badge = findLabel(kit::Rect(width - 30, 15, 28, 15), 12, "#f74c30");
-            badge->setText(std::string("new"));
-            badge->setTextAlignment(kit::TextAlignment::Center);
-            badge->setBackgroundColor(kit::Color::whiteColor());
-            badge->layer.cornerRadius = 4;
-            badge->layer.borderWidth = 1;
-            badge->layer.borderColor = findHex("#f74c30");
-            entry->addSubview(badge);
-        }
-        entry->addGestureRecognizer(
-            kit::create<kit::TapGestureRecognizer>([weak, module](kit::GestureRecognizer&) {
-                if (auto me = weak.lock()) {
-                    CanBeConfigureTool::addTapToView(nullptr, me->moduleDic, module, nullptr, 0, me);
-                }
-            }));
+        auto entry = kit::create<findMainFourNavView>(
+            kit::Rect(static_cast<double>(i) * width, 0, width, findMainFourNavView::kHeight));
+        entry->returnFindMainFourNavView(navArray[i]);
+        auto tap = kit::create<UITapGestureRecognizerLY>([weak](kit::GestureRecognizer& recognizer) {
+            if (auto me = weak.lock()) {
+                me->tapclick(recognizer);
+            }
+        });
+        tap->modvo = navArray[i];
+        entry->addGestureRecognizer(tap);
         cell->contentView()->addSubview(entry);
     }
     return cell;
@@ -365,13 +372,14 @@ std::shared_ptr<kit::TableViewCell> FindMainController::activitiesCell() {
         auto banner = kit::create<kit::ImageView>(kit::Rect(0, 0, width, 58));
         WebCache::setImageWithURL(banner, mobilevo->ic.value_or(""), nullptr);
         banner->userInteractionEnabled = true;
-        auto module = mobilevo;
-        banner->addGestureRecognizer(
-            kit::create<kit::TapGestureRecognizer>([weak, module](kit::GestureRecognizer&) {
-                if (auto me = weak.lock()) {
-                    CanBeConfigureTool::addTapToView(nullptr, me->moduleDic, module, nullptr, 0, me);
-                }
-            }));
+        auto tap = kit::create<UITapGestureRecognizerLY>([weak](kit::GestureRecognizer& recognizer) {
+            if (auto me = weak.lock()) {
+                me->tapclick(recognizer);
+            }
+        });
+        tap->modvo = mobilevo;
+        tap->clickInfoDic = moduleDic;
+        banner->addGestureRecognizer(tap);
         cell->contentView()->addSubview(banner);
         top = 68;
     }
@@ -415,6 +423,19 @@ std::shared_ptr<kit::TableViewCell> FindMainController::activitiesCell() {
         for (const auto& item :
              std::initializer_list<std::shared_ptr<kit::View>>{picture, name, guide, when, tap}) {
             cell->contentView()->addSubview(item);
+        }
+    }
+    return cell;
+}
+
+std::shared_ptr<kit::TableViewCell> FindMainController::tagsCell() {
+    // The row is 0 high: its tags lie below it, as the record lays them out.
+    auto cell = findCell("FindMainCell3");
+    if (auto buttons = textDic[AutomaticText::kButtonListKey].array()) {
+        for (const auto& button : *buttons) {
+            if (auto view = button.objectAs<kit::View>()) {
+                cell->contentView()->addSubview(view);
+            }
         }
     }
     return cell;
@@ -491,7 +512,7 @@ std::shared_ptr<kit::TableViewCell> FindMainController::noticeCell(std::size_t i
     badge->setText(std::string(found ? "招领" : "失物"));
     badge->setTextAlignment(kit::TextAlignment::Center);
     badge->setBackgroundColor(findHex(found ? "#56cda9" : "#ff9757"));
-    badge->layer.cornerRadius = 3;
+    badge->layer.cornerRadius = 10;
     badge->setClipsToBounds(true);
     auto name = findLabel(kit::Rect(65, 10, view()->bounds().width() - 80, 21), 14, "#333333");
     name->setText(notice->name.value_or(""));

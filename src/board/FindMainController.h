@@ -37,6 +37,8 @@ public:
     std::vector<std::shared_ptr<ModuleVO>> navArray;
     std::shared_ptr<ModuleVO> mobilevo;
     kit::Dictionary moduleDic;
+    // The interest tags as last laid out: "buttonList" (their buttons) and "row".
+    kit::Dictionary textDic;
 
     void initDatas();
     void showMarket();
@@ -46,6 +48,8 @@ public:
     void showActivity();
     void showDetailActivity(const std::string& id);
     void bannerTapped(std::size_t index);
+    // A module entry or the mobile banner touched: its module to the click router.
+    void tapclick(kit::GestureRecognizer& recognizer);
 
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
@@ -54,12 +58,19 @@ public:
     void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
 
 private:
+    static constexpr double kTagHeight = 20;
+    static constexpr double kTagTop = 40;
+    static constexpr double kTagGap = 5;
+    static constexpr long kTagRows = 2;
+
     void show(const std::shared_ptr<FindMainEntity>& page);
+    void layoutTags();
     void push(const std::shared_ptr<kit::ViewController>& screen);
     std::shared_ptr<kit::TableViewCell> bannerCell();
     void initAdverScorllView();
     std::shared_ptr<kit::TableViewCell> modulesCell();
     std::shared_ptr<kit::TableViewCell> activitiesCell();
+    std::shared_ptr<kit::TableViewCell> tagsCell();
     std::shared_ptr<kit::TableViewCell> marketCell();
     std::shared_ptr<kit::TableViewCell> lostHeaderCell();
     std::shared_ptr<kit::TableViewCell> noticeCell(std::size_t index);

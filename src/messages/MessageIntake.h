@@ -59,6 +59,9 @@ void recountUnread();
 void recountUnreadNow();
 std::int64_t unseenMine();
 std::int64_t unseenSchool();
+// The count the tab bar and the login take when they are built: unseen private chats and the
+// notices of kinds 3 to 7; kinds 8 and 101 are left to the centre's own count.
+std::int64_t unseenPrivateAndSystem();
 
 } // namespace MessageIntake
 

@@ -54,7 +54,8 @@ void AdvertSeccend(kit::Object& sender, ResultBlock<std::string> success, Failed
                 success(*text);
             }
         },
-        failed);
+        // Without an answer the stored advert stays as it is, and nobody is told.
+        [](const Failure&) {});
 }
 
 void ClickAdvert(kit::Object& sender, const std::optional<std::string>& advId, DoneBlock success,
@@ -73,7 +74,8 @@ void ClickAdvert(kit::Object& sender, const std::optional<std::string>& advId, D
                 success();
             }
         },
-        failed);
+        // A tap report that does not arrive is dropped without a word.
+        [](const Failure&) {});
 }
 
 void searchInServer(kit::Object& sender, ResultBlock<kit::Value> success, FailedBlock failed) {

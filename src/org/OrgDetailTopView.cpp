@@ -191,9 +191,10 @@ void OrgDetailTopView::setupDetailInfo() {
     } else if (role == OrgRole::Member) {
         changePicBtn->setHidden(true);
     } else {
-        // An officer's record says the officer has joined; one that does not offers no cover change.
+        // The title is set again for every officer's record: one left at "申请加入" by an earlier
+        // record would apply to join where the officer means to change the cover.
         changePicBtn->setTitle(std::string(kChangeCoverTitle));
-        changePicBtn->setHidden(!applied);
+        changePicBtn->setHidden(false);
     }
     editNameBtn->setHidden(role != OrgRole::Head);
     editHeaderImageBtn->setHidden(!officer);

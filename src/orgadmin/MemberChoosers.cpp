@@ -81,6 +81,7 @@ std::shared_ptr<kit::TableViewCell> makeChoseCell(kit::TableView& table, const s
 void OrgDetailInfoPositionController::setDataArray(const kit::Value& positions) {
     dataArray_.clear();
     visibleArray.clear();
+    positionsSet_ = positions.isArray();
     if (auto rows = positions.array()) {
         for (const auto& row : *rows) {
             if (row.isDictionary()) {
@@ -135,7 +136,7 @@ void OrgDetailInfoPositionController::buildList() {
 }
 
 std::size_t OrgDetailInfoPositionController::numberOfRowsInSection(kit::TableView&, std::size_t) {
-    return dataArray_.size() + 1;
+    return positionsSet_ ? dataArray_.size() + 1 : 0;
 }
 
 std::optional<double> OrgDetailInfoPositionController::heightForRowAtIndexPath(kit::TableView&,

@@ -44,7 +44,8 @@ public:
     static constexpr double kRowHeight = 42;
 
     std::string currentName;
-    // The positions ({id, level, name}) in the server's order; ticks the current one.
+    // The positions ({id, level, name}) in the server's order; ticks the current one. Anything
+    // but a list (the positions never loaded) leaves the sheet without rows, the buttons' included.
     void setDataArray(const kit::Value& positions);
     const std::vector<kit::Value>& dataArray() const { return dataArray_; }
     // The member whose position changes: `userId`, `beforepId`.
@@ -72,6 +73,7 @@ public:
 private:
     void buildList();
     std::vector<kit::Value> dataArray_;
+    bool positionsSet_ = false;
     std::shared_ptr<OrgDetailInfoButtonsCell> buttonsCell_;
 };
 

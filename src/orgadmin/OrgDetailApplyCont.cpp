@@ -62,13 +62,18 @@ void ApplyFirstChoseNoraml::didCreate() {
     sendInformation->setTitleColor(contHex("#59C6FF"));
     sendInformation->titleLabel()->setFont(kit::Font::systemFont(14));
     addSubview(sendInformation);
-    redCycle = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(32, 4, 15, 15));
+    // The badge on the picture button's top right corner, a dot without a number until the count
+    // first comes; two digits shrink to fit it.
+    const auto anchor = firstChoseBtn->frame();
+    redCycle = kit::create<kit::Button>(kit::ButtonType::Custom,
+                                        kit::Rect(anchor.maxX() - 15, anchor.y() - 5, 13, 13));
     redCycle->setBackgroundColor(contHex("#FD5056"));
-    redCycle->setTitleColor(kit::Color::whiteColor());
-    redCycle->titleLabel()->setFont(kit::Font::systemFont(10));
-    redCycle->layer.cornerRadius = 7.5;
+    redCycle->setTitleColor(contHex("#FFFFFF"));
+    redCycle->titleLabel()->setFont(kit::Font::systemFont(14));
+    redCycle->titleLabel()->setAdjustsFontSizeToFitWidth(true);
+    redCycle->titleLabel()->setMinimumScaleFactor(0.5);
+    redCycle->layer.cornerRadius = 6.5;
     redCycle->setClipsToBounds(true);
-    redCycle->setHidden(true);
     addSubview(redCycle);
     std::weak_ptr<ApplyFirstChoseNoraml> weak = sharedAs<ApplyFirstChoseNoraml>();
     auto report = [weak](int type) {

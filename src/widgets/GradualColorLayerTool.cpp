@@ -7,7 +7,6 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
-#include "kit/ui/Screen.h"
 #include "kit/ui/ViewController.h"
 
 #include <cmath>
@@ -50,9 +49,8 @@ kit::Color GradualColorLayerTool::BgImageFromColors(const std::vector<kit::Color
     if (colors.empty() || w < 1 || h < 1) {
         return kit::Color::clearColor();
     }
-    // Drawn at the screen's scale, so that filling with it copies pixels one for one instead of
-    // stretching a smaller picture over the bar every frame.
-    kit::Canvas canvas({w, h}, kit::Screen::main().scale(), true);
+    // One pixel a point whatever the screen: a smooth gradient loses nothing when it is stretched.
+    kit::Canvas canvas({w, h}, 1, true);
     canvas.drawLinearGradient(evenStops(colors), {0, h}, {w, 0}, true, true);
     return kit::Color::colorWithPatternImage(canvas.makeImage());
 }

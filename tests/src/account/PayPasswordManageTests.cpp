@@ -120,8 +120,9 @@ TEST_F(PayPasswordManageTest, SettingChecksTheLoginPasswordThenAsksTwice) {
     set->loginTextFiled->setText("wrong-password");
     set->doneClick();
     kit::testing::advance(1);
+    // A wrong login password leads nowhere and says nothing.
     EXPECT_EQ(top<SetPayPasswordCon>(), set);
-    EXPECT_EQ(latestToast(), std::optional<std::string>("登录密码不正确"));
+    EXPECT_EQ(latestToast(), std::nullopt);
 
     set->loginTextFiled->setText(kStudentPassword);
     set->doneClick();

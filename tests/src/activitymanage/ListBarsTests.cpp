@@ -3,12 +3,15 @@
 
 #include "OfficerScreenFixture.h"
 
+#include "CoreLib/String+XTSize.h"
+
 #include "activitymanage/ParticipantCells.h"
 #include "activitymanage/ParticipantListScreen.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
+#include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -43,6 +46,33 @@ protected:
         return found;
     }
 };
+
+TEST_F(ListBars, EachStarredTitleIsAsWideAsItsDesignAndHoldsItsText) {
+    const struct {
+        const char* name;
+        const char* title;
+        double width;
+    } lists[] = {
+        {"InUseCheckManager", "报名审核*", 77},
+        // "入选人管理*" and "签到人管理*" do not fit in 77 points.
+        {"TestSignManager", "入选人管理*", 120},
+        {"InUseSignUpManager", "签到人管理*", 120},
+    };
+    for (const auto& entry : lists) {
+        SCOPED_TRACE(entry.name);
+        auto screen = open(entry.name);
+        ASSERT_TRUE(screen);
+        screen->needShowRedStar = true;
+        screen->configTitleView();
+        auto title = std::dynamic_pointer_cast<kit::Label>(screen->navigationItem()->titleView());
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->text(), std::optional<std::string>(entry.title));
+        EXPECT_EQ(title->frame().size, kit::Size(entry.width, 44));
+        EXPECT_LE(XTSize::sizeWithFontByHeight(entry.title, kit::Font::boldSystemFont(17), 44).width - 1,
+                  entry.width);
+        close();
+    }
+}
 
 TEST_F(ListBars, EachListDrawsItsCrossAndBatchPicturesWhereItsDesignPutsThem) {
     const double width = kit::Screen::main().bounds().width();

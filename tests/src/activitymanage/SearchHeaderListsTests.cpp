@@ -11,6 +11,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Keyboard.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
@@ -190,6 +191,23 @@ TEST_F(SearchHeaderLists, EachListKeepsItsOwnEditModeAndChanges) {
     ASSERT_TRUE(kit::testing::tap(left.front()->customView()));
     settle();
     EXPECT_EQ(navigation->topViewController(), root);
+}
+
+TEST_F(SearchHeaderLists, LeavingTheOlderListWithItsMessageBoxOpenTurnsTheKeyboardManagerBackOn) {
+    auto manager = kit::KeyboardManager::sharedManager();
+    auto older = open("AdminSignManager");
+    ASSERT_TRUE(older);
+    auto row = topRow(*older);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(kit::testing::tap(row->rightButton));
+    settle();
+    ASSERT_TRUE(older->keybord);
+    EXPECT_FALSE(manager->enable);
+    navigation->popToRootViewController(false);
+    settle();
+    EXPECT_FALSE(older->keybord);
+    EXPECT_TRUE(manager->enable);
+    EXPECT_TRUE(manager->enableAutoToolbar);
 }
 
 } // namespace

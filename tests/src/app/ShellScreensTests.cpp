@@ -135,12 +135,8 @@ protected:
         show(tabs);
         return tabs;
     }
-    std::int64_t myMessages = 0;
-    std::int64_t schoolMessages = 0;
     void SetUp() override {
         ShellScreensTest::SetUp();
-        shellHooks().countUnseenMyMessages = [this] { return myMessages; };
-        shellHooks().countUnseenSchoolMessages = [this] { return schoolMessages; };
         kit::Settings::override("WebServer", kit::Value("http://web.example:83/"));
     }
 };
@@ -177,27 +173,6 @@ TEST_F(TabsTest, FiveTabsWithTheirRootsTitlesAndPictures) {
     EXPECT_EQ(discover->attached(screens::kWebTitleName).stringValue(), "发现");
     EXPECT_TRUE(discover->attached(screens::kWebIsShowFindNav).boolValue());
     EXPECT_FALSE(discover->attached(screens::kWebIsShowNav).boolValue());
-}
-
-TEST_F(TabsTest, TheMessagesBadgeCountsPrivateAndSystemMessagesOnly) {
-    struct Case {
-        std::int64_t mine;
-        std::int64_t school;
-        std::optional<std::string> badge;
-    };
-    for (const Case& c :
-         {Case{0, 0, std::nullopt}, Case{12, 0, "12"}, Case{0, 5, std::nullopt}, Case{1, 3, "1"}}) {
-        myMessages = c.mine;
-        schoolMessages = c.school;
-        auto tabs = makeTabs();
-        const auto& stacks = tabs->_tabC->viewControllers();
-        EXPECT_EQ(stacks[3]->tabBarItem()->badgeValue(), c.badge);
-        for (std::size_t i : {0u, 1u, 2u, 4u}) {
-            EXPECT_FALSE(stacks[i]->tabBarItem()->badgeValue());
-        }
-        EXPECT_EQ(defaults().integerForKey("noSeeMyMessage"), c.mine);
-        EXPECT_EQ(defaults().integerForKey("noSeeSchoolMessage"), c.school);
-    }
 }
 
 TEST_F(TabsTest, TheBadgeFollowsTheStoredCountOnRequest) {

@@ -3,9 +3,12 @@
 
 #include "base/BSViewController.h"
 
+#include "CoreLib/MessageAlert.h"
 #include "Entity/CircleUserVO.h"
 #include "Entity/CommentEntity.h"
+#include "Entity/ModuleVO.h"
 #include "Entity/UserInfoEntity.h"
+#include "base/Gates.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Image.h"
@@ -46,7 +49,8 @@ class BaseScreenTest : public kit::testing::UITest {
 protected:
     void SetUp() override {
         kit::testing::UITest::SetUp();
-        for (const char* name : {"WebViewCon", "OtherHomeCon", "ZBChatViewController"}) {
+        for (const char* name :
+             {"WebViewCon", "OtherHomeCon", "ZBChatViewController", "VornWebViewController"}) {
             kit::ScreenRegistry::shared().registerScreen(name,
                                                          [name] { return kit::create<NamedScreen>(name); });
         }
@@ -57,7 +61,9 @@ protected:
     }
     void TearDown() override {
         baseHooks() = {};
-        for (const char* name : {"WebViewCon", "OtherHomeCon", "ZBChatViewController"}) {
+        gates::gateHooks() = {};
+        for (const char* name :
+             {"WebViewCon", "OtherHomeCon", "ZBChatViewController", "VornWebViewController"}) {
             kit::ScreenRegistry::shared().unregisterScreen(name);
         }
         kit::testing::UITest::TearDown();
@@ -383,6 +389,53 @@ TEST_F(BaseScreenTest, OneInputBarWhileShownAndTheKeyboardManagerOff) {
     screen->removeCustomTextView(); // the second does nothing
     EXPECT_FALSE(manager->enable);
     EXPECT_EQ(screen->customKeyBordCanEidit(), true);
+}
+
+// ---- Gates -------------------------------------------------------------------------------------
+
+TEST_F(BaseScreenTest, AScreensAuthenticationAlertLeadsToTheBindingPage) {
+    // An undergraduate not yet authenticated, at a school that supports binding undergraduates.
+    defaults().setObject(kit::Value(std::int64_t(2)), "userType");
+    defaults().setObject(kit::Value(std::int64_t(0)), "authed");
+    defaults().setObject(kit::Value(kit::Array{kit::Value("2")}), "system");
+    gates::gateHooks().authenticationPageURL = [] { return std::string("http://edu.example/auth.html"); };
+    struct Case {
+        const char* gate;
+        std::function<bool()> check;
+        long webUrl;
+        const char* address;
+    };
+    const Case cases[] = {
+        {"a comment bar", [&] { return screen->privillegateCheck(12); }, 14, ""},
+        {"a records feature", [&] { return screen->newPrivillegateCheck(4); }, 14, ""},
+        {"a configured module", [&] { return PrivillgateTool::privillgate(ModuleVO::create(), screen); }, 0,
+         "http://edu.example/auth.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gate);
+        EXPECT_FALSE(c.check());
+        kit::testing::advance(1);
+        std::shared_ptr<MessageAlert> alert;
+        for (const auto& window : kit::Application::shared().windows()) {
+            if (!alert) {
+                alert = kit::testing::findView<MessageAlert>(window,
+                                                             [](const MessageAlert& a) { return a.isShow; });
+            }
+        }
+        ASSERT_TRUE(alert);
+        ASSERT_TRUE(kit::testing::tap(kit::testing::findButton(alert, "去认证")));
+        kit::testing::advance(1);
+        auto presented =
+            std::dynamic_pointer_cast<kit::NavigationController>(screen->presentedViewController());
+        ASSERT_TRUE(presented);
+        auto page = presented->viewControllers().front();
+        EXPECT_EQ(page->className(), "VornWebViewController");
+        EXPECT_EQ(page->attached("webUrl").integerValue(), c.webUrl);
+        EXPECT_EQ(page->attached("urlString").stringValue(), std::string(c.address));
+        EXPECT_FALSE(page->attached("isShowNav").boolValue());
+        screen->dismissViewController(false);
+        kit::testing::advance(1);
+    }
 }
 
 } // namespace

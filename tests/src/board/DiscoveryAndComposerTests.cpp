@@ -5,19 +5,23 @@
 
 #include "Entity/FindMainEntity.h"
 #include "Entity/MarketEntity.h"
+#include "Entity/ModuleVO.h"
 #include "app/BSNavigationController.h"
+#include "board/AutomaticText.h"
 #include "board/FindLostDetailCon.h"
 #include "board/FindLostLists.h"
 #include "board/FindMainController.h"
 #include "board/MarketDetailCon.h"
 #include "board/MarketLists.h"
 #include "board/ReleaseCon.h"
+#include "board/findMainFourNavView.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/BannerView.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -118,6 +122,84 @@ TEST_F(BoardScreensTest, TheDiscoveryPageShowsTheBoardsAndOpensThem) {
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->idNumber, *page->findMain->lostFundDTOList.front()->idNumber);
     ASSERT_TRUE(kit::testing::runUntil([&] { return notice->commentsLoaded; }, 20));
+}
+
+TEST_F(BoardScreensTest, TheDiscoveryRowsHoldTheirTagsEntriesAndBadges) {
+    auto page = kit::create<FindMainController>();
+    show(page);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return page->findMain != nullptr; }, 20));
+    kit::testing::runUntilIdle();
+    auto& table = *page->tableVIew;
+    // The module row keeps its height whether or not the school configures modules.
+    EXPECT_EQ(page->heightForRowAtIndexPath(table, {0, 1}), 91.0);
+    EXPECT_EQ(page->heightForRowAtIndexPath(table, {0, 3}), 0.0);
+
+    // The interest tags are laid out once per record and put in their row.
+    const auto& interests = page->findMain->interestClassDTOList;
+    ASSERT_FALSE(interests.empty());
+    const auto laidOut = page->textDic[AutomaticText::kButtonListKey].array().value_or(kit::Array());
+    ASSERT_EQ(laidOut.count(), interests.size());
+    auto tagRow = page->cellForRowAtIndexPath(table, {0, 3});
+    for (const auto& item : laidOut) {
+        auto button = item.objectAs<kit::Button>();
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->superview(), tagRow->contentView());
+        EXPECT_EQ(button->frame().y(), 40);
+    }
+    EXPECT_EQ(laidOut[0].objectAs<kit::Button>()->titleForState(kit::ControlStateNormal),
+              interests.front()->keyWord);
+
+    // A notice's badge is a rounded pill.
+    auto notice = page->cellForRowAtIndexPath(table, {0, 6});
+    auto badges = kit::testing::findViews<kit::Label>(notice, [](const kit::Label& label) {
+        return label.text() == std::optional<std::string>("招领") ||
+               label.text() == std::optional<std::string>("失物");
+    });
+    ASSERT_EQ(badges.size(), 1u);
+    EXPECT_DOUBLE_EQ(badges.front()->layer.cornerRadius, 10);
+    EXPECT_TRUE(badges.front()->clipsToBounds());
+
+    // The module row's entries are the configured modules, side by side.
+    auto one = ModuleVO::create();
+    one->name = std::string("失物招领");
+    one->isnew = std::string("1");
+    auto two = ModuleVO::create();
+    two->name = std::string("二手市场");
+    page->navArray = {one, two};
+    auto modules = page->cellForRowAtIndexPath(table, {0, 1});
+    auto entries = kit::testing::findViews<findMainFourNavView>(
+        modules, [](const findMainFourNavView&) { return true; });
+    ASSERT_EQ(entries.size(), 2u);
+    const double half = page->view()->bounds().width() / 2;
+    EXPECT_EQ(entries[1]->frame(), kit::Rect(half, 0, half, 91));
+}
+
+TEST(FindMainFourNavViewTest, AnEntryShowsItsIconNameAndNewBadge) {
+    struct Case {
+        std::optional<std::string> isnew;
+        bool badge;
+    };
+    const Case cases[] = {{"1", true}, {"true", true}, {"0", false}, {std::nullopt, false}, {"", false}};
+    for (const auto& c : cases) {
+        auto module = ModuleVO::create();
+        module->name = std::string("社团");
+        module->isnew = c.isnew;
+        auto entry = kit::create<findMainFourNavView>(kit::Rect(0, 0, 80, 91));
+        EXPECT_EQ(entry->returnFindMainFourNavView(module), entry);
+        auto labels = kit::testing::findViews<kit::Label>(entry, [](const kit::Label&) { return true; });
+        ASSERT_EQ(labels.size(), c.badge ? 2u : 1u) << c.isnew.value_or("<none>");
+        EXPECT_EQ(labels[0]->text(), std::optional<std::string>("社团"));
+        EXPECT_EQ(labels[0]->frame(), kit::Rect(0, 63, 80, 28));
+        if (c.badge) {
+            EXPECT_EQ(labels[1]->text(), std::optional<std::string>("new"));
+            EXPECT_EQ(labels[1]->frame(), kit::Rect(50, 15, 28, 15));
+            EXPECT_DOUBLE_EQ(labels[1]->layer.cornerRadius, 4);
+        }
+        auto icons =
+            kit::testing::findViews<kit::ImageView>(entry, [](const kit::ImageView&) { return true; });
+        ASSERT_EQ(icons.size(), 1u);
+        EXPECT_EQ(icons[0]->frame(), kit::Rect(15, 10, 50, 50));
+    }
 }
 
 TEST_F(BoardScreensTest, TheDiscoveryBannersTurnByThemselvesOnlyWhileThePageIsShown) {

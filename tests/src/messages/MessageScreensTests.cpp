@@ -7,12 +7,15 @@
 #include "app/AppDelegate.h"
 #include "app/AppSetup.h"
 #include "app/BSNavigationController.h"
+#include "app/MainTabViewController.h"
+#include "app/ShellHooks.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/OperationQueue.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/TabBarController.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/Window.h"
 #include "messages/CommentController.h"
@@ -146,6 +149,38 @@ TEST_F(MessageScreensTest, TheCentreListsNoticesFirstWithBadgesAndDeletesOnlyThe
     EXPECT_EQ(centre->rows[1]->otherId, "7");
     EXPECT_EQ(centre->rows[1]->type, "1");
     EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), 122);
+}
+
+TEST_F(MessageScreensTest, TheTabBarsBadgeCountsUnseenChatsAndNoticesOfKindsOneToSeven) {
+    // One unseen message of every kind, and a chat already seen.
+    for (std::int64_t kind : {1, 2, 3, 4, 5, 6, 7, 8, 101}) {
+        store(kind, "k" + std::to_string(kind), kind == 1 || kind == 101 ? "7" : "100", "2025-12-11 08:00:00",
+              "第" + std::to_string(kind) + "类");
+    }
+    store(1, "seen", "7", "2025-12-11 09:00:00", "已读", true);
+    // The tab bar counts through what the messages area registers, as the app's assembly does.
+    registerMessageScreens();
+    auto tabs = kit::create<MainTabViewController>();
+    window->setRootViewController(tabs);
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(tabs->_tabC->viewControllers()[3]->tabBarItem()->badgeValue(), std::optional<std::string>("6"));
+    EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), 6);
+    EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeSchoolMessage"), 1);
+    for (std::size_t i : {0u, 1u, 2u, 4u}) {
+        EXPECT_FALSE(tabs->_tabC->viewControllers()[i]->tabBarItem()->badgeValue()) << i;
+    }
+    window->setRootViewController(nullptr);
+    kit::testing::runUntilIdle();
+
+    // School notices and notices of kinds 8 and 101 alone put no badge on the tab bar.
+    MessageService::sharedInstance()->updateNotSeeMessage({"k1", "k3", "k4", "k5", "k6", "k7"},
+                                                          ObjectStore::context());
+    tabs = kit::create<MainTabViewController>();
+    window->setRootViewController(tabs);
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(tabs->_tabC->viewControllers()[3]->tabBarItem()->badgeValue());
+    window->setRootViewController(nullptr);
+    resetShellHooks();
 }
 
 TEST_F(MessageScreensTest, TheEmptyCentreSaysSo) {

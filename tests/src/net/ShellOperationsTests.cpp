@@ -192,7 +192,7 @@ TEST_F(ShellOperationsTest, RefusalsReachTheFailedBlock) {
     }
 }
 
-TEST_F(ShellOperationsTest, WrongShapesAndNetworkFailuresCallTheFailedBlockOnce) {
+TEST_F(ShellOperationsTest, WrongShapesCallTheFailedBlockOnceAndNetworkFailuresOnlyWhereTheyAreTold) {
     auto replies = hostileReplies();
     replies.emplace_back("data a text", ServerReply::json(R"({"error":0,"data":"x"})"));
     replies.emplace_back("data a number", ServerReply::json(R"({"error":0,"data":5})"));
@@ -203,10 +203,21 @@ TEST_F(ShellOperationsTest, WrongShapesAndNetworkFailuresCallTheFailedBlockOnce)
                 continue;
             }
             script(route, reply);
+            // The advert fetch and the tap report call nothing when no envelope came back.
+            const bool envelope = std::string(name).starts_with("data");
+            const bool silent = std::string(route) == "config/clickAdv" ||
+                                (std::string(route) == "config/advert" && !envelope);
             Outcome outcome;
             call(*sender, outcome);
-            finish(outcome);
-            EXPECT_EQ(outcome.failures, 1) << route << ": " << name;
+            if (silent) {
+                ASSERT_TRUE(kit::testing::runUntil(
+                    [&] { return HTTP::avaliableHttpOperationQueue(*sender)->operationCount() == 0; }, 20));
+                kit::testing::runUntilIdle();
+            } else {
+                finish(outcome);
+            }
+            EXPECT_EQ(outcome.failures, silent ? 0 : 1) << route << ": " << name;
+            EXPECT_EQ(outcome.successes, 0) << route << ": " << name;
             EXPECT_FALSE(outcome.failure && outcome.failure->text().empty()) << route << ": " << name;
         }
     }

@@ -210,8 +210,12 @@ TEST_F(OrgInfoViews, TheHeadersMultiUseButtonFollowsRoleRecruitingAndJoining) {
         {"3", "1", "1", nullptr},
         {"1", "1", "1", OrgDetailTopView::kChangeCoverTitle},
         {"-1", "0", "1", OrgDetailTopView::kChangeCoverTitle},
-        // An officer whose record does not say he has joined is offered nothing.
-        {"2", "1", "0", nullptr},
+        // An officer is offered the cover change whatever the record says of joining.
+        {"2", "1", "0", OrgDetailTopView::kChangeCoverTitle},
+        {"1", "0", "0", OrgDetailTopView::kChangeCoverTitle},
+        // A role the record does not state is an outsider's.
+        {"", "1", "0", OrgDetailTopView::kApplyTitle},
+        {"", "0", "1", nullptr},
     };
     auto header = OrgDetailTopView::orgDetailTopView();
     for (const auto& c : cases) {

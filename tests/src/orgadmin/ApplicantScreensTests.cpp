@@ -326,6 +326,21 @@ bool removable(const std::shared_ptr<ApplyFirstChoseCell>& item) {
     return std::dynamic_pointer_cast<ApplyFirstChoseEditCell>(item) != nullptr;
 }
 
+TEST_F(ApplicantScreens, TheStripsBadgeSitsOnThePicturesCornerAndShowsTheCountOnceItComes) {
+    auto strip = kit::create<ApplyFirstChoseNoraml>();
+    const auto picture = strip->firstChoseBtn->frame();
+    EXPECT_EQ(strip->redCycle->frame(), kit::Rect(picture.maxX() - 15, picture.y() - 5, 13, 13));
+    EXPECT_DOUBLE_EQ(strip->redCycle->layer.cornerRadius, 6.5);
+    // Until the count comes, a dot without a number.
+    EXPECT_FALSE(strip->redCycle->isHidden());
+    EXPECT_EQ(strip->redCycle->currentTitle().value_or(""), "");
+    strip->setCount(0);
+    EXPECT_TRUE(strip->redCycle->isHidden());
+    strip->setCount(12);
+    EXPECT_FALSE(strip->redCycle->isHidden());
+    EXPECT_EQ(strip->redCycle->currentTitle(), std::optional<std::string>("12"));
+}
+
 TEST_F(ApplicantScreens, PanelSendsTheOfficersOwnNoticeWithinItsLimitAndPutsOneBack) {
     auto screen = kit::create<OrgDetailApplyCont>();
     screen->setClubId("501");
@@ -562,7 +577,9 @@ TEST_F(ApplicantScreens, CombinedReviewListsTheFirstScreenedSetAndNotesTheBatchR
     ASSERT_TRUE(screen->contentView && screen->rightTableView && screen->bottomChoseView);
     EXPECT_EQ(screen->tableView->superview(), screen->contentView);
     EXPECT_FALSE(screen->bottomChoseView->isHidden());
-    EXPECT_TRUE(screen->bottomChoseView->redCycle->isHidden());
+    // The strip is given no list: its badge stays a dot without a number.
+    EXPECT_FALSE(screen->bottomChoseView->redCycle->isHidden());
+    EXPECT_EQ(screen->bottomChoseView->redCycle->currentTitle().value_or(""), "");
     EXPECT_EQ(screen->rightTableView->numberOfRowsInSection(0), 0U);
     ASSERT_TRUE(kit::testing::tap(screen->interviewBtn));
     // The container scrolls there, animated; the page changes at the scroll's end.

@@ -269,6 +269,33 @@ TEST_F(MemberScreens, PositionChooserSendsWhatIsChosenAndTheTabReloads) {
     EXPECT_TRUE(kit::testing::runUntil([&] { return ids(info->topInfoModel).contains("2004"); }, 20));
 }
 
+TEST_F(MemberScreens, APositionChooserWithoutLoadedPositionsHasNoRowsAndClosesFromOutside) {
+    struct Case {
+        const char* name;
+        kit::Value positions;
+        std::size_t rows;
+    };
+    const Case cases[] = {
+        {"never loaded", kit::Value(), 0},
+        {"a reply that is no list", kit::Value("none"), 0},
+        {"an empty list", kit::Value(kit::Array()), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto chooser = kit::create<OrgDetailInfoPositionController>();
+        chooser->modalPresentationStyle = kit::ModalPresentationStyle::OverCurrentContext;
+        chooser->setDataArray(c.positions);
+        root->presentViewController(chooser, false);
+        settle();
+        EXPECT_EQ(chooser->tableView->numberOfRowsInSection(0), c.rows);
+        EXPECT_DOUBLE_EQ(chooser->tableView->frame().height(),
+                         1.2 * OrgDetailInfoPositionController::kRowHeight);
+        kit::testing::tapAt(kit::Point(5, 5));
+        settle();
+        EXPECT_FALSE(root->presentedViewController());
+    }
+}
+
 TEST_F(MemberScreens, InformationEditingSavesWhatTheTypingLeftWithinItsLimits) {
     auto club = record("502", "2");
     auto editor = kit::create<OrgDetialInfoEditController>();

@@ -192,9 +192,11 @@ TEST_F(SmallWidgetsTest, GradientRunsFromBottomLeftToTopRight) {
     const auto colour = GradualColorLayerTool::BgImageFromColors(colors, {10, 20, 320, 44});
     const auto image = colour.pattern();
     ASSERT_TRUE(image);
-    // Made at the screen's scale, so that a bar filled with it copies its pixels one for one.
+    // One pixel a point, whatever the screen's scale.
     EXPECT_EQ(image->size(), kit::Size(320, 44));
-    EXPECT_EQ(image->scale(), kit::Screen::main().scale());
+    EXPECT_EQ(image->scale(), 1);
+    EXPECT_EQ(image->pixelWidth(), 320);
+    EXPECT_EQ(image->pixelHeight(), 44);
     const int right = image->pixelWidth() - 1;
     const int bottom = image->pixelHeight() - 1;
     const auto near = [](const kit::Color& a, const kit::Color& b) {
