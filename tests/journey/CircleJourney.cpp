@@ -349,7 +349,7 @@ TEST_F(CircleJourney, ALongPostScrollsInItsBoxAndKeepsTheTypedLineInSight) {
     EXPECT_GE(caret.minY(), 0);
     EXPECT_LE(caret.maxY(), box->bounds().height());
     EXPECT_GT(box->contentOffset().y, 0);
-    EXPECT_TRUE(save("11-long-post"));
+    EXPECT_TRUE(save("20-long-post"));
     const auto middle = kit::testing::screenCenter(box);
     auto& app = kit::Application::shared();
     app.sendTouch(kit::TouchPhase::Began, middle);
@@ -359,7 +359,7 @@ TEST_F(CircleJourney, ALongPostScrollsInItsBoxAndKeepsTheTypedLineInSight) {
     app.sendTouch(kit::TouchPhase::Ended, {middle.x, middle.y + 800});
     settle();
     EXPECT_EQ(box->contentOffset().y, 0);
-    EXPECT_TRUE(save("12-long-post-start"));
+    EXPECT_TRUE(save("21-long-post-start"));
 }
 
 TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDeletesIt) {
