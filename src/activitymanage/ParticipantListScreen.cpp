@@ -134,7 +134,7 @@ void ParticipantListScreen::configTitleView() {
         navigationItem()->setTitleView(nullptr);
         return;
     }
-    // "报名审核*" fits the 77 points of the design; the five-character titles need 120.
+    // "报名审核*" fits in 77 points; "入选人管理*" and "签到人管理*" need 120.
     titleLabel =
         reviewStarTitle(titleString, values.starIndex, kind_ == ManagerList::CheckManager ? 77 : 120);
     navigationItem()->setTitleView(titleLabel);
