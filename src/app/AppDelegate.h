@@ -34,7 +34,7 @@ class AppDelegate : public kit::ApplicationDelegate, public std::enable_shared_f
 public:
     static constexpr const char* kSchemePrefix = "ostrel";
     // Stored as "userSchoolName" when no valid one is stored.
-    static constexpr const char* kDefaultSchoolName = "示范大学";
+    static constexpr const char* kDefaultSchoolName = "青澜大学";
     static constexpr const char* kDefaultSchoolId = "10";
     static constexpr const char* kUpdateTabBarView = "UpdateTabBarView";
     // Delay before a tap action from the URL scheme is routed, in seconds.

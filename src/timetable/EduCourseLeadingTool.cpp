@@ -143,25 +143,28 @@ void EduCourseLeadingTool::confirmAndImport(const std::shared_ptr<kit::ViewContr
                         if (!screen || !canImport()) {
                             return;
                         }
-                        auto tool = std::make_shared<EduCourseLeadingTool>();
-                        tool->father = screen;
-                        const auto entry = JudgeIsHaveEduTool::returnEduVOByUserType();
-                        tool->coursevo = entry ? entry->course : nullptr;
-                        // The server's timetable is cleared only once the import has come back.
-                        tool->beforeReplace = [weak](std::function<void(bool)> go) {
-                            auto screen = weak.lock();
-                            if (!screen) {
-                                go(false);
-                                return;
-                            }
-                            PortAPI::cleanSingleRemind(
-                                *screen, [go] { go(true); },
-                                [go](const PortAPI::Failure& failure) {
-                                    gates::alertMessage(failure.text(), std::nullopt);
-                                    go(false);
-                                });
-                        };
-                        tool->toolLeadingEduCouse();
+                        MyMBProgressHUD::show(std::string(kClearing));
+                        // The server keeps what the import answers with, so it is cleared first;
+                        // the rows on the device stay until the import has come back.
+                        PortAPI::cleanSingleRemind(
+                            *screen,
+                            [weak] {
+                                auto screen = weak.lock();
+                                if (!screen) {
+                                    MyMBProgressHUD::hidden();
+                                    return;
+                                }
+                                auto tool = std::make_shared<EduCourseLeadingTool>();
+                                tool->father = screen;
+                                const auto entry = JudgeIsHaveEduTool::returnEduVOByUserType();
+                                tool->coursevo = entry ? entry->course : nullptr;
+                                tool->replacesTimetable = true;
+                                tool->toolLeadingEduCouse();
+                            },
+                            [](const PortAPI::Failure& failure) {
+                                MyMBProgressHUD::hidden();
+                                gates::alertMessage(failure.text(), std::nullopt);
+                            });
                     })
         ->show();
 }
@@ -318,36 +321,23 @@ void EduCourseLeadingTool::dataReply(const std::shared_ptr<EduCourseVO>& reply, 
                              std::to_string(course->userid)});
         }
     }
-    auto self = shared_from_this();
-    auto replace = [self, slots](bool go) {
-        if (!go) {
-            MyMBProgressHUD::hidden();
-            return;
-        }
-        bool stored = false;
-        if (self->beforeReplace) {
-            // The signed-in user's timetable gives way to the imported one.
-            stored = CourceDataService::replaceCourceTimes(importUser(), slots, ObjectStore::context());
-        } else {
-            stored = true;
-            for (const auto& entry : slots) {
-                CourceDataService::createOrUpdateCourceTime(*entry.slot, entry.courseName, entry.teacherName,
-                                                            entry.teacherid, entry.owner, entry.remarks,
-                                                            ObjectStore::context());
-            }
-        }
-        kit::NotificationCenter::defaultCenter().post(kUpdateCoureceMainNotify);
-        MyMBProgressHUD::hidden();
-        gates::alertMessage(std::string(stored ? kDone : kFailed), std::nullopt);
-        if (std::dynamic_pointer_cast<CourceSettingController>(self->father) &&
-            self->father->navigationController()) {
-            self->father->navigationController()->popViewController(true);
-        }
-    };
-    if (beforeReplace) {
-        beforeReplace(replace);
+    bool stored = false;
+    if (replacesTimetable) {
+        // The signed-in user's timetable gives way to the imported one.
+        stored = CourceDataService::replaceCourceTimes(importUser(), slots, ObjectStore::context());
     } else {
-        replace(true);
+        stored = true;
+        for (const auto& entry : slots) {
+            CourceDataService::createOrUpdateCourceTime(*entry.slot, entry.courseName, entry.teacherName,
+                                                        entry.teacherid, entry.owner, entry.remarks,
+                                                        ObjectStore::context());
+        }
+    }
+    kit::NotificationCenter::defaultCenter().post(kUpdateCoureceMainNotify);
+    MyMBProgressHUD::hidden();
+    gates::alertMessage(std::string(stored ? kDone : kFailed), std::nullopt);
+    if (std::dynamic_pointer_cast<CourceSettingController>(father) && father->navigationController()) {
+        father->navigationController()->popViewController(true);
     }
 }
 
@@ -406,6 +396,11 @@ void EduCourseLeadingTool::pictureReply(const std::string& address, int variant)
             }
             gates::alertMessage(std::string(kNoPicture), std::nullopt);
             return;
+        }
+        if (self->replacesTimetable) {
+            // The server's courses went with the confirmation; the device's go with the picture.
+            CourceDataService::deleteCourceTimeByUserId(importUser(), ObjectStore::context());
+            kit::NotificationCenter::defaultCenter().post(kUpdateCoureceMainNotify);
         }
         auto& defaults = kit::UserDefaults::standard();
         defaults.setBool(self->type != 1, kShowImageCourse);

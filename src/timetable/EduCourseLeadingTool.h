@@ -1,9 +1,9 @@
 #pragma once
 // Importing the timetable from the school's academic system, as the school configuration says for
 // the user's identity: as data (time slots of the user's own timetable) or as one picture of the
-// printed timetable, either behind a captcha. An import fetches first and replaces after success:
-// a failed or cancelled import leaves the timetable as it was. Imported rows are filed under the
-// signed-in user. Picture addresses are http(s) only and fetched with a size bound; the file name
+// printed timetable, either behind a captcha. The device's rows give way only once an import has
+// succeeded: a failed or cancelled import leaves them as they were. Imported rows are filed under
+// the signed-in user. Picture addresses are http(s) only and fetched with a size bound; the file name
 // is built from the digits of the user id.
 
 #include "timetable/CodeCon.h"
@@ -45,6 +45,7 @@ class EduCourseLeadingTool : public CodeConDelegate,
                              public std::enable_shared_from_this<EduCourseLeadingTool> {
 public:
     static constexpr const char* kImporting = "正在导入教务系统课表";
+    static constexpr const char* kClearing = "导入中";
     static constexpr const char* kWait = "请等待";
     static constexpr const char* kDone = "导入成功";
     static constexpr const char* kFailed = "导入失败";
@@ -57,8 +58,9 @@ public:
     std::shared_ptr<kit::Switch> switchTemp;
     int type = 0;
     std::string codeurlmr;
-    // Runs after a successful data import, before the rows are replaced (the server's clearing).
-    std::function<void(std::function<void(bool)>)> beforeReplace;
+    // The server's timetable was cleared for this import: a successful one replaces the signed-in
+    // user's rows (with the imported courses, or with none for a picture).
+    bool replacesTimetable = false;
 
     // The academic-system test: a source with its addresses, and a stored records account.
     static bool canImport();
@@ -69,8 +71,10 @@ public:
     // The switch road of the settings' picture switch.
     static void leadingEduCouse(const std::shared_ptr<kit::Switch>& mySwitch,
                                 const std::shared_ptr<kit::ViewController>& screen);
-    // Asks "从教务系统导入，将清空现有课表，是否继续？"; confirmed, imports and, once the import
-    // has succeeded, clears the server's timetable and replaces the local one.
+    // Asks "从教务系统导入，将清空现有课表，是否继续？"; confirmed, clears the server's timetable
+    // and then imports (data or picture); the local timetable is replaced once the import has
+    // succeeded, so the device and the server then hold the same courses, the ids the server gave
+    // them included.
     static void confirmAndImport(const std::shared_ptr<kit::ViewController>& screen);
 
     // The picture file of the signed-in user.

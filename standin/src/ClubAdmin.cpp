@@ -179,25 +179,28 @@ Reply adminApplyList(Context& context, const Request& request) {
             }
         }
     }
-    // With a label filter the new applicants who chose one of the labels are listed.
+    // A label filter keeps, of the applicants in the state asked for, those who chose one of
+    // the labels.
     const bool filtered = request.has("label") && !labels.empty();
     auto rows = context.state.where("clubApplicants", [&](const json& row) {
         if (adminField(row, "clubId") != club) {
             return false;
         }
         const auto rowState = adminState(row);
-        if (filtered) {
-            std::stringstream stream(row.value("labels", std::string()));
-            std::string piece;
-            bool any = false;
-            while (std::getline(stream, piece, ',')) {
-                any = any || labels.contains(piece);
-            }
-            return rowState == 0 && any;
-        }
         // A refused applicant stays in the list it was refused from; the first-screened set
         // (`initial`) holds only those still waiting.
-        return rowState == state || (!initial && rowState == 3 && adminField(row, "refusedFrom") == state);
+        const bool inState =
+            rowState == state || (!initial && rowState == 3 && adminField(row, "refusedFrom") == state);
+        if (!inState || !filtered) {
+            return inState;
+        }
+        std::stringstream stream(row.value("labels", std::string()));
+        std::string piece;
+        bool any = false;
+        while (std::getline(stream, piece, ',')) {
+            any = any || labels.contains(piece);
+        }
+        return any;
     });
     const std::int64_t page = std::max<std::int64_t>(1, intField(request, "page", 1));
     const std::size_t from = static_cast<std::size_t>(page - 1) * kAdminApplicantPage;

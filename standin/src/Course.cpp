@@ -295,6 +295,8 @@ Reply importMate(Context& context, const Request& request) {
         if (copied.empty()) {
             return routeFail(5, "该同学还没有课程");
         }
+        // The classmate's timetable takes the place of the user's own.
+        context.state.removeWhere("courses", [&](const json& row) { return idIn(row, "userId") == me; });
     }
     for (auto course : copied) {
         course.erase("id");

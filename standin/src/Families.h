@@ -36,12 +36,14 @@ void addRestActivityPaths(RouteTable& routes);
 void addRestVideoPaths(RouteTable& routes);
 void addRestDiscoverPaths(RouteTable& routes); // discover, school, score options
 void addRestMessagePaths(RouteTable& routes);  // userMessage
+void addRestPhotoPaths(RouteTable& routes);    // notice pictures, head pictures
 // REST records address and the alternate records host (school records, the academic system).
 void addRecordsPaths(RouteTable& routes);
 void addAlternateRecordsPaths(RouteTable& routes);
 // Page host: pages the server makes for each request, by path.
 void addActivityPagePaths(RouteTable& routes); // activity/activedetail.html
 void addPasswordPagePaths(RouteTable& routes); // password/: the forgotten password's steps
+void addOrdersPagePaths(RouteTable& routes);   // orders.html: the viewer's orders
 
 // Hosts that answer by path.
 struct HostFolders {

@@ -109,15 +109,20 @@ Reply regist(Context& context, const Request& request) {
     if (!school) {
         return routeFail(5, "学校不存在");
     }
+    // The same bound as a later change of nickname.
+    if (request.field("nickname").size() > 60) {
+        return routeFail(7, "昵称过长");
+    }
     if (school->value("fastRegister", 0) != 1 &&
         !smsCodeMatches(context, account, "REGIST", request.field("code"))) {
         return routeFail(6, kWrongSmsCode);
     }
+    // The real name comes with the certification; until then the user has none.
     json user = {
         {"account", account},
         {"passwordDigest", request.field("password")},
         {"nickname", request.field("nickname")},
-        {"name", request.field("nickname")},
+        {"name", ""},
         {"sex", request.field("sex")},
         {"header", request.field("header")},
         {"identity", request.field("identity").empty() ? "2" : request.field("identity")},

@@ -1,11 +1,12 @@
 // Photo uploads of the REST server's boards ("rest/schoolMarket/upload",
-// "rest/lostFound/uploadLostImg", "rest/activity/upload", "rest/notice/upload") and the object
-// files the image host serves.
+// "rest/lostFound/uploadLostImg", "rest/activity/upload", "rest/notice/upload"), the head picture
+// the pages send ("rest/user/{id}/updateHead") and the object files the image host serves.
 
 #include "standin/src/Addresses.h"
 #include "standin/src/Common.h"
 #include "standin/src/Crypto.h"
 #include "standin/src/Envelope.h"
+#include "standin/src/Families.h"
 #include "standin/src/State.h"
 
 #include "kit/foundation/FileManager.h"
@@ -62,6 +63,43 @@ Reply uploadPhoto(Context& context, const Request& request, const char* module) 
     const auto id =
         context.state.insert("photos", {{"imgPath", address}, {"module", module}, {"userId", idText(*user)}});
     return envelope::restOk({{"fileAddress", address}, {"listFileAddress", address}, {"photoId", id}});
+}
+
+namespace {
+
+// The pictures of the pages' forms: an identity photo, a notice's or an approval's pictures.
+Reply uploadNotice(Context& context, const Request& request) {
+    return uploadPhoto(context, request, "notice");
+}
+
+// "rest/user/{id}/updateHead": the user the path names takes the picture as their head picture;
+// only that user's own session may send it.
+Reply updateHead(Context& context, const Request& request) {
+    constexpr std::string_view prefix = "rest/user/";
+    constexpr std::string_view suffix = "/updateHead";
+    const std::string& route = request.route;
+    std::optional<std::int64_t> named;
+    if (route.size() > prefix.size() + suffix.size()) {
+        named = idOf(route.substr(prefix.size(), route.size() - prefix.size() - suffix.size()));
+    }
+    auto user = tokenUser(context, request);
+    if (!user || !named || idOf((*user)["id"]) != named) {
+        return envelope::restRefused(envelope::kNotYou);
+    }
+    Reply reply = uploadPhoto(context, request, "head");
+    if (reply.body.value("result", 0) == 1) {
+        (*user)["header"] = reply.body.value("fileAddress", "");
+        context.state.update("users", *named, *user);
+    }
+    return reply;
+}
+
+} // namespace
+
+void addRestPhotoPaths(RouteTable& routes) {
+    routes["rest/notice/upload"] = {uploadNotice};
+    // The path's number is the acting user, checked by the handler.
+    routes["rest/user/{id}/updateHead"] = {updateHead, false, false, Access::SignedIn, {}};
 }
 
 json photosFor(Context& context, const std::string& imageIds) {

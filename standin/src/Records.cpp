@@ -46,7 +46,8 @@ bool captchaPasses(Context& context, const Request& request, const char* stateFi
 
 Reply validCode(Context& context, const Request& request) {
     // The academic-system form (with "identity" and "account") reads {code, obj.url}; the plain
-    // form reads {result, obj} with the picture address as obj.
+    // form reads {result, obj} with obj = {url, state, eventNotification}, the last two sent back
+    // with the typed code.
     if (request.has("identity") || request.has("account")) {
         return codeOk(newCaptcha(context, "edu"));
     }
@@ -54,7 +55,8 @@ Reply validCode(Context& context, const Request& request) {
         return restFail(std::string(kMissingField) + "schoolId");
     }
     json captcha = newCaptcha(context, "edu");
-    return restOk({{"obj", captcha["url"]}, {"state", captcha["state"]}});
+    captcha["eventNotification"] = "edu";
+    return restOk({{"obj", captcha}});
 }
 
 Reply cetCode(Context& context, const Request& request) {

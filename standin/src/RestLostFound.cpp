@@ -38,13 +38,17 @@ json noticeView(Context& context, const json& notice, const std::string& viewer,
     return view;
 }
 
-Reply list(Context& context, const Request& request, const std::function<bool(const json&)>& keep) {
+// Whether the notice is of the type and mentions the word the request asks for, if any.
+bool asked(const json& notice, const Request& request) {
     const std::string word = request.field("queryWord");
     const std::string type = request.field("type");
-    auto notices = context.state.where("lostFound", [&](const json& notice) {
-        return (!keep || keep(notice)) && (type.empty() || notice.value("type", "") == type) &&
-               (word.empty() || mentions(notice, word, {"name", "detail", "location"}));
-    });
+    return (type.empty() || notice.value("type", "") == type) &&
+           (word.empty() || mentions(notice, word, {"name", "detail", "location"}));
+}
+
+Reply list(Context& context, const Request& request, const std::function<bool(const json&)>& keep) {
+    auto notices = context.state.where(
+        "lostFound", [&](const json& notice) { return (!keep || keep(notice)) && asked(notice, request); });
     json out = json::array();
     for (const auto& notice : pageOf(std::move(notices), request)) {
         out.push_back(noticeView(context, notice, boardViewer(context, request), false));
@@ -62,11 +66,25 @@ Reply queryMine(Context& context, const Request& request) {
                 [&](const json& notice) { return idOf(notice.value("userId", json())) == user; });
 }
 
+// The viewer's collections, newest collection first, paged by the collection's id: the list
+// hands back the last row's "collectId" as its cursor.
 Reply queryCollected(Context& context, const Request& request) {
     const std::string collector = boardViewer(context, request);
-    return list(context, request, [&](const json& notice) {
-        return collectionOf(context, "lostFoundCollects", "lostFoundId", noticeId(notice), collector) != 0;
-    });
+    std::vector<json> collected;
+    for (const auto& collection : context.state.where("lostFoundCollects", [&](const json& row) {
+             return idOf(row.value("userId", json())) == idOf(collector);
+         })) {
+        auto notice =
+            context.state.get("lostFound", idOf(collection.value("lostFoundId", json())).value_or(-1));
+        if (notice && asked(*notice, request)) {
+            collected.push_back({{"id", collection["id"]}, {"notice", *notice}});
+        }
+    }
+    json out = json::array();
+    for (const auto& row : pageOf(std::move(collected), request)) {
+        out.push_back(noticeView(context, row["notice"], collector, false));
+    }
+    return restOk({{"lostFundDTOList", out}});
 }
 
 Reply queryDetail(Context& context, const Request& request) {

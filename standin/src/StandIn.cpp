@@ -206,6 +206,10 @@ struct StandIn::Impl {
         }
         auto it = table.find(request.route);
         if (it == table.end()) {
+            // A path that names a record by its number ("rest/user/7/updateHead").
+            it = table.find(numberedRoute(request.route));
+        }
+        if (it == table.end()) {
             return withStatus(index ? envelope::routeFail(404, envelope::kUnknownRoute)
                                     : envelope::restFail(envelope::kUnknownRoute),
                               404);
@@ -226,6 +230,27 @@ struct StandIn::Impl {
         Reply reply = route.handler(context, request);
         reply.encrypted = reply.encrypted || route.encrypted;
         return reply;
+    }
+
+    // The route with each segment of digits written "{id}".
+    static std::string numberedRoute(const std::string& route) {
+        std::string out;
+        std::size_t start = 0;
+        while (start <= route.size()) {
+            auto end = route.find('/', start);
+            if (end == std::string::npos) {
+                end = route.size();
+            }
+            const std::string segment = route.substr(start, end - start);
+            const bool digits =
+                !segment.empty() && segment.find_first_not_of("0123456789") == std::string::npos;
+            out += digits ? "{id}" : segment;
+            if (end < route.size()) {
+                out += '/';
+            }
+            start = end + 1;
+        }
+        return out;
     }
 
     // A route for signed-in sessions acts for the user whose login went with the request's
@@ -432,10 +457,12 @@ bool StandIn::start(const Options& options, std::string* error) {
     addRestActivityPaths(d.restTable);
     addRestVideoPaths(d.restTable);
     addRestDiscoverPaths(d.restTable);
+    addRestPhotoPaths(d.restTable);
     addRecordsPaths(d.recordsTable);
     addAlternateRecordsPaths(d.alternateTable);
     addActivityPagePaths(d.pageTable);
     addPasswordPagePaths(d.pageTable);
+    addOrdersPagePaths(d.pageTable);
 
     int next = options.portBase;
     for (Family family : allFamilies()) {
@@ -603,6 +630,14 @@ std::vector<RecordedRequest> StandIn::requests() const {
 void StandIn::clearRequests() {
     std::lock_guard lock(impl_->recordMutex);
     impl_->recorded.clear();
+}
+
+std::vector<std::string> StandIn::rowsOf(const std::string& kind) const {
+    std::vector<std::string> out;
+    for (const auto& row : impl_->state.all(kind)) {
+        out.push_back(row.dump());
+    }
+    return out;
 }
 
 std::optional<std::string> StandIn::smsCode(const std::string& phone) const {

@@ -99,6 +99,8 @@ public:
     // What was asked so far, oldest first.
     std::vector<RecordedRequest> requests() const;
     void clearRequests();
+    // The rows of a kind as stored now ("courses", ...), each as JSON text, in id order.
+    std::vector<std::string> rowsOf(const std::string& kind) const;
     // The last SMS code "sent" to the phone number, if any.
     std::optional<std::string> smsCode(const std::string& phone) const;
     // A chat message sent as a seeded user would send it (stored, and pushed to the receiver).

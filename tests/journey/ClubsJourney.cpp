@@ -1,8 +1,9 @@
 // The seeded student and the clubs, through the screens only: the organisations tile of the home
 // screen, the latest activities of all clubs and of the student's own, the quick search, a club's
 // page and the viewer of one of its photo posts, an application with two labels, and, from the
-// all-clubs list, another club's code held to the camera and applied to at once. Every screen
-// passed is saved as a picture.
+// all-clubs list, another club's code held to the camera and applied to at once; a student who
+// is in no club sees the latest activities of all clubs on one page. Every screen passed
+// is saved as a picture.
 
 #include "Steps.h"
 
@@ -39,6 +40,20 @@ protected:
         return count;
     }
 };
+
+TEST_F(ClubsJourney, AStudentInNoClubSeesTheLatestActivitiesOnOnePage) {
+    launch();
+    skipGuide();
+    logIn("13800000004", "xuesheng456");
+    ASSERT_TRUE(tapOn("社团组织"));
+    ASSERT_TRUE(waitDrawn("最新动态")) << describeScreen();
+    ASSERT_TRUE(tapOn("更多 "));
+    ASSERT_TRUE(waitDrawn("社团&组织活动")) << describeScreen();
+    EXPECT_FALSE(isDrawn("我的社团"));
+    ASSERT_TRUE(waitDrawn("203人浏览")) << describeScreen();
+    EXPECT_TRUE(isDrawn("来自:话剧社"));
+    pass("latest-activities-one-page");
+}
 
 TEST_F(ClubsJourney, TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother) {
     launch();

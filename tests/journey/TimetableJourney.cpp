@@ -15,6 +15,7 @@
 #include "kit/ui/Screen.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -80,6 +81,19 @@ protected:
             n += request.route == route ? 1 : 0;
         }
         return n;
+    }
+    // The names of the courses the stand-in holds for the seeded student (user 1), sorted.
+    std::vector<std::string> serverCourses() const {
+        std::vector<std::string> names;
+        for (const auto& text : standIn.rowsOf("courses")) {
+            const auto row = nlohmann::json::parse(text);
+            const auto owner = row.value("userId", nlohmann::json());
+            if (owner == 1 || owner == "1") {
+                names.push_back(row.value("courseName", ""));
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
     std::vector<standin::RecordedRequest> requestsTo(const std::string& route) const {
         std::vector<standin::RecordedRequest> out;
@@ -252,6 +266,57 @@ TEST_F(TimetableJourney, TheStudentImportsThroughTheCaptchaThenCopiesAClassmates
     EXPECT_TRUE(isDrawnPart("日语入门")) << describeScreen();
     EXPECT_FALSE(isDrawnPart("软件工程导论"));
     pass("copied");
+}
+
+TEST_F(TimetableJourney, AnImportedTimetableIsTheServersAndCanBeEditedAndDeleted) {
+    using Names = std::vector<std::string>;
+    start();
+    ASSERT_NO_FATAL_FAILURE(openTimetableSettings());
+    ASSERT_TRUE(tapOn("从教务系统导入"));
+    ASSERT_TRUE(tapOn("确认"));
+    ASSERT_TRUE(waitDrawn("请输入验证码")) << describeScreen();
+    // Confirmed: the server's timetable is gone; closed unanswered, the device keeps its own.
+    EXPECT_EQ(serverCourses(), Names{});
+    ASSERT_TRUE(kit::testing::tapImage("ic_campus_cancel_2x_"));
+    settle();
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(waitDrawnPart("大学物理")) << describeScreen();
+    pass("import-cancelled");
+
+    ASSERT_TRUE(kit::testing::tapImage("right_image"));
+    settle();
+    ASSERT_TRUE(tapOn("从教务系统导入"));
+    ASSERT_TRUE(tapOn("确认"));
+    ASSERT_TRUE(waitDrawn("请输入验证码")) << describeScreen();
+    ASSERT_TRUE(tapField("验证码"));
+    ASSERT_TRUE(type(kCaptcha));
+    ASSERT_TRUE(tapOn("确定"));
+    ASSERT_TRUE(waitDrawnPart("软件工程导论")) << describeScreen();
+    EXPECT_FALSE(isDrawnPart("大学物理"));
+    EXPECT_EQ(serverCourses(), (Names{"概率论", "软件工程导论"}));
+    pass("import-done");
+
+    // The imported course is the server's: an edit is taken, and so is a deletion.
+    ASSERT_TRUE(kit::testing::tapTextPart("软件工程导论"));
+    settle();
+    ASSERT_TRUE(waitDrawn("编辑")) << describeScreen();
+    ASSERT_TRUE(tapOn("编辑"));
+    ASSERT_TRUE(tapField("软件工程导论"));
+    kit::testing::press(kit::testing::Key::Backspace, 6);
+    ASSERT_TRUE(type("软件测试"));
+    ASSERT_TRUE(tapOn("确定"));
+    ASSERT_TRUE(waitDrawn("软件测试")) << describeScreen();
+    EXPECT_FALSE(toasted("课程不存在"));
+    EXPECT_EQ(serverCourses(), (Names{"概率论", "软件测试"}));
+    pass("imported-edited");
+
+    ASSERT_TRUE(tapOn("编辑"));
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("删除课程"));
+    ASSERT_TRUE(tapOn("删除课程"));
+    ASSERT_TRUE(waitFor([] { return !isDrawnPart("软件测试"); })) << describeScreen();
+    EXPECT_FALSE(toasted("课程不存在"));
+    EXPECT_EQ(serverCourses(), Names{"概率论"});
+    pass("imported-deleted");
 }
 
 TEST_F(TimetableJourney, TheStudentQueriesACetResultAndCallsAClassmate) {

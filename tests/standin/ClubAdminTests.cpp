@@ -67,6 +67,22 @@ TEST_F(ClubAdminTest, ListsEachStateWithItsTotalAndKeepsRefusedRowsWhereTheyWere
     EXPECT_EQ(past["data"]["sum"]["sum"], 4);
 }
 
+// The label filter asks for the first-screened applicants still waiting (`selected` 1, `initial`
+// 1) and keeps those who chose one of the labels; without labels it keeps them all.
+TEST_F(ClubAdminTest, ALabelFilterKeepsTheApplicantsOfTheStateAskedFor) {
+    const std::string token = officer();
+    const std::pair<const char*, std::set<std::string>> cases[] = {
+        {"601", {"3004"}}, {"602", {"3005"}}, {"601,602", {"3004", "3005"}}, {"", {"3004", "3005"}}};
+    for (const auto& [label, expected] : cases) {
+        const json list = call(
+            "ClubApplyList",
+            {{"clubId", "501"}, {"page", "1"}, {"selected", "1"}, {"initial", "1"}, {"label", label}}, token);
+        ASSERT_EQ(list.value("error", -1), 0) << list.dump();
+        EXPECT_EQ(ids(list["data"]["list"]), expected) << label;
+        EXPECT_EQ(list["data"]["sum"]["sum"], expected.size()) << label;
+    }
+}
+
 TEST_F(ClubAdminTest, OnlyOfficersOfThatClubReviewApplicants) {
     const std::string member = student();
     struct Case {

@@ -150,7 +150,7 @@ TEST_F(IdentificationTest, EachSeedUserLogsInWithTheSessionTheAppKeeps) {
 TEST_F(IdentificationTest, RegistrationNeedsTheSmsCodeSentToThatNumber) {
     const std::string token = client.token();
     const std::string phone = "13700000009";
-    auto regist = [&](const std::string& code) {
+    auto regist = [&](const std::string& code, const std::string& nickname = "新同学") {
         return decrypted(client.route("user/identification/regist",
                                       {{"schoolId", "10"},
                                        {"account", phone},
@@ -158,7 +158,7 @@ TEST_F(IdentificationTest, RegistrationNeedsTheSmsCodeSentToThatNumber) {
                                        {"code", code},
                                        {"version", "1.4.1"},
                                        {"sex", "2"},
-                                       {"nickname", "新同学"}},
+                                       {"nickname", nickname}},
                                       token));
     };
     EXPECT_EQ(regist("123456").value("message", ""), "验证码错误或已过期");
@@ -176,9 +176,13 @@ TEST_F(IdentificationTest, RegistrationNeedsTheSmsCodeSentToThatNumber) {
     }
     EXPECT_TRUE(logged);
 
+    // A nickname longer than a later change may make is refused, and nothing is registered.
+    EXPECT_EQ(regist(*code, std::string(61, 'n')).value("message", ""), "昵称过长");
     const json reply = regist(*code);
     ASSERT_EQ(reply.value("error", -1), 0) << reply.dump();
     EXPECT_EQ(reply["data"]["nickname"], "新同学");
+    // The nickname is no real name: that comes with the certification.
+    EXPECT_EQ(reply["data"]["name"], "");
     // The registration signs the app in: its session speaks for the new user at once.
     const json centre =
         decrypted(client.route("user/info/Y29sbGVjdA", {{"userId", reply["data"]["userId"].dump()}}, token));

@@ -673,6 +673,24 @@ const std::vector<Row>& rows() {
          {"userId"},
          "",
          true},
+        {Family::Rest,
+         "rest/notice/upload",
+         Rule::Session,
+         {{"userId", id(kStudent)}, {"schoolId", "10"}},
+         kStudent,
+         kOfficer,
+         {"userId"},
+         "",
+         true},
+        {Family::Rest,
+         "rest/user/{id}/updateHead",
+         Rule::Session,
+         {{"{id}", id(kStudent)}},
+         kStudent,
+         kOfficer,
+         {"{id}"},
+         "",
+         true},
         // ---- REST: market (goods 3 and 12 and collection 1 are the student's) -------------------
         {Family::Rest, "rest/schoolMarket/queryCommodity", Rule::Session, {{"userId", id(kStudent)}}},
         {Family::Rest, "rest/schoolMarket/queryNewCommodity", Rule::Session, {{"userId", id(kStudent)}}},
@@ -846,6 +864,7 @@ const std::vector<Row>& rows() {
          .rule = Rule::Open,
          .fields = {{"activityId", "103"}},
          .get = true},
+        {.family = Family::Page, .route = "orders.html", .rule = Rule::Open, .fields = {}, .get = true},
         {Family::Page, "password/code", Rule::Open, {{"tel", "13800000002"}}},
         {.family = Family::Page,
          .route = "password/reset",
@@ -1000,17 +1019,26 @@ protected:
             return row.get ? client.get(row.family, path, sent) : client.post(row.family, path, sent);
         }
         const bool index = row.family == Family::Route || row.family == Family::Buy;
-        const std::string path = index ? "/index.php?r=" + std::string(row.route) + row.query
-                                       : "/pellak/" + std::string(row.route);
+        std::string path = index ? "/index.php?r=" + std::string(row.route) + row.query
+                                 : "/pellak/" + std::string(row.route);
+        // A route that names a record in its path takes the "{id}" field's value there.
+        Fields sent;
+        for (const auto& [name, value] : fields) {
+            if (name == "{id}") {
+                path.replace(path.find(name), name.size(), value);
+            } else {
+                sent.emplace_back(name, value);
+            }
+        }
         if (row.multipart) {
             std::vector<Client::Part> parts;
-            for (const auto& [name, value] : fields) {
+            for (const auto& [name, value] : sent) {
                 parts.push_back({name, value});
             }
             parts.push_back({"filename", "JPEGDATA", "picture.jpg", "image/jpeg"});
             return client.multipart(row.family, path, parts, token);
         }
-        return client.post(row.family, path, fields, token);
+        return client.post(row.family, path, sent, token);
     }
 
     // The row's fields with each actor field that names the owner naming the other user instead.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using namespace standin::testing;
@@ -87,6 +89,26 @@ TEST_F(TimetableRoutesTest, TheStudentsOwnRoutesAnswerOnlyTheSignedInUser) {
         EXPECT_FALSE(answered(c, "4", token));
         EXPECT_TRUE(answered(c, "1", token));
     }
+}
+
+// A classmate's whole timetable is copied over the user's own; one course of it is added.
+TEST_F(TimetableRoutesTest, CopyingAClassmatesTimetableReplacesTheUsersOwn) {
+    ASSERT_EQ(client.login("13800000001", "xuesheng123", token)["error"], 0);
+    auto owners = [&] {
+        std::map<int, int> count;
+        for (const auto& text : standIn.rowsOf("courses")) {
+            ++count[json::parse(text).value("userId", 0)];
+        }
+        return count;
+    };
+    ASSERT_EQ(owners()[1], 12);
+    const Answer copied = send(Family::Route, "course/course/SW1wb3J0TWF0ZQ", {{"mateId", "5"}}, token);
+    ASSERT_EQ(copied.value.value("error", -1), 0) << copied.body;
+    EXPECT_EQ(owners()[1], 3);
+    EXPECT_EQ(owners()[5], 3);
+    const Answer one = send(Family::Route, "course/course/SW1wb3J0TWF0ZQ", {{"courseId", "9"}}, token);
+    ASSERT_EQ(one.value.value("error", -1), 0) << one.body;
+    EXPECT_EQ(owners()[1], 4);
 }
 
 TEST_F(TimetableRoutesTest, TheTeachingWeekIsReckonedFromTheTermStartByTheDate) {

@@ -9,6 +9,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "net/LoginSession.h"
 #include "net/PortAPI+Account.h"
+#include "support/ServedReplies.h"
 
 namespace pellak::testing {
 namespace {
@@ -144,11 +145,15 @@ TEST_F(AccountOperationsTest, EveryOperationByTheTable) {
          "/records/pellak/rest/user/getValidCode",
          "GET",
          false,
-         R"({"result":1,"obj":{"img":"c"}})",
+         kit::testing::served::kPlainCaptcha,
          {{"schoolId", "9"}},
          {"from", "userId"},
          [](auto& s, auto& o) { PortAPI::getValidCode(s, o.received(), o.failed()); },
-         [](const Outcome& o) { EXPECT_EQ(o.value["img"].textOr(), "c"); }},
+         [](const Outcome& o) {
+             EXPECT_EQ(o.value["url"].textOr(), "http://img/c.png");
+             EXPECT_EQ(o.value["state"].textOr(), "s1");
+             EXPECT_EQ(o.value["eventNotification"].textOr(), "edu");
+         }},
         {"nickname",
          "/pellak/rest/user/updateNickName",
          "POST",
