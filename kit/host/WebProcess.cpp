@@ -103,8 +103,12 @@ public:
         send(Type::Reload, {id_});
         began(state_.currentURL);
     }
-    void goBack() override {
-        send(Type::GoBack, {id_});
+    void goBack() override { goBackBy(1); }
+    void goBackBy(int steps) override {
+        if (steps < 1) {
+            return;
+        }
+        send(Type::GoBack, {id_, std::int64_t{steps}});
         if (state_.canGoBack) {
             began(state_.currentURL);
         }

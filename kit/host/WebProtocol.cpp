@@ -114,12 +114,13 @@ std::optional<std::vector<Kind>> shapeOf(Type type) {
     case Type::DestroyView:
     case Type::Stop:
     case Type::Reload:
-    case Type::GoBack:
     case Type::GoForward:
     case Type::DidStart:
     case Type::DidFinish:
     case Type::TitleChanged:
         return std::vector<Kind>{K::Integer};
+    case Type::GoBack:
+        return std::vector<Kind>{K::Integer, K::Integer};
     case Type::LoadURL:
         return std::vector<Kind>{K::Integer, K::Text};
     case Type::LoadHTML:
@@ -233,6 +234,18 @@ Decoder::Step Decoder::fail(std::string why) {
     return Step::Broken;
 }
 
+bool Decoder::ready() const {
+    if (broken_) {
+        return true;
+    }
+    const std::size_t available = buffer_.size() - start_;
+    if (available < kHeaderBytes) {
+        return false;
+    }
+    const std::uint32_t length = getU32(buffer_.data() + start_ + 4);
+    return length > kMaxMessageBytes || available - kHeaderBytes >= length;
+}
+
 Decoder::Step Decoder::next(Message& out) {
     if (broken_) {
         return Step::Broken;
@@ -276,7 +289,7 @@ Channel::~Channel() {
 }
 
 void Channel::close() {
-    for (unsigned* source : {&inWatch_, &outWatch_, &idle_}) {
+    for (unsigned* source : {&inWatch_, &outWatch_, &idle_, &decodeIdle_}) {
         if (*source) {
             g_source_remove(*source);
             *source = 0;
@@ -298,20 +311,48 @@ void Channel::watch() {
     if (inWatch_ || ended_ || fd_ < 0) {
         return;
     }
+    // What was read and is not decoded yet goes first: the socket waits until it is.
+    if (decoder_.ready()) {
+        afterRead();
+        return;
+    }
     inWatch_ = g_unix_fd_add(
         fd_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
         [](gint, GIOCondition, gpointer data) -> gboolean {
             auto* self = static_cast<Channel*>(data);
             self->readSome();
-            self->scheduleDeliver(G_PRIORITY_DEFAULT);
-            // A full queue is read again once delivery has taken half of it.
-            if (self->ended_ || self->full()) {
+            // A full queue is read again once delivery has taken half of it; bytes read and not
+            // decoded yet are decoded in later turns before the socket is read again.
+            if (self->ended_ || self->full() || self->decoder_.ready()) {
                 self->inWatch_ = 0;
+                self->afterRead();
                 return G_SOURCE_REMOVE;
             }
+            self->afterRead();
             return G_SOURCE_CONTINUE;
         },
         this);
+}
+
+void Channel::afterRead() {
+    scheduleDeliver(G_PRIORITY_DEFAULT);
+    if (decodeIdle_ || ended_ || full() || !decoder_.ready()) {
+        return;
+    }
+    // Below the window's drawing, as the rest of a flood's delivery is.
+    decodeIdle_ = g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<Channel*>(data);
+            self->decodeIdle_ = 0;
+            self->readSome();
+            self->afterRead();
+            if (!self->decoder_.ready()) {
+                self->resumeReading();
+            }
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
 }
 
 void Channel::keep(Message message) {
@@ -328,21 +369,28 @@ void Channel::readSome() {
         return;
     }
     char buffer[64 * 1024];
-    // A bounded number of reads per turn, so that a flood cannot keep the loop from drawing; none
-    // while the queue is full.
+    // A bounded number of messages decoded per turn, so that a flood cannot keep the loop from
+    // drawing; the socket is read only once what was read before is decoded, none while the queue
+    // is full.
+    std::size_t decoded = 0;
     for (int round = 0; round < 64 && !full(); ++round) {
+        Message message;
+        Decoder::Step status = Decoder::Step::NeedMore;
+        while (decoded < kDecodedPerTurn && !full() &&
+               (status = decoder_.next(message)) == Decoder::Step::Message) {
+            keep(std::move(message));
+            ++decoded;
+        }
+        if (status == Decoder::Step::Broken) {
+            end(decoder_.problem());
+            return;
+        }
+        if (decoder_.ready()) {
+            return;
+        }
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n > 0) {
             decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-            Message message;
-            Decoder::Step status;
-            while ((status = decoder_.next(message)) == Decoder::Step::Message) {
-                keep(std::move(message));
-            }
-            if (status == Decoder::Step::Broken) {
-                end(decoder_.problem());
-                return;
-            }
             continue;
         }
         if (n < 0 && errno == EINTR) {
@@ -434,6 +482,15 @@ bool Channel::pump(int milliseconds) {
     const bool writing = outStart_ < outbox_.size();
     if (!reading && !writing) {
         return true;
+    }
+    // Bytes read before and not decoded yet are decoded first, without waiting for more.
+    if (reading && decoder_.ready()) {
+        if (writing) {
+            writeSome();
+        }
+        readSome();
+        scheduleDeliver(G_PRIORITY_DEFAULT);
+        return !ended_;
     }
     pollfd poller{fd_, static_cast<short>((reading ? POLLIN : 0) | (writing ? POLLOUT : 0)), 0};
     const int ready = ::poll(&poller, 1, milliseconds);

@@ -22,7 +22,7 @@
 namespace kit::host::web {
 
 // Changes whenever a message changes; the engine's process tells its own in Hello.
-inline constexpr std::int64_t kProtocolVersion = 3;
+inline constexpr std::int64_t kProtocolVersion = 4;
 // The largest body either side accepts (a page's HTML text or a script's answer fits).
 inline constexpr std::uint32_t kMaxMessageBytes = 64u << 20;
 inline constexpr std::size_t kMaxFields = 16;
@@ -35,6 +35,9 @@ inline constexpr std::size_t kMaxQueuedBytes = std::size_t{kMaxMessageBytes} + (
 // The most messages handed on in one turn of the main loop: the rest go in later turns, below the
 // window's drawing, so that a flood of them never holds the loop.
 inline constexpr std::size_t kDeliveredPerTurn = 256;
+// The most messages cut out of the bytes read in one turn: a flood of small ones is decoded a
+// turn at a time as it is handed on, never megabytes of it at once.
+inline constexpr std::size_t kDecodedPerTurn = kDeliveredPerTurn;
 
 enum class Type : std::uint32_t {
     // The app to the engine's process.
@@ -44,7 +47,7 @@ enum class Type : std::uint32_t {
     LoadHTML,       // view, html, base address
     Stop,           // view
     Reload,         // view
-    GoBack,         // view
+    GoBack,         // view, how many pages back (1 and more; the first page when there are fewer)
     GoForward,      // view
     Place,          // view, shown (0/1), x, y, width, height (pixels of the window it lies in), zoom
                     // (those pixels a CSS pixel takes)
@@ -103,6 +106,8 @@ public:
     void feed(std::string_view bytes);
     // The next whole message, if there is one. Broken stays broken: the connection must end.
     Step next(Message& out);
+    // True when next would not ask for more bytes: a whole frame (or a broken one) waits.
+    bool ready() const;
     // Why the stream broke, for the standard error.
     const std::string& problem() const { return problem_; }
 
@@ -117,7 +122,8 @@ private:
 
 // One end of the socket on GLib's default main context: what is sent is written as the socket
 // takes it (never waiting for the other side), what arrives is cut into messages and handed on in
-// order, kDeliveredPerTurn at most in a turn. The queue of messages read is bounded
+// order, kDecodedPerTurn at most cut out and kDeliveredPerTurn at most handed on in a turn (the
+// socket is read again once what was read is decoded). The queue of messages read is bounded
 // (kMaxQueuedBytes): while it is full nothing more is read. The end of the stream (the other side
 // closed, broke the framing or left too much of what was sent untaken) is handed on after every
 // message before it, once. Handlers may send, wait or close from inside.
@@ -162,6 +168,8 @@ private:
     void resumeReading();
     void keep(Message message);
     void readSome();
+    // After a read: what waits is handed on, and what is still to decode is decoded in later turns.
+    void afterRead();
     bool writeSome();
     void scheduleDeliver(int priority);
     void deliver();
@@ -183,6 +191,8 @@ private:
     unsigned inWatch_ = 0;
     unsigned outWatch_ = 0;
     unsigned idle_ = 0;
+    // Decodes what was read and is still undecoded, in a later turn.
+    unsigned decodeIdle_ = 0;
 };
 
 } // namespace kit::host::web

@@ -8,6 +8,7 @@
 #include "kit/web/WebFileAccess.h"
 #include "kit/web/WebView.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -357,6 +358,14 @@ void HeadlessWebEngine::goBack() {
         return;
     }
     --index_;
+    navigate(history_[static_cast<std::size_t>(index_)], WebViewNavigationType::BackForward, false);
+}
+
+void HeadlessWebEngine::goBackBy(int steps) {
+    if (steps < 1 || !canGoBack()) {
+        return;
+    }
+    index_ = std::max(0, index_ - steps);
     navigate(history_[static_cast<std::size_t>(index_)], WebViewNavigationType::BackForward, false);
 }
 

@@ -73,6 +73,7 @@ public:
     void stopLoading() override;
     void reload() override;
     void goBack() override;
+    void goBackBy(int steps) override;
     void goForward() override;
     bool canGoBack() const override;
     bool canGoForward() const override;

@@ -56,6 +56,9 @@ public:
     virtual void stopLoading() = 0;
     virtual void reload() = 0;
     virtual void goBack() = 0;
+    // Goes to the page `steps` back in the history at once (the first page when there are fewer);
+    // nothing when steps < 1 or there is no page before.
+    virtual void goBackBy(int steps) = 0;
     virtual void goForward() = 0;
     virtual bool canGoBack() const = 0;
     virtual bool canGoForward() const = 0;

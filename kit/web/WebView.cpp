@@ -122,6 +122,9 @@ void WebView::reload() {
 void WebView::goBack() {
     engine_->goBack();
 }
+void WebView::goBackBy(int steps) {
+    engine_->goBackBy(steps);
+}
 void WebView::goForward() {
     engine_->goForward();
 }

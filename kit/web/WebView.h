@@ -54,6 +54,8 @@ public:
     void stopLoading();
     void reload();
     void goBack();
+    // The page `steps` back in the history, in one move (the first page when there are fewer).
+    void goBackBy(int steps);
     void goForward();
     bool canGoBack() const;
     bool canGoForward() const;

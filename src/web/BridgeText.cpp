@@ -12,6 +12,16 @@ std::optional<std::string> commandText(std::string_view address) {
     return text;
 }
 
+std::string addressArgument(std::string_view argument) {
+    for (std::string_view scheme : {"http", "https"}) {
+        if (argument.size() > scheme.size() + 2 && argument.substr(0, scheme.size()) == scheme &&
+            argument.substr(scheme.size(), 2) == "//") {
+            return std::string(scheme) + ":" + std::string(argument.substr(scheme.size()));
+        }
+    }
+    return std::string(argument);
+}
+
 namespace {
 
 // Reads the escapes of a quoted text; nothing when one does not read.

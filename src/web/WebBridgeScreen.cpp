@@ -27,8 +27,10 @@
 #include "web/WebServices.h"
 #include "web/WebViewCon.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace pellak {
 
@@ -356,8 +358,10 @@ void WebBridgeScreen::closeWebCon() {
 }
 
 void WebBridgeScreen::gobackWithNumber(long count) {
-    for (long i = 0; i < count && webView_; ++i) {
-        webView_->goBack();
+    // One move to the page that many back: a go-back asked while the last one has not landed yet
+    // would be lost.
+    if (count >= 1 && webView_) {
+        webView_->goBackBy(static_cast<int>(std::min<long>(count, std::numeric_limits<int>::max())));
     }
 }
 
@@ -473,7 +477,7 @@ void WebBridgeScreen::openYuanShenPage(const std::vector<std::string>& list) {
     }
     auto action = std::make_shared<ClickIOSVO>();
     action->type = "in";
-    action->data = list[0];
+    action->data = BridgeText::addressArgument(list[0]);
     if (list.size() == 2) {
         action->dataId = list[1];
     }
@@ -487,7 +491,7 @@ void WebBridgeScreen::openYuanShenPageWithTitle(const std::vector<std::string>& 
     }
     auto action = std::make_shared<ClickIOSVO>();
     action->type = "outtitle";
-    action->data = list[0];
+    action->data = BridgeText::addressArgument(list[0]);
     action->dataId = list[1];
     action->nameClick = list[2];
     WebServices::shared().dispatchTap(self(), action);

@@ -5,7 +5,10 @@
 // bridge does, only when the main frame asks for it and the document that committed last is of the
 // own host. What a page is about to load, and what its sub-frames (of another host) ask for, never
 // counts: neither when a sub-frame navigates itself nor when, on a click inside it (a person's
-// gesture, which lets a sub-frame navigate the top), it sends the top document to a command.
+// gesture, which lets a sub-frame navigate the top), it sends the top document to a command,
+// whatever element holds it (a frame, an <object>, an <embed>). A server's redirect of the shown
+// document's navigation is followed (the document it leads to sends the next command); one to a
+// command is no document's.
 
 #include "kit/web/WebView.h"
 
@@ -17,14 +20,21 @@
 namespace webcases {
 
 enum class Step {
-    ShowOwn,      // the own host's page is loaded and shown
-    ShowForeign,  // another host's page is loaded and shown
-    ShowFramed,   // the own host's page with a sub-frame of another host
-    LoadOwn,      // a load of an own page starts and does not end
-    LoadForeign,  // a load of another host's page starts and does not end
-    PageSends,    // the shown document sends a command
-    FrameSends,   // the sub-frame sends a command
-    FrameMovesOn, // the sub-frame goes on to another page of its host
+    ShowOwn,                 // the own host's page is loaded and shown
+    ShowForeign,             // another host's page is loaded and shown
+    ShowFramed,              // the own host's page with a sub-frame of another host
+    ShowObject,              // the own host's page holding another host's page in an <object>
+    ShowEmbed,               // the own host's page holding another host's page in an <embed>
+    PageRedirected,          // the shown document sends a form to another host, which answers with a
+                             // redirect to the own page
+    PageRedirectedToCommand, // the shown document goes to an own address the server redirects to
+                             // "ios://cmd/1" (the step's command when it is the second)
+    LoadOwn,                 // a load of an own page starts and does not end
+    LoadForeign,             // a load of another host's page starts and does not end
+    PageSends,               // the shown document sends a command
+    FrameSends,              // the sub-frame sends a command
+    FrameMovesOn,            // the sub-frame goes on to another page of its host
+    FrameRedirected,         // the sub-frame goes to an address its host redirects to another of its pages
     // A click inside the sub-frame, which then sends the top document to a command:
     FrameClicksTop,    // top.location.href = command
     FrameClicksParent, // parent.location = command
@@ -69,6 +79,23 @@ inline const std::vector<Case>& cases() {
         {"a click on a sub-frame's link to the top", {S::ShowFramed, S::FrameClicksLink, S::PageSends}, {2}},
         {"a click on a sub-frame's form to the top", {S::ShowFramed, S::FrameClicksForm, S::PageSends}, {2}},
         {"a click on the own page's link", {S::ShowOwn, S::PageClicksLink}, {1}},
+        {"a click in an object's page setting top.location",
+         {S::ShowObject, S::FrameClicksTop, S::PageSends},
+         {2}},
+        {"a click on an object's page's link to the top",
+         {S::ShowObject, S::FrameClicksLink, S::PageSends},
+         {2}},
+        {"a click in an embed's page setting top.location",
+         {S::ShowEmbed, S::FrameClicksTop, S::PageSends},
+         {2}},
+        {"a click in an embed's page opening the command in the top",
+         {S::ShowEmbed, S::FrameClicksOpen, S::PageSends},
+         {2}},
+        {"another host's page redirected to an own page",
+         {S::ShowForeign, S::PageRedirected, S::PageSends},
+         {2}},
+        {"an own page redirected to a command", {S::ShowOwn, S::PageRedirectedToCommand, S::PageSends}, {2}},
+        {"a sub-frame redirected", {S::ShowFramed, S::FrameRedirected, S::FrameSends, S::PageSends}, {3}},
     };
     return table;
 }

@@ -244,33 +244,59 @@ void askForFileFilter() {
     EngineWait::until([] { return state().fileFilterSettled; });
 }
 
-// The engine does not tell which frame started a navigation, and a sub-frame that the person
-// clicked into may navigate the top document, to a command too: the app would take it for the
-// shown document's. So no sub-frame may navigate the top at all. Every frame element of every
-// document is sandboxed before its document is made (the sandbox takes effect then): with every
-// freedom a frame has without a sandbox, top navigation alone excepted; a page's own sandbox
-// keeps its narrower list, less top navigation. The script runs in a world of its own, where the
-// page's scripts can neither see nor change it, and an attribute the page changes later is put
-// back. Nested frames inherit their parent's sandbox.
+// The engine does not tell which frame started a navigation, and a document in a sub-frame that
+// the person clicked into may navigate the top document, to a command too: the app would take it
+// for the shown document's. So no document but the main frame's may navigate the top at all. Every
+// frame element of every document is sandboxed before its document is made (the sandbox takes
+// effect then): with every freedom a frame has without a sandbox, top navigation alone excepted; a
+// page's own sandbox keeps its narrower list, less top navigation. An <object> or <embed> cannot
+// carry a sandbox: each that names an address is put back as a sandboxed frame of the same
+// address, before any document of it can take a click (a document it began to load goes with
+// it). The script runs in a world of its own, where the page's scripts can neither see nor change
+// it, and an attribute the page changes later is put back. Nested frames inherit their parent's
+// sandbox.
 constexpr const char* kFrameGuardWorld = "pellak-frame-guard";
 constexpr const char* kFrameGuardScript = R"JS((function () {
   'use strict';
   var freedoms = 'allow-scripts allow-same-origin allow-forms allow-popups allow-popups-to-escape-sandbox ' +
       'allow-modals allow-downloads allow-pointer-lock allow-presentation allow-orientation-lock ' +
       'allow-storage-access-by-user-activation';
+  // What an <object> or <embed> says of its content, not of its place: not taken to the frame.
+  var loading = {data: 1, src: 1, type: 1, typemustmatch: 1, classid: 1, codebase: 1, codetype: 1,
+                 archive: 1, sandbox: 1, srcdoc: 1};
   function kept(token) { return token !== '' && !/^allow-top-navigation/i.test(token); }
   function guard(frame) {
     var asked = frame.getAttribute('sandbox');
     var wanted = asked === null ? freedoms : asked.split(/\s+/).filter(kept).join(' ');
     if (asked !== wanted) frame.setAttribute('sandbox', wanted);
   }
+  function reframe(holder) {
+    var address = holder.getAttribute(holder.localName === 'object' ? 'data' : 'src');
+    if (address === null || address === '' || !holder.parentNode) return false;
+    var frame = holder.ownerDocument.createElement('iframe');
+    frame.setAttribute('sandbox', freedoms);
+    for (var i = 0; i < holder.attributes.length; i++) {
+      var attribute = holder.attributes[i];
+      if (!loading[attribute.name.toLowerCase()]) frame.setAttribute(attribute.name, attribute.value);
+    }
+    if (!frame.hasAttribute('style')) frame.style.border = '0';
+    frame.setAttribute('src', address);
+    holder.parentNode.replaceChild(frame, holder);
+    return true;
+  }
+  function each(node, name, act) {
+    var found = Array.prototype.slice.call(node.getElementsByTagName(name));
+    for (var i = 0; i < found.length; i++) act(found[i]);
+  }
   function visit(node) {
     if (node.nodeType !== 1) return;
-    if (node.localName === 'iframe' || node.localName === 'frame') guard(node);
-    var inner = node.getElementsByTagName('iframe');
-    for (var i = 0; i < inner.length; i++) guard(inner[i]);
-    inner = node.getElementsByTagName('frame');
-    for (var j = 0; j < inner.length; j++) guard(inner[j]);
+    var name = node.localName;
+    if (name === 'iframe' || name === 'frame') guard(node);
+    if ((name === 'object' || name === 'embed') && reframe(node)) return;
+    each(node, 'iframe', guard);
+    each(node, 'frame', guard);
+    each(node, 'object', reframe);
+    each(node, 'embed', reframe);
   }
   new MutationObserver(function (records) {
     for (var r = 0; r < records.length; r++) {
@@ -374,6 +400,22 @@ void PageEngine::reload() {
 void PageEngine::goBack() {
     webkit_web_view_go_back(web());
 }
+void PageEngine::goBackBy(std::int64_t steps) {
+    if (steps < 1) {
+        return;
+    }
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(web());
+    GList* back = webkit_back_forward_list_get_back_list(list);
+    const std::int64_t before = static_cast<std::int64_t>(g_list_length(back));
+    g_list_free(back);
+    if (before == 0) {
+        return;
+    }
+    const int offset = -static_cast<int>(std::min(steps, before));
+    if (WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, offset)) {
+        webkit_web_view_go_to_back_forward_list_item(web(), item);
+    }
+}
 void PageEngine::goForward() {
     webkit_web_view_go_forward(web());
 }
@@ -416,7 +458,7 @@ void PageEngine::decide(std::uint64_t decision, bool allowed) {
     }
     const Pending pending = it->second;
     pending_.erase(it);
-    if (allowed && pending.mainFrame) {
+    if (allowed && pending.mayGo) {
         webkit_policy_decision_use(pending.decision);
     } else {
         webkit_policy_decision_ignore(pending.decision);
@@ -532,11 +574,18 @@ int PageEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, i
         webkit_policy_decision_use(decision);
         return TRUE;
     }
-    request.mainFrame = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !redirect;
+    // A redirect to a shown address is the server's answer to a navigation already let go, in the
+    // frame that navigates: it goes on there when the app allows it, and is the main frame's while
+    // the main frame's load is under way (its document is not shown yet). A redirect to an address
+    // the engine does not show, and a new window, never go on: the app hears of them as no
+    // document's of the main frame.
+    const bool navigates =
+        type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (!redirect || engineShows(request.url));
+    request.mainFrame = navigates && (!redirect || self->mainLoading_);
     request.mainDocumentURL = request.mainFrame ? request.url : self->committed_;
     // The engine waits for the answer, which may come after this returns.
     const std::uint64_t number = self->nextDecision_++;
-    self->pending_[number] = Pending{WEBKIT_POLICY_DECISION(g_object_ref(decision)), request.mainFrame};
+    self->pending_[number] = Pending{WEBKIT_POLICY_DECISION(g_object_ref(decision)), navigates};
     self->report(
         [request, navigation, number](PageEvents& e) { e.shouldStart(request, navigation, number); });
     return TRUE;
@@ -605,12 +654,16 @@ void PageEngine::onLoadChanged(WebKitWebView*, int kind, void* data) {
     auto* self = static_cast<PageEngine*>(data);
     const auto event = static_cast<WebKitLoadEvent>(kind);
     if (event == WEBKIT_LOAD_STARTED) {
+        self->mainLoading_ = true;
         if (!self->awaited_.empty()) {
             self->holdStart();
             return;
         }
         self->reportStart();
         return;
+    }
+    if (event == WEBKIT_LOAD_COMMITTED || event == WEBKIT_LOAD_FINISHED) {
+        self->mainLoading_ = false;
     }
     if (event == WEBKIT_LOAD_FINISHED && self->commandEnd_) {
         // The end of a refused command's load: the app saw no start, or is owed an end.
@@ -658,6 +711,7 @@ int PageEngine::onLoadFailed(WebKitWebView*, int, char* failingURI, void* failur
         }
     }
     self->releaseHeldStart();
+    self->mainLoading_ = false;
     self->failed_ = true;
     if (error && g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
         return TRUE;

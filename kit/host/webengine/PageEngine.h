@@ -66,6 +66,8 @@ public:
     void stopLoading();
     void reload();
     void goBack();
+    // To the back-forward list's item `steps` back (its first when there are fewer), in one move.
+    void goBackBy(std::int64_t steps);
     void goForward();
     bool canGoBack() const;
     bool canGoForward() const;
@@ -78,8 +80,9 @@ public:
     // anything that is not a number).
     void setZoom(double zoom);
 
-    // Answers a navigation asked with PageEvents::shouldStart: only a main-frame navigation the
-    // app allowed goes on. An unknown or answered decision is ignored.
+    // Answers a navigation asked with PageEvents::shouldStart: a navigation of a frame of the shown
+    // page, or a server's redirect of one, goes on when the app allowed it; a new window never
+    // opens. An unknown or answered decision is ignored.
     void decide(std::uint64_t decision, bool allowed);
     // Runs the script in the shown document; done gets the string value of its last expression
     // ("" when it has none or fails), on the main loop.
@@ -118,7 +121,9 @@ private:
 
     struct Pending {
         WebKitPolicyDecision* decision = nullptr;
-        bool mainFrame = false;
+        // The navigation may go on when the app allows it: one of a frame of the shown page (a
+        // new window's never), or a redirect of one already let go.
+        bool mayGo = false;
     };
 
     PageEvents& events_;
@@ -130,6 +135,8 @@ private:
     unsigned holdTimer_ = 0;
     bool commandEnd_ = false;
     bool owedFinish_ = false;
+    // The main frame's load has started and not yet committed or failed.
+    bool mainLoading_ = false;
     // Decisions asked and not yet answered, by number.
     std::map<std::uint64_t, Pending> pending_;
     std::uint64_t nextDecision_ = 1;

@@ -392,7 +392,7 @@ void handle(const Message& message) {
         view->page().reload();
         break;
     case Type::GoBack:
-        view->page().goBack();
+        view->page().goBackBy(message.integer(1));
         break;
     case Type::GoForward:
         view->page().goForward();

@@ -125,6 +125,7 @@ public:
     void stopLoading() override { page_.stopLoading(); }
     void reload() override { page_.reload(); }
     void goBack() override { page_.goBack(); }
+    void goBackBy(int steps) override { page_.goBackBy(steps); }
     void goForward() override { page_.goForward(); }
     bool canGoBack() const override { return page_.canGoBack(); }
     bool canGoForward() const override { return page_.canGoForward(); }

@@ -5,7 +5,7 @@
 // parent posts to it on to its own location, and a sub-frame tells its parent where it is. A
 // click is a person's: the pointer is moved and pressed through the X server (its test
 // extension) at the middle of the web view, where the sub-frame (of the view's whole size) or
-// the page's own link lies.
+// the page's own link lies. A sub-frame's page is held by an <iframe>, an <object> or an <embed>.
 //
 // The delegate hears of every command of the main frame, honoured or not; a sub-frame's command is
 // followed by a marker command from the main frame: once the delegate has heard of the marker, the
@@ -17,21 +17,31 @@
 // and, for a script evaluated inside the page's finished load, its answer and whether work the app
 // posted before it, or the title the script set, reached the app inside the wait or only after:
 //   wait: answer=answered app-inside=no page-inside=no app-after=yes page-after=yes
+// Then the table of what a bridge command does to the server page screen
+// (tests/support/BridgeEffectCases.h), one line per case:
+//   bridge case <name>: ok      or      bridge case <name>: got <effect> expected <effect>
 // Exit codes: 0 every case as expected, 6 a case not, 4 a page did not load within the bound,
 // 5 no browser engine.
 
 #include "support/WebCommandCases.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Settings.h"
+#include "kit/foundation/UserDefaults.h"
 #include "kit/host/Host.h"
 #include "kit/host/WebKitView.h"
 #include "kit/testing/Fixture.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 #include "kit/web/WebEngine.h"
 #include "kit/web/WebView.h"
+#include "src/web/WebScreenFixture.h"
+#include "support/BridgeEffectCases.h"
 #include "support/TestServer.h"
+#include "web/VornWebViewController.h"
+#include "web/WebServices.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -195,7 +205,25 @@ private:
                      "src=\"" +
                      frameURL + "\"></iframe>"),
                 "text/html"));
+        // The same page of the other host in an <object> and in an <embed>.
+        const std::string whole = "position:fixed;left:0;top:0;width:100%;height:100%;border:0";
+        server_.route("GET", "/objected",
+                      ServerReply::text(page("objected<object type=\"text/html\" style=\"" + whole +
+                                             "\" data=\"" + frameURL + "\"></object>"),
+                                        "text/html"));
+        server_.route("GET", "/embedded",
+                      ServerReply::text(page("embedded<embed type=\"text/html\" style=\"" + whole +
+                                             "\" src=\"" + frameURL + "\">"),
+                                        "text/html"));
         server_.route("GET", "/frame", ServerReply::text(page("frame"), "text/html"));
+        // Redirects: to the own page (asked of the other host), to a command, and within the other
+        // host (asked by its sub-frame).
+        server_.route("POST", "/to-own",
+                      ServerReply::text("", "text/html", 303).withHeader("Location", own("/page")));
+        server_.route("GET", "/to-command",
+                      ServerReply::text("", "text/html", 303).withHeader("Location", webcases::commandOf(1)));
+        server_.route("GET", "/frame-redirect",
+                      ServerReply::text("", "text/html", 303).withHeader("Location", foreign("/next")));
         server_.route("GET", "/next", ServerReply::text(page("next"), "text/html"));
         server_.routeRaw("/slow", RawReply::bytes("", RawReply::End::Stall));
         // The session's data: a cookie, a cached reply and the page's storage.
@@ -206,6 +234,14 @@ private:
                 .withHeader("Cache-Control", "max-age=3600");
         });
         server_.route("GET", "/check", ServerReply::text(page("check"), "text/html"));
+        // The server page screen's pages.
+        for (const char* name : {"p1", "p2", "p3"}) {
+            server_.route(
+                "GET", std::string("/") + name,
+                ServerReply::text(std::string("<!doctype html><html><head><meta charset=\"utf-8\"><title>") +
+                                      name + "</title></head><body>" + name + "</body></html>",
+                                  "text/html"));
+        }
     }
 
     std::string own(const std::string& path) const { return server_.url(path); }
@@ -319,6 +355,38 @@ private:
                 break;
             case Step::ShowFramed:
                 show(*view, own("/framed"), "frame:/frame");
+                break;
+            case Step::ShowObject:
+                show(*view, own("/objected"), "frame:/frame");
+                break;
+            case Step::ShowEmbed:
+                show(*view, own("/embedded"), "frame:/frame");
+                break;
+            case Step::PageRedirected:
+                // A form sent as the password and comment forms are, answered "see other".
+                view->stringByEvaluatingJavaScript(
+                    "var f = document.createElement('form'); f.method = 'post'; f.action = '" +
+                    foreign("/to-own") + "'; document.body.appendChild(f); f.submit(); 0");
+                if (!waitUntil([&] { return view->documentURL() == own("/page") && !view->isLoading(); })) {
+                    giveUp("the redirect to the own page is followed");
+                }
+                break;
+            case Step::PageRedirectedToCommand:
+                view->stringByEvaluatingJavaScript("location.href = '" + own("/to-command") + "'; 0");
+                if (!waitUntil(
+                        [&] { return !server_.requests("/to-command").empty() && !view->isLoading(); })) {
+                    giveUp("the redirect to a command ends");
+                }
+                settle(*view, *judge, i);
+                break;
+            case Step::FrameRedirected:
+                view->stringByEvaluatingJavaScript("frames[0].postMessage('" + foreign("/frame-redirect") +
+                                                   "', '*'); 0");
+                if (!waitUntil([&] {
+                        return view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:/next";
+                    })) {
+                    giveUp("the sub-frame's redirect is followed");
+                }
                 break;
             case Step::LoadOwn:
             case Step::LoadForeign: {
@@ -437,6 +505,80 @@ private:
         view->removeFromSuperview();
     }
 
+    // What the screen shows, as the shared table reads it.
+    bridgecases::Effect observe(const pellak::VornWebViewController& screen,
+                                const kit::NavigationController& navigation,
+                                const webtest::RecordingServices& services) {
+        bridgecases::Effect seen;
+        const std::string shown = screen.webView()->documentURL().value_or("");
+        seen.page = shown.substr(shown.rfind('/') + 1);
+        seen.title = screen.title().value_or("");
+        seen.barHidden = navigation.isNavigationBarHidden();
+        seen.screens = static_cast<int>(navigation.viewControllers().size());
+        seen.opened = services.opened.empty() ? "" : services.opened.back();
+        seen.tapped = services.taps.empty() ? "" : services.taps.back()->data.value_or("");
+        seen.tel = kit::UserDefaults::standard().stringForKey("tel").value_or("");
+        return seen;
+    }
+
+    // The server page screen, in a navigation of its own in the window, goes through the case's
+    // pages; the last one sends the command.
+    bool runBridgeCase(const bridgecases::Case& c) {
+        const std::string own = server_.url("/");
+        auto services = std::make_shared<webtest::RecordingServices>();
+        pellak::WebServices::setShared(services);
+        kit::UserDefaults::standard().removeObjectForKey("tel");
+        auto navigation = kit::create<kit::NavigationController>(kit::create<kit::ViewController>());
+        window_->setRootViewController(navigation);
+        auto screen = pellak::VornWebViewController::initWithURL(own + "p1");
+        navigation->pushViewController(screen, false);
+        for (int i = 1; i <= c.pages; ++i) {
+            const std::string address = own + "p" + std::to_string(i);
+            if (i > 1) {
+                screen->webView()->stringByEvaluatingJavaScript("location.href = '" + address + "'; 0");
+            }
+            if (!waitUntil([&] {
+                    return screen->webView()->documentURL() == address && !screen->webView()->isLoading() &&
+                           screen->title() == "p" + std::to_string(i);
+                })) {
+                giveUp("the page " + address + " shows");
+            }
+        }
+        screen->webView()->stringByEvaluatingJavaScript("location.href = '" +
+                                                        bridgecases::commandFor(c, own) + "'; 0");
+        const bridgecases::Effect expected = bridgecases::effectFor(c, own);
+        const bool met = waitUntil(
+            [&] {
+                return observe(*screen, *navigation, *services) == expected &&
+                       !screen->webView()->isLoading();
+            },
+            10);
+        const bridgecases::Effect seen = observe(*screen, *navigation, *services);
+        if (met) {
+            std::printf("bridge case %s: ok\n", c.name);
+        } else {
+            std::printf("bridge case %s: got %s expected %s\n", c.name, bridgecases::describe(seen).c_str(),
+                        bridgecases::describe(expected).c_str());
+        }
+        window_->setRootViewController(kit::create<kit::ViewController>());
+        pellak::WebServices::setShared(nullptr);
+        return met;
+    }
+
+    bool runBridgeCases() {
+        kit::Settings::override("WebServer", kit::Value(server_.url("/")));
+        auto& defaults = kit::UserDefaults::standard();
+        defaults.setObject(kit::Value("7"), "userIdNumber");
+        defaults.setObject(kit::Value("10"), "userSchoolId");
+        defaults.setObject(kit::Value("1.4.1"), "appVersion");
+        bool all = true;
+        for (const auto& c : bridgecases::cases()) {
+            all = runBridgeCase(c) && all;
+            std::fflush(stdout);
+        }
+        return all;
+    }
+
     void run() {
         bool all = true;
         for (const auto& c : webcases::cases()) {
@@ -445,6 +587,7 @@ private:
         }
         runData();
         runWaitAlone();
+        all = runBridgeCases() && all;
         std::fflush(stdout);
         std::_Exit(all ? 0 : 6);
     }

@@ -3,15 +3,25 @@
 
 #include "kit/host/WebProtocol.h"
 
+#include "kit/testing/Fixture.h"
+
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
+using kit::host::web::Channel;
 using kit::host::web::Decoder;
 using kit::host::web::encode;
 using kit::host::web::Field;
@@ -181,6 +191,64 @@ TEST(WebProtocol, FieldsOfTheWrongKindOrNumberOrAnUnknownTypeAreNotWellFormed) {
 TEST(WebProtocol, AMessageOverTheBoundIsNotSent) {
     const Message huge{Type::LoadHTML, {std::int64_t{1}, std::string(kMaxMessageBytes, 'x'), std::string()}};
     EXPECT_TRUE(encode(huge).empty());
+}
+
+// A flood of tiny messages is cut out of the bytes read a bounded number a turn, as it is handed
+// on: no turn of the main loop decodes more than kDecodedPerTurn of them, and every one arrives,
+// in order.
+TEST(WebProtocol, AFloodOfTinyMessagesIsDecodedABoundedNumberATurn) {
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    std::vector<std::int64_t> heard;
+    bool closed = false;
+    Channel channel(
+        ends[0], [&](const Message& message) { heard.push_back(message.integer(0)); },
+        [&](const std::string&) { closed = true; });
+    constexpr int kMessages = 50000;
+    std::string flood;
+    for (int i = 0; i < kMessages; ++i) {
+        flood += encode(Message{Type::TitleChanged, {std::int64_t{i}}});
+    }
+    std::thread far([&] {
+        std::size_t at = 0;
+        while (at < flood.size()) {
+            const ssize_t n = ::write(ends[1], flood.data() + at, flood.size() - at);
+            if (n <= 0) {
+                break;
+            }
+            at += static_cast<std::size_t>(n);
+        }
+    });
+    auto decoded = [&] {
+        std::size_t queued = 0;
+        channel.eachQueued([&](const Message&, std::size_t) { ++queued; });
+        return heard.size() + queued;
+    };
+    bool late = false;
+    const guint guard = g_timeout_add(
+        static_cast<guint>(60000 * kit::testing::kHangGuardStretch),
+        [](gpointer data) {
+            *static_cast<bool*>(data) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &late);
+    std::size_t largestTurn = 0;
+    while (heard.size() < static_cast<std::size_t>(kMessages) && !late && !closed) {
+        const std::size_t before = decoded();
+        g_main_context_iteration(nullptr, TRUE);
+        largestTurn = std::max(largestTurn, decoded() - before);
+    }
+    if (!late) {
+        g_source_remove(guard);
+    }
+    far.join();
+    ::close(ends[1]);
+    ASSERT_EQ(heard.size(), static_cast<std::size_t>(kMessages));
+    for (int i = 0; i < kMessages; ++i) {
+        ASSERT_EQ(heard[static_cast<std::size_t>(i)], i);
+    }
+    EXPECT_GT(largestTurn, 0u);
+    EXPECT_LE(largestTurn, kit::host::web::kDecodedPerTurn);
 }
 
 } // namespace

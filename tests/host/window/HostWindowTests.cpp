@@ -482,8 +482,10 @@ std::filesystem::path programBeside(const std::filesystem::path& folder,
 }
 
 // The shared table of whose command a navigation is, in the browser engine on both its roads (the
-// headless engine runs it in the kit's web tests): clicks inside a sub-frame of another host
-// included; then a session's cookie, cache and storage: none of it reaches the disk outside the
+// headless engine runs it in the kit's web tests): clicks inside a sub-frame of another host,
+// whatever element holds it, and servers' redirects included; the shared table of what a bridge
+// command does to the server page screen (the headless engine runs it in the web screens' tests);
+// then a session's cookie, cache and storage: none of it reaches the disk outside the
 // sandbox, and none survives the logout's clearing; and a script evaluated inside a page's callback
 // lets neither the app's work nor the page's reports run inside the wait for its answer.
 TEST_F(HostWindowTest, TheBrowserEngineTakesCommandsOnlyFromTheCommittedMainFrameAndKeepsNoSessionOnDisk) {
@@ -518,6 +520,13 @@ TEST_F(HostWindowTest, TheBrowserEngineTakesCommandsOnlyFromTheCommittedMainFram
         EXPECT_NE(run.out.find("data: cookie-before=yes cookie-after=no storage-after=none\n"),
                   std::string::npos)
             << run.out << run.err;
+        // Every case of both tables ran, each as on the headless engine.
+        EXPECT_NE(run.out.find("case an own page redirected to a command: ok\n"), std::string::npos)
+            << run.out;
+        EXPECT_NE(run.out.find("bridge case gobackWithNumber two pages back: ok\n"), std::string::npos)
+            << run.out;
+        EXPECT_EQ(run.out.find(": got "), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find(" expected ["), std::string::npos) << run.out;
         // A page callback that waits for a script's answer waits for the engine alone.
         EXPECT_NE(
             run.out.find("wait: answer=answered app-inside=no page-inside=no app-after=yes page-after=yes\n"),

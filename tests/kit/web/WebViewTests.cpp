@@ -380,7 +380,20 @@ TEST_F(WebViewTest, CommandsAreJudgedByTheCommittedMainFrameDocument) {
                 shown->loadRequest(foreign);
                 break;
             case Step::ShowFramed:
+            case Step::ShowObject:
+            case Step::ShowEmbed:
+                // Whatever element holds it, a sub-frame is one.
                 shown->loadRequest(framed);
+                break;
+            case Step::PageRedirected:
+                // The engine follows a server's redirect inside its fetch: the page goes where it led.
+                headless.pageNavigates(own);
+                break;
+            case Step::PageRedirectedToCommand:
+                // Nor does it ever load a command a redirect names.
+                break;
+            case Step::FrameRedirected:
+                headless.pageNavigates(next, false);
                 break;
             case Step::LoadOwn:
                 shown->loadRequest("http://own.example/slow");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace pellak;
@@ -211,6 +212,25 @@ TEST(BridgeTextTest, Decoding) {
         EXPECT_EQ(BridgeText::decodeFromPercentEscapeString(c.in), c.percent);
     }
     EXPECT_EQ(BridgeText::URLDecodedString("a+b%21"), "a+b!");
+}
+
+// An address argument as the browser engine hands it gets back the colon it dropped; nothing else
+// changes.
+TEST(BridgeTextTest, AnAddressArgumentGetsBackItsColon) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"http//own.host:83/a.html", "http://own.host:83/a.html"},
+        {"https//own.host/a", "https://own.host/a"},
+        {"http://own.host/a", "http://own.host/a"},
+        {"rank", "rank"},
+        {"http//", "http//"},
+        {"httpx//own.host/", "httpx//own.host/"},
+        {"ftp//own.host/", "ftp//own.host/"},
+        {"HTTP//own.host/", "HTTP//own.host/"},
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(BridgeText::addressArgument(in), out) << in;
+    }
 }
 
 } // namespace

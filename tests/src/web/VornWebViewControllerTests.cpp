@@ -100,6 +100,26 @@ TEST_F(VornWebViewControllerTest, CommandsFromOwnPagesReachTheirHandlers) {
     send(screen, "ios://openYuanShenPageWithTitle--d--1");
     EXPECT_EQ(services->taps[1]->type, "in");
     EXPECT_EQ(services->taps[1]->dataId, "1");
+    // An address as the browser engine hands it (the colon after its scheme dropped), percent
+    // escapes included, and as the headless engine does.
+    for (const std::string& address :
+         {std::string(
+              "ios://openYuanShenPageWithTitle--http//pages.own.example:83/personage/aboutus.html--0--"
+              "%E5%85%B3%E4%BA%8E%E6%88%91%E4%BB%AC"),
+          std::string(
+              "ios://openYuanShenPageWithTitle--http://pages.own.example:83/personage/aboutus.html--0--"
+              "关于我们")}) {
+        SCOPED_TRACE(address);
+        const auto before = services->taps.size();
+        send(screen, address);
+        ASSERT_EQ(services->taps.size(), before + 1);
+        EXPECT_EQ(services->taps.back()->type, "outtitle");
+        EXPECT_EQ(services->taps.back()->data, "http://pages.own.example:83/personage/aboutus.html");
+        EXPECT_EQ(services->taps.back()->nameClick, "关于我们");
+    }
+    send(screen, "ios://openYuanShenPage--https//pages.own.example:83/a.html--3");
+    EXPECT_EQ(services->taps.back()->type, "in");
+    EXPECT_EQ(services->taps.back()->data, "https://pages.own.example:83/a.html");
 
     d.setInteger(5, "noSeeSchoolMessage");
     services->noticeState = 1;
