@@ -439,6 +439,21 @@ std::string awaitFile(const std::filesystem::path& path, double seconds = 10) {
     return text;
 }
 
+// Whether a daemon takes connections on the Unix socket. Its file alone says less: the file is
+// made when the socket is bound, and until the daemon then listens (later, on a busy machine) a
+// connection to it is refused.
+bool accepting(const std::filesystem::path& path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool connected = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return connected;
+}
+
 // "http://127.0.0.1:PORT/SECRET/\n" -> PORT and SECRET.
 bool readAddress(const std::string& text, int& port, std::string& secret) {
     const std::string prefix = "http://127.0.0.1:";
@@ -514,7 +529,7 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
                               std::chrono::seconds(static_cast<int>(5 * kit::testing::kHangGuardStretch));
         int status = 0;
         bool ended = false;
-        while (!std::filesystem::exists(run / "http.socket") && std::chrono::steady_clock::now() < deadline) {
+        while (!accepting(run / "http.socket") && std::chrono::steady_clock::now() < deadline) {
             if (waitpid(broadwayd.pid, &status, WNOHANG) == broadwayd.pid) {
                 ended = true;
                 broadwayd.pid = 0;
@@ -522,7 +537,7 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
             }
             poll(nullptr, 0, 20);
         }
-        if (!ended && std::filesystem::exists(run / "http.socket")) {
+        if (!ended && accepting(run / "http.socket")) {
             display = ":" + std::to_string(n);
         } else {
             broadwayd.end();
