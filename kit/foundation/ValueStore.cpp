@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace kit {
 
@@ -220,33 +221,36 @@ std::optional<kit::Dictionary> ValueStore::dictionaryForKey(std::string_view key
 
 namespace {
 
-// What the value takes as the store counts it, stopping once past the bound.
-std::size_t keptBytes(const Value& value, std::size_t sofar) {
+// What the value takes as the store counts it, stopping once past the bound. Walked with a list
+// of its own: a value built in code may nest deeper than the call stack reaches. Every value is
+// counted as it is listed, so the list never holds more than the bound admits.
+std::size_t keptBytes(const Value& root) {
     constexpr std::size_t kEachValue = 16;
-    sofar += kEachValue;
-    if (sofar > ValueStore::kMaximumEntryBytes) {
-        return sofar;
-    }
-    if (const auto* text = value.text()) {
-        return sofar + text->size();
-    }
-    if (const auto* data = value.data()) {
-        return sofar + data->size();
-    }
-    if (const auto array = value.array()) {
-        for (const Value& item : *array) {
-            sofar = keptBytes(item, sofar);
-            if (sofar > ValueStore::kMaximumEntryBytes) {
-                break;
+    constexpr std::size_t kBound = ValueStore::kMaximumEntryBytes;
+    std::size_t sofar = kEachValue;
+    std::vector<Value> pending{root};
+    while (!pending.empty() && sofar <= kBound) {
+        const Value value = std::move(pending.back());
+        pending.pop_back();
+        if (const auto* text = value.text()) {
+            sofar += text->size();
+        } else if (const auto* data = value.data()) {
+            sofar += data->size();
+        } else if (const auto array = value.array()) {
+            for (const Value& item : *array) {
+                sofar += kEachValue;
+                if (sofar > kBound) {
+                    break;
+                }
+                pending.push_back(item);
             }
-        }
-        return sofar;
-    }
-    if (const auto dictionary = value.dictionary()) {
-        for (const auto& [name, item] : *dictionary) {
-            sofar = keptBytes(item, sofar + name.str().size());
-            if (sofar > ValueStore::kMaximumEntryBytes) {
-                break;
+        } else if (const auto dictionary = value.dictionary()) {
+            for (const auto& [name, item] : *dictionary) {
+                sofar += kEachValue + name.str().size();
+                if (sofar > kBound) {
+                    break;
+                }
+                pending.push_back(item);
             }
         }
     }
@@ -259,7 +263,7 @@ bool ValueStore::withinBounds(const Value& value) {
     if (const auto* text = value.text(); text && text->size() > kMaximumText) {
         return false;
     }
-    return keptBytes(value, 0) <= kMaximumEntryBytes;
+    return keptBytes(value) <= kMaximumEntryBytes;
 }
 
 bool ValueStore::setObject(const Value& value, std::string_view key) {

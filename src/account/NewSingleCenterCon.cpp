@@ -25,6 +25,7 @@
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
+#include "net/LoginSession.h"
 #include "net/PortAPI+UserCentre.h"
 #include "util/PellakUitlCommon.h"
 #include "util/UITapGestureRecognizerLY.h"
@@ -176,6 +177,7 @@ void NewSingleCenterCon::viewDidLoad() {
     on(account::kUpdateNickNameStringNotification, &NewSingleCenterCon::updateNickNameString);
     on(account::kBingEduSuccessNotify, &NewSingleCenterCon::BingEduSuccess);
     on(MainTabViewController::kUpdateMineCon, &NewSingleCenterCon::getUserInfo);
+    on(LoginSession::kLoginOutNotify, &NewSingleCenterCon::dropShownUser);
     backScrollView->showsVerticalScrollIndicator = false;
     backScrollView->bounces = true;
     backScrollView->addSubview(headView());
@@ -213,6 +215,11 @@ void NewSingleCenterCon::getUserInfo() {
         addview();
         reloadSingCenterView();
         endLoading();
+    }
+    if (!LoginSession::isSignedIn()) {
+        // Nobody's user centre to ask for (a guest after a logout): the server would refuse it.
+        endLoading();
+        return;
     }
     auto self = sharedAs<NewSingleCenterCon>();
     PortAPI::singleCenter(
@@ -381,6 +388,14 @@ void NewSingleCenterCon::updateUserHeadImage() {
 void NewSingleCenterCon::updateSingleCenter() {
     removeSubView();
     getUserInfo();
+}
+
+void NewSingleCenterCon::dropShownUser() {
+    // The screen stays in the tab bar for whoever comes next: nothing of the leaving user stays
+    // on it until the next record is drawn.
+    singlecentervo.reset();
+    removeSubView();
+    headView()->showNoUser();
 }
 
 void NewSingleCenterCon::updateNickNameString() {

@@ -56,6 +56,8 @@ public:
     void reloadSingCenterView();
     void reloadWalletViewOrOrderView();
     void updateSingleCenter();
+    // At logout: the record, the panels below the head and the head's picture and names go.
+    void dropShownUser();
     void updateUserHeadImage() override;
     void updateNickNameString() override;
     void BingEduSuccess();

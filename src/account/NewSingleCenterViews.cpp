@@ -92,27 +92,52 @@ void NewSingleCenterHeadView::didCreate() {
 
 std::shared_ptr<kit::Label> NewSingleCenterHeadView::realNameLable() {
     if (!realNameLable_) {
-        realNameLable_ = centreLabel(kit::Rect(), 17, kit::Color::whiteColor());
-        realNameLable_->setText(account::storedOptional("name"));
-        realNameLable_->sizeToFit();
-        const auto size = realNameLable_->frame().size;
-        realNameLable_->setFrame(kit::Rect(frame().width() / 2 - size.width - 2.5,
-                                           nickNameLable->frame().maxY(), size.width, size.height));
+        makeNameLabels(account::storedOptional("name"),
+                       kit::UserDefaults::standard().objectForKey("authed").boolValue());
     }
     return realNameLable_;
 }
 
 std::shared_ptr<kit::Label> NewSingleCenterHeadView::authonLable() {
     if (!authonLable_) {
-        auto name = realNameLable();
+        makeNameLabels(account::storedOptional("name"),
+                       kit::UserDefaults::standard().objectForKey("authed").boolValue());
+    }
+    return authonLable_;
+}
+
+void NewSingleCenterHeadView::makeNameLabels(const std::optional<std::string>& name, bool authed) {
+    if (!realNameLable_) {
+        realNameLable_ = centreLabel(kit::Rect(), 17, kit::Color::whiteColor());
+        realNameLable_->setText(name);
+        realNameLable_->sizeToFit();
+        const auto size = realNameLable_->frame().size;
+        realNameLable_->setFrame(kit::Rect(frame().width() / 2 - size.width - 2.5,
+                                           nickNameLable->frame().maxY(), size.width, size.height));
+    }
+    if (!authonLable_) {
+        const auto nameFrame = realNameLable_->frame();
         authonLable_ = centreLabel(
-            kit::Rect(name->frame().maxX() + 5, nickNameLable->frame().maxY(), 50, name->frame().height()),
-            15, centreColor("EAE012"));
-        const bool authed = kit::UserDefaults::standard().objectForKey("authed").boolValue();
+            kit::Rect(nameFrame.maxX() + 5, nickNameLable->frame().maxY(), 50, nameFrame.height()), 15,
+            centreColor("EAE012"));
         authonLable_->setText(std::string(authed ? "已认证" : "未认证"));
         PellakUitlCommon::setFlat(authonLable_, 5, centreColor("EAE012"), 1);
     }
-    return authonLable_;
+}
+
+void NewSingleCenterHeadView::showNoUser() {
+    WebCache::setImageWithURL(headView, std::string(), kit::ControlStateNormal,
+                              kit::Image::named("login_head_Image"));
+    nickNameLable->setText(std::nullopt);
+    for (const auto& label : {realNameLable_, authonLable_}) {
+        if (label) {
+            label->removeFromSuperview();
+        }
+    }
+    dropNameLabels();
+    makeNameLabels(std::nullopt, false);
+    addSubview(realNameLable_);
+    addSubview(authonLable_);
 }
 
 void NewSingleCenterHeadView::dropNameLabels() {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace kit {
 class Button;
@@ -29,8 +31,12 @@ public:
     std::shared_ptr<kit::Label> realNameLable();
     std::shared_ptr<kit::Label> authonLable();
     void dropNameLabels();
+    // Shows nobody: the placeholder picture, no names, "未认证". At a logout, when the leaving
+    // user's keys are still there to be read.
+    void showNoUser();
 
 private:
+    void makeNameLabels(const std::optional<std::string>& name, bool authed);
     std::shared_ptr<kit::Label> realNameLable_;
     std::shared_ptr<kit::Label> authonLable_;
 };

@@ -12,6 +12,7 @@
 #include "kit/graphics/Color.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/TabBar.h"
+#include "net/LoginSession.h"
 #include "net/PortPramaTool.h"
 
 namespace pellak {
@@ -106,6 +107,11 @@ void MainTabViewController::viewDidLoad() {
             self->reloadImage();
         }
     });
+    center.addObserver(weak, LoginSession::kLoginOutNotify, nullptr, [weak](const kit::Notification&) {
+        if (auto self = weak.lock()) {
+            self->dropCounts();
+        }
+    });
     center.addObserver(weak, kTabBarSelectNotify, nullptr, [weak](const kit::Notification& notification) {
         if (auto self = weak.lock()) {
             self->selecteChanged(notification);
@@ -124,6 +130,18 @@ void MainTabViewController::getNoSeeMessage() {
 void MainTabViewController::reloadImage() {
     noSeeSchoolMessage = tabDefaults().integerForKey(kNoSeeSchoolMessage);
     noSeeMyMessage = tabDefaults().integerForKey(kNoSeeMyMessage);
+    showTabItems();
+}
+
+void MainTabViewController::dropCounts() {
+    // The leaving user's counts are still stored while the logout is announced: the bar shows
+    // none from now on, whoever comes next.
+    noSeeSchoolMessage = 0;
+    noSeeMyMessage = 0;
+    showTabItems();
+}
+
+void MainTabViewController::showTabItems() {
     if (!_tabC) {
         return;
     }

@@ -50,7 +50,11 @@ public:
     kit::ViewControllerPtr childViewControllerForStatusBarStyle() const override { return _tabC; }
 
     void getNoSeeMessage();
+    // Reads the unread counts stored and shows the tab items with them.
     void reloadImage();
+    // At logout: no count on the bar.
+    void dropCounts();
+    void showTabItems();
     void didSelectViewController(kit::TabBarController&, const kit::ViewControllerPtr&) override;
     void selecteChanged(const kit::Notification& notification);
 

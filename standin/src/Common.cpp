@@ -69,6 +69,16 @@ void bindSessionToken(Context& context, const Request& request, const json& user
     context.state.update("tokens", row->value("id", std::int64_t{0}), bound);
 }
 
+void endSessions(Context& context, std::int64_t userId, const std::optional<std::string>& keep) {
+    for (json row : context.state.where("tokens", [&](const json& entry) {
+             return idOf(entry.value("userId", json())) == userId &&
+                    (!keep || entry.value("token", "") != *keep);
+         })) {
+        row.erase("userId");
+        context.state.update("tokens", row.value("id", std::int64_t{0}), row);
+    }
+}
+
 std::optional<json> userOf(Context& context, const Request& request) {
     return sessionUser(context, request);
 }

@@ -20,6 +20,9 @@ std::optional<json> userById(Context& context, std::int64_t id);
 std::optional<std::int64_t> actingUserId(Context& context, const Request& request);
 // Ties the request's session token to the user who just logged in with it.
 void bindSessionToken(Context& context, const Request& request, const json& user);
+// Ends every session of the user (their tokens speak for nobody from now on) but the one of
+// `keep`: after a password change or reset.
+void endSessions(Context& context, std::int64_t userId, const std::optional<std::string>& keep);
 // The author card shown beside posts and comments.
 json userCard(const json& user);
 

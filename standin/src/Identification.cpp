@@ -5,6 +5,7 @@
 #include "standin/src/Crypto.h"
 #include "standin/src/Envelope.h"
 #include "standin/src/Families.h"
+#include "standin/src/SmsCodes.h"
 #include "standin/src/State.h"
 
 namespace standin {
@@ -60,13 +61,10 @@ std::optional<json> userByAccount(Context& context, const std::string& account) 
     return context.state.first("users", [&](const json& row) { return row.value("account", "") == account; });
 }
 
-// The latest code sent to the phone for the purpose, if it matches.
+// The latest code sent to the phone for the purpose, if it matches (a wrong one counts against it).
 bool smsCodeMatches(Context& context, const std::string& tel, const std::string& type,
                     const std::string& code) {
-    auto rows = context.state.where("smsCodes", [&](const json& row) {
-        return row.value("tel", "") == tel && row.value("smsType", "") == type;
-    });
-    return !code.empty() && !rows.empty() && rows.back().value("code", "") == code;
+    return checkSmsCode(context, tel, type, code).outcome == SmsCheck::Right;
 }
 
 Reply getCookie(Context& context, const Request& request) {

@@ -386,6 +386,10 @@ Reply pushChannel(Context& context, const Request& request) {
         const double deadline = kit::Clock::current().monotonic() + hold;
         const std::uint64_t ticket = hub->enter(request.header("token").value_or(""), userId);
         hub->wait(ticket, userId, seen, deadline);
+        // A session ended meanwhile (the password changed) hears nothing more for the user.
+        if (actingUserId(context, request) != userId) {
+            return restFail(kNotSignedIn);
+        }
         pending = pendingFor(context, userId, after);
     }
     json pushes = json::array();

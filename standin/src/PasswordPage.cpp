@@ -4,8 +4,9 @@
 // goes on to "password/reset.html", where the person types the code and the new password twice.
 // "password/reset" checks them: a wrong code, one older than ten minutes or one already used, a
 // password of the wrong length or two that differ go back to the form with the reason; a right one
-// sets the new password and goes on to "password/done.html", which sends the app back to its login
-// screen. Nothing before that tells the app the password changed.
+// sets the new password, ends the user's sessions and goes on to "password/done.html", which sends
+// the app back to its login screen. Nothing before that tells the app the password changed. A
+// phone's codes are limited and a code is spent by wrong answers (SmsCodes.h); the form says so.
 //
 // Each form posts and is answered with a redirect that names the outcome, so a reload never sends
 // it again; the password travels in the form's body only.
@@ -15,12 +16,12 @@
 #include "standin/src/Crypto.h"
 #include "standin/src/Families.h"
 #include "standin/src/Pages.h"
+#include "standin/src/SmsCodes.h"
 #include "standin/src/State.h"
 
 #include "kit/foundation/Text.h"
 
 #include <map>
-#include <random>
 
 namespace standin {
 
@@ -35,10 +36,16 @@ constexpr std::size_t kLongestPassword = 16;
 
 const std::map<std::string, std::string>& resetOutcomes() {
     static const std::map<std::string, std::string> texts = {
-        {"sent", "验证码已发送，请查看短信"},    {"phone", "请输入正确的手机号"},
-        {"unknown", "该手机号未注册"},           {"code", "验证码错误"},
-        {"expired", "验证码已过期，请重新获取"}, {"length", "密码长度为6-16位"},
+        {"sent", "验证码已发送，请查看短信"},
+        {"phone", "请输入正确的手机号"},
+        {"unknown", "该手机号未注册"},
+        {"code", "验证码错误"},
+        {"expired", "验证码已过期，请重新获取"},
+        {"length", "密码长度为6-16位"},
         {"differ", "两次输入的密码不一致"},
+        {"tries", kSmsCodeSpent},
+        {"soon", kSmsTooSoon},
+        {"many", kSmsTooMany},
     };
     return texts;
 }
@@ -76,14 +83,14 @@ Reply sendResetCode(Context& context, const Request& request) {
     if (!userWithPhone(context, tel)) {
         return Reply::redirect(resetAddress(context, tel, "unknown"));
     }
-    std::random_device device;
-    const std::string code = std::to_string(100000 + device() % 900000);
-    context.state.insert("smsCodes", {{"tel", tel},
-                                      {"smsType", kSmsType},
-                                      {"code", code},
-                                      {"time", nowText()},
-                                      {"sentAt", nowSeconds(context)}});
-    context.log("SMS to " + tel + " (" + kSmsType + "): " + code);
+    switch (sendSmsCode(context, tel, kSmsType)) {
+    case SmsSend::Sent:
+        return Reply::redirect(resetAddress(context, tel, "sent"));
+    case SmsSend::TooSoon:
+        return Reply::redirect(resetAddress(context, tel, "soon"));
+    case SmsSend::TooMany:
+        return Reply::redirect(resetAddress(context, tel, "many"));
+    }
     return Reply::redirect(resetAddress(context, tel, "sent"));
 }
 
@@ -94,14 +101,14 @@ Reply resetPassword(Context& context, const Request& request) {
     if (!user) {
         return Reply::redirect(resetAddress(context, tel, isResetPhone(tel) ? "unknown" : "phone"));
     }
-    auto codes = context.state.where("smsCodes", [&](const json& row) {
-        return row.value("tel", "") == tel && row.value("smsType", "") == kSmsType;
-    });
-    const std::string typed = request.field("code");
-    if (codes.empty() || typed.empty() || codes.back().value("code", "") != typed) {
+    const SmsCodeCheck checked = checkSmsCode(context, tel, kSmsType, request.field("code"));
+    if (checked.outcome == SmsCheck::Spent) {
+        return Reply::redirect(resetAddress(context, tel, "tries"));
+    }
+    if (checked.outcome != SmsCheck::Right) {
         return Reply::redirect(resetAddress(context, tel, "code"));
     }
-    const json& sent = codes.back();
+    const json& sent = *checked.code;
     if (!sent.contains("sentAt") || nowSeconds(context) - sent.value("sentAt", 0.0) > kCodeLifetime) {
         return Reply::redirect(resetAddress(context, tel, "expired"));
     }
@@ -116,7 +123,10 @@ Reply resetPassword(Context& context, const Request& request) {
     json changed = *user;
     changed.erase("password");
     changed["passwordDigest"] = crypto::md5Hex(password);
-    context.state.update("users", idOf(changed.value("id", json())).value_or(0), changed);
+    const std::int64_t userId = idOf(changed.value("id", json())).value_or(0);
+    context.state.update("users", userId, changed);
+    // The old password's sessions end with it.
+    endSessions(context, userId, std::nullopt);
     // A code resets once.
     context.state.removeWhere("smsCodes", [&](const json& row) {
         return row.value("tel", "") == tel && row.value("smsType", "") == kSmsType;

@@ -7,9 +7,8 @@
 #include "standin/src/Crypto.h"
 #include "standin/src/Envelope.h"
 #include "standin/src/Families.h"
+#include "standin/src/SmsCodes.h"
 #include "standin/src/State.h"
-
-#include <random>
 
 namespace standin {
 
@@ -134,7 +133,7 @@ bool isPhoneNumber(const std::string& text) {
     return true;
 }
 
-Reply sendSmsCode(Context& context, const Request& request) {
+Reply sendSmsShortCode(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"tel", "smsType"}); !name.empty()) {
         return restMissing(name);
     }
@@ -155,21 +154,32 @@ Reply sendSmsCode(Context& context, const Request& request) {
     if (type == "RESET_PASSWORD" && !registered) {
         return restFail(kUnknownUser);
     }
-    std::random_device device;
-    const std::string code = std::to_string(100000 + device() % 900000);
-    context.state.insert("smsCodes", {{"tel", tel}, {"smsType", type}, {"code", code}, {"time", nowText()}});
-    context.log("SMS to " + tel + " (" + type + "): " + code);
+    if (const SmsSend sent = sendSmsCode(context, tel, type); sent != SmsSend::Sent) {
+        return restFail(smsSendRefusal(sent));
+    }
     return restOk();
+}
+
+// A wrong code counts against the one sent; the answer says when it is spent.
+std::optional<std::string> smsCodeRefusal(Context& context, const std::string& tel, const std::string& type,
+                                          const std::string& typed) {
+    switch (checkSmsCode(context, tel, type, typed).outcome) {
+    case SmsCheck::Right:
+        return std::nullopt;
+    case SmsCheck::Spent:
+        return kSmsCodeSpent;
+    case SmsCheck::Wrong:
+        break;
+    }
+    return kWrongSmsCode;
 }
 
 Reply validSmsCode(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"tel", "smsCode"}); !name.empty()) {
         return restMissing(name);
     }
-    auto rows = context.state.where(
-        "smsCodes", [&](const json& row) { return row.value("tel", "") == request.field("tel"); });
-    if (rows.empty() || rows.back().value("code", "") != request.field("smsCode")) {
-        return restFail(kWrongSmsCode);
+    if (auto refusal = smsCodeRefusal(context, request.field("tel"), "", request.field("smsCode"))) {
+        return restFail(*refusal);
     }
     return restOk();
 }
@@ -212,11 +222,8 @@ Reply updateTel(Context& context, const Request& request) {
         if (passwordDigestOf(user) != crypto::md5Hex(request.field("password"))) {
             return kWrongPassword;
         }
-        auto codes = context.state.where("smsCodes", [&](const json& row) {
-            return row.value("tel", "") == tel && row.value("smsType", "") == "UPDATE_TEL";
-        });
-        if (codes.empty() || codes.back().value("code", "") != request.field("smsValidCode")) {
-            return kWrongSmsCode;
+        if (auto refusal = smsCodeRefusal(context, tel, "UPDATE_TEL", request.field("smsValidCode"))) {
+            return refusal;
         }
         if (context.state.first("users", [&](const json& row) { return row.value("account", "") == tel; })) {
             return "该手机号已被使用";
@@ -231,7 +238,8 @@ Reply updatePassword(Context& context, const Request& request) {
         !name.empty()) {
         return restMissing(name);
     }
-    return updateUser(context, request, [&](json& user) -> std::optional<std::string> {
+    std::optional<std::int64_t> changed;
+    Reply reply = updateUser(context, request, [&](json& user) -> std::optional<std::string> {
         if (passwordDigestOf(user) != request.field("oldPassword")) {
             return "原密码错误";
         }
@@ -240,8 +248,15 @@ Reply updatePassword(Context& context, const Request& request) {
         }
         user.erase("password");
         user["passwordDigest"] = request.field("newPassword");
+        changed = idOf(user.value("id", json()));
         return std::nullopt;
     });
+    if (changed) {
+        // Whoever held the old password holds no session of this user any more; the one that
+        // made the change goes on.
+        endSessions(context, *changed, request.header("token"));
+    }
+    return reply;
 }
 
 // Token POST with the {error, message} envelope.
@@ -301,7 +316,7 @@ void addRestUserPaths(RouteTable& routes) {
     routes["rest/blackUser/getBlackUser"] = {getBlackUsers};
     // Another user's public card; "myUserId" is the viewer.
     routes["rest/user/queryOther"] = {.handler = queryOther, .actorFields = {"userId", "myUserId"}};
-    routes["rest/user/sendSmsShortCode"] = {.handler = sendSmsCode, .access = Access::Open};
+    routes["rest/user/sendSmsShortCode"] = {.handler = sendSmsShortCode, .access = Access::Open};
     routes["rest/user/validSmsCode"] = {.handler = validSmsCode, .access = Access::Open};
     routes["rest/user/updateNickName"] = {updateNickName};
     routes["rest/user/updateTel"] = {updateTel};

@@ -162,7 +162,9 @@ void sendText(int fd, const std::string& text) {
     ASSERT_EQ(send(fd, text.data(), text.size(), MSG_NOSIGNAL), static_cast<ssize_t>(text.size()));
 }
 
-// The daemon's stand-in: answers a page, or switches to a WebSocket that echoes; records heads.
+// The daemon's stand-in: answers pages, one after another on a connection until a request says
+// "Connection: close" (as a server that keeps connections does), or switches to a WebSocket that
+// echoes; records each request head it reads.
 class StandInDaemon {
 public:
     explicit StandInDaemon(const std::filesystem::path& path) : path_(path) {
@@ -191,23 +193,39 @@ private:
             if (fd < 0) {
                 return;
             }
-            std::string in = readFrom(fd, "\r\n\r\n");
-            {
-                std::lock_guard lock(mutex_);
-                heads_.push_back(in);
-            }
-            if (in.find("Upgrade: websocket") != std::string::npos) {
-                const std::string reply = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n\r\n";
-                send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
-                char buffer[256];
-                ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-                if (n > 0) {
-                    send(fd, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+            std::string pending;
+            for (;;) {
+                if (pending.find("\r\n\r\n") == std::string::npos) {
+                    const std::string more = readFrom(fd, "\r\n\r\n");
+                    if (more.empty()) {
+                        break;
+                    }
+                    pending += more;
+                    continue;
                 }
-            } else {
-                const std::string reply =
-                    "HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\nwindow";
+                const auto end = pending.find("\r\n\r\n") + 4;
+                const std::string in = pending.substr(0, end);
+                pending.erase(0, end);
+                {
+                    std::lock_guard lock(mutex_);
+                    heads_.push_back(in);
+                }
+                if (in.find("Upgrade: websocket") != std::string::npos) {
+                    const std::string reply =
+                        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n\r\n";
+                    send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+                    char buffer[256];
+                    ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+                    if (n > 0) {
+                        send(fd, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+                    }
+                    break;
+                }
+                const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nwindow";
                 send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+                if (in.find("\r\nConnection: close\r\n") != std::string::npos) {
+                    break;
+                }
             }
             close(fd);
         }
@@ -275,6 +293,40 @@ TEST_F(BroadwayProxyTest, TheWindowComesThroughOnlyWithTheSecretAndFromItsOwnPag
     EXPECT_EQ(readFrom(socketFd, "ping"), "ping");
     close(socketFd);
 
+    proxy.stop();
+    serving.join();
+}
+
+// The door judges a connection's first request: a second one sent behind it on the same
+// connection (another site's, or one without the secret) never reaches the daemon, which is asked
+// to close after its one answer, and the browser gets that answer whole.
+TEST_F(BroadwayProxyTest, ASecondRequestOnAConnectionNeverReachesTheDaemon) {
+    broadway::Proxy proxy({(home() / "http.socket").string(), kSecret, 0, 10});
+    ASSERT_TRUE(proxy.listen(nullptr));
+    std::thread serving([&] { proxy.serve(); });
+    const int port = proxy.port();
+    const std::string first = head("/" + kSecret + "/", {hostField(port), "Connection: keep-alive"});
+    const std::vector<std::string> followers = {
+        head("/", {hostField(port)}),
+        head("/" + kSecret + "/socket", {hostField(port), kUpgrade, "Origin: http://evil.example"}),
+        head("/" + kSecret + "/", {"Host: evil.example:" + std::to_string(port)}),
+        head("/" + kSecret + "/", {hostField(port)}),
+    };
+    for (const auto& follower : followers) {
+        int fd = connectTo(port);
+        sendText(fd, first + follower);
+        const std::string reply = readFrom(fd);
+        close(fd);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
+        EXPECT_EQ(reply.find("window"), reply.rfind("window")) << reply;
+        EXPECT_NE(reply.find("window"), std::string::npos) << reply;
+    }
+    // One request each, sent on as one that ends its connection.
+    const auto heads = daemon->heads();
+    ASSERT_EQ(heads.size(), followers.size());
+    for (const auto& seen : heads) {
+        EXPECT_EQ(seen, "GET / HTTP/1.1\r\n" + hostField(port) + "\r\nConnection: close\r\n\r\n");
+    }
     proxy.stop();
     serving.join();
 }
@@ -387,6 +439,21 @@ std::string awaitFile(const std::filesystem::path& path, double seconds = 10) {
     return text;
 }
 
+// Whether a daemon takes connections on the Unix socket. Its file alone says less: the file is
+// made when the socket is bound, and until the daemon then listens (later, on a busy machine) a
+// connection to it is refused.
+bool accepting(const std::filesystem::path& path) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool connected = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0) {
+        close(fd);
+    }
+    return connected;
+}
+
 // "http://127.0.0.1:PORT/SECRET/\n" -> PORT and SECRET.
 bool readAddress(const std::string& text, int& port, std::string& secret) {
     const std::string prefix = "http://127.0.0.1:";
@@ -462,7 +529,7 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
                               std::chrono::seconds(static_cast<int>(5 * kit::testing::kHangGuardStretch));
         int status = 0;
         bool ended = false;
-        while (!std::filesystem::exists(run / "http.socket") && std::chrono::steady_clock::now() < deadline) {
+        while (!accepting(run / "http.socket") && std::chrono::steady_clock::now() < deadline) {
             if (waitpid(broadwayd.pid, &status, WNOHANG) == broadwayd.pid) {
                 ended = true;
                 broadwayd.pid = 0;
@@ -470,7 +537,7 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
             }
             poll(nullptr, 0, 20);
         }
-        if (!ended && std::filesystem::exists(run / "http.socket")) {
+        if (!ended && accepting(run / "http.socket")) {
             display = ":" + std::to_string(n);
         } else {
             broadwayd.end();

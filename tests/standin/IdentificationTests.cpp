@@ -8,7 +8,10 @@
 #include "kit/foundation/FileManager.h"
 #include "standin/src/Crypto.h"
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -244,6 +247,72 @@ TEST_F(IdentificationTest, AFreshStartServesTheSeedAsItIsNow) {
     ASSERT_TRUE(own.start(options));
     EXPECT_EQ(nickname(), "小晴天");
     own.stop();
+}
+
+// A second login leaves the first session going; a password change ends the user's other
+// sessions (the one that made it goes on, a push ask it held included), a reset ends them all;
+// another user's sessions stay, and the new password logs in.
+TEST_F(IdentificationTest, APasswordChangeOrResetEndsTheUsersOtherSessions) {
+    auto signedIn = [&](const std::string& phone, const std::string& password) {
+        const std::string token = client.token();
+        EXPECT_EQ(client.login(phone, password, token)["error"], 0) << phone << " " << password;
+        return token;
+    };
+    auto acts = [&](const std::string& token, const std::string& userId) {
+        return client.rest("rest/blackUser/getBlackUser", {{"userId", userId}}, token).value["result"] == 1;
+    };
+    const std::string here = signedIn("13800000001", "xuesheng123");
+    const std::string elsewhere = signedIn("13800000001", "xuesheng123");
+    const std::string teacher = signedIn("13800000002", "jiaoshi123");
+    EXPECT_TRUE(acts(here, "1"));
+    EXPECT_TRUE(acts(elsewhere, "1"));
+
+    // The other device waits on the push channel, caught up.
+    auto ask = [&](const std::string& token, const std::string& after, int wait) {
+        return client
+            .get(Family::Rest, "/pellak/rest/userMessage/push",
+                 {{"after", after}, {"wait", std::to_string(wait)}}, token)
+            .value;
+    };
+    const std::string next = ask(elsewhere, "", 0).value("next", "");
+    auto held = std::async(std::launch::async, [&] { return ask(elsewhere, next, 30); });
+    ASSERT_TRUE(kit::testing::runUntil([&] { return standIn.heldPushAsks() == 1; }, 10));
+
+    const json changed = client
+                             .rest("rest/user/updatePassword",
+                                   {{"userId", "1"},
+                                    {"oldPassword", crypto::md5Hex("xuesheng123")},
+                                    {"newPassword", crypto::md5Hex("newpass88")},
+                                    {"confirmNewPassword", crypto::md5Hex("newpass88")}},
+                                   here)
+                             .value;
+    ASSERT_EQ(changed.value("result", 0), 1) << changed.dump();
+    EXPECT_TRUE(acts(here, "1"));
+    EXPECT_FALSE(acts(elsewhere, "1"));
+    EXPECT_TRUE(acts(teacher, "2"));
+    // The ask it held hears nothing more of the user's messages.
+    standIn.sendMessage(2, 1, "改密码之后的消息");
+    ASSERT_TRUE(kit::testing::runUntil(
+        [&] { return held.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10));
+    const json heard = held.get();
+    EXPECT_NE(heard.value("result", 1), 1) << heard.dump();
+    EXPECT_TRUE(heard.value("pushes", json::array()).empty()) << heard.dump();
+
+    const std::string again = signedIn("13800000001", "newpass88");
+    EXPECT_TRUE(acts(again, "1"));
+
+    // A reset, from the forgotten-password page, ends every session of the user.
+    client.post(Family::Page, "/password/code", {{"tel", "13800000001"}});
+    const std::string code = standIn.smsCode("13800000001").value_or("");
+    const Answer reset = client.post(
+        Family::Page, "/password/reset",
+        {{"tel", "13800000001"}, {"code", code}, {"password", "again1234"}, {"confirm", "again1234"}});
+    ASSERT_NE(reset.header("Location").find("password/done.html"), std::string::npos)
+        << reset.header("Location");
+    EXPECT_FALSE(acts(here, "1"));
+    EXPECT_FALSE(acts(again, "1"));
+    EXPECT_TRUE(acts(teacher, "2"));
+    EXPECT_TRUE(acts(signedIn("13800000001", "again1234"), "1"));
 }
 
 TEST_F(IdentificationTest, TheAliasIsBoundForTheSignedInUserOnly) {

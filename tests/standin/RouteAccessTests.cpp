@@ -9,6 +9,7 @@
 #include "support/StandIn.h"
 
 #include "standin/src/Crypto.h"
+#include "standin/src/SmsCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +72,9 @@ struct Row {
     bool secretNeeded = false;
     // Sent as a GET (a page viewed) rather than a POST.
     bool get = false;
+    // Sends an SMS code: the right session's request comes a minute after the others, as a phone
+    // gets one code a minute.
+    bool sendsSms = false;
 };
 
 std::string md5(const std::string& text) {
@@ -496,10 +500,11 @@ const std::vector<Row>& rows() {
          kStudent,
          kOfficer,
          {"userId", "myUserId"}},
-        {Family::Rest,
-         "rest/user/sendSmsShortCode",
-         Rule::Open,
-         {{"tel", "13800000001"}, {"smsType", "UPDATE_TEL"}}},
+        {.family = Family::Rest,
+         .route = "rest/user/sendSmsShortCode",
+         .rule = Rule::Open,
+         .fields = {{"tel", "13800000001"}, {"smsType", "UPDATE_TEL"}},
+         .sendsSms = true},
         {Family::Rest,
          "rest/user/validSmsCode",
          Rule::Open,
@@ -1114,6 +1119,9 @@ void RouteAccessTest::runRows(std::initializer_list<Family> families) {
             namesOwner(row) ? std::optional<Answer>(call(row, row.fields, sessions[row.other]))
                             : std::nullopt;
         const Answer otherAsItself = call(row, namingOther(row), sessions[row.other]);
+        if (row.sendsSms) {
+            clock().advance(standin::kSmsCodeInterval);
+        }
         const Answer owner = call(row, row.fields, sessions[row.owner]);
 
         const bool page = row.family == Family::Page;

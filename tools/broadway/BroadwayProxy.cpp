@@ -59,7 +59,7 @@ std::string refusal(int status, std::string_view reason) {
 }
 
 Admission refuse(int status, std::string_view reason) {
-    return {std::nullopt, refusal(status, reason)};
+    return {std::nullopt, refusal(status, reason), false};
 }
 
 bool writeAll(int fd, const char* data, std::size_t size) {
@@ -110,6 +110,59 @@ void relay(int a, int b) {
             if (!writeAll(to, buffer, static_cast<std::size_t>(n))) {
                 return;
             }
+        }
+    }
+}
+
+// The daemon's answer to the one request sent on, copied to the browser until the daemon closes.
+// Whatever the browser sends meanwhile (a further request on the same connection) is read and
+// dropped. Then the browser's side is closed once it has read the answer: after a half close, its
+// input is drained for at most `linger` seconds, so that an unread request does not cut the
+// answer off with a reset.
+void answerOnce(int client, int upstream, double linger) {
+    char buffer[16 * 1024];
+    bool clientOpen = true;
+    for (;;) {
+        pollfd fds[2] = {{upstream, POLLIN, 0}, {client, static_cast<short>(clientOpen ? POLLIN : 0), 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (clientOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            ssize_t n = recv(client, buffer, sizeof buffer, 0);
+            if (n == 0 || (n < 0 && errno != EINTR)) {
+                clientOpen = false;
+            }
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            ssize_t n = recv(upstream, buffer, sizeof buffer, 0);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            if (!writeAll(client, buffer, static_cast<std::size_t>(n))) {
+                return;
+            }
+        }
+    }
+    shutdown(client, SHUT_WR);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long>(linger * 1000));
+    while (clientOpen) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
+        pollfd fd{client, POLLIN, 0};
+        if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) {
+            return;
+        }
+        ssize_t n = recv(client, buffer, sizeof buffer, 0);
+        if (n == 0 || (n < 0 && errno != EINTR)) {
+            return;
         }
     }
 }
@@ -181,8 +234,10 @@ Admission admit(std::string_view head, std::string_view secret, int port) {
     // relative addresses keep the secret.
     const std::string_view path = target.substr(0, target.find('?'));
     if (path.size() == secret.size() + 1 && path.front() == '/' && sameSecret(path.substr(1), secret)) {
-        return {std::nullopt, "HTTP/1.1 301 Moved Permanently\r\nLocation: /" + std::string(secret) +
-                                  "/\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"};
+        return {std::nullopt,
+                "HTTP/1.1 301 Moved Permanently\r\nLocation: /" + std::string(secret) +
+                    "/\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+                false};
     }
     if (target.size() < secret.size() + 2 || target.front() != '/' ||
         !sameSecret(target.substr(1, secret.size()), secret) || target[secret.size() + 1] != '/') {
@@ -199,8 +254,27 @@ Admission admit(std::string_view head, std::string_view secret, int port) {
 
     std::string forward = std::string(method) + " " + std::string(target.substr(secret.size() + 1)) + " " +
                           std::string(version) + "\r\n";
-    forward += head.substr(lineEnd + 2);
-    return {forward, ""};
+    if (upgrade) {
+        forward += head.substr(lineEnd + 2);
+        return {forward, "", true};
+    }
+    // Anything but the WebSocket is one request to a connection: the door judges only the head it
+    // read, so the daemon is asked to close after answering, and nothing more is sent on.
+    std::string_view fields = head.substr(lineEnd + 2);
+    while (!fields.empty() && fields.substr(0, 2) != "\r\n") {
+        const auto end = fields.find("\r\n");
+        if (end == std::string_view::npos) {
+            break;
+        }
+        const std::string_view field = fields.substr(0, end + 2);
+        fields.remove_prefix(end + 2);
+        const std::string name = lower(trim(field.substr(0, field.find(':'))));
+        if (name != "connection" && name != "keep-alive") {
+            forward += field;
+        }
+    }
+    forward += "Connection: close\r\n\r\n";
+    return {forward, "", false};
 }
 
 std::string makeSecret() {
@@ -401,16 +475,23 @@ void Proxy::handle(int client) {
         close(upstream);
         return;
     }
+    // What came after a WebSocket's head is the page's own; after any other head it is a further
+    // request, which is never sent on.
+    const std::string_view early = admission.upgrade ? std::string_view(body) : std::string_view();
     if (connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         !writeAll(upstream, admission.forward->data(), admission.forward->size()) ||
-        !writeAll(upstream, body.data(), body.size())) {
+        !writeAll(upstream, early.data(), early.size())) {
         untrack(upstream);
         close(upstream);
         const auto reply = refusal(502, "Bad Gateway");
         writeAll(client, reply.data(), reply.size());
         return;
     }
-    relay(client, upstream);
+    if (admission.upgrade) {
+        relay(client, upstream);
+    } else {
+        answerOnce(client, upstream, options_.headTimeout);
+    }
     untrack(upstream);
     close(upstream);
 }

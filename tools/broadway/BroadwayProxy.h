@@ -9,8 +9,10 @@
 //    point to 127.0.0.1 is not let in);
 //  - a WebSocket upgrade comes from the page's own origin (the browser says so in Origin);
 //  - only GET, a request head of at most 16 KiB that arrives within the head time-out.
-// Anything else gets a short refusal and never reaches the daemon. Each admitted connection is
-// then relayed byte for byte both ways until either side closes.
+// Anything else gets a short refusal and never reaches the daemon. An admitted WebSocket is then
+// relayed byte for byte both ways until either side closes; any other admitted request is the
+// connection's only one: the daemon is asked to close after its answer, and nothing the browser
+// sends after the head (a further request, unjudged) reaches the daemon.
 
 #include <atomic>
 #include <cstddef>
@@ -32,6 +34,8 @@ inline constexpr int kMaxConnections = 64;
 struct Admission {
     std::optional<std::string> forward;
     std::string reply;
+    // A WebSocket: once the daemon takes it, bytes go both ways until either side closes.
+    bool upgrade = false;
 };
 
 // Judges one complete request head (up to and including its empty line) for a proxy on `port`.

@@ -222,6 +222,26 @@ TEST_F(UserDefaultsTest, ValuesOverTheBoundsAreRefusedAndLeaveTheKeyAlone) {
               2u * UserDefaults::kMaximumEntryBytes);
 }
 
+// A value built in code may nest far deeper than the call stack reaches: the size check walks it
+// without recursing, and the store refuses it (the stored form holds far fewer levels).
+TEST_F(UserDefaultsTest, AValueNestedAHundredThousandDeepIsRefusedWithoutOverflowingTheStack) {
+    for (const std::size_t depth : {std::size_t{50'000}, std::size_t{100'000}}) {
+        SCOPED_TRACE(depth);
+        Value deep("leaf");
+        for (std::size_t level = 0; level < depth; ++level) {
+            deep = level % 2 == 0 ? Value(Array{deep}) : Value(Dictionary{{"k", deep}});
+        }
+        ASSERT_TRUE(defaults().setObject(Value("before"), "key"));
+        EXPECT_FALSE(defaults().setObject(deep, "key"));
+        EXPECT_EQ(defaults().stringForKey("key"), "before");
+    }
+    Value deepest("leaf");
+    for (int level = 0; level < 100'000; ++level) {
+        deepest = Value(Array{deepest});
+    }
+    EXPECT_FALSE(UserDefaults::withinBounds(deepest));
+}
+
 TEST_F(UserDefaultsTest, FileIsJsonInPreferences) {
     defaults().setObject(Value("v"), "k");
     auto path = kit::Sandbox::preferences() / UserDefaults::kFileName;

@@ -162,8 +162,10 @@ TEST_F(EditorTest, CodeCountdownRunsSixtySecondsAndRestartsOnASecondCode) {
     kit::testing::advance(30);
     EXPECT_EQ(editor->codeButton->currentTitle(), "29");
 
-    // A second code restarts at 60 with one timer.
+    // A second code (to another number: a phone gets one code a minute) restarts at 60 with one
+    // timer.
     auto first = editor->timer;
+    editor->telTextfiled->setText("13900000008");
     editor->codeButtonClick();
     ASSERT_TRUE(kit::testing::runUntil([&] { return editor->timer != first; }, 20));
     EXPECT_FALSE(first->isValid());

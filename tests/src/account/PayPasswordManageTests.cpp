@@ -231,11 +231,15 @@ TEST_F(PayPasswordManageTest, ResetNeedsTheLoginPasswordAndTheSmsCode) {
     ASSERT_FALSE(loggedCode().empty());
     EXPECT_EQ(find->codeBtn->currentTitle(), std::optional<std::string>("60"));
     EXPECT_TRUE(find->codeBtn->userInteractionEnabled); // until the first tick
-    // A second tap within that second asks for another code; one countdown runs.
+    // A second tap within that second asks for another code: a phone gets one a minute, so the
+    // server refuses it and the screen says why; the one countdown runs on.
     auto firstTimer = find->timer;
+    const std::string firstCode = loggedCode();
     find->codeBtnClick();
-    ASSERT_TRUE(settle([&] { return find->timer != firstTimer; }));
-    EXPECT_FALSE(firstTimer->isValid());
+    ASSERT_TRUE(settle([] { return latestToast().value_or("") == "验证码发送过于频繁，请1分钟后再试"; }));
+    EXPECT_EQ(find->timer, firstTimer);
+    EXPECT_TRUE(firstTimer->isValid());
+    EXPECT_EQ(loggedCode(), firstCode);
     kit::testing::advance(1);
     EXPECT_EQ(find->codeBtn->currentTitle(), std::optional<std::string>("59"));
     EXPECT_FALSE(find->codeBtn->userInteractionEnabled);

@@ -97,11 +97,13 @@ TEST_F(RegisterOnStandIn, TheCodeButtonCountsDownSixtySeconds) {
     EXPECT_FALSE(first->myTimer);
     EXPECT_EQ(first->times, 60);
 
-    // A second code while a countdown runs starts it again at 60, with one timer only.
+    // A second code while a countdown runs (to another number: a phone gets one code a minute)
+    // starts it again at 60, with one timer only.
     ASSERT_TRUE(kit::testing::tap(first->codeButton));
     ASSERT_TRUE(waitFor([&] { return first->myTimer != nullptr; }));
     kit::testing::advance(10);
     const auto running = first->myTimer;
+    first->telTextField->setText("13912345679");
     first->codeButtonAction();
     ASSERT_TRUE(waitFor([&] { return first->myTimer != running; }));
     EXPECT_FALSE(running->isValid());

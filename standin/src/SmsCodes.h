@@ -1,0 +1,44 @@
+#pragma once
+// The SMS codes the stand-in "sends" (its log shows them) and the checks of a typed code, shared
+// by the registration, the phone-number change and the forgotten-password page.
+//
+// A phone gets at most one code a minute and kSmsCodesPerHour in any hour, whatever they are
+// for; asking sooner is refused with the reason and sends nothing. Each check of a code counts
+// against the latest one sent to the phone (for the purpose): after kSmsCodeTries wrong answers
+// it is spent, and not even the right one passes until a new one is sent.
+
+#include "standin/src/Http.h"
+
+#include <optional>
+#include <string>
+
+namespace standin {
+
+inline constexpr int kSmsCodeTries = 5;
+inline constexpr double kSmsCodeInterval = 60;
+inline constexpr int kSmsCodesPerHour = 5;
+
+inline constexpr const char* kSmsTooSoon = "验证码发送过于频繁，请1分钟后再试";
+inline constexpr const char* kSmsTooMany = "该手机号获取验证码次数过多，请1小时后再试";
+inline constexpr const char* kSmsCodeSpent = "验证码错误次数过多，请重新获取";
+
+enum class SmsSend { Sent, TooSoon, TooMany };
+// Sends a new code to the phone for the purpose ("REGIST", "RESET_PASSWORD", "UPDATE_TEL"),
+// unless the phone's limits refuse it.
+SmsSend sendSmsCode(Context& context, const std::string& tel, const std::string& type);
+// The refusal's text; "" for Sent.
+const char* smsSendRefusal(SmsSend outcome);
+
+enum class SmsCheck { Right, Wrong, Spent };
+struct SmsCodeCheck {
+    SmsCheck outcome = SmsCheck::Wrong;
+    // The code checked against (the latest sent), when there is one.
+    std::optional<json> code;
+};
+// Checks the typed code against the latest one sent to the phone for the purpose (any purpose
+// when `type` is empty), counting a wrong answer against it. No code sent, or an empty answer,
+// is wrong.
+SmsCodeCheck checkSmsCode(Context& context, const std::string& tel, const std::string& type,
+                          const std::string& typed);
+
+} // namespace standin

@@ -1,0 +1,158 @@
+// The SMS codes: a phone gets one a minute and five an hour whatever they are for, on the REST
+// road and on the forgotten-password page alike; a code is spent by five wrong answers on any
+// road that checks it, guesses sent at once included, and then not even the right one passes.
+// Every refusal says why in Chinese.
+
+#include "StandInClient.h"
+
+#include "support/StandIn.h"
+
+#include "standin/src/Crypto.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace standin::testing;
+using standin::Family;
+
+class SmsCodesTest : public kit::testing::StandInTest {
+protected:
+    Client client{standIn};
+
+    json sendCode(const std::string& phone, const std::string& type) {
+        return client
+            .rest("rest/user/sendSmsShortCode", {{"tel", phone}, {"smsType", type}, {"schoolId", "10"}})
+            .value;
+    }
+    json checkCode(const std::string& phone, const std::string& code) {
+        return client.rest("rest/user/validSmsCode", {{"tel", phone}, {"smsCode", code}}).value;
+    }
+    // The outcome the forgotten-password page's redirect names.
+    std::string pageOutcome(const std::string& path, const Fields& form) {
+        const Answer answer = client.post(Family::Page, path, form);
+        EXPECT_EQ(answer.status, 303) << answer.body;
+        const std::string location = answer.header("Location");
+        const auto done = location.find("done=");
+        return done == std::string::npos ? location : location.substr(done + 5);
+    }
+    std::string resetWith(const std::string& phone, const std::string& code) {
+        return pageOutcome(
+            "/password/reset",
+            {{"tel", phone}, {"code", code}, {"password", "newpass88"}, {"confirm", "newpass88"}});
+    }
+    std::string shownFor(const std::string& phone, const std::string& outcome) {
+        return client.get(Family::Page, "/password/reset.html?tel=" + phone + "&done=" + outcome).body;
+    }
+    static std::string wrongFor(const std::string& code) { return code == "111111" ? "222222" : "111111"; }
+    std::size_t codesLogged(const std::string& phone) {
+        std::size_t count = 0;
+        for (const auto& line : standInLog()) {
+            count += line.starts_with("SMS to " + phone) ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(SmsCodesTest, APhoneGetsOneCodeAMinuteAndFiveAnHourOnEveryRoad) {
+    const std::string phone = "13800000001";
+    ASSERT_EQ(sendCode(phone, "UPDATE_TEL").value("result", 0), 1);
+    // Sooner than a minute: refused with the reason, on the REST road and on the page, for any purpose.
+    const json soon = sendCode(phone, "UPDATE_TEL");
+    EXPECT_EQ(soon.value("result", 1), 0);
+    EXPECT_EQ(soon.value("msg", ""), "验证码发送过于频繁，请1分钟后再试");
+    EXPECT_EQ(pageOutcome("/password/code", {{"tel", phone}}), "soon");
+    EXPECT_NE(shownFor(phone, "soon").find("验证码发送过于频繁，请1分钟后再试"), std::string::npos);
+    EXPECT_EQ(codesLogged(phone), 1u);
+    // Another phone is not held back by this one.
+    EXPECT_EQ(sendCode("13800000002", "RESET_PASSWORD").value("result", 0), 1);
+
+    for (int sent = 2; sent <= 5; ++sent) {
+        clock().advance(61);
+        if (sent % 2 == 0) {
+            EXPECT_EQ(pageOutcome("/password/code", {{"tel", phone}}), "sent") << sent;
+        } else {
+            EXPECT_EQ(sendCode(phone, "UPDATE_TEL").value("result", 0), 1) << sent;
+        }
+    }
+    // The sixth within the hour.
+    clock().advance(61);
+    const json many = sendCode(phone, "UPDATE_TEL");
+    EXPECT_EQ(many.value("msg", ""), "该手机号获取验证码次数过多，请1小时后再试");
+    EXPECT_EQ(pageOutcome("/password/code", {{"tel", phone}}), "many");
+    EXPECT_NE(shownFor(phone, "many").find("该手机号获取验证码次数过多"), std::string::npos);
+    EXPECT_EQ(codesLogged(phone), 5u);
+    // An hour after the first, one more.
+    clock().advance(60 * 60 - 4 * 61);
+    EXPECT_EQ(sendCode(phone, "UPDATE_TEL").value("result", 0), 1);
+    EXPECT_EQ(codesLogged(phone), 6u);
+}
+
+TEST_F(SmsCodesTest, FiveWrongAnswersSpendTheCodeOnTheRestRoadAndTheRegistration) {
+    const std::string phone = "13700000009";
+    ASSERT_EQ(sendCode(phone, "REGIST").value("result", 0), 1);
+    const std::string code = standIn.smsCode(phone).value_or("");
+    ASSERT_EQ(code.size(), 6u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(checkCode(phone, wrongFor(code)).value("msg", ""), "验证码错误或已过期") << i;
+    }
+    // The right one still passes, and counts nothing.
+    EXPECT_EQ(checkCode(phone, code).value("result", 0), 1);
+    EXPECT_EQ(checkCode(phone, wrongFor(code)).value("msg", ""), "验证码错误次数过多，请重新获取");
+    EXPECT_EQ(checkCode(phone, code).value("msg", ""), "验证码错误次数过多，请重新获取");
+    const std::string token = client.token();
+    auto regist = [&](const std::string& typed) {
+        return decrypted(client.route("user/identification/regist",
+                                      {{"schoolId", "10"},
+                                       {"account", phone},
+                                       {"password", standin::crypto::md5Hex("mima2026")},
+                                       {"code", typed},
+                                       {"version", "1.4.1"},
+                                       {"nickname", "新同学"}},
+                                      token));
+    };
+    EXPECT_NE(regist(code).value("error", 0), 0);
+    // A new code starts afresh.
+    clock().advance(61);
+    ASSERT_EQ(sendCode(phone, "REGIST").value("result", 0), 1);
+    const std::string fresh = standIn.smsCode(phone).value_or("");
+    EXPECT_EQ(checkCode(phone, fresh).value("result", 0), 1);
+    EXPECT_EQ(regist(fresh).value("error", -1), 0);
+}
+
+TEST_F(SmsCodesTest, FiveWrongAnswersSpendAResetCodeEvenSentAtOnce) {
+    const std::string phone = "13800000001";
+    ASSERT_EQ(pageOutcome("/password/code", {{"tel", phone}}), "sent");
+    const std::string code = standIn.smsCode(phone).value_or("");
+    ASSERT_EQ(code.size(), 6u);
+    // Sixteen guessers at once: each guess counts.
+    std::vector<std::thread> guessers;
+    std::vector<std::string> outcomes(16);
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        guessers.emplace_back([&, i] { outcomes[i] = resetWith(phone, wrongFor(code)); });
+    }
+    for (auto& guesser : guessers) {
+        guesser.join();
+    }
+    for (const auto& outcome : outcomes) {
+        EXPECT_TRUE(outcome == "code" || outcome == "tries") << outcome;
+    }
+    EXPECT_EQ(resetWith(phone, code), "tries");
+    EXPECT_NE(shownFor(phone, "tries").find("验证码错误次数过多，请重新获取"), std::string::npos);
+    EXPECT_EQ(client.login(phone, "xuesheng123", client.token()).value("error", -1), 0);
+    EXPECT_NE(client.login(phone, "newpass88", client.token()).value("error", 0), 0);
+
+    // A new code resets.
+    clock().advance(61);
+    ASSERT_EQ(pageOutcome("/password/code", {{"tel", phone}}), "sent");
+    EXPECT_EQ(resetWith(phone, standIn.smsCode(phone).value_or("")).find("password/done.html") !=
+                  std::string::npos,
+              true);
+    EXPECT_EQ(client.login(phone, "newpass88", client.token()).value("error", -1), 0);
+}
+
+} // namespace
