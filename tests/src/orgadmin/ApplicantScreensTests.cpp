@@ -780,7 +780,9 @@ TEST_F(ApplicantScreens, FirstScreeningManagerSaysNothingOfARefusedPageANewerOne
     settle();
 }
 
-TEST_F(ApplicantScreens, LabelFilterListsTheNewApplicantsWithALabelUntilTheNextRefresh) {
+// The filter asks for the first-screened applicants (`selected` 1, `initial` 1) who chose a label;
+// the new applicants with that label (3001) are not among them.
+TEST_F(ApplicantScreens, LabelFilterListsTheFirstScreenedApplicantsWithALabelUntilTheNextRefresh) {
     auto screen = kit::create<OrgDetailApplyCont>();
     screen->setClubId("501");
     push(screen);
@@ -788,7 +790,7 @@ TEST_F(ApplicantScreens, LabelFilterListsTheNewApplicantsWithALabelUntilTheNextR
     screen->labelConfirmAction({"601"}, nullptr);
     settle();
     ASSERT_TRUE(waitFor(
-        [&] { return ids(screen->choseTableView->list()->rows()) == std::set<std::string>{"3001"}; }));
+        [&] { return ids(screen->choseTableView->list()->rows()) == std::set<std::string>{"3004"}; }));
     std::string sentLabel;
     for (const auto& request : standIn.requests()) {
         if (request.fields.contains("label")) {
