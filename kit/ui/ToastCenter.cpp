@@ -1,5 +1,6 @@
 #include "kit/ui/ToastCenter.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/MainThread.h"
 #include "kit/graphics/Font.h"
@@ -51,6 +52,15 @@ std::shared_ptr<Label> ToastCenter::visibleLabel() const {
     return current_ ? label_ : nullptr;
 }
 
+double ToastCenter::secondsUntilShown() const {
+    if (!current_) {
+        return 0;
+    }
+    constexpr double each = displayDuration + fadeDuration;
+    const double left = std::max(0.0, shownAt_ + each - Clock::current().monotonic());
+    return left + each * static_cast<double>(queue_.size());
+}
+
 void ToastCenter::addToast(const std::optional<std::string>& text) {
     KIT_DCHECK_MAIN_THREAD();
     if (!text || text->empty()) {
@@ -87,6 +97,7 @@ void ToastCenter::showNext() {
     }
     current_ = queue_.front();
     queue_.pop_front();
+    shownAt_ = Clock::current().monotonic();
     history_.push_back(*current_);
 
     Rect screen = Screen::main().bounds();
