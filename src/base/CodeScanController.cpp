@@ -167,8 +167,10 @@ void CodeScanController::scanEnded(const std::optional<std::string>& refusal) {
 }
 
 void CodeScanController::startScanningAfterMessages() {
-    // A camera that asks for a picture (a chooser over the window) would hide the message.
-    const double wait = kit::ToastCenter::defaultCenter().secondsUntilShown();
+    // A camera that asks for a picture (a chooser over the window) would hide the message. Asked
+    // a moment after the message has gone, not in the same instant, which its end may follow.
+    const double shown = kit::ToastCenter::defaultCenter().secondsUntilShown();
+    const double wait = shown > 0 ? shown + kAfterMessages : 0;
     std::weak_ptr<CodeScanController> weak = sharedAs<CodeScanController>();
     const unsigned long generation = generation_;
     kit::dispatch::after(wait, [weak, generation] {

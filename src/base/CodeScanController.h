@@ -35,6 +35,8 @@ public:
     // The scan line's sweep, in seconds, and its key among the line's animations.
     static constexpr double kSweepDuration = 2.0;
     static constexpr const char* kLineAnimation = "LineAnimation";
+    // How long after the last message has gone the camera is asked again, in seconds.
+    static constexpr double kAfterMessages = 0.05;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -43,8 +43,11 @@ protected:
         kit::ToastCenter::resetDefaultCenter();
         MyMBProgressHUD::reset();
         // A camera that keeps each ask until the test answers it.
-        kit::Camera::shared().setTaker(
-            [this](kit::Camera::Reply reply) { asks.push_back(std::move(reply)); });
+        kit::Camera::shared().setTaker([this](kit::Camera::Reply reply) {
+            askedOverMessage =
+                askedOverMessage || kit::ToastCenter::defaultCenter().visibleText().has_value();
+            asks.push_back(std::move(reply));
+        });
         stack = kit::create<kit::NavigationController>(kit::create<kit::ViewController>());
         show(stack);
         scanner = kit::create<ProbeScanner>();
@@ -79,6 +82,8 @@ protected:
     }
 
     std::vector<kit::Camera::Reply> asks;
+    // Whether the camera was asked while a message showed.
+    bool askedOverMessage = false;
     std::shared_ptr<kit::NavigationController> stack;
     std::shared_ptr<ProbeScanner> scanner;
 };
@@ -97,8 +102,9 @@ TEST_F(CodeScanTest, TheNextAskWaitsUntilTheMessageHasBeenShown) {
     EXPECT_TRUE(asks.empty()) << "asked again over the message";
     kit::testing::advance(kit::ToastCenter::displayDuration + kit::ToastCenter::fadeDuration - 0.1);
     EXPECT_TRUE(asks.empty()) << "asked again over the message";
-    kit::testing::advance(0.1);
+    kit::testing::advance(0.1 + CodeScanController::kAfterMessages);
     EXPECT_EQ(asks.size(), 1u);
+    EXPECT_FALSE(askedOverMessage);
     EXPECT_TRUE(scanner->isRunning());
 
     // A picture the person chose that is none: why, and the next ask once that has been read.
@@ -107,8 +113,10 @@ TEST_F(CodeScanTest, TheNextAskWaitsUntilTheMessageHasBeenShown) {
     EXPECT_EQ(kit::ToastCenter::defaultCenter().visibleText(),
               std::optional<std::string>("图片无法读取，请换一张图片"));
     EXPECT_TRUE(asks.empty());
-    kit::testing::advance(kit::ToastCenter::displayDuration + kit::ToastCenter::fadeDuration);
+    kit::testing::advance(kit::ToastCenter::displayDuration + kit::ToastCenter::fadeDuration +
+                          CodeScanController::kAfterMessages);
     EXPECT_EQ(asks.size(), 1u);
+    EXPECT_FALSE(askedOverMessage);
 
     // Resumed without a word: asked again at once.
     ASSERT_NO_FATAL_FAILURE(readCode("{}"));
