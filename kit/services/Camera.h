@@ -5,8 +5,8 @@
 //  - A source gives a frame at once, whenever asked (a test's fake).
 //  - A taker gives a picture when asked, later: the pictures a desktop user holds up to the app, a
 //    picture file chosen through the photo picker (the window's file chooser; pictureFiles), or
-//    the machine's webcam where one opens (webcamOrPictureFiles). It answers nothing (null) when
-//    the person cancels.
+//    the machine's webcam where one opens (webcamOrPictureFiles). It answers no picture when the
+//    person cancels, or gives a file that is none (then with why).
 // capture asks either for one picture; scanCodes looks for a QR code in what the camera gives
 // until one is read.
 // Main thread only.
