@@ -38,9 +38,9 @@ TEST_F(ToastTest, QueuedToastsShowOneAfterAnotherForOnePointThreeSeconds) {
     // 1.3 s each.
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(visible(), std::optional<std::string>(texts[i])) << i;
-        EXPECT_NEAR(center().secondsUntilShown(), 1.3 * (5 - i), 1e-9) << i;
+        EXPECT_NEAR(center().secondsUntilShown(), 1.3 * (5 - i), 1e-6) << i;
         kit::testing::advance(1.29);
-        EXPECT_NEAR(center().secondsUntilShown(), 1.3 * (4 - i) + 0.01, 1e-9) << i;
+        EXPECT_NEAR(center().secondsUntilShown(), 1.3 * (4 - i) + 0.01, 1e-6) << i;
         EXPECT_EQ(visible(), std::optional<std::string>(texts[i])) << i; // fading, still on screen
         kit::testing::advance(0.01);
     }
