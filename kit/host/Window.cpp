@@ -905,11 +905,12 @@ private:
     }
 
     // Input sent through the display counts as under way until every event it raised that is
-    // already queued has been handled: an idle callback below the events' priority runs after them.
+    // already queued has been handled: an idle callback below the events' priority runs after them
+    // (above the redraws', which a window drawing every frame never leaves for long).
     void awaitDisplayInput() {
         displayInputPending_ = true;
         g_idle_add_full(
-            G_PRIORITY_LOW,
+            G_PRIORITY_HIGH_IDLE,
             [](gpointer data) {
                 static_cast<HostWindow*>(data)->displayInputPending_ = false;
                 return G_SOURCE_REMOVE;

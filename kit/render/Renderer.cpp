@@ -669,6 +669,46 @@ bool drawsNothing(const View& view, const Presentation& p, const Look& look) {
            !(p.borderWidth > 0 && p.borderColor.alpha() > 0);
 }
 
+// Marks what the view's animations in flight move. A view sliding up and down by one basic
+// animation of its translation alone (a scan line sweeping a window) moves within the band its
+// frame sweeps over; the reach of any other animation is not followed.
+void markAnimations(Pass& pass, const View& view, const Presentation& p, double time) {
+    auto running = [&](const auto& entry) { return entry.second.isRunning(time); };
+    if (std::any_of(view.propertyAnimations().begin(), view.propertyAnimations().end(), running)) {
+        markMovingEverywhere(pass);
+        return;
+    }
+    const Animation* slide = nullptr;
+    for (const auto& entry : view.layer.animations) {
+        if (!running(entry)) {
+            continue;
+        }
+        if (slide) {
+            markMovingEverywhere(pass);
+            return;
+        }
+        slide = &entry.second;
+    }
+    if (!slide) {
+        return;
+    }
+    const double* from = std::get_if<double>(&slide->from);
+    const double* to = std::get_if<double>(&slide->to);
+    const AnimatedValue current = slide->valueAt(time);
+    const double* now = std::get_if<double>(&current);
+    const AffineTransform& t = p.transform;
+    if (slide->keyPath != "transform.translation.y" || !slide->values.empty() || slide->additive || !from ||
+        !to || !now || !finite(*from) || !finite(*to) || t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1) {
+        markMovingEverywhere(pass);
+        return;
+    }
+    const Rect frame = localTransform(p).apply(p.bounds);
+    markMoving(pass,
+               frame.offsetBy(0, std::min(*from, *to) - *now)
+                   .unionWith(frame.offsetBy(0, std::max(*from, *to) - *now)),
+               time);
+}
+
 void drawTree(Pass& pass, View& view, bool root, double fade, const Rect* clip) {
     constexpr int maximumDepth = 256;
     if (pass.trail) {
@@ -680,14 +720,10 @@ void drawTree(Pass& pass, View& view, bool root, double fade, const Rect* clip) 
     const double time = layerLocalTime(view.layer, pass.layerTime);
     const double rate = pass.layerRate * view.layer.speed;
     view.pruneAnimations(time);
-    if (!pass.motion.everywhere && rate != 0) {
-        auto running = [&](const auto& entry) { return entry.second.isRunning(time); };
-        if (std::any_of(view.propertyAnimations().begin(), view.propertyAnimations().end(), running) ||
-            std::any_of(view.layer.animations.begin(), view.layer.animations.end(), running)) {
-            markMovingEverywhere(pass);
-        }
-    }
     Presentation p = present(view, time);
+    if (!pass.motion.everywhere && rate != 0) {
+        markAnimations(pass, view, p, time);
+    }
     p.alpha *= std::clamp(fade, 0.0, 1.0);
     if (p.alpha <= 0 || !finite(p.bounds) || !finite(p.center.x) || !finite(p.center.y) ||
         !finite(p.transform)) {

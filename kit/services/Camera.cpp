@@ -7,8 +7,12 @@
 #include "kit/services/PhotoLibrary.h"
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -27,19 +31,39 @@ ImagePtr Camera::takePicture() const {
     return source_ ? source_() : nullptr;
 }
 
-void Camera::capture(Answer answer) {
+void Camera::takeShot(Reply reply) {
+    if (!reply) {
+        return;
+    }
+    if (!taker_) {
+        ImagePtr frame = takePicture();
+        const bool live = static_cast<bool>(frame);
+        dispatch::main([reply = std::move(reply), frame = std::move(frame), live] {
+            reply(Shot{frame, std::nullopt, live});
+        });
+        return;
+    }
+    // Heard once, on a later turn, whatever the taker does.
+    auto once = std::make_shared<Reply>(std::move(reply));
+    taker_([once](const Shot& shot) {
+        dispatch::main([once, shot] {
+            if (auto owed = std::exchange(*once, nullptr)) {
+                owed(shot);
+            }
+        });
+    });
+}
+
+void Camera::capture(Answer answer, Refused refused) {
     if (!answer) {
         return;
     }
     if (taker_) {
-        // Answered once, on a later turn, whatever the taker does.
-        auto once = std::make_shared<Answer>(std::move(answer));
-        taker_([once](const ImagePtr& picture) {
-            dispatch::main([once, picture] {
-                if (auto owed = std::exchange(*once, nullptr)) {
-                    owed(picture);
-                }
-            });
+        takeShot([answer = std::move(answer), refused = std::move(refused)](const Shot& shot) {
+            if (!shot.picture && shot.refusal && !shot.refusal->empty() && refused) {
+                refused(*shot.refusal);
+            }
+            answer(shot.picture);
         });
         return;
     }
@@ -51,8 +75,7 @@ namespace {
 // One scan for codes; the handle scanCodes gives keeps it going.
 class CodeScan : public std::enable_shared_from_this<CodeScan> {
 public:
-    CodeScan(double interval, std::function<void(const std::string&)> found)
-        : interval_(interval), found_(std::move(found)) {}
+    CodeScan(double interval, Camera::Look look) : interval_(interval), look_(std::move(look)) {}
     ~CodeScan() {
         if (timer_) {
             timer_->invalidate();
@@ -62,9 +85,10 @@ public:
     void start() {
         std::weak_ptr<CodeScan> weak = shared_from_this();
         if (Camera::shared().givesFrames()) {
+            // A source's frames come at once and are looked at as they come.
             timer_ = Timer::scheduledTimer(interval_, true, [weak] {
                 if (auto scan = weak.lock()) {
-                    scan->look(Camera::shared().takePicture(), false);
+                    scan->lookAtFrame(Camera::shared().takePicture());
                 }
             });
             return;
@@ -72,84 +96,132 @@ public:
         ask();
     }
 
-private:
     void ask() {
         std::weak_ptr<CodeScan> weak = shared_from_this();
-        Camera::shared().capture([weak](const ImagePtr& picture) {
+        Camera::shared().takeShot([weak](const Camera::Shot& shot) {
             if (auto scan = weak.lock()) {
-                scan->look(picture, true);
+                scan->lookAtShot(shot);
             }
         });
     }
 
-    void look(const ImagePtr& picture, bool asked) {
-        if (!picture) {
-            // A frame that did not come is waited for; a picture that did not come is the
-            // person's no.
-            return;
+private:
+    void lookAtFrame(const ImagePtr& frame) {
+        if (!frame) {
+            return; // a frame that did not come is waited for
         }
-        const auto codes = qr::read(*picture);
+        if (look_.seen) {
+            auto keep = shared_from_this();
+            look_.seen(frame);
+        }
+        const auto codes = qr::read(*frame);
         if (!codes.empty()) {
-            if (asked) {
-                done_ = true;
-            }
             // The screen may stop the scan as it hears of the code.
             auto keep = shared_from_this();
-            auto found = found_;
-            found(codes.front());
-            return;
-        }
-        if (asked && !done_) {
-            std::weak_ptr<CodeScan> weak = shared_from_this();
-            dispatch::after(interval_, [weak] {
-                if (auto scan = weak.lock()) {
-                    scan->ask();
-                }
-            });
+            auto found = look_.found;
+            if (found) {
+                found(codes.front());
+            }
         }
     }
 
+    void lookAtShot(const Camera::Shot& shot) {
+        if (!shot.picture) {
+            done_ = true;
+            if (auto ended = look_.ended) {
+                auto keep = shared_from_this();
+                ended(shot.refusal);
+            }
+            return;
+        }
+        if (shot.live && look_.seen) {
+            auto keep = shared_from_this();
+            look_.seen(shot.picture);
+        }
+        if (done_) {
+            return;
+        }
+        // A picture may be large (a photo of a hundred megapixels): it is searched off the main
+        // loop, and what was found comes back to it.
+        std::weak_ptr<CodeScan> weak = shared_from_this();
+        dispatch::global([weak, picture = shot.picture] {
+            auto codes = qr::read(*picture);
+            dispatch::main([weak, codes = std::move(codes)] {
+                if (auto scan = weak.lock()) {
+                    scan->heard(codes);
+                }
+            });
+        });
+    }
+
+    void heard(const std::vector<std::string>& codes) {
+        if (done_) {
+            return;
+        }
+        if (!codes.empty()) {
+            done_ = true;
+            auto keep = shared_from_this();
+            if (auto found = look_.found) {
+                found(codes.front());
+            }
+            return;
+        }
+        std::weak_ptr<CodeScan> weak = shared_from_this();
+        dispatch::after(interval_, [weak] {
+            if (auto scan = weak.lock()) {
+                scan->ask();
+            }
+        });
+    }
+
     double interval_;
-    std::function<void(const std::string&)> found_;
+    Camera::Look look_;
     std::shared_ptr<Timer> timer_;
     bool done_ = false;
 };
 
 } // namespace
 
-std::shared_ptr<void> Camera::scanCodes(double interval, std::function<void(const std::string& code)> found) {
-    if (!isAvailable() || !found) {
+std::shared_ptr<void> Camera::scanCodes(double interval, Look look) {
+    if (!isAvailable() || !look.found) {
         return nullptr;
     }
-    auto scan = std::make_shared<CodeScan>(interval, std::move(found));
+    auto scan = std::make_shared<CodeScan>(interval, std::move(look));
     scan->start();
     return scan;
 }
 
+std::shared_ptr<void> Camera::scanCodes(double interval, std::function<void(const std::string& code)> found) {
+    Look look;
+    look.found = std::move(found);
+    return scanCodes(interval, std::move(look));
+}
+
 Camera::Taker Camera::pictureFiles() {
-    return [](Answer answer) {
-        struct Pick {
-            static void ask(Answer answer) {
-                PhotoPickRequest request;
-                request.maximumCount = 1;
-                PhotoPicker::pick(
-                    request, [answer](const std::optional<std::vector<std::filesystem::path>>& files) {
-                        if (!files) {
-                            answer(nullptr);
-                            return;
-                        }
-                        // A file that is no picture (the chooser said why) is asked for again.
-                        ImagePtr picture =
-                            files->empty() ? nullptr : PhotoLibrary::imageForAsset(files->front());
-                        if (!picture) {
-                            ask(answer);
-                            return;
-                        }
-                        answer(picture->withScale(1));
-                    });
+    return [](Reply reply) {
+        PhotoPickRequest request;
+        request.maximumCount = 1;
+        PhotoPicker::pick(request, [reply](const std::optional<std::vector<std::filesystem::path>>& files) {
+            if (!files) {
+                reply(Shot{});
+                return;
             }
-        };
-        Pick::ask(std::move(answer));
+            if (files->empty()) {
+                // The chooser left the file out and said why.
+                reply(Shot{nullptr, std::string(), false});
+                return;
+            }
+            PhotoLibrary::readPictures(
+                {files->front()}, [reply](const std::vector<ImagePtr>& pictures, const std::string& refusal) {
+                    if (pictures.empty()) {
+                        reply(Shot{nullptr,
+                                   refusal.empty() ? std::string(PhotoLibrary::kUnreadableMessage) : refusal,
+                                   false});
+                        return;
+                    }
+                    reply(Shot{pictures.front()->withScale(1), std::nullopt, false});
+                });
+        });
     };
 }
 
@@ -166,13 +238,13 @@ public:
 
     ~Webcam() { stop(); }
 
-    void take(Camera::Answer answer) {
+    void take(Camera::Reply reply) {
         lastAsked_ = Clock::current().monotonic();
         if (failed_) {
-            files_(std::move(answer));
+            files_(std::move(reply));
             return;
         }
-        waiting_.push_back(std::move(answer));
+        waiting_.push_back(std::move(reply));
         if (!reading_) {
             start();
         }
@@ -241,11 +313,11 @@ private:
         }
         auto answers = std::move(waiting_);
         waiting_.clear();
-        for (auto& answer : answers) {
+        for (auto& reply : answers) {
             if (ended) {
-                files_(std::move(answer));
+                files_(std::move(reply));
             } else {
-                answer(frame);
+                reply(Camera::Shot{frame, std::nullopt, true});
             }
         }
     }
@@ -263,7 +335,7 @@ private:
 
     Camera::Taker files_ = Camera::pictureFiles();
     std::shared_ptr<Feed> feed_;
-    std::vector<Camera::Answer> waiting_;
+    std::vector<Camera::Reply> waiting_;
     bool reading_ = false;
     bool failed_ = false;
     std::shared_ptr<Timer> idle_;
@@ -277,7 +349,7 @@ Camera::Taker Camera::webcamOrPictureFiles() {
         return pictureFiles();
     }
     auto webcam = std::make_shared<Webcam>();
-    return [webcam](Answer answer) { webcam->take(std::move(answer)); };
+    return [webcam](Reply reply) { webcam->take(std::move(reply)); };
 }
 
 } // namespace kit

@@ -5,8 +5,8 @@
 //  - A source gives a frame at once, whenever asked (a test's fake).
 //  - A taker gives a picture when asked, later: the pictures a desktop user holds up to the app, a
 //    picture file chosen through the photo picker (the window's file chooser; pictureFiles), or
-//    the machine's webcam where one opens (webcamOrPictureFiles). It answers nothing (null) when
-//    the person cancels.
+//    the machine's webcam where one opens (webcamOrPictureFiles). It answers no picture when the
+//    person cancels, or gives a file that is none (then with why).
 // capture asks either for one picture; scanCodes looks for a QR code in what the camera gives
 // until one is read.
 // Main thread only.
@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kit {
@@ -24,8 +25,19 @@ public:
     // One frame, or null when the source could not take one.
     using Source = std::function<ImagePtr()>;
     using Answer = std::function<void(const ImagePtr& picture)>;
-    // Asked for one picture; answers it (null: none came, the person cancelled) once, now or later.
-    using Taker = std::function<void(Answer answer)>;
+    // What a taker answers for one ask: the picture; or none, because the person cancelled (no
+    // refusal) or gave something that is no picture the app takes (refusal: why, in the words
+    // shown to them; empty when the chooser has told them already).
+    struct Shot {
+        ImagePtr picture;
+        std::optional<std::string> refusal;
+        // A frame of a camera running now, rather than a picture chosen: the camera's view.
+        bool live = false;
+    };
+    using Reply = std::function<void(const Shot& shot)>;
+    // Asked for one picture; replies once, now or later.
+    using Taker = std::function<void(Reply reply)>;
+    using Refused = std::function<void(const std::string& why)>;
 
     static Camera& shared();
     // No camera again (tests).
@@ -45,17 +57,33 @@ public:
     // A frame from the source; null without one (a taker's pictures come through capture).
     ImagePtr takePicture() const;
     // One picture from whichever is installed, to the answer on a later turn of the main run loop;
-    // null without a camera or when none came.
-    void capture(Answer answer);
+    // null without a camera or when none came. A picture the person gave that is none tells
+    // `refused` why (when it has words the person has not seen yet) before the answer.
+    void capture(Answer answer, Refused refused = nullptr);
 
+    // One shot from the taker (a source's frame: live; nothing without a camera), replied once on
+    // a later turn of the main run loop.
+    void takeShot(Reply reply);
+
+    // What a look for codes tells its screen.
+    struct Look {
+        // The first code read.
+        std::function<void(const std::string& code)> found;
+        // Each frame of a running camera looked at: the camera's view.
+        std::function<void(const ImagePtr& frame)> seen;
+        // A taker gave no picture and the look is over: the person cancelled (no refusal), or
+        // gave something that is no picture (the refusal, as in Shot).
+        std::function<void(const std::optional<std::string>& refusal)> ended;
+    };
     // Looks for a QR code in what the camera gives and hands the first code read to found: a
     // source's frame every `interval` seconds; a taker's pictures one after another (the next
-    // asked `interval` seconds after one without a code) until one has a code or none comes (the
-    // person cancelled). It stops when the handle goes.
+    // asked `interval` seconds after one without a code) until one has a code or none comes. A
+    // taker's picture is searched off the main loop. It stops when the handle goes.
+    std::shared_ptr<void> scanCodes(double interval, Look look);
     std::shared_ptr<void> scanCodes(double interval, std::function<void(const std::string& code)> found);
 
-    // Pictures of files chosen through the photo picker, one at a time; a file that is no picture
-    // is asked for again.
+    // Pictures of files chosen through the photo picker, one at a time, read off the main loop
+    // after their size and header are checked (PhotoLibrary::readPictures).
     static Taker pictureFiles();
     // The machine's webcam while one opens: its frames read on a thread of their own while
     // pictures are asked for, the device closed a few seconds after the last; pictureFiles

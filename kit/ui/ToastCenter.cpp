@@ -1,5 +1,6 @@
 #include "kit/ui/ToastCenter.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/MainThread.h"
 #include "kit/graphics/Font.h"
@@ -59,6 +60,15 @@ std::vector<std::string> ToastCenter::pendingTexts() const {
     return texts;
 }
 
+double ToastCenter::secondsUntilShown() const {
+    if (!current_) {
+        return 0;
+    }
+    constexpr double each = displayDuration + fadeDuration;
+    const double left = std::max(0.0, shownAt_ + each - Clock::current().monotonic());
+    return left + each * static_cast<double>(queue_.size());
+}
+
 void ToastCenter::addToast(const std::optional<std::string>& text) {
     addToast(text, Rect());
 }
@@ -100,6 +110,7 @@ void ToastCenter::showNext() {
     current_ = queue_.front().text;
     const std::optional<Rect> clearOf = queue_.front().clearOf;
     queue_.pop_front();
+    shownAt_ = Clock::current().monotonic();
     history_.push_back(*current_);
 
     Rect screen = Screen::main().bounds();

@@ -48,6 +48,9 @@ public:
     const std::vector<std::string>& history() const { return history_; }
     // The texts waiting their turn.
     std::vector<std::string> pendingTexts() const;
+    // Seconds (kit clock) until every text posted so far has been shown and is gone; 0 when none
+    // shows.
+    double secondsUntilShown() const;
     // The label and the window that show the current text (nothing while none shows).
     std::shared_ptr<Label> visibleLabel() const;
     std::shared_ptr<Window> toastWindow() const { return window_; }
@@ -77,6 +80,8 @@ private:
     // dropped the step (a test reset it), and the toast on screen is stale.
     std::weak_ptr<void> pendingStep_;
     unsigned long generation_ = 0;
+    // When the text on screen appeared (monotonic kit clock).
+    double shownAt_ = 0;
 };
 
 } // namespace kit

@@ -2,14 +2,19 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+HUD.h"
+#include "kit/foundation/Clock.h"
+#include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Json.h"
 #include "kit/graphics/Image.h"
 #include "kit/services/Camera.h"
+#include "kit/ui/Animation.h"
+#include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/ToastCenter.h"
 #include "widgets/GradualColorLayerTool.h"
 #include "widgets/MyMBProgressHUD.h"
 
@@ -39,6 +44,12 @@ void CodeScanController::viewDidLoad() {
     const double height = bounds.height();
     hasCamera_ = kit::Camera::shared().isAvailable();
     if (hasCamera_) {
+        // The camera's picture fills the view, under everything; it shows once a frame came.
+        preview = kit::create<kit::ImageView>(view()->bounds());
+        preview->contentMode = kit::ContentMode::ScaleAspectFill;
+        preview->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
+        preview->setHidden(true);
+        view()->addSubview(preview);
         // The window is a square under the top fifth; the masks darken all around it.
         const double side = width - 140;
         const double top = 0.2 * height;
@@ -51,13 +62,23 @@ void CodeScanController::viewDidLoad() {
             shade->setBackgroundColor(kit::Color::colorWithWhite(0, 0.5));
             view()->addSubview(shade);
         }
-        auto box = kit::create<kit::ImageView>(kit::Rect(70, top, side, side));
-        box->setImage(kit::Image::named("扫描框.png"));
-        box->contentMode = kit::ContentMode::ScaleAspectFit;
-        view()->addSubview(box);
+        scanFrame = kit::create<kit::ImageView>(kit::Rect(70, top, side, side));
+        scanFrame->setImage(kit::Image::named("扫描框.png"));
+        scanFrame->contentMode = kit::ContentMode::ScaleAspectFit;
+        scanFrame->userInteractionEnabled = true;
+        std::weak_ptr<CodeScanController> weak = sharedAs<CodeScanController>();
+        scanFrame->addGestureRecognizer(
+            kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
+                if (auto me = weak.lock()) {
+                    me->frameTapped();
+                }
+            }));
+        view()->addSubview(scanFrame);
         scanLine = kit::create<kit::ImageView>(kit::Rect(70, top, side, 2));
         scanLine->setImage(kit::Image::named("扫描线.png"));
+        scanLine->contentMode = kit::ContentMode::ScaleAspectFill;
         scanLine->tag = 998;
+        scanLine->setHidden(true);
         view()->addSubview(scanLine);
     }
     hintLabel = kit::create<kit::Label>(kit::Rect(width / 2 - 129.6, 370, 400, 20));
@@ -76,38 +97,115 @@ void CodeScanController::viewWillAppear(bool animated) {
                                                       Custom::colorWithHexString(kit::Value("#42de8e"))},
                                                      bar->bounds()));
     }
+    // Shown again after another screen covered it: the camera runs again.
+    if (covered_) {
+        covered_ = false;
+        startScanning();
+    }
 }
 
 void CodeScanController::viewWillDisappear(bool animated) {
     BSViewController::viewWillDisappear(animated);
+    covered_ = true;
     stopScanning();
 }
 
+void CodeScanController::frameTapped() {
+    if (!running_ && !covered_) {
+        startScanning();
+    }
+}
+
 void CodeScanController::startScanning() {
-    if (!hasCamera_) {
+    if (!hasCamera_ || running_ || busy_) {
         return;
     }
     running_ = true;
-    if (scanLine) {
-        scanLine->setHidden(false);
-    }
+    ++generation_;
+    addAnimation();
     std::weak_ptr<CodeScanController> weak = sharedAs<CodeScanController>();
     // Frames as they come, or pictures one at a time (on the desktop, a picture of a code chosen
     // from the files); only the first of several codes seen at once counts.
-    scan_ = kit::Camera::shared().scanCodes(kFrameInterval, [weak](const std::string& code) {
+    kit::Camera::Look look;
+    look.found = [weak](const std::string& code) {
         if (auto me = weak.lock(); me && me->running_ && !me->busy_) {
             me->didReadCode(code);
         }
-    });
+    };
+    look.seen = [weak](const kit::ImagePtr& frame) {
+        if (auto me = weak.lock(); me && me->preview) {
+            me->preview->setImage(frame);
+            me->preview->setHidden(false);
+        }
+    };
+    look.ended = [weak](const std::optional<std::string>& refusal) {
+        if (auto me = weak.lock()) {
+            me->scanEnded(refusal);
+        }
+    };
+    scan_ = kit::Camera::shared().scanCodes(kFrameInterval, std::move(look));
 }
 
 void CodeScanController::stopScanning() {
     running_ = false;
+    ++generation_;
     // The line sweeps only while the camera runs.
-    if (scanLine) {
-        scanLine->setHidden(true);
-    }
+    removeAnimation();
     scan_.reset();
+}
+
+void CodeScanController::scanEnded(const std::optional<std::string>& refusal) {
+    stopScanning();
+    if (!refusal) {
+        // The person gave no picture: the camera waits for a tap on the window.
+        return;
+    }
+    if (!refusal->empty()) {
+        HUD::showToast(sharedAs<kit::ViewController>(), *refusal);
+    }
+    startScanningAfterMessages();
+}
+
+void CodeScanController::startScanningAfterMessages() {
+    // A camera that asks for a picture (a chooser over the window) would hide the message. Asked
+    // a moment after the message has gone, not in the same instant, which its end may follow.
+    const double shown = kit::ToastCenter::defaultCenter().secondsUntilShown();
+    const double wait = shown > 0 ? shown + kAfterMessages : 0;
+    std::weak_ptr<CodeScanController> weak = sharedAs<CodeScanController>();
+    const unsigned long generation = generation_;
+    kit::dispatch::after(wait, [weak, generation] {
+        if (auto me = weak.lock(); me && me->generation_ == generation && !me->covered_) {
+            me->startScanning();
+        }
+    });
+}
+
+void CodeScanController::addAnimation() {
+    if (!scanLine) {
+        return;
+    }
+    const auto bounds = kit::Screen::main().bounds();
+    scanLine->setHidden(false);
+    kit::Animation sweep;
+    sweep.keyPath = "transform.translation.y";
+    sweep.from = 0.0;
+    // Worked out in double precision and handed on as a float.
+    sweep.to =
+        static_cast<double>(static_cast<float>(0.2 * bounds.height() + (bounds.width() - 140) * 0.5 - 20));
+    sweep.beginTime = kit::Clock::current().monotonic();
+    sweep.duration = kSweepDuration;
+    sweep.curve = kit::AnimationCurve::EaseInOut;
+    sweep.repeatCount = 10240;
+    sweep.removedOnCompletion = false;
+    scanLine->layer.addAnimation(sweep, kLineAnimation);
+}
+
+void CodeScanController::removeAnimation() {
+    if (!scanLine) {
+        return;
+    }
+    scanLine->layer.removeAnimation(kLineAnimation);
+    scanLine->setHidden(true);
 }
 
 void CodeScanController::didReadCode(const std::string& text) {
@@ -126,7 +224,7 @@ void CodeScanController::resume(const std::optional<std::string>& toast) {
         HUD::showToast(sharedAs<kit::ViewController>(), *toast);
     }
     MyMBProgressHUD::hidden();
-    startScanning();
+    startScanningAfterMessages();
 }
 
 } // namespace pellak

@@ -1,9 +1,13 @@
 #pragma once
 // The camera screens that read one code and act on it (the organiser's sign-in scanner, the
-// student's scan to apply): the camera picture behind a darkened mask with a square window, a
-// line sweeping the window while the camera runs, and the hint under it. The first code seen
-// stops the camera under the wait box "请等待"; the screen decides what the code means
-// (codeRead), then either scans again (resume) or closes. Without a camera the screen shows the
+// student's scan to apply): the camera's picture behind a darkened mask with a square window, a
+// line sweeping the window (down in 2 seconds, over and over) while the camera runs, and the hint
+// under it. The first code seen stops the camera under the wait box "请等待"; the screen decides
+// what the code means (codeRead), then either scans again (resume: once its message has been
+// shown) or closes. A camera that gives pictures one at a time (a picture file chosen on the
+// desktop) stops when the person gives none: a tap on the window asks again; one that is no
+// picture says why, and the next is asked once that has been read. Covered by another screen the
+// camera stops, and runs again when the screen shows again. Without a camera the screen shows the
 // hint on white and nothing else.
 
 #include "base/BSViewController.h"
@@ -28,10 +32,17 @@ public:
     static constexpr const char* kWaiting = "请等待";
     // A code worth reading is a small JSON object; anything longer is not one.
     static constexpr std::size_t kLongestCode = 4096;
+    // The scan line's sweep, in seconds, and its key among the line's animations.
+    static constexpr double kSweepDuration = 2.0;
+    static constexpr const char* kLineAnimation = "LineAnimation";
+    // How long after the last message has gone the camera is asked again, in seconds.
+    static constexpr double kAfterMessages = 0.05;
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // A tap on the window while the camera waits for the person asks it again.
+    void frameTapped();
 
     bool isRunning() const { return running_; }
     // The text of a code the camera read.
@@ -44,6 +55,9 @@ public:
 
     std::shared_ptr<kit::Label> hintLabel;
     std::shared_ptr<kit::ImageView> scanLine;
+    // The window the code is held in, and the camera's picture behind everything.
+    std::shared_ptr<kit::ImageView> scanFrame;
+    std::shared_ptr<kit::ImageView> preview;
 
 protected:
     // What the screen does with the code read; the camera is stopped and the wait box shown.
@@ -54,8 +68,18 @@ protected:
 private:
     void startScanning();
     void stopScanning();
+    // Starts scanning once the messages posted so far have been shown, unless the screen is
+    // covered or busy by then.
+    void startScanningAfterMessages();
+    void scanEnded(const std::optional<std::string>& refusal);
+    void addAnimation();
+    void removeAnimation();
 
     bool hasCamera_ = false;
+    // Between disappearing and appearing again.
+    bool covered_ = false;
+    // Bumped whenever scanning starts or stops: a start put off for a message is dropped then.
+    unsigned long generation_ = 0;
     bool running_ = false;
     // A code is being handled: no other is read until the screen resumes.
     bool busy_ = false;

@@ -1,5 +1,6 @@
 #include "messages/PushChannel.h"
 
+#include "kit/foundation/Clock.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/RequestSerializer.h"
@@ -7,11 +8,14 @@
 #include "kit/services/PushService.h"
 #include "messages/MessageService.h"
 #include "net/Object+HTTP.h"
+#include "net/Object+PortAPI.h"
 #include "net/PortAPI+Message.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace pellak::PushChannel {
 
@@ -80,6 +84,18 @@ void follow() {
     }
 }
 
+// The next ask after one more failure (or an answer that came back at once with nothing new).
+void backOff() {
+    auto& state = channel();
+    ++state.failures;
+    const double delay =
+        std::min(kLongestBackOff, kFirstBackOff * std::pow(2.0, std::min(state.failures - 1, 16)));
+    state.retry = kit::RunLoop::main().postAfter(delay, [] {
+        channel().retry = 0;
+        ask();
+    });
+}
+
 void failed(std::uint64_t round, const PortAPI::Failure& failure) {
     auto& state = channel();
     if (round != state.round) {
@@ -89,13 +105,41 @@ void failed(std::uint64_t round, const PortAPI::Failure& failure) {
     if (failure.error && failure.error->code() == kit::net::URLError::Cancelled) {
         return;
     }
-    ++state.failures;
-    const double delay =
-        std::min(kLongestBackOff, kFirstBackOff * std::pow(2.0, std::min(state.failures - 1, 16)));
-    state.retry = kit::RunLoop::main().postAfter(delay, [] {
-        channel().retry = 0;
-        ask();
-    });
+    backOff();
+}
+
+// The message a push names, as the cursor counts messages; nothing when it names none.
+std::string messageOf(const kit::Value& push) {
+    const kit::Value extras = push["extras"];
+    for (const char* key : {"noticeId", "messageId"}) {
+        const kit::Value id = extras[key];
+        if (id.isText() && !id.text()->empty()) {
+            return *id.text();
+        }
+        if (id.isInteger()) {
+            return id.stringValue();
+        }
+    }
+    return {};
+}
+
+// How many of an answer's pushes are handed on, and the cursor after them. An answer within the
+// bound is taken whole with the server's cursor; a longer one is cut after the last push, among
+// the first kMostPerAnswer, that names its message, which becomes the cursor, so that the rest
+// come with the next ask. When none of them names one, the first kMostPerAnswer go and the
+// cursor stays: nothing is skipped.
+std::pair<std::size_t, std::string> cut(const kit::Array& pushes, const std::string& next,
+                                        const std::string& after) {
+    if (pushes.count() <= kMostPerAnswer) {
+        return {pushes.count(), next};
+    }
+    for (std::size_t count = kMostPerAnswer; count > 0; --count) {
+        auto id = messageOf(pushes[count - 1]);
+        if (!id.empty() && id.size() <= PortAPI::kMaximumKeptText) {
+            return {count, std::move(id)};
+        }
+    }
+    return {kMostPerAnswer, after};
 }
 
 } // namespace
@@ -150,28 +194,36 @@ void ask() {
     const std::string user = state.user;
     const std::string key = cursorKey(user);
     const std::string after = kit::UserDefaults::standard().stringForKey(key).value_or("");
+    const double askedAt = kit::Clock::current().monotonic();
     PortAPI::pushMessages(
         requestSender(), after, kHold,
-        [round, user, key, after](const kit::Array& pushes, const std::string& next) {
+        [round, user, key, after, askedAt](const kit::Array& pushes, const std::string& next) {
             auto& state = channel();
             if (round != state.round) {
                 return; // given up meanwhile (a sign-out, a new assembly)
             }
             state.asking = false;
-            state.failures = 0;
             if (MessageService::owner() != user) {
                 return; // the user has signed out meanwhile: nothing is delivered
             }
+            const auto [count, cursor] = cut(pushes, next, after);
             // The cursor moves before the messages go out, so that none is handed over twice; a
             // quiet answer leaves it (and the settings file) as it was.
-            if (!next.empty() && next != after) {
-                kit::UserDefaults::standard().setObject(kit::Value(next), key);
+            const bool moved = !cursor.empty() && cursor != after;
+            if (moved) {
+                kit::UserDefaults::standard().setObject(kit::Value(cursor), key);
             }
-            for (const kit::Value& push : pushes) {
-                if (const auto message = push.dictionary()) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (const auto message = pushes[i].dictionary()) {
                     kit::PushService::shared().deliverMessage(*message);
                 }
             }
+            const bool news = moved && count > 0;
+            if (!news && kit::Clock::current().monotonic() - askedAt < kAtOnce) {
+                backOff();
+                return;
+            }
+            state.failures = 0;
             kit::RunLoop::main().post([] { ask(); });
         },
         [round](const PortAPI::Failure& failure) { failed(round, failure); });

@@ -4,8 +4,12 @@
 // answers at once) or until kHold seconds of quiet (then answers empty); the channel asks again
 // at once, so an app at rest costs one short exchange per kHold seconds and nothing in between.
 // The push service hands each message to the app as a custom message (the push handler stores
-// and shows it). A failed ask is tried again after a back-off that doubles from kFirstBackOff to
-// kLongestBackOff; an answer starts it over.
+// and shows it), at most kMostPerAnswer of one answer: the cursor then names the last message
+// handed on (each push names its message: "noticeId" for a school notice, else "messageId", the
+// ids the cursor counts), and the rest come with the next ask. A failed ask is tried again after
+// a back-off that doubles from kFirstBackOff to kLongestBackOff; an answer that comes back at
+// once (within kAtOnce seconds) without a new message counts as a failure does, since a server
+// that keeps answering so never holds the ask; an answer with news starts the back-off over.
 //
 // The cursor (the last message received) is kept per user in the user defaults, so a restart
 // neither repeats nor skips pushes; a user's first ask on the device has none, and the server
@@ -13,6 +17,7 @@
 // user at the end of every turn of the run loop: a sign-in starts it, a sign-out (or another
 // user) cancels the ask out at once, and an answer for a user who has gone is dropped.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,6 +33,10 @@ inline constexpr int kHold = 30;
 inline constexpr double kTimeout = kHold + 30;
 inline constexpr double kFirstBackOff = 2;
 inline constexpr double kLongestBackOff = 120;
+// Messages of one answer handed on (within one turn of the main loop).
+inline constexpr std::size_t kMostPerAnswer = 50;
+// An answer sooner than this after its ask (kit clock) came back at once.
+inline constexpr double kAtOnce = 1;
 inline constexpr const char* kCursorKey = "pushChannelCursor";
 
 // Starts following the signed-in user (a new assembly starts the channel afresh).

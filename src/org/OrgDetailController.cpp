@@ -693,6 +693,11 @@ void QueryCodeController::viewDidLoad() {
     }));
 }
 
+bool QueryCodeController::goBackByKey() {
+    dismissViewController(true);
+    return true;
+}
+
 void QueryCodeController::setupQueryCodeView() {
     if (!queryCodeView) {
         queryCodeView = QueryCodeView::queryCodeView();

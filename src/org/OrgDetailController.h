@@ -136,6 +136,8 @@ public:
 
     void viewDidLoad() override;
     void setupQueryCodeView();
+    // Escape closes the card as a tap on it does.
+    bool goBackByKey() override;
 
     // Made from its layout file on first use.
     std::shared_ptr<QueryCodeView> queryCodeView;

@@ -184,6 +184,11 @@ void CodeCon::cancleClick() {
     }
 }
 
+bool CodeCon::goBackByKey() {
+    closeButtonClick();
+    return true;
+}
+
 void CodeCon::closeButtonClick() {
     hiddenView();
     if (TapBackBlock2) {

@@ -47,6 +47,8 @@ public:
     void codeNumberButtonClick();
     void cancleClick();
     void closeButtonClick();
+    // Escape closes the dialog as its close button does.
+    bool goBackByKey() override;
     void closeBorder();
     void hiddenView();
     bool textFieldShouldReturn(kit::TextField&) override;

@@ -73,13 +73,15 @@ bool CameraPickerController::goBackByKey() {
 
 void CameraPickerController::takePicture() {
     // Without a picture the camera stays open. (A desktop's camera answers later: a picture of a
-    // file chosen.)
+    // file chosen; one that is none says why.)
     std::weak_ptr<CameraPickerController> weak = sharedAs<CameraPickerController>();
-    kit::Camera::shared().capture([weak](const kit::ImagePtr& image) {
-        if (auto me = weak.lock(); me && image && me->didFinish) {
-            me->didFinish(image);
-        }
-    });
+    kit::Camera::shared().capture(
+        [weak](const kit::ImagePtr& image) {
+            if (auto me = weak.lock(); me && image && me->didFinish) {
+                me->didFinish(image);
+            }
+        },
+        [](const std::string& why) { kit::ToastCenter::defaultCenter().addToast(why); });
 }
 
 void CameraPickerController::cancel() {

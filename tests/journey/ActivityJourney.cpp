@@ -10,7 +10,9 @@
 #include "kit/graphics/QR.h"
 #include "kit/render/Renderer.h"
 #include "kit/services/Camera.h"
+#include "kit/services/PhotoLibrary.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/ToastCenter.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@ constexpr const char* kOfficerPhone = "13800000003";
 constexpr const char* kOfficerPassword = "ganbu123";
 // The student's sign-in code for the volunteer day, as the stand-in draws it for her.
 constexpr const char* kStudentCode = R"({"activityId":"101","qrcodeId":"sign-101-1","userId":"1"})";
+constexpr const char* kSignIn = "activity/signin/U2lnbmlu";
 
 class ActivityJourney : public WalkJourney {
 protected:
@@ -330,8 +333,11 @@ TEST_F(ActivityJourney, TheOfficerRunsTheVolunteerDay) {
     choosePicturesFrom(codePicture(kStudentCode));
     ASSERT_TRUE(waitDrawn("开始扫码签到")) << describeScreen();
     ASSERT_TRUE(tapOn("开始扫码签到"));
+    // The picture is read and searched off the main loop.
+    ASSERT_TRUE(kit::testing::runUntil([&] { return !sentTo(kSignIn).empty(); }, kHangSeconds))
+        << describeScreen();
     settle(2);
-    const auto signIns = sentTo("activity/signin/U2lnbmlu");
+    const auto signIns = sentTo(kSignIn);
     ASSERT_EQ(signIns.size(), 1u) << describeScreen();
     EXPECT_EQ(signIns.back().field("userId"), "1");
     EXPECT_EQ(signIns.back().field("qrcodeId"), "sign-101-1");
@@ -345,6 +351,39 @@ TEST_F(ActivityJourney, TheOfficerRunsTheVolunteerDay) {
     ASSERT_TRUE(tapOn("签到人管理"));
     ASSERT_TRUE(kit::testing::scrollUntilDrawn("林小雨")) << describeScreen();
     pass("signed-in-list");
+    ASSERT_TRUE(goBack());
+
+    // Her code held up again: she is signed in already, and that is seen before the camera asks
+    // for the next picture (on the desktop, a chooser over the window). Cancelled, the camera waits
+    // until its window is tapped.
+    int picks = 0;
+    bool pickedOverMessage = false;
+    const auto again = codePicture(kStudentCode);
+    kit::PhotoPicker::setChooser([&](const kit::PhotoPickRequest&, kit::PhotoPicker::Answer answer) {
+        ++picks;
+        pickedOverMessage = pickedOverMessage || kit::ToastCenter::defaultCenter().visibleText().has_value();
+        if (picks == 1) {
+            answer(std::vector<std::filesystem::path>{again});
+        } else {
+            answer(std::nullopt);
+        }
+    });
+    ASSERT_TRUE(waitDrawn("开始扫码签到")) << describeScreen();
+    ASSERT_TRUE(kit::testing::tapText("开始扫码签到"));
+    ASSERT_TRUE(kit::testing::runUntil([&] { return sentTo(kSignIn).size() == 2; }, kHangSeconds))
+        << describeScreen();
+    ASSERT_TRUE(kit::testing::runUntil([] { return isDrawn("已经签到"); }, kHangSeconds)) << describeScreen();
+    pass("already-signed-in");
+    settle(3);
+    EXPECT_EQ(picks, 2);
+    EXPECT_FALSE(pickedOverMessage) << "the camera asked again over the message";
+    settle(3);
+    EXPECT_EQ(picks, 2) << "asked again after a cancel";
+    EXPECT_TRUE(isDrawn("将二维码放入框内，即可自动扫描")) << describeScreen();
+    ASSERT_TRUE(kit::testing::tapImage("扫描框"));
+    settle();
+    EXPECT_EQ(picks, 3) << "a tap on the window asked nothing";
+    pass("asked-again");
     ASSERT_TRUE(goBack());
 
     // The exception review credits a sign-in by hand on its own card: the count in the question,

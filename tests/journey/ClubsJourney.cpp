@@ -133,6 +133,8 @@ TEST_F(ClubsJourney, TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother)
     // closes, back on the list of clubs.
     choosePicturesFrom(codePicture(R"({"id": 507})"));
     ASSERT_TRUE(tapOn("扫一扫"));
+    // The picture is read and searched off the main loop.
+    EXPECT_TRUE(kit::testing::runUntil([&] { return applications() == 2U; }, kHangSeconds));
     settle(2);
     EXPECT_EQ(applications(), 2U);
     EXPECT_TRUE(received(kApply, "clubId", "507"));

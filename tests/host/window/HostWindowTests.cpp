@@ -1074,7 +1074,8 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
 }
 
 // The file chooser the scanner opens (on the desktop, the camera is a picture of a code chosen from
-// the files) is the window's modal transient child; and a run that shows pages and the chooser,
+// the files) is the window's modal transient child, and cancelled, a tap on the scanner's window
+// opens it again; and a run that shows pages and the chooser,
 // on a display whose accessibility bus cannot be reached and with no settings store in reach,
 // prints nothing the person must read.
 TEST_F(AppPagesTest, TheChooserIsTheWindowsChildAndARunPrintsNothingThePersonMustRead) {
@@ -1087,10 +1088,17 @@ TEST_F(AppPagesTest, TheChooserIsTheWindowsChildAndARunPrintsNothingThePersonMus
     XChangeProperty(x, DefaultRootWindow(x), bus, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(nowhere.data()), static_cast<int>(nowhere.size()));
     XSync(x, False);
-    const auto opened = home() / "opened.png", checked = home() / "checked";
-    std::string transientOf, title;
+    // The chooser is looked for twice: when the scanner first asks, and when a tap on its window
+    // asks again after the person cancelled (Escape).
+    const std::filesystem::path opened[] = {home() / "opened.png", home() / "reopened.png"};
+    const std::filesystem::path checked[] = {home() / "checked", home() / "rechecked"};
+    std::string transientOf[2], title[2];
     std::thread checker([&] {
-        if (awaitFile(opened)) {
+        for (int round = 0; round < 2; ++round) {
+            if (!awaitFile(opened[round])) {
+                std::ofstream(checked[round]) << "checked\n";
+                continue;
+            }
             Display* look = XOpenDisplay(server_->display().c_str());
             ::Window root = 0, parent = 0, *children = nullptr;
             unsigned count = 0;
@@ -1115,8 +1123,8 @@ TEST_F(AppPagesTest, TheChooserIsTheWindowsChildAndARunPrintsNothingThePersonMus
                     ::Window owner = 0;
                     if (titleOf(children[i]) == "选择照片" &&
                         XGetTransientForHint(look, children[i], &owner)) {
-                        title = titleOf(children[i]);
-                        transientOf = titleOf(owner);
+                        title[round] = titleOf(children[i]);
+                        transientOf[round] = titleOf(owner);
                     }
                 }
                 XFree(children);
@@ -1124,8 +1132,8 @@ TEST_F(AppPagesTest, TheChooserIsTheWindowsChildAndARunPrintsNothingThePersonMus
             if (look) {
                 XCloseDisplay(look);
             }
+            std::ofstream(checked[round]) << "checked\n";
         }
-        std::ofstream(checked) << "checked\n";
     });
     auto env = appEnvironment(settings());
     // The person's own environment: nothing keeps the accessibility or the settings store quiet.
@@ -1148,20 +1156,38 @@ TEST_F(AppPagesTest, TheChooserIsTheWindowsChildAndARunPrintsNothingThePersonMus
                                       "tap 340 43\n"
                                       "wait-idle\n"
                                       "screenshot " +
-                                      opened.string() + "\nwait-file " + checked.string() +
+                                      opened[0].string() + "\nwait-file " + checked[0].string() +
+                                      "\n"
+                                      "pointer 150 100\n"
+                                      "press-key Escape\n"
+                                      "wait-idle\n"
+                                      // The scanner's window, under the bar, asks again.
+                                      "tap 187 315\n"
+                                      "wait-idle\n"
+                                      "screenshot " +
+                                      opened[1].string() + "\nwait-file " + checked[1].string() +
                                       "\n"
                                       "pointer 150 100\n"
                                       "press-key Escape\n"
                                       "wait-idle\n")
                                    .string()},
                               env, 600);
+    // A run that ended before a chooser was looked for lets the checker go on at once.
+    for (const auto& file : opened) {
+        if (!std::filesystem::exists(file)) {
+            std::ofstream(file) << "not drawn\n";
+        }
+    }
     checker.join();
     XDeleteProperty(x, DefaultRootWindow(x), bus);
     XCloseDisplay(x);
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_EQ(title, "选择照片");
-    EXPECT_EQ(transientOf, "Pellak");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(title[round], "选择照片");
+        EXPECT_EQ(transientOf[round], "Pellak");
+    }
     for (const char* noise : {"a11y", "dconf", "GSettings", "WARNING", "CRITICAL"}) {
         EXPECT_EQ(run.err.find(noise), std::string::npos) << noise << " in: " << run.err;
     }

@@ -4,6 +4,7 @@
 #include "kit/foundation/Clock.h"
 #include "kit/graphics/Canvas.h"
 #include "kit/testing/Fixture.h"
+#include "kit/ui/Animation.h"
 #include "kit/ui/AnimationClock.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -1070,3 +1071,46 @@ TEST_F(RendererTest, MaskViewsLetTheLayerThroughWhereTheyAreOpaque) {
 }
 
 } // namespace
+
+// A view sliding by an animation of its translation alone moves within the band it sweeps, so a
+// live display redraws that band and a scripted run counts the screen as settled; any other
+// animation's reach is the whole picture.
+TEST_F(RendererTest, ASlidingViewMovesWithinTheBandItSweeps) {
+    auto root = kit::create<View>(Rect(0, 0, 320, 568));
+    auto line = kit::create<View>(Rect(70, 100, 180, 2));
+    line->setBackgroundColor(Color::greenColor());
+    root->addSubview(line);
+    Animation sweep;
+    sweep.keyPath = "transform.translation.y";
+    sweep.from = 0.0;
+    sweep.to = 200.0;
+    sweep.beginTime = Clock::current().monotonic();
+    sweep.duration = 2;
+    sweep.repeatCount = 10240;
+    sweep.removedOnCompletion = false;
+    line->layer.addAnimation(sweep, "LineAnimation");
+    for (const double at : {0.0, 0.7, 1.9}) {
+        SCOPED_TRACE(at);
+        Canvas canvas({320, 568}, 1, true);
+        render::Motion motion;
+        EXPECT_TRUE(render::drawView(canvas, root, sweep.beginTime + 2 * 50 + at, motion));
+        EXPECT_TRUE(motion.moving);
+        EXPECT_FALSE(motion.everywhere);
+        EXPECT_TRUE(motion.area.contains(Rect(70, 100, 180, 202)));
+        EXPECT_LE(motion.area.height(), 202 + 6);
+        EXPECT_LE(motion.area.width(), 180 + 6);
+    }
+
+    // A second animation, or one of another kind: followed nowhere in particular.
+    Animation fade;
+    fade.keyPath = "opacity";
+    fade.from = 1.0;
+    fade.to = 0.5;
+    fade.beginTime = Clock::current().monotonic();
+    fade.duration = 5;
+    line->layer.addAnimation(fade, "fade");
+    Canvas canvas({320, 568}, 1, true);
+    render::Motion motion;
+    render::drawView(canvas, root, fade.beginTime + 1, motion);
+    EXPECT_TRUE(motion.everywhere);
+}

@@ -4,14 +4,18 @@
 
 #include "kit/services/Camera.h"
 
+#include "kit/foundation/Dispatch.h"
 #include "kit/graphics/QR.h"
 #include "kit/services/PhotoLibrary.h"
 #include "kit/testing/Fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,9 +89,9 @@ TEST_F(CameraTest, APictureComesFromTheSourceAtOnceOrFromTheTakerLaterAndNeverWi
     EXPECT_EQ(got[1], frame);
 
     // A taker answering at once is still heard on a later turn, and once only.
-    Camera::shared().setTaker([frame](const Camera::Answer& answer) {
-        answer(frame);
-        answer(nullptr);
+    Camera::shared().setTaker([frame](const Camera::Reply& reply) {
+        reply({frame, std::nullopt, false});
+        reply({});
     });
     EXPECT_FALSE(Camera::shared().givesFrames());
     EXPECT_FALSE(Camera::shared().takePicture());
@@ -98,24 +102,77 @@ TEST_F(CameraTest, APictureComesFromTheSourceAtOnceOrFromTheTakerLaterAndNeverWi
     EXPECT_EQ(got[2], frame);
 }
 
-TEST_F(CameraTest, PictureFilesComeThroughThePhotoPickerAndAFileThatIsNoPictureIsAskedForAgain) {
+TEST_F(CameraTest, PictureFilesAreReadOffTheMainLoopAndAFileThatGivesNoneSaysWhy) {
     Camera::shared().setTaker(Camera::pictureFiles());
     const auto code = codeFile("code.png", "hello");
     const auto text = file("notes.png", kit::Data{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
-    chooseInTurn({text, code, std::nullopt});
-    std::vector<ImagePtr> got;
-    Camera::shared().capture([&](const ImagePtr& picture) { got.push_back(picture); });
-    kit::testing::runUntilIdle();
-    ASSERT_EQ(got.size(), 1u);
-    ASSERT_TRUE(got[0]);
-    EXPECT_EQ(picks, 2u);
-    EXPECT_EQ(kit::qr::read(*got[0]), std::vector<std::string>{"hello"});
+    // A PNG header the decoder takes, and nothing of the picture after it.
+    auto png = kit::qr::generateWithSide("cut", 300)->pngData();
+    png.resize(40);
+    const auto cut = file("cut.png", png);
+    // A chooser that left the file out (and said why itself).
+    const auto nothing = home() / "left-out";
+    chooseInTurn({code, text, cut, nothing, std::nullopt});
 
-    // Cancelled: nothing.
-    Camera::shared().capture([&](const ImagePtr& picture) { got.push_back(picture); });
-    kit::testing::runUntilIdle();
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_FALSE(got[1]);
+    struct Heard {
+        ImagePtr picture;
+        std::optional<std::string> refused;
+    };
+    std::vector<Heard> heard;
+    auto take = [&] {
+        const auto before = heard.size();
+        Heard one;
+        bool answered = false;
+        Camera::shared().capture(
+            [&](const ImagePtr& picture) {
+                one.picture = picture;
+                answered = true;
+            },
+            [&](const std::string& why) { one.refused = why; });
+        EXPECT_TRUE(kit::testing::runUntil([&] { return answered; }));
+        heard.push_back(one);
+        return heard.size() > before;
+    };
+    // The picture of a code.
+    ASSERT_TRUE(take());
+    ASSERT_TRUE(heard[0].picture);
+    EXPECT_FALSE(heard[0].refused);
+    EXPECT_EQ(kit::qr::read(*heard[0].picture), std::vector<std::string>{"hello"});
+    // No picture: none, and why, without asking again.
+    ASSERT_TRUE(take());
+    EXPECT_FALSE(heard[1].picture);
+    EXPECT_EQ(heard[1].refused, std::string(kit::PhotoLibrary::kNotAPictureMessage));
+    ASSERT_TRUE(take());
+    EXPECT_FALSE(heard[2].picture);
+    EXPECT_EQ(heard[2].refused, std::string(kit::PhotoLibrary::kUnreadableMessage));
+    EXPECT_EQ(picks, 3u);
+}
+
+TEST_F(CameraTest, AShotTellsACancelFromARefusalAndTheChoosersOwnRefusal) {
+    Camera::shared().setTaker(Camera::pictureFiles());
+    const auto text = file("notes.png", kit::Data{'n', 'o', 't'});
+    kit::PhotoPicker::setChooser([&](const kit::PhotoPickRequest&, kit::PhotoPicker::Answer reply) {
+        ++picks;
+        if (picks == 1) {
+            reply(std::nullopt); // cancelled
+        } else if (picks == 2) {
+            reply(std::vector<std::filesystem::path>{}); // left out by the chooser, which said why
+        } else {
+            reply(std::vector<std::filesystem::path>{text});
+        }
+    });
+    std::vector<Camera::Shot> shots;
+    for (int i = 0; i < 3; ++i) {
+        Camera::shared().takeShot([&](const Camera::Shot& shot) { shots.push_back(shot); });
+        ASSERT_TRUE(kit::testing::runUntil([&] { return shots.size() == static_cast<std::size_t>(i + 1); }));
+    }
+    EXPECT_FALSE(shots[0].picture);
+    EXPECT_FALSE(shots[0].refusal);
+    EXPECT_EQ(shots[1].refusal, std::string());
+    EXPECT_EQ(shots[2].refusal, std::string(kit::PhotoLibrary::kNotAPictureMessage));
+    for (const auto& shot : shots) {
+        EXPECT_FALSE(shot.live);
+    }
 }
 
 TEST_F(CameraTest, TheLookForACodeAsksForPicturesUntilOneHasACodeAndStopsAtACancelOrWhenLetGo) {
@@ -124,26 +181,44 @@ TEST_F(CameraTest, TheLookForACodeAsksForPicturesUntilOneHasACodeAndStopsAtACanc
         file("blank.png", kit::Image::imageWithColor(kit::Color::whiteColor(), {50, 50})->pngData());
     const auto code = codeFile("club.png", R"({"id": 507})");
     std::vector<std::string> found;
+    std::vector<std::optional<std::string>> ended;
     auto look = [&] {
-        return Camera::shared().scanCodes(0.5, [&](const std::string& text) { found.push_back(text); });
+        Camera::Look handlers;
+        handlers.found = [&](const std::string& text) { found.push_back(text); };
+        handlers.ended = [&](const std::optional<std::string>& refusal) { ended.push_back(refusal); };
+        return Camera::shared().scanCodes(0.5, std::move(handlers));
     };
-
     // A picture without a code: the next is asked for after the interval.
     chooseInTurn({blank, code});
     auto scan = look();
-    kit::testing::runUntilIdle();
-    EXPECT_EQ(picks, 1u);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return picks == 1; }));
     EXPECT_TRUE(found.empty());
-    kit::testing::advance(0.5);
+    // The picture is searched off the main loop; the next ask follows the search by the interval.
+    ASSERT_TRUE(kit::testing::runUntil([&] {
+        kit::testing::advance(0.5);
+        return !found.empty();
+    }));
     EXPECT_EQ(picks, 2u);
     EXPECT_EQ(found, std::vector<std::string>{R"({"id": 507})"});
     kit::testing::advance(5);
     EXPECT_EQ(picks, 2u);
+    EXPECT_TRUE(ended.empty());
 
-    // The person cancels: nothing more is asked.
+    // The person cancels: the look ends, saying so, and nothing more is asked.
     picks = 0;
     chooseInTurn({std::nullopt});
     scan = look();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return ended.size() == 1; }));
+    EXPECT_FALSE(ended[0]);
+    kit::testing::advance(5);
+    EXPECT_EQ(picks, 1u);
+
+    // A file that is no picture: the look ends with why.
+    picks = 0;
+    chooseInTurn({file("notes.png", kit::Data{'n', 'o'})});
+    scan = look();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return ended.size() == 2; }));
+    EXPECT_EQ(ended[1], std::string(kit::PhotoLibrary::kNotAPictureMessage));
     kit::testing::advance(5);
     EXPECT_EQ(picks, 1u);
 
@@ -151,12 +226,12 @@ TEST_F(CameraTest, TheLookForACodeAsksForPicturesUntilOneHasACodeAndStopsAtACanc
     picks = 0;
     chooseInTurn({blank});
     scan = look();
-    kit::testing::runUntilIdle();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return picks == 1; }));
     scan.reset();
     kit::testing::advance(5);
     EXPECT_EQ(picks, 1u);
 
-    // A source's frames are looked at every interval until the handle goes.
+    // A source's frames are looked at every interval until the handle goes, each one seen.
     found.clear();
     auto frame = kit::qr::generateWithSide("frame", 300);
     int frames = 0;
@@ -164,13 +239,108 @@ TEST_F(CameraTest, TheLookForACodeAsksForPicturesUntilOneHasACodeAndStopsAtACanc
         ++frames;
         return frame;
     });
-    scan = look();
+    std::vector<ImagePtr> seen;
+    Camera::Look handlers;
+    handlers.found = [&](const std::string& text) { found.push_back(text); };
+    handlers.seen = [&](const ImagePtr& picture) { seen.push_back(picture); };
+    scan = Camera::shared().scanCodes(0.5, std::move(handlers));
     kit::testing::advance(1);
     EXPECT_EQ(frames, 2);
     EXPECT_EQ(found, (std::vector<std::string>{"frame", "frame"}));
+    EXPECT_EQ(seen, (std::vector<ImagePtr>{frame, frame}));
     scan.reset();
     kit::testing::advance(1);
     EXPECT_EQ(frames, 2);
+}
+
+TEST_F(CameraTest, ALiveTakersFramesAreSeenAndAChosenPictureIsNot) {
+    for (const bool live : {true, false}) {
+        SCOPED_TRACE(live);
+        auto frame = kit::Image::imageWithColor(kit::Color::whiteColor(), {40, 30});
+        Camera::shared().setTaker([frame, live](const Camera::Reply& reply) {
+            reply({frame, std::nullopt, live});
+        });
+        std::vector<ImagePtr> seen;
+        Camera::Look handlers;
+        handlers.found = [](const std::string&) {};
+        handlers.seen = [&](const ImagePtr& picture) { seen.push_back(picture); };
+        auto scan = Camera::shared().scanCodes(0.5, std::move(handlers));
+        kit::testing::runUntilIdle();
+        ASSERT_EQ(seen.size(), live ? 1u : 0u);
+        if (live) {
+            EXPECT_EQ(seen.front(), frame);
+        }
+    }
+}
+
+// Keeps every worker of the pool busy until let go (or the guard goes), so that what is handed
+// to a worker visibly waits while the main loop turns.
+class BusyWorkers {
+public:
+    BusyWorkers() {
+        for (int i = 0; i < 4; ++i) {
+            kit::dispatch::global([state = state_] {
+                std::unique_lock lock(state->mutex);
+                state->changed.wait(lock, [&] { return state->free; });
+            });
+        }
+    }
+    ~BusyWorkers() { letGo(); }
+    void letGo() {
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->free = true;
+        }
+        state_->changed.notify_all();
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool free = false;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+TEST_F(CameraTest, AChosenPictureIsReadAndSearchedOffTheMainLoop) {
+    Camera::shared().setTaker(Camera::pictureFiles());
+    chooseInTurn({codeFile("code.png", "hello")});
+    {
+        // Read: while no worker is free, the main loop turns and no picture comes.
+        BusyWorkers busy;
+        ImagePtr got;
+        bool answered = false;
+        Camera::shared().capture([&](const ImagePtr& picture) {
+            got = picture;
+            answered = true;
+        });
+        for (int turn = 0; turn < 20; ++turn) {
+            kit::testing::runUntilIdle();
+        }
+        EXPECT_EQ(picks, 1u);
+        EXPECT_FALSE(answered) << "the picture was read on the main loop";
+        busy.letGo();
+        ASSERT_TRUE(kit::testing::runUntil([&] { return answered; }));
+        EXPECT_TRUE(got);
+    }
+    {
+        // Searched: a camera's frame, given at once, is looked at by a worker.
+        auto frame = kit::qr::generateWithSide("frame", 300);
+        Camera::shared().setTaker([frame](const Camera::Reply& reply) {
+            reply({frame, std::nullopt, true});
+        });
+        BusyWorkers busy;
+        std::vector<std::string> found;
+        auto scan = Camera::shared().scanCodes(0.5, [&](const std::string& text) { found.push_back(text); });
+        for (int turn = 0; turn < 20; ++turn) {
+            kit::testing::runUntilIdle();
+        }
+        EXPECT_TRUE(found.empty()) << "the picture was searched on the main loop";
+        busy.letGo();
+        ASSERT_TRUE(kit::testing::runUntil([&] { return !found.empty(); }));
+        EXPECT_EQ(found.front(), "frame");
+    }
 }
 
 } // namespace

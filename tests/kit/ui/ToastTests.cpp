@@ -34,14 +34,18 @@ TEST_F(ToastTest, QueuedToastsShowOneAfterAnotherForOnePointThreeSeconds) {
     }
     center().addToast(std::nullopt); // ignored
     center().addToast(std::string());
-    // Each text shows for 1.0 s, fades for 0.3 s, then the next one appears.
+    // Each text shows for 1.0 s, fades for 0.3 s, then the next one appears; all are gone after
+    // 1.3 s each.
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(visible(), std::optional<std::string>(texts[i])) << i;
+        EXPECT_NEAR(center().secondsUntilShown(), 1.3 * (5 - i), 1e-6) << i;
         kit::testing::advance(1.29);
+        EXPECT_NEAR(center().secondsUntilShown(), 1.3 * (4 - i) + 0.01, 1e-6) << i;
         EXPECT_EQ(visible(), std::optional<std::string>(texts[i])) << i; // fading, still on screen
         kit::testing::advance(0.01);
     }
     EXPECT_EQ(visible(), std::nullopt);
+    EXPECT_EQ(center().secondsUntilShown(), 0);
     EXPECT_EQ(center().history(), (std::vector<std::string>(std::begin(texts), std::end(texts))));
     EXPECT_TRUE(center().toastWindow()->isHidden());
 }

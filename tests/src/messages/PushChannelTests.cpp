@@ -7,6 +7,8 @@
 #include "app/AppSetup.h"
 #include "app/ShellHooks.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/Session.h"
 #include "kit/services/PushService.h"
@@ -20,11 +22,15 @@
 #include "net/PortAPI+Message.h"
 #include "store/ObjectStore.h"
 #include "support/StandIn.h"
+#include "support/TestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pellak {
@@ -47,6 +53,10 @@ protected:
     }
     void TearDown() override {
         PushChannel::uninstall();
+        if (turns) {
+            kit::RunLoop::main().removeEndOfTurnObserver(turns);
+        }
+        rude.stop();
         kit::NotificationCenter::defaultCenter().removeObserver(token);
         resetShellHooks();
         sender.reset();
@@ -85,8 +95,73 @@ protected:
         return static_cast<std::size_t>(std::count(delivered.begin(), delivered.end(), content));
     }
 
+    // From the next ask on, the push route is a server that answers every ask at once with what
+    // `answer` makes of the cursor it names; the stand-in's held ask ends with its quiet time.
+    void rudeServerAnswers(std::function<std::string(int after)> answer) {
+        rude.setFallback([this, answer](const kit::testing::ServerRequest& request) {
+            const std::string after = request.param("after");
+            {
+                std::lock_guard lock(rudeMutex);
+                rudeAfters.push_back(after);
+            }
+            return kit::testing::ServerReply::json(answer(after.empty() ? 0 : std::stoi(after)));
+        });
+        ASSERT_TRUE(rude.start());
+        kit::Settings::override(PortAPI::kRestServerSetting, kit::Value(rude.url("/pellak/")));
+        kit::testing::advance(PushChannel::kHold);
+        ASSERT_TRUE(kit::testing::runUntil([&] { return rudeAsks() > 0; }, 20));
+    }
+    std::size_t rudeAsks() {
+        std::lock_guard lock(rudeMutex);
+        return rudeAfters.size();
+    }
+    // An answer with the chat messages numbered first to last (none when first > last).
+    static std::string pushesOf(int first, int last, int next) {
+        std::string body = R"({"result":1,"pushes":[)";
+        for (int id = first; id <= last; ++id) {
+            body += (id == first ? "" : ",");
+            body += R"({"extras":{"msgType":1,"fromUserId":"2","msgContent":"第)" + std::to_string(id) +
+                    R"(条","messageId":")" + std::to_string(id) + R"("}})";
+        }
+        return body + R"(],"next":")" + std::to_string(next) + "\"}";
+    }
+    // Against a server answering at once with `answer`: after `asksAtOnce` asks the next waits as
+    // after a failure, doubling.
+    void expectBackOff(std::function<std::string(int after)> answer, std::size_t asksAtOnce) {
+        ASSERT_NO_FATAL_FAILURE(signedInAndCaughtUp());
+        countPerTurn();
+        ASSERT_NO_FATAL_FAILURE(rudeServerAnswers(std::move(answer)));
+        ASSERT_TRUE(kit::testing::runUntil([] { return PushChannel::failures() == 1; }, 20));
+        EXPECT_EQ(rudeAsks(), asksAtOnce);
+        double wait = PushChannel::kFirstBackOff;
+        for (int failure = 1; failure <= 3; ++failure) {
+            SCOPED_TRACE(failure);
+            kit::testing::advance(wait - 0.1);
+            EXPECT_EQ(rudeAsks(), asksAtOnce + static_cast<std::size_t>(failure) - 1)
+                << "asked again before the back-off was over";
+            kit::testing::advance(0.1);
+            ASSERT_TRUE(kit::testing::runUntil([&] { return PushChannel::failures() == failure + 1; }, 20));
+            wait *= 2;
+        }
+        EXPECT_LE(mostInATurn, PushChannel::kMostPerAnswer);
+    }
+    // The most messages delivered within one turn of the main loop, from now on.
+    void countPerTurn() {
+        seen = delivered.size();
+        turns = kit::RunLoop::main().addEndOfTurnObserver([this] {
+            mostInATurn = std::max(mostInATurn, delivered.size() - seen);
+            seen = delivered.size();
+        });
+    }
+
     std::shared_ptr<AppDelegate> delegate;
     std::shared_ptr<kit::Object> sender = kit::create<kit::Object>();
+    kit::testing::TestServer rude;
+    std::mutex rudeMutex;
+    std::vector<std::string> rudeAfters;
+    kit::RunLoop::ObserverId turns = 0;
+    std::size_t seen = 0;
+    std::size_t mostInATurn = 0;
     kit::ObserverToken token;
     std::vector<std::string> delivered;
 };
@@ -163,6 +238,46 @@ TEST_F(PushChannelTest, ASignOutCancelsTheAskAndWhatCameMeanwhileArrivesWithTheN
     ASSERT_TRUE(kit::testing::runUntil([&] { return deliveredTimes("周末愉快") == 1; }, 20));
     ASSERT_TRUE(heldNow(1));
     EXPECT_EQ(delivered.size(), 13u);
+}
+
+TEST_F(PushChannelTest, OneAnswerHandsOnABoundedNumberAndTheRestComeWithTheNextAskInOrder) {
+    ASSERT_NO_FATAL_FAILURE(signedInAndCaughtUp());
+    // A server that hands over everything after the cursor, however much that is.
+    constexpr int kLast = 20 + 2 * static_cast<int>(PushChannel::kMostPerAnswer) + 30;
+    countPerTurn();
+    ASSERT_NO_FATAL_FAILURE(rudeServerAnswers([](int after) { return pushesOf(after + 1, kLast, kLast); }));
+    ASSERT_TRUE(kit::testing::runUntil([&] { return delivered.size() == 12 + kLast - 20; }, 20))
+        << delivered.size();
+    EXPECT_LE(mostInATurn, PushChannel::kMostPerAnswer);
+    // Each once, in order: none skipped, none twice.
+    for (int id = 21; id <= kLast; ++id) {
+        ASSERT_EQ(delivered[static_cast<std::size_t>(12 + id - 21)], "第" + std::to_string(id) + "条");
+    }
+    const int most = static_cast<int>(PushChannel::kMostPerAnswer);
+    std::vector<std::string> afters;
+    {
+        std::lock_guard lock(rudeMutex);
+        afters = rudeAfters;
+    }
+    ASSERT_GE(afters.size(), 3u);
+    EXPECT_EQ(afters[0], "20");
+    EXPECT_EQ(afters[1], std::to_string(20 + most));
+    EXPECT_EQ(afters[2], std::to_string(20 + 2 * most));
+    EXPECT_EQ(kit::UserDefaults::standard().stringForKey("pushChannelCursor.1").value_or(""),
+              std::to_string(kLast));
+}
+
+// A server that answers every ask at once without news: the asks slow down as after failures,
+// the first `asksAtOnce` of them made at once.
+TEST_F(PushChannelTest, AServerThatAnswersAtOnceWithNothingNewIsAskedAgainAfterTheBackOffOfAFailure) {
+    ASSERT_NO_FATAL_FAILURE(expectBackOff([](int after) { return pushesOf(1, 0, after); }, 1));
+}
+
+TEST_F(PushChannelTest, AServerThatSendsTheSameMessagesAgainAtOnceIsAskedAgainAfterTheBackOff) {
+    // Ten times the bound, whatever the cursor: the first answer's share is news, the same share
+    // again is not.
+    static constexpr int kLast = 20 + 10 * static_cast<int>(PushChannel::kMostPerAnswer);
+    ASSERT_NO_FATAL_FAILURE(expectBackOff([](int) { return pushesOf(21, kLast, kLast); }, 2));
 }
 
 } // namespace

@@ -232,6 +232,17 @@ TEST_F(OrgScreens, AnOfficersClubPageAndTheClubsCodeCardLookRight) {
     settle();
     EXPECT_FALSE(navigation->presentedViewController());
     EXPECT_EQ(navigation->topViewController(), head);
+
+    // Escape closes it too, and the page takes taps again: its code button opens the card anew.
+    head->queryCodeBtnAction();
+    settle();
+    ASSERT_TRUE(navigation->presentedViewController());
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_FALSE(navigation->presentedViewController());
+    ASSERT_TRUE(kit::testing::tap(head->topView->queryCodeBtn));
+    settle();
+    EXPECT_TRUE(std::dynamic_pointer_cast<QueryCodeController>(navigation->presentedViewController()));
 }
 
 TEST_F(OrgScreens, AStudentAppliesWithTwoLabelsInTheOrderLit) {

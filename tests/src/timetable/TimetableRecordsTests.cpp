@@ -15,6 +15,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/OperationQueue.h"
 #include "kit/render/LookCheck.h"
+#include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
@@ -486,6 +487,22 @@ TEST_F(TimetableRecordsTest, RefreshingThePictureGoesThroughTheCaptcha) {
     viewer->qiehuan();
     kit::testing::runUntilIdle();
     EXPECT_FALSE(kit::UserDefaults::standard().boolForKey("kShowImageCourse"));
+}
+
+TEST_F(TimetableRecordsTest, EscapeClosesTheCaptchaDialogAsItsCloseButtonDoes) {
+    login();
+    auto viewer = kit::create<CourseSystemImageViewcontroller>();
+    push(viewer);
+    viewer->refesh();
+    ASSERT_TRUE(waitFor([&] { return viewer->presentedViewController() != nullptr; }));
+    auto dialog = std::dynamic_pointer_cast<CodeCon>(viewer->presentedViewController());
+    ASSERT_TRUE(dialog);
+    kit::testing::advance(1);
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    kit::testing::advance(1);
+    EXPECT_FALSE(viewer->presentedViewController());
+    EXPECT_FALSE(dialog->view()->superview());
+    EXPECT_EQ(navigation->topViewController(), viewer);
 }
 
 class SpareSlotListener : public shiDuanViewDelegate {
