@@ -223,6 +223,11 @@ Presentation present(const View& view, double time) {
         apply(p, view, animation.keyPath.empty() ? key : animation.keyPath, animation.valueAt(time),
               animation.additive);
     }
+    // A layer that clips to its bounds clips its own shadow too, which falls outside them: nothing
+    // of it shows, so none is drawn (nor the layer's group and blurred mask made for it).
+    if (layer.masksToBounds) {
+        p.shadowOpacity = 0;
+    }
     return p;
 }
 

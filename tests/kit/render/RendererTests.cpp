@@ -375,6 +375,30 @@ TEST_F(RendererTest, ShadowsFallBesideTheLayerBlurredByTheRadius) {
     EXPECT_GT(soft.blue(), soft.red());
 }
 
+// A layer that clips to its bounds clips its shadow with them (a round head picture's shadow):
+// nothing of it shows, with a radius or without, animated in or not.
+TEST_F(RendererTest, ALayerClippedToItsBoundsCastsNoShadow) {
+    for (const double radius : {0.0, 6.0}) {
+        SCOPED_TRACE(radius);
+        auto r = box({0, 0, 100, 100}, Color::whiteColor());
+        auto head = box({20, 20, 40, 40}, Color::redColor());
+        head->setClipsToBounds(true);
+        head->layer.cornerRadius = 20;
+        head->layer.shadowOpacity = 1;
+        head->layer.shadowRadius = radius;
+        head->layer.shadowOffset = {10, 10};
+        r->addSubview(head);
+        auto image = draw(r);
+        EXPECT_EQ(image->pixel(40, 40), kRed);
+        EXPECT_EQ(image->pixel(62, 62), kWhite); // where the offset shadow would fall
+        EXPECT_EQ(image->pixel(58, 58), kWhite); // beyond the rounded corner
+        // Not clipped, the same layer casts it.
+        head->setClipsToBounds(false);
+        image = draw(r);
+        EXPECT_NE(image->pixel(62, 62), kWhite);
+    }
+}
+
 TEST_F(RendererTest, AnimationsInFlightAreSampledAtTheClock) {
     auto r = root();
     auto mover = box({0, 0, 20, 20}, Color::redColor());
