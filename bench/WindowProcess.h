@@ -85,9 +85,10 @@ inline std::vector<std::string> anchorEnvironment(std::vector<std::string> env) 
     if (!value("GSETTINGS_BACKEND")) {
         settings.emplace_back("GSETTINGS_BACKEND", "memory");
     }
-    for (const auto& [name, setting] : settings) {
-        std::erase_if(env, [&](const std::string& entry) { return entry.starts_with(name + "="); });
-        env.push_back(name + "=" + setting);
+    for (const auto& setting : settings) {
+        const std::string prefix = setting.first + "=";
+        std::erase_if(env, [&prefix](const std::string& entry) { return entry.starts_with(prefix); });
+        env.push_back(prefix + setting.second);
     }
     return env;
 }
