@@ -67,6 +67,32 @@ inline std::vector<std::string> windowEnvironment(const std::string& display,
     return env;
 }
 
+// The environment of the anchor: `env` with what the app's window sets for its own process
+// before GTK starts (kit/host: no OpenGL where the display is X11 and the Cairo renderer is
+// used, the settings store in memory), so the anchor prepares and loads what the app does. The
+// app itself gets `env` unchanged, as the programs it starts inherit it.
+inline std::vector<std::string> anchorEnvironment(std::vector<std::string> env) {
+    auto value = [&](const char* name) -> const char* {
+        const std::string prefix = std::string(name) + "=";
+        for (const auto& entry : env) {
+            if (entry.starts_with(prefix)) {
+                return entry.c_str() + prefix.size();
+            }
+        }
+        return nullptr;
+    };
+    auto settings = kit::host::windowOnlyEnvironment(value);
+    if (!value("GSETTINGS_BACKEND")) {
+        settings.emplace_back("GSETTINGS_BACKEND", "memory");
+    }
+    for (const auto& setting : settings) {
+        const std::string prefix = setting.first + "=";
+        std::erase_if(env, [&prefix](const std::string& entry) { return entry.starts_with(prefix); });
+        env.push_back(prefix + setting.second);
+    }
+    return env;
+}
+
 // A virtual X server for the whole run and the run's room (its folders), made at the first
 // measurement; main lets it go at the end (end()), which stops the server and removes the folders.
 template <class Room> struct WindowStage {

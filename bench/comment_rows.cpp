@@ -3,8 +3,9 @@
 // through one screen height, a frame every 24 points; each frame is laid out and drawn.
 //  - BM_CommentRowsScroll: the rows as the app builds them (table, cells, labels), drawn by the
 //    renderer into one canvas kept from frame to frame;
-//  - BM_CommentRowsBarePangoCairo: the same rows and texts drawn straight with Pango and Cairo, the
-//    floor of what drawing them can cost.
+//  - BM_CommentRowsBarePangoCairo: the same rows and texts drawn straight with Pango and Cairo,
+//    each row's texts laid out when it first comes into sight and kept (as a label keeps its
+//    layout), the floor of what drawing them can cost.
 
 #include "Entity/CircleUserVO.h"
 #include "kit/foundation/RunLoop.h"
@@ -22,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,7 +142,8 @@ void BM_CommentRowsScroll(benchmark::State& state) {
 BENCHMARK(BM_CommentRowsScroll)->Unit(benchmark::kMillisecond);
 
 // The same rows with Pango and Cairo alone: the head picture, three short texts and the wrapped
-// comment text with its grey prefix, for every row in sight, a frame at a time.
+// comment text with its grey prefix, for every row in sight, a frame at a time; the texts' layouts
+// are kept from the frame a row first shows.
 void BM_CommentRowsBarePangoCairo(benchmark::State& state) {
     const auto comments = makeComments();
     const Size screen = Screen::main().size();
@@ -177,6 +180,7 @@ void BM_CommentRowsBarePangoCairo(benchmark::State& state) {
     g_object_unref(measure);
     const double contentHeight = y;
 
+    std::vector<std::array<PangoLayout*, 4>> layouts(comments.size(), {nullptr, nullptr, nullptr, nullptr});
     double offset = 0;
     for (auto _ : state) {
         for (double moved = 0; moved < screen.height; moved += kFrameStep) {
@@ -200,41 +204,53 @@ void BM_CommentRowsBarePangoCairo(benchmark::State& state) {
                 cairo_set_source_surface(cr, heads[i % 16], 0, 0);
                 cairo_paint(cr);
                 cairo_restore(cr);
-                const std::string floor = std::to_string(comments.size() - i) + "楼";
-                const std::string date = comments[i]->date().value_or("");
-                const std::string* lines[] = {&*comments[i]->nickname, &floor, &date};
+                auto& laid = layouts[i];
+                if (!laid[0]) {
+                    // A row's texts are laid out the first time it comes into sight and kept, as
+                    // a label keeps its layout while its text stays.
+                    const std::string floor = std::to_string(comments.size() - i) + "楼";
+                    const std::string date = comments[i]->date().value_or("");
+                    const std::string* lines[] = {&*comments[i]->nickname, &floor, &date};
+                    for (int k = 0; k < 3; ++k) {
+                        laid[k] = pango_cairo_create_layout(cr);
+                        pango_layout_set_font_description(laid[k], small);
+                        pango_layout_set_text(laid[k], lines[k]->c_str(), -1);
+                    }
+                    PangoLayout* body = laid[3] = pango_cairo_create_layout(cr);
+                    pango_layout_set_font_description(body, small);
+                    pango_layout_set_width(body, static_cast<int>(textWidth * PANGO_SCALE));
+                    pango_layout_set_text(body, texts[i].c_str(), -1);
+                    PangoAttrList* attrs = pango_attr_list_new();
+                    const std::size_t prefix = texts[i].size() - comments[i]->text->size();
+                    PangoAttribute* grey = pango_attr_foreground_new(43690, 43690, 43690);
+                    grey->start_index = 0;
+                    grey->end_index = static_cast<guint>(prefix);
+                    pango_attr_list_insert(attrs, grey);
+                    pango_layout_set_attributes(body, attrs);
+                    pango_attr_list_unref(attrs);
+                }
                 const double xs[] = {60, screen.width - 95, 60};
                 const double ys[] = {10, 10, 28};
                 for (int k = 0; k < 3; ++k) {
-                    PangoLayout* layout = pango_cairo_create_layout(cr);
-                    pango_layout_set_font_description(layout, small);
-                    pango_layout_set_text(layout, lines[k]->c_str(), -1);
                     cairo_move_to(cr, xs[k], top + ys[k]);
                     cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
-                    pango_cairo_show_layout(cr, layout);
-                    g_object_unref(layout);
+                    pango_cairo_show_layout(cr, laid[k]);
                 }
-                PangoLayout* body = pango_cairo_create_layout(cr);
-                pango_layout_set_font_description(body, small);
-                pango_layout_set_width(body, static_cast<int>(textWidth * PANGO_SCALE));
-                pango_layout_set_text(body, texts[i].c_str(), -1);
-                PangoAttrList* attrs = pango_attr_list_new();
-                const std::size_t prefix = texts[i].size() - comments[i]->text->size();
-                PangoAttribute* grey = pango_attr_foreground_new(43690, 43690, 43690);
-                grey->start_index = 0;
-                grey->end_index = static_cast<guint>(prefix);
-                pango_attr_list_insert(attrs, grey);
-                pango_layout_set_attributes(body, attrs);
-                pango_attr_list_unref(attrs);
                 cairo_move_to(cr, 60, top + 50);
                 cairo_set_source_rgb(cr, 0x41 / 255.0, 0x48 / 255.0, 0x62 / 255.0);
-                pango_cairo_show_layout(cr, body);
-                g_object_unref(body);
+                pango_cairo_show_layout(cr, laid[3]);
             }
         }
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     }
     state.SetItemsProcessed(state.iterations());
+    for (auto& laid : layouts) {
+        for (auto* layout : laid) {
+            if (layout) {
+                g_object_unref(layout);
+            }
+        }
+    }
     for (auto* head : heads) {
         cairo_surface_destroy(head);
     }

@@ -13,8 +13,10 @@
 //    counters give the anchor's and the ratio of the two sums, and the same for the processor
 //    time each process used until then (which a busy machine stretches less than the clock).
 //    Both run under one virtual X server (Xvfb) with the same renderer (GSK_RENDERER, cairo
-//    unless set) and the same environment; where Xvfb or the window is not built, these are not
-//    measured and say so.
+//    unless set) and the same environment, the anchor also with the settings the app's window
+//    gives its own process (no OpenGL on X11, the settings store in memory:
+//    bench/WindowProcess.h); where Xvfb or the window is not built, these are not measured and
+//    say so.
 //    PELLAK_BENCH_LAUNCHES=N measures the first N launches alone. PELLAK_BENCH_COMPARE_APP names
 //    another build of the app (a copy of the executable beside its resources and modules), started
 //    the same way right after the app or right before it, in turn, in every repetition: its
@@ -413,8 +415,9 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
     for (auto _ : state) {
         std::string problem;
         const auto anchorHome = s.room->sandbox(Launch::Fresh);
-        const auto anchorRun = startToLine(PELLAK_ANCHOR, "anchor: first frame drawn\n",
-                                           s.room->environment(s.display->display(), anchorHome), problem);
+        const auto anchorRun = startToLine(
+            PELLAK_ANCHOR, "anchor: first frame drawn\n",
+            pellak::bench::anchorEnvironment(s.room->environment(s.display->display(), anchorHome)), problem);
         s.room->discard(anchorHome);
         // The compared build goes first every other repetition, so that neither always follows
         // the other.
@@ -463,9 +466,10 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
 // A settled program's processor time: the signed-in app (its servers unreachable, so the launch
 // takes its offline road and every indicator of it must stop; or up, so that the app holds its
 // push channel open and every answer of the launch has come) and the anchor, each left
-// kRestSettleSeconds after its first frame and then watched for PELLAK_BENCH_REST_SECONDS (5;
-// the smoke run watches 1). "cores" is the processor time over the time watched: 0 for a program
-// that does nothing while nothing changes.
+// kRestSettleSeconds after its first frame and then watched for PELLAK_BENCH_REST_SECONDS (61:
+// a minute and a second, so that the time watched holds the app's two exchanges of 30 seconds
+// and the clock's redraw once a minute; the smoke run watches 1). "cores" is the processor time
+// over the time watched: 0 for a program that does nothing while nothing changes.
 constexpr double kRestSettleSeconds = 3;
 
 // The servers of a settled app.
@@ -477,7 +481,7 @@ void BM_ProcessAtRest(benchmark::State& state, Servers servers) {
         state.SkipWithError("the virtual X server (Xvfb) did not start");
         return;
     }
-    const double watched = pellak::bench::runSize("PELLAK_BENCH_REST_SECONDS", 5);
+    const double watched = pellak::bench::runSize("PELLAK_BENCH_REST_SECONDS", 61);
     auto restingCores = [&](pid_t pid, double& cores) {
         std::this_thread::sleep_for(std::chrono::duration<double>(kRestSettleSeconds));
         const double before = processorSeconds(pid);
@@ -505,9 +509,10 @@ void BM_ProcessAtRest(benchmark::State& state, Servers servers) {
             }
         }
         const auto anchorHome = s.room->sandbox(Launch::Fresh);
-        const auto anchorRun = startToLine(PELLAK_ANCHOR, "anchor: first frame drawn\n",
-                                           s.room->environment(s.display->display(), anchorHome), problem,
-                                           [&](pid_t pid) { restingCores(pid, anchorCores); });
+        const auto anchorRun = startToLine(
+            PELLAK_ANCHOR, "anchor: first frame drawn\n",
+            pellak::bench::anchorEnvironment(s.room->environment(s.display->display(), anchorHome)), problem,
+            [&](pid_t pid) { restingCores(pid, anchorCores); });
         s.room->discard(anchorHome);
         auto settled = [&](const std::string& program, double& cores) {
             const auto home =

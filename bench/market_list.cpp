@@ -13,9 +13,10 @@
 //    texts and the card's border, and the rows' separators.
 // The frames scroll a list of 60 goods (30 rows) down to its end and back up, so rows leave sight
 // and their cells come back for the rows coming into it: the app's list reuses its cells (each
-// given its goods' texts and, from the loader's memory on the run loop, its picture) and the bare
-// side keeps one set of layouts per row the screen holds, given the texts of the row that takes
-// its place. Both draw each picture from a copy scaled once to its drawn size, at whole pixels,
+// given its goods' texts and, from the image loader's memory, its picture: the counter
+// fetched_while_timed says how many requests the frames made, none once the pictures are kept)
+// and the bare side keeps one set of layouts per row the screen holds, given the texts of the row
+// that takes its place. Both draw each picture from a copy scaled once to its drawn size, at whole pixels,
 // as the app's canvas keeps one, handed to Cairo without alpha as the opaque picture it is.
 
 #include "Entity/MarketEntity.h"
@@ -221,17 +222,23 @@ void BM_MarketScrollFrame(benchmark::State& state) {
                                       (screen.list->goods.size() + 1) / 2);
     Canvas canvas(Screen::main().size(), 2);
     std::size_t frame = 0;
+    // Requests are counted while the frames are timed: a reused cell finds its picture kept.
+    pictureServer().setRecording(true);
+    const std::size_t fetchedBefore = pictureServer().requests().size();
     for (auto _ : state) {
         table->setContentOffset({0, offsets[frame++ % offsets.size()]});
         screen.window->layoutIfNeeded();
-        // A reused cell's picture comes from the loader's memory on the run loop, as the window
-        // runs it between frames.
+        // A reused cell's picture comes from the loader's memory at once; whatever else the
+        // window runs between frames runs here too.
         RunLoop::main().runUntilIdle();
         // As the window draws a frame: black only where the screen leaves the canvas open.
         render::paintUncovered(canvas, Color::blackColor());
         render::drawScreen(canvas);
         benchmark::DoNotOptimize(canvas.nativeContext());
     }
+    state.counters["fetched_while_timed"] =
+        static_cast<double>(pictureServer().requests().size() - fetchedBefore);
+    pictureServer().setRecording(false);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MarketScrollFrame)->Unit(benchmark::kMillisecond);

@@ -4,12 +4,14 @@
 //    1,000 to 1,000,000 rows, beside raw sqlite3 running the same query on the same file into the
 //    same values: both read the owner's index in its order, so both stay flat;
 //  - BM_CentreConversations: the message centre's list as it reads it (each conversation's newest
-//    message and unseen count), at 1,000 to 1,000,000 rows, 200 of them unseen at every size;
+//    message and unseen count), at 1,000 to 1,000,000 rows, 200 of them unseen at every size (/0)
+//    or a third of them (/1);
 //    BM_CentreWholeList: the list with every message of the user, as it was read before, and
 //    BM_CentreWholeListRaw the same scan with raw sqlite3 (to 100,000 rows);
 //  - at 10,000 rows, one chat's newest page and the intake of one push (its duplicate test and
 //    insert), each beside raw sqlite3.
-// PELLAK_BENCH_MESSAGES caps the largest store (the smoke run keeps it small).
+// The raw sqlite3 references prepare their statements once, outside the timed loop, as the store
+// keeps its own. PELLAK_BENCH_MESSAGES caps the largest store (the smoke run keeps it small).
 
 #include "Entity/MessageObject.h"
 #include "Entity/MessageShow.h"
@@ -73,8 +75,8 @@ struct Store {
 
     // The rows go in with raw sqlite3 into a table of the store's shape, as a store written by an
     // earlier version holds them; the app's first query adds its indexes, as it does on open.
-    explicit Store(int messages) : nextId(messages * 2) {
-        path = home() / ("messages-" + std::to_string(messages) + ".sqlite");
+    explicit Store(int messages, bool thirdUnseen = false) : nextId(messages * 2) {
+        path = home() / ("messages-" + std::to_string(messages) + (thirdUnseen ? "-third" : "") + ".sqlite");
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr);
         sqlite3_exec(
@@ -111,8 +113,9 @@ struct Store {
             sqlite3_reset(insert);
         };
         for (int i = 0; i < messages; ++i) {
-            // The newest are the unseen ones, as a user who reads her messages keeps them.
-            add(kOwner, i, i < messages - kUnseen);
+            // The newest are the unseen ones, as a user who reads her messages keeps them; or a
+            // third of all of them unseen, spread over every conversation.
+            add(kOwner, i, thirdUnseen ? i % 3 != 0 : i < messages - kUnseen);
             if (i % 10 == 0) {
                 add(kOtherOwner, i, false);
             }
@@ -139,11 +142,11 @@ struct Store {
     }
 };
 
-Store& store(int messages = 10000) {
-    static std::map<int, std::unique_ptr<Store>> stores;
-    auto& made = stores[messages];
+Store& store(int messages = 10000, bool thirdUnseen = false) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<Store>> stores;
+    auto& made = stores[{messages, thirdUnseen}];
     if (!made) {
-        made = std::make_unique<Store>(messages);
+        made = std::make_unique<Store>(messages, thirdUnseen);
     }
     return *made;
 }
@@ -220,9 +223,10 @@ void BM_PageRaw(benchmark::State& state) {
     const std::string sql = std::string(kRawColumns) +
                             (last ? "WHERE userId = ? AND rowid < ? " : "WHERE userId = ? ") +
                             "ORDER BY rowid DESC LIMIT ?";
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(s.raw, sql.c_str(), -1, &stmt, nullptr);
     for (auto _ : state) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(s.raw, sql.c_str(), -1, &stmt, nullptr);
+        sqlite3_reset(stmt);
         int n = 1;
         sqlite3_bind_text(stmt, n++, kOwner.c_str(), -1, SQLITE_STATIC);
         if (last) {
@@ -233,22 +237,24 @@ void BM_PageRaw(benchmark::State& state) {
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             page.push_back(rawRow(stmt));
         }
-        sqlite3_finalize(stmt);
         benchmark::DoNotOptimize(page.data());
     }
+    sqlite3_finalize(stmt);
     state.SetLabel(last ? "last page" : "first page");
 }
 BENCHMARK(BM_PageRaw)->Apply([](auto* b) { sizes(b, 1000000, true); }) -> Unit(benchmark::kMicrosecond);
 
 void BM_CentreConversations(benchmark::State& state) {
-    auto& s = store(static_cast<int>(state.range(0)));
+    const bool third = state.range(1) == 1;
+    auto& s = store(static_cast<int>(state.range(0)), third);
     for (auto _ : state) {
         auto list = MessageService::sharedInstance()->selectConversations(kOwner, s.db);
         benchmark::DoNotOptimize(list.data());
     }
+    state.SetLabel(third ? "a third unseen" : "200 unseen");
 }
 BENCHMARK(BM_CentreConversations)
-    ->Apply([](auto* b) { sizes(b, 1000000, false); }) -> Unit(benchmark::kMillisecond);
+    ->Apply([](auto* b) { sizes(b, 1000000, true); }) -> Unit(benchmark::kMillisecond);
 
 void BM_CentreWholeList(benchmark::State& state) {
     auto& s = store(static_cast<int>(state.range(0)));
@@ -265,9 +271,10 @@ void BM_CentreWholeListRaw(benchmark::State& state) {
     const std::string sql = std::string(kRawColumns) +
                             "WHERE userId = ? AND headType IN (1, 3, 4, 5, 6, 7, 8, 101) "
                             "ORDER BY messageTime DESC, rowid DESC";
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(s.raw, sql.c_str(), -1, &stmt, nullptr);
     for (auto _ : state) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(s.raw, sql.c_str(), -1, &stmt, nullptr);
+        sqlite3_reset(stmt);
         sqlite3_bind_text(stmt, 1, kOwner.c_str(), -1, SQLITE_STATIC);
         std::map<std::pair<std::string, bool>, std::shared_ptr<pellak::MessageShow>> groups;
         std::vector<std::shared_ptr<pellak::MessageShow>> list;
@@ -284,9 +291,9 @@ void BM_CentreWholeListRaw(benchmark::State& state) {
             }
             show->messageObjectList.push_back(m);
         }
-        sqlite3_finalize(stmt);
         benchmark::DoNotOptimize(list.size());
     }
+    sqlite3_finalize(stmt);
 }
 BENCHMARK(BM_CentreWholeListRaw)
     ->Apply([](auto* b) { sizes(b, 100000, false); }) -> Unit(benchmark::kMillisecond);
@@ -306,9 +313,10 @@ void BM_ChatNewestPageRaw(benchmark::State& state) {
         std::string(kRawColumns) +
         "WHERE userId = ? AND otherId = ? AND headType = 1 ORDER BY messageTime DESC, rowid DESC "
         "LIMIT ?";
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(s.raw, sql.c_str(), -1, &stmt, nullptr);
     for (auto _ : state) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(s.raw, sql.c_str(), -1, &stmt, nullptr);
+        sqlite3_reset(stmt);
         sqlite3_bind_text(stmt, 1, kOwner.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(stmt, 2, "57", -1, SQLITE_STATIC);
         sqlite3_bind_int(stmt, 3, kPage);
@@ -316,9 +324,9 @@ void BM_ChatNewestPageRaw(benchmark::State& state) {
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             page.push_back(rawRow(stmt));
         }
-        sqlite3_finalize(stmt);
         benchmark::DoNotOptimize(page.size());
     }
+    sqlite3_finalize(stmt);
 }
 BENCHMARK(BM_ChatNewestPageRaw)->Unit(benchmark::kMicrosecond);
 
@@ -342,37 +350,44 @@ BENCHMARK(BM_PushIntake)->Unit(benchmark::kMicrosecond);
 
 void BM_PushIntakeRaw(benchmark::State& state) {
     auto& s = store();
+    // Prepared once, as a careful engineer keeps them; each run resets and binds them.
+    sqlite3_stmt* known = nullptr;
+    sqlite3_stmt* last = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(s.raw, "SELECT COUNT(*) FROM MessageEntity WHERE userId = ? AND messageId = ?", -1,
+                       &known, nullptr);
+    sqlite3_prepare_v2(s.raw,
+                       "UPDATE MessageEntity SET isLast = 0 WHERE userId = ? AND otherId = ? AND isLast = 1",
+                       -1, &last, nullptr);
+    sqlite3_prepare_v2(
+        s.raw,
+        "INSERT INTO MessageEntity(headType, messageId, otherId, messageContent, messageTime, "
+        "userId, userName, imgUrl, isLast) VALUES(1, ?, '57', '新消息', '2026-12-30 10:00:00', ?, "
+        "'某同学', 'nothing', 1)",
+        -1, &insert, nullptr);
     for (auto _ : state) {
         const std::string id = std::to_string(s.nextId++);
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(s.raw, "SELECT COUNT(*) FROM MessageEntity WHERE userId = ? AND messageId = ?", -1,
-                           &stmt, nullptr);
-        sqlite3_bind_text(stmt, 1, kOwner.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(stmt, 2, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_step(stmt);
-        const bool known = sqlite3_column_int64(stmt, 0) > 0;
-        sqlite3_finalize(stmt);
-        if (known) {
+        sqlite3_reset(known);
+        sqlite3_bind_text(known, 1, kOwner.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(known, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(known);
+        const bool kept = sqlite3_column_int64(known, 0) > 0;
+        sqlite3_reset(known); // the read ends here, so the writes below commit each on its own
+        if (kept) {
             continue;
         }
-        sqlite3_prepare_v2(
-            s.raw, "UPDATE MessageEntity SET isLast = 0 WHERE userId = ? AND otherId = ? AND isLast = 1", -1,
-            &stmt, nullptr);
-        sqlite3_bind_text(stmt, 1, kOwner.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(stmt, 2, "57", -1, SQLITE_STATIC);
-        sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
-        sqlite3_prepare_v2(
-            s.raw,
-            "INSERT INTO MessageEntity(headType, messageId, otherId, messageContent, messageTime, "
-            "userId, userName, imgUrl, isLast) VALUES(1, ?, '57', '新消息', '2026-12-30 10:00:00', ?, "
-            "'某同学', 'nothing', 1)",
-            -1, &stmt, nullptr);
-        sqlite3_bind_text(stmt, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 2, kOwner.c_str(), -1, SQLITE_STATIC);
-        sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
+        sqlite3_reset(last);
+        sqlite3_bind_text(last, 1, kOwner.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(last, 2, "57", -1, SQLITE_STATIC);
+        sqlite3_step(last);
+        sqlite3_reset(insert);
+        sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, kOwner.c_str(), -1, SQLITE_STATIC);
+        sqlite3_step(insert);
     }
+    sqlite3_finalize(known);
+    sqlite3_finalize(last);
+    sqlite3_finalize(insert);
 }
 BENCHMARK(BM_PushIntakeRaw)->Unit(benchmark::kMicrosecond);
 

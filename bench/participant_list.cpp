@@ -3,7 +3,8 @@
 //    out as the rows in sight (the table, its cells and labels, as the screen builds them);
 //  - BM_ParticipantScrollFrame: one frame of scrolling that list (24 points), laid out and drawn;
 //  - BM_ParticipantBareReplyToRows and BM_ParticipantBareScrollFrame: the same two steps with
-//    nlohmann, Pango and Cairo alone (the floor of each).
+//    nlohmann, Pango and Cairo alone (the floor of each); the bare frames keep each row's texts
+//    laid out from the frame it first shows, as the app's labels keep theirs.
 // Compare each step with its floor, and the sum of the two with the sum of theirs (the ratios are
 // what to watch).
 
@@ -23,6 +24,7 @@
 #include <nlohmann/json.hpp>
 #include <pango/pangocairo.h>
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -183,6 +185,9 @@ struct BareList {
     cairo_surface_t* head = nullptr;
     cairo_surface_t* icons[2] = {};
     std::vector<BareRow> rows;
+    // Each row's texts, laid out the first time the row shows and kept (as a label keeps its
+    // layout while its text stays); a load lays the rows out afresh.
+    std::vector<std::array<PangoLayout*, kBareLabelCount>> kept;
     double offset = 0;
 
     BareList() {
@@ -200,6 +205,7 @@ struct BareList {
         icons[1] = cairo_image_surface_create_from_png((images + "tongguo_2x_@2x.png").c_str());
     }
     ~BareList() {
+        forget();
         for (auto* font : fonts) {
             pango_font_description_free(font);
         }
@@ -234,9 +240,39 @@ struct BareList {
         }
     }
 
+    void forget() {
+        for (auto& row : kept) {
+            for (auto* layout : row) {
+                if (layout) {
+                    g_object_unref(layout);
+                }
+            }
+        }
+        kept.clear();
+    }
+
+    // The kept layout of a row's text (null for an empty text).
+    PangoLayout* layoutOf(std::size_t i, int k) {
+        if (kept.size() < rows.size()) {
+            kept.resize(rows.size(), {});
+        }
+        auto& layout = kept[i][static_cast<std::size_t>(k)];
+        if (!layout) {
+            const std::string text = textOf(rows[i], k);
+            if (text.empty()) {
+                return nullptr;
+            }
+            layout = pango_cairo_create_layout(cr);
+            pango_layout_set_font_description(layout, fonts[k]);
+            pango_layout_set_text(layout, text.c_str(), -1);
+        }
+        return layout;
+    }
+
     // Text to rows: parsed, kept as records, the rows in sight laid out.
     std::size_t load(const std::string& text) {
         const auto reply = nlohmann::json::parse(text);
+        forget();
         rows.clear();
         for (const auto& item : reply["data"]["data"]) {
             rows.push_back({item.value("nickname", ""), item.value("name", ""),
@@ -271,7 +307,7 @@ struct BareList {
     }
 
     // One frame 24 points further down.
-    void frame(PangoLayout* layout) {
+    void frame() {
         offset += kFrameStep;
         if (offset > kRowHeight * static_cast<double>(rows.size()) - screen.height) {
             offset = 0;
@@ -280,7 +316,6 @@ struct BareList {
         cairo_paint(cr);
         for (std::size_t i = firstInSight(); i < rows.size() && inSight(i); ++i) {
             const double top = kRowHeight * static_cast<double>(i) - offset;
-            const BareRow& row = rows[i];
             cairo_set_source_rgb(cr, 1, 1, 1);
             cairo_rectangle(cr, 0, top + 6, screen.width, kRowHeight - 6);
             cairo_fill(cr);
@@ -299,13 +334,11 @@ struct BareList {
             picture(icons[0], screen.width / 4 - 52, top + 110, 21.5);
             picture(icons[1], screen.width * 3 / 4 - 52, top + 110, 21.5);
             for (int k = 0; k < kBareLabelCount; ++k) {
-                const std::string text = textOf(row, k);
-                if (text.empty()) {
+                PangoLayout* layout = layoutOf(i, k);
+                if (!layout) {
                     continue;
                 }
                 cairo_set_source_rgb(cr, k == 2 ? 1 : 0.4, k == 2 ? 1 : 0.4, k == 2 ? 1 : 0.4);
-                pango_layout_set_font_description(layout, fonts[k]);
-                pango_layout_set_text(layout, text.c_str(), -1);
                 cairo_move_to(cr, kBareLabels[k].x, top + kBareLabels[k].y);
                 pango_cairo_show_layout(cr, layout);
             }
@@ -326,12 +359,10 @@ BENCHMARK(BM_ParticipantBareReplyToRows)->Unit(benchmark::kMillisecond);
 void BM_ParticipantBareScrollFrame(benchmark::State& state) {
     BareList bare;
     bare.load(replyText());
-    PangoLayout* layout = pango_cairo_create_layout(bare.cr);
     for (auto _ : state) {
-        bare.frame(layout);
+        bare.frame();
         benchmark::DoNotOptimize(cairo_image_surface_get_data(bare.surface));
     }
-    g_object_unref(layout);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ParticipantBareScrollFrame)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // The resident memory of the real app process beside a plain GTK 4 program, both started the
 // same way under one virtual X server (Xvfb) with the same renderer (GSK_RENDERER, cairo unless
-// set):
+// set), the anchor also with the settings the app's window gives its own process (no OpenGL on
+// X11, the settings store in memory: bench/WindowProcess.h):
 //  - BM_AnchorProcessPeakResident: the anchor (bench/anchor, a window with a twelve-row list)
 //    started and stopped once GTK has rendered its first frame; its peak resident set;
 //  - BM_AppProcessPeakResident/<walk>: the app's executable on a returning device (the guide seen
@@ -285,7 +286,8 @@ void BM_AnchorProcessPeakResident(benchmark::State& state) {
     Peak peak;
     for (auto _ : state) {
         const auto home = s.room->returningDevice();
-        peak = run({PELLAK_ANCHOR}, s.room->environment(s.display->display(), home),
+        peak = run({PELLAK_ANCHOR},
+                   pellak::bench::anchorEnvironment(s.room->environment(s.display->display(), home)),
                    "anchor: first frame drawn\n", kStartBound, s.room->errors());
     }
     if (peak.output.find("anchor: first frame drawn") == std::string::npos || peak.own <= 0) {

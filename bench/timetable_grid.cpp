@@ -2,7 +2,8 @@
 //  - BM_TimetableWeekDraw: one week's grid of 40 course blocks (coloured back, title and room in
 //    white) laid on the scroll view with its period column, drawn by the renderer into one canvas;
 //  - BM_TimetableWeekBarePangoCairo: the same rectangles and texts drawn straight with Cairo and
-//    Pango, the floor of what drawing them can cost;
+//    Pango, the texts laid out once before the frames (as the app's labels keep theirs), the
+//    floor of what drawing them can cost;
 //  - BM_TimetableWeekQuery: the store's query of one owner's week over 5,000 stored slots of
 //    several owners, read into slot records;
 //  - BM_RawSqliteWeekQuery: the same rows read by one raw sqlite3 statement prepared once.
@@ -117,23 +118,48 @@ void BM_TimetableWeekBarePangoCairo(benchmark::State& state) {
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, 2, 2);
     PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC 11px");
+    // The texts are laid out once, before the frames, as the app's labels keep theirs: a frame
+    // only draws them.
+    std::vector<PangoLayout*> periods;
+    for (int period = 0; period < 15; ++period) {
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        pango_layout_set_font_description(layout, font);
+        const std::string number = std::to_string(period + 1);
+        pango_layout_set_text(layout, number.c_str(), -1);
+        periods.push_back(layout);
+    }
+    struct BlockTexts {
+        Rect inner;
+        Color colour;
+        PangoLayout* title;
+        PangoLayout* room;
+    };
+    std::vector<BlockTexts> drawn;
+    for (const auto& block : blocks) {
+        const Rect inner(block.frame.minX() + 2, 40 + block.frame.minY() + 2, block.frame.width() - 4,
+                         block.frame.height() - 4);
+        auto layoutOf = [&](const std::string& text) {
+            PangoLayout* layout = pango_cairo_create_layout(cr);
+            pango_layout_set_font_description(layout, font);
+            pango_layout_set_width(layout, static_cast<int>((inner.width() - 5) * PANGO_SCALE));
+            pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+            pango_layout_set_text(layout, text.c_str(), -1);
+            return layout;
+        };
+        drawn.push_back({inner, pellak::CulumGlobal::colorWithHexString(block.colour), layoutOf(block.title),
+                         layoutOf(block.room)});
+    }
     for (auto _ : state) {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
         for (int period = 0; period < 15; ++period) {
-            PangoLayout* layout = pango_cairo_create_layout(cr);
-            pango_layout_set_font_description(layout, font);
-            const std::string number = std::to_string(period + 1);
-            pango_layout_set_text(layout, number.c_str(), -1);
             cairo_set_source_rgb(cr, 0.4, 0.4, 0.4);
             cairo_move_to(cr, 10, 40 + period * 63 + 25);
-            pango_cairo_show_layout(cr, layout);
-            g_object_unref(layout);
+            pango_cairo_show_layout(cr, periods[period]);
         }
-        for (const auto& block : blocks) {
-            const Rect inner(block.frame.minX() + 2, 40 + block.frame.minY() + 2, block.frame.width() - 4,
-                             block.frame.height() - 4);
-            const Color colour = pellak::CulumGlobal::colorWithHexString(block.colour);
+        for (const auto& block : drawn) {
+            const Rect& inner = block.inner;
             cairo_new_path(cr);
             const double r = 5;
             cairo_arc(cr, inner.maxX() - r, inner.minY() + r, r, -G_PI / 2, 0);
@@ -141,24 +167,23 @@ void BM_TimetableWeekBarePangoCairo(benchmark::State& state) {
             cairo_arc(cr, inner.minX() + r, inner.maxY() - r, r, G_PI / 2, G_PI);
             cairo_arc(cr, inner.minX() + r, inner.minY() + r, r, G_PI, 3 * G_PI / 2);
             cairo_close_path(cr);
-            cairo_set_source_rgba(cr, colour.red(), colour.green(), colour.blue(), 0.8);
+            cairo_set_source_rgba(cr, block.colour.red(), block.colour.green(), block.colour.blue(), 0.8);
             cairo_fill(cr);
             cairo_set_source_rgb(cr, 1, 1, 1);
-            for (const auto* text : {&block.title, &block.room}) {
-                PangoLayout* layout = pango_cairo_create_layout(cr);
-                pango_layout_set_font_description(layout, font);
-                pango_layout_set_width(layout, static_cast<int>((inner.width() - 5) * PANGO_SCALE));
-                pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
-                pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-                pango_layout_set_text(layout, text->c_str(), -1);
-                cairo_move_to(cr, inner.minX() + 5,
-                              text == &block.title ? inner.minY() + 5 : inner.maxY() - 40);
-                pango_cairo_show_layout(cr, layout);
-                g_object_unref(layout);
-            }
+            cairo_move_to(cr, inner.minX() + 5, inner.minY() + 5);
+            pango_cairo_show_layout(cr, block.title);
+            cairo_move_to(cr, inner.minX() + 5, inner.maxY() - 40);
+            pango_cairo_show_layout(cr, block.room);
         }
         cairo_surface_flush(surface);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    }
+    for (auto* layout : periods) {
+        g_object_unref(layout);
+    }
+    for (auto& block : drawn) {
+        g_object_unref(block.title);
+        g_object_unref(block.room);
     }
     pango_font_description_free(font);
     cairo_destroy(cr);

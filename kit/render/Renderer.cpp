@@ -223,6 +223,11 @@ Presentation present(const View& view, double time) {
         apply(p, view, animation.keyPath.empty() ? key : animation.keyPath, animation.valueAt(time),
               animation.additive);
     }
+    // A layer that clips to its bounds clips its own shadow too, which falls outside them: nothing
+    // of it shows, so none is drawn (nor the layer's group and blurred mask made for it).
+    if (layer.masksToBounds) {
+        p.shadowOpacity = 0;
+    }
     return p;
 }
 
@@ -542,6 +547,89 @@ private:
 
 namespace {
 
+// Whether a subview paints every point of its frame opaquely before anything else of it: a solid
+// opaque background with square corners, at full opacity, neither turned nor scaled, no mask and
+// nothing in flight (so its model is what is drawn).
+bool paintsFrameOpaquely(const View& sub) {
+    if (sub.isHidden() || sub.layer.mask || !sub.propertyAnimations().empty() ||
+        !sub.layer.animations.empty() || !(sub.alpha() >= 1) || sub.layer.cornerRadius > 0) {
+        return false;
+    }
+    const auto& color = sub.backgroundColor();
+    if (!color || color->isPattern() || !(color->alpha() >= 1)) {
+        return false;
+    }
+    const AffineTransform t = sub.transform();
+    return t.a == 1 && t.b == 0 && t.c == 0 && t.d == 1 && t.tx == 0 && t.ty == 0;
+}
+
+// Whether filling `cover` (user space) paints every device pixel that `area` touches wholly, so
+// nothing drawn there before shows. Only where user space is not turned.
+bool fillsPixelsOf(cairo_t* cr, const Rect& cover, const Rect& area) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || area.isNull() || area.isEmpty() || cover.isEmpty()) {
+        return false;
+    }
+    auto device = [&](const Rect& r, double out[4]) {
+        double x0 = r.x(), y0 = r.y(), x1 = r.x() + r.width(), y1 = r.y() + r.height();
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        out[0] = std::min(x0, x1);
+        out[1] = std::min(y0, y1);
+        out[2] = std::max(x0, x1);
+        out[3] = std::max(y0, y1);
+        return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]) &&
+               std::isfinite(out[3]);
+    };
+    double c[4], a[4];
+    if (!device(cover, c) || !device(area, a)) {
+        return false;
+    }
+    // The pixels the cover fills wholly against those the area touches at all.
+    return std::ceil(c[0]) <= std::floor(a[0]) && std::ceil(c[1]) <= std::floor(a[1]) &&
+           std::floor(c[2]) >= std::ceil(a[2]) && std::floor(c[3]) >= std::ceil(a[3]);
+}
+
+// What of a view's own drawing opaque subviews drawn later wholly cover: its background where
+// one covers all of it that can show, and the subviews before the last one that covers all the
+// view may show. Not under a rounded clip, whose soft edge lets what lies under it through.
+struct Covered {
+    bool background = false;
+    std::size_t subviewsBefore = 0; // the first subview drawn
+};
+
+Covered coveredBySubviews(Pass& pass, const View& view, const Presentation& p, const Look& look) {
+    Covered covered;
+    constexpr int deepestCover = 200; // below the walk's own limit: the cover is surely drawn
+    const auto& subviews = view.subviews();
+    if (subviews.empty() || look.subviewAlpha || pass.depth >= deepestCover ||
+        (view.layer.masksToBounds && p.cornerRadius > 0)) {
+        return covered;
+    }
+    Rect visible = clipExtents(pass.cr);
+    if (view.layer.masksToBounds) {
+        visible = visible.intersection(p.bounds);
+    }
+    const Rect ownArea = visible.intersection(p.bounds);
+    for (std::size_t i = subviews.size(); i-- > 0;) {
+        const View* sub = subviews[i].get();
+        if (!sub || !paintsFrameOpaquely(*sub)) {
+            continue;
+        }
+        const Rect frame = sub->frame();
+        if (!covered.background && !ownArea.isNull() && fillsPixelsOf(pass.cr, frame, ownArea)) {
+            covered.background = true;
+        }
+        if (fillsPixelsOf(pass.cr, frame, visible)) {
+            covered.background = true;
+            covered.subviewsBefore = i;
+            break;
+        }
+    }
+    return covered;
+}
+
 // Background, content, subviews and border, in the view's bounds coordinates.
 void drawBody(Pass& pass, View& view, const Presentation& p, const Look& look) {
     cairo_t* cr = pass.cr;
@@ -549,7 +637,9 @@ void drawBody(Pass& pass, View& view, const Presentation& p, const Look& look) {
         prefetchView(view.subviews().front().get());
     }
     const Rect b = p.bounds;
-    if (p.backgroundColor && (p.backgroundColor->alpha() > 0 || p.backgroundColor->isPattern())) {
+    const Covered covered = coveredBySubviews(pass, view, p, look);
+    if (!covered.background && p.backgroundColor &&
+        (p.backgroundColor->alpha() > 0 || p.backgroundColor->isPattern())) {
         if (p.backgroundColor->isPattern()) {
             pass.canvas.save();
             pass.canvas.setFillColor(*p.backgroundColor);
@@ -584,7 +674,7 @@ void drawBody(Pass& pass, View& view, const Presentation& p, const Look& look) {
     // The clip's extents are taken once for all the subviews: what the rounded clip adds on the
     // way only narrows it.
     std::optional<Rect> clipped;
-    for (std::size_t i = 0; i < view.subviews().size(); ++i) {
+    for (std::size_t i = covered.subviewsBefore; i < view.subviews().size(); ++i) {
         View* sub = view.subviews()[i].get();
         if (i + 1 < view.subviews().size()) {
             prefetchView(view.subviews()[i + 1].get());

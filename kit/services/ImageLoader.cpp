@@ -5,13 +5,17 @@
 #include "kit/net/HTTPRequestOperation.h"
 #include "kit/net/URLError.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <list>
 #include <set>
 #include <system_error>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace kit {
 
@@ -40,12 +44,47 @@ std::size_t imageCost(const ImagePtr& image) {
            4u;
 }
 
+// The bytes of a cached file; nothing for a missing one, and nothing (the file removed) for one
+// too large to be a picture kept here.
 std::optional<Data> readCacheFile(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::is_regular_file(status)) {
+        return std::nullopt;
+    }
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > ImageLoader::kLargestDiskFile) {
+        std::filesystem::remove(path, error);
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;
     }
-    return Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    Data bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
+}
+
+// The cache's files (not its partial writes), oldest first by the time they were last read or
+// written.
+std::vector<std::pair<std::filesystem::path, std::uintmax_t>>
+filesOldestFirst(const std::filesystem::path& folder) {
+    std::vector<std::tuple<std::filesystem::file_time_type, std::filesystem::path, std::uintmax_t>> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (!entry.is_regular_file(error) || entry.path().extension() == ".part") {
+            continue;
+        }
+        found.emplace_back(entry.last_write_time(error), entry.path(), entry.file_size(error));
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::pair<std::filesystem::path, std::uintmax_t>> files;
+    for (auto& [time, path, size] : found) {
+        files.emplace_back(std::move(path), size);
+    }
+    return files;
 }
 
 } // namespace
@@ -55,9 +94,9 @@ void ImageLoad::cancel() {
         return;
     }
     cancelled_ = true;
-    if (auto operation = std::dynamic_pointer_cast<Operation>(operation_.lock())) {
-        operation_.reset();
-        operation->cancel();
+    if (auto leave = std::move(leave_)) {
+        leave_ = nullptr;
+        leave();
     }
 }
 
@@ -72,6 +111,76 @@ struct ImageLoader::State {
     std::size_t cost = 0;
     std::size_t limit = kDefaultMemoryLimit;
     std::set<std::string> failed;
+    // One download per address; the loads waiting for it, each with its progress and its end.
+    struct Waiter {
+        const ImageLoad* load;
+        Progress progress;
+        std::function<void(const ImagePtr&, const std::optional<Error>&, ImageCacheType)> finish;
+    };
+    struct Fetch {
+        std::weak_ptr<Object> operation;
+        std::vector<Waiter> waiters;
+        bool abandoned = false; // every load left it; it was cancelled
+    };
+    std::unordered_map<std::string, std::shared_ptr<Fetch>> fetches;
+    // The disk cache's bytes, counted at its first write.
+    std::optional<std::uintmax_t> diskBytes;
+    std::uintmax_t diskLimit = kDefaultDiskLimit;
+
+    // The running download of the address, if a load can still join it.
+    std::shared_ptr<Fetch> runningFetch(const std::string& url) {
+        auto found = fetches.find(url);
+        if (found == fetches.end()) {
+            return nullptr;
+        }
+        if (found->second->abandoned || found->second->operation.expired()) {
+            fetches.erase(found);
+            return nullptr;
+        }
+        return found->second;
+    }
+
+    // Takes the fetch's waiters (it has ended) and forgets it.
+    std::vector<Waiter> end(const std::string& url, const std::shared_ptr<Fetch>& fetch) {
+        auto found = fetches.find(url);
+        if (found != fetches.end() && found->second == fetch) {
+            fetches.erase(found);
+        }
+        return std::exchange(fetch->waiters, {});
+    }
+
+    // Counts a file written into the disk cache and keeps the cache within its limit, the files
+    // used longest ago leaving first (the one just written stays).
+    void wrote(const std::filesystem::path& written, std::uintmax_t bytes, std::uintmax_t replaced) {
+        const auto folder = written.parent_path();
+        if (!diskBytes) {
+            std::uintmax_t total = 0;
+            for (const auto& [path, size] : filesOldestFirst(folder)) {
+                total += size;
+            }
+            diskBytes = total;
+        } else {
+            *diskBytes = *diskBytes + bytes - std::min(replaced, *diskBytes);
+        }
+        if (*diskBytes <= diskLimit) {
+            return;
+        }
+        std::uintmax_t total = 0;
+        const auto files = filesOldestFirst(folder);
+        for (const auto& [path, size] : files) {
+            total += size;
+        }
+        std::error_code error;
+        for (const auto& [path, size] : files) {
+            if (total <= diskLimit) {
+                break;
+            }
+            if (path != written && std::filesystem::remove(path, error)) {
+                total -= size;
+            }
+        }
+        diskBytes = total;
+    }
 
     ImagePtr memoryImage(const std::string& url) {
         auto found = index.find(url);
@@ -136,13 +245,17 @@ ImagePtr ImageLoader::cachedImage(const std::string& url) {
     if (!bytes) {
         return nullptr;
     }
+    std::error_code error;
     auto image = Image::decode(*bytes);
     if (!image) {
         // A damaged file would be read and refused on every load; it goes.
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
+        if (std::filesystem::remove(path, error) && state_->diskBytes) {
+            *state_->diskBytes -= std::min<std::uintmax_t>(bytes->size(), *state_->diskBytes);
+        }
         return nullptr;
     }
+    // Read now: the last to leave when the disk cache is trimmed.
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), error);
     state_->keep(url, image);
     return image;
 }
@@ -159,6 +272,8 @@ bool ImageLoader::store(const std::string& url, const Data& bytes) {
     FileManager::createDirectory(folder);
     const auto path = folder / cacheFileName(url);
     const auto temporary = folder / (cacheFileName(url) + ".part");
+    const std::uintmax_t replaced =
+        std::filesystem::is_regular_file(path, error) ? std::filesystem::file_size(path, error) : 0;
     {
         FileManager::createPrivateFile(temporary);
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
@@ -172,7 +287,9 @@ bool ImageLoader::store(const std::string& url, const Data& bytes) {
     std::filesystem::rename(temporary, path, error);
     if (error) {
         std::filesystem::remove(temporary, error);
+        return true;
     }
+    state_->wrote(path, bytes.size(), replaced);
     return true;
 }
 
@@ -180,6 +297,7 @@ void ImageLoader::remove(const std::string& url) {
     state_->drop(url);
     std::error_code ignored;
     std::filesystem::remove(diskFolder() / cacheFileName(url), ignored);
+    state_->diskBytes.reset(); // counted again at the next write
 }
 
 std::shared_ptr<ImageLoad> ImageLoader::load(const std::string& url, ImageLoadOptions options,
@@ -191,7 +309,7 @@ std::shared_ptr<ImageLoad> ImageLoader::load(const std::string& url, ImageLoadOp
             return;
         }
         load->finished_ = true;
-        load->operation_.reset();
+        load->leave_ = nullptr;
         if (completion) {
             completion(image, error, type, url);
         }
@@ -213,38 +331,81 @@ std::shared_ptr<ImageLoad> ImageLoader::load(const std::string& url, ImageLoadOp
         return load;
     }
 
+    // The load waits for the address's download, started now unless one is running.
+    auto fetch = state_->runningFetch(url);
+    const bool starting = !fetch;
+    if (starting) {
+        fetch = std::make_shared<State::Fetch>();
+    }
+    fetch->waiters.push_back({load.get(), std::move(progress), finish});
+    std::weak_ptr<State::Fetch> weakFetch = fetch;
+    load->leave_ = [weakFetch, raw = load.get()] {
+        auto shared = weakFetch.lock();
+        if (!shared) {
+            return;
+        }
+        std::erase_if(shared->waiters, [raw](const State::Waiter& waiter) { return waiter.load == raw; });
+        if (shared->waiters.empty() && !shared->abandoned) {
+            shared->abandoned = true;
+            if (auto operation = std::dynamic_pointer_cast<Operation>(shared->operation.lock())) {
+                operation->cancel();
+            }
+        }
+    };
+    if (!starting) {
+        return load;
+    }
+
     net::URLRequest request;
     request.url = url;
     auto operation = Operation::operationWithRequest(request);
-    std::weak_ptr<ImageLoad> weakLoad = load;
-    if (progress) {
-        operation->setDownloadProgressBlock(
-            [weakLoad, progress](std::int64_t, std::int64_t total, std::int64_t expected) {
-                auto running = weakLoad.lock();
-                if (running && !running->cancelled_ && !running->finished_) {
-                    progress(total, expected);
-                }
-            });
-    }
-    // The blocks keep the load alive until the exchange ends, so a caller may drop its handle.
+    operation->setDownloadProgressBlock([weakFetch](std::int64_t, std::int64_t total, std::int64_t expected) {
+        auto shared = weakFetch.lock();
+        if (!shared) {
+            return;
+        }
+        // A copy: a progress report may cancel a load.
+        const auto waiters = shared->waiters;
+        for (const auto& waiter : waiters) {
+            if (waiter.progress && !waiter.load->cancelled_ && !waiter.load->finished_) {
+                waiter.progress(total, expected);
+            }
+        }
+    });
+    // The blocks keep the fetch, and with it its loads, alive until the exchange ends, so a caller
+    // may drop its handle.
     operation->setCompletionBlockWithSuccess(
-        [this, finish, url](const Operation::Ptr& op, const Value&) {
-            if (store(url, op->responseData())) {
-                finish(state_->memoryImage(url), std::nullopt, ImageCacheType::None);
+        [this, fetch, url](const Operation::Ptr& op, const Value&) {
+            const auto waiters = state_->end(url, fetch);
+            if (fetch->abandoned) {
                 return;
             }
-            state_->failed.insert(url);
-            finish(nullptr, net::makeURLError(net::URLError::CannotDecodeContentData, url),
-                   ImageCacheType::None);
+            const bool kept = store(url, op->responseData());
+            if (!kept) {
+                state_->failed.insert(url);
+            }
+            const ImagePtr image = kept ? state_->memoryImage(url) : nullptr;
+            for (const auto& waiter : waiters) {
+                if (kept) {
+                    waiter.finish(image, std::nullopt, ImageCacheType::None);
+                } else {
+                    waiter.finish(nullptr, net::makeURLError(net::URLError::CannotDecodeContentData, url),
+                                  ImageCacheType::None);
+                }
+            }
         },
-        [this, finish, url, load](const Operation::Ptr&, const Error& error) {
-            if (load->cancelled_) {
+        [this, fetch, url](const Operation::Ptr&, const Error& error) {
+            const auto waiters = state_->end(url, fetch);
+            if (fetch->abandoned) {
                 return;
             }
             state_->failed.insert(url);
-            finish(nullptr, error, ImageCacheType::None);
+            for (const auto& waiter : waiters) {
+                waiter.finish(nullptr, error, ImageCacheType::None);
+            }
         });
-    load->operation_ = operation;
+    fetch->operation = operation;
+    state_->fetches[url] = fetch;
     operation->start();
     return load;
 }
@@ -297,6 +458,23 @@ std::size_t ImageLoader::diskCount() const {
 void ImageLoader::clearDisk() {
     std::error_code ignored;
     std::filesystem::remove_all(diskFolder(), ignored);
+    state_->diskBytes = 0;
+}
+
+std::uintmax_t ImageLoader::diskLimit() const {
+    return state_->diskLimit;
+}
+
+void ImageLoader::setDiskLimit(std::uintmax_t bytes) {
+    state_->diskLimit = bytes;
+}
+
+std::size_t ImageLoader::downloadCount() const {
+    std::size_t running = 0;
+    for (const auto& [url, fetch] : state_->fetches) {
+        running += !fetch->abandoned && !fetch->operation.expired();
+    }
+    return running;
 }
 
 } // namespace kit

@@ -5,7 +5,11 @@
 //
 // A load answers from memory or disk at once (the completion runs before load() returns);
 // otherwise it downloads over kit::net, reports progress on the main run loop and completes
-// there. Cancelling a load means its completion never runs. An address that failed once is
+// there. Loads of one address while it downloads share that download: each is answered when it
+// ends, and the download stops once every load sharing it was cancelled. The disk cache is
+// bounded too: past its limit the files read or written longest ago leave first. Its files are
+// outside input: one too large to be a picture, of another kind or cut off is removed when met.
+// Cancelling a load means its completion never runs. An address that failed once is
 // refused at once on later loads unless the load asks for failed addresses to be retried.
 // Pictures that do not decode count as failures; decoding is bounded by kit::Image's limits.
 // Main thread only.
@@ -42,9 +46,10 @@ private:
     friend class ImageLoader;
     bool cancelled_ = false;
     bool finished_ = false;
-    // Weak: the exchange keeps itself alive while it runs, and its blocks keep the load; a strong
-    // link back would hold both forever when an exchange is dropped without its completion.
-    std::weak_ptr<Object> operation_;
+    // Takes the load out of the download it shares (which stops when none is left). It holds the
+    // download weakly: the exchange keeps itself alive while it runs, and its blocks keep the
+    // load; a strong link back would hold both forever when an exchange is dropped.
+    std::function<void()> leave_;
 };
 
 class ImageLoader {
@@ -56,6 +61,9 @@ public:
                                           ImageCacheType cacheType, const std::string& url)>;
 
     static constexpr std::size_t kDefaultMemoryLimit = 64u * 1024u * 1024u;
+    static constexpr std::uintmax_t kDefaultDiskLimit = 128u * 1024u * 1024u;
+    // A cached file larger than this is no picture the loader kept: it is removed unread.
+    static constexpr std::uintmax_t kLargestDiskFile = 32u * 1024u * 1024u;
 
     static ImageLoader& shared();
     // Forgets the memory cache, failed addresses and the memory limit (tests); the disk cache
@@ -78,9 +86,13 @@ public:
     std::size_t memoryLimit() const;
     void setMemoryLimit(std::size_t bytes);
     void clearMemory();
-    // Disk cache: total size of its files and their number.
+    // Disk cache: total size of its files and their number, and the size it is kept within.
     std::uintmax_t diskSize() const;
     std::size_t diskCount() const;
+    std::uintmax_t diskLimit() const;
+    void setDiskLimit(std::uintmax_t bytes);
+    // Downloads running now (one per address, however many loads share it).
+    std::size_t downloadCount() const;
     void clearDisk();
     static std::filesystem::path diskFolder();
 

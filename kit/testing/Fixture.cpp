@@ -10,6 +10,7 @@
 #include "kit/foundation/TimeZone.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/TextMeasurer.h"
+#include "kit/services/ImageLoader.h"
 #include "kit/services/SystemSound.h"
 #include "kit/ui/AnimationClock.h"
 #include "kit/ui/Application.h"
@@ -59,6 +60,8 @@ void Test::SetUp() {
     Settings::reset();
     Bundle::resetMain();
     Application::reset();
+    // Pictures kept by address from an earlier test's server (its port may come again).
+    ImageLoader::resetShared();
     TextMeasurer::install(std::make_shared<FixedTextMeasurer>());
 }
 

@@ -30,6 +30,66 @@ constexpr const char* kColumns =
     "rowid, headType, title, imgUrl, isSeeMessage, isSelf, isLast, messageContent, messageId, messageTime, "
     "messageDate, userId, userName, otherId, isSendSuccess, typeId";
 
+// The conversations the message centre lists: a peer and one of the listed kinds.
+#define PELLAK_LISTED(row) row ".otherId > '' AND " row ".headType IN (1, 3, 4, 5, 6, 7, 8, 101)"
+
+// Each conversation's rows and unseen rows (owner, peer, kind), kept by triggers through every
+// change of the messages: the message centre's list reads one row a conversation here, where
+// counting its unseen rows in the index grew with them. A store without them (written before)
+// gets them, counted from its rows, in one transaction.
+void ensureCounts(Database& context) {
+    auto present = context.prepare(
+        "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('MessageConversation', 'MessageConversationAdd', "
+        "'MessageConversationRemove', 'MessageConversationChange')");
+    if (present.step() == Step::Row && present.integer(0) == 4) {
+        return;
+    }
+    present.reset();
+    constexpr const char* kAdd =
+        " ON CONFLICT DO UPDATE SET unseen = unseen + excluded.unseen, total = total + 1;";
+    constexpr const char* kRemove =
+        "UPDATE MessageConversation SET unseen = unseen - (OLD.isSeeMessage IS 0), total = total - 1 "
+        "WHERE userId = OLD.userId AND otherId = OLD.otherId AND headType = OLD.headType AND " PELLAK_LISTED(
+            "OLD") "; DELETE FROM MessageConversation WHERE userId = OLD.userId AND otherId = OLD.otherId "
+                   "AND "
+                   "headType = OLD.headType AND total <= 0;";
+    kit::sql::Transaction transaction(context);
+    const std::string sql =
+        std::string(
+            "DROP TRIGGER IF EXISTS MessageConversationAdd;"
+            "DROP TRIGGER IF EXISTS MessageConversationRemove;"
+            "DROP TRIGGER IF EXISTS MessageConversationChange;"
+            "DROP TABLE IF EXISTS MessageConversation;"
+            "CREATE TABLE MessageConversation(userId TEXT NOT NULL, otherId TEXT NOT NULL, "
+            "headType INTEGER NOT NULL, unseen INTEGER NOT NULL, total INTEGER NOT NULL, "
+            "PRIMARY KEY(userId, otherId, headType)) WITHOUT ROWID;"
+            "INSERT INTO MessageConversation SELECT userId, otherId, headType, SUM(isSeeMessage IS 0), "
+            "COUNT(*) FROM MessageEntity WHERE ") +
+        PELLAK_LISTED("MessageEntity") +
+        " GROUP BY userId, otherId, headType;"
+        "CREATE TRIGGER MessageConversationAdd AFTER INSERT ON MessageEntity BEGIN "
+        "INSERT INTO MessageConversation SELECT NEW.userId, NEW.otherId, NEW.headType, NEW.isSeeMessage IS "
+        "0, 1 "
+        "WHERE " PELLAK_LISTED("NEW") +
+        kAdd +
+        " END;"
+        "CREATE TRIGGER MessageConversationRemove AFTER DELETE ON MessageEntity BEGIN " +
+        kRemove +
+        " END;"
+        "CREATE TRIGGER MessageConversationChange AFTER UPDATE OF userId, otherId, headType, isSeeMessage "
+        "ON MessageEntity BEGIN " +
+        kRemove +
+        " INSERT INTO MessageConversation SELECT NEW.userId, NEW.otherId, NEW.headType, NEW.isSeeMessage IS "
+        "0, 1 "
+        "WHERE " PELLAK_LISTED("NEW") +
+        kAdd + " END;";
+    if (context.exec(sql).ok()) {
+        transaction.commit();
+    }
+}
+
+#undef PELLAK_LISTED
+
 void ensureTable(Database& context) {
     // Checked once per open store file, and again once a store was set aside for a fresh one.
     static std::set<std::tuple<const void*, std::string, std::uint64_t>> made;
@@ -56,6 +116,7 @@ void ensureTable(Database& context) {
             "MessageEntity(userId, otherId, headType, isSeeMessage, messageTime);")) {
         return;
     }
+    ensureCounts(context);
     // The check may have set the store aside: the fresh one counts.
     made.insert({&context, context.path().string(), ObjectStore::generation()});
 }
@@ -368,19 +429,15 @@ std::vector<std::shared_ptr<MessageShow>> MessageService::selectConversations(co
     }
     ensureTable(context);
     dropDamaged(context, user);
-    // Each peer and head type is found by a seek past the one before, so the cost follows the
-    // number of conversations, not of messages: per group its newest seen and newest unseen row
-    // and the count of its unseen rows, each read from the conversation index alone.
-    // Single-column seeks only: a seek past a pair of columns would read the rest of the peer.
-    auto nextPeer = context.prepare("SELECT otherId FROM MessageEntity WHERE userId = ?1 AND otherId > ?2 "
-                                    "ORDER BY otherId LIMIT 1");
-    auto nextKind = context.prepare("SELECT headType FROM MessageEntity WHERE userId = ?1 AND otherId = ?2 "
-                                    "AND headType > ?3 ORDER BY headType LIMIT 1");
+    // Each peer and head type with its unseen count comes from the conversations' counts, one row
+    // each; per conversation its newest seen and newest unseen row (and for the system notices
+    // their oldest) are each one seek into the conversation index. The cost follows the number of
+    // conversations, not of messages, seen or unseen.
+    auto groups = context.prepare("SELECT otherId, headType, unseen FROM MessageConversation WHERE userId = "
+                                  "?1 ORDER BY otherId, headType");
     auto newest = context.prepare(std::string("SELECT ") + kColumns +
                                   " FROM MessageEntity WHERE userId = ?1 AND otherId = ?2 AND headType = ?3 "
                                   "AND isSeeMessage = ?4 ORDER BY messageTime DESC, rowid DESC LIMIT 1");
-    auto unseen = context.prepare("SELECT COUNT(*) FROM MessageEntity WHERE userId = ?1 AND otherId = ?2 AND "
-                                  "headType = ?3 AND isSeeMessage = 0");
     // The system notices' kinds share a conversation, which takes the kind of its oldest row.
     auto oldest = context.prepare(
         "SELECT messageTime, rowid FROM MessageEntity WHERE userId = ?1 AND otherId = ?2 AND headType = ?3 "
@@ -394,37 +451,10 @@ std::vector<std::shared_ptr<MessageShow>> MessageService::selectConversations(co
         std::int64_t oldestKind = 0;
     };
     std::map<std::pair<std::string, int>, Conversation> byPeer;
-    // An empty or missing peer id is never greater than "" (nor a missing head type than any).
-    kit::Value peer("");
-    std::int64_t headType = 0;
-    bool started = false;
-    auto kindAfter = [&](std::int64_t after) {
-        nextKind.reset();
-        nextKind.bindAll({kit::Value(user), peer, kit::Value(after)});
-        if (nextKind.step() != Step::Row) {
-            return false;
-        }
-        headType = nextKind.integer(0);
-        return true;
-    };
-    auto advance = [&] {
-        if (started && kindAfter(headType)) {
-            return true;
-        }
-        started = true;
-        while (true) {
-            nextPeer.reset();
-            nextPeer.bindAll({kit::Value(user), peer});
-            if (nextPeer.step() != Step::Row) {
-                return false;
-            }
-            peer = kit::Value(nextPeer.text(0));
-            if (kindAfter(std::numeric_limits<std::int64_t>::min())) {
-                return true;
-            }
-        }
-    };
-    while (advance()) {
+    groups.bindAll({kit::Value(user)});
+    while (groups.step() == Step::Row) {
+        const kit::Value peer(groups.text(0));
+        const std::int64_t headType = groups.integer(1);
         if (!listedKind(headType)) {
             continue;
         }
@@ -465,11 +495,7 @@ std::vector<std::shared_ptr<MessageShow>> MessageService::selectConversations(co
                 conversation.oldestKind = headType;
             }
         }
-        unseen.reset();
-        unseen.bindAll({kit::Value(user), peer, kit::Value(headType)});
-        if (unseen.step() == Step::Row) {
-            conversation.unseen += unseen.integer(0);
-        }
+        conversation.unseen += groups.integer(2);
     }
     std::vector<Conversation*> order;
     for (auto& [group, conversation] : byPeer) {
@@ -596,21 +622,53 @@ MessageService::selectMessageByUserId(const std::string& userId, std::int32_t pa
     return list;
 }
 
-std::vector<std::shared_ptr<MessageObject>> MessageService::selectChatPage(const std::string& otherId,
-                                                                           std::int32_t pageSize,
-                                                                           std::int64_t before,
-                                                                           Database& context) {
+std::vector<std::shared_ptr<MessageObject>>
+MessageService::selectChatPage(const std::string& otherId, std::int32_t pageSize, std::int64_t before,
+                               Database& context, std::int64_t* nextKey) {
     std::vector<std::shared_ptr<MessageObject>> list;
     const std::string user = owner();
     if (user.empty() || pageSize <= 0) {
         return list;
     }
     ensureTable(context);
-    auto rows = scan(context,
-                     "userId = ? AND otherId = ? AND headType = 1 AND (? = 0 OR rowid < ?) "
-                     "ORDER BY messageTime DESC, rowid DESC LIMIT ?",
-                     {kit::Value(user), kit::Value(otherId), kit::Value(before), kit::Value(before),
-                      kit::Value(static_cast<std::int64_t>(pageSize))});
+    // A page ends where the row `before` stands in the chat's order (time, then key), not at its
+    // key: a message stored after a later one (a late echo, a resend) has a greater key and an
+    // earlier time, and paging by key alone skipped it. Rows without a time come last, as the
+    // order puts them.
+    const kit::Value owner(user), peer(otherId);
+    std::int64_t limit = pageSize;
+    std::vector<std::pair<std::int64_t, std::shared_ptr<MessageObject>>> rows;
+    auto take = [&](const std::string& where, std::vector<kit::Value> values) {
+        values.emplace_back(limit);
+        for (auto& row : scan(context, "userId = ? AND otherId = ? AND headType = 1 AND " + where, values)) {
+            rows.push_back(std::move(row));
+        }
+        limit = pageSize - static_cast<std::int64_t>(rows.size());
+    };
+    if (before == 0) {
+        take("1 ORDER BY messageTime DESC, rowid DESC LIMIT ?", {owner, peer});
+    } else {
+        auto place = context.prepare("SELECT messageTime FROM MessageEntity WHERE rowid = ? AND userId = ?");
+        place.bindAll({kit::Value(before), owner});
+        if (place.step() != Step::Row) {
+            return list;
+        }
+        const auto time = place.optionalText(0);
+        place.reset();
+        if (time) {
+            take("(messageTime, rowid) < (?, ?) ORDER BY messageTime DESC, rowid DESC LIMIT ?",
+                 {owner, peer, kit::Value(*time), kit::Value(before)});
+            if (limit > 0) {
+                take("messageTime IS NULL ORDER BY rowid DESC LIMIT ?", {owner, peer});
+            }
+        } else {
+            take("messageTime IS NULL AND rowid < ? ORDER BY rowid DESC LIMIT ?",
+                 {owner, peer, kit::Value(before)});
+        }
+    }
+    if (nextKey && !rows.empty()) {
+        *nextKey = rows.back().first;
+    }
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         list.push_back(it->second);
     }

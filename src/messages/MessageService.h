@@ -92,11 +92,13 @@ public:
     std::vector<std::shared_ptr<MessageObject>>
     selectMessageByUserId(const std::string& userId, std::int32_t pageSize, std::int64_t afterKey,
                           std::int64_t* nextKey, kit::sql::Database& context);
-    // The newest page of the chat with a peer, oldest first within the page; before: a store key
-    // to page further back (0: the newest).
+    // A page of the chat with a peer, oldest first within the page: the newest pageSize messages
+    // (before 0), or those just older, in time and then store key, than the message whose store
+    // key is before. nextKey receives the key of the page's oldest message, to pass for the next.
     std::vector<std::shared_ptr<MessageObject>> selectChatPage(const std::string& otherId,
                                                                std::int32_t pageSize, std::int64_t before,
-                                                               kit::sql::Database& context);
+                                                               kit::sql::Database& context,
+                                                               std::int64_t* nextKey = nullptr);
 
     // ---- Changes --------------------------------------------------------------------------------
     void updateLastMessage(const std::string& otherId, kit::sql::Database& context);

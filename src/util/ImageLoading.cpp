@@ -1,33 +1,15 @@
 #include "util/ImageLoading.h"
 
-#include "kit/net/HTTPRequestOperation.h"
-#include "kit/net/URLError.h"
+#include "kit/services/ImageLoader.h"
 #include "kit/ui/ImageView.h"
 
 namespace pellak::ImageLoading {
-
-namespace {
-
-using Operation = kit::net::HTTPRequestOperation;
-
-// The view's load, if this operation is still it; the view forgets it then.
-std::shared_ptr<kit::ImageView> claim(const std::weak_ptr<kit::ImageView>& weakView,
-                                      const Operation* operation) {
-    auto view = weakView.lock();
-    if (!view || view->attached(kLoadKey).object().get() != operation) {
-        return nullptr;
-    }
-    view->attach(kLoadKey, kit::Value());
-    return view;
-}
-
-} // namespace
 
 void cancel(const std::shared_ptr<kit::ImageView>& view) {
     if (!view) {
         return;
     }
-    if (auto running = view->attached(kLoadKey).objectAs<Operation>()) {
+    if (auto running = view->attached(kLoadKey).objectAs<kit::ImageLoad>()) {
         view->attach(kLoadKey, kit::Value());
         running->cancel();
     }
@@ -41,39 +23,29 @@ void setImageWithURL(const std::shared_ptr<kit::ImageView>& view, const std::str
     cancel(view);
     view->setImage(placeholder);
 
-    kit::net::URLRequest request;
-    request.url = url;
-    auto operation = Operation::operationWithRequest(request);
+    // A picture kept in memory or on disk answers before load() returns; a download answers
+    // later, unless a newer load into the view cancelled this one first (its completion then never
+    // runs). A failed address is asked for again: the view's own retry depends on it.
     std::weak_ptr<kit::ImageView> weakView = view;
-    operation->setCompletionBlockWithSuccess(
-        [weakView, completion, url](const Operation::Ptr& op, const kit::Value&) {
-            auto target = claim(weakView, op.get());
+    auto load = kit::ImageLoader::shared().load(
+        url, kit::ImageLoadOptions{.retryFailed = true}, nullptr,
+        [weakView, completion](const kit::ImagePtr& image, const std::optional<kit::Error>& error,
+                               kit::ImageCacheType, const std::string&) {
+            auto target = weakView.lock();
             if (!target) {
                 return;
             }
-            auto image = kit::Image::decode(op->responseData());
-            if (!image) {
-                if (completion) {
-                    completion(nullptr,
-                               kit::net::makeURLError(kit::net::URLError::CannotDecodeContentData, url));
-                }
-                return;
-            }
-            target->setImage(image);
-            if (completion) {
-                completion(image, std::nullopt);
-            }
-        },
-        [weakView, completion](const Operation::Ptr& op, const kit::Error& error) {
-            if (!claim(weakView, op.get())) {
-                return;
+            target->attach(kLoadKey, kit::Value());
+            if (image) {
+                target->setImage(image);
             }
             if (completion) {
-                completion(nullptr, error);
+                completion(image, image ? std::nullopt : error);
             }
         });
-    view->attach(kLoadKey, kit::Value(std::static_pointer_cast<kit::Object>(operation)));
-    operation->start();
+    if (!load->isFinished()) {
+        view->attach(kLoadKey, kit::Value(std::static_pointer_cast<kit::Object>(load)));
+    }
 }
 
 } // namespace pellak::ImageLoading

@@ -2,7 +2,9 @@
 // Pictures loaded from the network into image views: the placeholder shows at once, the picture
 // when it has arrived and decoded (PNG or JPEG), on the main run loop. One load per image view: a
 // new load into the same view cancels the one before, whose completion then never runs, so a
-// reused cell never shows the picture of its earlier row. Nothing is cached.
+// reused cell never shows the picture of its earlier row. The pictures come through the kit's
+// image loader: kept in memory and on disk (a kept one shows at once), and one download serves
+// every view that asks for its address meanwhile.
 
 #include "kit/foundation/Error.h"
 #include "kit/graphics/Image.h"

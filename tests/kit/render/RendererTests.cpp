@@ -376,6 +376,95 @@ TEST_F(RendererTest, ShadowsFallBesideTheLayerBlurredByTheRadius) {
     EXPECT_GT(soft.blue(), soft.red());
 }
 
+// A layer that clips to its bounds clips its shadow with them (a round head picture's shadow):
+// nothing of it shows, with a radius or without, animated in or not.
+TEST_F(RendererTest, ALayerClippedToItsBoundsCastsNoShadow) {
+    for (const double radius : {0.0, 6.0}) {
+        SCOPED_TRACE(radius);
+        auto r = box({0, 0, 100, 100}, Color::whiteColor());
+        auto head = box({20, 20, 40, 40}, Color::redColor());
+        head->setClipsToBounds(true);
+        head->layer.cornerRadius = 20;
+        head->layer.shadowOpacity = 1;
+        head->layer.shadowRadius = radius;
+        head->layer.shadowOffset = {10, 10};
+        r->addSubview(head);
+        auto image = draw(r);
+        EXPECT_EQ(image->pixel(40, 40), kRed);
+        EXPECT_EQ(image->pixel(62, 62), kWhite); // where the offset shadow would fall
+        EXPECT_EQ(image->pixel(58, 58), kWhite); // beyond the rounded corner
+        // Not clipped, the same layer casts it.
+        head->setClipsToBounds(false);
+        image = draw(r);
+        EXPECT_NE(image->pixel(62, 62), kWhite);
+    }
+}
+
+// What lies wholly under an opaque view drawn later is not painted; what could show through it
+// (a translucent, rounded, turned or hidden cover, one that leaves part of a pixel open) is, and
+// the frame's pixels are the same either way.
+TEST_F(RendererTest, ViewsWhollyUnderAnOpaqueViewAreNotPainted) {
+    struct Counted : View {
+        using View::View;
+        mutable int draws = 0;
+        bool drawsContent() const override { return true; }
+        void draw(Canvas& canvas) const override {
+            ++draws;
+            canvas.setFillColor(Color::greenColor());
+            canvas.fillRect({0, 0, 10, 10});
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void(View& cover)> change;
+        bool painted;
+    };
+    const Case cases[] = {
+        {"opaque and square", [](View&) {}, false},
+        {"translucent", [](View& cover) { cover.setAlpha(0.5); }, true},
+        {"a translucent colour", [](View& cover) { cover.setBackgroundColor(Color(1, 0, 0, 0.5)); }, true},
+        {"rounded", [](View& cover) { cover.layer.cornerRadius = 8; }, true},
+        {"turned", [](View& cover) { cover.setTransform(AffineTransform::rotation(0.1)); }, true},
+        {"hidden", [](View& cover) { cover.setHidden(true); }, true},
+        {"half a pixel short",
+         [](View& cover) {
+             cover.setFrame({0.5, 0, 100, 100});
+         },
+         true},
+        {"beside it",
+         [](View& cover) {
+             cover.setFrame({50, 0, 50, 100});
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = root();
+        auto under = kit::create<Counted>(Rect(10, 10, 30, 30));
+        r->addSubview(under);
+        auto cover = box({0, 0, 100, 100}, Color::redColor());
+        c.change(*cover);
+        r->addSubview(cover);
+        auto image = draw(r);
+        EXPECT_EQ(under->draws > 0, c.painted);
+        EXPECT_EQ(image->pixel(12, 12) == kGreen, cover->isHidden() || cover->frame().x() >= 40);
+        if (!c.painted) {
+            EXPECT_EQ(image->pixel(12, 12), kRed);
+            EXPECT_EQ(image->pixel(99, 99), kRed);
+        }
+    }
+    // A cell's content view covering the cell: the cell's background goes unpainted, its pixels
+    // the content view's.
+    auto r = root();
+    auto cell = box({0, 20, 100, 40}, Color::blueColor());
+    cell->addSubview(box({0, 0, 100, 40}, Color::whiteColor()));
+    r->addSubview(cell);
+    auto image = draw(r);
+    EXPECT_EQ(image->pixel(50, 20), kWhite);
+    EXPECT_EQ(image->pixel(50, 59), kWhite);
+    EXPECT_EQ(image->pixel(50, 60), kClear);
+}
+
 TEST_F(RendererTest, AnimationsInFlightAreSampledAtTheClock) {
     auto r = root();
     auto mover = box({0, 0, 20, 20}, Color::redColor());

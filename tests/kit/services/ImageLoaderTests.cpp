@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -186,14 +188,97 @@ TEST_F(ImageLoaderTest, HostileBytesAndAddresses) {
     }
     EXPECT_EQ(loader().diskCount(), 0u);
 
-    // A damaged file in the disk cache reads as nothing and is removed.
+    // A file of the disk cache that is no picture (another kind, cut off, too large for one)
+    // reads as nothing and is removed; a folder in a file's place reads as nothing.
+    const std::string jpegHeader("\xFF\xD8\xFF\xE0", 4);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } damaged[] = {
+        {"another kind", "garbage"},
+        {"cut off", png.substr(0, png.size() / 2)},
+        {"a JPEG's start alone", jpegHeader},
+        {"too large", std::string(kit::ImageLoader::kLargestDiskFile + 1, '\0')},
+    };
+    for (const auto& file : damaged) {
+        SCOPED_TRACE(file.name);
+        ASSERT_TRUE(loader().store("good", kit::testing::bytes(png)));
+        loader().clearMemory();
+        for (const auto& entry : std::filesystem::directory_iterator(loader().diskFolder())) {
+            std::ofstream(entry.path(), std::ios::binary | std::ios::trunc) << file.bytes;
+        }
+        EXPECT_FALSE(loader().cachedImage("good"));
+        EXPECT_EQ(loader().diskCount(), 0u);
+    }
     ASSERT_TRUE(loader().store("good", kit::testing::bytes(png)));
     loader().clearMemory();
     for (const auto& entry : std::filesystem::directory_iterator(loader().diskFolder())) {
-        std::ofstream(entry.path(), std::ios::trunc) << "garbage";
+        std::filesystem::remove(entry.path());
+        std::filesystem::create_directory(entry.path());
     }
     EXPECT_FALSE(loader().cachedImage("good"));
-    EXPECT_EQ(loader().diskCount(), 0u);
+}
+
+// Loads of one address while it downloads share the download; it stops only when every load
+// sharing it was cancelled, and the loads left are answered.
+TEST_F(ImageLoaderTest, LoadsOfOneAddressShareItsDownload) {
+    server.route("GET", "/a.png", ServerReply::text(pngBytes(kit::Color::blueColor()), "image/png"));
+    std::vector<Result> first, second, third;
+    auto a = load(server.url("/a.png"), first);
+    auto b = load(server.url("/a.png"), second);
+    auto c = load(server.url("/a.png"), third);
+    EXPECT_EQ(loader().downloadCount(), 1u);
+    b->cancel();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return first.size() == 1 && third.size() == 1; }));
+    ASSERT_TRUE(drained());
+    EXPECT_TRUE(second.empty());
+    ASSERT_TRUE(first[0].image);
+    EXPECT_EQ(first[0].image, third[0].image);
+    EXPECT_EQ(server.requests("/a.png").size(), 1u);
+    EXPECT_EQ(loader().downloadCount(), 0u);
+
+    // Every load cancelled: the download stops, keeps nothing, and a later load fetches again.
+    server.route("GET", "/b.png", ServerReply::text(pngBytes(kit::Color::redColor()), "image/png"));
+    std::vector<Result> dropped;
+    auto d = load(server.url("/b.png"), dropped);
+    auto e = load(server.url("/b.png"), dropped);
+    d->cancel();
+    e->cancel();
+    EXPECT_EQ(loader().downloadCount(), 0u);
+    ASSERT_TRUE(drained());
+    EXPECT_TRUE(dropped.empty());
+    std::vector<Result> again;
+    load(server.url("/b.png"), again);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return again.size() == 1; }));
+    ASSERT_TRUE(again[0].image);
+    EXPECT_EQ(again[0].image->colorAt(0, 0), kit::Color::redColor());
+}
+
+// The disk cache stays within its limit: the pictures used longest ago leave first.
+TEST_F(ImageLoaderTest, TheDiskCacheIsBounded) {
+    const auto png = kit::testing::bytes(pngBytes(kit::Color::redColor()));
+    loader().setDiskLimit(png.size() * 3);
+    // Each store ages the files before it by ten seconds, whatever the file system's resolution:
+    // p0 is the oldest, then p1, then p2.
+    for (int i = 0; i < 3; ++i) {
+        std::error_code none; // no folder before the first store
+        for (const auto& entry : std::filesystem::directory_iterator(loader().diskFolder(), none)) {
+            std::filesystem::last_write_time(entry.path(),
+                                             entry.last_write_time() - std::chrono::seconds(10));
+        }
+        ASSERT_TRUE(loader().store("p" + std::to_string(i), png));
+    }
+    EXPECT_EQ(loader().diskCount(), 3u);
+    loader().clearMemory();
+    // p0 is read: now p1 is the one used longest ago.
+    ASSERT_TRUE(loader().cachedImage("p0"));
+    ASSERT_TRUE(loader().store("p3", png));
+    EXPECT_EQ(loader().diskCount(), 3u);
+    EXPECT_LE(loader().diskSize(), png.size() * 3);
+    loader().clearMemory();
+    EXPECT_TRUE(loader().cachedImage("p3")) << "the picture just kept stays";
+    EXPECT_TRUE(loader().cachedImage("p0")) << "read since: stays";
+    EXPECT_FALSE(loader().cachedImage("p1")) << "used longest ago: gone";
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <tuple>
+#include <vector>
 
 namespace pellak {
 namespace {
@@ -177,6 +180,65 @@ TEST_F(MessageServiceTest, ConversationSummariesSayWhatTheWholeListSays) {
     EXPECT_EQ(summaries[3]->lastContent, "text 5");
     signOut();
     EXPECT_TRUE(service().selectConversations("1", context()).empty());
+}
+
+// The list's unseen counts are kept beside the rows: every change of the rows (stored, seen,
+// moved to the assistant, resent, deleted, another owner's) must leave them what the whole list
+// counts.
+TEST_F(MessageServiceTest, ConversationCountsFollowEveryChangeOfTheRows) {
+    auto counts = [] {
+        std::vector<std::tuple<std::string, std::string, std::int64_t>> out;
+        for (const auto& show : service().selectConversations("1", context())) {
+            out.emplace_back(show->otherId.value_or(""), show->type.value_or(""), show->notSeeMessageCount);
+        }
+        return out;
+    };
+    auto whole = [] {
+        std::vector<std::tuple<std::string, std::string, std::int64_t>> out;
+        for (const auto& show : service().selectMessageByUserId("1", context())) {
+            out.emplace_back(show->otherId.value_or(""), show->type.value_or(""), show->notSeeMessageCount);
+        }
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"stored",
+         [&] {
+             store(message(1, "1", "5", "2025-12-12 08:00:00"));
+             store(message(1, "2", "5", "2025-12-12 08:10:00"));
+             store(message(101, "3", "5", "2025-12-12 08:20:00"));
+             store(message(4, "4", "42", "2025-12-12 08:30:00"));
+             store(message(7, "5", "43", "2025-12-12 08:40:00", true));
+         }},
+        {"seen", [] { service().updateNotSeeMessage({"1"}, context()); }},
+        {"seen by kind", [] { service().uploadNoSeeMessageWithType(101, context()); }},
+        {"seen with its time", [] { service().updateSeeMessage("2", "2025-12-12 08:10:00", context()); }},
+        {"an unseen one more", [&] { store(message(1, "6", "5", "2025-12-12 09:00:00")); }},
+        {"moved to the assistant", [] { service().resetSysMessage("1", context()); }},
+        {"resent", [] { service().updateNotSendMessage("60", "6", "2025-12-12 09:05:00", context()); }},
+        {"another owner's",
+         [&] {
+             signIn("2");
+             store(message(1, "7", "5", "2025-12-12 10:00:00"));
+             signIn("1");
+         }},
+        {"a comment conversation deleted", [] { service().deleteMessages("5", context(), 101); }},
+        {"damaged",
+         [] {
+             context().run("INSERT INTO MessageEntity(userId, headType, otherId, isSeeMessage) "
+                           "VALUES('1', 1, '5', 0)");
+         }},
+        {"the chat deleted", [] { service().deleteMessages("5", context()); }},
+    };
+    for (const auto& step : changes) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const auto read = counts();
+        EXPECT_EQ(read, whole());
+    }
+    EXPECT_EQ(counts().size(), 1u) << "the assistant's notices are left";
 }
 
 // A store file written before the owner's and the conversations' indexes existed keeps every row
@@ -370,6 +432,51 @@ TEST_F(MessageServiceTest, PagesFollowTheStoreKey) {
     ASSERT_EQ(newest.size(), 5u);
     EXPECT_EQ(newest.front()->messageId, "20");
     EXPECT_EQ(newest.back()->messageId, "24");
+}
+
+// A message stored after a later one (a late echo, a resend) has the greater key and the earlier
+// time: paging back from a message must follow the chat's order, time then key, and skip none.
+TEST_F(MessageServiceTest, ChatPagesFollowTheChatsOrderWhereKeysAndTimesDiffer) {
+    struct Row {
+        const char* id;
+        const char* time; // empty: no time
+    };
+    const Row rows[] = {
+        {"a", "2025-12-12 10:00:00"}, {"b", "2025-12-12 12:00:00"}, {"c", "2025-12-12 09:00:00"},
+        {"d", "2025-12-12 11:00:00"}, {"e", "2025-12-12 10:00:00"}, {"f", ""},
+        {"g", "2025-12-12 08:00:00"},
+    };
+    for (const auto& row : rows) {
+        auto m = message(1, row.id, "5", row.time);
+        if (row.time[0] == '\0') {
+            m->messageTime.reset();
+        }
+        store(m);
+    }
+    store(message(101, "h", "5", "2025-12-12 09:30:00")); // another kind: not in the chat
+    auto keyOf = [](const std::string& id) {
+        auto query = context().prepare("SELECT rowid FROM MessageEntity WHERE messageId = ?");
+        query.bindAll({kit::Value(id)});
+        return query.step() == kit::sql::Step::Row ? query.integer(0) : 0;
+    };
+    // Newest first: times descending, ties by key, the message without a time last.
+    const std::vector<std::string> expected = {"b", "d", "e", "a", "c", "g", "f"};
+    for (const int size : {1, 2, 3, 7}) {
+        std::vector<std::string> walked;
+        std::int64_t before = 0;
+        for (int page = 0; page < 10; ++page) {
+            const auto messages = service().selectChatPage("5", size, before, context());
+            if (messages.empty()) {
+                break;
+            }
+            // Oldest first within a page.
+            for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+                walked.push_back(*(*it)->messageId);
+            }
+            before = keyOf(*messages.front()->messageId);
+        }
+        EXPECT_EQ(walked, expected) << "pages of " << size;
+    }
 }
 
 TEST_F(MessageServiceTest, SeenMarksAndTheNewestSchoolNotice) {

@@ -91,6 +91,31 @@ TEST_F(ImageLoadingTest, ALaterLoadReplacesAnEarlierOne) {
     ImageLoading::cancel(nullptr);
 }
 
+// Cells filled again and again with a few addresses (a list scrolled): each address is fetched
+// and decoded once, the cells asking at once share the fetch, and a later fill shows the kept
+// picture at once.
+TEST_F(ImageLoadingTest, APictureIsFetchedOnceForEveryViewThatShowsIt) {
+    server.route("GET", "/red.png", ServerReply::text(pngBytes(kit::Color::redColor()), "image/png"));
+    std::vector<std::shared_ptr<kit::ImageView>> cells;
+    std::vector<Result> results;
+    for (int i = 0; i < 4; ++i) {
+        cells.push_back(kit::create<kit::ImageView>(kit::Rect(0, 0, 40, 40)));
+        ImageLoading::setImageWithURL(cells.back(), server.url("/red.png"), placeholder, recordInto(results));
+    }
+    ASSERT_TRUE(kit::testing::runUntil([&] { return results.size() == 4; }));
+    for (const auto& cell : cells) {
+        EXPECT_EQ(cell->image()->colorAt(0, 0), kit::Color::redColor());
+    }
+    EXPECT_EQ(results[0].image, results[3].image) << "decoded once";
+
+    // Filled again: no placeholder in between, no request.
+    ImageLoading::setImageWithURL(cells[0], server.url("/red.png"), placeholder, recordInto(results));
+    ASSERT_EQ(results.size(), 5u);
+    EXPECT_EQ(cells[0]->image(), results[0].image);
+    ASSERT_TRUE(drained());
+    EXPECT_EQ(server.requests("/red.png").size(), 1u);
+}
+
 TEST_F(ImageLoadingTest, AViewThatWentAwayIsLeftAlone) {
     server.route("GET", "/red.png", ServerReply::text(pngBytes(kit::Color::redColor()), "image/png"));
     std::vector<Result> results;
