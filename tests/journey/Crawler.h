@@ -102,12 +102,35 @@ inline bool changedOnReturn(std::string_view screen) {
     return false;
 }
 
-// Latin text the Chinese app shows rightly (names the seed holds, product names); any other text
-// with an English word or phrase is a fault.
+// Latin text the Chinese app shows rightly: names the seed holds, written as their owners write
+// them. Any other Latin word of three letters or more is English a person meets, a fault.
 inline const std::vector<std::string_view> kLatinShownRightly = {
     "Emma Liu",
     "Python",
 };
+
+// Latin words the app's own drawing shows rightly, each for its reason.
+inline const std::vector<std::string_view> kLatinWordsShownRightly = {
+    "Quolmi", // the name of the app's coin, drawn in Latin letters beside 币
+};
+
+// Screen classes a role's walk does not reach, and who does: another role's walk (named by the
+// role, and held: that walk fails when it no longer reaches the screen) or a journey (named by
+// its test). Every screen the app can open is walked by one of them, or listed in kNoOpener.
+struct ReachedElsewhere {
+    std::string_view screen;
+    std::string_view by;
+};
+
+inline const std::vector<ReachedElsewhere> kReachedElsewhere = {};
+
+// Screen classes the app registers that no drawn control opens, with the reason.
+struct NoOpener {
+    std::string_view screen;
+    std::string_view why;
+};
+
+inline const std::vector<NoOpener> kNoOpener = {};
 
 // Faults the crawler meets that wait for a fix elsewhere, each matched by the role ("" for every
 // role), the start of the road (taps by drawn words joined by " › ") and the start of what was
