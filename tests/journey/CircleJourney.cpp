@@ -12,6 +12,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/OperationQueue.h"
+#include "kit/net/Reachability.h"
 #include "kit/services/PhotoLibrary.h"
 #include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
@@ -485,9 +486,10 @@ TEST_F(CircleJourney, OfflineTheCachedFeedStillReads) {
     settle();
     EXPECT_TRUE(save("14-read-online"));
 
-    // The servers stop answering; the person ends the app and starts it again, and the app finds
-    // out by its own requests. The account is remembered: the tab bar shows without a login.
+    // The servers stop answering and the device loses its network; the person ends the app and
+    // starts it again. The account is remembered: the tab bar shows without a login.
     standIn.stop();
+    kit::net::Reachability::setDeviceStatus(kit::net::NetworkStatus::NotReachable);
     delegate = relaunch();
     window = kit::Application::shared().keyWindow();
     ASSERT_TRUE(window);

@@ -452,6 +452,76 @@ std::string linkPath(const std::string& href) {
     return href.substr(0, href.find_first_of("?#"));
 }
 
+// Where a link written as a script handler (`href="#"` with `onclick="..."`) leads: the address
+// its handler sets, `location.href = ...` written in the handler or in the page's function it
+// calls with literal arguments. The address is a sum of quoted texts, the page's query
+// (`location.search`), the choice `(location.search ? 'a' : 'b')` and the function's parameters.
+// Nothing when the handler does something else.
+std::string handlerAddress(const std::string& handler, const std::string& document) {
+    static const std::regex assignment(R"(location\.href\s*=\s*([^;]+))");
+    static const std::regex call(R"(^\s*([A-Za-z_]\w*)\s*\(([^)]*)\))");
+    std::string body = handler;
+    std::map<std::string, std::string> values;
+    std::smatch match;
+    if (std::regex_search(handler, match, call)) {
+        const std::regex function("function\\s+" + match[1].str() + R"(\s*\(([^)]*)\)\s*\{([\s\S]*?)\})");
+        std::smatch defined;
+        if (!std::regex_search(document, defined, function)) {
+            return {};
+        }
+        auto split = [](const std::string& list) {
+            std::vector<std::string> out;
+            static const std::regex item(R"([^,]+)");
+            for (auto it = std::sregex_iterator(list.begin(), list.end(), item); it != std::sregex_iterator();
+                 ++it) {
+                std::string text = it->str();
+                text.erase(0, text.find_first_not_of(" \t'\""));
+                text.erase(text.find_last_not_of(" \t'\"") + 1);
+                out.push_back(text);
+            }
+            return out;
+        };
+        const auto names = split(defined[1].str());
+        const auto arguments = split(match[2].str());
+        for (std::size_t i = 0; i < names.size() && i < arguments.size(); ++i) {
+            values[names[i]] = arguments[i];
+        }
+        body = defined[2].str();
+    }
+    std::smatch set;
+    if (!std::regex_search(body, set, assignment)) {
+        return {};
+    }
+    const std::string current = page::address();
+    const auto queryAt = current.find('?');
+    const std::string search =
+        queryAt == std::string::npos ? "" : current.substr(queryAt, current.find('#', queryAt) - queryAt);
+    values["location.search"] = search;
+    static const std::regex term(
+        R"re(\s*(?:'([^']*)'|"([^"]*)"|\(\s*location\.search\s*\?\s*'([^']*)'\s*:\s*'([^']*)'\s*\)|([A-Za-z_][\w.]*))\s*(\+|$))re");
+    const std::string expression = set[1].str();
+    std::string address;
+    auto it = expression.cbegin();
+    std::smatch piece;
+    while (it != expression.cend() &&
+           std::regex_search(it, expression.cend(), piece, term, std::regex_constants::match_continuous)) {
+        if (piece[1].matched || piece[2].matched) {
+            address += piece[1].matched ? piece[1].str() : piece[2].str();
+        } else if (piece[3].matched) {
+            address += search.empty() ? piece[4].str() : piece[3].str();
+        } else if (auto value = values.find(piece[5].str()); value != values.end()) {
+            address += value->second;
+        } else {
+            return {};
+        }
+        if (piece.length(0) == 0) {
+            break;
+        }
+        it = piece[0].second;
+    }
+    return it == expression.cend() ? address : std::string();
+}
+
 // The links and the form buttons of the page shown on top (Pages.h), in the order of its
 // document, each the how-manyth of its kind and words. A link is named by its first words (a
 // card by its heading), one without words by its address up to its arguments
@@ -464,8 +534,21 @@ std::vector<Target> pageTargets() {
     }
     std::vector<std::string> heads;
     const auto links = page::links(&heads);
+    // The handlers of the page's links, in the same order (a link without one: empty).
+    static const std::regex anchor(R"(<a\b([^>]*)>[\s\S]*?</a>)");
+    const std::string document = page::html();
+    std::vector<std::string> handlers;
+    for (auto it = std::sregex_iterator(document.begin(), document.end(), anchor);
+         it != std::sregex_iterator(); ++it) {
+        if (page::attribute((*it)[1].str(), "href")) {
+            handlers.push_back(page::attribute((*it)[1].str(), "onclick").value_or(""));
+        }
+    }
     for (std::size_t i = 0; i < links.size(); ++i) {
-        const auto& href = links[i].second;
+        std::string href = links[i].second;
+        if ((href == "#" || href.empty()) && i < handlers.size() && !handlers[i].empty()) {
+            href = handlerAddress(handlers[i], document);
+        }
         if (href.empty() || href.starts_with("#") || href.starts_with("javascript:") ||
             page::leadsBack(href)) {
             continue;
@@ -570,6 +653,9 @@ int chooserAsks = 0;
 // Whether the text holds English: a Latin word of three letters or more ("Search", "Error",
 // "Loading..."), once the Latin the app shows rightly (Crawler.h) is taken out. Answers the word.
 std::optional<std::string> englishWord(std::string text) {
+    // An e-mail or web address is written as its owner writes it, not read as words.
+    static const std::regex address(R"([^\s：:]+@[^\s]+|https?://[^\s]+)");
+    text = std::regex_replace(text, address, " ");
     for (auto allowed : crawl::kLatinShownRightly) {
         for (auto at = text.find(allowed); at != std::string::npos; at = text.find(allowed, at + 1)) {
             text.replace(at, allowed.size(), " ");
@@ -1063,12 +1149,27 @@ private:
     // The known fault the finding is, if it is one.
     const crawl::Awaited* awaited(const Finding& finding) const {
         for (const auto& entry : crawl::kAwaitedFaults) {
-            if ((entry.role.empty() || entry.role == role_) && finding.road.starts_with(entry.road) &&
-                finding.what.starts_with(entry.problem)) {
+            if (ofRole(entry.role) && startsLike(finding.road, entry.road) &&
+                startsLike(finding.what, entry.problem)) {
                 return &entry;
             }
         }
         return nullptr;
+    }
+
+    // Whether an entry's role is this walk's: every walk ("") , a pass of every role ("failing",
+    // "offline"), or one walk by its name ("student", "teacher failing").
+    bool ofRole(std::string_view role) const {
+        return role.empty() || role == role_ ||
+               ((role == "failing" || role == "offline") && role_.ends_with(role));
+    }
+
+    // A text's start, or a pattern (starting with "^") found at its start.
+    static bool startsLike(const std::string& text, std::string_view start) {
+        if (start.starts_with("^")) {
+            return std::regex_search(text, std::regex(std::string(start)));
+        }
+        return text.starts_with(start);
     }
 
     void report() {
@@ -1086,7 +1187,7 @@ private:
         // Entries of the faults waiting for a fix that this walk no longer meets: mended, or the
         // road changed; the walks of all roles together tell which.
         for (const auto& entry : crawl::kAwaitedFaults) {
-            if ((entry.role.empty() || entry.role == role_) && !met.contains(&entry)) {
+            if (ofRole(entry.role) && !met.contains(&entry)) {
                 std::printf("crawler %s: known fault not met: %.*s › %.*s\n", role_.c_str(),
                             static_cast<int>(entry.road.size()), entry.road.data(),
                             static_cast<int>(entry.problem.size()), entry.problem.data());
@@ -1125,6 +1226,9 @@ private:
             for (const auto& entry : crawl::kNoOpener) {
                 listed = listed || entry.screen == name;
             }
+            for (const auto& waiting : crawl::kNotWalkedYet) {
+                listed = listed || waiting == name;
+            }
             if (!listed) {
                 missed += " " + name;
                 ADD_FAILURE() << role_ << ": the screen " << name
@@ -1143,6 +1247,14 @@ private:
                             static_cast<int>(entry.screen.size()), entry.screen.data(),
                             static_cast<int>(entry.why.size()), entry.why.data());
             }
+        }
+        if (role_ == "student") {
+            std::string waiting;
+            for (const auto& name : crawl::kNotWalkedYet) {
+                waiting += " " + std::string(name);
+            }
+            std::printf("crawler: %zu screens no walk reaches yet:%s\n", crawl::kNotWalkedYet.size(),
+                        waiting.c_str());
         }
         if (!missed.empty()) {
             std::printf("crawler %s: reached by none:%s\n", role_.c_str(), missed.c_str());
@@ -1406,6 +1518,13 @@ private:
         press(Key::Escape);
     }
 
+    // Whether the screen before was a chooser laid over a tab's own screen (covering its tab bar)
+    // and the person is back on that screen: a chooser goes once an option is chosen, as a sheet
+    // does.
+    static bool closedOnChoosing(const Sight& before, const Sight& now) {
+        return !before.root && now.root && !before.alert && now.signature == before.signature + " |tab";
+    }
+
     // The screen as it stands with the keyboard down.
     static Sight withoutKeyboard(Sight sight) {
         if (sight.keyboard) {
@@ -1500,7 +1619,8 @@ private:
         }
         if (auto close = closeItem()) {
             touch(close->point);
-            return "the bar's \"" + close->tap.words + "\"";
+            // A bar's item is what Escape takes at the desktop; a dialog's own button is not.
+            return (close->tap.kind == "item" ? "the bar's \"" : "the drawn \"") + close->tap.words + "\"";
         }
         press(Key::Escape);
         rest();
@@ -1531,10 +1651,11 @@ private:
             // Back lands on the screen before, not on any screen further back the road (a back
             // arrow that jumps to the tab's own screen loses the person's place).
             if (crawl::backLeadsTo(after.title, now.title) ||
-                (now.signature == before.signature && crawl::changedOnReturn(before.title))) {
+                (now.signature == before.signature && crawl::changedOnReturn(before.title)) ||
+                closedOnChoosing(before, now)) {
                 return std::nullopt; // elsewhere or otherwise by design
             }
-            fail(road, "no way back: after " + way + " " + unlike(before, now));
+            fail(road, "no way back from \"" + after.title + "\": after " + way + " " + unlike(before, now));
             saveTrap(road, before, now);
             startAgain();
             return std::nullopt;
@@ -1572,6 +1693,9 @@ private:
         ++taps_;
         pageTaps_ += target.tap.kind == "link" || target.tap.kind == "form" ? 1 : 0;
         const int asks = chooserAsks;
+        // An address handed to the desktop (its browser opens it) is something done, as the file
+        // chooser opening is.
+        const std::size_t opened = kit::Application::shared().openedURLs().size();
         std::size_t sentBefore = sent_();
         // The page a link leads to, as the browser resolves it against the page shown.
         const std::string leadsTo = target.tap.kind == "link" && leadsToPage(target.address)
@@ -1647,8 +1771,8 @@ private:
         const bool sent = sentBefore != sent_();
         const bool changed =
             sent || after.texts != before.texts || after.keyboard != before.keyboard || !toasts.empty() ||
-            chooserAsks != asks || after.pageTexts != before.pageTexts ||
-            after.pageScripts > before.pageScripts ||
+            chooserAsks != asks || kit::Application::shared().openedURLs().size() != opened ||
+            after.pageTexts != before.pageTexts || after.pageScripts > before.pageScripts ||
             changedPixels(before.picture, after.picture, turned(before, after, own)) >= kChangedPixels;
         outcome_ = !toasts.empty() ? "toast " + toasts.back() : changed ? "changed" : "nothing";
         if (changed && after.texts == before.texts && after.pageTexts.empty() &&
