@@ -1157,11 +1157,13 @@ private:
         return nullptr;
     }
 
-    // Whether an entry's role is this walk's: every walk ("") , a pass of every role ("failing",
-    // "offline"), or one walk by its name ("student", "teacher failing").
+    // Whether an entry's role is this walk's: every walk (""), a pass of every role ("failing",
+    // "offline"), every walk of one role ("teacher") or one walk by its name ("teacher failing").
     bool ofRole(std::string_view role) const {
-        return role.empty() || role == role_ ||
-               ((role == "failing" || role == "offline") && role_.ends_with(role));
+        if (role == "failing" || role == "offline") {
+            return role_.ends_with(" " + std::string(role));
+        }
+        return role.empty() || role == role_ || role_.starts_with(std::string(role) + " ");
     }
 
     // A text's start, or a pattern (starting with "^") found at its start.
@@ -1187,7 +1189,9 @@ private:
         // Entries of the faults waiting for a fix that this walk no longer meets: mended, or the
         // road changed; the walks of all roles together tell which.
         for (const auto& entry : crawl::kAwaitedFaults) {
-            if (ofRole(entry.role) && !met.contains(&entry)) {
+            // The walks of all roles together tell which; the passes with the servers failing
+            // meet only some.
+            if (!options_.serversFail && ofRole(entry.role) && !met.contains(&entry)) {
                 std::printf("crawler %s: known fault not met: %.*s › %.*s\n", role_.c_str(),
                             static_cast<int>(entry.road.size()), entry.road.data(),
                             static_cast<int>(entry.problem.size()), entry.problem.data());

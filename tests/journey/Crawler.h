@@ -251,6 +251,8 @@ inline const std::vector<Awaited> kAwaitedFaults = {
      "the exam form's checked box of the way of entry shown already takes no tap and is not drawn as chosen"},
     {"", R"(^首页 › 社团组织 › \[button at [0-9]+,244\] › row "[0-9]+月")", "a dead tap",
      "a club's page: its activity rows by month open nothing"},
+    {"", R"(^首页 › 社团组织 › \[button at 8,244\]$)", "Escape does not go back",
+     "the club's page opened from its card again is not left by Escape"},
     {"", R"(^首页 › 社团组织 › \[button at 8,244\] › \[xuanfuanniu@2x\])", "Escape does not go back",
      "the club's post form (发布风采) draws its own close but Escape leaves it open"},
     {"teacher", R"(^首页 › 二手市场 › 几乎全新山地自行车 › 电话联系)", "a dead tap",
