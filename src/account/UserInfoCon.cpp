@@ -503,20 +503,22 @@ void UserInfoCon::selectedImageUserInfo() {
 }
 
 void UserInfoCon::selectCameraImag() {
-    auto self = sharedAs<UserInfoCon>();
-    auto chooser = kit::create<PhotoChooseTool>();
-    chooser->showCameraWithVC(self, [self, chooser](const PhotoList& photos) {
-        if (photos && !photos->empty()) {
+    std::weak_ptr<UserInfoCon> weak = sharedAs<UserInfoCon>();
+    photoTool_ = kit::create<PhotoChooseTool>();
+    photoTool_->showCameraWithVC(sharedAs<UserInfoCon>(), [weak](const PhotoList& photos) {
+        auto self = weak.lock();
+        if (self && photos && !photos->empty()) {
             self->uploadImageSelectImage(photos->front());
         }
     });
 }
 
 void UserInfoCon::selectPhotoImag() {
-    auto self = sharedAs<UserInfoCon>();
-    auto chooser = kit::create<PhotoChooseTool>();
-    chooser->showAlbumWithVC(self, 1, [self, chooser](const PhotoList& photos) {
-        if (photos && !photos->empty()) {
+    std::weak_ptr<UserInfoCon> weak = sharedAs<UserInfoCon>();
+    photoTool_ = kit::create<PhotoChooseTool>();
+    photoTool_->showAlbumWithVC(sharedAs<UserInfoCon>(), 1, [weak](const PhotoList& photos) {
+        auto self = weak.lock();
+        if (self && photos && !photos->empty()) {
             self->uploadImageSelectImage(photos->front());
         }
     });

@@ -31,6 +31,7 @@ class Label;
 namespace pellak {
 
 struct ClickIOSVO;
+class PhotoChooseTool;
 
 // One row of the profile table (also the pay-password management list's rows).
 struct UserInfoVo {
@@ -133,6 +134,9 @@ private:
     void routeCertification(const UserInfoVo& row);
     std::shared_ptr<kit::TableView> tableview_;
     std::shared_ptr<kit::ActionSheetDelegate> sheetDelegate_;
+    // The chooser of the picture being taken or picked; its answer holds the screen weakly, so that
+    // a chooser left open keeps nothing alive.
+    std::shared_ptr<PhotoChooseTool> photoTool_;
     kit::Dictionary moduleDic_;
     bool hasModuleDic_ = false;
 };

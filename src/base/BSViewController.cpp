@@ -22,6 +22,7 @@
 #include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/Window.h"
+#include "net/PortAPI+Account.h"
 #include "util/UITapGestureRecognizerMy.h"
 
 namespace pellak {
@@ -199,10 +200,28 @@ void BSViewController::toConByMessage(std::int64_t type, const std::optional<std
     auto self = sharedAs<kit::ViewController>();
     switch (type) {
     case 3: {
-        auto address = kit::UserDefaults::standard().stringForKey("recommendAddress");
-        if (address) {
-            kit::Application::shared().openURL(*address);
+        // The address the server recommends; one not kept yet (it is kept when first asked for)
+        // is asked for now, and opened when it comes.
+        auto open = [] {
+            auto address = kit::UserDefaults::standard().stringForKey("recommendAddress");
+            if (address && !address->empty()) {
+                kit::Application::shared().openURL(*address);
+            }
+        };
+        auto kept = kit::UserDefaults::standard().stringForKey("recommendAddress");
+        if (kept && !kept->empty()) {
+            open();
+            break;
         }
+        std::weak_ptr<kit::ViewController> weak = self;
+        PortAPI::getRecommendAddressAndVersion(
+            *this, kit::UserDefaults::standard().stringForKey("userSchoolId"), open,
+            [weak](const PortAPI::Failure& failure) {
+                if (auto screen = weak.lock()) {
+                    HUD::showToast(screen,
+                                   failure.isNetworkFailure() ? std::string(kNoNetwork) : failure.text());
+                }
+            });
         break;
     }
     case 4:

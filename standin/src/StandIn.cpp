@@ -170,6 +170,7 @@ struct StandIn::Impl {
     mutable std::mutex recordMutex;
     std::deque<RecordedRequest> recorded;
     std::atomic<bool> failingSends{false};
+    std::atomic<bool> failingAll{false};
     std::mutex logMutex;
 
     // Held routes and how many replies each has waiting; stopping lets them all go.
@@ -332,7 +333,7 @@ struct StandIn::Impl {
         Context context{state, addresses, [this](const std::string& line) { log(line); }, options.now};
         Reply reply;
         try {
-            reply = dispatch(family, context, request);
+            reply = failingAll ? serverError(family) : dispatch(family, context, request);
         } catch (const std::exception&) {
             reply = isRestFamily(family) ? envelope::restFail("服务器内部错误")
                                          : envelope::routeFail(500, "服务器内部错误");
@@ -341,6 +342,21 @@ struct StandIn::Impl {
         awaitRelease(request.route);
         write(reply, out);
         record(request, reply);
+    }
+
+    // What a server that fails answers: its family's error envelope, or for a host of files a
+    // short page saying so.
+    static Reply serverError(Family family) {
+        if (isIndexFamily(family)) {
+            return withStatus(envelope::routeFail(500, "服务器内部错误"), 500);
+        }
+        if (isRestFamily(family)) {
+            return withStatus(envelope::restFail("服务器内部错误"), 500);
+        }
+        return Reply::file(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>服务器错误</title></head>"
+            "<body><p>服务器内部错误</p></body></html>",
+            "text/html;charset=utf-8", 500);
     }
 
     void write(const Reply& reply, httplib::Response& out) {
@@ -668,6 +684,10 @@ std::size_t StandIn::heldPushAsks(const std::string& token) const {
 
 void StandIn::setFailingSends(bool failing) {
     impl_->failingSends = failing;
+}
+
+void StandIn::setFailingAll(bool failing) {
+    impl_->failingAll = failing;
 }
 
 void StandIn::holdReplies(const std::string& route) {

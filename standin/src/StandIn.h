@@ -114,6 +114,9 @@ public:
     std::size_t heldPushAsks(const std::string& token = {}) const;
     // While on, every chat send is answered with a server error (status 500).
     void setFailingSends(bool failing);
+    // While on, every request of every family is answered with a server error (status 500): the
+    // family's error envelope, or a short error page from the hosts of files.
+    void setFailingAll(bool failing);
     // While a route is held, its replies, once made, wait until it is released: a test times a
     // reply against what the app shows meanwhile. The route is named as RecordedRequest::route
     // names it, on every family. Stopping lets every held reply go.

@@ -30,6 +30,7 @@
 #include "kit/graphics/Canvas.h"
 #include "kit/render/LookCheck.h"
 #include "kit/render/Renderer.h"
+#include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/CollectionView.h"
 #include "kit/ui/Gestures.h"
@@ -37,8 +38,10 @@
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/PageControl.h"
 #include "kit/ui/Screen.h"
+#include "kit/ui/ScreenRegistry.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/SegmentedControl.h"
+#include "kit/ui/ShownScreen.h"
 #include "kit/ui/Slider.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TabBar.h"
@@ -46,6 +49,7 @@
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
+#include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 #include "kit/web/WebFileAccess.h"
 #include "kit/web/WebView.h"
@@ -74,13 +78,18 @@ namespace {
 
 using namespace kit::testing;
 
-// How far the walk goes: screens reached by up to kExpandedDepth taps after the tab are tapped
-// through; those one tap further are looked at and left.
+// How far the walk goes: screens reached by up to this many taps after the tab are tapped
+// through; those one tap further are looked at and left. With the servers failing, the walk
+// looks at what every screen near the tabs says about it, a shorter walk.
 constexpr std::size_t kExpandedDepth = 2;
-// At most this many controls tapped on one screen, and of one list's rows (rows alike lead to
-// screens alike: the first stands for the rest).
-constexpr std::size_t kControlsPerScreen = 28;
-constexpr std::size_t kRowsPerList = 2;
+constexpr std::size_t kFailingDepth = 1;
+constexpr std::size_t kOfflineDepth = 0;
+// At most this many controls tapped on one screen, and of one list's rows of one kind (a row's
+// class and section) those drawn at first.
+constexpr std::size_t kControlsPerScreen = 40;
+constexpr std::size_t kRowsOfAKind = 8;
+// Of a page's links alike (to one page with other arguments), the first few.
+constexpr std::size_t kLinksAlike = 2;
 // The share of the screen's pixels that may differ when the person is back where they were (a
 // time that moved on, a badge that a reply changed).
 constexpr double kSameScreenShare = 0.02;
@@ -113,16 +122,25 @@ struct DrawnView {
     kit::Rect visible; // screen points
     bool inBar = false;
     const kit::View* list = nullptr; // the table or collection holding it
+    std::shared_ptr<kit::View> cell; // the row or cell holding it (itself, for a row or cell)
 };
 
+bool isCell(const kit::View& view) {
+    return dynamic_cast<const kit::TableViewCell*>(&view) ||
+           dynamic_cast<const kit::CollectionViewCell*>(&view);
+}
+
 void walkViews(const std::shared_ptr<kit::View>& view, const kit::Rect& clip, bool inBar,
-               const kit::View* list, std::vector<DrawnView>& out) {
+               const kit::View* list, std::shared_ptr<kit::View> cell, std::vector<DrawnView>& out) {
     if (!view || view->isHidden() || view->alpha() < 0.01) {
         return;
     }
     const kit::Rect visible = intersect(view->convertRectTo(view->bounds(), nullptr), clip);
     inBar = inBar || dynamic_cast<const kit::NavigationBar*>(view.get());
-    out.push_back({view, visible, inBar, list});
+    if (isCell(*view)) {
+        cell = view;
+    }
+    out.push_back({view, visible, inBar, list, cell});
     const kit::Rect inner = view->clipsToBounds() ? visible : clip;
     if (view->clipsToBounds() && isEmptyArea(inner)) {
         return;
@@ -130,9 +148,10 @@ void walkViews(const std::shared_ptr<kit::View>& view, const kit::Rect& clip, bo
     if (dynamic_cast<const kit::TableView*>(view.get()) ||
         dynamic_cast<const kit::CollectionView*>(view.get())) {
         list = view.get();
+        cell = nullptr;
     }
     for (const auto& sub : std::vector<std::shared_ptr<kit::View>>(view->subviews())) {
-        walkViews(sub, inner, inBar, list, out);
+        walkViews(sub, inner, inBar, list, cell, out);
     }
 }
 
@@ -142,7 +161,7 @@ std::vector<DrawnView> drawnViews() {
     for (const auto& window : kit::Application::shared().windows()) {
         if (window && !window->isHidden()) {
             window->layoutIfNeeded();
-            walkViews(window, screen, false, nullptr, out);
+            walkViews(window, screen, false, nullptr, nullptr, out);
         }
     }
     return out;
@@ -218,7 +237,46 @@ struct Target {
     kit::Rect frame;
     const kit::View* list = nullptr;
     std::string address; // a page's link: where it leads, as the page writes it
+    // What makes it like others of its list: a row's (or cell's) class and section, a control's
+    // class, picture and place inside its row; empty outside a list.
+    std::string alike;
+    std::string cellClass; // the class of the row or cell holding it, if any
+    std::string option;    // the option to take in the alert or sheet the tap brings up
 };
+
+// The section of the list a row or cell is in.
+std::size_t sectionOf(const std::shared_ptr<kit::View>& cell) {
+    for (auto up = cell ? cell->superview() : nullptr; up; up = up->superview()) {
+        if (auto table = std::dynamic_pointer_cast<kit::TableView>(up)) {
+            auto path = table->indexPathForCell(std::dynamic_pointer_cast<kit::TableViewCell>(cell));
+            return path ? path->section : 0;
+        }
+        if (auto collection = std::dynamic_pointer_cast<kit::CollectionView>(up)) {
+            auto path =
+                collection->indexPathForCell(std::dynamic_pointer_cast<kit::CollectionViewCell>(cell));
+            return path ? path->section : 0;
+        }
+    }
+    return 0;
+}
+
+std::string alikeKey(const DrawnView& drawn, const std::string& picture) {
+    if (!drawn.list || !drawn.cell) {
+        return {};
+    }
+    char list[32];
+    std::snprintf(list, sizeof list, "%p", static_cast<const void*>(drawn.list));
+    std::string key =
+        std::string(list) + " " + drawn.cell->className() + " " + std::to_string(sectionOf(drawn.cell));
+    if (drawn.view != drawn.cell) {
+        const kit::Rect inCell = drawn.view->convertRectTo(drawn.view->bounds(), drawn.cell);
+        char place[48];
+        std::snprintf(place, sizeof place, " %.0f,%.0f", std::round(inCell.x() / 8),
+                      std::round(inCell.y() / 8));
+        key += " " + drawn.view->className() + " " + picture + place;
+    }
+    return key;
+}
 
 // Whether a touch at the point lands on the view itself (or on what it holds that takes no touch
 // of its own), so a tap there is the view's.
@@ -294,7 +352,14 @@ std::vector<Target> targetsDrawn() {
             std::snprintf(where, sizeof where, "%s at %.0f,%.0f", kind.c_str(), frame.x(), frame.y());
             words = "[" + (picture.empty() ? std::string(where) : picture) + "]";
         }
-        out.push_back({{kind, std::move(words), 0}, centre(frame), frame, drawn.list, ""});
+        out.push_back({{kind, std::move(words), 0},
+                       centre(frame),
+                       frame,
+                       drawn.list,
+                       "",
+                       alikeKey(drawn, pictureOf(drawn.view)),
+                       drawn.cell ? drawn.cell->className() : std::string(),
+                       ""});
     };
     std::shared_ptr<kit::NavigationBar> bar;
     for (const auto& drawn : views) {
@@ -387,6 +452,76 @@ std::string linkPath(const std::string& href) {
     return href.substr(0, href.find_first_of("?#"));
 }
 
+// Where a link written as a script handler (`href="#"` with `onclick="..."`) leads: the address
+// its handler sets, `location.href = ...` written in the handler or in the page's function it
+// calls with literal arguments. The address is a sum of quoted texts, the page's query
+// (`location.search`), the choice `(location.search ? 'a' : 'b')` and the function's parameters.
+// Nothing when the handler does something else.
+std::string handlerAddress(const std::string& handler, const std::string& document) {
+    static const std::regex assignment(R"(location\.href\s*=\s*([^;]+))");
+    static const std::regex call(R"(^\s*([A-Za-z_]\w*)\s*\(([^)]*)\))");
+    std::string body = handler;
+    std::map<std::string, std::string> values;
+    std::smatch match;
+    if (std::regex_search(handler, match, call)) {
+        const std::regex function("function\\s+" + match[1].str() + R"(\s*\(([^)]*)\)\s*\{([\s\S]*?)\})");
+        std::smatch defined;
+        if (!std::regex_search(document, defined, function)) {
+            return {};
+        }
+        auto split = [](const std::string& list) {
+            std::vector<std::string> out;
+            static const std::regex item(R"([^,]+)");
+            for (auto it = std::sregex_iterator(list.begin(), list.end(), item); it != std::sregex_iterator();
+                 ++it) {
+                std::string text = it->str();
+                text.erase(0, text.find_first_not_of(" \t'\""));
+                text.erase(text.find_last_not_of(" \t'\"") + 1);
+                out.push_back(text);
+            }
+            return out;
+        };
+        const auto names = split(defined[1].str());
+        const auto arguments = split(match[2].str());
+        for (std::size_t i = 0; i < names.size() && i < arguments.size(); ++i) {
+            values[names[i]] = arguments[i];
+        }
+        body = defined[2].str();
+    }
+    std::smatch set;
+    if (!std::regex_search(body, set, assignment)) {
+        return {};
+    }
+    const std::string current = page::address();
+    const auto queryAt = current.find('?');
+    const std::string search =
+        queryAt == std::string::npos ? "" : current.substr(queryAt, current.find('#', queryAt) - queryAt);
+    values["location.search"] = search;
+    static const std::regex term(
+        R"re(\s*(?:'([^']*)'|"([^"]*)"|\(\s*location\.search\s*\?\s*'([^']*)'\s*:\s*'([^']*)'\s*\)|([A-Za-z_][\w.]*))\s*(\+|$))re");
+    const std::string expression = set[1].str();
+    std::string address;
+    auto it = expression.cbegin();
+    std::smatch piece;
+    while (it != expression.cend() &&
+           std::regex_search(it, expression.cend(), piece, term, std::regex_constants::match_continuous)) {
+        if (piece[1].matched || piece[2].matched) {
+            address += piece[1].matched ? piece[1].str() : piece[2].str();
+        } else if (piece[3].matched) {
+            address += search.empty() ? piece[4].str() : piece[3].str();
+        } else if (auto value = values.find(piece[5].str()); value != values.end()) {
+            address += value->second;
+        } else {
+            return {};
+        }
+        if (piece.length(0) == 0) {
+            break;
+        }
+        it = piece[0].second;
+    }
+    return it == expression.cend() ? address : std::string();
+}
+
 // The links and the form buttons of the page shown on top (Pages.h), in the order of its
 // document, each the how-manyth of its kind and words. A link is named by its first words (a
 // card by its heading), one without words by its address up to its arguments
@@ -399,8 +534,21 @@ std::vector<Target> pageTargets() {
     }
     std::vector<std::string> heads;
     const auto links = page::links(&heads);
+    // The handlers of the page's links, in the same order (a link without one: empty).
+    static const std::regex anchor(R"(<a\b([^>]*)>[\s\S]*?</a>)");
+    const std::string document = page::html();
+    std::vector<std::string> handlers;
+    for (auto it = std::sregex_iterator(document.begin(), document.end(), anchor);
+         it != std::sregex_iterator(); ++it) {
+        if (page::attribute((*it)[1].str(), "href")) {
+            handlers.push_back(page::attribute((*it)[1].str(), "onclick").value_or(""));
+        }
+    }
     for (std::size_t i = 0; i < links.size(); ++i) {
-        const auto& href = links[i].second;
+        std::string href = links[i].second;
+        if ((href == "#" || href.empty()) && i < handlers.size() && !handlers[i].empty()) {
+            href = handlerAddress(handlers[i], document);
+        }
         if (href.empty() || href.starts_with("#") || href.starts_with("javascript:") ||
             page::leadsBack(href)) {
             continue;
@@ -409,10 +557,10 @@ std::vector<Target> pageTargets() {
         if (words.empty()) {
             words = "[" + linkPath(href) + "]";
         }
-        out.push_back({{"link", std::move(words), 0}, {}, {}, nullptr, href});
+        out.push_back({{"link", std::move(words), 0}, {}, {}, nullptr, href, "", "", ""});
     }
     for (auto& title : page::formButtons()) {
-        out.push_back({{"form", std::move(title), 0}, {}, {}, nullptr, ""});
+        out.push_back({{"form", std::move(title), 0}, {}, {}, nullptr, "", "", "", ""});
     }
     std::map<std::pair<std::string, std::string>, int> seen;
     for (auto& target : out) {
@@ -478,14 +626,18 @@ bool matches(std::string_view field, const std::string& text) {
     return field == text;
 }
 
-bool inert(const std::string& screen, const Tap& tap) {
+bool inert(const std::string& screen, const Target& target) {
+    const Tap& tap = target.tap;
     for (const auto& entry : crawl::kInertControls) {
         // A screen named "[picture]" is any screen drawing that picture (a chat's send button).
         const bool onScreen =
             entry.screen.size() > 2 && entry.screen.front() == '[' && entry.screen.back() == ']'
                 ? isPictureDrawn(std::string(entry.screen.substr(1, entry.screen.size() - 2)))
                 : matches(entry.screen, screen);
-        if (onScreen && matches(entry.kind, tap.kind) && matches(entry.control, tap.words)) {
+        // A kind "row Class" is a row (or a control inside one) of that class alone.
+        const bool ofKind = matches(entry.kind, tap.kind) ||
+                            (!target.cellClass.empty() && entry.kind == tap.kind + " " + target.cellClass);
+        if (onScreen && ofKind && matches(entry.control, tap.words)) {
             return true;
         }
     }
@@ -498,42 +650,41 @@ int chooserAsks = 0;
 
 // ---- Texts ---------------------------------------------------------------------------------------
 
-// Whether the text holds English: a lower-case Latin word of four letters or more, or two Latin
-// words in a row ("Could not", "bad URL"), once the Latin the app shows rightly is taken out.
-bool holdsEnglish(std::string text) {
+// Whether the text holds English: a Latin word of three letters or more ("Search", "Error",
+// "Loading..."), once the Latin the app shows rightly (Crawler.h) is taken out. Answers the word.
+std::optional<std::string> englishWord(std::string text) {
+    // An e-mail or web address is written as its owner writes it, not read as words.
+    static const std::regex address(R"([^\s：:]+@[^\s]+|https?://[^\s]+)");
+    text = std::regex_replace(text, address, " ");
     for (auto allowed : crawl::kLatinShownRightly) {
-        for (auto at = text.find(allowed); at != std::string::npos; at = text.find(allowed)) {
+        for (auto at = text.find(allowed); at != std::string::npos; at = text.find(allowed, at + 1)) {
             text.replace(at, allowed.size(), " ");
         }
     }
     auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    std::size_t lastEnd = std::string::npos;
     for (std::size_t i = 0; i < text.size();) {
         if (!letter(text[i])) {
             ++i;
             continue;
         }
         std::size_t end = i;
-        bool lower = true;
         while (end < text.size() && letter(text[end])) {
-            lower = lower && text[end] >= 'a';
             ++end;
         }
-        const std::size_t length = end - i;
-        if (length >= 4 && lower) {
-            return true;
-        }
-        if (length >= 2) {
-            if (lastEnd != std::string::npos && i > lastEnd && text.find_first_not_of(' ', lastEnd) == i) {
-                return true;
-            }
-            lastEnd = end;
-        } else {
-            lastEnd = std::string::npos;
+        std::string word = text.substr(i, end - i);
+        const bool allowed =
+            std::find(crawl::kLatinWordsShownRightly.begin(), crawl::kLatinWordsShownRightly.end(), word) !=
+            crawl::kLatinWordsShownRightly.end();
+        if (word.size() >= 3 && !allowed) {
+            return word;
         }
         i = end;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool holdsEnglish(const std::string& text) {
+    return englishWord(text).has_value();
 }
 
 // Texts a screen shows when what it should show is missing.
@@ -674,8 +825,10 @@ std::string fileName(std::string title) {
 // ---- What the screen shows -------------------------------------------------------------------------
 
 struct Sight {
-    std::string title;     // as a person names the screen: its bar's title, else its first words
-    std::string signature; // the title and what lies over the screen (an alert, the keyboard)
+    std::string title;  // as a person names the screen: its bar's title, else its first words
+    std::string screen; // the class of the screen shown on top: screens alike in title differ in it
+    // The screen's class and title and what lies over the screen (an alert, the keyboard).
+    std::string signature;
     std::vector<std::string> texts;
     std::optional<VisibleAlert> alert;
     bool keyboard = false;
@@ -792,8 +945,12 @@ Sight look(bool picture = true) {
             }
         }
     }
-    sight.signature = sight.title + (sight.alert ? " |alert" : "") + (sight.keyboard ? " |keyboard" : "") +
-                      (sight.root ? " |tab" : "") + (sight.page.empty() ? "" : " |" + sight.page);
+    if (auto shown = kit::shownScreen().screen) {
+        sight.screen = shown->className();
+    }
+    sight.signature = sight.screen + " " + sight.title + (sight.alert ? " |alert" : "") +
+                      (sight.keyboard ? " |keyboard" : "") + (sight.root ? " |tab" : "") +
+                      (sight.page.empty() ? "" : " |" + sight.page);
     sight.pageTexts = pageTexts();
     if (auto* engine = page::engine()) {
         sight.pageScripts = engine->evaluatedScripts().size();
@@ -832,7 +989,108 @@ void rest() {
     }
 }
 
+// ---- Blank areas, empty lists, spinners -----------------------------------------------------------
+
+// The area a screen's content shows in: under the navigation bar drawn on top (else the status
+// bar) and over the tab bar, if one is drawn.
+kit::Rect contentArea() {
+    const kit::Rect screen = kit::Screen::main().bounds();
+    double top = 20;
+    double bottom = screen.height();
+    for (const auto& drawn : drawnViews()) {
+        if (dynamic_cast<const kit::NavigationBar*>(drawn.view.get()) && !isEmptyArea(drawn.visible)) {
+            top = std::max(top, drawn.visible.y() + drawn.visible.height());
+        }
+        if (dynamic_cast<const kit::TabBar*>(drawn.view.get()) && !isEmptyArea(drawn.visible)) {
+            bottom = std::min(bottom, drawn.visible.y());
+        }
+    }
+    return kit::Rect(0, top, screen.width(), std::max(0.0, bottom - top));
+}
+
+// The share of the area held by its most common colour, in a picture drawn at a pixel a point.
+double plainShareIn(const kit::ImagePtr& picture, const kit::Rect& area) {
+    if (!picture || isEmptyArea(area)) {
+        return 0;
+    }
+    const double scale = picture->scale();
+    const int x0 = std::max(0, static_cast<int>(area.x() * scale));
+    const int y0 = std::max(0, static_cast<int>(area.y() * scale));
+    const int x1 = std::min(picture->pixelWidth(), static_cast<int>((area.x() + area.width()) * scale));
+    const int y1 = std::min(picture->pixelHeight(), static_cast<int>((area.y() + area.height()) * scale));
+    std::map<std::uint32_t, std::size_t> counts;
+    std::size_t all = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            ++counts[picture->pixels()[static_cast<std::size_t>(y) *
+                                           static_cast<std::size_t>(picture->pixelWidth()) +
+                                       static_cast<std::size_t>(x)]];
+            ++all;
+        }
+    }
+    std::size_t most = 0;
+    for (const auto& [colour, count] : counts) {
+        most = std::max(most, count);
+    }
+    return all == 0 ? 0 : static_cast<double>(most) / static_cast<double>(all);
+}
+
+bool textDrawnIn(const kit::Rect& area) {
+    for (const auto& text : drawnTexts()) {
+        const kit::Point c = centre(text.frame);
+        if (!text.text.empty() && !isEmptyArea(text.frame) && c.x >= area.x() &&
+            c.x < area.x() + area.width() && c.y >= area.y() && c.y < area.y() + area.height()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What a settled screen shows that a person takes for a fault: the area under its bar left one
+// colour with no word in it, a list with no rows and no word of why, a spinner still turning.
+std::vector<std::string> settledProblems(const Sight& sight) {
+    std::vector<std::string> out;
+    if (sight.alert || !sight.page.empty()) {
+        return out; // the tests' browser engine draws no page: its document is judged instead
+    }
+    const kit::Rect area = contentArea();
+    const auto views = drawnViews();
+    const bool pageDrawn = std::any_of(views.begin(), views.end(), [](const DrawnView& drawn) {
+        return dynamic_cast<const kit::WebView*>(drawn.view.get()) &&
+               drawn.visible.width() * drawn.visible.height() >= 100 * 100;
+    });
+    if (!pageDrawn && !isEmptyArea(area) && plainShareIn(sight.picture, area) >= 0.97 && !textDrawnIn(area)) {
+        out.push_back("the area under the bar is blank");
+    }
+    const double screenArea = kit::Screen::main().bounds().width() * kit::Screen::main().bounds().height();
+    for (const auto& drawn : views) {
+        const bool table = dynamic_cast<const kit::TableView*>(drawn.view.get()) != nullptr;
+        const bool collection = dynamic_cast<const kit::CollectionView*>(drawn.view.get()) != nullptr;
+        if ((table || collection) && drawn.visible.width() * drawn.visible.height() >= screenArea / 3) {
+            bool rows = false;
+            for (const auto& inner : views) {
+                rows = rows || (inner.list == drawn.view.get() && !isEmptyArea(inner.visible) &&
+                                (isCell(*inner.view) || !inner.view->subviews().empty()));
+            }
+            if (!rows && !textDrawnIn(drawn.visible) && plainShareIn(sight.picture, drawn.visible) >= 0.97) {
+                out.push_back("a list with no rows and no word of why");
+            }
+        }
+        auto spinner = std::dynamic_pointer_cast<kit::ActivityIndicatorView>(drawn.view);
+        if (spinner && spinner->isAnimating() && !isEmptyArea(drawn.visible)) {
+            out.push_back("a spinner still turning once everything is answered");
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 // ---- The walk --------------------------------------------------------------------------------------
+
+// The options that close an alert or a sheet leaving everything as it was, first found first taken.
+constexpr const char* kClosingWords[] = {"取消",   "以后再说", "暂不", "关闭",
+                                         "知道了", "我知道了", "好的", "好"};
 
 struct Finding {
     std::string road;
@@ -841,8 +1099,17 @@ struct Finding {
 
 class Crawl {
 public:
-    Crawl(std::string role, std::function<void()> startAnew)
-        : role_(std::move(role)), startAnew_(std::move(startAnew)),
+    struct Options {
+        std::size_t depth = kExpandedDepth;
+        // The servers answer every request with an error, or none at all: what they serve is
+        // not judged, what the app says about it is.
+        bool serversFail = false;
+    };
+
+    // `sent` counts the requests the servers received so far (a tap that sends one did something).
+    Crawl(std::string role, std::function<void()> startAnew, std::function<std::size_t()> sent,
+          Options options)
+        : role_(std::move(role)), startAnew_(std::move(startAnew)), sent_(std::move(sent)), options_(options),
           folder_(std::filesystem::path(PELLAK_CRAWLER_OUT) / role_) {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
@@ -863,6 +1130,9 @@ public:
         std::printf("crawler %s: %zu screens, %d taps (%d on pages, %d skipped for their words), %zu pages, "
                     "%.0f s\n",
                     role_.c_str(), seen_.size(), taps_, pageTaps_, skipped_, shownPages_.size(), seconds);
+        if (!options_.serversFail) {
+            coverage();
+        }
         report();
     }
 
@@ -879,12 +1149,29 @@ private:
     // The known fault the finding is, if it is one.
     const crawl::Awaited* awaited(const Finding& finding) const {
         for (const auto& entry : crawl::kAwaitedFaults) {
-            if ((entry.role.empty() || entry.role == role_) && finding.road.starts_with(entry.road) &&
-                finding.what.starts_with(entry.problem)) {
+            if (ofRole(entry.role) && startsLike(finding.road, entry.road) &&
+                startsLike(finding.what, entry.problem)) {
                 return &entry;
             }
         }
         return nullptr;
+    }
+
+    // Whether an entry's role is this walk's: every walk (""), a pass of every role ("failing",
+    // "offline"), every walk of one role ("teacher") or one walk by its name ("teacher failing").
+    bool ofRole(std::string_view role) const {
+        if (role == "failing" || role == "offline") {
+            return role_.ends_with(" " + std::string(role));
+        }
+        return role.empty() || role == role_ || role_.starts_with(std::string(role) + " ");
+    }
+
+    // A text's start, or a pattern (starting with "^") found at its start.
+    static bool startsLike(const std::string& text, std::string_view start) {
+        if (start.starts_with("^")) {
+            return std::regex_search(text, std::regex(std::string(start)));
+        }
+        return text.starts_with(start);
     }
 
     void report() {
@@ -902,11 +1189,79 @@ private:
         // Entries of the faults waiting for a fix that this walk no longer meets: mended, or the
         // road changed; the walks of all roles together tell which.
         for (const auto& entry : crawl::kAwaitedFaults) {
-            if ((entry.role.empty() || entry.role == role_) && !met.contains(&entry)) {
+            // The walks of all roles together tell which; the passes with the servers failing
+            // meet only some.
+            if (!options_.serversFail && ofRole(entry.role) && !met.contains(&entry)) {
                 std::printf("crawler %s: known fault not met: %.*s › %.*s\n", role_.c_str(),
                             static_cast<int>(entry.road.size()), entry.road.data(),
                             static_cast<int>(entry.problem.size()), entry.problem.data());
             }
+        }
+    }
+
+    // The screens reached against every screen the app can open by name (its router's), and the
+    // ones a drawn control opens beside them; a screen of either that no walk reaches, and no
+    // journey, fails (Crawler.h lists who reaches those this walk does not).
+    void coverage() {
+        std::set<std::string> all;
+        for (const auto& name : kit::ScreenRegistry::shared().names()) {
+            all.insert(name);
+        }
+        all.insert(screens_.begin(), screens_.end());
+        std::string reached;
+        for (const auto& name : screens_) {
+            reached += " " + name;
+        }
+        std::printf("crawler %s: %zu screen classes reached of %zu the app can open:%s\n", role_.c_str(),
+                    screens_.size(), all.size(), reached.c_str());
+        std::string elsewhere;
+        std::string missed;
+        for (const auto& name : all) {
+            if (screens_.contains(name)) {
+                continue;
+            }
+            bool listed = false;
+            for (const auto& entry : crawl::kReachedElsewhere) {
+                if (entry.screen == name && entry.by != role_) {
+                    listed = true;
+                    elsewhere += " " + name + " (" + std::string(entry.by) + ")";
+                }
+            }
+            for (const auto& entry : crawl::kNoOpener) {
+                listed = listed || entry.screen == name;
+            }
+            for (const auto& waiting : crawl::kNotWalkedYet) {
+                listed = listed || waiting == name;
+            }
+            if (!listed) {
+                missed += " " + name;
+                ADD_FAILURE() << role_ << ": the screen " << name
+                              << " is reached by no walk and no journey (Crawler.h lists who reaches it)";
+            }
+        }
+        for (const auto& entry : crawl::kReachedElsewhere) {
+            if (entry.by == role_ && !screens_.contains(std::string(entry.screen))) {
+                ADD_FAILURE() << role_ << ": the walk no longer reaches " << entry.screen;
+            }
+        }
+        std::printf("crawler %s: reached by others:%s\n", role_.c_str(), elsewhere.c_str());
+        if (role_ == "student") {
+            for (const auto& entry : crawl::kNoOpener) {
+                std::printf("crawler: no drawn control opens %.*s: %.*s\n",
+                            static_cast<int>(entry.screen.size()), entry.screen.data(),
+                            static_cast<int>(entry.why.size()), entry.why.data());
+            }
+        }
+        if (role_ == "student") {
+            std::string waiting;
+            for (const auto& name : crawl::kNotWalkedYet) {
+                waiting += " " + std::string(name);
+            }
+            std::printf("crawler: %zu screens no walk reaches yet:%s\n", crawl::kNotWalkedYet.size(),
+                        waiting.c_str());
+        }
+        if (!missed.empty()) {
+            std::printf("crawler %s: reached by none:%s\n", role_.c_str(), missed.c_str());
         }
     }
 
@@ -954,12 +1309,17 @@ private:
                 continue;
             }
             shownPages_.insert(address.substr(0, address.find('?')));
+            if (options_.serversFail) {
+                continue; // what the servers serve is judged on the walk with them answering
+            }
             const std::string problem = pageProblem(address);
             if (!problem.empty()) {
                 fail(road, "\"" + sight.title + "\" shows " + address + ": " + problem);
             }
         }
-        checkPageParts(road, sight);
+        if (!options_.serversFail) {
+            checkPageParts(road, sight);
+        }
         return drawnPage;
     }
 
@@ -1026,6 +1386,9 @@ private:
         if (!seen_.insert(sight.signature).second) {
             return false;
         }
+        if (!sight.alert && !sight.screen.empty()) {
+            screens_.insert(sight.screen);
+        }
         for (const auto& problem : kit::render::lookProblems()) {
             if (!knownLookProblem(problem)) {
                 fail(road, "\"" + sight.title + "\": " + problem);
@@ -1035,8 +1398,11 @@ private:
         if (!checkPages(road, sight) && sight.texts.empty() && plainShare(sight.picture) > 0.97) {
             fail(road, "a blank screen");
         }
+        for (const auto& problem : settledProblems(sight)) {
+            fail(road, "\"" + sight.title + "\": " + problem);
+        }
         save(sight);
-        if (walkOn && road.size() <= kExpandedDepth + 1 && !sight.alert) {
+        if (walkOn && road.size() <= options_.depth + 1 && !sight.alert) {
             queue_.push_back(road);
         }
         return true;
@@ -1094,6 +1460,14 @@ private:
                 if (!tapTab(road[0].words)) {
                     return false;
                 }
+            } else if (road[i].kind == "option") {
+                auto alert = visibleAlert();
+                if (!alert || std::find(alert->buttonTitles.begin(), alert->buttonTitles.end(),
+                                        road[i].words) == alert->buttonTitles.end()) {
+                    fail(road, "walked again, the option \"" + road[i].words + "\" is no longer offered");
+                    return false;
+                }
+                tapAlertButton(road[i].words);
             } else {
                 auto target = findTarget(road[i]);
                 if (!target) {
@@ -1122,8 +1496,17 @@ private:
     }
 
     // The button that closes an alert leaving everything as it was.
+    static bool closesAlert(const std::string& title) {
+        for (const char* word : kClosingWords) {
+            if (title == word) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void closeAlert(const VisibleAlert& alert) {
-        for (const char* word : {"取消", "以后再说", "暂不", "关闭", "知道了", "我知道了", "好的", "好"}) {
+        for (const char* word : kClosingWords) {
             if (std::find(alert.buttonTitles.begin(), alert.buttonTitles.end(), word) !=
                 alert.buttonTitles.end()) {
                 tapAlertButton(word);
@@ -1137,6 +1520,13 @@ private:
             }
         }
         press(Key::Escape);
+    }
+
+    // Whether the screen before was a chooser laid over a tab's own screen (covering its tab bar)
+    // and the person is back on that screen: a chooser goes once an option is chosen, as a sheet
+    // does.
+    static bool closedOnChoosing(const Sight& before, const Sight& now) {
+        return !before.root && now.root && !before.alert && now.signature == before.signature + " |tab";
     }
 
     // The screen as it stands with the keyboard down.
@@ -1233,7 +1623,8 @@ private:
         }
         if (auto close = closeItem()) {
             touch(close->point);
-            return "the bar's \"" + close->tap.words + "\"";
+            // A bar's item is what Escape takes at the desktop; a dialog's own button is not.
+            return (close->tap.kind == "item" ? "the bar's \"" : "the drawn \"") + close->tap.words + "\"";
         }
         press(Key::Escape);
         rest();
@@ -1261,11 +1652,14 @@ private:
         }
         Sight now = look();
         if (!backTo(before, now)) {
-            if (crawl::backLeadsTo(after.title, now.title) || passedBefore(now.signature) ||
-                (now.signature == before.signature && crawl::changedOnReturn(before.title))) {
-                return std::nullopt; // elsewhere or otherwise by design, or further back the road
+            // Back lands on the screen before, not on any screen further back the road (a back
+            // arrow that jumps to the tab's own screen loses the person's place).
+            if (crawl::backLeadsTo(after.title, now.title) ||
+                (now.signature == before.signature && crawl::changedOnReturn(before.title)) ||
+                closedOnChoosing(before, now)) {
+                return std::nullopt; // elsewhere or otherwise by design
             }
-            fail(road, "no way back: after " + way + " " + unlike(before, now));
+            fail(road, "no way back from \"" + after.title + "\": after " + way + " " + unlike(before, now));
             saveTrap(road, before, now);
             startAgain();
             return std::nullopt;
@@ -1303,12 +1697,30 @@ private:
         ++taps_;
         pageTaps_ += target.tap.kind == "link" || target.tap.kind == "form" ? 1 : 0;
         const int asks = chooserAsks;
+        // An address handed to the desktop (its browser opens it) is something done, as the file
+        // chooser opening is.
+        const std::size_t opened = kit::Application::shared().openedURLs().size();
+        std::size_t sentBefore = sent_();
         // The page a link leads to, as the browser resolves it against the page shown.
         const std::string leadsTo = target.tap.kind == "link" && leadsToPage(target.address)
                                         ? linkPath(page::resolved(target.address))
                                         : std::string();
         act(target);
         rest();
+        alertOptions_.clear();
+        if (!target.option.empty()) {
+            // An option of the alert or sheet the tap brought up: what it does is judged as the
+            // tap's, against the screen under the alert.
+            auto alert = visibleAlert();
+            if (!alert || std::find(alert->buttonTitles.begin(), alert->buttonTitles.end(), target.option) ==
+                              alert->buttonTitles.end()) {
+                return std::nullopt;
+            }
+            next.push_back(Tap{"option", target.option, 0});
+            sentBefore = sent_();
+            tapAlertButton(target.option);
+            rest();
+        }
         Sight after = look();
         if (!leadsTo.empty() && linkPath(page::address()) != leadsTo) {
             fail(next, "the link does not open " + leadsTo + ": \"" + after.title + "\" shows " +
@@ -1319,6 +1731,14 @@ private:
             history.begin() + static_cast<long>(std::min(before.toasts, history.size())), history.end());
         checkTexts(next, after, toasts);
         if (after.alert && !before.alert) {
+            outcome_ = "alert " + after.title;
+            if (target.option.empty()) {
+                for (const auto& option : after.alert->buttonTitles) {
+                    if (!lasting(option) && !closesAlert(option)) {
+                        alertOptions_.push_back(option);
+                    }
+                }
+            }
             visit(next, after, false);
             closeAlert(*after.alert);
             rest();
@@ -1337,6 +1757,7 @@ private:
         // The keyboard coming up for a field of the same screen is a change drawn.
         const bool typing = after.title == before.title && after.keyboard && !before.keyboard;
         if (after.signature != before.signature && !typing) {
+            outcome_ = "screen " + after.signature;
             if (passedBefore(after.signature)) {
                 return std::nullopt; // a way back to a screen of the road, taken
             }
@@ -1351,16 +1772,18 @@ private:
         if (target.tap.kind == "row" || target.tap.kind == "cell") {
             own.push_back(target.frame); // its highlight
         }
+        const bool sent = sentBefore != sent_();
         const bool changed =
-            after.texts != before.texts || after.keyboard != before.keyboard || !toasts.empty() ||
-            chooserAsks != asks || after.pageTexts != before.pageTexts ||
-            after.pageScripts > before.pageScripts ||
+            sent || after.texts != before.texts || after.keyboard != before.keyboard || !toasts.empty() ||
+            chooserAsks != asks || kit::Application::shared().openedURLs().size() != opened ||
+            after.pageTexts != before.pageTexts || after.pageScripts > before.pageScripts ||
             changedPixels(before.picture, after.picture, turned(before, after, own)) >= kChangedPixels;
+        outcome_ = !toasts.empty() ? "toast " + toasts.back() : changed ? "changed" : "nothing";
         if (changed && after.texts == before.texts && after.pageTexts.empty() &&
             plainShare(after.picture) > 0.97) {
             fail(next, "a blank screen over \"" + before.title + "\"");
         }
-        if (!changed && !inert(before.title, target.tap)) {
+        if (!changed && !inert(before.title, target)) {
             fail(next, "a dead tap: nothing happened on \"" + before.title + "\"");
             if (auto hit = hitViewAt(target.point)) {
                 std::printf("crawler %s: the dead tap %s landed on %s (%.4f differs)\n", role_.c_str(),
@@ -1382,13 +1805,15 @@ private:
         Sight here = look();
         visit(road, here, false);
         std::vector<Target> planned;
-        std::map<const kit::View*, std::size_t> rows;
+        std::map<std::string, std::size_t> kinds;
         for (auto& target : targetsDrawn()) {
             if (lasting(target.tap.words)) {
                 ++skipped_;
                 continue;
             }
-            if (target.list && rows[target.list]++ >= kRowsPerList) {
+            // Rows of one kind until two of them do alike (below); a control inside a row once.
+            const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
+            if (!target.alike.empty() && kinds[target.alike]++ >= (row ? kRowsOfAKind : 1)) {
                 continue;
             }
             if (planned.size() < kControlsPerScreen) {
@@ -1405,7 +1830,7 @@ private:
                 continue;
             }
             if ((leadsToPage(target.address) && !target.address.empty() &&
-                 alike[linkPath(target.address)]++ >= kRowsPerList) ||
+                 alike[linkPath(target.address)]++ >= kLinksAlike) ||
                 links >= kControlsPerScreen) {
                 continue;
             }
@@ -1413,7 +1838,15 @@ private:
             planned.push_back(std::move(target));
         }
         std::optional<Sight> current = here;
-        for (const auto& plan : planned) {
+        // What each kind of row did when tapped: rows alike lead to screens alike, so once two
+        // rows of a kind did the same, the first stands for the rest.
+        std::map<std::string, std::vector<std::string>> did;
+        for (std::size_t at = 0; at < planned.size(); ++at) {
+            const Target plan = planned[at];
+            if (const auto& done = did[plan.alike];
+                !plan.alike.empty() && done.size() >= 2 && done[done.size() - 1] == done[done.size() - 2]) {
+                continue;
+            }
             // Each control is tried on the screen as the road shows it, not as the last tap left it.
             if (!current || current->signature != here.signature ||
                 differing(*current, here) > kSameScreenShare || current->pageTexts != here.pageTexts) {
@@ -1426,21 +1859,40 @@ private:
             if (!target) {
                 continue;
             }
+            target->option = plan.option;
+            outcome_ = "nothing";
             current = tryTap(road, *current, *target);
+            if (!plan.alike.empty()) {
+                did[plan.alike].push_back(outcome_);
+            }
+            // Each option of the alert or sheet it brought up, but those that close it or change
+            // data for good, is taken next, from the screen as the road shows it.
+            for (const auto& option : alertOptions_) {
+                Target again = plan;
+                again.option = option;
+                again.alike.clear();
+                planned.insert(planned.begin() + static_cast<long>(at) + 1, std::move(again));
+            }
+            alertOptions_.clear();
         }
     }
 
     std::string role_;
     std::function<void()> startAnew_;
+    std::function<std::size_t()> sent_;
+    Options options_;
     std::filesystem::path folder_;
     std::deque<Road> queue_;
     std::vector<std::string> passed_; // the screens of the road walked last, in order
     std::set<std::string> seen_;
+    std::set<std::string> screens_; // the classes of the screens reached
     std::map<std::string, int> names_;
     std::map<std::string, std::string> pages_; // each address asked for, with what was wrong
     std::set<std::string> shownPages_;         // the pages shown, without their queries
     std::set<std::string> reported_;
     std::vector<Finding> findings_;
+    std::string outcome_;                   // what the last tap did: the screen it opened, an alert, a change
+    std::vector<std::string> alertOptions_; // the options of the alert the last tap brought up
     int taps_ = 0;
     int pageTaps_ = 0;
     int skipped_ = 0;
@@ -1457,17 +1909,41 @@ protected:
         });
     }
 
+    // The requests the stand-in received so far, leaving out the push channel's asks, which the
+    // app makes by itself as time passes.
+    std::size_t requestsSent() const {
+        std::size_t count = 0;
+        for (const auto& line : standInLog()) {
+            count +=
+                line.find(" -> ") != std::string::npos && line.find("userMessage/push") == std::string::npos;
+        }
+        return count;
+    }
+
+    // Walks as the role, then again, nearer the tabs, with every request refused with a server
+    // error, and once more with the servers stopped.
     void crawlAs(const std::string& role, const std::string& phone, const std::string& password) {
         ASSERT_NO_FATAL_FAILURE(launchAndSignIn(phone, password));
         rest();
-        Crawl crawl(role, [this] {
+        auto startAnew = [this] {
             delegate = relaunch();
             if (waitDrawn("发现新版本", 4)) {
                 tapOn("以后再说");
             }
             rest();
-        });
-        crawl.walk();
+        };
+        auto sent = [this] { return requestsSent(); };
+        Crawl(role, startAnew, sent, {}).walk();
+
+        standIn.setFailingAll(true);
+        startAnew();
+        Crawl(role + " failing", startAnew, sent, {kFailingDepth, true}).walk();
+        standIn.setFailingAll(false);
+
+        cancelNetworkWork();
+        standIn.stop();
+        startAnew();
+        Crawl(role + " offline", startAnew, sent, {kOfflineDepth, true}).walk();
     }
 };
 

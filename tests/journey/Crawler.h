@@ -12,9 +12,9 @@ namespace pellak::testing::crawl {
 // the tap changes what the servers or the device keep, for good (the walk goes on over the same data and the
 // next test starts from the seed anyway, but a person would not take that step to look around).
 inline const std::vector<std::string_view> kLastingWords = {
-    "退出登录", "注销", "删除", "清空", "解散", "支付", "付款", "购买", "下单",
-    "发布",     "提交", "发送", "确认", "确定", "保存", "报名", "签到", "申请",
-    "加入",     "退出", "举报", "拉黑", "转让", "充值", "提现", "发表", "存入",
+    "退出登录", "注销", "删除", "清空", "解散", "支付", "付款", "购买", "下单", "发布",
+    "提交",     "发送", "确认", "确定", "保存", "报名", "签到", "申请", "加入", "退出",
+    "举报",     "拉黑", "转让", "充值", "提现", "发表", "存入", "拉入",
 };
 
 // A control the app leaves inert on purpose: a tap on it is not a dead tap. Matched by the drawn
@@ -102,12 +102,120 @@ inline bool changedOnReturn(std::string_view screen) {
     return false;
 }
 
-// Latin text the Chinese app shows rightly (names the seed holds, product names); any other text
-// with an English word or phrase is a fault.
+// Latin text the Chinese app shows rightly: names the seed holds, written as their owners write
+// them. Any other Latin word of three letters or more is English a person meets, a fault.
 inline const std::vector<std::string_view> kLatinShownRightly = {
     "Emma Liu",
     "Python",
 };
+
+// Latin words the app's own drawing shows rightly, each for its reason.
+inline const std::vector<std::string_view> kLatinWordsShownRightly = {
+    "Pellak", // the app's name, drawn in Latin letters ("分享Pellak", its feedback chat)
+    "Quolmi", // the name of the app's coin, drawn in Latin letters beside 币
+};
+
+// Screen classes a role's walk does not reach, and who does: another role's walk (named by the
+// role, and held: that walk fails when it no longer reaches the screen) or a journey (named by
+// its test). Every screen the app can open is walked by one of them, or listed in kNoOpener.
+struct ReachedElsewhere {
+    std::string_view screen;
+    std::string_view by;
+};
+
+inline const std::vector<ReachedElsewhere> kReachedElsewhere = {
+    {"AdminActivityController", "officer"},
+    {"AdminActivityHintController", "officer"},
+    {"AdminActivityScanController", "officer"},
+    {"CodeCon", "officer"},
+    {"CommentController", "student"},
+    {"ComputerLevelViewController", "student"},
+    {"ComputerViewController", "student"},
+    {"CourseDetailViewController", "student"},
+    {"CreateNewCircleViewController", "student"},
+    {"EnglishViewController", "student"},
+    {"OrgDetailPublishController", "student"},
+    {"OrgDetialInfoEditController", "officer"},
+    {"ScoreMainViewController", "student"},
+    {"ThumbListViewController", "teacher"},
+    {"UserActivityController", "student"},
+};
+
+// Screens no role's walk reaches yet, kept apart until each is sorted: reached by a journey (the
+// registration, the organiser's and the club administration's tools), opened by no drawn control
+// (the REST activity module, the club search screens), or a way in that the walk misses (deeper
+// than it goes, or behind a control it leaves alone for its words). A screen that is none of
+// these and of no list fails the walk.
+inline const std::vector<std::string_view> kNotWalkedYet = {
+    "ActivityCheckManagerViewController",
+    "ActivityManagerController",
+    "ActivityManagersBaseController",
+    "AdminExceptionController",
+    "AdminSignInCheckController",
+    "AdminSignManager",
+    "AdminSignUpManager",
+    "AdverController",
+    "ComputerDetailCon",
+    "CourseSystemImageViewcontroller",
+    "EditAddressCon",
+    "EnglishDetailViewController",
+    "FindLostMyCon",
+    "FindMainController",
+    "FindPayPasswordCon",
+    "FirstChoseController",
+    "IconSelecteCon",
+    "InUseCheckManager",
+    "InUseExceptionManager",
+    "InUseSignUpManager",
+    "LeftViewController",
+    "LoginCon",
+    "MainTabViewController",
+    "ManageAddressCon",
+    "ManagePayCon",
+    "MarketMyCon",
+    "ModifyPayPasswordCon",
+    "NewMoreController",
+    "OrgDetailApplyCont",
+    "OrgDetailCommunityApply",
+    "OrgDetailFirstChoseManage",
+    "OrgDetailInfoPositionController",
+    "OrgDetailOrgApply",
+    "OrgDetailOrgApplyCon",
+    "OrgDetailShowHeaderController",
+    "OriginizationMoreController",
+    "PayMainCon",
+    "PayPasswordWithBackForWebView",
+    "PraiseController",
+    "PublicActivityCon",
+    "RegisterFirstCon",
+    "RegisterFourCon",
+    "RegisterThreeCon",
+    "RegisterTwoCon",
+    "SchoolActivityDatailCon",
+    "SchoolActivityMainCon",
+    "SchoolActivityMyCon",
+    "SchoolOrgLatestMoreNoramlCon",
+    "SchoolOrgQuickSearchCon",
+    "SchoolOrgSearch",
+    "SchoolOrgSearchController",
+    "SchoolSelectController",
+    "SetPayPasswordCon",
+    "ShowUserDetailCon",
+    "SliderViewController",
+    "TestSignManager",
+    "ThemeCon",
+    "UserActivityScanController",
+    "UserColunmController",
+    "WebTwoController",
+};
+
+// Screen classes the app registers that no drawn control opens, with the reason.
+struct NoOpener {
+    std::string_view screen;
+    std::string_view why;
+};
+
+inline const std::vector<NoOpener> kNoOpener = {};
 
 // Faults the crawler meets that wait for a fix elsewhere, each matched by the role ("" for every
 // role), the start of the road (taps by drawn words joined by " › ") and the start of what was
@@ -120,6 +228,71 @@ struct Awaited {
     std::string_view fault;
 };
 
-inline const std::vector<Awaited> kAwaitedFaults = {};
+inline const std::vector<Awaited> kAwaitedFaults = {
+    // Met with the servers answering.
+    {"", R"(^消息 › row "[^"]+" › row ")", "no way back from",
+     "a chat's message row opens the sender's page, and back from there leaves the chat for the message "
+     "centre"},
+    {"",
+     R"(^(首页 › 成绩查询 › 意见反馈|我的 › \[setting\] › row "反馈问题"|消息 › row "Pellak") › row "亲，)",
+     "no way back from \"Pellak\"",
+     "the feedback chat's welcome row opens a page whose back leaves the chat for the screen before it"},
+    {"", R"(^首页 › 社团组织 › row "原创话剧《归途》公演")", "\"活动详情\" shows ",
+     "the club's activity 805 has no page on the page host (answered 404)"},
+    {"", R"(^消息 › row "评论与回复" › row "晓婷")", "\"活动详情\" shows ",
+     "the comment notice on activity 1 opens a page the page host does not know (answered 404)"},
+    {"", R"(^.* › 评论\(0\)$)", "a dead tap",
+     "a post detail's comment count takes no tap: no comment input opens"},
+    {"student", R"(^消息 › row "评论与回复" › 浩然)", "a dead tap",
+     "the sender's name on a comment notice opens nobody's page"},
+    {"", R"(^我的 › \[newsinglecenterheadviewback\] › row "性别")", "a dead tap",
+     "the profile's sex row opens no chooser and says nothing"},
+    {"", R"(^首页 › 成绩查询 › 计算机等级 › \[ic_checkbox_t\])", "a dead tap",
+     "the exam form's checked box of the way of entry shown already takes no tap and is not drawn as chosen"},
+    {"", R"(^首页 › 社团组织 › \[button at [0-9]+,244\] › row "[0-9]+月")", "a dead tap",
+     "a club's page: its activity rows by month open nothing"},
+    {"", R"(^首页 › 社团组织 › \[button at 8,244\]$)", "Escape does not go back",
+     "the club's page opened from its card again is not left by Escape"},
+    {"", R"(^首页 › 社团组织 › \[button at 8,244\] › \[xuanfuanniu@2x\])", "Escape does not go back",
+     "the club's post form (发布风采) draws its own close but Escape leaves it open"},
+    {"teacher", R"(^首页 › 二手市场 › 几乎全新山地自行车 › 电话联系)", "a dead tap",
+     "the goods' 电话联系 does nothing for the teacher"},
+    {"teacher", R"(^发现 › link "我的圈子" › row "王老师")", "no way back from \"王老师 校园生活\"",
+     "the teacher's own post opened from 我的圈子 draws no way back"},
+    {"officer", R"(^首页 › 课程表$)", "no way back from \"第1周 ▾\"",
+     "the officer's empty timetable's source chooser closes with 取消 onto another state of the timetable"},
+    {"", R"(^首页 › 课程表 › 同学课表导入$)", "\"选择同学\": the area under the bar is blank",
+     "the classmates chooser stays blank when the class has none to show (officer) or its list fails"},
+    {"teacher", R"(^首页 › 成绩查询)", "English text on \"Pellak\": \"new\"",
+     "the teacher's records screen draws an English \"new\""},
+    // Met only with the servers failing or stopped: what a screen says when its request fails.
+    {"", R"(^首页 › (二手市场|失物招领)( › \[filter_icon\])?$)", "^\"[^\"]+\": a spinner still turning",
+     "the market's and the lost-and-found's lists and filter keep their spinner when the request fails"},
+    {"failing", R"(^消息 › row "系统通知" › row ")", "^\"(宝贝详情|失物招领)\": ",
+     "a goods' or a lost notice's detail keeps its spinner over a blank screen when the request fails"},
+    {"", R"(^首页 › 班级通讯录$)",
+     "\"班级通讯录\": ", "the class address book stays blank when its request fails"},
+    {"", R"(^首页 › 校园活动$)", "^\"(热门活动 我的活动|全部 学校)\": a list with no rows",
+     "the activities list says nothing when its request fails"},
+    {"", R"(^校园圈$)", "\"校园圈\": the area under the bar is blank",
+     "the circle's feed stays blank when its request fails: its kept groups and posts are read only when the "
+     "device "
+     "reports no network"},
+    {"", R"(^校园圈 › \[right_image\]$)", "\"我的评论\": ", "my comments stay blank when the request fails"},
+    {"", R"(^消息 › row "评论与回复"$)",
+     "\"评论与回复\": ", "the comment notices stay blank when the request fails"},
+    {"", R"(^首页 › 社团组织 › (更多 |\[jiaruzuzhi@2x\]))", "",
+     "the clubs' screens: all clubs says nothing when its request fails, and the clubs' home is drawn "
+     "otherwise on "
+     "return"},
+    {"", R"(^消息 › row "[^"]+" › •••)", "no way back from",
+     "with the servers failing, back from a chat's menu leaves the chat for the message centre"},
+    {"failing", R"(^我的 › 黑名单 › row "加载失败")", "a dead tap",
+     "the blacklist's 加载失败 row looks like a retry but takes no tap"},
+    {"", R"(^校园圈 › \[userTime_add\]$)", "a dead tap",
+     "the circle's publish chooser needs the groups: with their request failing the tap says nothing"},
+    {"offline", R"(^我的 › (钱包|订单|全校活跃排名))", R"(^"[a-z]+\.html" shows a blank page)",
+     "with the page host stopped the wallet's, orders' and ranking's pages stay blank with no word of why"},
+};
 
 } // namespace pellak::testing::crawl

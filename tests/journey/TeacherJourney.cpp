@@ -28,12 +28,10 @@ TEST_F(TeacherJourney, EverythingTheBuiltAppOffers) {
     logIn("13800000002", "jiaoshi123");
     ASSERT_EQ(linesOf(standInLog(), "user/identification/login").size(), 1u);
 
-    // The next launch remembers the account: the tab bar at once, and a login in the background.
+    // The next launch, a new process, remembers the account from what the first one kept on disk:
+    // the tab bar at once, and a login in the background.
     settle();
-    kit::Application::reset();
-    resetShellState();
-    delegate = assembleApp();
-    launch();
+    delegate = relaunch();
     ASSERT_TRUE(waitDrawn("首页")) << describeScreen();
     EXPECT_FALSE(isDrawn("欢迎登录"));
     putOffUpdate();

@@ -1,0 +1,141 @@
+// The seeded student's system notices, one of each kind, each tapped as drawn: a club's invitation
+// hands the recommended address to the desktop's browser, an activity's sign-up opens the
+// activity's page, a market and a lost-and-found notice open their goods' and notice's details,
+// and a notice of the system or of maintenance opens nothing. Then a school notice's page, whose
+// picture opens the picture viewer over the page.
+
+#include "Steps.h"
+
+#include "kit/testing/Drawn.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/View.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pellak::testing {
+namespace {
+
+using kit::testing::describeScreen;
+using kit::testing::isDrawn;
+using kit::testing::isDrawnPart;
+using kit::testing::topTitle;
+
+class NoticesJourney : public WalkJourney {
+protected:
+    void SetUp() override {
+        WalkJourney::SetUp();
+        journey = "notices";
+    }
+
+    // The system notices, from the message centre: the app comes to the front, which pulls them.
+    void openSystemNotices() {
+        if (!isDrawn("系统通知")) {
+            ASSERT_TRUE(kit::testing::tapTab("消息"));
+            settle();
+        }
+        ASSERT_TRUE(waitDrawn("系统通知")) << describeScreen();
+        ASSERT_TRUE(tapOn("系统通知"));
+        ASSERT_TRUE(waitDrawn("你的实名认证已通过。")) << describeScreen();
+    }
+
+    // Taps the notice drawn with the text, as the list shows it (scrolled to where it is).
+    void tapNotice(const std::string& text) {
+        ASSERT_TRUE(kit::testing::scrollUntilDrawn(text)) << describeScreen();
+        ASSERT_TRUE(tapOn(text));
+        settle();
+    }
+};
+
+TEST_F(NoticesJourney, EachKindOfSystemNoticeOpensWhatItNames) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn(kStudentPhone, kStudentPassword));
+    kit::Application::shared().resignActive();
+    kit::Application::shared().becomeActive();
+    settle();
+    ASSERT_NO_FATAL_FAILURE(openSystemNotices());
+    pass("system-notices");
+    const std::string title = topTitle().value_or("");
+
+    // A notice of the system and one of maintenance name nothing to open: the list stays.
+    for (const std::string text : {"你的实名认证已通过。", "本周六凌晨两点到四点系统维护，期间暂停服务。"}) {
+        SCOPED_TRACE(text);
+        ASSERT_NO_FATAL_FAILURE(tapNotice(text));
+        EXPECT_EQ(topTitle().value_or(""), title) << describeScreen();
+        EXPECT_TRUE(isDrawn(text)) << describeScreen();
+    }
+
+    // The market notice opens the goods it names, and back is the list again.
+    ASSERT_NO_FATAL_FAILURE(tapNotice("你发布的“护眼台灯”有了新的浏览。"));
+    EXPECT_TRUE(waitDrawnPart("护眼台灯")) << describeScreen();
+    EXPECT_NE(topTitle().value_or(""), title) << describeScreen();
+    pass("market-notice");
+    ASSERT_TRUE(goBack());
+    EXPECT_EQ(topTitle().value_or(""), title) << describeScreen();
+
+    // The lost-and-found notice opens the notice it names.
+    ASSERT_NO_FATAL_FAILURE(tapNotice("你的“丢失校园卡一张”有了新的线索。"));
+    EXPECT_TRUE(waitDrawnPart("丢失校园卡")) << describeScreen();
+    EXPECT_NE(topTitle().value_or(""), title) << describeScreen();
+    pass("lost-notice");
+    ASSERT_TRUE(goBack());
+    EXPECT_EQ(topTitle().value_or(""), title) << describeScreen();
+
+    // The activity's sign-up opens the activity's page.
+    ASSERT_NO_FATAL_FAILURE(tapNotice("你已成功报名“新年迎新晚会”。"));
+    EXPECT_TRUE(waitFor([] { return page::shows("新年迎新晚会") || isDrawnPart("新年迎新晚会"); }))
+        << describeScreen() << "\n"
+        << page::html();
+    EXPECT_NE(topTitle().value_or(""), title) << describeScreen();
+    pass("activity-notice");
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(waitDrawn("你的实名认证已通过。")) << describeScreen();
+
+    // The club's invitation hands the address the server recommends to the desktop's browser.
+    const auto opened = kit::Application::shared().openedURLs().size();
+    ASSERT_NO_FATAL_FAILURE(tapNotice("青年志愿者协会邀请你参加本周的例会。"));
+    ASSERT_EQ(kit::Application::shared().openedURLs().size(), opened + 1);
+    EXPECT_TRUE(kit::Application::shared().openedURLs().back().starts_with("http"))
+        << kit::Application::shared().openedURLs().back();
+}
+
+TEST_F(NoticesJourney, TheSchoolNoticesPagePictureOpensTheViewer) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn(kStudentPhone, kStudentPassword));
+    ASSERT_TRUE(tapOn("校园通知"));
+    ASSERT_TRUE(waitFor([] { return !page::links().empty(); })) << describeScreen();
+    pass("school-notices");
+    // The first notice's page, then the picture on it.
+    ASSERT_TRUE(page::tap("期末考试安排通知")) << page::html();
+    settle();
+    ASSERT_TRUE(waitFor([] { return page::address().find("noticeDetail") != std::string::npos; }))
+        << page::address();
+    pass("notice-page");
+    std::string picture;
+    for (const auto& [text, href] : page::links()) {
+        if (href.starts_with("ios://CheekPicDetail")) {
+            picture = href;
+        }
+    }
+    ASSERT_FALSE(picture.empty()) << page::html();
+    ASSERT_TRUE(page::follow(picture));
+    settle();
+    // The viewer lies over the page: a finger in the middle of the screen meets it, not the page.
+    const kit::Point middle{kit::Screen::main().bounds().width() / 2,
+                            kit::Screen::main().bounds().height() / 2};
+    auto covered = [&] {
+        auto hit = kit::testing::hitViewAt(middle);
+        auto web = page::shown();
+        return hit && web && hit != web && !hit->isDescendantOf(web);
+    };
+    EXPECT_TRUE(waitFor(covered)) << describeScreen();
+    pass("picture-viewer");
+    // A tap on the picture closes the viewer, and the notice's page shows as it was.
+    kit::testing::tapAt(middle);
+    settle();
+    EXPECT_FALSE(covered()) << describeScreen();
+    EXPECT_TRUE(page::address().find("noticeDetail") != std::string::npos) << page::address();
+    pass("notice-page-again");
+}
+
+} // namespace
+} // namespace pellak::testing
