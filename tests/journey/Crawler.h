@@ -136,6 +136,8 @@ inline const std::vector<ReachedElsewhere> kReachedElsewhere = {
     {"EnglishViewController", "student"},
     {"OrgDetailPublishController", "student"},
     {"OrgDetialInfoEditController", "officer"},
+    // The paid order to share is the student's alone.
+    {"PublicOrderCon", "student"},
     {"ScoreMainViewController", "student"},
     {"ThumbListViewController", "teacher"},
     {"UserActivityController", "student"},

@@ -198,15 +198,21 @@ protected:
         auto path = home() / "script.txt";
         std::string out;
         std::istringstream lines(text);
+        const std::string hangBound = std::to_string(static_cast<int>(20 * kit::testing::kHangGuardStretch));
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind("now ", 0) == 0) {
                 out += line.substr(4) + "\n";
                 continue;
             }
+            // A bare "wait-idle" takes the same bound: the window's own is what a busy machine
+            // can exceed.
+            if (!asWritten && line == "wait-idle") {
+                out += "wait-idle " + hangBound + "\n";
+                continue;
+            }
             if (!asWritten && !line.empty() && line[0] != '#' && line.rfind("wait-idle", 0) != 0 &&
                 line.rfind("mark ", 0) != 0) {
-                out += "wait-idle " + std::to_string(static_cast<int>(20 * kit::testing::kHangGuardStretch)) +
-                       "\n";
+                out += "wait-idle " + hangBound + "\n";
             }
             out += line + "\n";
         }
