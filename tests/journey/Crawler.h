@@ -266,10 +266,6 @@ inline const std::vector<Awaited> kAwaitedFaults = {
     {"teacher", R"(^首页 › 成绩查询)", "English text on \"Pellak\": \"new\"",
      "the teacher's records screen draws an English \"new\""},
     // Met only with the servers failing or stopped: what a screen says when its request fails.
-    {"", R"(^首页 › (二手市场|失物招领)( › \[filter_icon\])?$)", "^\"[^\"]+\": a spinner still turning",
-     "the market's and the lost-and-found's lists and filter keep their spinner when the request fails"},
-    {"failing", R"(^消息 › row "系统通知" › row ")", "^\"(宝贝详情|失物招领)\": ",
-     "a goods' or a lost notice's detail keeps its spinner over a blank screen when the request fails"},
     {"", R"(^首页 › 班级通讯录$)",
      "\"班级通讯录\": ", "the class address book stays blank when its request fails"},
     {"", R"(^首页 › 校园活动$)", "^\"(热门活动 我的活动|全部 学校)\": a list with no rows",
