@@ -266,8 +266,6 @@ inline const std::vector<Awaited> kAwaitedFaults = {
     {"teacher", R"(^首页 › 成绩查询)", "English text on \"Pellak\": \"new\"",
      "the teacher's records screen draws an English \"new\""},
     // Met only with the servers failing or stopped: what a screen says when its request fails.
-    {"", R"(^首页 › 班级通讯录$)",
-     "\"班级通讯录\": ", "the class address book stays blank when its request fails"},
     {"", R"(^首页 › 校园活动$)", "^\"(热门活动 我的活动|全部 学校)\": a list with no rows",
      "the activities list says nothing when its request fails"},
     {"", R"(^校园圈$)", "\"校园圈\": the area under the bar is blank",
