@@ -272,9 +272,6 @@ inline const std::vector<Awaited> kAwaitedFaults = {
      "the circle's feed stays blank when its request fails: its kept groups and posts are read only when the "
      "device "
      "reports no network"},
-    {"", R"(^校园圈 › \[right_image\]$)", "\"我的评论\": ", "my comments stay blank when the request fails"},
-    {"", R"(^消息 › row "评论与回复"$)",
-     "\"评论与回复\": ", "the comment notices stay blank when the request fails"},
     {"", R"(^首页 › 社团组织 › (更多 |\[jiaruzuzhi@2x\]))", "",
      "the clubs' screens: all clubs says nothing when its request fails, and the clubs' home is drawn "
      "otherwise on "
