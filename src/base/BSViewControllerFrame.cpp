@@ -35,6 +35,8 @@ constexpr const char* kBaseThemeChanged = "ThemeDidChangeNotification";
 constexpr const char* kBaseHeadChanged = "UpdateUserHeadImageNotification";
 constexpr const char* kBaseNameChanged = "UpdateNickNameStringNotification";
 constexpr const char* kBaseMoreCellLayout = "TableMoreCell";
+constexpr const char* kBaseMoreFailedCell = "TableMoreCell1";
+constexpr const char* kBaseMoreFailedText = "加载数据失败";
 
 kit::Color baseBarGradient(const kit::Rect& frame) {
     return GradualColorLayerTool::BgImageFromColors(
@@ -64,7 +66,16 @@ void registerBaseMoreCells() {
             auto cell = kit::create<TableMoreCell>(kit::TableViewCellStyle::Default, identifier);
             cell->loadActivity = kit::create<kit::ActivityIndicatorView>();
             cell->loadActivity->setFrame(kit::Rect(150, 12, 20, 20));
-            cell->contentView()->addSubview(cell->loadActivity);
+            if (std::string_view(identifier) == kBaseMoreFailedCell) {
+                // The failed form says the load failed, and a tap on it loads again; its spinner is
+                // kept out of the cell, as a turning one would promise a reply that is not coming.
+                cell->textLabel()->setText(std::string(kBaseMoreFailedText));
+                cell->textLabel()->setTextAlignment(kit::TextAlignment::Center);
+                cell->textLabel()->setFont(kit::Font::systemFont(14));
+                cell->textLabel()->setTextColor(kit::Color::grayColor());
+            } else {
+                cell->contentView()->addSubview(cell->loadActivity);
+            }
             cells.push_back(cell);
         }
         return cells;
@@ -311,7 +322,7 @@ void BSViewController::showMessageButton() {
 std::shared_ptr<kit::TableViewCell>
 BSViewController::createMoreCell(const std::shared_ptr<kit::TableView>& table,
                                  const std::optional<kit::Color>& backColor) {
-    const std::string identifier = baseMoreLoad ? "TableMoreCell1" : "TableMoreCell";
+    const std::string identifier = baseMoreLoad ? kBaseMoreFailedCell : kBaseMoreCellLayout;
     auto cell =
         table ? std::dynamic_pointer_cast<TableMoreCell>(table->dequeueReusableCellWithIdentifier(identifier))
               : nullptr;

@@ -109,6 +109,10 @@ void CollectController::viewDidLoad() {
             [weak, failure] {
                 HUD::showToast(weak.lock(), std::string("加载失败"));
                 failure();
+                // Once the toast fades an empty tab would read as one with nothing in it.
+                if (auto me = weak.lock(); me && me->currentArry.empty()) {
+                    HUD::showBGLoadFailedWithMessage(me, std::string(kLoadFailed));
+                }
             });
     };
     list->view.reload = [weak] {

@@ -38,6 +38,7 @@ class CollectController : public BSViewController,
 public:
     static constexpr int kPageSize = 30;
     static constexpr const char* kEmpty = "没有了哦";
+    static constexpr const char* kLoadFailed = "加载数据失败";
     static constexpr const char* kDeleted = "删除成功";
 
     // 0 我的评论, 1 我的收藏, 2 我的发布.

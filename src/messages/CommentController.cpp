@@ -108,6 +108,7 @@ void CommentController::loadFirstPage() {
             } else {
                 self->tableView->resetNoMoreData();
             }
+            HUD::hideBGLoading(self);
             self->tableView->setHidden(false);
             self->tableView->reloadData();
             MessageService::sharedInstance()->uploadNoSeeMessageWithType(101, ObjectStore::context());
@@ -116,6 +117,7 @@ void CommentController::loadFirstPage() {
             if (auto self = weak.lock()) {
                 self->endLoading();
                 HUD::showToast(self, kit::format("%@", kit::Value(failure.text())));
+                self->firstPageFailed();
             }
         },
         [weak] {
@@ -123,8 +125,17 @@ void CommentController::loadFirstPage() {
             if (auto self = weak.lock()) {
                 self->endLoading();
                 self->tableView->setHidden(false);
+                self->firstPageFailed();
             }
         });
+}
+
+void CommentController::firstPageFailed() {
+    // With no notice shown yet the screen would stay empty once the toast fades, as if nobody had
+    // ever answered; it says the load failed until a page arrives.
+    if (currentArray.empty()) {
+        HUD::showBGLoadFailedWithMessage(sharedAs<kit::ViewController>(), std::string(kLoadFailed));
+    }
 }
 
 void CommentController::loadNextPage() {

@@ -29,6 +29,7 @@ public:
     static constexpr int kPageSize = 30;
     static constexpr const char* kReplied = "回复成功";
     static constexpr const char* kReplyFailed = "回复失败";
+    static constexpr const char* kLoadFailed = "加载数据失败";
 
     std::vector<std::shared_ptr<PushMessageVO>> currentArray;
     std::shared_ptr<PushMessageVO> pushVO;
@@ -53,6 +54,7 @@ public:
 
 private:
     void endLoading();
+    void firstPageFailed();
     bool loading_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "timetable/AddresslistMainController.h"
 
 #include "CoreLib/ChineseString.h"
+#include "CoreLib/ViewController+HUD.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
 #include "kit/graphics/Font.h"
@@ -118,7 +119,13 @@ void AddresslistMainController::viewDidLoad() {
             }
             self->tableview->reloadData();
         },
-        [](const PortAPI::Failure&) { MyMBProgressHUD::hidden(); });
+        [weak](const PortAPI::Failure&) {
+            MyMBProgressHUD::hidden();
+            // An empty book with no word would read as a class with no contacts.
+            if (auto self = weak.lock()) {
+                HUD::showBGLoadFailedWithMessage(self, std::string(kLoadFailed));
+            }
+        });
 }
 
 std::shared_ptr<kit::TableViewCell>

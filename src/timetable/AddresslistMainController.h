@@ -20,6 +20,7 @@ class AddresslistMainController : public BSViewController,
                                   public kit::TableViewDelegate {
 public:
     static constexpr const char* kTitle = "班级通讯录";
+    static constexpr const char* kLoadFailed = "加载数据失败";
 
     std::vector<kit::Value> dataArray;
     std::shared_ptr<kit::TableView> tableview;

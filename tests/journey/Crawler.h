@@ -54,6 +54,8 @@ inline const std::vector<Inert> kInertControls = {
     {"详情", "", "详情", "the title scrolls to the post, shown already"},
     {"详情", "row", "", "the post's row takes no tap; a comment of another user opens a reply"},
     {"系统通知", "row", "", "a notice of a kind without a target (5, 8) opens nothing"},
+    {"黑名单", "row", "加载失败",
+     "the blacklist's status row only tells that the load failed; the list loads again when opened anew"},
     {"", "button", "^[0-9: -]+$", "the time over a chat's or a notice's rows takes no tap"},
     {"[chat_bottom_up_nor]", "row", "", "the rows of a chat, its times and messages, take no tap"},
     {"", "button", "[chat_bottom_up_nor]", "the send button sends nothing while the input is empty"},
@@ -268,29 +270,18 @@ inline const std::vector<Awaited> kAwaitedFaults = {
     {"teacher", R"(^首页 › 成绩查询)", "English text on \"Pellak\": \"new\"",
      "the teacher's records screen draws an English \"new\""},
     // Met only with the servers failing or stopped: what a screen says when its request fails.
-    {"", R"(^首页 › (二手市场|失物招领)( › \[filter_icon\])?$)", "^\"[^\"]+\": a spinner still turning",
-     "the market's and the lost-and-found's lists and filter keep their spinner when the request fails"},
-    {"failing", R"(^消息 › row "系统通知" › row ")", "^\"(宝贝详情|失物招领)\": ",
-     "a goods' or a lost notice's detail keeps its spinner over a blank screen when the request fails"},
-    {"", R"(^首页 › 班级通讯录$)",
-     "\"班级通讯录\": ", "the class address book stays blank when its request fails"},
     {"", R"(^首页 › 校园活动$)", "^\"(热门活动 我的活动|全部 学校)\": a list with no rows",
      "the activities list says nothing when its request fails"},
     {"", R"(^校园圈$)", "\"校园圈\": the area under the bar is blank",
      "the circle's feed stays blank when its request fails: its kept groups and posts are read only when the "
      "device "
      "reports no network"},
-    {"", R"(^校园圈 › \[right_image\]$)", "\"我的评论\": ", "my comments stay blank when the request fails"},
-    {"", R"(^消息 › row "评论与回复"$)",
-     "\"评论与回复\": ", "the comment notices stay blank when the request fails"},
     {"", R"(^首页 › 社团组织 › (更多 |\[jiaruzuzhi@2x\]))", "",
      "the clubs' screens: all clubs says nothing when its request fails, and the clubs' home is drawn "
      "otherwise on "
      "return"},
     {"", R"(^消息 › row "[^"]+" › •••)", "no way back from",
      "with the servers failing, back from a chat's menu leaves the chat for the message centre"},
-    {"failing", R"(^我的 › 黑名单 › row "加载失败")", "a dead tap",
-     "the blacklist's 加载失败 row looks like a retry but takes no tap"},
     {"", R"(^校园圈 › \[userTime_add\]$)", "a dead tap",
      "the circle's publish chooser needs the groups: with their request failing the tap says nothing"},
     {"offline", R"(^我的 › (钱包|订单|全校活跃排名))", R"(^"[a-z]+\.html" shows a blank page)",

@@ -193,11 +193,16 @@ TEST_F(BaseScreenTest, LoadMoreCellsByState) {
     ASSERT_TRUE(plain->loadActivity);
     EXPECT_TRUE(plain->loadActivity->isAnimating());
     screen->baseMoreLoad = true;
-    auto loading =
+    auto failed =
         std::dynamic_pointer_cast<TableMoreCell>(screen->createMoreCell(table, kit::Color::redColor()));
-    ASSERT_TRUE(loading);
-    EXPECT_EQ(loading->reuseIdentifier(), "TableMoreCell1");
-    EXPECT_EQ(loading->backgroundColor(), kit::Color::redColor());
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->reuseIdentifier(), "TableMoreCell1");
+    EXPECT_EQ(failed->backgroundColor(), kit::Color::redColor());
+    // The failed form says so in words and shows no spinner, which would promise a reply.
+    EXPECT_EQ(failed->textLabel()->text().value_or(""), "加载数据失败");
+    ASSERT_TRUE(failed->loadActivity);
+    EXPECT_FALSE(failed->loadActivity->superview());
+    EXPECT_TRUE(plain->loadActivity->superview());
 }
 
 TEST_F(BaseScreenTest, ProfileNotificationsReachTheirHooks) {
