@@ -1754,9 +1754,12 @@ private:
             }
             return now;
         }
-        // The keyboard coming up for a field of the same screen is a change drawn.
+        // The keyboard coming up for a field of the same screen is a change drawn, and so is the
+        // keyboard going down when a tap on the same screen ends the editing.
         const bool typing = after.title == before.title && after.keyboard && !before.keyboard;
-        if (after.signature != before.signature && !typing) {
+        const bool doneTyping =
+            before.keyboard && !after.keyboard && after.signature == withoutKeyboard(before).signature;
+        if (after.signature != before.signature && !typing && !doneTyping) {
             outcome_ = "screen " + after.signature;
             if (passedBefore(after.signature)) {
                 return std::nullopt; // a way back to a screen of the road, taken

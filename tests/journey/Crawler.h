@@ -234,13 +234,6 @@ struct Awaited {
 
 inline const std::vector<Awaited> kAwaitedFaults = {
     // Met with the servers answering.
-    {"", R"(^消息 › row "[^"]+" › row ")", "no way back from",
-     "a chat's message row opens the sender's page, and back from there leaves the chat for the message "
-     "centre"},
-    {"",
-     R"(^(首页 › 成绩查询 › 意见反馈|我的 › \[setting\] › row "反馈问题"|消息 › row "Pellak") › row "亲，)",
-     "no way back from \"Pellak\"",
-     "the feedback chat's welcome row opens a page whose back leaves the chat for the screen before it"},
     {"", R"(^首页 › 社团组织 › row "原创话剧《归途》公演")", "\"活动详情\" shows ",
      "the club's activity 805 has no page on the page host (answered 404)"},
     {"", R"(^消息 › row "评论与回复" › row "晓婷")", "\"活动详情\" shows ",
@@ -280,8 +273,6 @@ inline const std::vector<Awaited> kAwaitedFaults = {
      "the clubs' screens: all clubs says nothing when its request fails, and the clubs' home is drawn "
      "otherwise on "
      "return"},
-    {"", R"(^消息 › row "[^"]+" › •••)", "no way back from",
-     "with the servers failing, back from a chat's menu leaves the chat for the message centre"},
     {"", R"(^校园圈 › \[userTime_add\]$)", "a dead tap",
      "the circle's publish chooser needs the groups: with their request failing the tap says nothing"},
     {"offline", R"(^我的 › (钱包|订单|全校活跃排名))", R"(^"[a-z]+\.html" shows a blank page)",
