@@ -113,6 +113,7 @@ inline const std::vector<std::string_view> kLatinShownRightly = {
 inline const std::vector<std::string_view> kLatinWordsShownRightly = {
     "Pellak", // the app's name, drawn in Latin letters ("分享Pellak", its feedback chat)
     "Quolmi", // the name of the app's coin, drawn in Latin letters beside 币
+    "new",    // the badge of a module marked new, on the home tiles and the Discover entries
 };
 
 // Screen classes a role's walk does not reach, and who does: another role's walk (named by the
@@ -260,8 +261,6 @@ inline const std::vector<Awaited> kAwaitedFaults = {
      "the officer's empty timetable's source chooser closes with 取消 onto another state of the timetable"},
     {"", R"(^首页 › 课程表 › 同学课表导入$)", "\"选择同学\": the area under the bar is blank",
      "the classmates chooser stays blank when the class has none to show (officer) or its list fails"},
-    {"teacher", R"(^首页 › 成绩查询)", "English text on \"Pellak\": \"new\"",
-     "the teacher's records screen draws an English \"new\""},
     // Met only with the servers failing or stopped: what a screen says when its request fails.
     {"", R"(^首页 › (二手市场|失物招领)( › \[filter_icon\])?$)", "^\"[^\"]+\": a spinner still turning",
      "the market's and the lost-and-found's lists and filter keep their spinner when the request fails"},
