@@ -231,6 +231,11 @@ void OrgDetailPublishController::goToFatherPage() {
     }
 }
 
+bool OrgDetailPublishController::goBackByKey() {
+    goToFatherPage();
+    return true;
+}
+
 void OrgDetailPublishController::setPublishing(bool publishing) {
     publishing_ = publishing;
     if (!publishing) {

@@ -52,6 +52,8 @@ public:
     std::shared_ptr<CheekPicDetailVC> imageViewController;
 
     void goToFatherPage();
+    // Escape leaves the form as its bar's "取消" does.
+    bool goBackByKey() override;
     void comfirmAction();
     void clickAdd();
     void checkBigPic(std::size_t index);

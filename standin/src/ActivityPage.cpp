@@ -35,6 +35,8 @@ constexpr const char* kPage = "activity/activedetail.html";
 constexpr std::size_t kLongestComment = 200;
 // Comments shown on the page, newest first.
 constexpr std::size_t kCommentsShown = 50;
+// Marks an activity of another table, shown without forms.
+constexpr const char* kShownOnly = "shownOnly";
 
 // What a form did, named in the address the page is sent back to.
 const std::map<std::string, std::string>& activityOutcomes() {
@@ -290,8 +292,11 @@ std::string render(Context& context, const Request& request, const json& activit
     html += "<p class=\"counts\">" + std::to_string(activity.value("browse", 0)) + "人浏览 · " +
             std::to_string(campus::commentsOf(context, activity.value("id", std::int64_t{0})).size()) +
             "条评论</p></div>\n";
-    html += participation(context, activity, viewer);
-    if (viewer && !campus::ended(context, activity)) {
+    const bool shownOnly = activity.value(kShownOnly, false);
+    if (!shownOnly) {
+        html += participation(context, activity, viewer);
+    }
+    if (viewer && !shownOnly && !campus::ended(context, activity)) {
         html += collectionOf(context, activity, *viewer) ? form("uncollect", "取消收藏")
                                                          : form("collect", "收藏活动");
     }
@@ -301,6 +306,10 @@ std::string render(Context& context, const Request& request, const json& activit
     const std::string text = activity.value("text", "");
     html += "<a class=\"button\" href=\"ios://shareIOS/" +
             base64(activity.value("title", "") + "--" + text + "--" + link) + "\">分享活动</a>\n";
+    if (shownOnly) {
+        html += "</body>\n</html>\n";
+        return context.state.withAddresses(html);
+    }
     html += comments(context, activity);
     if (viewer) {
         html += "<form method=\"post\"><input type=\"hidden\" name=\"action\" value=\"comment\">"
@@ -320,13 +329,63 @@ Reply notFoundPage(Context& context) {
     return Reply::file(context.state.withAddresses(html), "text/html;charset=utf-8", 404);
 }
 
+// The organisations' and the clubs' activities open this page too (their ids do not meet the
+// campus activities'). They are shown, drawn into the campus activity's shape, but their sign-up,
+// collections and comments live with their own servers, so their page carries no forms.
+std::optional<json> otherActivityOf(Context& context, const std::string& id) {
+    auto number = idOf(id);
+    if (!number) {
+        return std::nullopt;
+    }
+    if (auto row = context.state.get("activities", *number)) {
+        json shown = {{"id", *number},
+                      {"userId", row->value("userId", json())},
+                      {"title", row->value("name", "")},
+                      {"startTime", row->value("startTime", "")},
+                      {"endTime", row->value("endTime", "")},
+                      {"place", row->value("place", "")},
+                      {"text", row->value("description", "")},
+                      {"listImage", row->value("image", row->value("listImage", ""))},
+                      {"sponsorName", ""},
+                      {kShownOnly, true}};
+        if (auto organisation = idOf(row->value("organizationId", json()))) {
+            if (auto owner = context.state.get("organisations", *organisation)) {
+                shown["sponsorName"] = owner->value("name", "");
+            }
+        }
+        return shown;
+    }
+    if (auto row = context.state.get("clubActivities", *number)) {
+        json shown = {{"id", *number},
+                      {"title", row->value("title", "")},
+                      {"startTime", row->value("startTime", "")},
+                      {"endTime", row->value("endTime", "")},
+                      {"place", row->value("place", "")},
+                      {"text", row->value("title", "")},
+                      {"listImage", row->value("listImage", "")},
+                      {"sponsorName", ""},
+                      {kShownOnly, true}};
+        if (auto club = idOf(row->value("clubId", json()))) {
+            if (auto owner = context.state.get("clubs", *club)) {
+                shown["sponsorName"] = owner->value("name", "");
+            }
+        }
+        return shown;
+    }
+    return std::nullopt;
+}
+
 Reply activityPage(Context& context, const Request& request) {
     auto activity = campus::activityOf(context, request.field("activityId"));
+    if (!activity) {
+        activity = otherActivityOf(context, request.field("activityId"));
+    }
     if (!activity) {
         return notFoundPage(context);
     }
     if (request.method == "POST") {
-        const std::string outcome = act(context, request, *activity);
+        const std::string outcome =
+            activity->value(kShownOnly, false) ? "unknown" : act(context, request, *activity);
         return Reply::redirect(pageAddress(context, request) + "&done=" + outcome);
     }
     if (!request.has("done")) {

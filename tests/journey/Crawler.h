@@ -115,6 +115,7 @@ inline const std::vector<std::string_view> kLatinShownRightly = {
 inline const std::vector<std::string_view> kLatinWordsShownRightly = {
     "Pellak", // the app's name, drawn in Latin letters ("分享Pellak", its feedback chat)
     "Quolmi", // the name of the app's coin, drawn in Latin letters beside 币
+    "new",    // the badge of a module marked new, on the home tiles and the Discover entries
 };
 
 // Screen classes a role's walk does not reach, and who does: another role's walk (named by the
@@ -234,10 +235,6 @@ struct Awaited {
 
 inline const std::vector<Awaited> kAwaitedFaults = {
     // Met with the servers answering.
-    {"", R"(^首页 › 社团组织 › row "原创话剧《归途》公演")", "\"活动详情\" shows ",
-     "the club's activity 805 has no page on the page host (answered 404)"},
-    {"", R"(^消息 › row "评论与回复" › row "晓婷")", "\"活动详情\" shows ",
-     "the comment notice on activity 1 opens a page the page host does not know (answered 404)"},
     {"", R"(^.* › 评论\(0\)$)", "a dead tap",
      "a post detail's comment count takes no tap: no comment input opens"},
     {"student", R"(^消息 › row "评论与回复" › 浩然)", "a dead tap",
@@ -248,10 +245,6 @@ inline const std::vector<Awaited> kAwaitedFaults = {
      "the exam form's checked box of the way of entry shown already takes no tap and is not drawn as chosen"},
     {"", R"(^首页 › 社团组织 › \[button at [0-9]+,244\] › row "[0-9]+月")", "a dead tap",
      "a club's page: its activity rows by month open nothing"},
-    {"", R"(^首页 › 社团组织 › \[button at 8,244\]$)", "Escape does not go back",
-     "the club's page opened from its card again is not left by Escape"},
-    {"", R"(^首页 › 社团组织 › \[button at 8,244\] › \[xuanfuanniu@2x\])", "Escape does not go back",
-     "the club's post form (发布风采) draws its own close but Escape leaves it open"},
     {"teacher", R"(^首页 › 二手市场 › 几乎全新山地自行车 › 电话联系)", "a dead tap",
      "the goods' 电话联系 does nothing for the teacher"},
     {"teacher", R"(^发现 › link "我的圈子" › row "王老师")", "no way back from \"王老师 校园生活\"",
@@ -260,8 +253,6 @@ inline const std::vector<Awaited> kAwaitedFaults = {
      "the officer's empty timetable's source chooser closes with 取消 onto another state of the timetable"},
     {"", R"(^首页 › 课程表 › 同学课表导入$)", "\"选择同学\": the area under the bar is blank",
      "the classmates chooser stays blank when the class has none to show (officer) or its list fails"},
-    {"teacher", R"(^首页 › 成绩查询)", "English text on \"Pellak\": \"new\"",
-     "the teacher's records screen draws an English \"new\""},
     // Met only with the servers failing or stopped: what a screen says when its request fails.
     {"", R"(^首页 › 校园活动$)", "^\"(热门活动 我的活动|全部 学校)\": a list with no rows",
      "the activities list says nothing when its request fails"},

@@ -202,6 +202,28 @@ TEST_F(ServerPagesTest, TheOrganiserScansAndEveryViewCountsOnce) {
     EXPECT_NE(info.header("Location").find("activedetail.html?activityId=103"), std::string::npos);
 }
 
+TEST_F(ServerPagesTest, AnOrganisationsAndAClubsActivityHavePagesWithoutForms) {
+    const std::string student = loggedIn("13800000001", "xuesheng123");
+    struct Case {
+        const char* id;
+        const char* title;
+        const char* sponsor;
+    };
+    const Case cases[] = {
+        {"1", "秋季田径运动会", "青年志愿者协会"},
+        {"805", "原创话剧《归途》公演", "话剧社"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const std::string html = shown(page(c.id, "1", student));
+        EXPECT_NE(html.find(c.title), std::string::npos);
+        EXPECT_NE(html.find(c.sponsor), std::string::npos);
+        EXPECT_EQ(html.find("<form"), std::string::npos);
+        // Their sign-up lives elsewhere: a form sent anyway changes nothing here.
+        EXPECT_EQ(submit(page(c.id, "1", student), {{"action", "join"}}), "unknown");
+    }
+}
+
 TEST_F(ServerPagesTest, AForgottenPasswordIsResetWithTheCodeSentToThePhone) {
     const std::string phone = "13800000001";
     const Answer sent = client.post(Family::Page, "/password/code", {{"tel", phone}});
