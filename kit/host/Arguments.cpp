@@ -1,7 +1,8 @@
 #include "kit/host/Host.h"
 
+#include "kit/foundation/Text.h"
+
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -80,10 +81,7 @@ std::string urlProblem(std::string_view url, const std::vector<std::string>& sch
         }
     }
     const std::size_t colon = url.find(':');
-    std::string scheme(url.substr(0, colon == std::string_view::npos ? 0 : colon));
-    for (char& c : scheme) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    const std::string scheme = text::lowercase(url.substr(0, colon == std::string_view::npos ? 0 : colon));
     if (scheme.empty() || std::find(schemes.begin(), schemes.end(), scheme) == schemes.end()) {
         return "\"" + std::string(url.substr(0, 64)) + (url.size() > 64 ? "..." : "") +
                "\" is no address of the app's own scheme";

@@ -12,9 +12,9 @@
 #if PELLAK_HOST
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Memory.h"
+#include "kit/foundation/Text.h"
 #include "kit/host/Host.h"
 
-#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,10 +35,7 @@ std::vector<std::string> ownSchemes() {
     const kit::Value types = kit::Bundle::main().objectForInfoDictionaryKey("CFBundleURLTypes");
     for (const kit::Value& type : types.array().value_or(kit::Array())) {
         for (const kit::Value& scheme : type["CFBundleURLSchemes"].array().value_or(kit::Array())) {
-            std::string name = scheme.optionalText().value_or("");
-            for (char& c : name) {
-                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            }
+            std::string name = kit::text::lowercase(scheme.optionalText().value_or(""));
             if (!name.empty()) {
                 schemes.push_back(std::move(name));
             }

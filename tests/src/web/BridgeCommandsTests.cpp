@@ -227,9 +227,12 @@ TEST(BridgeTextTest, AnAddressArgumentGetsBackItsColon) {
         {"ftp//own.host/", "ftp//own.host/"},
         {"HTTP//own.host/", "HTTP//own.host/"},
         {"", ""},
+        // A page's command is outside input: bytes after the scheme go on untouched.
+        {std::string("http//own.host/a\0b", 18), std::string("http://own.host/a\0b", 19)},
+        {"http//" + std::string(1 << 20, 'a'), "http://" + std::string(1 << 20, 'a')},
     };
     for (const auto& [in, out] : cases) {
-        EXPECT_EQ(BridgeText::addressArgument(in), out) << in;
+        EXPECT_EQ(BridgeText::addressArgument(in), out) << in.substr(0, 64);
     }
 }
 
