@@ -165,7 +165,6 @@ inline const std::vector<std::string_view> kNotWalkedYet = {
     "EditAddressCon",
     "EnglishDetailViewController",
     "FindLostMyCon",
-    "FindMainController",
     "FindPayPasswordCon",
     "FirstChoseController",
     "IconSelecteCon",
@@ -220,7 +219,10 @@ struct NoOpener {
     std::string_view why;
 };
 
-inline const std::vector<NoOpener> kNoOpener = {};
+inline const std::vector<NoOpener> kNoOpener = {
+    {"FindMainController", "the native discovery page: the Discover tab shows the server's page instead, and "
+                           "nothing else opens it (its pieces are checked by its screen tests)"},
+};
 
 // Faults the crawler meets that wait for a fix elsewhere, each matched by the role ("" for every
 // role), the start of the road (taps by drawn words joined by " › ") and the start of what was
