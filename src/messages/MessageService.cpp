@@ -694,22 +694,26 @@ MessageService::selectChatPage(const std::string& otherId, std::int32_t pageSize
     if (before == 0) {
         take("1 ORDER BY messageTime DESC, rowid DESC LIMIT ?", {owner, peer});
     } else {
-        auto place = context.prepare("SELECT messageTime FROM MessageEntity WHERE rowid = ? AND userId = ?");
-        place.bindAll({kit::Value(before), owner});
-        if (place.step() != Step::Row) {
-            return list;
-        }
-        const auto time = place.optionalText(0);
-        place.reset();
-        if (time) {
-            take("(messageTime, rowid) < (?, ?) ORDER BY messageTime DESC, rowid DESC LIMIT ?",
-                 {owner, peer, kit::Value(*time), kit::Value(before)});
-            if (limit > 0) {
-                take("messageTime IS NULL ORDER BY rowid DESC LIMIT ?", {owner, peer});
+        // Most pages end there: the rows before the message's time and key, in one query.
+        take("(messageTime, rowid) < (SELECT messageTime, rowid FROM MessageEntity WHERE rowid = ? AND "
+             "userId = ?) ORDER BY messageTime DESC, rowid DESC LIMIT ?",
+             {owner, peer, kit::Value(before), owner});
+        if (limit > 0) {
+            // A short page goes on into the messages without a time, or starts among them.
+            auto place =
+                context.prepare("SELECT messageTime FROM MessageEntity WHERE rowid = ? AND userId = ?");
+            place.bindAll({kit::Value(before), owner});
+            if (place.step() != Step::Row) {
+                return list;
             }
-        } else {
-            take("messageTime IS NULL AND rowid < ? ORDER BY rowid DESC LIMIT ?",
-                 {owner, peer, kit::Value(before)});
+            const bool timed = !place.isNull(0);
+            place.reset();
+            if (timed) {
+                take("messageTime IS NULL ORDER BY rowid DESC LIMIT ?", {owner, peer});
+            } else {
+                take("messageTime IS NULL AND rowid < ? ORDER BY rowid DESC LIMIT ?",
+                     {owner, peer, kit::Value(before)});
+            }
         }
     }
     if (nextKey && !rows.empty()) {
