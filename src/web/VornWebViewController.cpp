@@ -404,8 +404,11 @@ void VornWebViewController::webViewDidFinishLoad(kit::WebView& view) {
     handleLoadRequestCompletion();
     refreshButtonsState();
     if (failedAddress_) {
-        // The failure page is the app's own: no visit to log, and the bar stays the way back.
-        setTitle(std::string(kLoadFailedTitle));
+        // The failure page is the app's own: no visit to log, and the bar stays the way back. A
+        // screen with a title of its own (the Discover tab's, a named page's) keeps it.
+        if (!isShowMyTitle && !isShowFindNav) {
+            setTitle(std::string(kLoadFailedTitle));
+        }
         return;
     }
     pageShown_ = true;
