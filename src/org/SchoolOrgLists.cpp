@@ -768,6 +768,7 @@ void LatestActivityListView::didCreate() {
         hint->setNumberOfLines(0);
         hint->setFont(kit::Font::systemFont(15));
         hint->setTextColor(orgHex("#999999"));
+        hint->userInteractionEnabled = true;
         hint->addGestureRecognizer(
             kit::create<kit::TapGestureRecognizer>([retry = std::move(retry)](kit::GestureRecognizer&) {
                 if (retry) {

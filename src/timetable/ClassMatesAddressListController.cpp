@@ -106,6 +106,7 @@ void ClassMatesAddressListController::showState(const char* text, bool failed) {
     label->setTextColor(kit::Color::lightGrayColor());
     if (failed) {
         std::weak_ptr<ClassMatesAddressListController> weak = sharedAs<ClassMatesAddressListController>();
+        label->userInteractionEnabled = true;
         label->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
             if (auto self = weak.lock()) {
                 self->showState(nullptr, false);
