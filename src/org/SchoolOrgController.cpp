@@ -518,21 +518,6 @@ void SchoolOrgController::loadTopImages() {
         [me](const kit::Error&) { HUD::showToast(me, std::string("获取图片失败")); });
 }
 
-void SchoolOrgController::listSent() {
-    if (listsOut_ == 0) {
-        loadFailureTold_ = false;
-    }
-    ++listsOut_;
-}
-
-void SchoolOrgController::listAnswered(bool failed) {
-    listsOut_ = std::max(0, listsOut_ - 1);
-    if (failed && !loadFailureTold_) {
-        loadFailureTold_ = true;
-        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kMainListFailed));
-    }
-}
-
 void SchoolOrgController::loadOrgsAndMyOrgs() {
     kit::Dictionary params;
     orgSetStored(params, "schoolId", "userSchoolId");
@@ -540,13 +525,12 @@ void SchoolOrgController::loadOrgsAndMyOrgs() {
     orgSetStored(params, "level", "userLevel");
     savedParams_ = std::make_shared<int>(0);
     auto me = sharedAs<SchoolOrgController>();
-    listSent();
     orgGet(
         OrgRoutes::kClubIndex, params,
         [me](const kit::Value& reply) {
             MyMBProgressHUD::hidden();
-            me->listAnswered(orgErrorOf(reply) != 0);
             if (orgErrorOf(reply) != 0) {
+                HUD::showToast(me, std::string(kMainListFailed));
                 return;
             }
             me->orgModel = SchoolOrgsModel::listFromArray(reply["data"]["top"]);
@@ -557,7 +541,7 @@ void SchoolOrgController::loadOrgsAndMyOrgs() {
         },
         [me](const kit::Error&) {
             MyMBProgressHUD::hidden();
-            me->listAnswered(true);
+            HUD::showToast(me, std::string(kMainListFailed));
         });
 }
 
@@ -576,17 +560,15 @@ void SchoolOrgController::loadNewsData() {
             me->tableView->endRefreshing();
         }
     };
-    listSent();
     orgGet(
         OrgRoutes::kDynamicList, params,
         [me, handle, end](const kit::Value& reply) {
             if (me->savedParams_ != handle) {
-                me->listAnswered(false);
                 MyMBProgressHUD::hidden();
                 return;
             }
-            me->listAnswered(orgErrorOf(reply) != 0);
             if (orgErrorOf(reply) != 0) {
+                HUD::showToast(me, std::string(kMainListFailed));
                 end();
                 return;
             }
@@ -597,7 +579,7 @@ void SchoolOrgController::loadNewsData() {
             end();
         },
         [me, end](const kit::Error&) {
-            me->listAnswered(true);
+            HUD::showToast(me, std::string(kMainListFailed));
             end();
         });
 }

@@ -189,13 +189,7 @@ public:
     void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
 
 private:
-    // The list requests go out in pairs, and twice on the first appearance: while any of them is
-    // out they are one load, whose failure is told once however many of its requests fail.
-    void listSent();
-    void listAnswered(bool failed);
     std::shared_ptr<void> savedParams_;
-    int listsOut_ = 0;
-    bool loadFailureTold_ = false;
 };
 
 } // namespace pellak
