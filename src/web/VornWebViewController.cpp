@@ -350,6 +350,11 @@ void VornWebViewController::loadTimedOut() {
 }
 
 std::string VornWebViewController::loadFailurePage(const std::string& address) {
+    // Only an address of the web or of the page package becomes a link: a page's words never
+    // carry a script address.
+    const std::string lower = kit::text::lowercase(address);
+    const bool linkable =
+        lower.starts_with("http://") || lower.starts_with("https://") || lower.starts_with("file://");
     std::string escaped;
     for (const char c : address) {
         switch (c) {
@@ -376,10 +381,13 @@ std::string VornWebViewController::loadFailurePage(const std::string& address) {
            kLoadFailedTitle +
            "</title></head><body style=\"text-align:center;padding-top:120px;color:#999;font-size:15px\">"
            "<p>" +
-           kLoadFailedText + "</p><p><a href=\"" + escaped +
-           "\" style=\"display:inline-block;padding:8px 24px;color:#fff;background:#32cbbb;"
-           "border-radius:5px;text-decoration:none\">" +
-           kRetryText + "</a></p></body></html>";
+           kLoadFailedText + "</p>" +
+           (linkable ? std::string("<p><a href=\"") + escaped +
+                           "\" style=\"display:inline-block;padding:8px 24px;color:#fff;background:#32cbbb;"
+                           "border-radius:5px;text-decoration:none\">" +
+                           kRetryText + "</a></p>"
+                     : std::string()) +
+           "</body></html>";
 }
 
 void VornWebViewController::showLoadFailure() {

@@ -458,6 +458,12 @@ TEST_F(VornWebViewControllerTest, AFirstPageThatCannotLoadSaysWhyAndLoadsAgainOn
     kit::testing::advance(1);
     EXPECT_EQ(navigation->topViewController(), root);
 
+    // A script address never becomes the retry link.
+    const std::string scripted = VornWebViewController::loadFailurePage("javascript:alert(1)");
+    EXPECT_NE(scripted.find("页面加载失败"), std::string::npos);
+    EXPECT_EQ(scripted.find("href"), std::string::npos);
+    EXPECT_EQ(scripted.find("javascript"), std::string::npos);
+
     auto later = open(kOwnPage, true);
     engine(later).pageNavigates(gone);
     kit::testing::runUntilIdle();
