@@ -975,8 +975,9 @@ TEST_F(AppPagesTest, LeavingAPageOpenedFromTheActivityListLeavesItOneHeader) {
     EXPECT_EQ(count(left, {10, 94, 24, 24}, arrow), count(list, {10, 94, 24, 24}, arrow));
 }
 
-// Offline (the servers gone once 我的 shows), a page never loads: the temporary bar laid over it is
-// drawn above it and its back arrow goes back.
+// Offline (the servers gone once 我的 shows), a page never loads: the web view shows why, with a
+// teal "重新加载" button, not a blank page; the temporary bar laid over it is drawn above it and its
+// back arrow goes back.
 TEST_F(AppPagesTest, OfflineAPageThatNeverLoadsLeavesItsBarOnTopAndAWayBack) {
     const auto mine = home() / "mine.png", gone = home() / "gone";
     std::thread stopper([&] {
@@ -1004,6 +1005,14 @@ TEST_F(AppPagesTest, OfflineAPageThatNeverLoadsLeavesItsBarOnTopAndAWayBack) {
     const kit::Color bar(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
     EXPECT_GT(count(offline, {60, 22, 300, 40}, [&](auto c) { return near(c, bar); }), 300 * 40 * 4 * 9 / 10);
     EXPECT_GT(count(offline, {10, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }), 20);
+    // The failure page's retry button under its grey words, in the middle of the page.
+    EXPECT_GT(count(offline, {40, 100, 295, 300}, teal), 60 * 20 * 4);
+    EXPECT_GT(count(offline, {40, 100, 295, 300},
+                    [](auto c) {
+                        return c.red() > 0.5 && c.red() < 0.8 && std::abs(c.red() - c.green()) < 0.03 &&
+                               std::abs(c.green() - c.blue()) < 0.03;
+                    }),
+              50);
     EXPECT_GT(count(left, {170, 110, 34, 30}, pinkish), 500);
 }
 
