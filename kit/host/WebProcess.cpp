@@ -69,7 +69,8 @@ class Connection;
 
 // Whether messages of the type name a view first.
 bool namesView(const Message& message) {
-    return message.type != Type::Hello && message.type != Type::Cleared && web::wellFormed(message);
+    return message.type != Type::Hello && message.type != Type::Cleared && message.type != Type::Committed &&
+           web::wellFormed(message);
 }
 
 // What the process last said of a page.
@@ -236,6 +237,17 @@ public:
         }
     }
 
+    void commitText(double rootX, double rootY, const std::string& text, double seconds,
+                    std::function<void(const std::string&)> done) override {
+        if (!isRunning()) {
+            dispatch::main([done = std::move(done)] { done("the browser engine's process ended"); });
+            return;
+        }
+        const std::int64_t request = newRequest();
+        typing_[request] = std::move(done);
+        send(Type::Commit, {request, rootX, rootY, seconds, text});
+    }
+
     // Waits until the process says it runs; false (and why) when it does not in time.
     bool awaitHello(double seconds, std::string& problem) {
         const auto deadline = WaitClock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
@@ -379,6 +391,15 @@ private:
     void deliver(const Message& message) {
         // Malformed messages, answers nobody waits for any longer and messages of views that are
         // gone are dropped.
+        if (web::wellFormed(message) && message.type == Type::Committed) {
+            const auto typed = typing_.find(message.integer(0));
+            if (typed != typing_.end()) {
+                auto done = std::move(typed->second);
+                typing_.erase(typed);
+                done(message.text(1));
+            }
+            return;
+        }
         if (!web::wellFormed(message) || message.type == Type::Hello || message.type == Type::Evaluated ||
             message.type == Type::Cleared) {
             return;
@@ -399,6 +420,11 @@ private:
             ids.push_back(entry.first);
         }
         auto self = shared_from_this();
+        auto typing = std::move(typing_);
+        typing_.clear();
+        for (auto& [request, done] : typing) {
+            done("the browser engine's process ended");
+        }
         for (const auto id : ids) {
             const auto it = engines_.find(id);
             if (it != engines_.end()) {
@@ -418,6 +444,8 @@ private:
     std::int64_t nextRequest_ = 1;
     std::shared_ptr<PageWindows> pages_;
     std::function<std::shared_ptr<WebProcess>()> successor_;
+    // Texts on their way into pages' fields, by request.
+    std::map<std::int64_t, std::function<void(const std::string&)>> typing_;
 };
 
 RemoteEngine::RemoteEngine(std::shared_ptr<Connection> connection, std::int64_t id, WebView& view,

@@ -88,6 +88,12 @@ public:
     virtual bool anyLoading() const = 0;
     // Forgets every page's cookies, caches and storage, waiting a bounded time.
     virtual void clearWebsiteData() = 0;
+    // Commits the text, as an input method does, into the field of the page shown at the point of
+    // the display's root window, once a click there has given that field the focus; done hears on a
+    // later turn "" once the field holds it, web::kNoPageThere when no page is shown there, or why
+    // the text was not taken within the bound.
+    virtual void commitText(double rootX, double rootY, const std::string& text, double seconds,
+                            std::function<void(const std::string&)> done) = 0;
 };
 
 } // namespace kit::host

@@ -133,6 +133,10 @@ std::optional<std::vector<Kind>> shapeOf(Type type) {
         return std::vector<Kind>{K::Integer, K::Integer, K::Text};
     case Type::Decide:
         return std::vector<Kind>{K::Integer, K::Integer, K::Integer};
+    case Type::Commit:
+        return std::vector<Kind>{K::Integer, K::Number, K::Number, K::Number, K::Text};
+    case Type::Committed:
+        return std::vector<Kind>{K::Integer, K::Text};
     case Type::ClearData:
     case Type::Cleared:
     case Type::Hello:
