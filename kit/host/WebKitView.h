@@ -48,7 +48,7 @@ void placeWebViews();
 // False while a page is yet to show what the frame on screen was drawn for (it shows once that
 // frame is painted).
 bool webPagesSettled();
-// True while a page loads.
+// True while a page loads, or one shown in the engine's process has yet to draw what it loaded.
 bool webPagesLoading();
 // Types the text into the field of the page shown at the point of the display's root window, as
 // an input method commits it, once a click there gave that field the focus: false when no engine

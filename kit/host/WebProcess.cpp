@@ -123,6 +123,8 @@ public:
     bool canGoBack() const override { return state_.canGoBack; }
     bool canGoForward() const override { return state_.canGoForward; }
     bool isLoading() const override { return state_.loading; }
+    // Shown, and what it loaded last is not yet drawn on the display.
+    bool awaitsDrawing() const { return undrawn_ && !ended_ && !failed_ && placed_ && placed_->has_value(); }
     std::string currentURL() const override { return state_.currentURL; }
     std::string committedURL() const override { return state_.committedURL; }
     std::string title() const override { return state_.title; }
@@ -150,6 +152,7 @@ private:
     Client& client_;
     PageState state_;
     bool failed_ = false;
+    bool undrawn_ = false;
     // How many commands (web::countsAsCommand) were sent.
     std::int64_t commands_ = 0;
     // What the process was last told of the page's place (nothing: hidden); unset before the first.
@@ -220,8 +223,9 @@ public:
     }
 
     bool anyLoading() const override {
-        return std::any_of(allEngines().begin(), allEngines().end(),
-                           [](const RemoteEngine* engine) { return engine->isLoading(); });
+        return std::any_of(allEngines().begin(), allEngines().end(), [](const RemoteEngine* engine) {
+            return engine->isLoading() || engine->awaitsDrawing();
+        });
     }
 
     void clearWebsiteData() override {
@@ -486,6 +490,7 @@ void RemoteEngine::revive() {
     offScreenSinceEnd_ = false;
     state_ = PageState{};
     commands_ = 0;
+    undrawn_ = false;
     placed_.reset();
     open();
     if (!lastAddress_.empty()) {
@@ -595,9 +600,15 @@ void RemoteEngine::take(const Message& message) {
         client_.engineDidStartLoad();
         break;
     case Type::DidFinish:
+        // The process says when the page has drawn what it loaded (Drawn).
+        undrawn_ = true;
         client_.engineDidFinishLoad();
         break;
+    case Type::Drawn:
+        undrawn_ = false;
+        break;
     case Type::DidFail:
+        undrawn_ = false;
         client_.engineDidFailLoad(Error::withDescription(
             "WebKitErrorDomain", static_cast<long>(message.integer(1)), message.text(2)));
         break;

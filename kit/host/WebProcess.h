@@ -84,7 +84,7 @@ public:
     virtual void setSuccessor(std::function<std::shared_ptr<WebProcess>()> successor) = 0;
     // Moves, sizes, shows or hides every page after its view (sends only what changed).
     virtual void placeAll() = 0;
-    // Whether a page of any process loads.
+    // Whether a page of any process loads, or one shown has yet to draw what it loaded.
     virtual bool anyLoading() const = 0;
     // Forgets every page's cookies, caches and storage, waiting a bounded time.
     virtual void clearWebsiteData() = 0;

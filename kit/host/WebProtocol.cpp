@@ -118,6 +118,7 @@ std::optional<std::vector<Kind>> shapeOf(Type type) {
     case Type::DidStart:
     case Type::DidFinish:
     case Type::TitleChanged:
+    case Type::Drawn:
         return std::vector<Kind>{K::Integer};
     case Type::GoBack:
         return std::vector<Kind>{K::Integer, K::Integer};

@@ -72,6 +72,7 @@ enum class Type : std::uint32_t {
     Evaluated,    // view, request, result
     Cleared,      // request
     ViewFailed,   // view, why (the view's page cannot be shown: it is gone from the process)
+    Drawn,        // view: what the page's last load showed is drawn in its window, on the display
     Committed,    // request, why the text was not taken ("" when it was; kNoPageThere when no page is
                   // shown at the point)
 };

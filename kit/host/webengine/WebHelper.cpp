@@ -147,6 +147,8 @@ using namespace kit::host::web;
 namespace web = kit::host::web;
 
 constexpr const char* kPageWindowClass = "pellak-page";
+// The script world the wait for a page's rendering runs in, apart from the page's own scripts.
+constexpr const char* kDrawingWorld = "pellak-drawing";
 
 // More views than any screen of the app makes at once.
 constexpr std::size_t kMaxViews = 64;
@@ -210,6 +212,9 @@ int onXError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
+class HelperView;
+std::map<std::int64_t, std::unique_ptr<HelperView>>& views();
+
 class HelperView : private PageEvents {
 public:
     HelperView(std::int64_t id, unsigned long parent) : id_(id), page_(*this), parent_(parent) {
@@ -259,6 +264,9 @@ public:
         if (clock_) {
             if (afterPaint_) {
                 g_signal_handler_disconnect(clock_, afterPaint_);
+            }
+            if (drawnPaint_) {
+                g_signal_handler_disconnect(clock_, drawnPaint_);
             }
             g_object_unref(clock_);
         }
@@ -354,6 +362,24 @@ public:
     // Told whenever the engine tells the input method something of the focused field.
     std::function<void()> inputTold;
 
+    // The window's next paint, then the app hears the page is drawn.
+    void paintThenTell() {
+        if (!clock_ || drawnPaint_) {
+            return;
+        }
+        drawnPaint_ =
+            g_signal_connect(clock_, "after-paint", G_CALLBACK(+[](GdkFrameClock* clock, gpointer data) {
+                                 auto* self = static_cast<HelperView*>(data);
+                                 g_signal_handler_disconnect(clock, self->drawnPaint_);
+                                 self->drawnPaint_ = 0;
+                                 // What was painted has reached the display before the app hears of it.
+                                 XSync(xDisplay(self->window_), False);
+                                 send(Type::Drawn, {self->id_});
+                             }),
+                             this);
+        gtk_widget_queue_draw(page_.widget());
+    }
+
 private:
     // The engine tells the caret's place and the text around it one after the other: what it told
     // is looked at once it has told all of it.
@@ -402,7 +428,38 @@ private:
                                  std::int64_t{request.mainFrame}, static_cast<std::int64_t>(type)});
     }
     void didStart() override { tell(Type::DidStart, {id_}); }
-    void didFinish() override { tell(Type::DidFinish, {id_}); }
+    void didFinish() override {
+        tell(Type::DidFinish, {id_});
+        awaitDrawing();
+    }
+
+    // Once the page has rendered twice since its load finished (it renders only while shown), what
+    // it rendered first is in the engine's widget: the window's next paint puts it on the display,
+    // and the app hears it is drawn. Only the latest load's drawing is told.
+    void awaitDrawing() {
+        const std::uint64_t round = ++drawing_;
+        struct Rendered {
+            std::int64_t id;
+            std::uint64_t round;
+        };
+        webkit_web_view_call_async_javascript_function(
+            WEBKIT_WEB_VIEW(page_.widget()),
+            "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return 1;", -1,
+            nullptr, kDrawingWorld, nullptr, nullptr,
+            +[](GObject* object, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Rendered> rendered(static_cast<Rendered*>(data));
+                if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                        WEBKIT_WEB_VIEW(object), result, nullptr)) {
+                    g_object_unref(value);
+                }
+                const auto it = views().find(rendered->id);
+                if (it != views().end() && it->second->drawing_ == rendered->round) {
+                    it->second->paintThenTell();
+                }
+            },
+            new Rendered{id_, round});
+    }
+
     void didFail(long code, const std::string& message) override {
         tell(Type::DidFail, {id_, static_cast<std::int64_t>(code), message});
     }
@@ -420,6 +477,9 @@ private:
     bool failed_ = false;
     // How many of the app's commands for the view were carried out.
     std::int64_t handled_ = 0;
+    // Loads whose drawing was awaited; a paint is awaited to tell the latest.
+    std::uint64_t drawing_ = 0;
+    gulong drawnPaint_ = 0;
     PellakPageInput* input_ = nullptr;
     guint inputIdle_ = 0;
 };
