@@ -639,12 +639,14 @@ void advanceTyping() {
 
 void startTyping(const Message& message) {
     answerTyping("another text came before the page's field took this one");
-    const double rootX = std::clamp(message.number(1), -32768.0, 32767.0);
-    const double rootY = std::clamp(message.number(2), -32768.0, 32767.0);
+    const bool finite = std::isfinite(message.number(1)) && std::isfinite(message.number(2));
+    const double rootX = finite ? std::clamp(message.number(1), -32768.0, 32767.0) : -1;
+    const double rootY = finite ? std::clamp(message.number(2), -32768.0, 32767.0) : -1;
     const double seconds = std::clamp(std::isfinite(message.number(3)) ? message.number(3) : 0.0, 0.1, 600.0);
     const std::string& text = message.text(4);
     if (text.empty() || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-        send(Type::Committed, {message.integer(0), std::string("the text is not UTF-8")});
+        send(Type::Committed, {message.integer(0), std::string(text.empty() ? "there is no text to type"
+                                                                            : "the text is not UTF-8")});
         return;
     }
     for (const auto& [id, view] : views()) {
