@@ -924,7 +924,8 @@ private:
 
     // Text typed after the mouse went to a page through the display goes where a person's typing
     // would: into the page's field a click there focused, committed as an input method commits it;
-    // the next step waits until the field holds it. Anywhere else it is the app's.
+    // the next step waits until the field holds it (as long as the wait before it allows: the
+    // engine's own bound is the longest a script waits). Anywhere else it is the app's.
     void typeText(const std::string& text, int line) {
         double rootX = 0;
         double rootY = 0;
@@ -941,7 +942,7 @@ private:
                 quit(ExitScriptFailed);
             }
         };
-        if (typeIntoPage(rootX, rootY, text, kScriptDefaultWait, done)) {
+        if (typeIntoPage(rootX, rootY, text, kScriptMaximumWait, done)) {
             pageTyping_ = true;
         } else {
             commitText(text.c_str());

@@ -47,8 +47,9 @@ struct PellakPageInput {
     int caretY;
     int caretWidth;
     int caretHeight;
-    // The text before the caret (UTF-8).
+    // The text before the caret (UTF-8), and how many times the engine told it.
     GString* before;
+    guint told;
     void (*changed)(gpointer data);
     gpointer data;
 };
@@ -113,6 +114,7 @@ static void pellak_page_input_surrounding(WebKitInputMethodContext* context, con
     const std::size_t size = text ? std::strlen(text) : 0;
     const std::size_t end = std::min<std::size_t>({cursor, length, size});
     g_string_truncate(input->before, 0);
+    ++input->told;
     if (text && g_utf8_validate(text, static_cast<gssize>(end), nullptr)) {
         g_string_append_len(input->before, text, static_cast<gssize>(end));
     }
@@ -133,6 +135,7 @@ static void pellak_page_input_init(PellakPageInput* input) {
     input->focused = FALSE;
     input->caretX = input->caretY = input->caretWidth = input->caretHeight = 0;
     input->before = g_string_new(nullptr);
+    input->told = 0;
     input->changed = nullptr;
     input->data = nullptr;
 }
@@ -355,6 +358,8 @@ public:
     }
 
     std::string textBeforeCaret() const { return std::string(input_->before->str, input_->before->len); }
+    // How many times the engine told the text around the caret.
+    guint textTold() const { return input_->told; }
 
     // The text, as an input method commits it into the field with the focus.
     void commit(const std::string& text) { g_signal_emit_by_name(input_, "committed", text.c_str()); }
@@ -570,8 +575,10 @@ struct Typing {
     std::int64_t view = 0;
     int y = 0;
     std::string text;
-    // What the field held before the caret when the text was committed (set once it was).
+    // What the field held before the caret when the text was committed (set once it was), and
+    // how many times the engine had told it then.
     std::optional<std::string> before;
+    guint told = 0;
     guint timer = 0;
 };
 
@@ -628,11 +635,17 @@ void advanceTyping() {
     if (!pending->before) {
         if (view.caretOnLine(pending->y)) {
             pending->before = view.textBeforeCaret();
+            pending->told = view.textTold();
             view.commit(pending->text);
         }
         return;
     }
-    if (holdsTyped(view.textBeforeCaret(), *pending->before, pending->text)) {
+    // The engine tells the caret's new place and the text around it apart: what it held is known
+    // only from a telling after the commit, and may be of a field it left (then the field it
+    // focused was empty).
+    const std::string now = view.textBeforeCaret();
+    if (view.textTold() != pending->told &&
+        (holdsTyped(now, *pending->before, pending->text) || holdsTyped(now, "", pending->text))) {
         answerTyping("");
     }
 }

@@ -1381,6 +1381,32 @@ TEST_F(HostWindowTest, ProblemsEndTheProgramWithAMessageAndAnExitCode) {
              server_->display());
     EXPECT_EQ(unsaved.exitCode, 3) << unsaved.err;
     EXPECT_NE(unsaved.err.find("cannot save the window's picture"), std::string::npos) << unsaved.err;
+
+    // A file to type from is outside input: one that is missing, or whose line is no text a script
+    // could type (a control character, a NUL byte, longer than a script's line), fails the run.
+    struct Typed {
+        const char* name;
+        std::string content; // none: no file
+        const char* message;
+    };
+    for (const Typed& c : {Typed{"missing", "", "cannot read a line to type"},
+                           Typed{"escape", "12\x1b[2J34\n", "is no text to type"},
+                           Typed{"nul",
+                                 std::string("12\0"
+                                             "34\n",
+                                             6),
+                                 "is no text to type"},
+                           Typed{"huge", std::string(5000, '7'), "cannot read a line to type"}}) {
+        SCOPED_TRACE(c.name);
+        const auto file = home() / c.name;
+        if (!c.content.empty()) {
+            std::ofstream(file, std::ios::binary) << c.content;
+        }
+        Finished typed = demo({"--script", script("tap 187 182\ntype-file " + file.string()).string()},
+                              server_->display());
+        EXPECT_EQ(typed.exitCode, 3) << typed.err;
+        EXPECT_NE(typed.err.find(c.message), std::string::npos) << typed.err;
+    }
 }
 
 } // namespace
