@@ -758,6 +758,19 @@ Covered coveredBySubviews(Pass& pass, const View& view, const Presentation& p, c
     return covered;
 }
 
+// Whether a container fades any of its subviews now (rows just inserted).
+bool fadesSubviews(Pass& pass, View& view, const Look& look) {
+    if (!look.subviewAlpha) {
+        return false;
+    }
+    for (const auto& sub : view.subviews()) {
+        if (sub && !sub->isHidden() && look.subviewAlpha(pass, view, *sub) < 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Background, content, subviews and border, in the view's bounds coordinates.
 void drawBody(Pass& pass, View& view, const Presentation& p, const Look& look) {
     cairo_t* cr = pass.cr;
@@ -777,8 +790,8 @@ void drawBody(Pass& pass, View& view, const Presentation& p, const Look& look) {
                 pass.canvas.fillRect(b);
             }
             pass.canvas.restore();
-        } else if (p.cornerRadius > 0 || pass.softClips > 0 || look.subviewAlpha || pass.depth >= 200 ||
-                   view.subviews().size() <= covered.subviewsBefore) {
+        } else if (p.cornerRadius > 0 || pass.softClips > 0 || pass.depth >= 200 ||
+                   view.subviews().size() <= covered.subviewsBefore || fadesSubviews(pass, view, look)) {
             fill(cr, b, p.cornerRadius, *p.backgroundColor);
         } else {
             // Around what opaque subviews paint over (a cell's white card over its grey ground),
