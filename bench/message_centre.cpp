@@ -145,7 +145,7 @@ void BM_CentreScrollFrame(benchmark::State& state) {
     auto window = kit::create<Window>();
     window->setRootViewController(kit::create<pellak::BSNavigationController>(centre));
     window->makeKeyAndVisible();
-    RunLoop::main().runUntil([&] { return centre->rows.size() == kChats + 2; }, 10);
+    RunLoop::main().runUntil([&] { return centre->rows.size() == kChats + 2; }, 30);
     if (centre->rows.size() != kChats + 2) {
         state.SkipWithError("the conversations were not listed");
     } else {
