@@ -4,9 +4,11 @@
 //    laid out; beside BM_FeedPageBareNlohmannPango, the same text parsed by nlohmann-json and the
 //    same post texts laid out by Pango alone;
 //  - BM_FeedScrollFrame: one frame of the feed scrolled by 24 points, laid out and drawn; beside
-//    BM_FeedScrollFrameBarePangoCairo, the rows in sight drawn straight with Pango and Cairo, their
-//    texts laid out once before the frames (the app's labels and drawn lines keep theirs too) and
-//    their pictures scaled once to the size they are drawn at (the app's canvas keeps such a copy);
+//    BM_FeedScrollFrameBarePangoCairo, the rows in sight drawn straight with Pango and Cairo, all
+//    that the app's row shows (round head, sex badge, name, group tag, time, text, pinned mark,
+//    pictures, like and comment buttons, separator), their texts laid out once before the frames
+//    (the app's labels and drawn lines keep theirs too) and their pictures scaled once to the size
+//    they are drawn at (the app's canvas keeps such a copy);
 //  - BM_CachePage: the cache's page query over 10,000 cached posts, for the first page (0) and the
 //    last (1): paging by key keeps the last page as cheap as the first.
 
@@ -28,6 +30,7 @@
 #include "kit/ui/ViewController.h"
 #include "kit/ui/Window.h"
 #include "net/PortAPI+Circle.h"
+#include "util/Common.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -36,7 +39,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +91,25 @@ std::string replyText() {
                         {"thumbsUser", "一鸣、晓婷"}});
     }
     return nlohmann::json{{"error", 0}, {"data", data}}.dump();
+}
+
+// The groups the feed stores when it lists them, so each row shows its post's group.
+const char* const kGroups[] = {"学习交流", "失物招领", "二手闲置"};
+
+std::string groupName(long id) {
+    return id >= 1 && id <= 3 ? kGroups[id - 1] : "";
+}
+
+void storeGroups() {
+    std::vector<Value> items;
+    for (long id = 1; id <= 3; ++id) {
+        auto group = pellak::CircleGroupVO::create();
+        group->strGroupID = std::to_string(id);
+        group->name = groupName(id);
+        items.push_back(Value(std::static_pointer_cast<kit::Object>(group)));
+    }
+    UserDefaults::standard().setObject(Value(pellak::Common::archiveCarPriceData(Value(Array(items)))),
+                                       "kCircleGroup");
 }
 
 void fillPictureCache() {
@@ -145,6 +169,7 @@ struct FeedScreen {
     std::shared_ptr<Feed> feed;
     FeedScreen() {
         fillPictureCache();
+        storeGroups();
         feed = kit::create<Feed>();
         window = kit::create<Window>();
         window->setRootViewController(feed);
@@ -221,19 +246,27 @@ void BM_FeedScrollFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(canvas.nativeContext());
     }
     state.SetItemsProcessed(state.iterations());
+    // The last frame as a picture, to hold beside the bare side's.
+    if (const char* out = std::getenv("PELLAK_BENCH_FRAME_PNG")) {
+        const auto png = canvas.makeImage()->pngData();
+        std::ofstream(out, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    }
 }
 BENCHMARK(BM_FeedScrollFrame)->Unit(benchmark::kMillisecond);
 
-// The rows in sight drawn with Pango and Cairo alone: the card, the head, the name, the wrapped
-// text and the picture tiles, a frame at a time.
+// The rows in sight drawn with Pango and Cairo alone, each as the app's cell shows it: its white
+// ground over the grey gap and the row's separator, the round head picture and the sex badge, the
+// name in its sex's colour, the group tag, the time, the wrapped text (with the pinned mark on
+// pinned posts), the picture tiles and the like and comment buttons (icon and count).
 void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
     const auto reply = nlohmann::json::parse(replyText());
     const Size screen = Screen::main().size();
+    const double width = screen.width;
     cairo_surface_t* surface = cairo_image_surface_create(
         CAIRO_FORMAT_ARGB32, static_cast<int>(screen.width * 2), static_cast<int>(screen.height * 2));
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, 2, 2);
-    PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC 15px");
     auto* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 160, 160);
     {
         cairo_t* t = cairo_create(tile);
@@ -243,102 +276,209 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
     }
     // The head and the picture tiles scaled once to the size they are drawn at, as the app's
     // canvas keeps a scaled copy of a picture, and drawn at whole device pixels.
-    auto scaledCopy = [](cairo_surface_t* from, double width, double height) {
-        const int w = static_cast<int>(width * 2);
-        const int h = static_cast<int>(height * 2);
-        auto* copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    auto scaledCopy = [](cairo_surface_t* from, double side, cairo_format_t format) {
+        const int w = static_cast<int>(side * 2);
+        auto* copy = cairo_image_surface_create(format, w, w);
         cairo_t* c = cairo_create(copy);
         cairo_scale(c, w / static_cast<double>(cairo_image_surface_get_width(from)),
-                    h / static_cast<double>(cairo_image_surface_get_height(from)));
+                    w / static_cast<double>(cairo_image_surface_get_height(from)));
         cairo_set_source_surface(c, from, 0, 0);
         cairo_paint(c);
         cairo_destroy(c);
         cairo_surface_set_device_scale(copy, 2, 2);
         return copy;
     };
-    auto* head = scaledCopy(tile, 160, 160);
-    auto* picture = scaledCopy(tile, 80, 100);
+    auto* head = scaledCopy(tile, 40, CAIRO_FORMAT_RGB24);
+    auto* picture = scaledCopy(tile, 80, CAIRO_FORMAT_RGB24);
+    auto* single = scaledCopy(tile, 150, CAIRO_FORMAT_RGB24);
+    auto icon = [](const char* name, double side) {
+        const char* folder = std::getenv("PELLAK_RESOURCES");
+        const std::string path = std::string(folder ? folder : "resources") + "/images/" + name + "@2x.png";
+        cairo_surface_t* file = cairo_image_surface_create_from_png(path.c_str());
+        if (side <= 0) {
+            cairo_surface_set_device_scale(file, 2, 2);
+            return file;
+        }
+        const int w = static_cast<int>(side * 2);
+        auto* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, w);
+        cairo_t* c = cairo_create(copy);
+        if (cairo_image_surface_get_width(file) > 0) {
+            cairo_scale(c, w / static_cast<double>(cairo_image_surface_get_width(file)),
+                        w / static_cast<double>(cairo_image_surface_get_height(file)));
+        }
+        cairo_set_source_surface(c, file, 0, 0);
+        cairo_paint(c);
+        cairo_destroy(c);
+        cairo_surface_destroy(file);
+        cairo_surface_set_device_scale(copy, 2, 2);
+        return copy;
+    };
+    cairo_surface_t* like = icon("like_unselect", 0);
+    cairo_surface_t* comment = icon("message", 0);
+    cairo_surface_t* badges[2] = {icon("male_circle_defult", 14), icon("female_cirle_defult_", 14)};
     auto pixel = [](double points) { return std::round(points * 2) / 2; };
-    std::vector<double> tops;
-    std::vector<double> textHeights;
-    std::vector<std::size_t> pictureCounts;
-    PangoLayout* measure = pango_cairo_create_layout(cr);
-    pango_layout_set_font_description(measure, font);
-    pango_layout_set_width(measure, static_cast<int>((screen.width - 40) * PANGO_SCALE));
+    auto setHex = [&](unsigned rgb) {
+        cairo_set_source_rgb(cr, ((rgb >> 16) & 0xff) / 255.0, ((rgb >> 8) & 0xff) / 255.0,
+                             (rgb & 0xff) / 255.0);
+    };
+    auto makeLayout = [&](const std::string& text, const char* font, double layoutWidth, PangoAlignment align,
+                          bool wrap) {
+        PangoFontDescription* description = pango_font_description_from_string(font);
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        pango_layout_set_font_description(layout, description);
+        pango_font_description_free(description);
+        pango_layout_set_width(layout, static_cast<int>(layoutWidth * PANGO_SCALE));
+        if (wrap) {
+            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        } else {
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        }
+        pango_layout_set_alignment(layout, align);
+        pango_layout_set_text(layout, text.c_str(), -1);
+        return layout;
+    };
+    // Each post's texts laid out once, as a toolkit's labels keep their layouts (the app's rows
+    // keep theirs).
+    struct Post {
+        PangoLayout* name;
+        PangoLayout* tag;
+        PangoLayout* date;
+        PangoLayout* text;
+        PangoLayout* likes;
+        PangoLayout* comments;
+        double textHeight;
+        std::size_t pictures;
+        int sex;
+        bool pinned;
+        unsigned nameColour;
+        double top;
+    };
+    std::vector<Post> posts;
+    PangoLayout* pinMark = makeLayout("置顶", "Noto Sans CJK SC 10px", 26, PANGO_ALIGN_CENTER, false);
     double y = 0;
-    for (const auto& post : reply["data"]) {
-        pango_layout_set_text(measure, post.value("text", std::string()).c_str(), -1);
+    for (const auto& item : reply["data"]) {
+        Post post{};
+        post.sex = std::stoi(item.value("sex", std::string("0")));
+        post.pinned = item.value("settop", 0) == 1;
+        post.nameColour = post.sex == 2 ? 0xF729AC : post.sex == 1 ? 0x5AA6FF : 0x808080;
+        const std::string time = item.value("gmtCreate", std::string());
+        const std::string date = time.substr(5, 2) + "/" + time.substr(8, 2) + " " + time.substr(11, 5);
+        const std::string text = (post.pinned ? "        " : "") + item.value("text", std::string());
+        post.name = makeLayout(item.value("nickname", std::string()), "Noto Sans CJK SC 15px", width - 170,
+                               PANGO_ALIGN_LEFT, false);
+        post.tag = makeLayout(groupName(item.value("groupId", 0)), "Noto Sans CJK SC 12px", 100,
+                              PANGO_ALIGN_RIGHT, false);
+        post.date = makeLayout(date, "Noto Sans CJK SC 12px", width - 80, PANGO_ALIGN_LEFT, false);
+        post.text = makeLayout(text, "Noto Sans CJK SC 15px", width - 40, PANGO_ALIGN_LEFT, true);
+        post.likes = makeLayout(std::to_string(item.value("thumbs", 0)), "Noto Sans CJK SC 13px", 70,
+                                PANGO_ALIGN_LEFT, false);
+        post.comments = makeLayout(std::to_string(item.value("comments", 0)), "Noto Sans CJK SC 13px", 70,
+                                   PANGO_ALIGN_LEFT, false);
         int w = 0, h = 0;
-        pango_layout_get_pixel_size(measure, &w, &h);
-        const auto pictures = nlohmann::json::parse(post.value("info", std::string("[]"))).size();
-        tops.push_back(y);
-        textHeights.push_back(h);
-        pictureCounts.push_back(pictures);
+        pango_layout_get_pixel_size(post.text, &w, &h);
+        post.textHeight = h;
+        post.pictures = nlohmann::json::parse(item.value("info", std::string("[]"))).size();
+        post.top = y;
         y += h + 114 +
-             (pictures == 0   ? 0
-              : pictures == 1 ? 150
-                              : 85.0 * static_cast<double>((pictures + 2) / 3));
+             (post.pictures == 0   ? 0
+              : post.pictures == 1 ? 150
+                                   : 85.0 * static_cast<double>((post.pictures + 2) / 3));
+        posts.push_back(post);
     }
     const double contentHeight = y;
+    // Text centred in its label's height, as a label sets it.
+    auto text = [&](PangoLayout* layout, double x, double top, double height, unsigned rgb) {
+        int w = 0, h = 0;
+        pango_layout_get_pixel_size(layout, &w, &h);
+        setHex(rgb);
+        cairo_move_to(cr, x, top + (height - h) / 2);
+        pango_cairo_show_layout(cr, layout);
+    };
+    // A button's icon and count, centred together in its 70 x 30 frame.
+    auto button = [&](cairo_surface_t* image, PangoLayout* title, double x, double top) {
+        const double iw = cairo_image_surface_get_width(image) / 2.0;
+        const double ih = cairo_image_surface_get_height(image) / 2.0;
+        int tw = 0, th = 0;
+        pango_layout_get_pixel_size(title, &tw, &th);
+        const double left = x + (70 - iw - tw) / 2;
+        cairo_set_source_surface(cr, image, pixel(left), pixel(top + (30 - ih) / 2));
+        cairo_paint(cr);
+        text(title, left + iw, top, 30, 0x8a8f99);
+    };
     double offset = 0;
-    // Each post's name, time and text laid out once, as a toolkit's labels keep their layouts
-    // (the app's rows keep theirs).
-    std::vector<std::array<PangoLayout*, 3>> texts;
-    for (const auto& post : reply["data"]) {
-        std::array<PangoLayout*, 3> layouts{};
-        std::size_t k = 0;
-        for (const char* key : {"nickname", "gmtCreate", "text"}) {
-            PangoLayout* layout = pango_cairo_create_layout(cr);
-            pango_layout_set_font_description(layout, font);
-            pango_layout_set_width(layout, static_cast<int>((screen.width - 40) * PANGO_SCALE));
-            pango_layout_set_text(layout, post.value(key, std::string()).c_str(), -1);
-            layouts[k++] = layout;
-        }
-        texts.push_back(layouts);
-    }
     for (auto _ : state) {
         offset += kFrameStep;
         if (offset > contentHeight - screen.height) {
             offset = 0;
         }
-        cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+        setHex(0xE7E7E7);
         cairo_paint(cr);
-        for (std::size_t i = 0; i < tops.size(); ++i) {
-            const double top = tops[i] - offset;
-            const double bottom = (i + 1 < tops.size() ? tops[i + 1] : contentHeight) - offset;
-            if (bottom >= 0 && top <= screen.height) {
-                cairo_set_source_rgb(cr, 1, 1, 1);
-                cairo_rectangle(cr, 0, top, screen.width, bottom - top - 8);
-                cairo_fill(cr);
-                cairo_set_source_surface(cr, head, 10, pixel(top + 10));
-                cairo_paint(cr);
-                cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-                for (std::size_t k = 0; k < 3; ++k) {
-                    cairo_move_to(cr, 20, top + (k == 2 ? 60 : 12));
-                    pango_cairo_show_layout(cr, texts[i][k]);
-                }
-                for (std::size_t k = 0; k < pictureCounts[i]; ++k) {
-                    cairo_set_source_surface(
-                        cr, picture, 20 + 85.0 * static_cast<double>(k % 3),
-                        pixel(top + 64 + textHeights[i] + 85.0 * static_cast<double>(k / 3)));
-                    cairo_paint(cr);
-                }
+        for (std::size_t i = 0; i < posts.size(); ++i) {
+            const Post& post = posts[i];
+            const double top = post.top - offset;
+            const double bottom = (i + 1 < posts.size() ? posts[i + 1].top : contentHeight) - offset;
+            if (bottom < 0 || top > screen.height) {
+                continue;
             }
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_rectangle(cr, 0, top, width, bottom - top - 8);
+            cairo_fill(cr);
+            setHex(0xC8C7CC);
+            cairo_rectangle(cr, 15, bottom - 0.5, width - 15, 0.5);
+            cairo_fill(cr);
+            // The round head: its scaled copy filling a circle.
+            cairo_set_source_surface(cr, head, 10, pixel(top + 10));
+            cairo_arc(cr, 30, pixel(top + 10) + 20, 20, 0, 2 * G_PI);
+            cairo_fill(cr);
+            if (post.sex == 1 || post.sex == 2) {
+                cairo_set_source_surface(cr, badges[post.sex - 1], 38, pixel(top + 38));
+                cairo_paint(cr);
+            }
+            text(post.name, 60, top + 12, 20, post.nameColour);
+            text(post.tag, width - 110, top + 12, 18, 0x32cbbb);
+            text(post.date, 60, top + 34, 16, 0x999999);
+            text(post.text, 20, top + 60, post.textHeight, 0x333333);
+            if (post.pinned) {
+                setHex(0xFF7F3F);
+                cairo_new_sub_path(cr);
+                cairo_arc(cr, 43, top + 65, 3, -G_PI / 2, 0);
+                cairo_arc(cr, 43, top + 75, 3, 0, G_PI / 2);
+                cairo_arc(cr, 23, top + 75, 3, G_PI / 2, G_PI);
+                cairo_arc(cr, 23, top + 65, 3, G_PI, 3 * G_PI / 2);
+                cairo_close_path(cr);
+                cairo_fill(cr);
+                text(pinMark, 20, top + 62, 16, 0xFFFFFF);
+            }
+            const double pictureTop = top + 64 + post.textHeight;
+            for (std::size_t k = 0; k < post.pictures; ++k) {
+                if (post.pictures == 1) {
+                    cairo_set_source_surface(cr, single, 20, pixel(pictureTop));
+                } else {
+                    cairo_set_source_surface(cr, picture, 20 + 85.0 * static_cast<double>(k % 3),
+                                             pixel(pictureTop + 85.0 * static_cast<double>(k / 3)));
+                }
+                cairo_paint(cr);
+            }
+            const double buttons = bottom - 8 - 46;
+            button(like, post.likes, 14, buttons);
+            button(comment, post.comments, 94, buttons);
         }
         cairo_surface_flush(surface);
         benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
     }
     state.SetItemsProcessed(state.iterations());
-    for (const auto& layouts : texts) {
-        for (PangoLayout* layout : layouts) {
+    if (const char* out = std::getenv("PELLAK_BENCH_BARE_FRAME_PNG")) {
+        cairo_surface_write_to_png(surface, out);
+    }
+    for (const auto& post : posts) {
+        for (PangoLayout* layout : {post.name, post.tag, post.date, post.text, post.likes, post.comments}) {
             g_object_unref(layout);
         }
     }
-    g_object_unref(measure);
-    pango_font_description_free(font);
-    cairo_surface_destroy(picture);
-    cairo_surface_destroy(head);
-    cairo_surface_destroy(tile);
+    g_object_unref(pinMark);
+    for (auto* image : {picture, single, head, tile, like, comment, badges[0], badges[1]}) {
+        cairo_surface_destroy(image);
+    }
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
 }

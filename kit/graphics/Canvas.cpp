@@ -360,6 +360,112 @@ private:
     std::vector<Entry> entries_; // the most recently drawn last
 };
 
+// A pattern colour's picture enlarged a whole number of times, as a fill samples it: a bar's
+// gradient of one pixel a point, filled frame after frame at two device pixels a point, is
+// sampled once into a copy of the device's pixels (kept per thread while the picture lives, at
+// most 8 copies and 16 MiB), which the fill then copies pixel for pixel.
+class EnlargedPatterns {
+public:
+    static EnlargedPatterns& forThread() {
+        thread_local EnlargedPatterns kept;
+        return kept;
+    }
+    ~EnlargedPatterns() {
+        for (Entry& e : entries_) {
+            cairo_surface_destroy(e.surface);
+        }
+    }
+
+    // A new reference to the copy of the picture (held by owner) enlarged kx x ky times, or null.
+    cairo_surface_t* copyOf(const std::shared_ptr<Image>& owner, int kx, int ky) {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            Entry& e = entries_[i];
+            if (e.kx == kx && e.ky == ky && !e.image.owner_before(owner) && !owner.owner_before(e.image) &&
+                !e.image.expired()) {
+                return cairo_surface_reference(e.surface);
+            }
+        }
+        const Image& image = *owner;
+        const long w = static_cast<long>(image.pixelWidth()) * kx,
+                   h = static_cast<long>(image.pixelHeight()) * ky;
+        constexpr long kMostBytes = 16L << 20;
+        if (w <= 0 || h <= 0 || w * h * 4 > kMostBytes / 2) {
+            return nullptr;
+        }
+        cairo_surface_t* source = KeptSurfaces::forThread().surfaceOf(image);
+        cairo_surface_t* copy = cairo_image_surface_create(cairo_image_surface_get_format(source),
+                                                           static_cast<int>(w), static_cast<int>(h));
+        cairo_t* c = cairo_create(copy);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(source);
+        cairo_matrix_t m;
+        cairo_matrix_init_scale(&m, 1.0 / kx, 1.0 / ky);
+        cairo_pattern_set_matrix(pattern, &m);
+        // Repeated as the fill tiles it, so its edges are sampled alike.
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_set_source(c, pattern);
+        cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(c);
+        cairo_pattern_destroy(pattern);
+        cairo_destroy(c);
+        cairo_surface_destroy(source);
+        if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(copy);
+            return nullptr;
+        }
+        const std::size_t bytes = static_cast<std::size_t>(w * h * 4);
+        // Copies of pictures gone leave first, then the oldest.
+        for (std::size_t i = entries_.size(); i-- > 0;) {
+            if (entries_[i].image.expired()) {
+                drop(i);
+            }
+        }
+        while (!entries_.empty() &&
+               (entries_.size() >= 8 || bytes_ + bytes > static_cast<std::size_t>(kMostBytes))) {
+            drop(0);
+        }
+        entries_.push_back({owner, kx, ky, copy, bytes});
+        bytes_ += bytes;
+        return cairo_surface_reference(copy);
+    }
+
+private:
+    struct Entry {
+        std::weak_ptr<Image> image;
+        int kx, ky;
+        cairo_surface_t* surface;
+        std::size_t bytes;
+    };
+    void drop(std::size_t i) {
+        cairo_surface_destroy(entries_[i].surface);
+        bytes_ -= entries_[i].bytes;
+        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    std::vector<Entry> entries_;
+    std::size_t bytes_ = 0;
+};
+
+// How many device pixels one pixel of a pattern's picture covers, when that is 2, 4 or 8 (or 1 one
+// way) and the picture's tiles start on whole device pixels (else 0).
+std::pair<int, int> wholeEnlargement(cairo_t* cr, const Image& image) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &sx, &sy);
+    if (m.xy != 0 || m.yx != 0 || !(image.scale() > 0)) {
+        return {0, 0};
+    }
+    const double kx = m.xx * sx / image.scale(), ky = m.yy * sy / image.scale();
+    const double ox = m.x0 * sx, oy = m.y0 * sy;
+    auto whole = [](double v) { return std::isfinite(v) && std::abs(v - std::round(v)) < 1e-9; };
+    // Powers of two only: the fill then steps through the picture by exact fractions, as the copy
+    // does (a third is rounded, and the two roads round it apart).
+    auto power = [](double k) { return k == 1 || k == 2 || k == 4 || k == 8; };
+    if (!power(kx) || !power(ky) || (kx == 1 && ky == 1) || !whole(ox) || !whole(oy)) {
+        return {0, 0};
+    }
+    return {static_cast<int>(std::lround(kx)), static_cast<int>(std::lround(ky))};
+}
+
 // Sets color as the source (a pattern colour tiles its image from the user origin). Answers the
 // alpha still to apply: 1 when it went into the colour.
 double setColorSource(cairo_t* cr, const Color& color, double alpha) {
@@ -368,6 +474,19 @@ double setColorSource(cairo_t* cr, const Color& color, double alpha) {
         return 1;
     }
     const Image& image = *color.pattern();
+    if (const auto [kx, ky] = wholeEnlargement(cr, image); kx > 0) {
+        if (cairo_surface_t* copy = EnlargedPatterns::forThread().copyOf(color.pattern(), kx, ky)) {
+            cairo_pattern_t* pattern = cairo_pattern_create_for_surface(copy);
+            cairo_surface_destroy(copy);
+            cairo_matrix_t m;
+            cairo_matrix_init_scale(&m, image.scale() * kx, image.scale() * ky);
+            cairo_pattern_set_matrix(pattern, &m);
+            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+            cairo_set_source(cr, pattern);
+            cairo_pattern_destroy(pattern);
+            return color.alpha() * alpha;
+        }
+    }
     cairo_surface_t* surface = KeptSurfaces::forThread().surfaceOf(image);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     cairo_surface_destroy(surface);

@@ -405,12 +405,33 @@ Rect reachInSuperview(View& sub, double time) {
     return finite(reach) ? reach : Rect::null();
 }
 
+// Whether a rect in user space lies on whole device pixels (a clip to it cuts none).
+bool onWholePixels(cairo_t* cr, const Rect& r) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0) {
+        return false;
+    }
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &sx, &sy);
+    double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    for (double edge : {x0 * sx, x1 * sx, y0 * sy, y1 * sy}) {
+        if (!std::isfinite(edge) || std::abs(edge - std::round(edge)) > 1e-6) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The clip of a view that masks to its bounds, with rounded corners or without. The rounded one
 // is set only around what may reach into a corner; what stays clear of all four is clipped by
 // the rectangle, where both clip the same pixels.
 class ClipScope {
 public:
-    ClipScope(cairo_t* cr, std::optional<Rect> bounds, double radius) : cr_(cr), bounds_(bounds) {
+    ClipScope(cairo_t* cr, std::optional<Rect> bounds, double radius, int* softClips = nullptr)
+        : cr_(cr), softClips_(softClips), bounds_(bounds) {
         if (bounds_) {
             radius_ = std::min({radius, bounds_->width() / 2, bounds_->height() / 2});
             if (!(radius_ > 0)) {
@@ -440,6 +461,10 @@ public:
     void end() {
         if (mode_ != Mode::None) {
             cairo_restore(cr_);
+            if (soft_ && softClips_) {
+                --*softClips_;
+            }
+            soft_ = false;
             mode_ = Mode::None;
         }
     }
@@ -469,12 +494,18 @@ private:
         roundedRectPath(cr_, *bounds_, mode == Mode::Rounded ? radius_ : 0);
         cairo_clip(cr_);
         mode_ = mode;
+        soft_ = mode_ == Mode::Rounded || !onWholePixels(cr_, *bounds_);
+        if (soft_ && softClips_) {
+            ++*softClips_;
+        }
     }
 
     cairo_t* cr_;
+    int* softClips_;
     std::optional<Rect> bounds_;
     double radius_ = 0;
     Mode mode_ = Mode::None;
+    bool soft_ = false; // the clip's edge blends: rounded, or cutting pixels
 };
 
 // Asks for a view's fields ahead of their use. The frame's pixels pass through the caches
@@ -599,6 +630,103 @@ struct Covered {
     std::size_t subviewsBefore = 0; // the first subview drawn
 };
 
+} // namespace
+
+namespace detail {
+
+// The whole device pixels of a view's background (bounds, in user space) that opaque subviews
+// from `first` on paint over, apart from one another: the background is filled around them.
+// Only where user space is not turned; a pixel a cover leaves partly open stays painted, and so
+// does a cover overlapping one taken before (filling even-odd would paint their overlap).
+std::vector<Rect> coveredPixels(cairo_t* cr, const View& view, const Rect& bounds, std::size_t first) {
+    std::vector<Rect> holes;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0) {
+        return holes;
+    }
+    // Device units (what the context's matrix gives) hold scale x scale pixels.
+    double sx = 1, sy = 1;
+    cairo_surface_get_device_scale(cairo_get_group_target(cr), &sx, &sy);
+    if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) {
+        return holes;
+    }
+    auto pixels = [&](const Rect& r, double out[4]) {
+        double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        out[0] = std::min(x0, x1) * sx;
+        out[1] = std::min(y0, y1) * sy;
+        out[2] = std::max(x0, x1) * sx;
+        out[3] = std::max(y0, y1) * sy;
+        return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]) &&
+               std::isfinite(out[3]);
+    };
+    // The pixels a rect in user space fills wholly, in device units.
+    auto wholePixels = [&](const Rect& r) {
+        double p[4];
+        if (!pixels(r, p)) {
+            return Rect::null();
+        }
+        const double left = std::ceil(p[0] - 1e-9), top = std::ceil(p[1] - 1e-9);
+        const double right = std::floor(p[2] + 1e-9), bottom = std::floor(p[3] + 1e-9);
+        return right > left && bottom > top
+                   ? Rect(left / sx, top / sy, (right - left) / sx, (bottom - top) / sy)
+                   : Rect::null();
+    };
+    const Rect area = wholePixels(bounds).intersection(wholePixels(clipExtents(cr)));
+    if (area.isNull() || !(area.width() > 0) || !(area.height() > 0)) {
+        return holes;
+    }
+    constexpr std::size_t most = 16;
+    constexpr double smallest = 64; // pixels: a smaller hole saves less than it costs
+    const auto& subviews = view.subviews();
+    for (std::size_t i = first; i < subviews.size() && holes.size() < most; ++i) {
+        const View* sub = subviews[i].get();
+        if (!sub || !paintsFrameOpaquely(*sub)) {
+            continue;
+        }
+        const Rect hole = wholePixels(sub->frame()).intersection(area);
+        if (hole.isNull() || hole.width() < 1 || hole.height() < 1 ||
+            hole.width() * hole.height() < smallest) {
+            continue;
+        }
+        const bool overlaps = std::any_of(holes.begin(), holes.end(), [&](const Rect& taken) {
+            const Rect both = taken.intersection(hole);
+            return !both.isNull() && both.width() > 0 && both.height() > 0;
+        });
+        if (!overlaps) {
+            holes.push_back(hole);
+        }
+    }
+    return holes;
+}
+
+} // namespace detail
+
+namespace {
+
+// Fills a square-cornered background but for the whole pixels in holes (device space), which
+// views drawn later paint over: what is painted is the same, the pixels filled fewer.
+void fillAround(cairo_t* cr, const Rect& rect, const std::vector<Rect>& holes, const Color& color) {
+    if (rect.isEmpty()) {
+        return;
+    }
+    roundedRectPath(cr, rect, 0);
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    cairo_identity_matrix(cr);
+    for (const Rect& hole : holes) {
+        cairo_rectangle(cr, hole.x(), hole.y(), hole.width(), hole.height());
+    }
+    cairo_set_matrix(cr, &user);
+    const cairo_fill_rule_t rule = cairo_get_fill_rule(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_source_rgba(cr, color.red(), color.green(), color.blue(), color.alpha());
+    cairo_fill(cr);
+    cairo_set_fill_rule(cr, rule);
+}
+
 Covered coveredBySubviews(Pass& pass, const View& view, const Presentation& p, const Look& look) {
     Covered covered;
     constexpr int deepestCover = 200; // below the walk's own limit: the cover is surely drawn
@@ -630,6 +758,19 @@ Covered coveredBySubviews(Pass& pass, const View& view, const Presentation& p, c
     return covered;
 }
 
+// Whether a container fades any of its subviews now (rows just inserted).
+bool fadesSubviews(Pass& pass, View& view, const Look& look) {
+    if (!look.subviewAlpha) {
+        return false;
+    }
+    for (const auto& sub : view.subviews()) {
+        if (sub && !sub->isHidden() && look.subviewAlpha(pass, view, *sub) < 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Background, content, subviews and border, in the view's bounds coordinates.
 void drawBody(Pass& pass, View& view, const Presentation& p, const Look& look) {
     cairo_t* cr = pass.cr;
@@ -649,14 +790,20 @@ void drawBody(Pass& pass, View& view, const Presentation& p, const Look& look) {
                 pass.canvas.fillRect(b);
             }
             pass.canvas.restore();
-        } else {
+        } else if (p.cornerRadius > 0 || pass.softClips > 0 || pass.depth >= 200 ||
+                   view.subviews().size() <= covered.subviewsBefore || fadesSubviews(pass, view, look)) {
             fill(cr, b, p.cornerRadius, *p.backgroundColor);
+        } else {
+            // Around what opaque subviews paint over (a cell's white card over its grey ground),
+            // unless a rounded clip on the way lets their edges show what lies under them.
+            fillAround(cr, b, coveredPixels(cr, view, b, covered.subviewsBefore), *p.backgroundColor);
         }
     }
     // A rounded clip is a mask Cairo composites every drawing through; the parts that stay clear
     // of the corners (a card's texts) are clipped by the plain rectangle instead, which clips
     // them alike.
-    ClipScope clip(cr, view.layer.masksToBounds ? std::optional<Rect>(b) : std::nullopt, p.cornerRadius);
+    ClipScope clip(cr, view.layer.masksToBounds ? std::optional<Rect>(b) : std::nullopt, p.cornerRadius,
+                   &pass.softClips);
     if (look.content) {
         clip.wholly();
         look.content(pass, view, p);
@@ -717,12 +864,15 @@ void drawLayer(Pass& pass, View& view, const Presentation& p, const Look& look) 
     cairo_save(cr);
     // Keep the offscreen picture as small as the drawing can reach.
     Rect area = subtreeExtent(view, p, pass.layerTime);
+    bool softClip = false;
     if (finite(area) && !area.isNull()) {
         area = area.insetBy(-1, -1);
+        softClip = !onWholePixels(cr, area);
         cairo_new_path(cr);
         cairo_rectangle(cr, area.x(), area.y(), area.width(), area.height());
         cairo_clip(cr);
     }
+    pass.softClips += softClip;
     cairo_push_group(cr);
     drawBody(pass, view, p, look);
     cairo_pattern_t* content = cairo_pop_group(cr);
@@ -745,6 +895,7 @@ void drawLayer(Pass& pass, View& view, const Presentation& p, const Look& look) 
         faded.shadowOpacity *= p.alpha;
         drawShadow(pass, content, faded);
     }
+    pass.softClips -= softClip;
     cairo_set_source(cr, content);
     cairo_paint_with_alpha(cr, p.alpha);
     cairo_pattern_destroy(content);

@@ -50,6 +50,9 @@ struct Pass {
     double layerTime = time;
     double layerRate = 1;
     int depth = 0; // nesting of the tree walk (a guard against endless trees)
+    // The clips around what is being drawn whose edges blend (rounded, or cutting pixels): there
+    // what lies under a view shows through its edge even where it covers the pixels whole.
+    int softClips = 0;
     // The layers whose masks are being drawn: a mask that contains its own layer is left out.
     std::vector<const View*> masking = {};
     // Set when something drawn changes with time alone (an animation in flight or waiting for its
@@ -67,6 +70,11 @@ struct Pass {
 // `at` (clock time). A part whose reach is not known passes no rect: the whole picture moves.
 void markMoving(Pass& pass, const Rect& rect, double at);
 void markMovingEverywhere(Pass& pass);
+
+// The whole device pixels of a view's background (bounds, in the context's user space) that its
+// opaque subviews from `first` on paint over, none overlapping another: the background is filled
+// around them.
+std::vector<Rect> coveredPixels(cairo_t* cr, const View& view, const Rect& bounds, std::size_t first);
 
 // drawView and drawScreen, recording what a look check needs when record is set.
 bool drawViewRecording(Canvas& canvas, const std::shared_ptr<View>& view, double time, LookRecord* record,

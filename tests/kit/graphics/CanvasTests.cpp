@@ -2,8 +2,10 @@
 #include "kit/graphics/TextMeasurer.h"
 #include "support/Helpers.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -132,6 +134,64 @@ TEST(CanvasTest, AlphaClearAndPatternColours) {
     EXPECT_EQ(at(stripes, 1, 1), kBlue);
     EXPECT_EQ(at(stripes, 4, 0), kRed);
     EXPECT_EQ(at(stripes, 5, 0), kBlue);
+}
+
+// A pattern colour whose picture the device enlarges two, four or eight times is filled from a
+// copy enlarged once: pixel for pixel what sampling the picture on every fill gives, at whole and
+// at fractional origins, and again once the copy is kept.
+TEST(CanvasTest, APatternEnlargedOnceFillsTheSamePixels) {
+    const std::vector<std::uint32_t> colours = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF808000,
+                                                0xFF008080, 0xFF800080, 0xFF404040, 0xFFC0C0C0,
+                                                0xFF102030, 0xFFF0E0D0, 0xFF00FF80, 0xFF8000FF};
+    auto tile = Image::fromPixels(4, 3, colours);
+    cairo_surface_t* tileSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 3);
+    cairo_surface_flush(tileSurface);
+    for (int y = 0; y < 3; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(tileSurface) +
+                                                     y * cairo_image_surface_get_stride(tileSurface));
+        for (int x = 0; x < 4; ++x) {
+            row[x] = colours[static_cast<std::size_t>(y * 4 + x)];
+        }
+    }
+    cairo_surface_mark_dirty(tileSurface);
+    struct Case {
+        double scale, x, y;
+    };
+    for (const Case c : {Case{2, 0, 0}, Case{2, 3, -1}, Case{3, 1, 2}, Case{2, 0.25, 0}, Case{1, 0, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.scale << " at " << c.x << "," << c.y);
+        // Sampled from the picture itself, as every fill did.
+        const int w = static_cast<int>(20 * c.scale), h = static_cast<int>(10 * c.scale);
+        cairo_surface_t* expected = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_surface_set_device_scale(expected, c.scale, c.scale);
+        cairo_t* cr = cairo_create(expected);
+        cairo_translate(cr, c.x, c.y);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(tileSurface);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+        cairo_set_source(cr, pattern);
+        cairo_rectangle(cr, 1, 1, 17, 7);
+        cairo_fill(cr);
+        cairo_pattern_destroy(pattern);
+        cairo_destroy(cr);
+        cairo_surface_flush(expected);
+        for (int round = 0; round < 2; ++round) {
+            Canvas canvas({20, 10}, c.scale);
+            canvas.translate(c.x, c.y);
+            canvas.setFillColor(Color::colorWithPatternImage(tile));
+            canvas.fillRect({1, 1, 17, 7});
+            auto image = canvas.makeImage();
+            int differing = 0;
+            for (int y = 0; y < h; ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(
+                    cairo_image_surface_get_data(expected) + y * cairo_image_surface_get_stride(expected));
+                for (int x = 0; x < w; ++x) {
+                    differing += image->pixel(x, y) != row[x];
+                }
+            }
+            EXPECT_EQ(differing, 0) << "fill " << round;
+        }
+        cairo_surface_destroy(expected);
+    }
+    cairo_surface_destroy(tileSurface);
 }
 
 TEST(CanvasTest, Gradients) {

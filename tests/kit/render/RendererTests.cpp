@@ -1,4 +1,5 @@
 #include "kit/render/Renderer.h"
+#include "kit/render/internal/RenderSupport.h"
 #include "support/Helpers.h"
 
 #include "kit/foundation/Clock.h"
@@ -463,6 +464,126 @@ TEST_F(RendererTest, ViewsWhollyUnderAnOpaqueViewAreNotPainted) {
     EXPECT_EQ(image->pixel(50, 20), kWhite);
     EXPECT_EQ(image->pixel(50, 59), kWhite);
     EXPECT_EQ(image->pixel(50, 60), kClear);
+}
+
+// A background is filled around the whole pixels that opaque subviews drawn later paint over:
+// the pixels a cover leaves partly open, those under a translucent, rounded or turned cover and
+// the overlap of two covers are painted, and nothing else of what lies under a cover.
+TEST_F(RendererTest, ABackgroundIsFilledAroundTheWholePixelsOpaqueSubviewsPaintOver) {
+    struct Case {
+        const char* name;
+        std::vector<Rect> covers;
+        std::function<void(View& cover)> change;
+        std::vector<Rect> holes; // whole pixels at scale 2, in points
+    };
+    const auto same = [](View&) {};
+    const Case cases[] = {
+        {"square on whole pixels", {{10, 10, 40, 30}}, same, {{10, 10, 40, 30}}},
+        {"at fractions of a pixel", {{10.3, 10.6, 40.2, 30.5}}, same, {{10.5, 11, 40, 30}}},
+        {"reaching past the background", {{-10, 80, 60, 40}}, same, {{0, 80, 50, 20}}},
+        {"overlapping one before", {{10, 10, 40, 30}, {30, 20, 40, 30}}, same, {{10, 10, 40, 30}}},
+        {"beside one before", {{0, 0, 50, 50}, {50, 0, 50, 50}}, same, {{0, 0, 50, 50}, {50, 0, 50, 50}}},
+        {"translucent", {{10, 10, 40, 30}}, [](View& v) { v.setAlpha(0.5); }, {}},
+        {"of a translucent colour",
+         {{10, 10, 40, 30}},
+         [](View& v) { v.setBackgroundColor(Color(0, 0, 1, 0.5)); },
+         {}},
+        {"rounded", {{10, 10, 40, 30}}, [](View& v) { v.layer.cornerRadius = 4; }, {}},
+        {"turned", {{10, 10, 40, 30}}, [](View& v) { v.setTransform(AffineTransform::rotation(0.2)); }, {}},
+        {"hidden", {{10, 10, 40, 30}}, [](View& v) { v.setHidden(true); }, {}},
+        {"smaller than a few pixels", {{10, 10, 3, 3}}, same, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ground = box({0, 0, 100, 100}, Color::grayColor());
+        for (const Rect& frame : c.covers) {
+            auto cover = box(frame, Color::whiteColor());
+            c.change(*cover);
+            ground->addSubview(cover);
+        }
+        Canvas canvas({100, 100}, 2);
+        auto* cr = static_cast<cairo_t*>(canvas.nativeContext());
+        EXPECT_EQ(render::detail::coveredPixels(cr, *ground, ground->bounds(), 0), c.holes);
+        // Within the clip.
+        cairo_save(cr);
+        cairo_rectangle(cr, 0, 0, 30, 100);
+        cairo_clip(cr);
+        for (const Rect& hole : render::detail::coveredPixels(cr, *ground, ground->bounds(), 0)) {
+            EXPECT_LE(hole.maxX(), 30);
+        }
+        cairo_restore(cr);
+    }
+}
+
+// Filled around its covers or not, a background's frame is the same pixel for pixel as the same
+// colour drawn by a view of its own under them, wherever they fall on the pixels: at fractions,
+// overlapping, past its edge, under a rounded clip or a clip cutting the pixels.
+TEST_F(RendererTest, AFrameIsTheSameWhereABackgroundIsFilledAroundItsCovers) {
+    struct Case {
+        const char* name;
+        Rect ground;
+        std::vector<Rect> covers;
+        double clipRadius; // of a clipping view around it all (0: none)
+        Rect clip;
+    };
+    const Case cases[] = {
+        {"whole pixels", {0, 0, 100, 100}, {{10, 10, 40, 30}, {10, 50, 40, 30}}, 0, {0, 0, 100, 100}},
+        {"fractions",
+         {0.3, 0.6, 99.1, 98.7},
+         {{10.3, 10.6, 40.2, 30.5}, {50.75, 0.25, 30.1, 80.3}},
+         0,
+         {0, 0, 100, 100}},
+        {"overlapping",
+         {0, 0, 100, 100},
+         {{10.5, 10, 40, 30}, {30, 20.25, 40, 30}, {0, 60, 100, 40}},
+         0,
+         {0, 0, 100, 100}},
+        {"past the edge", {5.5, 5.5, 80, 80}, {{-10, 70, 120, 40}}, 0, {0, 0, 100, 100}},
+        {"under a rounded clip",
+         {0, 0, 100, 100},
+         {{0, 0, 100, 50.5}, {0, 50.5, 100, 49.5}},
+         12,
+         {0.5, 0.5, 99, 99}},
+        {"under a clip cutting the pixels",
+         {0, 0, 100, 100},
+         {{0, 0, 60, 100}, {60, 0, 40, 100}},
+         0,
+         {10.3, 10.7, 70.2, 60.1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The ground fills its own background, or a view of its own under a clear one holds the
+        // covers.
+        auto picture = [&](bool own) {
+            auto r = root();
+            auto clip = kit::create<View>(c.clip);
+            clip->setClipsToBounds(true);
+            clip->layer.cornerRadius = c.clipRadius;
+            r->addSubview(clip);
+            const Rect at = c.ground.offsetBy(-c.clip.x(), -c.clip.y());
+            auto holder = kit::create<View>(at);
+            if (own) {
+                holder->setBackgroundColor(Color(0.2, 0.6, 0.4, 1));
+            } else {
+                clip->addSubview(box(at, Color(0.2, 0.6, 0.4, 1)));
+            }
+            for (const Rect& frame : c.covers) {
+                holder->addSubview(box(frame, Color(0.9, 0.3, 0.1, 1)));
+            }
+            clip->addSubview(holder);
+            return render::snapshot(r, 2);
+        };
+        const ImagePtr filledAround = picture(true);
+        const ImagePtr under = picture(false);
+        ASSERT_EQ(filledAround->pixelWidth(), under->pixelWidth());
+        int differing = 0;
+        for (int y = 0; y < under->pixelHeight(); ++y) {
+            for (int x = 0; x < under->pixelWidth(); ++x) {
+                differing += filledAround->pixel(x, y) != under->pixel(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
 }
 
 TEST_F(RendererTest, AnimationsInFlightAreSampledAtTheClock) {
