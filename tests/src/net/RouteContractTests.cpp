@@ -28,15 +28,19 @@
 #include "Entity/UserInfoEntity.h"
 #include "Entity/VideoEntity.h"
 #include "activity/ActivityLists.h"
+#include "activity/ActivityManagerController.h"
 #include "activity/ActivityRecords.h"
 #include "activity/AdminActivityRecords.h"
 #include "activitymanage/ManagerLists.h"
 #include "app/AppDelegate.h"
+#include "app/JPushObject.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/graphics/Image.h"
 #include "net/NetworkObject.h"
+#include "net/Object+HttpWithSession.h"
 #include "net/Object+PortAPI.h"
 #include "net/PortAPI+Account.h"
 #include "net/PortAPI+Activity.h"
@@ -56,6 +60,7 @@
 #include "net/PortAPI+Shell.h"
 #include "net/PortAPI+UserCentre.h"
 #include "net/UploadPhotoService.h"
+#include "net/WebTools.h"
 #include "org/OrgCommon.h"
 #include "org/OrgModels.h"
 #include "orgadmin/ApplicantRecords.h"
@@ -63,6 +68,7 @@
 #include "store/ObjectStore.h"
 #include "support/ApiStandIn.h"
 #include "support/ServedReplies.h"
+#include "widgets/PWMainView.h"
 #include "widgets/PagedList.h"
 
 #include <gtest/gtest.h>
@@ -208,19 +214,21 @@ std::string text(const std::optional<std::string>& value) {
     return value.value_or("");
 }
 
-// The paged lists of the rows, kept until the test ends.
-std::vector<std::shared_ptr<PagedList>>& heldLists() {
-    static std::vector<std::shared_ptr<PagedList>> lists;
-    return lists;
+// What the rows' calls need alive until their replies are in, kept until the test ends.
+std::vector<std::shared_ptr<void>>& held() {
+    static std::vector<std::shared_ptr<void>> objects;
+    return objects;
 }
 
-// A club route as the club screens ask it (their request wrapper on the route API server): the
-// reply's `data` goes to the check, a refusal or a lost exchange to the failed block.
-Call club(const char* route, std::function<kit::Dictionary()> params,
-          std::function<void(const kit::Value&)> check) {
-    return [route, params, check](kit::Object&, Done done, PortAPI::FailedBlock failed) {
-        orgGet(
-            route, params(),
+using Wrapper = void (*)(const std::string&, const kit::Value&, WrapperSuccess, WrapperFailure);
+
+// A route as a screen asks it through one of the screens' request wrappers on the route API
+// server: the reply's `data` goes to the check, a refusal or a lost exchange to the failed block.
+Call routed(Wrapper wrapper, const char* route, std::function<kit::Dictionary()> params,
+            std::function<void(const kit::Value&)> check) {
+    return [wrapper, route, params, check](kit::Object&, Done done, PortAPI::FailedBlock failed) {
+        wrapper(
+            HttpWithSession::routeServer() + route, kit::Value(params()),
             [done, failed, check](const kit::Value& reply) {
                 if (orgErrorOf(reply) != 0) {
                     failed(PortAPI::Failure{kit::Value(reply.description()), std::nullopt});
@@ -235,11 +243,32 @@ Call club(const char* route, std::function<kit::Dictionary()> params,
     };
 }
 
+// A club route as the club screens ask it.
+Call club(const char* route, std::function<kit::Dictionary()> params,
+          std::function<void(const kit::Value&)> check) {
+    return routed(&OriginizationWebTool::Org_GetRequest, route, std::move(params), std::move(check));
+}
+
+// A change a listing screen sends through its list (a removal, a review), ended by its reply.
+Call changed(const char* route, std::function<kit::Dictionary()> params, bool batch = false) {
+    return [route, params, batch](kit::Object&, Done done, PortAPI::FailedBlock failed) {
+        PagedListSpec spec;
+        spec.changeRefusedText = "refused";
+        spec.changeFailedText = "failed";
+        auto list = kit::create<PagedList>(spec);
+        list->view.toast = [failed](const std::string& text) {
+            failed(PortAPI::Failure{kit::Value(text), std::nullopt});
+        };
+        list->change(PagedList::Change{route, params(), batch, [done](const kit::Value&) { done(); }});
+        held().push_back(list);
+    };
+}
+
 // One first page of a list the screens page through (the app's paging layer on the route API
 // server): the rows go to the check.
 Call paged(std::function<PagedListSpec()> spec, std::function<void(const std::vector<kit::Value>&)> check,
-           std::function<void(kit::Dictionary&, bool)> decorate = nullptr) {
-    return [spec, check, decorate](kit::Object&, Done done, PortAPI::FailedBlock failed) {
+           std::function<void(kit::Dictionary&, bool)> decorate = nullptr, std::string keyword = {}) {
+    return [spec, check, decorate, keyword](kit::Object&, Done done, PortAPI::FailedBlock failed) {
         auto list = kit::create<PagedList>(spec());
         list->decorate = decorate;
         std::weak_ptr<PagedList> weak = list;
@@ -252,8 +281,38 @@ Call paged(std::function<PagedListSpec()> spec, std::function<void(const std::ve
         list->replyRefused = [failed](const kit::Value& reply, bool) {
             failed(PortAPI::Failure{kit::Value(reply.description()), std::nullopt});
         };
-        list->loadFirst(false);
-        heldLists().push_back(list);
+        if (keyword.empty()) {
+            list->loadFirst(false);
+        } else {
+            list->search(keyword, false);
+        }
+        held().push_back(list);
+    };
+}
+
+// A picture a publishing screen uploads from one of its tiles before the post names it: the tile
+// keeps the addresses and the id the reply gives.
+Call uploaded(const char* path) {
+    // A refused upload tells only the person (a toast): the row then waits out its time.
+    return [path](kit::Object&, Done done, PortAPI::FailedBlock) {
+        struct Told : UploadUpdateTableDelegate {
+            std::function<void()> told;
+            void uploadUpdateTable() override { told(); }
+        };
+        auto tile = kit::create<PWMainView>(kit::Rect(0, 0, 58, 58));
+        auto told = std::make_shared<Told>();
+        std::weak_ptr<PWMainView> weak = tile;
+        told->told = [weak, done] {
+            if (auto shown = weak.lock()) {
+                EXPECT_TRUE(shown->url && shown->minUrl && shown->photoId);
+            }
+            done();
+        };
+        tile->image = kit::Image::imageWithColor(kit::Color::redColor(), {20, 20});
+        tile->del = told;
+        tile->uploadImage(PortAPI::serverURL(PortAPI::kRestServerSetting, path), "10", "1");
+        held().push_back(tile);
+        held().push_back(told);
     };
 }
 
@@ -1248,6 +1307,70 @@ std::vector<Walk> reads(Kept& kept) {
                  params.set("count", kit::Value("10"));
                  params.set("circleid", kit::Value("0"));
              })},
+        {"config/fPosqxvOQ", student,
+         [](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
+             PortAPI::restTime(s,
+                               reading<std::vector<std::shared_ptr<RestTime>>>(
+                                   done,
+                                   [](const auto& schools) {
+                                       ASSERT_FALSE(schools.empty());
+                                       for (const auto& school : schools) {
+                                           EXPECT_TRUE(school->scoolName);
+                                           EXPECT_FALSE(school->restArry.empty());
+                                       }
+                                   }),
+                               failed);
+         }},
+        {"yardmesh/ClubOrganization/ClubList", student,
+         paged(
+             [] {
+                 // The all-clubs list as its screen pages it.
+                 PagedListSpec spec;
+                 spec.route = OrgRoutes::kClubList;
+                 spec.fixedParams.set("schoolId", kit::Value("10"));
+                 spec.rowsPath = {"data"};
+                 spec.endRule = PagedEnd::ShortPage;
+                 spec.firstPage = 1;
+                 spec.sendFirstPage = true;
+                 return spec;
+             },
+             [](const std::vector<kit::Value>& rows) {
+                 ASSERT_FALSE(rows.empty());
+                 for (const auto& row : rows) {
+                     const auto club = SchoolOrgSearchResultModel::fromDictionary(row);
+                     EXPECT_TRUE(club->resultOrgId && club->name && club->headPic && club->introduce)
+                         << row.description();
+                 }
+             })},
+        {"Bactivity/main/lookcode", student,
+         routed(
+             &WebTools::webTools_UserTempGetRequest, ActivityRoutes::kLookCode,
+             [] {
+                 return kit::Dictionary{
+                     {"schoolId", kit::Value("10")}, {"uid", kit::Value("1")}, {"aid", kit::Value("101")}};
+             },
+             [](const kit::Value& data) {
+                 EXPECT_EQ(data.stringValue().rfind("http://", 0), 0u) << data.description();
+             })},
+        {"activity/ActManage/Hq5rmSw", Role::Officer,
+         routed(
+             &WebTools::webTools_GetRequest, ManagerRoutes::kCounts,
+             [] {
+                 return kit::Dictionary{{"activityId", kit::Value("101")}};
+             },
+             [](const kit::Value& data) {
+                 const auto counts = AdminActivityManageInfoModel::fromDictionary(data);
+                 ASSERT_TRUE(counts) << data.description();
+                 EXPECT_TRUE(counts->entersum && counts->capsum && counts->signsum) << data.description();
+             })},
+        {"activity/ActManage/KeyWords", Role::Officer,
+         paged([] { return managerListSpec(ManagerList::CheckManager, "101"); },
+               [](const std::vector<kit::Value>& rows) {
+                   for (const auto& row : rows) {
+                       EXPECT_TRUE(row["name"].isText()) << row.description();
+                   }
+               },
+               nullptr, "同学")},
         {"yardmesh/ClubOrganization/Banners", student,
          club(
              OrgRoutes::kBanners, [] { return kit::Dictionary(); },
@@ -1334,9 +1457,10 @@ std::vector<Walk> reads(Kept& kept) {
                  params.set("page", kit::Value(1));
                  return params;
              },
-             [](const kit::Value& data) {
+             [&kept](const kit::Value& data) {
                  const auto posts = OrgDetailDisplayModel::listFromArray(data["elegant"]);
                  ASSERT_FALSE(posts.empty());
+                 kept["elegant"] = text(posts.front()->cellId);
                  for (const auto& post : posts) {
                      EXPECT_TRUE(post->cellId && post->content && post->gmtCreate);
                  }
@@ -1352,9 +1476,10 @@ std::vector<Walk> reads(Kept& kept) {
                  params.set("type", kit::Value(3));
                  return params;
              },
-             [](const kit::Value& data) {
+             [&kept](const kit::Value& data) {
                  const auto activities = OrgActivityModel::listFromArray(data);
                  ASSERT_FALSE(activities.empty());
+                 kept["clubActivity"] = text(activities.front()->activityId);
                  for (const auto& activity : activities) {
                      EXPECT_TRUE(activity->activityId && activity->title && activity->startTime);
                  }
@@ -1389,9 +1514,10 @@ std::vector<Walk> reads(Kept& kept) {
                  params.set("selected", kit::Value(ApplyState::kNew));
                  return params;
              },
-             [](const kit::Value& data) {
+             [&kept](const kit::Value& data) {
                  const auto applicants = OrgDetailOrgApplyModel::listFromArray(data["list"]);
                  ASSERT_FALSE(applicants.empty()) << data.description();
+                 kept["applicant"] = text(applicants.front()->userId);
                  for (const auto& applicant : applicants) {
                      EXPECT_TRUE(applicant->userId && applicant->name && applicant->selected);
                  }
@@ -1762,6 +1888,182 @@ std::vector<Walk> writes(Kept& kept, const standin::StandIn& standIn) {
                  },
                  [failed](const kit::Value&) { failed(PortAPI::Failure{}); });
          }},
+        {"rest/activity/upload", student, uploaded("rest/activity/upload")},
+        {"rest/lostFound/uploadLostImg", student, uploaded("rest/lostFound/uploadLostImg")},
+        {"rest/schoolMarket/upload", student, uploaded("rest/schoolMarket/upload")},
+        {"yardmesh/ClubOrganization/ClubPositionEdit", Role::Officer,
+         club(
+             ClubRoutes::kPositionEdit,
+             [] {
+                 return kit::Dictionary{{"clubId", kit::Value("501")},
+                                        {"userId", kit::Value("2004")},
+                                        {"positionId", kit::Value("3")},
+                                        {"beforepId", kit::Value("0")},
+                                        {"clubLevel", kit::Value("2")},
+                                        {"schoolId", kit::Value("10")},
+                                        {"push", kit::Value(ApplyPush::kMemberChanged)}};
+             },
+             [](const kit::Value&) {})},
+        {"rest/user/bindAlias", student,
+         [](kit::Object&, Done done, PortAPI::FailedBlock) {
+             // Nothing waits for the answer: the row ends once the stand-in has the ask.
+             JPushObject::bindAlias("1");
+             done();
+         }},
+        {"activity/signin/U2lnbmlu", student,
+         [](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
+             PortAPI::QianDaoBarCode(s, std::string("1"), std::string("qr-sports-2026"),
+                                     anything<std::string>(done), failed);
+         }},
+        {"Bactivity/main/Q29sbGVjdADel", student,
+         changed(ActivityRoutes::kRemoveCollected,
+                 [] {
+                     return kit::Dictionary{{"schoolId", kit::Value("10")},
+                                            {"activityId", kit::Value("101")},
+                                            {"userId", kit::Value("1")}};
+                 })},
+        {"yardmesh/ClubOrganization/ClubApply", student,
+         club(
+             OrgRoutes::kClubApply,
+             [] {
+                 kit::Dictionary params = viewer();
+                 params.set("clubId", kit::Value("502"));
+                 params.set("labels", kit::Value(""));
+                 return params;
+             },
+             [](const kit::Value&) {})},
+        {"activity/ActManage/T3BlcmF0ZQ", Role::Officer,
+         changed(ManagerRoutes::kOperate,
+                 [] {
+                     return kit::Dictionary{
+                         {"activityId", kit::Value("101")}, {"userId", kit::Value("1001")},
+                         {"selected", kit::Value(1)},       {"selfId", kit::Value("3")},
+                         {"push", kit::Value(1)},           {"schoolId", kit::Value("10")}};
+                 })},
+        {"activity/ActManage/T3BlcmF0ZQs", Role::Officer,
+         changed(
+             ManagerRoutes::kOperateMany,
+             [] {
+                 return kit::Dictionary{
+                     {"activityId", kit::Value("101")}, {"userIds", kit::Value("1002,1003")},
+                     {"selected", kit::Value(1)},       {"selfId", kit::Value("3")},
+                     {"push", kit::Value(1)},           {"schoolId", kit::Value("10")}};
+             },
+             true)},
+        {"activity/ActManage/SendMsg", Role::Officer,
+         [](kit::Object&, Done done, PortAPI::FailedBlock failed) {
+             auto list = kit::create<PagedList>(PagedListSpec{});
+             list->send(
+                 list->urlOf(ManagerRoutes::kSendMsg),
+                 kit::Value(kit::Dictionary{{"schoolId", kit::Value("10")},
+                                            {"activityId", kit::Value("101")},
+                                            {"userId", kit::Value("1001,1002")},
+                                            {"selfId", kit::Value("3")},
+                                            {"push", kit::Value("明天八点集合")}}
+                                .mutableCopy()),
+                 [done, failed](const kit::Value& reply) {
+                     if (orgErrorOf(reply) != 0) {
+                         failed(PortAPI::Failure{kit::Value(reply.description()), std::nullopt});
+                         return;
+                     }
+                     done();
+                 },
+                 [failed] { failed(PortAPI::Failure{}); });
+         }},
+        {"yardmesh/ClubElegant/ElegantAdd", Role::Officer,
+         club(
+             OrgRoutes::kElegantAdd,
+             [] {
+                 kit::Dictionary params = viewer();
+                 params.set("clubId", kit::Value("501"));
+                 params.set("content", kit::Value("招新啦"));
+                 params.set("litimg", kit::Value("http://127.0.0.1/a-small.jpg"));
+                 params.set("img", kit::Value("http://127.0.0.1/a.jpg"));
+                 return params;
+             },
+             [](const kit::Value&) {})},
+        {"yardmesh/ClubElegant/ElegantDel", Role::Officer,
+         club(
+             OrgRoutes::kElegantDel,
+             [&kept] {
+                 return kit::Dictionary{{"elegantId", kit::Value(kept["elegant"])}};
+             },
+             [](const kit::Value&) {})},
+        {"yardmesh/ClubOrganization/ClubActTop", Role::Officer,
+         club(
+             OrgRoutes::kClubActTop,
+             [&kept] {
+                 return kit::Dictionary{{"activityId", kit::Value(kept["clubActivity"])}};
+             },
+             [](const kit::Value&) {})},
+        {"yardmesh/ClubOrganization/ClubActDel", Role::Officer,
+         club(
+             OrgRoutes::kClubActDel,
+             [&kept] {
+                 return kit::Dictionary{{"activityId", kit::Value(kept["clubActivity"])}};
+             },
+             [](const kit::Value&) {})},
+        {"yardmesh/ClubOrganization/ClubEdit", Role::Officer,
+         club(
+             OrgRoutes::kClubEdit,
+             [] {
+                 return kit::Dictionary{{"clubId", kit::Value("501")},
+                                        {"headPic", kit::Value("http://127.0.0.1/head.jpg")}};
+             },
+             [](const kit::Value&) {})},
+        {"yardmesh/ClubOrganization/ClubEditInfo", Role::Officer,
+         club(
+             ClubRoutes::kEditInfo,
+             [] {
+                 return kit::Dictionary{{"clubId", kit::Value("501")},
+                                        {"clubName", kit::Value("青年志愿者协会")},
+                                        {"introduce", kit::Value("服务校园")},
+                                        {"type", kit::Value("1")},
+                                        {"org", kit::Value("1")}};
+             },
+             [](const kit::Value&) {})},
+        {"yardmesh/ClubOrganization/ClubApplyManage", Role::Officer,
+         club(
+             ClubRoutes::kApplyManage,
+             [&kept] {
+                 return applyChangeParams("501", kept["applicant"], ApplyState::kFirstScreened, std::nullopt);
+             },
+             [](const kit::Value&) {})},
+        {"yardmesh/ClubOrganization/SendQuickNotice", Role::Officer,
+         club(
+             ClubRoutes::kSendQuickNotice,
+             [&kept] {
+                 kit::Dictionary params;
+                 params.set("schoolId", kit::Value("10"));
+                 params.set("clubId", kit::Value("501"));
+                 params.set("push", kit::Value(ApplyPush::kQuickNotice));
+                 params.set("userId", kit::Value(kept["applicant"]));
+                 params.set("content", kit::Value("周五面试"));
+                 return params;
+             },
+             [](const kit::Value&) {})},
+        {"yardmesh/ClubOrganization/SendMsg", Role::Officer,
+         club(
+             ClubRoutes::kSendMsg,
+             [] {
+                 return kit::Dictionary{{"selfId", kit::Value("3")},
+                                        {"userId", kit::Value("1")},
+                                        {"schoolId", kit::Value("10")},
+                                        {"push", kit::Value("请来活动室")}};
+             },
+             [](const kit::Value&) {})},
+        {"yardmesh/ClubOrganization/ClubJoinerDel", Role::Officer,
+         club(
+             OrgRoutes::kClubJoinerDel,
+             [] {
+                 kit::Dictionary params = viewer();
+                 params.set("clubId", kit::Value("501"));
+                 params.set("userId", kit::Value("2006"));
+                 params.set("push", kit::Value(ApplyPush::kMemberChanged));
+                 return params;
+             },
+             [](const kit::Value&) {})},
+        // Last: these change the student's phone and password, and sign a new person in.
         {"rest/user/sendSmsShortCode", student,
          [](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
              PortAPI::getsendSmsShort(s, std::string("13900000009"), std::string("UPDATE_TEL"),
@@ -1797,37 +2099,12 @@ std::vector<Walk> writes(Kept& kept, const standin::StandIn& standIn) {
     };
 }
 
-// Routes the sources name that no row walks yet, each served (the test above) but its reply not
-// yet read here through the app's own reader.
+// Routes the sources name that no row walks, each with the reason.
 const std::set<std::string> kNotWalked = {
-    "Bactivity/main/Q29sbGVjdADel",
-    "Bactivity/main/lookcode",
-    "activity/ActManage/Hq5rmSw",
-    "activity/ActManage/KeyWords",
-    "activity/ActManage/SendMsg",
-    "activity/ActManage/T3BlcmF0ZQ",
-    "activity/ActManage/T3BlcmF0ZQs",
-    "activity/signin/U2lnbmlu",
-    "config/fPosqxvOQ",
-    "rest/activity/upload",
-    "rest/lostFound/uploadLostImg",
+    // The page screen's picture uploads: sent only when a loaded page asks for a picture, and
+    // answered into that page's script, so a call without a page has no end to wait for.
     "rest/notice/upload",
-    "rest/schoolMarket/upload",
-    "rest/user/bindAlias",
     "rest/user/{id}/updateHead",
-    "yardmesh/ClubElegant/ElegantAdd",
-    "yardmesh/ClubElegant/ElegantDel",
-    "yardmesh/ClubOrganization/ClubActDel",
-    "yardmesh/ClubOrganization/ClubActTop",
-    "yardmesh/ClubOrganization/ClubApply",
-    "yardmesh/ClubOrganization/ClubApplyManage",
-    "yardmesh/ClubOrganization/ClubEdit",
-    "yardmesh/ClubOrganization/ClubEditInfo",
-    "yardmesh/ClubOrganization/ClubJoinerDel",
-    "yardmesh/ClubOrganization/ClubList",
-    "yardmesh/ClubOrganization/ClubPositionEdit",
-    "yardmesh/ClubOrganization/SendMsg",
-    "yardmesh/ClubOrganization/SendQuickNotice",
 };
 
 TEST_F(RouteContractTest, EachCallOfTheAppReadsTheStandInsReplyIntoWhatTheScreensDraw) {
@@ -1865,7 +2142,7 @@ TEST_F(RouteContractTest, EachCallOfTheAppReadsTheStandInsReplyIntoWhatTheScreen
     };
     walk(reads(kept));
     walk(writes(kept, standIn));
-    heldLists().clear();
+    held().clear();
     for (const auto& request : standIn.requests()) {
         asked.insert(request.route);
     }
