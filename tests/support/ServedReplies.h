@@ -29,6 +29,20 @@ inline constexpr const char* kCollectedNotices =
     R"("detail":"杯盖有贴纸","gmtCreate":"2026-01-05 10:00:00","userDTO":{"id":2,"name":"王建国"},)"
     R"("collectId":1,"imgDTOList":[{"id":1,"imgPath":"a.jpg"}]}]})";
 
+// The start screen's advertisement ("config/advert").
+inline constexpr const char* kAdvert = R"({"error":0,"data":{"id":"5","img":"http://a.png","keep":"3000"}})";
+// The guide's tips ("config/Tips").
+inline constexpr const char* kTips =
+    R"({"error":0,"data":[{"id":8,"type":"2","data":"100","text":"点这里"}]})";
+// The newest version ("main/Update").
+inline constexpr const char* kNewestVersion = R"({"error":0,"data":{"version":"2.10.0"}})";
+// The picture store's upload token ("user/identification/getqiniutoken").
+inline constexpr const char* kUploadToken = R"({"error":0,"data":{"token":"t1"}})";
+// Whether the quick registration is open ("config/fastregister").
+inline constexpr const char* kFastRegister = R"({"error":0,"data":0})";
+// Whether a peer is on the user's blacklist: the row's id, 0 when not ("rest/blackUser/isBlackUser").
+inline constexpr const char* kIsBlackUser = R"({"result":1,"id":12})";
+
 struct ScriptedReply {
     standin::Family family;
     // The path and query the app asks, below the server's address.
@@ -39,6 +53,12 @@ struct ScriptedReply {
 inline const std::vector<ScriptedReply>& scriptedReplies() {
     static const std::vector<ScriptedReply> table = {
         {standin::Family::Records, "/pellak/rest/user/getValidCode?schoolId=10", kPlainCaptcha},
+        {standin::Family::Route, "/index.php?r=config/advert&schoolId=10", kAdvert},
+        {standin::Family::Route, "/index.php?r=config/Tips&schoolId=10", kTips},
+        {standin::Family::Route, "/index.php?r=main/Update", kNewestVersion},
+        {standin::Family::Route, "/index.php?r=user/identification/getqiniutoken", kUploadToken},
+        {standin::Family::Route, "/index.php?r=config/fastregister", kFastRegister},
+        {standin::Family::Rest, "/pellak/rest/blackUser/isBlackUser?userId=1&userBlackId=2", kIsBlackUser},
         {standin::Family::Rest, "/pellak/rest/lostFound/queryCollect?userId=1&pageRowNo=20",
          kCollectedNotices},
     };
