@@ -43,6 +43,10 @@ inline constexpr const char* kFastRegister = R"({"error":0,"data":0})";
 // Whether a peer is on the user's blacklist: the row's id, 0 when not ("rest/blackUser/isBlackUser").
 inline constexpr const char* kIsBlackUser = R"({"result":1,"id":12})";
 
+// The picture of the app's QR code that a post without pictures is shared with
+// ("rest/system/getQRCode").
+inline constexpr const char* kQRCode = R"({"error":0,"obj":"http://img/qr.png"})";
+
 struct ScriptedReply {
     standin::Family family;
     // The path and query the app asks, below the server's address.
@@ -59,6 +63,7 @@ inline const std::vector<ScriptedReply>& scriptedReplies() {
         {standin::Family::Route, "/index.php?r=user/identification/getqiniutoken", kUploadToken},
         {standin::Family::Route, "/index.php?r=config/fastregister", kFastRegister},
         {standin::Family::Rest, "/pellak/rest/blackUser/isBlackUser?userId=1&userBlackId=2", kIsBlackUser},
+        {standin::Family::Rest, "/pellak/rest/system/getQRCode?userId=1&schoolId=10", kQRCode},
         {standin::Family::Rest, "/pellak/rest/lostFound/queryCollect?userId=1&pageRowNo=20",
          kCollectedNotices},
     };
