@@ -775,7 +775,13 @@ std::vector<Walk> reads(Kept& kept) {
          }},
         {"main/Update", student,
          [](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
-             PortAPI::searchInServer(s, anything<kit::Value>(done), failed);
+             PortAPI::searchInServer(s,
+                                     reading<kit::Value>(done,
+                                                         [](const kit::Value& newest) {
+                                                             EXPECT_TRUE(newest["version"].isText())
+                                                                 << newest.description();
+                                                         }),
+                                     failed);
          }},
         {"main/protocol", student,
          [](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
@@ -1483,6 +1489,21 @@ std::vector<Walk> reads(Kept& kept) {
                  for (const auto& activity : activities) {
                      EXPECT_TRUE(activity->activityId && activity->title && activity->startTime);
                  }
+             })},
+        {"yardmesh/ClubOrganization/ClubContent", Role::Officer,
+         club(
+             OrgRoutes::kClubContent,
+             [] {
+                 kit::Dictionary params = viewer();
+                 params.set("clubId", kit::Value("501"));
+                 return params;
+             },
+             [](const kit::Value& data) {
+                 // The club's head sees the club with the rights that open its management.
+                 const auto record = OrgDetailVCModel::fromDictionary(data);
+                 ASSERT_TRUE(record);
+                 EXPECT_TRUE(record->name && record->pending);
+                 EXPECT_EQ(record->orgRole(), OrgRole::Head);
              })},
         {"yardmesh/ClubOrganization/ClubInfo", Role::Officer,
          club(
