@@ -4,8 +4,8 @@
 // version set as a fresh install sends them, and a sender to make calls from.
 
 #include "kit/foundation/UserDefaults.h"
-#include "net/NetworkObject.h"
-#include "store/ObjectStore.h"
+#include "src/net/NetworkObject.h"
+#include "src/store/ObjectStore.h"
 #include "support/StandIn.h"
 
 #include <memory>
