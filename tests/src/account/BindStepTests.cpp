@@ -7,6 +7,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/TextField.h"
 #include "support/Helpers.h"
+#include "support/ServedReplies.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,10 @@ protected:
     void scriptCaptcha() {
         server.route("GET", "/captcha.png",
                      ServerReply::text(kit::testing::pngBytes(kit::Color::redColor()), "image/png"));
-        script(kCaptcha, R"({"result":1,"obj":{"url":")" + server.url("/captcha.png") +
-                             R"(","state":"s1","eventNotification":"e1"}})");
+        const std::string reply = R"({"result":1,"obj":{"url":")" + server.url("/captcha.png") +
+                                  R"(","state":"s1","eventNotification":"e1"}})";
+        kit::testing::served::expectServedShape("/pellak/rest/user/getValidCode?schoolId=10", reply);
+        script(kCaptcha, reply);
     }
 };
 

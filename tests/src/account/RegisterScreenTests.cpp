@@ -13,6 +13,7 @@
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/TextField.h"
+#include "support/ServedReplies.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ class RegisterOnScript : public RegisterFixture<ScriptedScreens> {
 protected:
     void SetUp() override {
         RegisterFixture<ScriptedScreens>::SetUp();
-        script("config/fastregister", R"({"error":0,"data":0})");
+        script("config/fastregister", kit::testing::served::kFastRegister);
     }
 };
 
@@ -352,7 +353,7 @@ TEST_F(RegisterOnScript, TheProfileChecksAndTheConfirmation) {
 
 TEST_F(RegisterOnScript, AFailedUploadSendsNoRegistration) {
     kit::Settings::override("UploadServer", kit::Value(server.url("/upload/")));
-    script("user/identification/getqiniutoken", R"({"error":0,"data":{"token":"t1"}})");
+    script("user/identification/getqiniutoken", kit::testing::served::kUploadToken);
     script("/upload/", ServerReply::json(R"({"error":"broken"})", 500));
     auto profile = showProfile(kNewPhone, "1234");
     complete(profile, "小红");

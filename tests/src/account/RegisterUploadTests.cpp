@@ -7,6 +7,7 @@
 #include "kit/foundation/Regex.h"
 #include "kit/graphics/Image.h"
 #include "net/UploadPhotoService.h"
+#include "support/ServedReplies.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,9 @@ protected:
         defaults().setObject(kit::Value("10"), "userSchoolId");
         defaults().setObject(kit::Value("42"), "userIdNumber");
         defaults().setObject(kit::Value("stored"), "QiNiuToken");
-        script("user/identification/getqiniutoken", R"({"error":0,"data":{"token":"fresh"}})");
+        const std::string token = R"({"error":0,"data":{"token":"fresh"}})";
+        kit::testing::served::expectServedShape("/index.php?r=user/identification/getqiniutoken", token);
+        script("user/identification/getqiniutoken", token);
     }
 
     // The store: accepts the tokens given, keeps the object under the key sent (or its own).

@@ -16,6 +16,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
 #include "net/Object+HTTP.h"
+#include "support/ServedReplies.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,9 @@ TEST_F(SharePictureTest, TheShareOffersThePostsFirstPictureOnceItArrived) {
 
 TEST_F(SharePictureTest, APostWithoutPicturesSharesTheServersQRCodeAndFailuresShareTheIcon) {
     server.route("GET", "/qr.png", kit::testing::ServerReply::text(pngBody(40, 40), "image/png"));
-    script("/pellak/rest/system/getQRCode", R"({"error":0,"obj":")" + server.url("/qr.png") + R"("})");
+    const std::string code = R"({"error":0,"obj":")" + server.url("/qr.png") + R"("})";
+    kit::testing::served::expectServedShape("/pellak/rest/system/getQRCode?userId=1&schoolId=10", code);
+    script("/pellak/rest/system/getQRCode", code);
     auto detail = openDetail(std::nullopt);
     ASSERT_TRUE(kit::testing::runUntil([&] { return detail->shareImage != nullptr; }, 20));
     detail->share();

@@ -225,7 +225,7 @@ TEST_F(AccountOperationsTest, BlacklistNotifications) {
                 posted.push_back(kit::Value(kit::Dictionary{{"name", name}, {"info", n.userInfo}}));
             });
     }
-    script("/pellak/rest/blackUser/isBlackUser", R"({"result":1,"id":12})");
+    script("/pellak/rest/blackUser/isBlackUser", kit::testing::served::kIsBlackUser);
     int calls = 0;
     PortAPI::isBlackUser(
         *sender, "77", [&] { ++calls; }, [&](const auto&) { ++calls; });

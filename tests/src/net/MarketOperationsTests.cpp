@@ -11,6 +11,7 @@
 #include "net/Object+HTTP.h"
 #include "net/Object+PortAPI.h"
 #include "net/PortAPI+Market.h"
+#include "support/ServedReplies.h"
 
 namespace pellak::testing {
 namespace {
@@ -275,6 +276,8 @@ TEST_F(MarketOperationsTest, EdgesOfTheRequests) {
         huge += (i ? ",{\"id\":" : "{\"id\":") + std::to_string(i) + "}";
     }
     huge += "]}";
+    kit::testing::served::expectServedShape("/pellak/rest/lostFound/queryCollect?userId=1&pageRowNo=20",
+                                            huge);
     script("/pellak/rest/lostFound/queryCollect", huge);
     Outcome many;
     PortAPI::queryLostFound(

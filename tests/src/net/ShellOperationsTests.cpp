@@ -7,6 +7,7 @@
 #include "kit/foundation/Json.h"
 #include "kit/net/OperationQueue.h"
 #include "net/PortAPI+Shell.h"
+#include "support/ServedReplies.h"
 
 namespace pellak::testing {
 namespace {
@@ -108,12 +109,12 @@ TEST_F(ShellOperationsTest, RoutesTransportsAndFields) {
 }
 
 TEST_F(ShellOperationsTest, SuccessHandsOnTheRecords) {
-    script("config/advert", R"({"error":0,"data":{"id":5,"img":"http://a.png","keep":3000}})");
+    script("config/advert", kit::testing::served::kAdvert);
     std::string advert;
     Outcome outcome;
     PortAPI::AdvertSeccend(*sender, outcome.result(advert), outcome.failed());
     finish(outcome);
-    EXPECT_EQ(kit::json::parse(advert), kit::json::parse(R"({"id":5,"img":"http://a.png","keep":3000})"));
+    EXPECT_EQ(kit::json::parse(advert), kit::json::parse(R"({"id":"5","img":"http://a.png","keep":"3000"})"));
 
     script(
         "config/CollectionSchool",
@@ -137,7 +138,7 @@ TEST_F(ShellOperationsTest, SuccessHandsOnTheRecords) {
         EXPECT_EQ(none.successes, 1) << body;
         EXPECT_TRUE(tips.empty()) << body;
     }
-    script("config/Tips", R"({"error":0,"data":[{"id":8,"type":"2","data":"100","text":"点这里"}]})");
+    script("config/Tips", kit::testing::served::kTips);
     std::vector<std::shared_ptr<GuideTipsVO>> tips;
     Outcome tipped;
     PortAPI::guideTIps(*sender, kit::Value(), tipped.result(tips), tipped.failed());
@@ -146,7 +147,7 @@ TEST_F(ShellOperationsTest, SuccessHandsOnTheRecords) {
     EXPECT_EQ(tips[0]->guideid, "8");
     EXPECT_EQ(tips[0]->text, "点这里");
 
-    script("main/Update", R"({"error":0,"data":{"version":"2.10.0"}})");
+    script("main/Update", kit::testing::served::kNewestVersion);
     Outcome version;
     PortAPI::searchInServer(*sender, version.received(), version.failed());
     finish(version);

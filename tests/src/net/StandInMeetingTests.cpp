@@ -28,14 +28,12 @@
 #include "net/PortAPI+Shell.h"
 #include "net/PortAPI+UserCentre.h"
 #include "store/ObjectStore.h"
-#include "support/StandIn.h"
+#include "support/ApiStandIn.h"
 
 #include <gtest/gtest.h>
 
 namespace pellak::testing {
 namespace {
-
-class MeetingSender : public kit::Object {};
 
 // What one call delivered.
 struct Result {
@@ -51,21 +49,8 @@ struct Result {
     }
 };
 
-class StandInMeetingTest : public kit::testing::StandInTest {
+class StandInMeetingTest : public ApiStandInTest {
 protected:
-    void SetUp() override {
-        StandInTest::SetUp();
-        ObjectStore::reset();
-        NetworkObject::reset();
-        kit::UserDefaults::standard().setObject(kit::Value("10"), "userSchoolId");
-        kit::UserDefaults::standard().setObject(kit::Value("1.4.1"), "appVersion");
-        sender = kit::create<MeetingSender>();
-    }
-    void TearDown() override {
-        sender.reset();
-        ObjectStore::reset();
-        StandInTest::TearDown();
-    }
     void wait(Result& result) {
         ASSERT_TRUE(kit::testing::runUntil([&] { return result.done(); }, 20));
         kit::testing::runUntilIdle();
@@ -78,7 +63,6 @@ protected:
         wait(result);
         return result;
     }
-    std::shared_ptr<MeetingSender> sender;
 };
 
 TEST_F(StandInMeetingTest, AWrongPasswordIsRefusedWithTheServersText) {

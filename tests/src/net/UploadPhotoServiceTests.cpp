@@ -7,6 +7,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Image.h"
 #include "net/UploadPhotoService.h"
+#include "support/ServedReplies.h"
 #include "support/StandIn.h"
 
 #include <set>
@@ -206,7 +207,9 @@ protected:
 TEST_F(UploadScriptedTest, ARefusedRenewedTokenEndsInFailureWithoutAThirdAttempt) {
     kit::testing::ServerReply refused = kit::testing::ServerReply::json(R"({"error":"bad token"})", 401);
     script("/upload/", refused);
-    script("user/identification/getqiniutoken", R"({"error":0,"data":{"token":"new"}})");
+    const std::string fresh = R"({"error":0,"data":{"token":"new"}})";
+    kit::testing::served::expectServedShape("/index.php?r=user/identification/getqiniutoken", fresh);
+    script("user/identification/getqiniutoken", fresh);
     Uploaded up;
     UploadPhotoService::uploadImage(picture(10, 10), 1, nullptr, up.one(), up.failed());
     ASSERT_TRUE(kit::testing::runUntil([&] { return up.done(); }, 20));
