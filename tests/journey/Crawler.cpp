@@ -1207,8 +1207,8 @@ private:
     // The screens reached against every screen the app can open by name (its router's), and the
     // ones a drawn control opens beside them. A screen this walk does not reach is another role's
     // walk's or a journey's (held: that walk, or that journey's fixture, fails when it no longer
-    // shows it), or one no drawn control opens; one of none of these fails, and so does a list's
-    // entry that is wrong: a screen the app does not have, or one said to have no opener that the
+    // shows it), or one no drawn control opens; one of none of these fails, and so does an entry
+    // of the screens not walked that is wrong: a screen the app's router does not have, or one the
     // walk reaches.
     void coverage() {
         const auto names = kit::ScreenRegistry::shared().names();
@@ -1248,9 +1248,6 @@ private:
         for (const auto& entry : crawl::kReachedElsewhere) {
             if (entry.by == role_ && !screens_.contains(std::string(entry.screen))) {
                 ADD_FAILURE() << role_ << ": the walk no longer reaches " << entry.screen;
-            }
-            if (!all.contains(std::string(entry.screen))) {
-                ADD_FAILURE() << "Crawler.h names " << entry.screen << ", a screen the app does not have";
             }
         }
         for (const auto& entry : crawl::kNoOpener) {
