@@ -178,11 +178,13 @@ inline const std::vector<ReachedElsewhere> kReachedElsewhere = {
     // The lists' menus, whose items the walk does not reach (the menu opens over the same screen).
     {"MarketMyCon", "BoardJourney.TheStudentPublishesAGoodWithTwoPicturesAndMarksItSold"},
     {"FindLostMyCon", "BoardJourney.TheStudentPostsALostNoticeCollectsAnotherAndCallsItsPoster"},
-    // For a user in no club; the seeded roles are all in one.
+    // For a user of level 0, which none of the seeded roles is.
     {"SchoolOrgLatestMoreNoramlCon", "ClubsJourney.AStudentInNoClubSeesTheLatestActivitiesOnOnePage"},
     {"SchoolOrgQuickSearchCon", "ClubsJourney.TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother"},
     // Behind the applicants' rows, whose buttons decide for good.
     {"FirstChoseController", "ClubOfficerJourney.TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub"},
+    {"OrgDetailFirstChoseManage",
+     "ClubOfficerJourney.TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub"},
     {"OrgDetailInfoPositionController",
      "ClubOfficerJourney.TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub"},
 };
@@ -243,14 +245,11 @@ inline const std::vector<NoOpener> kNotWalkedYet = {
     {"ComputerDetailCon",
      "the exam result card opens with a query's answer, which takes a filled form (name, "
      "number, date, province, level, code); no journey fills it"},
-    {"OrgDetailFirstChoseManage",
-     "the first-screened applicants' management opens from the quick notice "
-     "panel's 更多, one tap further than the walk goes past 申请人管理; the club "
-     "officer's journey does not take it"},
-    {"ShowUserDetailCon", "an applicant's or a member's card opens from a head on a club's applicants or "
-                          "information tab, deeper than the walk goes; no journey taps a head there"},
-    {"OrgDetailCommunityApply", "a one-stage club's applicants: the seeded officer runs a one-stage club as "
-                                "宣传部长, whose page the walk takes for the club page it saw already"},
+    {"ShowUserDetailCon",
+     "an applicant's or a member's card opens from a head on a club's applicants (one "
+     "tap deeper than the walk goes) or its information tab; no journey taps a head there"},
+    {"OrgDetailCommunityApply", "a one-stage club's applicants: the walk opens those of the seeded officer's "
+                                "two-stage club, and no journey opens a one-stage club's"},
 };
 
 // Faults the crawler meets that wait for a fix elsewhere, each matched by the role ("" for every
