@@ -1359,8 +1359,9 @@ void registerParticipantListScreens() {
         const bool checkEditRows = name == "ActivityCheckManagerViewController";
         const bool onSearchHeader =
             name == "AdminSignManager" || name == "AdminSignUpManager" || name == "AdminExceptionController";
-        registry.registerScreen(entry.first, [kind, checkEditRows, onSearchHeader] {
+        registry.registerScreen(entry.first, [name, kind, checkEditRows, onSearchHeader] {
             auto screen = kit::create<ParticipantListScreen>(kind);
+            screen->screenName = name;
             screen->checkEditRows = checkEditRows;
             screen->onSearchHeader = onSearchHeader;
             if (kind == ManagerList::ClubCheck) {
@@ -1375,6 +1376,7 @@ void registerParticipantListScreens() {
     // again from the first.
     registry.registerScreen("SchoolOrgSearchController", [] {
         auto screen = kit::create<ParticipantListScreen>(ManagerList::ClubCheck);
+        screen->screenName = "SchoolOrgSearchController";
         screen->dismissesOnBack = true;
         screen->searchNextPage = 1;
         screen->cellId = "SOSCCellReuseID";

@@ -71,6 +71,10 @@ public:
     explicit ParticipantListScreen(ManagerList kind);
     ~ParticipantListScreen() override;
 
+    // Each list is a screen of its own to the app's router, named as it was made there.
+    std::string screenName = "ParticipantListScreen";
+    std::string className() const override { return screenName; }
+
     // Set by the opener before the push.
     std::string activity_id;
     std::string titleString;

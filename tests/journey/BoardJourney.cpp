@@ -451,6 +451,14 @@ TEST_F(BoardJourney, TheStudentPostsALostNoticeCollectsAnotherAndCallsItsPoster)
     const auto& opened = kit::Application::shared().openedURLs();
     ASSERT_EQ(opened.size(), before + 1);
     EXPECT_EQ(opened.back().rfind("tel://138000000", 0), 0u) << opened.back();
+
+    // Her collected notices, from the list's menu, hold the one she collected.
+    tapBack();
+    ASSERT_TRUE(wait([&] { return shows("失物招领") && shows("捡到眼镜"); }));
+    tapMenu();
+    ASSERT_TRUE(tapButton("我收藏的信息"));
+    ASSERT_TRUE(wait([&] { return shows("我收藏的信息") && shows("捡到眼镜"); }));
+    EXPECT_TRUE(save("25-collected-notices"));
 }
 
 } // namespace

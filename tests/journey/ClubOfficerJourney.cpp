@@ -241,6 +241,13 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     ASSERT_TRUE(wait([&] { return sent("SendQuickNotice").size() == 2; }));
     EXPECT_TRUE(sent("SendQuickNotice").back().fields.contains("content"));
     EXPECT_EQ(sent("SendQuickNotice").back().field("content"), "");
+    // Its 更多 opens the first-screened applicants' management over it; back from there, the panel
+    // is as it was.
+    ASSERT_TRUE(tapButton("更多"));
+    ASSERT_TRUE(wait([&] { return shows("初次筛选管理"); }));
+    EXPECT_TRUE(save("03-first-screened-management"));
+    tapBack();
+    ASSERT_TRUE(wait([&] { return !shows("初次筛选管理") && shows("0/80"); }));
     // A touch above the panel closes it.
     kit::testing::tapAt(window, kit::Point(187, 150));
     settle();

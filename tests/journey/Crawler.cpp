@@ -606,7 +606,12 @@ void act(const Target& target) {
     runUntilIdle();
 }
 
-bool lasting(const std::string& words) {
+bool lasting(std::string words) {
+    for (auto opening : crawl::kOpeningWords) {
+        for (auto at = words.find(opening); at != std::string::npos; at = words.find(opening, at)) {
+            words.replace(at, opening.size(), " ");
+        }
+    }
     for (auto word : crawl::kLastingWords) {
         if (words.find(word) != std::string::npos) {
             return true;
@@ -1200,13 +1205,14 @@ private:
     }
 
     // The screens reached against every screen the app can open by name (its router's), and the
-    // ones a drawn control opens beside them; a screen of either that no walk reaches, and no
-    // journey, fails (Crawler.h lists who reaches those this walk does not).
+    // ones a drawn control opens beside them. A screen this walk does not reach is another role's
+    // walk's or a journey's (held: that walk, or that journey's fixture, fails when it no longer
+    // shows it), or one no drawn control opens; one of none of these fails, and so does an entry
+    // of the screens not walked that is wrong: a screen the app's router does not have, or one the
+    // walk reaches.
     void coverage() {
-        std::set<std::string> all;
-        for (const auto& name : kit::ScreenRegistry::shared().names()) {
-            all.insert(name);
-        }
+        const auto names = kit::ScreenRegistry::shared().names();
+        std::set<std::string> all(names.begin(), names.end());
         all.insert(screens_.begin(), screens_.end());
         std::string reached;
         for (const auto& name : screens_) {
@@ -1230,8 +1236,8 @@ private:
             for (const auto& entry : crawl::kNoOpener) {
                 listed = listed || entry.screen == name;
             }
-            for (const auto& waiting : crawl::kNotWalkedYet) {
-                listed = listed || waiting == name;
+            for (const auto& entry : crawl::kNotWalkedYet) {
+                listed = listed || entry.screen == name;
             }
             if (!listed) {
                 missed += " " + name;
@@ -1244,6 +1250,24 @@ private:
                 ADD_FAILURE() << role_ << ": the walk no longer reaches " << entry.screen;
             }
         }
+        for (const auto& entry : crawl::kNoOpener) {
+            if (screens_.contains(std::string(entry.screen))) {
+                ADD_FAILURE() << role_ << ": the walk reaches " << entry.screen
+                              << ", listed among the screens no drawn control opens";
+            }
+            if (!all.contains(std::string(entry.screen))) {
+                ADD_FAILURE() << "Crawler.h names " << entry.screen << ", a screen the app does not have";
+            }
+        }
+        for (const auto& entry : crawl::kNotWalkedYet) {
+            if (screens_.contains(std::string(entry.screen))) {
+                ADD_FAILURE() << role_ << ": the walk reaches " << entry.screen
+                              << ": it is the walk's now, no longer one to walk yet";
+            }
+            if (!all.contains(std::string(entry.screen))) {
+                ADD_FAILURE() << "Crawler.h names " << entry.screen << ", a screen the app does not have";
+            }
+        }
         std::printf("crawler %s: reached by others:%s\n", role_.c_str(), elsewhere.c_str());
         if (role_ == "student") {
             for (const auto& entry : crawl::kNoOpener) {
@@ -1251,14 +1275,11 @@ private:
                             static_cast<int>(entry.screen.size()), entry.screen.data(),
                             static_cast<int>(entry.why.size()), entry.why.data());
             }
-        }
-        if (role_ == "student") {
-            std::string waiting;
-            for (const auto& name : crawl::kNotWalkedYet) {
-                waiting += " " + std::string(name);
+            for (const auto& entry : crawl::kNotWalkedYet) {
+                std::printf("crawler: no walk and no journey reaches %.*s yet: %.*s\n",
+                            static_cast<int>(entry.screen.size()), entry.screen.data(),
+                            static_cast<int>(entry.why.size()), entry.why.data());
             }
-            std::printf("crawler: %zu screens no walk reaches yet:%s\n", crawl::kNotWalkedYet.size(),
-                        waiting.c_str());
         }
         if (!missed.empty()) {
             std::printf("crawler %s: reached by none:%s\n", role_.c_str(), missed.c_str());
@@ -1388,6 +1409,7 @@ private:
         }
         if (!sight.alert && !sight.screen.empty()) {
             screens_.insert(sight.screen);
+            noteShownScreens(screens_);
         }
         for (const auto& problem : kit::render::lookProblems()) {
             if (!knownLookProblem(problem)) {
@@ -1722,6 +1744,7 @@ private:
             rest();
         }
         Sight after = look();
+        noteShownScreens(screens_); // a sheet over the screen, taken for its keyboard, included
         if (!leadsTo.empty() && linkPath(page::address()) != leadsTo) {
             fail(next, "the link does not open " + leadsTo + ": \"" + after.title + "\" shows " +
                            (page::address().empty() ? std::string("no page") : page::address()));

@@ -17,6 +17,15 @@ inline const std::vector<std::string_view> kLastingWords = {
     "举报",     "拉黑", "转让", "充值", "提现", "发表", "存入", "拉入",
 };
 
+// Words holding one of those above whose tap only opens a screen, the first step of something that
+// changes data at its own end (by a control the words above keep the walk from): taken out of a
+// control's words before those are matched.
+inline const std::vector<std::string_view> kOpeningWords = {
+    "支付密码",   // the pay password's management, its steps, and the page's ask for it
+    "去支付",     // an order's payment screen, where paying is a control of its own
+    "申请人管理", // a club's applicants, each passed or refused by a control of its own
+};
+
 // A control the app leaves inert on purpose: a tap on it is not a dead tap. Matched by the drawn
 // title of the screen (or "[picture]": any screen drawing that picture), the control's kind
 // ("button", "item", "row", "cell", "view", "segment") and its drawn words; an empty field matches
@@ -120,7 +129,8 @@ inline const std::vector<std::string_view> kLatinWordsShownRightly = {
 
 // Screen classes a role's walk does not reach, and who does: another role's walk (named by the
 // role, and held: that walk fails when it no longer reaches the screen) or a journey (named by
-// its test). Every screen the app can open is walked by one of them, or listed in kNoOpener.
+// its test, and held: the journeys' fixture fails the test when it never shows the screen). Every
+// screen the app can open is walked by one of them, or listed in kNoOpener.
 struct ReachedElsewhere {
     std::string_view screen;
     std::string_view by;
@@ -139,78 +149,44 @@ inline const std::vector<ReachedElsewhere> kReachedElsewhere = {
     {"EnglishViewController", "student"},
     {"OrgDetailPublishController", "student"},
     {"OrgDetialInfoEditController", "officer"},
-    // The paid order to share is the student's alone.
+    // His two-stage club's applicants: the tap on 申请人管理 changes nothing.
+    {"OrgDetailApplyCont", "officer"},
+    // The paid order to share and the unpaid one to pay are the student's and the officer's.
     {"PublicOrderCon", "student"},
+    {"PayMainCon", "student"},
     {"ScoreMainViewController", "student"},
+    // The teacher has a pay password: changing it or finding it back; the others set one.
+    {"SetPayPasswordCon", "student"},
+    {"ModifyPayPasswordCon", "teacher"},
+    {"FindPayPasswordCon", "teacher"},
     {"ThumbListViewController", "teacher"},
     {"UserActivityController", "student"},
-};
-
-// Screens no role's walk reaches yet, kept apart until each is sorted: reached by a journey (the
-// registration, the organiser's and the club administration's tools), opened by no drawn control
-// (the REST activity module, the club search screens), or a way in that the walk misses (deeper
-// than it goes, or behind a control it leaves alone for its words). A screen that is none of
-// these and of no list fails the walk.
-inline const std::vector<std::string_view> kNotWalkedYet = {
-    "ActivityCheckManagerViewController",
-    "ActivityManagerController",
-    "ActivityManagersBaseController",
-    "AdminExceptionController",
-    "AdminSignInCheckController",
-    "AdminSignManager",
-    "AdminSignUpManager",
-    "AdverController",
-    "ComputerDetailCon",
-    "CourseSystemImageViewcontroller",
-    "EditAddressCon",
-    "EnglishDetailViewController",
-    "FindLostMyCon",
-    "FindPayPasswordCon",
-    "FirstChoseController",
-    "IconSelecteCon",
-    "InUseCheckManager",
-    "InUseExceptionManager",
-    "InUseSignUpManager",
-    "LeftViewController",
-    "LoginCon",
-    "MainTabViewController",
-    "ManageAddressCon",
-    "ManagePayCon",
-    "MarketMyCon",
-    "ModifyPayPasswordCon",
-    "NewMoreController",
-    "OrgDetailApplyCont",
-    "OrgDetailCommunityApply",
-    "OrgDetailFirstChoseManage",
-    "OrgDetailInfoPositionController",
-    "OrgDetailOrgApply",
-    "OrgDetailOrgApplyCon",
-    "OrgDetailShowHeaderController",
-    "OriginizationMoreController",
-    "PayMainCon",
-    "PayPasswordWithBackForWebView",
-    "PraiseController",
-    "PublicActivityCon",
-    "RegisterFirstCon",
-    "RegisterFourCon",
-    "RegisterThreeCon",
-    "RegisterTwoCon",
-    "SchoolActivityDatailCon",
-    "SchoolActivityMainCon",
-    "SchoolActivityMyCon",
-    "SchoolOrgLatestMoreNoramlCon",
-    "SchoolOrgQuickSearchCon",
-    "SchoolOrgSearch",
-    "SchoolOrgSearchController",
-    "SchoolSelectController",
-    "SetPayPasswordCon",
-    "ShowUserDetailCon",
-    "SliderViewController",
-    "TestSignManager",
-    "ThemeCon",
-    "UserActivityScanController",
-    "UserColunmController",
-    "WebTwoController",
+    // The logged-out app: the guide at the first start, the login, the registration's two steps.
+    {"AdverController", "OfficerJourney.RegisterThenTheOfficer"},
+    {"LoginCon", "OfficerJourney.RegisterThenTheOfficer"},
+    {"RegisterFirstCon", "OfficerJourney.RegisterThenTheOfficer"},
+    {"RegisterThreeCon", "OfficerJourney.RegisterThenTheOfficer"},
+    // The organiser's hub and its four lists: the walk's first 活动管理 is of an activity not his.
+    {"ActivityManagerController", "ActivityJourney.TheOfficerRunsTheVolunteerDay"},
+    {"InUseCheckManager", "ActivityJourney.TheOfficerRunsTheVolunteerDay"},
+    {"TestSignManager", "ActivityJourney.TheOfficerRunsTheVolunteerDay"},
+    {"InUseSignUpManager", "ActivityJourney.TheOfficerRunsTheVolunteerDay"},
+    {"InUseExceptionManager", "ActivityJourney.TheOfficerRunsTheVolunteerDay"},
+    {"UserActivityScanController", "ActivityJourney.TheStudentShowsHerCodeAndTidiesHerCollection"},
+    // A result card comes with a query's answer, which takes a typed form.
+    {"EnglishDetailViewController", "RecordsJourney.ACetQueryAskedForACaptchaSucceedsWithTheCodeTyped"},
+    // The lists' menus, whose items the walk does not reach (the menu opens over the same screen).
+    {"MarketMyCon", "BoardJourney.TheStudentPublishesAGoodWithTwoPicturesAndMarksItSold"},
+    {"FindLostMyCon", "BoardJourney.TheStudentPostsALostNoticeCollectsAnotherAndCallsItsPoster"},
+    // For a user of level 0, which none of the seeded roles is.
+    {"SchoolOrgLatestMoreNoramlCon", "ClubsJourney.AStudentInNoClubSeesTheLatestActivitiesOnOnePage"},
+    {"SchoolOrgQuickSearchCon", "ClubsJourney.TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother"},
+    // Behind the applicants' rows, whose buttons decide for good.
+    {"FirstChoseController", "ClubOfficerJourney.TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub"},
+    {"OrgDetailFirstChoseManage",
+     "ClubOfficerJourney.TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub"},
+    {"OrgDetailInfoPositionController",
+     "ClubOfficerJourney.TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub"},
 };
 
 // Screen classes the app registers that no drawn control opens, with the reason.
@@ -222,6 +198,58 @@ struct NoOpener {
 inline const std::vector<NoOpener> kNoOpener = {
     {"FindMainController", "the native discovery page: the Discover tab shows the server's page instead, and "
                            "nothing else opens it (its pieces are checked by its screen tests)"},
+    // The REST activity module: nothing creates its list, and its other screens open only from it.
+    {"SchoolActivityMainCon", "the REST activity module's list: no screen creates it"},
+    {"SchoolActivityMyCon", "the REST activity module's own lists: opened only from its list"},
+    {"SchoolActivityDatailCon", "the REST activity module's detail: opened only from its lists"},
+    {"PublicActivityCon", "the REST activity module's publishing form: opened only from its list and detail"},
+    {"UserColunmController", "the REST activity module's participants: opened only from its detail"},
+    // The organiser's participant screens the hub does not open: it opens its own four lists.
+    {"AdminSignManager", "the older selected-participants screen: the hub's 入选人管理 opens the newer one"},
+    {"AdminSignUpManager", "a signed-in list on the search header: the hub's 签到人管理 opens its own"},
+    {"AdminExceptionController",
+     "an exception review on the search header: the hub's 异常管理 opens its own"},
+    {"AdminSignInCheckController", "a skeleton participant panel of ten sample rows: nothing opens it"},
+    {"ActivityManagersBaseController", "the skeleton base of the participant panels: nothing opens it"},
+    {"ActivityCheckManagerViewController",
+     "a sign-up review with a search bar: the hub's 报名审核 opens its own"},
+    {"NewMoreController", "a club activity's sign-up review: no screen creates it"},
+    // The club search screens and the club administration's spare screens.
+    {"SchoolOrgSearch",
+     "the club search under a search box: no screen creates it (the quick search is used)"},
+    {"SchoolOrgSearchController", "an activity's applicants under a search box: no screen creates it"},
+    {"OrgDetailOrgApply", "a two-page applicants' review: 申请人管理 opens the two-stage club's own screen"},
+    {"OrgDetailOrgApplyCon", "a smaller two-page applicants' container: nothing opens it"},
+    {"OrgDetailShowHeaderController", "an empty screen: nothing creates it"},
+    {"OriginizationMoreController", "an empty placeholder screen: nothing opens it"},
+    // The app shell's screens that are never on display.
+    {"SliderViewController", "the side-menu container: nothing makes it the root or puts it into a screen"},
+    {"LeftViewController", "the side menu: nothing creates it (its rows' screens open from the settings)"},
+    {"IconSelecteCon", "the home modules picker: nothing opens it"},
+    {"WebTwoController", "a test screen of the web page screen: nothing opens it"},
+    // The user's side.
+    {"ManageAddressCon", "the shipping addresses: no row of the user centre leads to them"},
+    {"EditAddressCon", "an address's editor: opened only from the shipping addresses"},
+    {"ThemeCon", "the bars' colour chooser: nothing opens it"},
+    {"RegisterTwoCon", "a registration step the registration does not pass"},
+    {"RegisterFourCon", "an empty registration step the registration does not pass"},
+    {"SchoolSelectController", "the school picker of a many-school build: this build serves one school"},
+    // The circle and the timetable.
+    {"PraiseController", "the older likers screen: a post's likes open the likes list instead"},
+    {"CourseSystemImageViewcontroller", "the picture timetable: the grid's picture mode does the same, and "
+                                        "nothing opens it"},
+};
+
+// Screens with a drawn opener that neither a walk nor a journey reaches yet, each with why.
+inline const std::vector<NoOpener> kNotWalkedYet = {
+    {"ComputerDetailCon",
+     "the exam result card opens with a query's answer, which takes a filled form (name, "
+     "number, date, province, level, code); no journey fills it"},
+    {"ShowUserDetailCon",
+     "an applicant's or a member's card opens from a head on a club's applicants (one "
+     "tap deeper than the walk goes) or its information tab; no journey taps a head there"},
+    {"OrgDetailCommunityApply", "a one-stage club's applicants: the walk opens those of the seeded officer's "
+                                "two-stage club, and no journey opens a one-stage club's"},
 };
 
 // Faults the crawler meets that wait for a fix elsewhere, each matched by the role ("" for every

@@ -33,7 +33,10 @@ inline const std::vector<std::string_view> kKnownLookProblems = {
     "pushed screen MarketMainCon without its bar, title, back arrow",
     // Not a fault: the same keyword entry on the organiser's participant lists; a tap on the dimmed
     // list or the closing keyboard brings the bar back.
-    "pushed screen ParticipantListScreen without its bar, title, back arrow",
+    "pushed screen TestSignManager without its bar, title, back arrow",
+    "pushed screen InUseCheckManager without its bar, title, back arrow",
+    "pushed screen InUseSignUpManager without its bar, title, back arrow",
+    "pushed screen InUseExceptionManager without its bar, title, back arrow",
 };
 
 inline bool knownLookProblem(const std::string& description) {
