@@ -18,6 +18,10 @@ namespace {
 
 constexpr std::size_t kMaxUpdateRecords = 64;
 
+// Where the finger came down on a table (the kit tracks one finger at a time): a finger that has
+// moved as far as a drag from there taps no row.
+Point gTouchStart;
+
 double sane(double height) {
     return std::isfinite(height) && height > 0 ? height : 0;
 }
@@ -1153,6 +1157,7 @@ void TableView::touchesBegan(const std::vector<Touch>& touches) {
     }
     auto self = sharedAs<TableView>();
     touchClosedSwipe_ = false;
+    gTouchStart = touches.front().locationInWindow;
     cells_->visible.clearHighlight();
     if (swipedRow_) {
         // A touch anywhere closes open swipe actions and does nothing else.
@@ -1169,7 +1174,16 @@ void TableView::touchesBegan(const std::vector<Touch>& touches) {
     }
 }
 
-void TableView::touchesMoved(const std::vector<Touch>&) {}
+void TableView::touchesMoved(const std::vector<Touch>& touches) {
+    if (touches.empty() || !cells_->visible.highlighted()) {
+        return;
+    }
+    const Touch& t = touches.front();
+    if (std::hypot(t.locationInWindow.x - gTouchStart.x, t.locationInWindow.y - gTouchStart.y) >=
+        dragThreshold) {
+        cells_->visible.clearHighlight();
+    }
+}
 
 void TableView::touchesEnded(const std::vector<Touch>& touches) {
     auto self = sharedAs<TableView>();

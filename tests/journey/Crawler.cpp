@@ -1960,8 +1960,17 @@ private:
             act(*row);
             rest();
             current.reset();
-            if (look(false).signature != here.signature) {
-                continue; // the move did something else: the row opened, a page turned
+            // The row stays where it was (no page turned under the finger, nothing opened); its
+            // words may read otherwise now that its actions show.
+            bool stayed = false;
+            for (const auto& target : targetsDrawn()) {
+                stayed = stayed ||
+                         (target.tap.kind == "row" && std::abs(target.frame.x() - row->frame.x()) < 0.5 &&
+                          std::abs(target.frame.y() - row->frame.y()) < 0.5 &&
+                          std::abs(target.frame.height() - row->frame.height()) < 0.5);
+            }
+            if (look(false).signature != here.signature || !stayed) {
+                continue;
             }
             std::vector<Tap> actions;
             for (const auto& button : buttonsBeside(row->frame)) {
@@ -1970,6 +1979,7 @@ private:
                 }
             }
             if (actions.empty()) {
+                current = look(); // a row without actions: the screen as it was, most likely
                 continue;
             }
             ++taps_;

@@ -155,7 +155,7 @@ inline const std::vector<ReachedElsewhere> kReachedElsewhere = {
     // The paid order to share is the student's alone.
     {"PublicOrderCon", "student"},
     {"ScoreMainViewController", "student"},
-    {"ThumbListViewController", "teacher"},
+    {"ThumbListViewController", "CircleJourney.TheStudentLikesCommentsRepliesAndCollects"},
     {"UserActivityController", "student"},
 };
 
@@ -250,6 +250,9 @@ struct Awaited {
 
 inline const std::vector<Awaited> kAwaitedFaults = {
     // Met with the servers answering.
+    {"officer", R"(^发现 › link "我的圈子")", "\"我的评论\": a spinner still turning",
+     "my circle opened from the Discover page: its 我的评论 tab was once left with its spinner turning (met "
+     "only with the machine loaded)"},
     {"", R"(^首页 › 课程表 › 同学课表导入$)", "\"选择同学\": the area under the bar is blank",
      "the classmates chooser stays blank when the class has none to show (officer) or its list fails"},
     // Met only with the servers failing or stopped: what a screen says when its request fails.

@@ -446,13 +446,14 @@ TEST_F(TableViewTest, MovesThatAreNoLeftSwipeOfARowWithActionsShowNothing) {
         Point start;
         double dx, dy;
         bool editable;
+        bool selects; // only a finger that stays near where it came down taps the row
     };
     const Case cases[] = {
-        {"to the right", {100, 66}, 120, 0, true},
-        {"more along than across", {250, 66}, -30, -60, true},
-        {"shorter than a drag", {250, 66}, -8, 0, true},
-        {"below the last row", {250, 400}, -120, 0, true},
-        {"a row that takes no edit", {250, 66}, -120, 0, false},
+        {"to the right", {100, 66}, 120, 0, true, false},
+        {"more along than across", {250, 66}, -30, -60, true, false},
+        {"shorter than a drag", {250, 66}, -8, 0, true, true},
+        {"below the last row", {250, 400}, -120, 0, true, false},
+        {"a row that takes no edit", {250, 66}, -120, 0, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -461,6 +462,8 @@ TEST_F(TableViewTest, MovesThatAreNoLeftSwipeOfARowWithActionsShowNothing) {
         auto table = makeTable(rows);
         moveFinger(c.start, c.dx, c.dy);
         EXPECT_FALSE(table->indexPathForSwipedRow().has_value());
+        EXPECT_EQ(rows->events,
+                  c.selects ? std::vector<std::string>{"select 0.1"} : std::vector<std::string>{});
         table->removeFromSuperview();
     }
 
