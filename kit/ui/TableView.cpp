@@ -3,6 +3,7 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/MainThread.h"
 #include "kit/graphics/Font.h"
+#include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Layouts.h"
 #include "kit/ui/internal/CellReuse.h"
@@ -17,6 +18,10 @@ namespace {
 
 constexpr std::size_t kMaxUpdateRecords = 64;
 
+// Where the finger came down on a table (the kit tracks one finger at a time): a finger that has
+// moved as far as a drag from there taps no row.
+Point gTouchStart;
+
 double sane(double height) {
     return std::isfinite(height) && height > 0 ? height : 0;
 }
@@ -24,6 +29,77 @@ double sane(double height) {
 Color groupedBackgroundColor() {
     return Color(239.0 / 255, 239.0 / 255, 244.0 / 255);
 }
+
+// A finger moving a row to the left: once it has gone dragThreshold points, more across than
+// along, the row's actions show and the touch is the table's. Any other move, a row without
+// actions, or a touch that began while actions showed (it closes them), is not a swipe.
+class RowSwipeRecognizer : public GestureRecognizer {
+public:
+    explicit RowSwipeRecognizer(std::weak_ptr<TableView> table) : table_(std::move(table)) {}
+
+    void touchesBegan(const std::vector<Touch>& touches) override {
+        GestureRecognizer::touchesBegan(touches);
+        auto table = table_.lock();
+        if (!table || touches.empty() || table->indexPathForSwipedRow()) {
+            setState(GestureState::Failed);
+            return;
+        }
+        start_ = touches.front().locationInWindow;
+        row_ = table->indexPathForRowAtPoint(touches.front().locationIn(table));
+        if (!row_) {
+            setState(GestureState::Failed);
+        }
+    }
+
+    void touchesMoved(const std::vector<Touch>& touches) override {
+        GestureRecognizer::touchesMoved(touches);
+        auto table = table_.lock();
+        if (!table || touches.empty()) {
+            return;
+        }
+        if (state() == GestureState::Began || state() == GestureState::Changed) {
+            setState(GestureState::Changed);
+            return;
+        }
+        if (state() != GestureState::Possible) {
+            return;
+        }
+        const Point p = touches.front().locationInWindow;
+        const double dx = p.x - start_.x;
+        const double dy = p.y - start_.y;
+        if (std::fabs(dx) < ScrollView::dragThreshold && std::fabs(dy) < ScrollView::dragThreshold) {
+            return;
+        }
+        if (dx > -ScrollView::dragThreshold || std::fabs(dy) >= std::fabs(dx) || !row_ ||
+            table->swipeActionsFor(*row_).empty()) {
+            setState(GestureState::Failed);
+            return;
+        }
+        setState(GestureState::Began);
+        if (state() == GestureState::Began) {
+            table->swipeToDelete(*row_);
+        }
+    }
+
+    void touchesEnded(const std::vector<Touch>& touches) override {
+        GestureRecognizer::touchesEnded(touches);
+        const GestureState s = state();
+        setState(s == GestureState::Began || s == GestureState::Changed ? GestureState::Ended
+                                                                        : GestureState::Failed);
+    }
+
+    void reset() override {
+        GestureRecognizer::reset();
+        row_.reset();
+    }
+
+    std::string className() const override { return "TableViewRowSwipeGestureRecognizer"; }
+
+private:
+    std::weak_ptr<TableView> table_;
+    Point start_;
+    std::optional<IndexPath> row_;
+};
 
 } // namespace
 
@@ -958,29 +1034,38 @@ void TableView::setEditing(bool editing, bool animated) {
 // ---------------------------------------------------------------------------------------------
 // Swipe actions and editing controls
 
-bool TableView::swipeToDelete(const IndexPath& path) {
+void TableView::didCreate() {
+    ScrollView::didCreate();
+    rowSwipe_ = kit::create<RowSwipeRecognizer>(sharedAs<TableView>());
+    addGestureRecognizer(rowSwipe_);
+}
+
+std::vector<TableViewRowAction> TableView::swipeActionsFor(const IndexPath& path) {
     auto self = sharedAs<TableView>();
     updateVisibleCellsIfNeeded();
     auto ds = dataSource();
     if (editing_ || !ds || !validPath(path) || !ds->canEditRowAtIndexPath(*this, path)) {
-        return false;
+        return {};
     }
     auto d = delegate();
-    std::vector<TableViewRowAction> actions;
     std::optional<std::vector<TableViewRowAction>> custom =
         d ? d->editActionsForRowAtIndexPath(*this, path) : std::nullopt;
     if (custom) {
-        actions = std::move(*custom);
-    } else {
-        auto style = d ? d->editingStyleForRowAtIndexPath(*this, path) : TableViewCellEditingStyle::Delete;
-        if (style != TableViewCellEditingStyle::Delete) {
-            return false;
-        }
-        TableViewRowAction remove;
-        remove.style = TableViewRowActionStyle::Destructive;
-        remove.title = d ? d->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, path) : "删除";
-        actions.push_back(std::move(remove)); // no handler: commits the Delete editing style
+        return std::move(*custom);
     }
+    auto style = d ? d->editingStyleForRowAtIndexPath(*this, path) : TableViewCellEditingStyle::Delete;
+    if (style != TableViewCellEditingStyle::Delete) {
+        return {};
+    }
+    TableViewRowAction remove;
+    remove.style = TableViewRowActionStyle::Destructive;
+    remove.title = d ? d->titleForDeleteConfirmationButtonForRowAtIndexPath(*this, path) : "删除";
+    return {std::move(remove)}; // no handler: commits the Delete editing style
+}
+
+bool TableView::swipeToDelete(const IndexPath& path) {
+    auto self = sharedAs<TableView>();
+    std::vector<TableViewRowAction> actions = swipeActionsFor(path);
     if (actions.empty()) {
         return false;
     }
@@ -1072,6 +1157,7 @@ void TableView::touchesBegan(const std::vector<Touch>& touches) {
     }
     auto self = sharedAs<TableView>();
     touchClosedSwipe_ = false;
+    gTouchStart = touches.front().locationInWindow;
     cells_->visible.clearHighlight();
     if (swipedRow_) {
         // A touch anywhere closes open swipe actions and does nothing else.
@@ -1088,7 +1174,16 @@ void TableView::touchesBegan(const std::vector<Touch>& touches) {
     }
 }
 
-void TableView::touchesMoved(const std::vector<Touch>&) {}
+void TableView::touchesMoved(const std::vector<Touch>& touches) {
+    if (touches.empty() || !cells_->visible.highlighted()) {
+        return;
+    }
+    const Touch& t = touches.front();
+    if (std::hypot(t.locationInWindow.x - gTouchStart.x, t.locationInWindow.y - gTouchStart.y) >=
+        dragThreshold) {
+        cells_->visible.clearHighlight();
+    }
+}
 
 void TableView::touchesEnded(const std::vector<Touch>& touches) {
     auto self = sharedAs<TableView>();

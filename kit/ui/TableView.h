@@ -28,6 +28,12 @@
 // view's pan) cancels the tap. Selection needs allowsSelection (allowsSelectionDuringEditing while
 // editing). Selecting or deselecting in code calls no delegate member.
 //
+// Swipe actions: a finger moving a row to the left (dragThreshold points, more across than along
+// the table) shows the row's actions, as swipeToDelete does, when the row has any; the touch is
+// then the table's and taps nothing. A tap on an action runs it; a touch anywhere else in the
+// table closes them and does nothing more. A row without actions leaves the move to whatever
+// else watches it (an outer scroll view's pan).
+//
 // Updates (insert/delete/reload rows and sections, alone or between beginUpdates and endUpdates)
 // re-read the model, keep the cells of rows that stay (at their new positions), drop those of
 // deleted and reloaded rows, move the selection along, and add a record for the renderer. Index
@@ -72,8 +78,9 @@ public:
     }
     // The titles of the index strip along the right edge (empty: no index).
     virtual std::vector<std::string> sectionIndexTitlesForTableView(TableView&) { return {}; }
-    // Whether a row can be edited (deleted, inserted) in edit mode or by a swipe.
-    virtual bool canEditRowAtIndexPath(TableView&, const IndexPath&) { return true; }
+    // Whether a row can be edited (deleted, inserted) in edit mode or by a swipe. Only a data
+    // source that applies edits says yes: a list that takes none offers no swipe.
+    virtual bool canEditRowAtIndexPath(TableView&, const IndexPath&) { return false; }
     // Applies the edit the user confirmed: delete the row from the model and call
     // deleteRowsAtIndexPaths (or insert). The default ignores it.
     virtual void commitEditingStyle(TableView&, TableViewCellEditingStyle, const IndexPath&) {}
@@ -271,6 +278,8 @@ public:
     // commitDelete taps the delete button (commitEditingStyle Delete); performSwipeAction taps
     // one action; hideSwipeActions closes them (as a tap elsewhere does).
     bool swipeToDelete(const IndexPath& path);
+    // The actions a swipe on the row would show (none: the row takes no swipe).
+    std::vector<TableViewRowAction> swipeActionsFor(const IndexPath& path);
     std::optional<IndexPath> indexPathForSwipedRow() const { return swipedRow_; }
     std::vector<TableViewRowAction> swipeActions() const;
     bool commitDelete();
@@ -280,6 +289,10 @@ public:
     // row's editing style to the data source; false when the row shows no control.
     bool commitEditingForRowAtIndexPath(const IndexPath& path);
 
+    // The recognizer that turns a finger moving a row to the left into showing its actions.
+    std::shared_ptr<GestureRecognizer> rowSwipeGestureRecognizer() const { return rowSwipe_; }
+
+    void didCreate() override;
     void layoutSubviews() override;
     void touchesBegan(const std::vector<Touch>& touches) override;
     void touchesMoved(const std::vector<Touch>& touches) override;
@@ -378,6 +391,7 @@ private:
 
     std::optional<IndexPath> swipedRow_;
     bool touchClosedSwipe_ = false;
+    std::shared_ptr<GestureRecognizer> rowSwipe_;
 };
 
 using TableViewPtr = std::shared_ptr<TableView>;

@@ -98,6 +98,10 @@ void CircleDetailViewController::viewDidLoad() {
 
 void CircleDetailViewController::viewWillAppear(bool animated) {
     BSViewController::viewWillAppear(animated);
+    // The title, the collect and the share buttons and the way back live in the bar.
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, false);
+    }
     if (currentVO) {
         showCustomTextViewWithDelegate(sharedAs<kit::ViewController>());
         inputShown_ = true;

@@ -47,6 +47,14 @@ const char* routeOf(int type) {
 
 CollectController::~CollectController() = default;
 
+// The tabs live in the bar, which a screen pushed from a page without one must bring back.
+void CollectController::viewWillAppear(bool animated) {
+    BSViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController()) {
+        navigation->setNavigationBarHidden(false, false);
+    }
+}
+
 void CollectController::viewDidLoad() {
     BSViewController::viewDidLoad();
     const kit::Value showTabBar = attached("isShowTabBar");

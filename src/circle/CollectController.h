@@ -50,6 +50,7 @@ public:
 
     ~CollectController() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void showTab(int type);
     void downMessagList();
     void refreshDataLy();

@@ -349,11 +349,13 @@ ComputerViewController::cellForRowAtIndexPath(kit::TableView&, const kit::IndexP
                     self->cTableView->reloadData();
                 }
             };
-            if (!Common::judgeValidString(kit::Value(cell->nameText->text()))) {
-                cell->nameText->setText(ncreDefaults().stringForKey("name").value_or(""));
-            }
-            fetchCaptcha();
         }
+        // Each time the row is shown anew (a mode chosen, the table reloaded) it is filled as the
+        // form opened: the own name when the field is blank, and a new captcha.
+        if (!Common::judgeValidString(kit::Value(cell->nameText->text()))) {
+            cell->nameText->setText(ncreDefaults().stringForKey("name").value_or(""));
+        }
+        fetchCaptcha();
         return cell;
     }
     const std::size_t row = path.row < 3 ? path.row : 2;

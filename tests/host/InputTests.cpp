@@ -17,6 +17,7 @@
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/ui/TabBarController.h"
+#include "kit/ui/TableView.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 #include "kit/ui/ViewController.h"
@@ -131,6 +132,48 @@ TEST_F(HostInputTest, TheWheelDragsTheContentUnderThePointerWithoutTappingOrFlin
     input.wheel({160, 480}, NAN, 5);
     input.wheel({160, 480}, 0, 0);
     EXPECT_FALSE(input.isWheelActive());
+}
+
+// Rows that each offer one action, recording which ran.
+class RowsWithAnAction : public TableViewDataSource, public TableViewDelegate, public Object {
+public:
+    std::vector<std::string> ran;
+    std::size_t numberOfRowsInSection(TableView&, std::size_t) override { return 4; }
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, const IndexPath&) override {
+        return kit::create<TableViewCell>(TableViewCellStyle::Default, "Cell");
+    }
+    bool canEditRowAtIndexPath(TableView&, const IndexPath&) override { return true; }
+    std::optional<std::vector<TableViewRowAction>> editActionsForRowAtIndexPath(TableView&,
+                                                                                const IndexPath&) override {
+        TableViewRowAction edit;
+        edit.title = "编辑";
+        edit.handler = [this](const TableViewRowAction& action, const IndexPath& path) {
+            ran.push_back(action.title + " " + std::to_string(path.row));
+        };
+        return std::vector<TableViewRowAction>{edit};
+    }
+};
+
+TEST_F(HostInputTest, DraggingARowLeftWithTheMouseShowsItsActionsAndAClickRunsOne) {
+    auto rows = kit::create<RowsWithAnAction>();
+    auto table = kit::create<TableView>(Rect(0, 0, 320, 400));
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    window()->addSubview(table);
+    table->layoutIfNeeded();
+
+    input.pointerPressed({260, 66});
+    for (double x = 240; x >= 140; x -= 20) {
+        advance(0.02);
+        input.pointerMoved({x, 66});
+    }
+    input.pointerReleased({140, 66});
+    runUntilIdle();
+    ASSERT_EQ(table->indexPathForSwipedRow(), IndexPath(0, 1));
+    auto action = table->cellForRowAtIndexPath({0, 1})->swipeActionButtons().at(0);
+    click(action->convertPointTo(action->bounds().center(), nullptr));
+    EXPECT_EQ(rows->ran, std::vector<std::string>{"编辑 1"});
+    EXPECT_FALSE(table->indexPathForSwipedRow().has_value());
 }
 
 class RecordingFieldDelegate : public TextFieldDelegate {

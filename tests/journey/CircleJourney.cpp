@@ -247,6 +247,13 @@ TEST_F(CircleJourney, TheStudentLikesCommentsRepliesAndCollects) {
     ASSERT_TRUE(wait([&] { return shows("详情") && shows("评论(0)") && showsPart("赞过"); }));
     settle();
     EXPECT_TRUE(save("04-detail"));
+    // The likers line opens the list of who liked the post, and back.
+    ASSERT_TRUE(kit::testing::tapTextPart("赞过"));
+    ASSERT_TRUE(wait([&] { return shows("有1人觉得很赞"); }));
+    settle();
+    ASSERT_TRUE(kit::testing::tapBack());
+    ASSERT_TRUE(wait([&] { return shows("详情") && shows("评论(0)"); }));
+    settle();
 
     // Like, then take it back: the count follows and both reach the server.
     ASSERT_TRUE(kit::testing::tapText("1"));

@@ -213,7 +213,7 @@ struct Tap {
     bool operator==(const Tap&) const = default;
     std::string name() const {
         std::string shown = words;
-        if (kind == "row" || kind == "cell" || kind == "link" || kind == "form") {
+        if (kind == "row" || kind == "cell" || kind == "link" || kind == "form" || kind == "swipe") {
             shown = kind + " \"" + words + "\"";
         }
         return occurrence > 0 ? shown + " #" + std::to_string(occurrence + 1) : shown;
@@ -570,6 +570,14 @@ std::vector<Target> pageTargets() {
 }
 
 std::optional<Target> findTarget(const Tap& tap) {
+    if (tap.kind == "swipe") {
+        // A row moved to the left: the row drawn now, moved by the finger.
+        auto row = findTarget(Tap{"row", tap.words, tap.occurrence});
+        if (row) {
+            row->tap = tap;
+        }
+        return row;
+    }
     if (tap.kind == "link" || tap.kind == "form") {
         for (auto& target : pageTargets()) {
             if (target.tap == tap) {
@@ -593,9 +601,25 @@ void touch(kit::Point point) {
     runUntilIdle();
 }
 
+// A finger moving the row to the left, slowly, and let go.
+void swipeRow(const Target& row) {
+    auto& app = kit::Application::shared();
+    const kit::Point start{row.frame.x() + row.frame.width() * 0.8, centre(row.frame).y};
+    app.sendTouch(kit::TouchPhase::Began, start);
+    constexpr int kSteps = 6;
+    for (int i = 1; i <= kSteps; ++i) {
+        advance(0.02);
+        app.sendTouch(kit::TouchPhase::Moved, {start.x - row.frame.width() * 0.5 * i / kSteps, start.y});
+    }
+    app.sendTouch(kit::TouchPhase::Ended, {start.x - row.frame.width() * 0.5, start.y});
+    runUntilIdle();
+}
+
 // Takes the target as a person does: a finger on what is drawn, or on the page's link or button.
 void act(const Target& target) {
-    if (target.tap.kind == "link") {
+    if (target.tap.kind == "swipe") {
+        swipeRow(target);
+    } else if (target.tap.kind == "link") {
         page::follow(target.address);
     } else if (target.tap.kind == "form") {
         page::submit(target.tap.words);
@@ -1900,6 +1924,130 @@ private:
                 planned.insert(planned.begin() + static_cast<long>(at) + 1, std::move(again));
             }
             alertOptions_.clear();
+        }
+        trySwipes(road, here, current);
+    }
+
+    // The buttons drawn across the row's band of the screen (a row's own controls, or the
+    // actions a swipe shows beside it).
+    static std::vector<Target> buttonsBeside(const kit::Rect& row) {
+        std::vector<Target> out;
+        for (auto& target : targetsDrawn()) {
+            const double y = centre(target.frame).y;
+            if (target.tap.kind == "button" && y >= row.y() && y < row.y() + row.height()) {
+                out.push_back(std::move(target));
+            }
+        }
+        return out;
+    }
+
+    // Each kind of row of the screen moved to the left once, as a person looks for what a row
+    // offers besides its tap: the actions it shows close on a tap beside them, and each of them
+    // but those whose words change data for good is taken, judged as a tap on the screen before.
+    void trySwipes(const Road& road, const Sight& here, std::optional<Sight>& current) {
+        if (options_.serversFail) {
+            return;
+        }
+        auto asTheRoadShowsIt = [&] {
+            if (!current || current->signature != here.signature ||
+                differing(*current, here) > kSameScreenShare || current->pageTexts != here.pageTexts) {
+                if (!reach(road)) {
+                    return false;
+                }
+                current = look();
+            }
+            return true;
+        };
+        if (!asTheRoadShowsIt()) {
+            return;
+        }
+        std::vector<Tap> rows;
+        std::set<std::string> kinds;
+        for (const auto& target : targetsDrawn()) {
+            if (target.tap.kind == "row" && !target.alike.empty() && kinds.insert(target.alike).second) {
+                rows.push_back({"swipe", target.tap.words, target.tap.occurrence});
+            }
+        }
+        for (const auto& swipe : rows) {
+            if (!asTheRoadShowsIt()) {
+                return;
+            }
+            auto row = findTarget(swipe);
+            if (!row) {
+                continue;
+            }
+            std::set<std::string> drawnBefore;
+            for (const auto& button : buttonsBeside(row->frame)) {
+                drawnBefore.insert(button.tap.words);
+            }
+            act(*row);
+            rest();
+            current.reset();
+            // The row stays where it was (no page turned under the finger, nothing opened); its
+            // words may read otherwise now that its actions show.
+            bool stayed = false;
+            for (const auto& target : targetsDrawn()) {
+                stayed = stayed ||
+                         (target.tap.kind == "row" && std::abs(target.frame.x() - row->frame.x()) < 0.5 &&
+                          std::abs(target.frame.y() - row->frame.y()) < 0.5 &&
+                          std::abs(target.frame.height() - row->frame.height()) < 0.5);
+            }
+            if (look(false).signature != here.signature || !stayed) {
+                continue;
+            }
+            std::vector<Tap> actions;
+            for (const auto& button : buttonsBeside(row->frame)) {
+                if (!drawnBefore.contains(button.tap.words)) {
+                    actions.push_back(button.tap);
+                }
+            }
+            if (actions.empty()) {
+                current = look(); // a row without actions: the screen as it was, most likely
+                continue;
+            }
+            ++taps_;
+            Road swiped = road;
+            swiped.push_back(swipe);
+            std::string names;
+            for (const auto& action : actions) {
+                names += (names.empty() ? "" : ", ") + action.words;
+            }
+            std::printf("crawler %s: %s shows %s\n", role_.c_str(), describe(swiped).c_str(), names.c_str());
+            // A tap on the row beside them closes them, and the screen is as it was.
+            touch({row->frame.x() + 12, centre(row->frame).y});
+            rest();
+            Sight closed = look();
+            if (!backTo(here, closed)) {
+                fail(swiped, "a tap beside the row's actions leaves " + unlike(here, closed));
+                saveTrap(swiped, here, closed);
+                startAgain();
+                continue;
+            }
+            current = closed;
+            for (const auto& action : actions) {
+                if (lasting(action.words)) {
+                    ++skipped_;
+                    continue;
+                }
+                if (!reach(road)) {
+                    return;
+                }
+                Sight before = look();
+                auto again = findTarget(swipe);
+                if (!again) {
+                    continue;
+                }
+                act(*again);
+                rest();
+                auto button = findTarget(action);
+                if (!button) {
+                    fail(swiped, "moved again, the row no longer shows \"" + action.words + "\"");
+                    current.reset();
+                    continue;
+                }
+                outcome_ = "nothing";
+                current = tryTap(swiped, before, *button);
+            }
         }
     }
 

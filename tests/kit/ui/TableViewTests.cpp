@@ -400,6 +400,91 @@ TEST_F(TableViewTest, SwipeToDeleteCommitsTheDeleteEditingStyle) {
     EXPECT_EQ(rows->events.back(), "commit delete 0.0");
 }
 
+// A finger on the row at the start point moving by (dx, dy) in steps, on the manual clock.
+void moveFinger(Point start, double dx, double dy) {
+    Application::shared().sendTouch(TouchPhase::Began, start);
+    for (int i = 1; i <= 6; ++i) {
+        advance(0.02);
+        Application::shared().sendTouch(TouchPhase::Moved, {start.x + dx * i / 6, start.y + dy * i / 6});
+    }
+    Application::shared().sendTouch(TouchPhase::Ended, {start.x + dx, start.y + dy});
+}
+
+TEST_F(TableViewTest, AFingerMovingARowLeftShowsItsActionsAndTapsRunOrCloseThem) {
+    auto rows = Rows::numbered(5);
+    auto table = makeTable(rows);
+    // Row 1 spans 44..88: the finger moves it left, and nothing is selected.
+    moveFinger({250, 66}, -120, 4);
+    ASSERT_EQ(table->indexPathForSwipedRow(), IndexPath(0, 1));
+    auto cell = table->cellForRowAtIndexPath({0, 1});
+    ASSERT_EQ(cell->swipeActionButtons().size(), 1u);
+    EXPECT_EQ(table->contentOffset(), Point(0, 0));
+    EXPECT_TRUE(rows->events.empty());
+
+    // A touch elsewhere closes them and does nothing more; moving the row again shows them again,
+    // and a tap on the action runs it.
+    tapAt({100, 150});
+    EXPECT_FALSE(table->indexPathForSwipedRow().has_value());
+    EXPECT_FALSE(cell->isShowingDeleteConfirmation());
+    EXPECT_TRUE(rows->events.empty());
+    moveFinger({250, 66}, -120, 0);
+    ASSERT_TRUE(table->indexPathForSwipedRow().has_value());
+    auto button = table->cellForRowAtIndexPath({0, 1})->swipeActionButtons()[0];
+    tapAt(button->convertPointTo(button->bounds().center(), nullptr));
+    EXPECT_EQ(rows->events, std::vector<std::string>{"commit delete 0.1"});
+
+    // While actions show, a move on another row only closes them.
+    moveFinger({250, 22}, -120, 0);
+    ASSERT_EQ(table->indexPathForSwipedRow(), IndexPath(0, 0));
+    moveFinger({250, 110}, -120, 0);
+    EXPECT_FALSE(table->indexPathForSwipedRow().has_value());
+}
+
+TEST_F(TableViewTest, MovesThatAreNoLeftSwipeOfARowWithActionsShowNothing) {
+    struct Case {
+        const char* name;
+        Point start;
+        double dx, dy;
+        bool editable;
+        bool selects; // only a finger that stays near where it came down taps the row
+    };
+    const Case cases[] = {
+        {"to the right", {100, 66}, 120, 0, true, false},
+        {"more along than across", {250, 66}, -30, -60, true, false},
+        {"shorter than a drag", {250, 66}, -8, 0, true, true},
+        {"below the last row", {250, 400}, -120, 0, true, false},
+        {"a row that takes no edit", {250, 66}, -120, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rows = Rows::numbered(5);
+        rows->editable = c.editable;
+        auto table = makeTable(rows);
+        moveFinger(c.start, c.dx, c.dy);
+        EXPECT_FALSE(table->indexPathForSwipedRow().has_value());
+        EXPECT_EQ(rows->events,
+                  c.selects ? std::vector<std::string>{"select 0.1"} : std::vector<std::string>{});
+        table->removeFromSuperview();
+    }
+
+    // A list whose data source takes no edits offers no swipe at all.
+    class Plain : public TableViewDataSource, public Object {
+    public:
+        std::size_t numberOfRowsInSection(TableView&, std::size_t) override { return 3; }
+        std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView&, const IndexPath&) override {
+            return kit::create<TableViewCell>(TableViewCellStyle::Default, "Cell");
+        }
+    };
+    auto plain = kit::create<Plain>();
+    auto table = kit::create<TableView>(Rect(0, 0, 320, 480));
+    table->setDataSource(plain);
+    window->addSubview(table);
+    table->layoutIfNeeded();
+    EXPECT_FALSE(table->swipeToDelete({0, 1}));
+    moveFinger({250, 66}, -120, 0);
+    EXPECT_FALSE(table->indexPathForSwipedRow().has_value());
+}
+
 TEST_F(TableViewTest, SwipeFollowsEditabilityStyleAndCustomActions) {
     auto rows = Rows::numbered(5);
     auto table = makeTable(rows);

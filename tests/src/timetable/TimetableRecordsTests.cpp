@@ -15,6 +15,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/OperationQueue.h"
 #include "kit/render/LookCheck.h"
+#include "kit/services/ImageLoader.h"
 #include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Application.h"
@@ -134,6 +135,15 @@ protected:
         EXPECT_TRUE(waitFor([&] { return !MyMBProgressHUD::isShow() && form->cell; }));
         EXPECT_TRUE(waitFor([&] { return form->cell->codeNumberImage->image() != nullptr; }));
         return form;
+    }
+    // Until every request of the form has been answered and each captcha picture has come.
+    static void settled(const std::shared_ptr<ComputerViewController>& form) {
+        auto queue = HTTP::httpOperationQueue(*form);
+        EXPECT_TRUE(waitFor([&] {
+            return (!queue || queue->operationCount() == 0) &&
+                   kit::ImageLoader::shared().downloadCount() == 0;
+        }));
+        kit::testing::runUntilIdle();
     }
     // Taps a choice row and spins its picker to the item.
     void pick(const std::shared_ptr<ComputerViewController>& form, std::size_t row, const std::string& item) {
@@ -261,9 +271,10 @@ TEST_F(TimetableRecordsTest, AnNcreQueryByIdCardSendsTheChosenIdsAndShowsTheCard
 TEST_F(TimetableRecordsTest, AFailedNcreQueryToastsAndFetchesANewCaptcha) {
     login();
     auto form = openNcreForm();
-    const auto captchas = sent("rest/score/queryNcreCode").size();
     form->cell->adButtonClick(); // exam ticket mode keeps the captcha on this form
     EXPECT_FALSE(form->cell->backView3->isHidden());
+    settled(form);
+    const auto captchas = sent("rest/score/queryNcreCode").size();
     form->cell->nameText->setText(std::string("林小雨"));
     form->cell->numberText->setText(std::string("263301260100123")); // 15: too short here
     form->querryBtnClick();
@@ -289,6 +300,22 @@ TEST_F(TimetableRecordsTest, AFailedNcreQueryToastsAndFetchesANewCaptcha) {
     navigation->popViewController(false);
     kit::testing::runUntilIdle();
     EXPECT_FALSE(form->timer->isValid());
+}
+
+TEST_F(TimetableRecordsTest, ChoosingAWayOfEntryAgainEmptiesTheNumberAndBringsANewCaptcha) {
+    login();
+    auto form = openNcreForm();
+    // Either box, the one checked already too, sets its way of entry anew.
+    for (const auto& box : {form->cell->checkButton1, form->cell->checkButton2, form->cell->checkButton2}) {
+        settled(form);
+        const auto captchas = sent("rest/score/queryNcreCode").size();
+        form->cell->numberText->setText(std::string("2633012601001234"));
+        ASSERT_TRUE(kit::testing::tap(box));
+        EXPECT_EQ(form->cell->numberText->text(), "");
+        EXPECT_TRUE(waitFor([&] { return sent("rest/score/queryNcreCode").size() == captchas + 1; }));
+    }
+    EXPECT_TRUE(kit::UserDefaults::standard().boolForKey("isExamCard"));
+    settled(form);
 }
 
 TEST_F(TimetableRecordsTest, TheLevelChooserOpensOneSubjectAtATime) {
@@ -414,6 +441,7 @@ TEST_F(TimetableRecordsTest, EachResultCardSharesAPictureOfItselfAndAFinishedSha
 TEST_F(TimetableRecordsTest, ARefusedNcreCaptchaRefreshSaysWhyAndKeepsThePicture) {
     login();
     auto form = openNcreForm();
+    settled(form); // the row shown again as the choice lists came brings its own captcha
     const auto picture = form->cell->codeNumberImage->image();
     const auto state = kit::UserDefaults::standard().stringForKey("computersCookie");
     const auto toasts = kit::ToastCenter::defaultCenter().history().size() +
