@@ -278,30 +278,9 @@ struct Awaited {
 
 inline const std::vector<Awaited> kAwaitedFaults = {
     // Met with the servers answering.
-<<<<<<< HEAD
-    {"", R"(^.* › 评论\(0\)$)", "a dead tap",
-     "a post detail's comment count takes no tap: no comment input opens"},
-    {"student", R"(^消息 › row "评论与回复" › 浩然)", "a dead tap",
-     "the sender's name on a comment notice opens nobody's page"},
-    {"", R"(^我的 › \[newsinglecenterheadviewback\] › row "性别")", "a dead tap",
-     "the profile's sex row opens no chooser and says nothing"},
-    {"", R"(^首页 › 成绩查询 › 计算机等级 › \[ic_checkbox_t\])", "a dead tap",
-     "the exam form's checked box of the way of entry shown already takes no tap and is not drawn as chosen"},
-    {"", R"(^首页 › 社团组织 › \[button at [0-9]+,244\] › row "[0-9]+月")", "a dead tap",
-     "a club's page: its activity rows by month open nothing"},
-    {"teacher", R"(^首页 › 二手市场 › 几乎全新山地自行车 › 电话联系)", "a dead tap",
-     "the goods' 电话联系 does nothing for the teacher"},
-    {"teacher", R"(^发现 › link "我的圈子" › row "王老师")", "no way back from \"王老师 校园生活\"",
-     "the teacher's own post opened from 我的圈子 draws no way back"},
-    {"officer", R"(^首页 › 课程表$)", "no way back from \"第1周 ▾\"",
-     "the officer's empty timetable's source chooser closes with 取消 onto another state of the timetable"},
-=======
     {"officer", R"(^发现 › link "我的圈子")", "\"我的评论\": a spinner still turning",
      "my circle opened from the Discover page: its 我的评论 tab was once left with its spinner turning (met "
      "only with the machine loaded)"},
-    {"", R"(^首页 › 课程表 › 同学课表导入$)", "\"选择同学\": the area under the bar is blank",
-     "the classmates chooser stays blank when the class has none to show (officer) or its list fails"},
->>>>>>> w/taps
     // Met only with the servers failing or stopped: what a screen says when its request fails.
     {"", R"(^首页 › 社团组织 › (更多 |\[jiaruzuzhi@2x\]))", "no way back from",
      "the clubs' home is drawn otherwise on return: the failure toasts of its requests queue up, five on "
