@@ -626,8 +626,20 @@ bool matches(std::string_view field, const std::string& text) {
     return field == text;
 }
 
+// Every word drawn on the row (or cell) a target lies in: a row is named by its first words, while
+// what tells one row of a list from another (a notice's text under its time) can come later.
+std::string rowWords(const Target& target) {
+    for (auto up = hitViewAt(target.point); up; up = up->superview()) {
+        if (isCell(*up)) {
+            return firstWords(up, true);
+        }
+    }
+    return {};
+}
+
 bool inert(const std::string& screen, const Target& target) {
     const Tap& tap = target.tap;
+    const bool inRow = tap.kind == "row" || tap.kind == "cell";
     for (const auto& entry : crawl::kInertControls) {
         // A screen named "[picture]" is any screen drawing that picture (a chat's send button).
         const bool onScreen =
@@ -637,7 +649,10 @@ bool inert(const std::string& screen, const Target& target) {
         // A kind "row Class" is a row (or a control inside one) of that class alone.
         const bool ofKind = matches(entry.kind, tap.kind) ||
                             (!target.cellClass.empty() && entry.kind == tap.kind + " " + target.cellClass);
-        if (onScreen && ofKind && matches(entry.control, tap.words)) {
+        // A pattern for a row is also matched against all the row's words.
+        const bool named = matches(entry.control, tap.words) || (inRow && entry.control.starts_with("^") &&
+                                                                 matches(entry.control, rowWords(target)));
+        if (onScreen && ofKind && named) {
             return true;
         }
     }

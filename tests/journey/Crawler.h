@@ -53,7 +53,10 @@ inline const std::vector<Inert> kInertControls = {
     {"课程详情", "row", "", "a slot's row shows the slot and takes no tap"},
     {"详情", "", "详情", "the title scrolls to the post, shown already"},
     {"详情", "row", "", "the post's row takes no tap; a comment of another user opens a reply"},
-    {"系统通知", "row", "", "a notice of a kind without a target (5, 8) opens nothing"},
+    // Told apart by their drawn texts: a notice of the system or of maintenance names nothing to
+    // open; the club's, the activity's, the market's and lost-and-found's notices open their targets.
+    {"系统通知", "row", "^.*(你的实名认证已通过|系统维护，期间暂停服务|欢迎使用青澜大学校园助手)",
+     "a notice of the system or of maintenance opens nothing"},
     {"黑名单", "row", "加载失败",
      "the blacklist's status row only tells that the load failed; the list loads again when opened anew"},
     {"", "button", "^[0-9: -]+$", "the time over a chat's or a notice's rows takes no tap"},
