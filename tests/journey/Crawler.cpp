@@ -61,6 +61,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -1112,6 +1113,13 @@ struct Finding {
     std::string what;
 };
 
+// Where the screens' pictures go: the build folder's crawler/, or the folder PELLAK_CRAWLER_OUT
+// names when the crawler runs (copies of it run side by side each keep their own).
+std::filesystem::path crawlerOut() {
+    const char* folder = std::getenv("PELLAK_CRAWLER_OUT");
+    return folder && *folder ? std::filesystem::path(folder) : std::filesystem::path(PELLAK_CRAWLER_OUT);
+}
+
 class Crawl {
 public:
     struct Options {
@@ -1125,7 +1133,7 @@ public:
     Crawl(std::string role, std::function<void()> startAnew, std::function<std::size_t()> sent,
           Options options)
         : role_(std::move(role)), startAnew_(std::move(startAnew)), sent_(std::move(sent)), options_(options),
-          folder_(std::filesystem::path(PELLAK_CRAWLER_OUT) / role_) {
+          folder_(crawlerOut() / role_) {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
