@@ -1120,6 +1120,23 @@ std::filesystem::path crawlerOut() {
     return folder && *folder ? std::filesystem::path(folder) : std::filesystem::path(PELLAK_CRAWLER_OUT);
 }
 
+// The tabs whose roads are walked: every one, or those PELLAK_CRAWL_TABS names by their drawn
+// titles, joined by commas (to look again at one part of the app quickly; which screens the walks
+// reach is judged on whole walks only).
+std::optional<std::set<std::string>> tabsWalked() {
+    const char* named = std::getenv("PELLAK_CRAWL_TABS");
+    if (!named || !*named) {
+        return std::nullopt;
+    }
+    std::set<std::string> tabs;
+    std::string rest = named;
+    for (std::size_t comma; (comma = rest.find(',')) != std::string::npos; rest.erase(0, comma + 1)) {
+        tabs.insert(rest.substr(0, comma));
+    }
+    tabs.insert(rest);
+    return tabs;
+}
+
 class Crawl {
 public:
     struct Options {
@@ -1140,8 +1157,11 @@ public:
 
     void walk() {
         const auto started = std::chrono::steady_clock::now();
+        const auto only = tabsWalked();
         for (const auto& tab : tabTitles()) {
-            queue_.push_back({Tap{"tab", tab, 0}});
+            if (!only || only->contains(tab)) {
+                queue_.push_back({Tap{"tab", tab, 0}});
+            }
         }
         while (!queue_.empty()) {
             Road road = queue_.front();
@@ -1153,7 +1173,7 @@ public:
         std::printf("crawler %s: %zu screens, %d taps (%d on pages, %d skipped for their words), %zu pages, "
                     "%.0f s\n",
                     role_.c_str(), seen_.size(), taps_, pageTaps_, skipped_, shownPages_.size(), seconds);
-        if (!options_.serversFail) {
+        if (!options_.serversFail && !tabsWalked()) {
             coverage();
         }
         report();
