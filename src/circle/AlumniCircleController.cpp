@@ -213,20 +213,7 @@ void AlumniCircleController::viewWillAppear(bool animated) {
 void AlumniCircleController::initCustomSeg() {
     const std::uint64_t groups = ++groupsGeneration_;
     if (!online()) {
-        const kit::Value archive = kit::UserDefaults::standard().objectForKey(kGroupKey);
-        if (!archive.data()) {
-            return;
-        }
-        groupArray.clear();
-        for (const auto& item :
-             Common::unarchiveObjectWithData(*archive.data()).array().value_or(kit::Array())) {
-            if (auto group = item.objectAs<CircleGroupVO>()) {
-                groupArray.push_back(group);
-            }
-        }
-        if (!groupArray.empty()) {
-            reloadGroupUI();
-        }
+        showKeptGroups();
         return;
     }
     MyMBProgressHUD::show(std::nullopt);
@@ -260,7 +247,34 @@ void AlumniCircleController::initCustomSeg() {
                 kit::Value(Common::archiveCarPriceData(kit::Value(kit::Array(items)))), kGroupKey);
             self->reloadGroupUI();
         },
-        [](const PortAPI::Failure&) { MyMBProgressHUD::hidden(); });
+        [weak, groups](const PortAPI::Failure& failure) {
+            MyMBProgressHUD::hidden();
+            // The servers out of reach while the device says it is online: the groups kept from
+            // the last load show, as offline, rather than a screen without tabs.
+            auto self = weak.lock();
+            if (self && groups == self->groupsGeneration_ && failure.isNetworkFailure() &&
+                self->groupArray.empty()) {
+                self->showKeptGroups();
+            }
+        });
+}
+
+bool AlumniCircleController::showKeptGroups() {
+    const kit::Value archive = kit::UserDefaults::standard().objectForKey(kGroupKey);
+    if (!archive.data()) {
+        return false;
+    }
+    groupArray.clear();
+    for (const auto& item : Common::unarchiveObjectWithData(*archive.data()).array().value_or(kit::Array())) {
+        if (auto group = item.objectAs<CircleGroupVO>()) {
+            groupArray.push_back(group);
+        }
+    }
+    if (groupArray.empty()) {
+        return false;
+    }
+    reloadGroupUI();
+    return true;
 }
 
 void AlumniCircleController::reloadGroupUI() {
@@ -452,13 +466,18 @@ void AlumniCircleController::refeshData() {
             }
             self->loadMoreWithType(tab);
         },
-        [weak, sent](const PortAPI::Failure&, int tab) {
+        [weak, sent](const PortAPI::Failure& failure, int tab) {
             auto self = weak.lock();
             if (!self || self->generation(tab) != sent) {
                 return;
             }
             if (auto table = self->tableAt(tab)) {
                 table->endRefreshing();
+            }
+            // The servers out of reach: a tab with nothing shown yet reads the posts kept on the
+            // device, as offline.
+            if (failure.isNetworkFailure() && !self->dataDic.count(tab)) {
+                self->rebuildFromCache(tab);
             }
         });
 }

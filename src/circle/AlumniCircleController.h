@@ -97,6 +97,8 @@ public:
 private:
     bool online();
     void rebuildFromCache(int index);
+    // The groups kept from the last load, with their tabs built; answers whether there were any.
+    bool showKeptGroups();
     // The list a tab shows now (the selected tab's), re-read from dataDic.
     void pointAtSelected();
     std::uint64_t generation(int index) const;
