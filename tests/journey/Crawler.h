@@ -262,9 +262,9 @@ inline const std::vector<Awaited> kAwaitedFaults = {
     {"", R"(^首页 › 校园活动$)", "^\"(热门活动 我的活动|全部 学校)\": a list with no rows",
      "the activities list says nothing when its request fails"},
     {"", R"(^校园圈$)", "\"校园圈\": the area under the bar is blank",
-     "the circle's feed stays blank when its request fails: its kept groups and posts are read only when the "
-     "device "
-     "reports no network"},
+     "the circle's feed stays blank when the servers answer an error: its kept groups and posts are read "
+     "only "
+     "when the device reports no network or the servers cannot be reached"},
     {"", R"(^首页 › 社团组织 › (更多 |\[jiaruzuzhi@2x\]))", "",
      "the clubs' screens: all clubs says nothing when its request fails, and the clubs' home is drawn "
      "otherwise on "
