@@ -8,6 +8,10 @@
 //    or a third of them (/1);
 //    BM_CentreWholeList: the list with every message of the user, as it was read before, and
 //    BM_CentreWholeListRaw the same scan with raw sqlite3 (to 100,000 rows);
+//  - BM_ChatPage: a chat of 5,000 or 100,000 messages with one peer (every tenth stored late, after
+//    a later one): its newest page of 20 and a page from its middle, by time and key, beside raw
+//    sqlite3 running the same query; BM_OpenConversation: the whole chat read as the message
+//    centre opens it, beside raw sqlite3 reading the same rows;
 //  - at 10,000 rows, one chat's newest page and the intake of one push (its duplicate test and
 //    insert), each beside raw sqlite3.
 // The raw sqlite3 references prepare their statements once, outside the timed loop, as the store
@@ -30,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -75,8 +80,10 @@ struct Store {
 
     // The rows go in with raw sqlite3 into a table of the store's shape, as a store written by an
     // earlier version holds them; the app's first query adds its indexes, as it does on open.
-    explicit Store(int messages, bool thirdUnseen = false) : nextId(messages * 2) {
-        path = home() / ("messages-" + std::to_string(messages) + (thirdUnseen ? "-third" : "") + ".sqlite");
+    // peers 1: one chat, every tenth message stored after the one following it.
+    explicit Store(int messages, bool thirdUnseen = false, int peers = kPeers) : nextId(messages * 2) {
+        path = home() / ("messages-" + std::to_string(messages) + (thirdUnseen ? "-third" : "") + "-" +
+                         std::to_string(peers) + ".sqlite");
         sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr);
         sqlite3_exec(
@@ -93,7 +100,7 @@ struct Store {
                            "isSendSuccess) VALUES(?, 'nothing', ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, 1)",
                            -1, &insert, nullptr);
         auto add = [&](const std::string& owner, int i, bool seen) {
-            const int peer = 2 + i % kPeers;
+            const int peer = 2 + i % peers;
             const std::string time = timeOf(i);
             const std::string content = "周六一起去图书馆自习吗？第" + std::to_string(i) + "条";
             const std::string id = owner + "-" + std::to_string(i);
@@ -112,9 +119,10 @@ struct Store {
             sqlite3_step(insert);
             sqlite3_reset(insert);
         };
-        for (int i = 0; i < messages; ++i) {
+        for (int n = 0; n < messages; ++n) {
             // The newest are the unseen ones, as a user who reads her messages keeps them; or a
             // third of all of them unseen, spread over every conversation.
+            const int i = peers == 1 && n % 10 == 8 ? n + 1 : peers == 1 && n % 10 == 9 ? n - 1 : n;
             add(kOwner, i, thirdUnseen ? i % 3 != 0 : i < messages - kUnseen);
             if (i % 10 == 0) {
                 add(kOtherOwner, i, false);
@@ -142,11 +150,11 @@ struct Store {
     }
 };
 
-Store& store(int messages = 10000, bool thirdUnseen = false) {
-    static std::map<std::pair<int, bool>, std::unique_ptr<Store>> stores;
-    auto& made = stores[{messages, thirdUnseen}];
+Store& store(int messages = 10000, bool thirdUnseen = false, int peers = kPeers) {
+    static std::map<std::tuple<int, bool, int>, std::unique_ptr<Store>> stores;
+    auto& made = stores[{messages, thirdUnseen, peers}];
     if (!made) {
-        made = std::make_unique<Store>(messages, thirdUnseen);
+        made = std::make_unique<Store>(messages, thirdUnseen, peers);
     }
     return *made;
 }
@@ -329,6 +337,120 @@ void BM_ChatNewestPageRaw(benchmark::State& state) {
     sqlite3_finalize(stmt);
 }
 BENCHMARK(BM_ChatNewestPageRaw)->Unit(benchmark::kMicrosecond);
+
+// The chats' sizes, up to the cap; the second argument: 0 the newest page, 1 one from the middle.
+void chatSizes(benchmark::internal::Benchmark* b, bool pages) {
+    const int cap = pellak::bench::runSize("PELLAK_BENCH_MESSAGES", 100000);
+    for (const int n : {5000, 100000}) {
+        const int messages = std::min(n, cap);
+        if (pages) {
+            b->Args({messages, 0})->Args({messages, 1});
+        } else {
+            b->Args({messages, 0});
+        }
+        if (messages == cap) {
+            break;
+        }
+    }
+}
+
+// The key and time of the chat's middle message: the deep page starts after it.
+std::pair<std::int64_t, std::string> middleOf(Store& s) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(s.raw,
+                       "SELECT rowid, messageTime FROM MessageEntity WHERE userId = ? AND otherId = '2' "
+                       "ORDER BY messageTime, rowid LIMIT 1 OFFSET (SELECT COUNT(*) / 2 FROM MessageEntity "
+                       "WHERE userId = ?1 AND otherId = '2')",
+                       -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, kOwner.c_str(), -1, SQLITE_STATIC);
+    std::pair<std::int64_t, std::string> middle;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        middle = {sqlite3_column_int64(stmt, 0), column(stmt, 1).value_or("")};
+    }
+    sqlite3_finalize(stmt);
+    return middle;
+}
+
+void BM_ChatPage(benchmark::State& state) {
+    auto& s = store(static_cast<int>(state.range(0)), false, 1);
+    const bool deep = state.range(1) == 1;
+    const std::int64_t before = deep ? middleOf(s).first : 0;
+    auto& service = *MessageService::sharedInstance();
+    for (auto _ : state) {
+        auto page = service.selectChatPage("2", kPage, before, s.db);
+        benchmark::DoNotOptimize(page.data());
+    }
+    state.SetLabel(deep ? "middle page" : "newest page");
+}
+BENCHMARK(BM_ChatPage)->Apply([](auto* b) { chatSizes(b, true); }) -> Unit(benchmark::kMicrosecond);
+
+void BM_ChatPageRaw(benchmark::State& state) {
+    auto& s = store(static_cast<int>(state.range(0)), false, 1);
+    const bool deep = state.range(1) == 1;
+    const auto middle = middleOf(s);
+    const std::string sql =
+        std::string(kRawColumns) + "WHERE userId = ? AND otherId = '2' AND headType = 1 " +
+        (deep ? "AND (messageTime, rowid) < (?, ?) " : "") + "ORDER BY messageTime DESC, rowid DESC LIMIT ?";
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(s.raw, sql.c_str(), -1, &stmt, nullptr);
+    for (auto _ : state) {
+        sqlite3_reset(stmt);
+        int n = 1;
+        sqlite3_bind_text(stmt, n++, kOwner.c_str(), -1, SQLITE_STATIC);
+        if (deep) {
+            sqlite3_bind_text(stmt, n++, middle.second.c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_int64(stmt, n++, middle.first);
+        }
+        sqlite3_bind_int(stmt, n, kPage);
+        std::vector<std::shared_ptr<MessageObject>> page;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            page.push_back(rawRow(stmt));
+        }
+        benchmark::DoNotOptimize(page.data());
+    }
+    sqlite3_finalize(stmt);
+    state.SetLabel(deep ? "middle page" : "newest page");
+}
+BENCHMARK(BM_ChatPageRaw)->Apply([](auto* b) { chatSizes(b, true); }) -> Unit(benchmark::kMicrosecond);
+
+void BM_OpenConversation(benchmark::State& state) {
+    auto& s = store(static_cast<int>(state.range(0)), false, 1);
+    auto& service = *MessageService::sharedInstance();
+    for (auto _ : state) {
+        pellak::MessageShow chat;
+        chat.otherId = "2";
+        chat.type = "1";
+        service.loadConversation(chat, s.db);
+        benchmark::DoNotOptimize(chat.messageObjectList.data());
+    }
+}
+BENCHMARK(BM_OpenConversation)->Apply([](auto* b) { chatSizes(b, false); }) -> Unit(benchmark::kMillisecond);
+
+void BM_OpenConversationRaw(benchmark::State& state) {
+    auto& s = store(static_cast<int>(state.range(0)), false, 1);
+    const std::string sql = std::string(kRawColumns) +
+                            "WHERE userId = ? AND otherId = '2' AND headType = 1 ORDER BY messageTime DESC, "
+                            "rowid DESC";
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(s.raw, sql.c_str(), -1, &stmt, nullptr);
+    for (auto _ : state) {
+        sqlite3_reset(stmt);
+        sqlite3_bind_text(stmt, 1, kOwner.c_str(), -1, SQLITE_STATIC);
+        pellak::MessageShow chat;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            auto m = rawRow(stmt);
+            if (!m->isSeeMessage) {
+                chat.notSeemessageObjectList.push_back(m);
+                chat.notSeeIDList.push_back(m->messageId.value_or(""));
+            }
+            chat.messageObjectList.push_back(std::move(m));
+        }
+        benchmark::DoNotOptimize(chat.messageObjectList.data());
+    }
+    sqlite3_finalize(stmt);
+}
+BENCHMARK(BM_OpenConversationRaw)
+    ->Apply([](auto* b) { chatSizes(b, false); }) -> Unit(benchmark::kMillisecond);
 
 void BM_PushIntake(benchmark::State& state) {
     auto& s = store();

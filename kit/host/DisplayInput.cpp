@@ -82,6 +82,34 @@ bool sendPointer(GtkWidget* widget, double x, double y, bool click) {
 #endif
 }
 
+bool rootPixel(GtkWidget* widget, double x, double y, double& rootX, double& rootY) {
+#ifdef GDK_WINDOWING_X11
+    const auto place = xPlaceOf(widget);
+    if (!place) {
+        return false;
+    }
+    int atX = 0;
+    int atY = 0;
+    ::Window child = 0;
+    if (!XTranslateCoordinates(place->display, place->window, DefaultRootWindow(place->display),
+                               static_cast<int>(std::lround(place->x + x * place->scale)),
+                               static_cast<int>(std::lround(place->y + y * place->scale)), &atX, &atY,
+                               &child)) {
+        return false;
+    }
+    rootX = atX;
+    rootY = atY;
+    return true;
+#else
+    (void)widget;
+    (void)x;
+    (void)y;
+    (void)rootX;
+    (void)rootY;
+    return false;
+#endif
+}
+
 bool sendKey(GtkWidget* widget, Key key) {
 #if defined(GDK_WINDOWING_X11) && PELLAK_XTEST
     const auto place = xPlaceOf(widget);

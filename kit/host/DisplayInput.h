@@ -15,6 +15,8 @@ namespace kit::host {
 // The pointer moved to the widget's pixel (x, y); with click, its first button pressed and
 // released there. Returns once the display has taken the input in.
 bool sendPointer(GtkWidget* widget, double x, double y, bool click);
+// The widget's pixel (x, y) in the pixels of the display's root window.
+bool rootPixel(GtkWidget* widget, double x, double y, double& rootX, double& rootY);
 // The key pressed and released.
 bool sendKey(GtkWidget* widget, Key key);
 // The widget's area as the display shows it, written as a PNG file.

@@ -164,6 +164,14 @@ struct Parser {
             steps.back().text = std::string(rest);
             return true;
         }
+        if (command == "type-file") {
+            if (w.size() != 2) {
+                return fail("type-file takes one file name (without spaces)");
+            }
+            add(StepKind::TypeFile);
+            steps.back().text = std::string(w[1]);
+            return true;
+        }
         if (command == "key" || command == "press-key") {
             if (w.size() != 2) {
                 return fail(std::string(command) + " takes one name: Return, BackSpace or Escape");

@@ -13,7 +13,12 @@
 //   drag X1 Y1 X2 Y2     press, move there in ten steps, hold still, release (no fling)
 //   scroll X Y DX DY     the wheel at the point: the content moves by DX, DY points towards its
 //                        end (positive DY: as a wheel turned down)
-//   type TEXT            the rest of the line (after one space), as the input method commits it
+//   type TEXT            the rest of the line (after one space), as the input method commits it:
+//                        after a click or pointer step over a page (and no tap since), into the
+//                        page's field that click focused, once its caret shows there; the next step
+//                        waits until the field holds it (a page's input method commits it)
+//   type-file FILE       the file's text (its first line) typed as type types it, read when the
+//                        step runs: what the person reads elsewhere, as a code sent by text
 //   key NAME             Return, BackSpace or Escape
 //   click X Y            the mouse moved to the point and its first button pressed and released
 //                        through the display itself, as a person clicks: a page shown there takes
@@ -66,6 +71,7 @@ enum class StepKind {
     Release,
     Scroll,
     Type,
+    TypeFile,
     Key,
     Click,
     Pointer,
@@ -84,7 +90,7 @@ struct Step {
     int line = 0;     // where it came from, for messages
     Point point;      // press, move, release, scroll
     Size delta;       // scroll
-    std::string text; // type; the file of a screenshot, a mark or waited for; the label waited for
+    std::string text; // type; the file typed, of a screenshot, a mark or waited for; the label waited for
     Key key = Key::Return;
     double seconds = 0; // the bound of a wait
 };

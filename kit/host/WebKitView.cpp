@@ -612,6 +612,16 @@ bool webPagesLoading() {
     return s.process && s.process->anyLoading();
 }
 
+bool typeIntoPage(double rootX, double rootY, const std::string& text, double seconds,
+                  std::function<void(const std::string&)> done) {
+    LoaderState& s = loader();
+    if (!s.process || !s.process->isRunning()) {
+        return false;
+    }
+    s.process->commitText(rootX, rootY, text, seconds, std::move(done));
+    return true;
+}
+
 void placeWebViews() {
     if (loader().process) {
         loader().process->placeAll();

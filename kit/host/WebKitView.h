@@ -25,6 +25,7 @@
 #include "kit/graphics/Geometry.h"
 
 #include <functional>
+#include <string>
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -47,8 +48,14 @@ void placeWebViews();
 // False while a page is yet to show what the frame on screen was drawn for (it shows once that
 // frame is painted).
 bool webPagesSettled();
-// True while a page loads.
+// True while a page loads, or one shown in the engine's process has yet to draw what it loaded.
 bool webPagesLoading();
+// Types the text into the field of the page shown at the point of the display's root window, as
+// an input method commits it, once a click there gave that field the focus: false when no engine
+// process shows pages; else done hears, on a later turn, "" once the field holds the text,
+// web::kNoPageThere (kit/host/WebProtocol.h) when no page is shown there, or why not.
+bool typeIntoPage(double rootX, double rootY, const std::string& text, double seconds,
+                  std::function<void(const std::string&)> done);
 // The longest the app waits for a script's answer, in seconds: only a guard against an engine
 // that no longer answers, so it leaves a machine whose every core is busy time to answer.
 inline constexpr double kScriptWaitSeconds = 10.0;

@@ -69,7 +69,8 @@ class Connection;
 
 // Whether messages of the type name a view first.
 bool namesView(const Message& message) {
-    return message.type != Type::Hello && message.type != Type::Cleared && web::wellFormed(message);
+    return message.type != Type::Hello && message.type != Type::Cleared && message.type != Type::Committed &&
+           web::wellFormed(message);
 }
 
 // What the process last said of a page.
@@ -122,6 +123,8 @@ public:
     bool canGoBack() const override { return state_.canGoBack; }
     bool canGoForward() const override { return state_.canGoForward; }
     bool isLoading() const override { return state_.loading; }
+    // Shown, and what it loaded last is not yet drawn on the display.
+    bool awaitsDrawing() const { return undrawn_ && !ended_ && !failed_ && placed_ && placed_->has_value(); }
     std::string currentURL() const override { return state_.currentURL; }
     std::string committedURL() const override { return state_.committedURL; }
     std::string title() const override { return state_.title; }
@@ -149,6 +152,7 @@ private:
     Client& client_;
     PageState state_;
     bool failed_ = false;
+    bool undrawn_ = false;
     // How many commands (web::countsAsCommand) were sent.
     std::int64_t commands_ = 0;
     // What the process was last told of the page's place (nothing: hidden); unset before the first.
@@ -219,8 +223,9 @@ public:
     }
 
     bool anyLoading() const override {
-        return std::any_of(allEngines().begin(), allEngines().end(),
-                           [](const RemoteEngine* engine) { return engine->isLoading(); });
+        return std::any_of(allEngines().begin(), allEngines().end(), [](const RemoteEngine* engine) {
+            return engine->isLoading() || engine->awaitsDrawing();
+        });
     }
 
     void clearWebsiteData() override {
@@ -234,6 +239,17 @@ public:
             std::fprintf(stderr, "web view: the pages' data was not cleared within %.0f s\n",
                          kScriptWaitSeconds);
         }
+    }
+
+    void commitText(double rootX, double rootY, const std::string& text, double seconds,
+                    std::function<void(const std::string&)> done) override {
+        if (!isRunning()) {
+            dispatch::main([done = std::move(done)] { done("the browser engine's process ended"); });
+            return;
+        }
+        const std::int64_t request = newRequest();
+        typing_[request] = std::move(done);
+        send(Type::Commit, {request, rootX, rootY, seconds, text});
     }
 
     // Waits until the process says it runs; false (and why) when it does not in time.
@@ -379,6 +395,15 @@ private:
     void deliver(const Message& message) {
         // Malformed messages, answers nobody waits for any longer and messages of views that are
         // gone are dropped.
+        if (web::wellFormed(message) && message.type == Type::Committed) {
+            const auto typed = typing_.find(message.integer(0));
+            if (typed != typing_.end()) {
+                auto done = std::move(typed->second);
+                typing_.erase(typed);
+                done(message.text(1));
+            }
+            return;
+        }
         if (!web::wellFormed(message) || message.type == Type::Hello || message.type == Type::Evaluated ||
             message.type == Type::Cleared) {
             return;
@@ -399,6 +424,11 @@ private:
             ids.push_back(entry.first);
         }
         auto self = shared_from_this();
+        auto typing = std::move(typing_);
+        typing_.clear();
+        for (auto& [request, done] : typing) {
+            done("the browser engine's process ended");
+        }
         for (const auto id : ids) {
             const auto it = engines_.find(id);
             if (it != engines_.end()) {
@@ -418,6 +448,8 @@ private:
     std::int64_t nextRequest_ = 1;
     std::shared_ptr<PageWindows> pages_;
     std::function<std::shared_ptr<WebProcess>()> successor_;
+    // Texts on their way into pages' fields, by request.
+    std::map<std::int64_t, std::function<void(const std::string&)>> typing_;
 };
 
 RemoteEngine::RemoteEngine(std::shared_ptr<Connection> connection, std::int64_t id, WebView& view,
@@ -458,6 +490,7 @@ void RemoteEngine::revive() {
     offScreenSinceEnd_ = false;
     state_ = PageState{};
     commands_ = 0;
+    undrawn_ = false;
     placed_.reset();
     open();
     if (!lastAddress_.empty()) {
@@ -567,9 +600,15 @@ void RemoteEngine::take(const Message& message) {
         client_.engineDidStartLoad();
         break;
     case Type::DidFinish:
+        // The process says when the page has drawn what it loaded (Drawn).
+        undrawn_ = true;
         client_.engineDidFinishLoad();
         break;
+    case Type::Drawn:
+        undrawn_ = false;
+        break;
     case Type::DidFail:
+        undrawn_ = false;
         client_.engineDidFailLoad(Error::withDescription(
             "WebKitErrorDomain", static_cast<long>(message.integer(1)), message.text(2)));
         break;

@@ -84,10 +84,16 @@ public:
     virtual void setSuccessor(std::function<std::shared_ptr<WebProcess>()> successor) = 0;
     // Moves, sizes, shows or hides every page after its view (sends only what changed).
     virtual void placeAll() = 0;
-    // Whether a page of any process loads.
+    // Whether a page of any process loads, or one shown has yet to draw what it loaded.
     virtual bool anyLoading() const = 0;
     // Forgets every page's cookies, caches and storage, waiting a bounded time.
     virtual void clearWebsiteData() = 0;
+    // Commits the text, as an input method does, into the field of the page shown at the point of
+    // the display's root window, once a click there has given that field the focus; done hears on a
+    // later turn "" once the field holds it, web::kNoPageThere when no page is shown there, or why
+    // the text was not taken within the bound.
+    virtual void commitText(double rootX, double rootY, const std::string& text, double seconds,
+                            std::function<void(const std::string&)> done) = 0;
 };
 
 } // namespace kit::host

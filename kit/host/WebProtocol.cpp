@@ -118,6 +118,7 @@ std::optional<std::vector<Kind>> shapeOf(Type type) {
     case Type::DidStart:
     case Type::DidFinish:
     case Type::TitleChanged:
+    case Type::Drawn:
         return std::vector<Kind>{K::Integer};
     case Type::GoBack:
         return std::vector<Kind>{K::Integer, K::Integer};
@@ -133,6 +134,10 @@ std::optional<std::vector<Kind>> shapeOf(Type type) {
         return std::vector<Kind>{K::Integer, K::Integer, K::Text};
     case Type::Decide:
         return std::vector<Kind>{K::Integer, K::Integer, K::Integer};
+    case Type::Commit:
+        return std::vector<Kind>{K::Integer, K::Number, K::Number, K::Number, K::Text};
+    case Type::Committed:
+        return std::vector<Kind>{K::Integer, K::Text};
     case Type::ClearData:
     case Type::Cleared:
     case Type::Hello:

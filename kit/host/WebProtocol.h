@@ -22,7 +22,7 @@
 namespace kit::host::web {
 
 // Changes whenever a message changes; the engine's process tells its own in Hello.
-inline constexpr std::int64_t kProtocolVersion = 4;
+inline constexpr std::int64_t kProtocolVersion = 5;
 // The largest body either side accepts (a page's HTML text or a script's answer fits).
 inline constexpr std::uint32_t kMaxMessageBytes = 64u << 20;
 inline constexpr std::size_t kMaxFields = 16;
@@ -54,6 +54,11 @@ enum class Type : std::uint32_t {
     Evaluate,       // view, request, script
     Decide,         // view, decision, allowed (0/1)
     ClearData,      // request
+    Commit,         // request, x, y (pixels of the display's root window), seconds, text: the text as
+                    // an input method commits it, into the field of the page shown at the point once
+                    // that field has the focus and its caret is on the point's line (a click there
+                    // focused it); answered by Committed once the field holds it, or the bound has
+                    // passed
     // The engine's process to the app.
     Hello = 100,  // protocol version
     State,        // view, can go back, can go forward, loading, current, committed, title, progress,
@@ -67,7 +72,13 @@ enum class Type : std::uint32_t {
     Evaluated,    // view, request, result
     Cleared,      // request
     ViewFailed,   // view, why (the view's page cannot be shown: it is gone from the process)
+    Drawn,        // view: what the page's last load showed is drawn in its window, on the display
+    Committed,    // request, why the text was not taken ("" when it was; kNoPageThere when no page is
+                  // shown at the point)
 };
+
+// Committed's answer when no page is shown at the point: the text is the app's own.
+inline constexpr const char* kNoPageThere = "no page is shown there";
 
 enum class Kind : std::uint8_t { Integer = 1, Number = 2, Text = 3 };
 

@@ -24,6 +24,7 @@
 #include "kit/host/Script.h"
 #include "kit/host/SecretServiceStore.h"
 #include "kit/host/WebKitView.h"
+#include "kit/host/WebProtocol.h"
 #include "kit/render/Renderer.h"
 #include "kit/services/Camera.h"
 #include "kit/ui/Application.h"
@@ -749,7 +750,7 @@ private:
 
     bool idle() const {
         if (!firstFrameDrawn_ || drawPending_ || presentPending_ || input_.isWheelActive() ||
-            displayInputPending_ || !webPagesSettled()) {
+            displayInputPending_ || pageTyping_ || !webPagesSettled()) {
             return false;
         }
         // What moves in a part of the screen while no request runs (an indicator spinning) waits for
@@ -775,6 +776,9 @@ private:
         }
         if (input_.isWheelActive() || displayInputPending_) {
             add("input being taken");
+        }
+        if (pageTyping_) {
+            add("text being typed into a page");
         }
         if (!webPagesSettled()) {
             add("pages being placed");
@@ -918,6 +922,33 @@ private:
             this, nullptr);
     }
 
+    // Text typed after the mouse went to a page through the display goes where a person's typing
+    // would: into the page's field a click there focused, committed as an input method commits it;
+    // the next step waits until the field holds it (as long as the wait before it allows: the
+    // engine's own bound is the longest a script waits). Anywhere else it is the app's.
+    void typeText(const std::string& text, int line) {
+        double rootX = 0;
+        double rootY = 0;
+        if (!displayPointer_ || !rootPixel(area_, displayPointer_->x, displayPointer_->y, rootX, rootY)) {
+            commitText(text.c_str());
+            return;
+        }
+        auto done = [this, line, text](const std::string& problem) {
+            pageTyping_ = false;
+            if (problem == web::kNoPageThere) {
+                commitText(text.c_str());
+            } else if (!problem.empty()) {
+                std::fprintf(stderr, "%s: script line %d: %s\n", g_get_prgname(), line, problem.c_str());
+                quit(ExitScriptFailed);
+            }
+        };
+        if (typeIntoPage(rootX, rootY, text, kScriptMaximumWait, done)) {
+            pageTyping_ = true;
+        } else {
+            commitText(text.c_str());
+        }
+    }
+
     // The window pixel of a point on the phone's screen.
     double windowX(const Point& p) const { return originX_ + p.x * pixelsPerPoint_; }
     double windowY(const Point& p) const { return originY_ + p.y * pixelsPerPoint_; }
@@ -925,6 +956,8 @@ private:
     bool perform(const Step& step) {
         switch (step.kind) {
         case StepKind::Press:
+            // A finger of the app's own: what is typed next is the app's.
+            displayPointer_.reset();
             press(windowX(step.point), windowY(step.point));
             return true;
         case StepKind::Move:
@@ -938,8 +971,28 @@ private:
                      step.delta.height * pixelsPerPoint_, false);
             return true;
         case StepKind::Type:
-            commitText(step.text.c_str());
+            typeText(step.text, step.line);
             return true;
+        case StepKind::TypeFile: {
+            // The file comes from outside: its first line, of at most a script line's bytes, is
+            // typed when it is text a script could have written.
+            std::ifstream in(step.text, std::ios::binary);
+            std::string line;
+            if (!in || !std::getline(in, line) || line.size() > kScriptMaximumLine) {
+                failScript(step, "cannot read a line to type from " + step.text);
+                return false;
+            }
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            const Script typed = parseScript("type " + line);
+            if (!typed.error.empty() || typed.steps.empty() || typed.steps[0].kind != StepKind::Type) {
+                failScript(step, "the line of " + step.text + " is no text to type");
+                return false;
+            }
+            typeText(typed.steps[0].text, step.line);
+            return true;
+        }
         case StepKind::Key:
             key(step.key);
             return true;
@@ -949,6 +1002,7 @@ private:
                 failScript(step, "input through the display needs an X display");
                 return false;
             }
+            displayPointer_ = Point{windowX(step.point), windowY(step.point)};
             awaitDisplayInput();
             return true;
         case StepKind::PressKey:
@@ -1090,6 +1144,10 @@ private:
     gulong afterPaint_ = 0;
     bool imFocused_ = false;
     bool displayInputPending_ = false;
+    // Where the mouse was last sent through the display (window pixels), until a finger of the
+    // app's own; a page's field is being typed into.
+    std::optional<Point> displayPointer_;
+    bool pageTyping_ = false;
 
     std::size_t nextStep_ = 0;
     double stepStarted_ = 0;

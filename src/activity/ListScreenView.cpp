@@ -46,6 +46,8 @@ PagedListView listScreenView(const std::shared_ptr<BSViewController>& screen,
             return;
         }
         if (empty) {
+            // Drawn afresh: a failed state before it may have left its tap on the container.
+            HUD::hideBGLoading(me);
             HUD::showBGLoadEmptyWithMessage(me, look.emptyText);
         } else {
             HUD::hideBGLoading(me);
@@ -53,6 +55,18 @@ PagedListView listScreenView(const std::shared_ptr<BSViewController>& screen,
         if (look.hideTableWhenEmpty) {
             if (auto shown = tableOf()) {
                 shown->setHidden(empty);
+            }
+        }
+    };
+    view.showFailed = [weak, tableOf, look](const std::string& text, std::function<void()> retry) {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        showPagedListFailed(me, text, std::move(retry));
+        if (look.hideTableWhenEmpty) {
+            if (auto shown = tableOf()) {
+                shown->setHidden(true);
             }
         }
     };

@@ -1,8 +1,8 @@
 #pragma once
 // What a paged list does on a base screen that shows it in a pull-to-refresh table: the table
 // reloads and ends its pulls, marks its end, the wait box and the toasts, the empty state, the
-// network check. The organiser's and the participant's activity lists and the participant lists
-// of the activity manager all show their lists this way.
+// network check, the failed state. The organiser's and the participant's activity lists and the participant
+// lists of the activity manager all show their lists this way.
 
 #include "widgets/PagedList.h"
 

@@ -58,6 +58,11 @@ void BoardPagedList::makeList() {
             }
         }
     };
+    view.showFailed = [weak](const std::string& text, std::function<void()> retry) {
+        if (auto me = weak.lock()) {
+            showPagedListFailed(me, text, std::move(retry));
+        }
+    };
     list_->decorate = [weak](kit::Dictionary& params, bool first) {
         auto me = weak.lock();
         if (!me) {

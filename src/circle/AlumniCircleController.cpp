@@ -210,10 +210,30 @@ void AlumniCircleController::viewWillAppear(bool animated) {
     tempSchoolId = circle::currentSchool();
 }
 
+bool AlumniCircleController::readKeptGroups() {
+    const kit::Value archive = kit::UserDefaults::standard().objectForKey(kGroupKey);
+    if (!archive.data()) {
+        return false;
+    }
+    std::vector<std::shared_ptr<CircleGroupVO>> kept;
+    for (const auto& item : Common::unarchiveObjectWithData(*archive.data()).array().value_or(kit::Array())) {
+        if (auto group = item.objectAs<CircleGroupVO>()) {
+            kept.push_back(group);
+        }
+    }
+    if (kept.empty()) {
+        return false;
+    }
+    groupArray = std::move(kept);
+    reloadGroupUI();
+    return true;
+}
+
 void AlumniCircleController::initCustomSeg() {
     const std::uint64_t groups = ++groupsGeneration_;
+    removeViewMy();
     if (!online()) {
-        showKeptGroups();
+        readKeptGroups();
         return;
     }
     MyMBProgressHUD::show(std::nullopt);
@@ -226,6 +246,7 @@ void AlumniCircleController::initCustomSeg() {
             if (!self || groups != self->groupsGeneration_) {
                 return;
             }
+            self->removeViewMy();
             auto all = CircleGroupVO::create();
             all->strGroupID = "0";
             all->name = "全部";
@@ -249,32 +270,28 @@ void AlumniCircleController::initCustomSeg() {
         },
         [weak, groups](const PortAPI::Failure& failure) {
             MyMBProgressHUD::hidden();
-            // The servers out of reach while the device says it is online: the groups kept from
-            // the last load show, as offline, rather than a screen without tabs.
             auto self = weak.lock();
-            if (self && groups == self->groupsGeneration_ && failure.isNetworkFailure() &&
-                self->groupArray.empty()) {
-                self->showKeptGroups();
+            if (!self || groups != self->groupsGeneration_ || !self->groupArray.empty()) {
+                return;
             }
+            // The groups kept from the last load stand in; their tabs then say what failed.
+            if (self->readKeptGroups()) {
+                return;
+            }
+            self->tellFailure(failure.value);
+            auto retry = self->reLoadRUL(
+                kit::Rect(0, 0, self->view()->bounds().width(), self->view()->bounds().height()));
+            retry->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+                if (auto again = weak.lock()) {
+                    again->initCustomSeg();
+                }
+            });
         });
 }
 
-bool AlumniCircleController::showKeptGroups() {
-    const kit::Value archive = kit::UserDefaults::standard().objectForKey(kGroupKey);
-    if (!archive.data()) {
-        return false;
-    }
-    groupArray.clear();
-    for (const auto& item : Common::unarchiveObjectWithData(*archive.data()).array().value_or(kit::Array())) {
-        if (auto group = item.objectAs<CircleGroupVO>()) {
-            groupArray.push_back(group);
-        }
-    }
-    if (groupArray.empty()) {
-        return false;
-    }
-    reloadGroupUI();
-    return true;
+void AlumniCircleController::tellFailure(const kit::Value& message) {
+    const std::string said = message.isText() ? message.stringValue() : std::string();
+    HUD::showToast(sharedAs<kit::ViewController>(), said.empty() ? std::string(kNoNetwork) : said);
 }
 
 void AlumniCircleController::reloadGroupUI() {
@@ -452,6 +469,8 @@ void AlumniCircleController::refeshData() {
                 all.set(std::to_string(position), kit::Value(kit::Array(list)));
             }
             kit::UserDefaults::standard().setObject(kit::Value(all), kIdListKey);
+            // Whatever covered the tab (an earlier failure's view) gives way to what it holds now.
+            self->hidNoDataView(tab);
             if (pending.empty() && pinned.empty()) {
                 self->showNodataView(tab);
             } else {
@@ -474,12 +493,56 @@ void AlumniCircleController::refeshData() {
             if (auto table = self->tableAt(tab)) {
                 table->endRefreshing();
             }
-            // The servers out of reach: a tab with nothing shown yet reads the posts kept on the
-            // device, as offline.
-            if (failure.isNetworkFailure() && !self->dataDic.count(tab)) {
+            // A tab with nothing shown yet shows what the cache kept of it, as when offline.
+            if (!self->dataDic.count(tab)) {
                 self->rebuildFromCache(tab);
             }
+            self->tellFailure(failure.value);
+            auto kept = self->dataDic.find(tab);
+            if (kept == self->dataDic.end() || kept->second.empty()) {
+                self->showFailedView(tab);
+            }
         });
+}
+
+void AlumniCircleController::showFailedView(int index) {
+    auto table = tableAt(index);
+    if (!scrollV || !table) {
+        return;
+    }
+    hidNoDataView(index);
+    const double width = table->frame().size.width;
+    auto failed = kit::create<kit::View>(table->frame());
+    failed->tag = -(index + 1);
+    failed->setBackgroundColor(circle::hex("#E7E7E7"));
+    auto label = kit::create<kit::Label>(kit::Rect((width - 240) / 2, 60, 240, 44));
+    label->setText(std::string(kLoadFailedText));
+    label->setNumberOfLines(0);
+    label->setTextAlignment(kit::TextAlignment::Center);
+    label->setTextColor(circle::hex("#A0A0A0"));
+    label->setFont(kit::Font::systemFont(16));
+    failed->addSubview(label);
+    auto button = kit::Button::buttonWithType(kit::ButtonType::Custom);
+    button->setFrame(kit::Rect((width - 120) / 2, 120, 120, 36));
+    button->setTitle(std::string("重新加载"), kit::ControlStateNormal);
+    button->setTitleColor(kit::Color::whiteColor(), kit::ControlStateNormal);
+    button->titleLabel()->setFont(kit::Font::systemFont(16));
+    button->setBackgroundColor(circle::hex("#32cbbb"));
+    button->layer.cornerRadius = 5;
+    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
+    button->addTarget(kit::ControlEventTouchUpInside, [weak, index](kit::Control&) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->hidNoDataView(index);
+        if (auto table = self->tableAt(index); table && index == self->selectSegIndex) {
+            table->endRefreshing();
+            table->beginRefreshing();
+        }
+    });
+    failed->addSubview(button);
+    scrollV->addSubview(failed);
 }
 
 std::vector<kit::Value> AlumniCircleController::getNeedDowmCirecleIDs(int index) const {
@@ -625,6 +688,8 @@ void AlumniCircleController::clickWriteContent() {
         return;
     }
     if (static_cast<std::size_t>(selectSegIndex) >= groupArray.size()) {
+        // A post belongs to a group: without the groups there is nothing to publish into yet.
+        HUD::showToast(sharedAs<kit::ViewController>(), std::string(kNoGroupsText));
         return;
     }
     const auto group = groupArray[selectSegIndex];

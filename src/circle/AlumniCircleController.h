@@ -3,7 +3,7 @@
 // scrolling strip and a pull-to-refresh table on a horizontal pager. A tab loads in two stages:
 // its pinned posts and the ordered keys of its posts, then the details of the next 20 keys at a
 // time. Every post received goes into the post cache and the key lists into user defaults, so a
-// tab can be rebuilt from the cache while offline.
+// tab can be rebuilt from the cache while offline, or when its request fails.
 //
 // Each tab's requests carry a generation: a reply for an earlier refresh of the tab, an earlier
 // group set, another school or a signed-out user is dropped. Posts are shared records: the detail
@@ -42,6 +42,8 @@ public:
     static constexpr int kPagerTag = -100;
     static constexpr const char* kNoNetwork = "请检查你的网络";
     static constexpr const char* kEmptyText = "暂时还木有童鞋发布内容来,试试吃第一只螃蟹？";
+    static constexpr const char* kLoadFailedText = "加载失败，请检查你的网络是否连接正常";
+    static constexpr const char* kNoGroupsText = "圈子分组加载失败，请检查网络后重试";
     static constexpr const char* kNoPrivilege = "对不起，貌似你没有对应的权限哦~";
 
     std::vector<std::shared_ptr<CircleGroupVO>> groupArray;
@@ -97,8 +99,12 @@ public:
 private:
     bool online();
     void rebuildFromCache(int index);
-    // The groups kept from the last load, with their tabs built; answers whether there were any.
-    bool showKeptGroups();
+    // The groups kept from the last successful load, as the tabs; false when none are kept.
+    bool readKeptGroups();
+    // The toast of a failed request: the server's message, else the network notice.
+    void tellFailure(const kit::Value& message);
+    // In place of a tab's table when its refresh failed with nothing kept: why, and a retry.
+    void showFailedView(int index);
     // The list a tab shows now (the selected tab's), re-read from dataDic.
     void pointAtSelected();
     std::uint64_t generation(int index) const;

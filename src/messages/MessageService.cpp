@@ -30,65 +30,148 @@ constexpr const char* kColumns =
     "rowid, headType, title, imgUrl, isSeeMessage, isSelf, isLast, messageContent, messageId, messageTime, "
     "messageDate, userId, userName, otherId, isSendSuccess, typeId";
 
-// The conversations the message centre lists: a peer and one of the listed kinds.
-#define PELLAK_LISTED(row) row ".otherId > '' AND " row ".headType IN (1, 3, 4, 5, 6, 7, 8, 101)"
+// The message centre's list reads one row a conversation (owner, peer, kind) from a summary the
+// store keeps beside the messages: its rows and unseen rows, its newest message's fields and its
+// oldest message's place. Triggers keep it through every insert, change and delete of the
+// messages, so the list costs the same however many messages the store holds. When a message
+// that was a conversation's newest or oldest goes or changes, the next one is found by a seek
+// into the conversation index, seen and unseen parts apart.
 
-// Each conversation's rows and unseen rows (owner, peer, kind), kept by triggers through every
-// change of the messages: the message centre's list reads one row a conversation here, where
-// counting its unseen rows in the index grew with them. A store without them (written before)
-// gets them, counted from its rows, in one transaction.
-void ensureCounts(Database& context) {
-    auto present = context.prepare(
-        "SELECT COUNT(*) FROM sqlite_master WHERE name IN ('MessageConversation', 'MessageConversationAdd', "
-        "'MessageConversationRemove', 'MessageConversationChange')");
-    if (present.step() == Step::Row && present.integer(0) == 4) {
-        return;
+// Whether `row` (OLD or NEW) is a message of a listed conversation.
+std::string listed(const std::string& row) {
+    return row + ".otherId > '' AND " + row + ".headType IN (1, 3, 4, 5, 6, 7, 8, 101)";
+}
+
+// The summary row of `row`'s conversation.
+std::string summaryOf(const std::string& row) {
+    return "userId = " + row + ".userId AND otherId = " + row + ".otherId AND headType = " + row +
+           ".headType";
+}
+
+// The key of the newest (DESC) or oldest (ASC) message of `row`'s conversation, in the chat's
+// order (time, then key; a message without a time before every other): one seek into each part
+// of the conversation index.
+std::string seek(const std::string& row, const std::string& order) {
+    std::string part[2];
+    for (int seen = 0; seen < 2; ++seen) {
+        part[seen] =
+            "SELECT * FROM (SELECT rowid AS k, messageTime AS t FROM MessageEntity WHERE userId = " + row +
+            ".userId AND otherId = " + row + ".otherId AND headType = " + row +
+            ".headType AND isSeeMessage = " + std::to_string(seen) + " ORDER BY t " + order + ", k " + order +
+            " LIMIT 1)";
+    }
+    return "(SELECT k FROM (" + part[0] + " UNION ALL " + part[1] + ") ORDER BY t " + order + ", k " + order +
+           " LIMIT 1)";
+}
+
+constexpr const char* kShownColumns =
+    "newestTime, userName, imgUrl, messageContent, messageDate, isSendSuccess";
+
+// The statements that take `row` out of its conversation's summary (the row is gone, or has
+// changed: the table holds its new form already).
+std::string removeFromSummary(const std::string& row) {
+    return "UPDATE MessageConversation SET unseen = unseen - (" + row +
+           ".isSeeMessage IS 0), total = total - 1 WHERE " + summaryOf(row) + " AND " + listed(row) +
+           "; DELETE FROM MessageConversation WHERE " + summaryOf(row) +
+           " AND total <= 0; UPDATE MessageConversation SET (newestKey, " + kShownColumns +
+           ") = (SELECT rowid, messageTime, userName, imgUrl, messageContent, messageDate, isSendSuccess "
+           "FROM "
+           "MessageEntity WHERE rowid = " +
+           seek(row, "DESC") + ") WHERE " + summaryOf(row) + " AND newestKey = " + row +
+           ".rowid; UPDATE MessageConversation SET (oldestKey, oldestTime) = (SELECT rowid, messageTime FROM "
+           "MessageEntity WHERE rowid = " +
+           seek(row, "ASC") + ") WHERE " + summaryOf(row) + " AND oldestKey = " + row + ".rowid;";
+}
+
+// The statements that count `row` in its conversation's summary, and make it the newest or the
+// oldest where it comes after or before them.
+std::string addToSummary(const std::string& row) {
+    const std::string time = row + ".messageTime";
+    const std::string key = row + ".rowid";
+    return "INSERT INTO MessageConversation(userId, otherId, headType, unseen, total, newestKey, " +
+           std::string(kShownColumns) + ", oldestKey, oldestTime) SELECT " + row + ".userId, " + row +
+           ".otherId, " + row + ".headType, " + row + ".isSeeMessage IS 0, 1, " + key + ", " + time + ", " +
+           row + ".userName, " + row + ".imgUrl, " + row + ".messageContent, " + row + ".messageDate, " +
+           row + ".isSendSuccess, " + key + ", " + time + " WHERE " + listed(row) +
+           " ON CONFLICT DO UPDATE SET unseen = unseen + excluded.unseen, total = total + 1; "
+           "UPDATE MessageConversation SET (newestKey, " +
+           kShownColumns + ") = (" + key + ", " + time + ", " + row + ".userName, " + row + ".imgUrl, " +
+           row + ".messageContent, " + row + ".messageDate, " + row + ".isSendSuccess) WHERE " +
+           summaryOf(row) + " AND ((" + time + " IS NOT NULL AND newestTime IS NULL) OR (" + time +
+           " IS newestTime AND " + key + " > newestKey) OR " + time +
+           " > newestTime); "
+           "UPDATE MessageConversation SET (oldestKey, oldestTime) = (" +
+           key + ", " + time + ") WHERE " + summaryOf(row) + " AND ((" + time +
+           " IS NULL AND oldestTime IS NOT NULL) OR (" + time + " IS oldestTime AND " + key +
+           " < oldestKey) OR " + time + " < oldestTime);";
+}
+
+// The summary's table and triggers, each as sqlite_master keeps its text.
+std::vector<std::pair<std::string, std::string>> summarySchema() {
+    return {
+        {"MessageConversation",
+         "CREATE TABLE MessageConversation(userId TEXT NOT NULL, otherId TEXT NOT NULL, headType INTEGER NOT "
+         "NULL, unseen INTEGER NOT NULL, total INTEGER NOT NULL, newestKey INTEGER, newestTime TEXT, "
+         "userName "
+         "TEXT, imgUrl TEXT, messageContent TEXT, messageDate TEXT, isSendSuccess INTEGER, oldestKey "
+         "INTEGER, "
+         "oldestTime TEXT, PRIMARY KEY(userId, otherId, headType)) WITHOUT ROWID"},
+        {"MessageConversationAdd",
+         "CREATE TRIGGER MessageConversationAdd AFTER INSERT ON MessageEntity BEGIN " + addToSummary("NEW") +
+             " END"},
+        {"MessageConversationRemove",
+         "CREATE TRIGGER MessageConversationRemove AFTER DELETE ON MessageEntity BEGIN " +
+             removeFromSummary("OLD") + " END"},
+        // isLast alone (set on every push) is no change of the summary.
+        {"MessageConversationChange",
+         "CREATE TRIGGER MessageConversationChange AFTER UPDATE OF userId, otherId, headType, isSeeMessage, "
+         "messageId, messageTime, userName, imgUrl, messageContent, messageDate, isSendSuccess ON "
+         "MessageEntity BEGIN " +
+             removeFromSummary("OLD") + " " + addToSummary("NEW") + " END"},
+    };
+}
+
+// A store whose summary is missing or of an earlier form (written before) gets it made anew from
+// its rows, in one transaction; nothing of the messages changes.
+void ensureSummary(Database& context) {
+    const auto schema = summarySchema();
+    std::size_t same = 0;
+    auto present =
+        context.prepare("SELECT name, sql FROM sqlite_master WHERE name IN ('MessageConversation', "
+                        "'MessageConversationAdd', 'MessageConversationRemove', "
+                        "'MessageConversationChange')");
+    while (present.step() == Step::Row) {
+        const std::string name = present.text(0);
+        const auto sql = present.optionalText(1);
+        same += std::any_of(schema.begin(), schema.end(),
+                            [&](const auto& item) { return item.first == name && sql == item.second; });
     }
     present.reset();
-    constexpr const char* kAdd =
-        " ON CONFLICT DO UPDATE SET unseen = unseen + excluded.unseen, total = total + 1;";
-    constexpr const char* kRemove =
-        "UPDATE MessageConversation SET unseen = unseen - (OLD.isSeeMessage IS 0), total = total - 1 "
-        "WHERE userId = OLD.userId AND otherId = OLD.otherId AND headType = OLD.headType AND " PELLAK_LISTED(
-            "OLD") "; DELETE FROM MessageConversation WHERE userId = OLD.userId AND otherId = OLD.otherId "
-                   "AND "
-                   "headType = OLD.headType AND total <= 0;";
+    if (same == schema.size()) {
+        return;
+    }
     kit::sql::Transaction transaction(context);
-    const std::string sql =
-        std::string(
-            "DROP TRIGGER IF EXISTS MessageConversationAdd;"
-            "DROP TRIGGER IF EXISTS MessageConversationRemove;"
-            "DROP TRIGGER IF EXISTS MessageConversationChange;"
-            "DROP TABLE IF EXISTS MessageConversation;"
-            "CREATE TABLE MessageConversation(userId TEXT NOT NULL, otherId TEXT NOT NULL, "
-            "headType INTEGER NOT NULL, unseen INTEGER NOT NULL, total INTEGER NOT NULL, "
-            "PRIMARY KEY(userId, otherId, headType)) WITHOUT ROWID;"
-            "INSERT INTO MessageConversation SELECT userId, otherId, headType, SUM(isSeeMessage IS 0), "
-            "COUNT(*) FROM MessageEntity WHERE ") +
-        PELLAK_LISTED("MessageEntity") +
-        " GROUP BY userId, otherId, headType;"
-        "CREATE TRIGGER MessageConversationAdd AFTER INSERT ON MessageEntity BEGIN "
-        "INSERT INTO MessageConversation SELECT NEW.userId, NEW.otherId, NEW.headType, NEW.isSeeMessage IS "
-        "0, 1 "
-        "WHERE " PELLAK_LISTED("NEW") +
-        kAdd +
-        " END;"
-        "CREATE TRIGGER MessageConversationRemove AFTER DELETE ON MessageEntity BEGIN " +
-        kRemove +
-        " END;"
-        "CREATE TRIGGER MessageConversationChange AFTER UPDATE OF userId, otherId, headType, isSeeMessage "
-        "ON MessageEntity BEGIN " +
-        kRemove +
-        " INSERT INTO MessageConversation SELECT NEW.userId, NEW.otherId, NEW.headType, NEW.isSeeMessage IS "
-        "0, 1 "
-        "WHERE " PELLAK_LISTED("NEW") +
-        kAdd + " END;";
+    std::string sql =
+        "DROP TRIGGER IF EXISTS MessageConversationAdd; DROP TRIGGER IF EXISTS MessageConversationRemove; "
+        "DROP TRIGGER IF EXISTS MessageConversationChange; DROP TABLE IF EXISTS MessageConversation;";
+    for (const auto& [name, create] : schema) {
+        sql += create + ";";
+    }
+    sql +=
+        "INSERT INTO MessageConversation(userId, otherId, headType, unseen, total) SELECT userId, otherId, "
+        "headType, SUM(isSeeMessage IS 0), COUNT(*) FROM MessageEntity WHERE " +
+        listed("MessageEntity") +
+        " GROUP BY userId, otherId, headType; "
+        "UPDATE MessageConversation AS c SET newestKey = " +
+        seek("c", "DESC") + ", oldestKey = " + seek("c", "ASC") + "; UPDATE MessageConversation SET (" +
+        kShownColumns +
+        ") = (SELECT messageTime, userName, imgUrl, messageContent, messageDate, isSendSuccess FROM "
+        "MessageEntity WHERE rowid = newestKey), oldestTime = (SELECT messageTime FROM MessageEntity WHERE "
+        "rowid = oldestKey);";
     if (context.exec(sql).ok()) {
         transaction.commit();
     }
 }
-
-#undef PELLAK_LISTED
 
 void ensureTable(Database& context) {
     // Checked once per open store file, and again once a store was set aside for a fresh one.
@@ -116,7 +199,7 @@ void ensureTable(Database& context) {
             "MessageEntity(userId, otherId, headType, isSeeMessage, messageTime);")) {
         return;
     }
-    ensureCounts(context);
+    ensureSummary(context);
     // The check may have set the store aside: the fresh one counts.
     made.insert({&context, context.path().string(), ObjectStore::generation()});
 }
@@ -429,23 +512,16 @@ std::vector<std::shared_ptr<MessageShow>> MessageService::selectConversations(co
     }
     ensureTable(context);
     dropDamaged(context, user);
-    // Each peer and head type with its unseen count comes from the conversations' counts, one row
-    // each; per conversation its newest seen and newest unseen row (and for the system notices
-    // their oldest) are each one seek into the conversation index. The cost follows the number of
-    // conversations, not of messages, seen or unseen.
-    auto groups = context.prepare("SELECT otherId, headType, unseen FROM MessageConversation WHERE userId = "
-                                  "?1 ORDER BY otherId, headType");
-    auto newest = context.prepare(std::string("SELECT ") + kColumns +
-                                  " FROM MessageEntity WHERE userId = ?1 AND otherId = ?2 AND headType = ?3 "
-                                  "AND isSeeMessage = ?4 ORDER BY messageTime DESC, rowid DESC LIMIT 1");
-    // The system notices' kinds share a conversation, which takes the kind of its oldest row.
-    auto oldest = context.prepare(
-        "SELECT messageTime, rowid FROM MessageEntity WHERE userId = ?1 AND otherId = ?2 AND headType = ?3 "
-        "AND isSeeMessage = ?4 ORDER BY messageTime ASC, rowid ASC LIMIT 1");
+    // One summary row for each peer and head type: its unseen count, its newest message's fields
+    // and its oldest message's place. Nothing of the messages themselves is read.
+    auto groups =
+        context.prepare("SELECT otherId, headType, unseen, newestKey, newestTime, userName, imgUrl, "
+                        "messageContent, messageDate, isSendSuccess, oldestKey, oldestTime FROM "
+                        "MessageConversation WHERE userId = ?1");
     using Place = std::pair<std::optional<std::string>, std::int64_t>; // time, key
     struct Conversation {
-        std::shared_ptr<MessageObject> newest;
-        std::int64_t key = 0;
+        std::shared_ptr<MessageShow> show;
+        std::optional<Place> newest;
         std::int64_t unseen = 0;
         std::optional<Place> oldest;
         std::int64_t oldestKind = 0;
@@ -453,71 +529,41 @@ std::vector<std::shared_ptr<MessageShow>> MessageService::selectConversations(co
     std::map<std::pair<std::string, int>, Conversation> byPeer;
     groups.bindAll({kit::Value(user)});
     while (groups.step() == Step::Row) {
-        const kit::Value peer(groups.text(0));
         const std::int64_t headType = groups.integer(1);
-        if (!listedKind(headType)) {
+        if (!listedKind(headType) || groups.isNull(3)) {
             continue;
         }
-        auto& conversation = byPeer[{peer.stringValue(), kindClass(headType)}];
-        for (const std::int64_t seen : {0, 1}) {
-            newest.reset();
-            newest.bindAll({kit::Value(user), peer, kit::Value(headType), kit::Value(seen)});
-            if (newest.step() != Step::Row) {
-                continue;
-            }
-            auto message = readRow(newest);
-            if (!message) {
-                continue;
-            }
-            const std::int64_t key = newest.integer(0);
-            if (!conversation.newest || std::tie(conversation.newest->messageTime, conversation.key) <
-                                            std::tie(message->messageTime, key)) {
-                conversation.newest = std::move(message);
-                conversation.key = key;
-            }
+        auto& conversation = byPeer[{groups.text(0), kindClass(headType)}];
+        conversation.unseen += groups.integer(2);
+        Place newest{groups.optionalText(4), groups.integer(3)};
+        if (!conversation.newest || *conversation.newest < newest) {
+            conversation.newest = std::move(newest);
+            auto show = MessageShow::create();
+            show->otherId = groups.text(0);
+            show->userName = groups.optionalText(5);
+            show->imageURL = groups.optionalText(6);
+            show->lastContent = groups.optionalText(7);
+            show->lastTime = groups.optionalText(8);
+            show->isSendSuccess = groups.integer(9) != 0;
+            conversation.show = std::move(show);
         }
-        // Only the system notices' class holds more than one kind.
-        if (!isSystemKind(headType)) {
+        // The system notices' kinds share a conversation, which takes the kind of its oldest row.
+        Place oldest{groups.optionalText(11), groups.integer(10)};
+        if (!conversation.oldest || oldest < *conversation.oldest) {
+            conversation.oldest = std::move(oldest);
             conversation.oldestKind = headType;
         }
-        for (const std::int64_t seen : {0, 1}) {
-            if (!isSystemKind(headType)) {
-                break;
-            }
-            oldest.reset();
-            oldest.bindAll({kit::Value(user), peer, kit::Value(headType), kit::Value(seen)});
-            if (oldest.step() != Step::Row) {
-                continue;
-            }
-            Place place{oldest.optionalText(0), oldest.integer(1)};
-            if (!conversation.oldest || place < *conversation.oldest) {
-                conversation.oldest = std::move(place);
-                conversation.oldestKind = headType;
-            }
-        }
-        conversation.unseen += groups.integer(2);
     }
     std::vector<Conversation*> order;
     for (auto& [group, conversation] : byPeer) {
-        if (conversation.newest) {
-            order.push_back(&conversation);
-        }
+        order.push_back(&conversation);
     }
-    std::sort(order.begin(), order.end(), [](const Conversation* a, const Conversation* b) {
-        return std::tie(b->newest->messageTime, b->key) < std::tie(a->newest->messageTime, a->key);
-    });
-    for (const auto* conversation : order) {
-        const auto& message = *conversation->newest;
-        auto show = MessageShow::create();
-        show->otherId = message.otherId;
-        show->userName = message.userName;
-        show->imageURL = message.imgUrl;
-        show->lastContent = message.messageContent;
-        show->lastTime = message.messageDate;
-        show->isSendSuccess = message.isSendSuccess;
-        show->type = std::to_string(conversation->oldestKind);
-        show->notSeeMessageCount = conversation->unseen;
-        list.push_back(std::move(show));
+    std::sort(order.begin(), order.end(),
+              [](const Conversation* a, const Conversation* b) { return *b->newest < *a->newest; });
+    for (auto* conversation : order) {
+        conversation->show->type = std::to_string(conversation->oldestKind);
+        conversation->show->notSeeMessageCount = conversation->unseen;
+        list.push_back(std::move(conversation->show));
     }
     return list;
 }
@@ -648,22 +694,26 @@ MessageService::selectChatPage(const std::string& otherId, std::int32_t pageSize
     if (before == 0) {
         take("1 ORDER BY messageTime DESC, rowid DESC LIMIT ?", {owner, peer});
     } else {
-        auto place = context.prepare("SELECT messageTime FROM MessageEntity WHERE rowid = ? AND userId = ?");
-        place.bindAll({kit::Value(before), owner});
-        if (place.step() != Step::Row) {
-            return list;
-        }
-        const auto time = place.optionalText(0);
-        place.reset();
-        if (time) {
-            take("(messageTime, rowid) < (?, ?) ORDER BY messageTime DESC, rowid DESC LIMIT ?",
-                 {owner, peer, kit::Value(*time), kit::Value(before)});
-            if (limit > 0) {
-                take("messageTime IS NULL ORDER BY rowid DESC LIMIT ?", {owner, peer});
+        // Most pages end there: the rows before the message's time and key, in one query.
+        take("(messageTime, rowid) < (SELECT messageTime, rowid FROM MessageEntity WHERE rowid = ? AND "
+             "userId = ?) ORDER BY messageTime DESC, rowid DESC LIMIT ?",
+             {owner, peer, kit::Value(before), owner});
+        if (limit > 0) {
+            // A short page goes on into the messages without a time, or starts among them.
+            auto place =
+                context.prepare("SELECT messageTime FROM MessageEntity WHERE rowid = ? AND userId = ?");
+            place.bindAll({kit::Value(before), owner});
+            if (place.step() != Step::Row) {
+                return list;
             }
-        } else {
-            take("messageTime IS NULL AND rowid < ? ORDER BY rowid DESC LIMIT ?",
-                 {owner, peer, kit::Value(before)});
+            const bool timed = !place.isNull(0);
+            place.reset();
+            if (timed) {
+                take("messageTime IS NULL ORDER BY rowid DESC LIMIT ?", {owner, peer});
+            } else {
+                take("messageTime IS NULL AND rowid < ? ORDER BY rowid DESC LIMIT ?",
+                     {owner, peer, kit::Value(before)});
+            }
         }
     }
     if (nextKey && !rows.empty()) {

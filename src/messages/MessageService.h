@@ -74,8 +74,8 @@ public:
     std::vector<std::shared_ptr<MessageShow>> selectMessageByUserId(const std::string& userId,
                                                                     kit::sql::Database& context);
     // The same conversations without their messages: each one's newest message's fields and its
-    // unseen count, read per conversation from an index (the cost follows the conversations, not
-    // the messages). loadConversation fills one's lists when it is opened.
+    // unseen count, read from the summary the store keeps of each conversation (the cost follows
+    // the conversations, not the messages). loadConversation fills one's lists when it is opened.
     std::vector<std::shared_ptr<MessageShow>> selectConversations(const std::string& userId,
                                                                   kit::sql::Database& context);
     // Fills a conversation's messages (newest first), its unseen ones and their ids, by its peer

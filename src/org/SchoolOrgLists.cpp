@@ -7,6 +7,7 @@
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/Label.h"
@@ -316,6 +317,12 @@ void SchoolOrgAndCmtMoreController::viewDidLoad() {
             }
         }
     });
+    list_->view.showFailed = [weak](const std::string& text, std::function<void()> retry) {
+        if (auto me = weak.lock()) {
+            showPagedListFailed(me, text, std::move(retry));
+            me->view()->bringSubviewToFront(me->searchView);
+        }
+    };
     list_->view.online = [weak] {
         auto me = weak.lock();
         return me && me->isConnectNet(false);
@@ -526,6 +533,12 @@ void SchoolOrgSearch::viewDidLoad() {
             HUD::showToast(me, text);
         }
     };
+    list_->view.showFailed = [weak](const std::string& text, std::function<void()> retry) {
+        if (auto me = weak.lock()) {
+            showPagedListFailed(me, text, std::move(retry));
+            me->view()->bringSubviewToFront(me->searchView);
+        }
+    };
     list_->view.online = [weak] {
         auto me = weak.lock();
         return me && me->isConnectNet(false);
@@ -729,10 +742,42 @@ void LatestActivityListView::didCreate() {
     };
     std::weak_ptr<LatestActivityListView> weak = self;
     bindOrgList(list_, tableView, [weak](bool empty) {
-        if (auto me = weak.lock(); me && me->emptyHint_) {
+        auto me = weak.lock();
+        if (me && me->failedHint_) {
+            me->failedHint_->setHidden(true);
+        }
+        if (me && me->emptyHint_) {
             me->emptyHint_->setHidden(!empty);
         }
     });
+    list_->view.showFailed = [weak](const std::string& text, std::function<void()> retry) {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        if (me->failedHint_) {
+            me->failedHint_->removeFromSuperview();
+        }
+        if (me->emptyHint_) {
+            me->emptyHint_->setHidden(true);
+        }
+        auto hint = kit::create<kit::Label>(
+            kit::Rect(20, std::max(0.0, (me->bounds().height() - 44) / 3), me->bounds().width() - 40, 44));
+        hint->setText(text);
+        hint->setTextAlignment(kit::TextAlignment::Center);
+        hint->setNumberOfLines(0);
+        hint->setFont(kit::Font::systemFont(15));
+        hint->setTextColor(orgHex("#999999"));
+        hint->userInteractionEnabled = true;
+        hint->addGestureRecognizer(
+            kit::create<kit::TapGestureRecognizer>([retry = std::move(retry)](kit::GestureRecognizer&) {
+                if (retry) {
+                    retry();
+                }
+            }));
+        me->addSubview(hint);
+        me->failedHint_ = hint;
+    };
     onListPulls(
         *tableView, weak, [](LatestActivityListView& me) { me.loadCellData(); },
         [](LatestActivityListView& me) { me.loadMoreCellData(); });

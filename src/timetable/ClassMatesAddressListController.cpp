@@ -10,6 +10,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
+#include "kit/ui/Gestures.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -76,10 +77,45 @@ void ClassMatesAddressListController::initData() {
         [weak](const PortAPI::Failure& failure) {
             MyMBProgressHUD::hidden();
             auto self = weak.lock();
-            if (self && !failure.isNetworkFailure()) {
+            if (!self) {
+                return;
+            }
+            if (!failure.isNetworkFailure()) {
                 HUD::showToast(self, failure.text());
             }
+            if (self->LetterResultArr.empty()) {
+                self->showState(kListFailed, true);
+            }
         });
+}
+
+void ClassMatesAddressListController::showState(const char* text, bool failed) {
+    if (stateView) {
+        stateView->removeFromSuperview();
+        stateView = nullptr;
+    }
+    if (!text || !isViewLoaded()) {
+        return;
+    }
+    const auto bounds = view()->bounds();
+    auto label = kit::create<kit::Label>(kit::Rect(20, bounds.height() / 3, bounds.width() - 40, 44));
+    label->setText(std::string(text));
+    label->setTextAlignment(kit::TextAlignment::Center);
+    label->setNumberOfLines(0);
+    label->setFont(kit::Font::systemFont(15));
+    label->setTextColor(kit::Color::lightGrayColor());
+    if (failed) {
+        std::weak_ptr<ClassMatesAddressListController> weak = sharedAs<ClassMatesAddressListController>();
+        label->userInteractionEnabled = true;
+        label->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>([weak](kit::GestureRecognizer&) {
+            if (auto self = weak.lock()) {
+                self->showState(nullptr, false);
+                self->initData();
+            }
+        }));
+    }
+    view()->addSubview(label);
+    stateView = label;
 }
 
 void ClassMatesAddressListController::showClassmates(
@@ -110,6 +146,7 @@ void ClassMatesAddressListController::showClassmates(
     }
     tableview->reloadData();
     tableview->setHidden(LetterResultArr.empty());
+    showState(LetterResultArr.empty() ? kNoClassmates : nullptr, false);
 }
 
 std::size_t ClassMatesAddressListController::numberOfRowsInSection(kit::TableView&, std::size_t section) {

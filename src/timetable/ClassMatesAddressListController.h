@@ -23,6 +23,9 @@ class ClassMatesAddressListController : public BSViewController,
 public:
     static constexpr const char* kTitle = "选择同学";
     static constexpr const char* kWait = "请等待";
+    // Drawn in place of the hidden table.
+    static constexpr const char* kNoClassmates = "暂无同学";
+    static constexpr const char* kListFailed = "同学列表加载失败，点击重新加载";
 
     struct Row {
         std::string name;   // as listed (cleaned)
@@ -34,6 +37,7 @@ public:
     std::vector<std::string> indexArray;
     std::vector<std::vector<Row>> LetterResultArr;
     std::shared_ptr<CulumScheduleViewController> vc;
+    std::shared_ptr<kit::View> stateView;
 
     void loadView() override;
     void viewDidLoad() override;
@@ -42,6 +46,9 @@ public:
     // Fills the sections from the server's list.
     void showClassmates(const std::vector<std::shared_ptr<ClassMatesVO>>& mates);
     void createCourse(const std::shared_ptr<ClassMatesVO>& mate, const std::string& name);
+    // The text in place of the hidden table (none: taken away); a failed list's text asks for
+    // the list again when tapped.
+    void showState(const char* text, bool failed);
 
     // The grid's import bar: the server copies the classmate's timetable over the user's; the
     // user's own rows are replaced only once the copy has been fetched back.

@@ -311,6 +311,12 @@ bool VornWebViewController::webViewShouldStartLoad(kit::WebView&, const kit::Web
         finishLoadProgress();
         return false;
     }
+    if (failedAddress_ && type == kit::WebViewNavigationType::LinkClicked && request.url == *failedAddress_) {
+        // The failure page's retry: the address is asked for anew, in place of the failure page.
+        failedAddress_.reset();
+        webView_->loadRequest(request.url);
+        return false;
+    }
     auto parts = WebAddress::parse(request.url);
     if (type != kit::WebViewNavigationType::BackForward && request.mainFrame &&
         request.mainDocumentURL == request.url && parts &&
@@ -340,6 +346,56 @@ void VornWebViewController::webViewDidStartLoad(kit::WebView&) {
 void VornWebViewController::loadTimedOut() {
     finishLoadProgress();
     HUD::showToast(self(), std::string("加载出错，请重试"));
+    showLoadFailure();
+}
+
+std::string VornWebViewController::loadFailurePage(const std::string& address) {
+    // Only an address of the web or of the page package becomes a link: a page's words never
+    // carry a script address.
+    const std::string lower = kit::text::lowercase(address);
+    const bool linkable =
+        lower.starts_with("http://") || lower.starts_with("https://") || lower.starts_with("file://");
+    std::string escaped;
+    for (const char c : address) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '\0':
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                       "<meta name=\"viewport\" content=\"width=device-width\"><title>") +
+           kLoadFailedTitle +
+           "</title></head><body style=\"text-align:center;padding-top:120px;color:#999;font-size:15px\">"
+           "<p>" +
+           kLoadFailedText + "</p>" +
+           (linkable ? std::string("<p><a href=\"") + escaped +
+                           "\" style=\"display:inline-block;padding:8px 24px;color:#fff;background:#32cbbb;"
+                           "border-radius:5px;text-decoration:none\">" +
+                           kRetryText + "</a></p>"
+                     : std::string()) +
+           "</body></html>";
+}
+
+void VornWebViewController::showLoadFailure() {
+    if (pageShown_ || failedAddress_ || url_.empty()) {
+        return;
+    }
+    failedAddress_ = url_;
+    webView_->loadHTMLString(loadFailurePage(url_), url_);
 }
 
 void VornWebViewController::setPageTitle() {
@@ -355,6 +411,15 @@ void VornWebViewController::webViewDidFinishLoad(kit::WebView& view) {
     settleLoadTimeout();
     handleLoadRequestCompletion();
     refreshButtonsState();
+    if (failedAddress_) {
+        // The failure page is the app's own: no visit to log, and the bar stays the way back. A
+        // screen with a title of its own (the Discover tab's, a named page's) keeps it.
+        if (!isShowMyTitle && !isShowFindNav) {
+            setTitle(std::string(kLoadFailedTitle));
+        }
+        return;
+    }
+    pageShown_ = true;
     removeTempNavBar();
     setPageTitle();
     const std::string address = view.stringByEvaluatingJavaScript("document.location.href");
@@ -383,6 +448,7 @@ void VornWebViewController::webViewDidFailLoad(kit::WebView&, const kit::Error&)
     if (!isShowNav && !isShowFindNav) {
         addTempNavBar();
     }
+    showLoadFailure();
 }
 
 void VornWebViewController::updateFloatingButtons(const std::string& address) {
@@ -434,6 +500,10 @@ void VornWebViewController::updateFloatingButtons(const std::string& address) {
 // ---- Back, close and refresh --------------------------------------------------------------------
 
 void VornWebViewController::leftButtonClick() {
+    if (failedAddress_) {
+        closeContronller();
+        return;
+    }
     if (isStaus) {
         // Back goes through the pages first, then out: leaving at once would lose the page the
         // person came from inside the screen.

@@ -214,6 +214,14 @@ public:
     // "http" or "https"); nothing for any other scheme.
     static std::optional<std::string> chromeAddress(const std::string& url);
 
+    // What the web view shows when the screen's first page cannot load: why, and a link that
+    // loads the address again.
+    static constexpr const char* kLoadFailedTitle = "加载失败";
+    static constexpr const char* kLoadFailedText = "页面加载失败，请检查网络后重试";
+    static constexpr const char* kRetryText = "重新加载";
+    static std::string loadFailurePage(const std::string& address);
+    bool showsLoadFailure() const override { return failedAddress_.has_value(); }
+
 protected:
     BridgeTable bridgeTable() const override { return BridgeTable::ServerPages; }
     bool runHandler(const BridgeCall& call) override;
@@ -224,11 +232,17 @@ private:
     void removeTempNavBar();
     void updateFloatingButtons(const std::string& address);
     void setPageTitle();
+    // After a failed or stopped load: the failure page, when no page has been shown yet.
+    void showLoadFailure();
     void placeNavigationButtons(const std::shared_ptr<kit::View>& container);
     void buttonThemeChanged();
     kit::Color loadingBarColor();
 
     std::string url_;
+    // A page of the screen finished loading (the failure page aside).
+    bool pageShown_ = false;
+    // The address the failure page stands for, while it is shown.
+    std::optional<std::string> failedAddress_;
     LoadingProgressState progress_;
     std::shared_ptr<kit::View> loadingBar_;
     bool navigationButtonsHidden_ = false;

@@ -329,7 +329,7 @@ void WebBridgeScreen::closeNav(const std::string& account, const std::string& pa
 // ---- Navigation, users and messages -----------------------------------------------------------
 
 void WebBridgeScreen::stepBackOrClose() {
-    if (webView_ && webView_->canGoBack()) {
+    if (webView_ && webView_->canGoBack() && !showsLoadFailure()) {
         webView_->goBack();
     } else {
         closeWebCon();

@@ -132,6 +132,9 @@ public:
     // "isShowNav", "isExti", "otherId"), applied before its view is made.
     virtual void applyAttachedFields();
 
+    // Whether the web view shows the screen's own page saying its first page could not load: a
+    // way back then leaves the screen.
+    virtual bool showsLoadFailure() const { return false; }
     // The minimum user id the pages may hand over: digits only.
     static bool isUserIdText(const std::string& text);
 

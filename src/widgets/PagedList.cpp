@@ -1,5 +1,9 @@
 #include "widgets/PagedList.h"
 
+#include "CoreLib/ViewController+HUD.h"
+#include "kit/ui/Gestures.h"
+#include "kit/ui/View.h"
+#include "kit/ui/ViewController.h"
 #include "net/Object+HttpWithSession.h"
 #include "net/WebTools.h"
 
@@ -42,6 +46,26 @@ template <class F, class... Args> void pagedCall(const F& function, Args&&... ar
 }
 
 } // namespace
+
+void showPagedListFailed(const std::shared_ptr<kit::ViewController>& screen, const std::string& text,
+                         std::function<void()> retry) {
+    if (!screen || !screen->isViewLoaded()) {
+        return;
+    }
+    // A fresh container: the empty state reuses the tagged one and must not keep the tap.
+    HUD::hideBGLoading(screen);
+    HUD::showBGLoadFailedWithMessage(screen, text);
+    auto container = screen->view()->viewWithTag(HUD::kStateContainerTag);
+    if (!container) {
+        return;
+    }
+    container->addGestureRecognizer(
+        kit::create<kit::TapGestureRecognizer>([retry = std::move(retry)](kit::GestureRecognizer&) {
+            if (retry) {
+                retry();
+            }
+        }));
+}
 
 PagedList::PagedList(PagedListSpec spec) : send(pagedDefaultSend()), spec_(std::move(spec)) {
     nextPage_ = spec_.firstPage;
@@ -151,6 +175,9 @@ void PagedList::sendList(kit::Dictionary params, bool first, bool isSearch, bool
                 if (first && !isSearch && self->spec_.listFailedText) {
                     pagedCall(self->view.toast, *self->spec_.listFailedText);
                 }
+                self->hideAndEnd();
+                self->firstPageFailed(first, isSearch);
+                return;
             }
             self->hideAndEnd();
         });
@@ -199,6 +226,7 @@ void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
         if (!first && spec_.refusedNextPageEnds) {
             markEnd(true, false);
         }
+        firstPageFailed(first, isSearch);
         return;
     }
     auto rows = rowsIn(reply, isSearch);
@@ -269,6 +297,18 @@ void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
             pagedCall(view.scrollToTop);
         }
     }
+}
+
+void PagedList::firstPageFailed(bool first, bool isSearch) {
+    if (!first || isSearch || !rows_.empty() || !view.showFailed) {
+        return;
+    }
+    std::weak_ptr<PagedList> weak = sharedAs<PagedList>();
+    view.showFailed(spec_.failedStateText, [weak] {
+        if (auto list = weak.lock()) {
+            list->loadFirst(true);
+        }
+    });
 }
 
 void PagedList::markEnd(bool end, bool announce) {

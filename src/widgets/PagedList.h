@@ -26,7 +26,8 @@
 //   search) the selection is pruned to the ids of the rows shown; after a successful batch change
 //   it is emptied.
 // - Every road out hides the wait box and ends the loading state: error replies, transport
-//   failures, offline.
+//   failures, offline. A first page of the list that fails (either way) while no rows are shown
+//   draws the failed state, which loads the first page again when tapped.
 //
 // The table of member screens lives with the screens; the organisation screens use this engine
 // the same way.
@@ -40,6 +41,10 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace kit {
+class ViewController;
+}
 
 namespace pellak {
 
@@ -115,6 +120,9 @@ struct PagedListSpec {
     std::optional<std::string> changeRefusedText;
     // Said when a first page of the list fails in transport (nothing when absent).
     std::optional<std::string> listFailedText;
+    // Drawn in place of the rows when a first page of the list fails (in transport or refused)
+    // while no rows are shown.
+    std::string failedStateText = "加载数据失败，点击重新加载";
     std::string offlineText = "当前网络不可用，请检查你的网络设置";
 };
 
@@ -127,8 +135,10 @@ struct PagedListView {
     std::function<void()> hideWait;
     std::function<void(const std::string&)> toast;
     std::function<void(bool empty)> showEmpty; // the empty state after a reload
-    std::function<bool()> online;              // empty: always online
-    std::function<void()> scrollToTop;         // after a first page with rows
+    // The failed state in place of the rows, with what loads the first page again.
+    std::function<void(const std::string& text, std::function<void()> retry)> showFailed;
+    std::function<bool()> online;      // empty: always online
+    std::function<void()> scrollToTop; // after a first page with rows
 };
 
 // The sending of one GET: the address, the parameters, and the two blocks. The default goes to
@@ -137,6 +147,11 @@ using PagedListSuccess = std::function<void(const kit::Value& reply)>;
 using PagedListFailure = std::function<void()>;
 using PagedListSend =
     std::function<void(const std::string& url, const kit::Value& params, PagedListSuccess, PagedListFailure)>;
+
+// The failed state the list screens draw: the state container with the error picture and the
+// text over the screen's view, a tap on it runs `retry`.
+void showPagedListFailed(const std::shared_ptr<kit::ViewController>& screen, const std::string& text,
+                         std::function<void()> retry);
 
 class PagedList : public kit::Object {
 public:
@@ -215,6 +230,8 @@ private:
     // Whether the end rule ends the list at a next page with `count` rows.
     bool nextPageEnds(const kit::Value& bound, std::size_t count) const;
     void pruneSelection();
+    // The failed state, when a first page of the list fails with no rows shown.
+    void firstPageFailed(bool first, bool isSearch);
 
     PagedListSpec spec_;
     std::vector<kit::Value> rows_;

@@ -117,6 +117,8 @@ TEST(HostScript, BadLinesAreRefusedWithTheirLineNumber) {
         {"type \xff\xfe", "not UTF-8"},
         {"type a\tb", "control character"},
         {"type a\x1b[2J", "control character"},
+        {"type-file", "type-file takes one file name"},
+        {"type-file a b", "type-file takes one file name"},
         {"key", "key takes one name"},
         {"key Tab", "unknown key"},
         {"key Return Return", "key takes one name"},

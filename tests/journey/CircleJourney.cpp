@@ -551,5 +551,57 @@ TEST_F(CircleJourney, OfflineTheCachedFeedStillReads) {
     EXPECT_TRUE(save("17-cached-post"));
 }
 
+// With every request failing the circle is not left blank. Without groups kept on the device, it
+// says why, the write button says it has no group to publish into, and "重新加载" brings the
+// groups once the servers answer. With groups and posts kept, the feed reads them as when offline
+// and says the request failed.
+TEST_F(CircleJourney, WithItsRequestsFailingTheFeedSaysSoAndReadsWhatWasKept) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000001", "xuesheng123"));
+    window = kit::Application::shared().keyWindow();
+    ASSERT_TRUE(window);
+    settleRequests();
+    ASSERT_TRUE(wait([] { return !MyMBProgressHUD::isShow(); }));
+    standIn.setFailingAll(true);
+    ASSERT_TRUE(kit::testing::tapTab("校园圈"));
+    pellak::testing::settle();
+    EXPECT_TRUE(toasted("请检查你的网络"));
+    ASSERT_TRUE(waitDrawn("重新加载")) << kit::testing::describeScreen();
+    EXPECT_FALSE(shows("全部"));
+    auto buttons = barButtons();
+    ASSERT_FALSE(buttons.empty());
+    ASSERT_TRUE(kit::testing::tap(buttons.front()));
+    pellak::testing::settle();
+    EXPECT_TRUE(toasted("圈子分组加载失败，请检查网络后重试"));
+    EXPECT_TRUE(save("18-no-groups"));
+
+    standIn.setFailingAll(false);
+    ASSERT_TRUE(tapOn("重新加载"));
+    pellak::testing::settle();
+    ASSERT_TRUE(wait([&] { return shows("摄影") && showsPart("清晨的操场"); }))
+        << kit::testing::describeScreen();
+    ASSERT_TRUE(wait([&] { return sentTo("circle/main/circlesinfo") >= 1; }));
+    settle();
+
+    // Started again with the servers failing: the kept groups and posts, and why nothing new came.
+    standIn.setFailingAll(true);
+    delegate = relaunch();
+    window = kit::Application::shared().keyWindow();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(waitDrawn("首页")) << kit::testing::describeScreen();
+    pellak::testing::settle();
+    ASSERT_TRUE(kit::testing::tapTab("校园圈"));
+    pellak::testing::settle();
+    ASSERT_TRUE(waitDrawn("全部")) << kit::testing::describeScreen();
+    EXPECT_TRUE(shows("摄影"));
+    EXPECT_TRUE(wait([&] { return showsPart("晚上的星空太美了") && showsPart("清晨的操场"); }))
+        << kit::testing::describeScreen();
+    std::string told;
+    for (const auto& text : kit::ToastCenter::defaultCenter().history()) {
+        told += text + "|";
+    }
+    EXPECT_TRUE(toasted("请检查你的网络")) << told;
+    EXPECT_TRUE(save("19-kept-feed-failing"));
+}
+
 } // namespace
 } // namespace pellak::testing

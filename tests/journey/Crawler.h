@@ -256,23 +256,10 @@ inline const std::vector<Awaited> kAwaitedFaults = {
      "the teacher's own post opened from 我的圈子 draws no way back"},
     {"officer", R"(^首页 › 课程表$)", "no way back from \"第1周 ▾\"",
      "the officer's empty timetable's source chooser closes with 取消 onto another state of the timetable"},
-    {"", R"(^首页 › 课程表 › 同学课表导入$)", "\"选择同学\": the area under the bar is blank",
-     "the classmates chooser stays blank when the class has none to show (officer) or its list fails"},
     // Met only with the servers failing or stopped: what a screen says when its request fails.
-    {"", R"(^首页 › 校园活动$)", "^\"(热门活动 我的活动|全部 学校)\": a list with no rows",
-     "the activities list says nothing when its request fails"},
-    {"", R"(^校园圈$)", "\"校园圈\": the area under the bar is blank",
-     "the circle's feed stays blank when the servers answer an error: its kept groups and posts are read "
-     "only "
-     "when the device reports no network or the servers cannot be reached"},
-    {"", R"(^首页 › 社团组织 › (更多 |\[jiaruzuzhi@2x\]))", "",
-     "the clubs' screens: all clubs says nothing when its request fails, and the clubs' home is drawn "
-     "otherwise on "
-     "return"},
-    {"", R"(^校园圈 › \[userTime_add\]$)", "a dead tap",
-     "the circle's publish chooser needs the groups: with their request failing the tap says nothing"},
-    {"offline", R"(^我的 › (钱包|订单|全校活跃排名))", R"(^"[a-z]+\.html" shows a blank page)",
-     "with the page host stopped the wallet's, orders' and ranking's pages stay blank with no word of why"},
+    {"", R"(^首页 › 社团组织 › (更多 |\[jiaruzuzhi@2x\]))", "no way back from",
+     "the clubs' home is drawn otherwise on return: the failure toasts of its requests queue up, five on "
+     "the first arrival and two on each return"},
 };
 
 } // namespace pellak::testing::crawl

@@ -10,6 +10,7 @@
 // changes her head picture.
 
 #include "Steps.h"
+#include "support/PageJourneyCases.h"
 
 #include "kit/ui/Screen.h"
 
@@ -21,6 +22,9 @@
 
 namespace pellak::testing {
 namespace {
+
+using pagejourneys::kActivity;
+using pagejourneys::kReset;
 
 using kit::testing::describeScreen;
 using kit::testing::isDrawn;
@@ -89,15 +93,15 @@ TEST_F(PagesJourney, TheStudentSignsUpCollectsAndCommentsOnAnActivitysPage) {
     ASSERT_NO_FATAL_FAILURE(launchAndSignIn(kStudentPhone, kStudentPassword));
     ASSERT_TRUE(tapOn("校园活动"));
     ASSERT_TRUE(waitDrawn("热门活动")) << describeScreen();
-    ASSERT_TRUE(kit::testing::scrollUntilDrawn("读书分享会")) << describeScreen();
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn(kActivity.title)) << describeScreen();
     pass("hot");
 
     // The row opens the activity's page, served as the list composes it.
-    ASSERT_TRUE(tapOn("读书分享会"));
+    ASSERT_TRUE(tapOn(kActivity.title));
     const auto opened = pageLines("activity/activedetail.html");
     ASSERT_EQ(opened.size(), 1u) << describeScreen();
     EXPECT_NE(opened[0].find("//activity/activedetail.html -> 200"), std::string::npos) << opened[0];
-    EXPECT_TRUE(page::shows("读书分享会")) << page::html();
+    EXPECT_TRUE(page::shows(kActivity.title)) << page::html();
     EXPECT_TRUE(page::shows("图书馆二楼"));
     EXPECT_TRUE(backArrowDrawn()) << describeScreen();
     pass("activity-page");
@@ -108,11 +112,11 @@ TEST_F(PagesJourney, TheStudentSignsUpCollectsAndCommentsOnAnActivitysPage) {
     EXPECT_TRUE(page::shows("报名审核中"));
     ASSERT_TRUE(tapPage("收藏活动"));
     EXPECT_TRUE(page::shows("已收藏"));
-    ASSERT_TRUE(page::type("写下你的评论", "想借一本《活着》，一起读！"));
+    ASSERT_TRUE(page::type("写下你的评论", kActivity.comment));
     ASSERT_TRUE(tapPage("发表评论"));
     EXPECT_TRUE(page::shows("评论成功"));
-    EXPECT_TRUE(page::shows("想借一本《活着》，一起读！"));
-    EXPECT_TRUE(page::shows("评论（3）"));
+    EXPECT_TRUE(page::shows(kActivity.comment));
+    EXPECT_TRUE(page::shows(kActivity.commentsAfter));
     pass("signed-up");
 
     // Shared through the app's sheet; the organiser's name opens his page.
@@ -250,25 +254,25 @@ TEST_F(PagesJourney, AForgottenPasswordIsResetWithTheCodeSentByText) {
     ASSERT_TRUE(tapOn("忘记密码?"));
     ASSERT_TRUE(page::shows("输入注册时的手机号")) << page::html();
     pass("forgotten-password");
-    ASSERT_TRUE(page::type("注册时的手机号", kStudentPhone));
+    ASSERT_TRUE(page::type("注册时的手机号", kReset.phone));
     ASSERT_TRUE(tapPage("获取验证码"));
-    const auto code = standIn.smsCode(kStudentPhone);
+    const auto code = standIn.smsCode(kReset.phone);
     ASSERT_TRUE(code) << page::html();
-    EXPECT_TRUE(page::shows("验证码已发送到 138****0001")) << page::html();
+    EXPECT_TRUE(page::shows(kReset.codeSent)) << page::html();
     pass("code-sent");
 
     // A wrong code: the page says so, and nothing has changed.
     ASSERT_TRUE(page::type("短信验证码", *code == "111111" ? "222222" : "111111"));
-    ASSERT_TRUE(page::type("新密码（6-16位）", "qingLan2027"));
-    ASSERT_TRUE(page::type("再次输入新密码", "qingLan2027"));
+    ASSERT_TRUE(page::type("新密码（6-16位）", kReset.newPassword));
+    ASSERT_TRUE(page::type("再次输入新密码", kReset.newPassword));
     ASSERT_TRUE(tapPage("重置密码"));
     EXPECT_TRUE(page::shows("验证码错误")) << page::html();
     EXPECT_FALSE(toasted("密码重置成功，请用新密码重新登录"));
     pass("wrong-code");
 
     ASSERT_TRUE(page::type("短信验证码", *code));
-    ASSERT_TRUE(page::type("新密码（6-16位）", "qingLan2027"));
-    ASSERT_TRUE(page::type("再次输入新密码", "qingLan2027"));
+    ASSERT_TRUE(page::type("新密码（6-16位）", kReset.newPassword));
+    ASSERT_TRUE(page::type("再次输入新密码", kReset.newPassword));
     ASSERT_TRUE(tapPage("重置密码"));
     ASSERT_TRUE(page::shows("密码已重置")) << page::html();
     pass("reset");
@@ -290,7 +294,7 @@ TEST_F(PagesJourney, AForgottenPasswordIsResetWithTheCodeSentByText) {
     // The refused password is wiped from its field, and the new one typed.
     ASSERT_TRUE(kit::testing::tapField("•••••••••••")); // the dots of the old password
     kit::testing::press(kit::testing::Key::Backspace, 11);
-    ASSERT_NO_FATAL_FAILURE(logIn(kStudentPhone, "qingLan2027"));
+    ASSERT_NO_FATAL_FAILURE(logIn(kStudentPhone, kReset.newPassword));
     EXPECT_NE(linesOf(standInLog(), "user/identification/login").back().find("error=0"), std::string::npos);
 }
 

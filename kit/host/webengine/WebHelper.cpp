@@ -15,6 +15,7 @@
 
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
+#include <webkit/webkit.h>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -22,15 +23,122 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+
+// A page's input method, as a desktop's input method is: the app's typed text is committed through
+// it into the field that has the focus. It keeps what the engine tells every input method of that
+// field (whether a field has the focus, where its caret is, the text before the caret), which
+// says when a commit may go and when the field took it.
+struct PellakPageInput {
+    WebKitInputMethodContext parent;
+    gboolean focused;
+    // The caret's place, in the page widget's pixels.
+    int caretX;
+    int caretY;
+    int caretWidth;
+    int caretHeight;
+    // The text before the caret (UTF-8), and how many times the engine told it.
+    GString* before;
+    guint told;
+    void (*changed)(gpointer data);
+    gpointer data;
+};
+struct PellakPageInputClass {
+    WebKitInputMethodContextClass parent;
+};
+
+G_DEFINE_TYPE(PellakPageInput, pellak_page_input, WEBKIT_TYPE_INPUT_METHOD_CONTEXT)
+
+static void pellak_page_input_told(WebKitInputMethodContext* context) {
+    auto* input = reinterpret_cast<PellakPageInput*>(context);
+    if (input->changed) {
+        input->changed(input->data);
+    }
+}
+
+static void pellak_page_input_finalize(GObject* object) {
+    g_string_free(reinterpret_cast<PellakPageInput*>(object)->before, TRUE);
+    G_OBJECT_CLASS(pellak_page_input_parent_class)->finalize(object);
+}
+
+static void pellak_page_input_get_preedit(WebKitInputMethodContext*, char** text, GList** underlines,
+                                          guint* cursor) {
+    // Text is committed whole: nothing is ever being composed.
+    if (text) {
+        *text = g_strdup("");
+    }
+    if (underlines) {
+        *underlines = nullptr;
+    }
+    if (cursor) {
+        *cursor = 0;
+    }
+}
+
+static void pellak_page_input_focus_in(WebKitInputMethodContext* context) {
+    reinterpret_cast<PellakPageInput*>(context)->focused = TRUE;
+    pellak_page_input_told(context);
+}
+
+static void pellak_page_input_focus_out(WebKitInputMethodContext* context) {
+    auto* input = reinterpret_cast<PellakPageInput*>(context);
+    input->focused = FALSE;
+    g_string_truncate(input->before, 0);
+    pellak_page_input_told(context);
+}
+
+static void pellak_page_input_cursor_area(WebKitInputMethodContext* context, int x, int y, int width,
+                                          int height) {
+    auto* input = reinterpret_cast<PellakPageInput*>(context);
+    input->caretX = x;
+    input->caretY = y;
+    input->caretWidth = width;
+    input->caretHeight = height;
+    pellak_page_input_told(context);
+}
+
+static void pellak_page_input_surrounding(WebKitInputMethodContext* context, const gchar* text, guint length,
+                                          guint cursor, guint) {
+    auto* input = reinterpret_cast<PellakPageInput*>(context);
+    // The caret's index counts bytes; one that is not on a character's start keeps nothing.
+    const std::size_t size = text ? std::strlen(text) : 0;
+    const std::size_t end = std::min<std::size_t>({cursor, length, size});
+    g_string_truncate(input->before, 0);
+    ++input->told;
+    if (text && g_utf8_validate(text, static_cast<gssize>(end), nullptr)) {
+        g_string_append_len(input->before, text, static_cast<gssize>(end));
+    }
+    pellak_page_input_told(context);
+}
+
+static void pellak_page_input_class_init(PellakPageInputClass* type) {
+    G_OBJECT_CLASS(type)->finalize = pellak_page_input_finalize;
+    auto* context = WEBKIT_INPUT_METHOD_CONTEXT_CLASS(type);
+    context->get_preedit = pellak_page_input_get_preedit;
+    context->notify_focus_in = pellak_page_input_focus_in;
+    context->notify_focus_out = pellak_page_input_focus_out;
+    context->notify_cursor_area = pellak_page_input_cursor_area;
+    context->notify_surrounding = pellak_page_input_surrounding;
+}
+
+static void pellak_page_input_init(PellakPageInput* input) {
+    input->focused = FALSE;
+    input->caretX = input->caretY = input->caretWidth = input->caretHeight = 0;
+    input->before = g_string_new(nullptr);
+    input->told = 0;
+    input->changed = nullptr;
+    input->data = nullptr;
+}
 
 namespace {
 
@@ -42,6 +150,8 @@ using namespace kit::host::web;
 namespace web = kit::host::web;
 
 constexpr const char* kPageWindowClass = "pellak-page";
+// The script world the wait for a page's rendering runs in, apart from the page's own scripts.
+constexpr const char* kDrawingWorld = "pellak-drawing";
 
 // More views than any screen of the app makes at once.
 constexpr std::size_t kMaxViews = 64;
@@ -105,6 +215,9 @@ int onXError(Display* display, XErrorEvent* error) {
     return 0;
 }
 
+class HelperView;
+std::map<std::int64_t, std::unique_ptr<HelperView>>& views();
+
 class HelperView : private PageEvents {
 public:
     HelperView(std::int64_t id, unsigned long parent) : id_(id), page_(*this), parent_(parent) {
@@ -143,6 +256,11 @@ public:
             +[](GObject*, GParamSpec*, gpointer data) { static_cast<HelperView*>(data)->pushState(); };
         g_signal_connect(page_.widget(), "notify::is-loading", G_CALLBACK(changed), this);
         g_signal_connect(page_.widget(), "notify::uri", G_CALLBACK(changed), this);
+        input_ = static_cast<PellakPageInput*>(g_object_new(pellak_page_input_get_type(), nullptr));
+        input_->changed = &HelperView::onInputTold;
+        input_->data = this;
+        webkit_web_view_set_input_method_context(WEBKIT_WEB_VIEW(page_.widget()),
+                                                 WEBKIT_INPUT_METHOD_CONTEXT(input_));
     }
 
     ~HelperView() override {
@@ -150,9 +268,18 @@ public:
             if (afterPaint_) {
                 g_signal_handler_disconnect(clock_, afterPaint_);
             }
+            if (drawnPaint_) {
+                g_signal_handler_disconnect(clock_, drawnPaint_);
+            }
             g_object_unref(clock_);
         }
         g_signal_handlers_disconnect_by_data(page_.widget(), this);
+        input_->changed = nullptr;
+        webkit_web_view_set_input_method_context(WEBKIT_WEB_VIEW(page_.widget()), nullptr);
+        g_object_unref(input_);
+        if (inputIdle_) {
+            g_source_remove(inputIdle_);
+        }
         page_.stopLoading();
         gtk_window_destroy(GTK_WINDOW(window_));
         g_object_unref(window_);
@@ -199,7 +326,86 @@ public:
 
     void handled() { ++handled_; }
 
+    // The point of the display's root window in the page window's pixels, when the page is shown
+    // and holds it.
+    std::optional<std::pair<int, int>> pointAt(int rootX, int rootY) const {
+        Display* display = xDisplay(window_);
+        GdkDisplay* gdk = gtk_widget_get_display(window_);
+        gdk_x11_display_error_trap_push(gdk);
+        XWindowAttributes attributes{};
+        int x = 0;
+        int y = 0;
+        ::Window child = 0;
+        const bool there = XGetWindowAttributes(display, xid_, &attributes) != 0 &&
+                           XTranslateCoordinates(display, DefaultRootWindow(display), xid_, rootX, rootY, &x,
+                                                 &y, &child) != 0;
+        if (gdk_x11_display_error_trap_pop(gdk) != 0 || !there || attributes.map_state != IsViewable ||
+            x < 0 || y < 0 || x >= attributes.width || y >= attributes.height) {
+            return std::nullopt;
+        }
+        return std::pair{x, y};
+    }
+
+    // A field has the focus and its caret is on the line of the page window's pixel row: the
+    // field a click there focused.
+    bool caretOnLine(int y) const {
+        if (!input_->focused || input_->caretHeight <= 0) {
+            return false;
+        }
+        const int scale = std::max(1, gtk_widget_get_scale_factor(page_.widget()));
+        const double middle = (input_->caretY + input_->caretHeight / 2.0) * scale;
+        return std::abs(y - middle) <= std::max(input_->caretHeight * scale, 8);
+    }
+
+    std::string textBeforeCaret() const { return std::string(input_->before->str, input_->before->len); }
+    // How many times the engine told the text around the caret.
+    guint textTold() const { return input_->told; }
+
+    // The text, as an input method commits it into the field with the focus.
+    void commit(const std::string& text) { g_signal_emit_by_name(input_, "committed", text.c_str()); }
+
+    // Told whenever the engine tells the input method something of the focused field.
+    std::function<void()> inputTold;
+
+    // The window's next paint, then the app hears the page is drawn.
+    void paintThenTell() {
+        if (!clock_ || drawnPaint_) {
+            return;
+        }
+        drawnPaint_ =
+            g_signal_connect(clock_, "after-paint", G_CALLBACK(+[](GdkFrameClock* clock, gpointer data) {
+                                 auto* self = static_cast<HelperView*>(data);
+                                 g_signal_handler_disconnect(clock, self->drawnPaint_);
+                                 self->drawnPaint_ = 0;
+                                 // What was painted has reached the display before the app hears of it.
+                                 XSync(xDisplay(self->window_), False);
+                                 send(Type::Drawn, {self->id_});
+                             }),
+                             this);
+        gtk_widget_queue_draw(page_.widget());
+    }
+
 private:
+    // The engine tells the caret's place and the text around it one after the other: what it told
+    // is looked at once it has told all of it.
+    static void onInputTold(gpointer data) {
+        auto* self = static_cast<HelperView*>(data);
+        if (self->inputIdle_) {
+            return;
+        }
+        self->inputIdle_ = g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                auto* view = static_cast<HelperView*>(data);
+                view->inputIdle_ = 0;
+                if (view->inputTold) {
+                    view->inputTold();
+                }
+                return G_SOURCE_REMOVE;
+            },
+            self, nullptr);
+    }
+
     static void onFirstPaint(GdkFrameClock* clock, gpointer data) {
         auto* self = static_cast<HelperView*>(data);
         g_signal_handler_disconnect(clock, self->afterPaint_);
@@ -227,7 +433,38 @@ private:
                                  std::int64_t{request.mainFrame}, static_cast<std::int64_t>(type)});
     }
     void didStart() override { tell(Type::DidStart, {id_}); }
-    void didFinish() override { tell(Type::DidFinish, {id_}); }
+    void didFinish() override {
+        tell(Type::DidFinish, {id_});
+        awaitDrawing();
+    }
+
+    // Once the page has rendered twice since its load finished (it renders only while shown), what
+    // it rendered first is in the engine's widget: the window's next paint puts it on the display,
+    // and the app hears it is drawn. Only the latest load's drawing is told.
+    void awaitDrawing() {
+        const std::uint64_t round = ++drawing_;
+        struct Rendered {
+            std::int64_t id;
+            std::uint64_t round;
+        };
+        webkit_web_view_call_async_javascript_function(
+            WEBKIT_WEB_VIEW(page_.widget()),
+            "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return 1;", -1,
+            nullptr, kDrawingWorld, nullptr, nullptr,
+            +[](GObject* object, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Rendered> rendered(static_cast<Rendered*>(data));
+                if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                        WEBKIT_WEB_VIEW(object), result, nullptr)) {
+                    g_object_unref(value);
+                }
+                const auto it = views().find(rendered->id);
+                if (it != views().end() && it->second->drawing_ == rendered->round) {
+                    it->second->paintThenTell();
+                }
+            },
+            new Rendered{id_, round});
+    }
+
     void didFail(long code, const std::string& message) override {
         tell(Type::DidFail, {id_, static_cast<std::int64_t>(code), message});
     }
@@ -245,6 +482,11 @@ private:
     bool failed_ = false;
     // How many of the app's commands for the view were carried out.
     std::int64_t handled_ = 0;
+    // Loads whose drawing was awaited; a paint is awaited to tell the latest.
+    std::uint64_t drawing_ = 0;
+    gulong drawnPaint_ = 0;
+    PellakPageInput* input_ = nullptr;
+    guint inputIdle_ = 0;
 };
 
 std::map<std::int64_t, std::unique_ptr<HelperView>>& views() {
@@ -326,8 +568,134 @@ bool Helper::windowOf(unsigned long xid) const {
     return false;
 }
 
+// The app's text on its way into a page's field (one at a time): it waits until the field at the
+// point has the focus, is committed, and is answered once the field holds it, or the bound passed.
+struct Typing {
+    std::int64_t request = 0;
+    std::int64_t view = 0;
+    int y = 0;
+    std::string text;
+    // What the field held before the caret when the text was committed (set once it was), and
+    // how many times the engine had told it then.
+    std::optional<std::string> before;
+    guint told = 0;
+    guint timer = 0;
+};
+
+std::optional<Typing>& typing() {
+    static auto* t = new std::optional<Typing>;
+    return *t;
+}
+
+// Whether the text before a field's caret is what it was with the typed text added: as typed, or
+// in a password field, where the engine tells every character as a bullet, as many bullets.
+bool holdsTyped(const std::string& now, const std::string& before, const std::string& typed) {
+    if (now == before + typed) {
+        return true;
+    }
+    const std::string bullet = "\u2022";
+    if (now.empty() || now.size() % bullet.size() != 0) {
+        return false;
+    }
+    for (std::size_t at = 0; at < now.size(); at += bullet.size()) {
+        if (now.compare(at, bullet.size(), bullet) != 0) {
+            return false;
+        }
+    }
+    const auto characters = [](const std::string& text) {
+        return static_cast<std::size_t>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
+    };
+    return characters(now) == characters(before) + characters(typed);
+}
+
+void answerTyping(const std::string& why) {
+    auto& pending = typing();
+    if (!pending) {
+        return;
+    }
+    if (pending->timer) {
+        g_source_remove(pending->timer);
+    }
+    const std::int64_t request = pending->request;
+    pending.reset();
+    send(Type::Committed, {request, why});
+}
+
+void advanceTyping() {
+    auto& pending = typing();
+    if (!pending) {
+        return;
+    }
+    const auto it = views().find(pending->view);
+    if (it == views().end()) {
+        answerTyping("the page went");
+        return;
+    }
+    HelperView& view = *it->second;
+    if (!pending->before) {
+        if (view.caretOnLine(pending->y)) {
+            pending->before = view.textBeforeCaret();
+            pending->told = view.textTold();
+            view.commit(pending->text);
+        }
+        return;
+    }
+    // The engine tells the caret's new place and the text around it apart: what it held is known
+    // only from a telling after the commit, and may be of a field it left (then the field it
+    // focused was empty).
+    const std::string now = view.textBeforeCaret();
+    if (view.textTold() != pending->told &&
+        (holdsTyped(now, *pending->before, pending->text) || holdsTyped(now, "", pending->text))) {
+        answerTyping("");
+    }
+}
+
+void startTyping(const Message& message) {
+    answerTyping("another text came before the page's field took this one");
+    const bool finite = std::isfinite(message.number(1)) && std::isfinite(message.number(2));
+    const double rootX = finite ? std::clamp(message.number(1), -32768.0, 32767.0) : -1;
+    const double rootY = finite ? std::clamp(message.number(2), -32768.0, 32767.0) : -1;
+    const double seconds = std::clamp(std::isfinite(message.number(3)) ? message.number(3) : 0.0, 0.1, 600.0);
+    const std::string& text = message.text(4);
+    if (text.empty() || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        send(Type::Committed, {message.integer(0), std::string(text.empty() ? "there is no text to type"
+                                                                            : "the text is not UTF-8")});
+        return;
+    }
+    for (const auto& [id, view] : views()) {
+        const auto at =
+            view->pointAt(static_cast<int>(std::lround(rootX)), static_cast<int>(std::lround(rootY)));
+        if (!at) {
+            continue;
+        }
+        Typing pending;
+        pending.request = message.integer(0);
+        pending.view = id;
+        pending.y = at->second;
+        pending.text = text;
+        pending.timer = g_timeout_add(
+            static_cast<guint>(seconds * 1000),
+            [](gpointer) -> gboolean {
+                typing()->timer = 0;
+                answerTyping(typing()->before ? "the page's field did not take the text"
+                                              : "no field of the page at the point took the focus");
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
+        typing() = std::move(pending);
+        view->inputTold = advanceTyping;
+        advanceTyping();
+        return;
+    }
+    send(Type::Committed, {message.integer(0), std::string(kNoPageThere)});
+}
+
 void handle(const Message& message) {
     if (!wellFormed(message)) {
+        return;
+    }
+    if (message.type == Type::Commit) {
+        startTyping(message);
         return;
     }
     if (message.type == Type::ClearData) {

@@ -32,6 +32,7 @@ namespace {
 using kit::host::web::Decoder;
 using kit::host::web::encode;
 using kit::host::web::Field;
+using kit::host::web::kNoPageThere;
 using kit::host::web::Message;
 using kit::host::web::Type;
 
@@ -218,6 +219,24 @@ TEST_F(WebHelperTest, WhatIsMalformedOrNamesNoViewIsDroppedAndAPageStillLoads) {
     auto missing = next(Type::Evaluated);
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->fields, (std::vector<Field>{std::int64_t{42}, std::int64_t{5}, std::string()}));
+
+    // Text for a page's field where no page is shown (or at no number at all) is answered at once,
+    // and text that is no UTF-8 (a NUL byte inside included) is refused, whatever the bound.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::pair<Message, std::string>> typed = {
+        {Message{Type::Commit, {std::int64_t{11}, 5.0, 5.0, 1.0, std::string("13800000001")}}, kNoPageThere},
+        {Message{Type::Commit, {std::int64_t{12}, nan, -1e300, 1e300, std::string("abc")}}, kNoPageThere},
+        {Message{Type::Commit, {std::int64_t{13}, 5.0, 5.0, nan, std::string("\xff\xfe")}},
+         "the text is not UTF-8"},
+        {Message{Type::Commit, {std::int64_t{14}, 5.0, 5.0, 1.0, std::string("a\0b", 3)}},
+         "the text is not UTF-8"},
+    };
+    for (const auto& [message, why] : typed) {
+        say(message);
+        auto answer = next(Type::Committed);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->fields, (std::vector<Field>{message.fields[0], why}));
+    }
 
     say(Message{Type::CreateView, {std::int64_t{1}, std::int64_t{0}}});
     // Places far outside any window, of absurd sizes and zooms are bounded, not refused.

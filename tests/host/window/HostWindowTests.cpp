@@ -9,6 +9,7 @@
 #include "support/VirtualDisplay.h"
 #ifdef PELLAK_APP_PAGES
 #include "standin/src/StandIn.h"
+#include "support/PageJourneyCases.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -975,8 +976,9 @@ TEST_F(AppPagesTest, LeavingAPageOpenedFromTheActivityListLeavesItOneHeader) {
     EXPECT_EQ(count(left, {10, 94, 24, 24}, arrow), count(list, {10, 94, 24, 24}, arrow));
 }
 
-// Offline (the servers gone once 我的 shows), a page never loads: the temporary bar laid over it is
-// drawn above it and its back arrow goes back.
+// Offline (the servers gone once 我的 shows), a page never loads: the web view shows why, with a
+// teal "重新加载" button, not a blank page; the temporary bar laid over it is drawn above it and its
+// back arrow goes back.
 TEST_F(AppPagesTest, OfflineAPageThatNeverLoadsLeavesItsBarOnTopAndAWayBack) {
     const auto mine = home() / "mine.png", gone = home() / "gone";
     std::thread stopper([&] {
@@ -1004,6 +1006,14 @@ TEST_F(AppPagesTest, OfflineAPageThatNeverLoadsLeavesItsBarOnTopAndAWayBack) {
     const kit::Color bar(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
     EXPECT_GT(count(offline, {60, 22, 300, 40}, [&](auto c) { return near(c, bar); }), 300 * 40 * 4 * 9 / 10);
     EXPECT_GT(count(offline, {10, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }), 20);
+    // The failure page's retry button under its grey words, in the middle of the page.
+    EXPECT_GT(count(offline, {40, 100, 295, 300}, teal), 60 * 20 * 4);
+    EXPECT_GT(count(offline, {40, 100, 295, 300},
+                    [](auto c) {
+                        return c.red() > 0.5 && c.red() < 0.8 && std::abs(c.red() - c.green()) < 0.03 &&
+                               std::abs(c.green() - c.blue()) < 0.03;
+                    }),
+              50);
     EXPECT_GT(count(left, {170, 110, 34, 30}, pinkish), 500);
 }
 
@@ -1198,6 +1208,140 @@ TEST_F(AppPagesTest, TheChooserIsTheWindowsChildAndARunPrintsNothingThePersonMus
         EXPECT_EQ(run.err.find(noise), std::string::npos) << noise << " in: " << run.err;
     }
 }
+
+// The page journeys of the headless engine's journeys (support/PageJourneyCases.h), here in the
+// browser engine as a person goes through them: a click on a page's field through the display
+// focuses it, and the text is typed into it; buttons and links take clicks through the display.
+// What the stand-in received and what the window shows are checked.
+class PageJourneyTest : public AppPagesTest {
+protected:
+    // The stand-in again, noting each SMS code it "sends" to the phone in a file, as the person's
+    // phone shows it, for the script to type.
+    void startStandInNotingCodes(const std::string& phone, const std::filesystem::path& codeFile) {
+        standin::StandIn::Options options;
+        options.stateFolder = home() / "standin";
+        options.newestVersion = "1.4.1";
+        options.log = [phone, codeFile](const std::string& line) {
+            const std::string sent = "SMS to " + phone + " (";
+            if (line.rfind(sent, 0) != 0 || line.rfind(": ") == std::string::npos) {
+                return;
+            }
+            const auto part = codeFile.string() + ".part";
+            std::ofstream(part) << line.substr(line.rfind(": ") + 2) << "\n";
+            std::error_code error;
+            std::filesystem::rename(part, codeFile, error);
+        };
+        std::string error;
+        ASSERT_TRUE(standIn_.start(options, &error)) << error;
+    }
+
+    // The stand-in's requests of the method to the path, as they arrived.
+    std::vector<standin::RecordedRequest> requestsTo(const std::string& method,
+                                                     const std::string& path) const {
+        std::vector<standin::RecordedRequest> out;
+        for (const auto& request : standIn_.requests()) {
+            if (request.method == method && request.path.find(path) != std::string::npos) {
+                out.push_back(request);
+            }
+        }
+        return out;
+    }
+};
+
+// Discovery.
+// The activity's sign-up notice among the system notices (消息 › 系统通知) links to the
+// activity's page: the stand-in's redirect is followed and the page is drawn, not a blank one.
+TEST_F(PageJourneyTest, ANoticesLinkShowsTheActivitysPage) {
+    Finished run = app(signedIn() +
+                           "tap 262 645\n"
+                           "wait-label 系统通知\n"
+                           "tap 187 100\n"
+                           "wait-label 你已成功报名“新年迎新晚会”。\n"
+                           "wait-idle\n" +
+                           shotStep("notices") +
+                           "tap 120 651\n"
+                           "wait-pages\n" +
+                           shotStep("notice-page"),
+                       settings());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(requestsTo("GET", "activity/gotoInfo.html").size(), 1u);
+    auto notices = shot("notices"), page = shot("notice-page");
+    ASSERT_TRUE(notices && page);
+    // The activity's cover picture in its pink, where the list's rows were; its card's title in
+    // dark ink below it.
+    auto pink = [](auto c) { return c.red() > 0.75 && c.green() < 0.6 && c.blue() > 0.6; };
+    const kit::Rect cover{40, 110, 295, 200};
+    EXPECT_EQ(count(notices, cover, pink), 0);
+    EXPECT_GT(count(page, cover, pink), 295 * 200 * 4 * 8 / 10);
+    EXPECT_GT(count(page, {28, 482, 200, 28}, dark), 300);
+}
+
+// Her phone number typed into the forgotten-password page sends a code; the code (read from the
+// text the stand-in sent) and a new password typed into the code form reset her password, which
+// then signs her in on the drawn login screen.
+TEST_F(PageJourneyTest, AForgottenPasswordIsResetOnItsPageAndTheNewPasswordSignsIn) {
+    const auto& reset = pagejourneys::kReset;
+    const auto code = home() / "code";
+    ASSERT_NO_FATAL_FAILURE(startStandInNotingCodes(reset.phone, code));
+    const std::string phone = reset.phone, password = reset.newPassword;
+    // The page's fields and buttons (points): the phone number and its button; the code form's
+    // code, new password, its repetition and its button; the last page's way to the login screen.
+    Finished run = app("tap 325 48\n"
+                       "wait-label 欢迎登录\n"
+                       "tap 305 313\n"
+                       "wait-pages\n"
+                       "click 187 163\n"
+                       "type " +
+                           phone +
+                           "\n"
+                           "click 187 218\n"
+                           "wait-file " +
+                           code.string() +
+                           "\n"
+                           "wait-pages\n"
+                           "click 187 242\n"
+                           "type-file " +
+                           code.string() +
+                           "\n"
+                           "click 187 293\n"
+                           "type " +
+                           password +
+                           "\n"
+                           "click 187 344\n"
+                           "type " +
+                           password +
+                           "\n"
+                           "click 187 399\n"
+                           "wait-pages\n" +
+                           shotStep("reset-done") +
+                           "click 187 192\n"
+                           "wait-label 欢迎登录\n"
+                           "tap 187 212\n"
+                           "type " +
+                           phone +
+                           "\n"
+                           "tap 187 266\n"
+                           "type " +
+                           password +
+                           "\n"
+                           "tap 187 362\n"
+                           "wait-label 校园通知\n",
+                       settings());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    // What the page sent is what was typed into its fields.
+    std::ifstream noted(code);
+    std::string typedCode;
+    std::getline(noted, typedCode);
+    const auto asked = requestsTo("POST", "password/code"), sent = requestsTo("POST", "password/reset");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].field("tel"), phone);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].field("code"), typedCode);
+    EXPECT_EQ(sent[0].field("password"), password);
+    EXPECT_EQ(sent[0].field("confirm"), password);
+}
 #endif
 
 TEST_F(HostWindowTest, ASmallerScreenAtAnotherScaleGetsAWindowOfItsSize) {
@@ -1246,6 +1390,32 @@ TEST_F(HostWindowTest, ProblemsEndTheProgramWithAMessageAndAnExitCode) {
              server_->display());
     EXPECT_EQ(unsaved.exitCode, 3) << unsaved.err;
     EXPECT_NE(unsaved.err.find("cannot save the window's picture"), std::string::npos) << unsaved.err;
+
+    // A file to type from is outside input: one that is missing, or whose line is no text a script
+    // could type (a control character, a NUL byte, longer than a script's line), fails the run.
+    struct Typed {
+        const char* name;
+        std::string content; // none: no file
+        const char* message;
+    };
+    for (const Typed& c : {Typed{"missing", "", "cannot read a line to type"},
+                           Typed{"escape", "12\x1b[2J34\n", "is no text to type"},
+                           Typed{"nul",
+                                 std::string("12\0"
+                                             "34\n",
+                                             6),
+                                 "is no text to type"},
+                           Typed{"huge", std::string(5000, '7'), "cannot read a line to type"}}) {
+        SCOPED_TRACE(c.name);
+        const auto file = home() / c.name;
+        if (!c.content.empty()) {
+            std::ofstream(file, std::ios::binary) << c.content;
+        }
+        Finished typed = demo({"--script", script("tap 187 182\ntype-file " + file.string()).string()},
+                              server_->display());
+        EXPECT_EQ(typed.exitCode, 3) << typed.err;
+        EXPECT_NE(typed.err.find(c.message), std::string::npos) << typed.err;
+    }
 }
 
 } // namespace

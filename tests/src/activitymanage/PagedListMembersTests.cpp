@@ -56,6 +56,9 @@ struct Screen {
     std::optional<bool> empty;
     std::vector<std::string> toasts;
     bool online = true;
+    // The failed states drawn, and the retry of the last one.
+    std::vector<std::string> failed;
+    std::function<void()> retry;
 
     bool waitVisible() const { return waitShown > waitHidden; }
     int count(const std::string& toast) const {
@@ -94,6 +97,10 @@ public:
         list->view.showEmpty = [this](bool empty) { screen.empty = empty; };
         list->view.toast = [this](const std::string& text) { screen.toasts.push_back(text); };
         list->view.online = [this] { return screen.online; };
+        list->view.showFailed = [this](const std::string& text, std::function<void()> retry) {
+            screen.failed.push_back(text);
+            screen.retry = std::move(retry);
+        };
     }
 
     // Rows named by their ids.
@@ -266,6 +273,42 @@ const std::vector<Case>& guardCases() {
              EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"1"}));
              EXPECT_FALSE(h.screen.waitVisible());
              EXPECT_EQ(h.screen.endLoading, 3);
+         }},
+        {"a first page that fails with nothing shown draws the failed state, whose tap asks again",
+         [](Harness& h) {
+             h.list->loadFirst(false);
+             h.fail(0);
+             ASSERT_EQ(h.screen.failed, (std::vector<std::string>{"加载数据失败，点击重新加载"}));
+             h.screen.retry();
+             ASSERT_EQ(h.pending.size(), 2U);
+             EXPECT_TRUE(h.screen.waitVisible()) << "the retry shows the wait box";
+             // A refused first page says the same.
+             h.answer(1, kit::Value(kit::Dictionary{{"error", kit::Value(500)}}));
+             EXPECT_EQ(h.screen.failed.size(), 2U);
+             EXPECT_FALSE(h.screen.waitVisible());
+             h.screen.retry();
+             h.answer(2, h.listReply({"1"}));
+             EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"1"}));
+             EXPECT_EQ(h.screen.empty, std::optional<bool>(false))
+                 << "the rows take the failed state's place";
+             // With rows shown, a failed refresh keeps them and draws no failed state; nor does
+             // a failed search.
+             h.list->loadFirst(false);
+             h.fail(3);
+             h.list->search("x");
+             h.fail(4);
+             EXPECT_EQ(h.screen.failed.size(), 2U);
+             EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"1"}));
+         }},
+        {"a failed first page that a newer one replaced draws nothing",
+         [](Harness& h) {
+             h.list->loadFirst(false);
+             h.list->loadFirst(false);
+             h.fail(0);
+             EXPECT_TRUE(h.screen.failed.empty());
+             h.answer(1, h.listReply({}));
+             EXPECT_TRUE(h.screen.failed.empty());
+             EXPECT_EQ(h.screen.empty, std::optional<bool>(true));
          }},
     };
     return cases;

@@ -186,20 +186,18 @@ TEST_F(MessageServiceTest, ConversationSummariesSayWhatTheWholeListSays) {
 // moved to the assistant, resent, deleted, another owner's) must leave them what the whole list
 // counts.
 TEST_F(MessageServiceTest, ConversationCountsFollowEveryChangeOfTheRows) {
-    auto counts = [] {
-        std::vector<std::tuple<std::string, std::string, std::int64_t>> out;
-        for (const auto& show : service().selectConversations("1", context())) {
-            out.emplace_back(show->otherId.value_or(""), show->type.value_or(""), show->notSeeMessageCount);
+    auto rowsOf = [](const std::vector<std::shared_ptr<MessageShow>>& shows) {
+        std::vector<std::string> out;
+        for (const auto& show : shows) {
+            out.push_back(show->otherId.value_or("-") + " " + show->type.value_or("-") + " " +
+                          std::to_string(show->notSeeMessageCount) + " " + show->userName.value_or("-") +
+                          " " + show->imageURL.value_or("-") + " " + show->lastContent.value_or("-") + " " +
+                          show->lastTime.value_or("-") + " " + (show->isSendSuccess ? "sent" : "unsent"));
         }
         return out;
     };
-    auto whole = [] {
-        std::vector<std::tuple<std::string, std::string, std::int64_t>> out;
-        for (const auto& show : service().selectMessageByUserId("1", context())) {
-            out.emplace_back(show->otherId.value_or(""), show->type.value_or(""), show->notSeeMessageCount);
-        }
-        return out;
-    };
+    auto counts = [&] { return rowsOf(service().selectConversations("1", context())); };
+    auto whole = [&] { return rowsOf(service().selectMessageByUserId("1", context())); };
     const struct {
         const char* name;
         std::function<void()> change;
@@ -218,6 +216,31 @@ TEST_F(MessageServiceTest, ConversationCountsFollowEveryChangeOfTheRows) {
         {"an unseen one more", [&] { store(message(1, "6", "5", "2025-12-12 09:00:00")); }},
         {"moved to the assistant", [] { service().resetSysMessage("1", context()); }},
         {"resent", [] { service().updateNotSendMessage("60", "6", "2025-12-12 09:05:00", context()); }},
+        {"a newer one unsent, then its echo came in another way",
+         [&] {
+             auto unsent = message(1, "61", "5", "2025-12-12 09:30:00", true);
+             unsent->isSendSuccess = false;
+             store(unsent);
+             store(message(1, "62", "5", "2025-12-12 09:31:00", true));
+             service().updateNotSendMessage("62", "61", "2025-12-12 09:31:00", context());
+         }},
+        {"the newest renamed",
+         [] {
+             context().run("UPDATE MessageEntity SET isLast = 1 WHERE messageId = '62'");
+             service().updateHeadImageByOtherId("5", "face.png", "new name", context());
+         }},
+        {"an older one stored late, and one without a time",
+         [&] {
+             store(message(1, "63", "5", "2025-12-12 07:00:00"));
+             auto timeless = message(1, "64", "5", "");
+             timeless->messageTime.reset();
+             store(timeless);
+         }},
+        {"the oldest system notice's kind changes hands",
+         [&] {
+             store(message(3, "65", "100", "2025-12-12 06:00:00"));
+             context().run("DELETE FROM MessageEntity WHERE messageId = '65'");
+         }},
         {"another owner's",
          [&] {
              signIn("2");
@@ -286,6 +309,69 @@ TEST_F(MessageServiceTest, AStoreFileWithoutTheNewerIndexesKeepsItsRowsAndGainsT
     }
     EXPECT_EQ(found, 2);
     EXPECT_FALSE(std::filesystem::exists(ObjectStore::storePath("Pellak3.unusable")));
+}
+
+// A store whose conversation summary held only counts (written before the summary kept each
+// conversation's newest message) is made anew from its rows when opened: the list says what the
+// whole list says, and the messages stored after it are summed up too.
+TEST_F(MessageServiceTest, AStoreWithTheCountsOnlySummaryIsUpgradedFromItsRows) {
+    ObjectStore::reset();
+    {
+        const auto file = ObjectStore::storePath(ObjectStore::kCurrentStore);
+        std::filesystem::create_directories(file.parent_path());
+        kit::sql::Database old;
+        ASSERT_TRUE(old.open(file));
+        ASSERT_TRUE(
+            old.exec("CREATE TABLE MessageEntity(headType INTEGER, title TEXT, imgUrl TEXT, isSeeMessage "
+                     "INTEGER, "
+                     "isSelf INTEGER, isLast INTEGER, messageContent TEXT, messageId TEXT, messageTime TEXT, "
+                     "messageDate TEXT, userId TEXT NOT NULL, userName TEXT, otherId TEXT, isSendSuccess "
+                     "INTEGER, "
+                     "typeId TEXT);"
+                     "CREATE UNIQUE INDEX MessageEntityOwnerId ON MessageEntity(userId, messageId);"
+                     "CREATE TABLE MessageConversation(userId TEXT NOT NULL, otherId TEXT NOT NULL, headType "
+                     "INTEGER NOT NULL, unseen INTEGER NOT NULL, total INTEGER NOT NULL, PRIMARY KEY(userId, "
+                     "otherId, headType)) WITHOUT ROWID;"
+                     "CREATE TRIGGER MessageConversationAdd AFTER INSERT ON MessageEntity BEGIN INSERT INTO "
+                     "MessageConversation SELECT NEW.userId, NEW.otherId, NEW.headType, NEW.isSeeMessage IS "
+                     "0, 1 "
+                     "WHERE NEW.otherId > '' AND NEW.headType IN (1, 3, 4, 5, 6, 7, 8, 101) ON CONFLICT DO "
+                     "UPDATE "
+                     "SET unseen = unseen + excluded.unseen, total = total + 1; END;"
+                     "INSERT INTO MessageEntity(headType, messageId, otherId, messageTime, messageDate, "
+                     "messageContent, userName, userId, isSeeMessage, isSendSuccess) VALUES"
+                     "(1, 'a', '5', '2025-12-12 08:00:00', '2025-12-12', 'first', 'Wen', '1', 0, 1),"
+                     "(1, 'b', '5', '2025-12-12 09:00:00', '2025-12-12', 'second', 'Wen', '1', 1, 0),"
+                     "(7, 'c', '100', '2025-12-11 09:00:00', '2025-12-11', 'notice', 'x', '1', 0, 1),"
+                     "(4, 'd', '100', '2025-12-12 10:00:00', '2025-12-12', 'later notice', 'x', '1', 0, 1),"
+                     "(1, 'e', '6', '2025-12-12 11:00:00', '2025-12-12', 'theirs', 'Li', '2', 0, 1);")
+                .ok());
+        old.close();
+    }
+    auto summed = [] {
+        std::vector<std::string> out;
+        for (const auto& show : service().selectConversations("1", context())) {
+            out.push_back(show->otherId.value_or("-") + " " + show->type.value_or("-") + " " +
+                          std::to_string(show->notSeeMessageCount) + " " + show->lastContent.value_or("-") +
+                          " " + (show->isSendSuccess ? "sent" : "unsent"));
+        }
+        return out;
+    };
+    EXPECT_EQ(summed(), (std::vector<std::string>{"100 7 2 later notice sent", "5 1 1 second unsent"}));
+    store(message(1, "f", "5", "2025-12-12 12:00:00"));
+    EXPECT_EQ(summed(), (std::vector<std::string>{"5 1 2 text f unsent", "100 7 2 later notice sent"}));
+    auto rows = context().prepare("SELECT COUNT(*) FROM MessageEntity");
+    ASSERT_EQ(rows.step(), kit::sql::Step::Row);
+    EXPECT_EQ(rows.integer(0), 6) << "every row of the old file is kept";
+    rows.reset();
+    // A summary in the current form is kept as it stands when the store is opened again: made
+    // anew, it would cost every launch a pass over the messages. (Its count is marked to tell.)
+    context().run("UPDATE MessageConversation SET unseen = 99 WHERE otherId = '5'");
+    kit::sql::Database again;
+    ASSERT_TRUE(again.open(ObjectStore::storePath(ObjectStore::kCurrentStore)));
+    const auto reopened = service().selectConversations("1", again);
+    ASSERT_EQ(reopened.size(), 2u);
+    EXPECT_EQ(reopened[0]->notSeeMessageCount, 99);
 }
 
 TEST_F(MessageServiceTest, UnreadCountsTakeOnlyTheOwnersUnseenRowsOfTheKinds) {

@@ -756,6 +756,42 @@ TEST_F(OrgScreens, TheLatestActivitiesPageByTabAndSwipeUnderTheirBar) {
     EXPECT_EQ(navigation->topViewController(), root);
 }
 
+// With the servers failing, the clubs' lists say why in place of their rows, and a tap on the
+// words asks again: the latest activities' "全部社团" page (a list inside a view) and all clubs (a
+// list on its own screen).
+TEST_F(OrgScreens, TheClubsListsSayWhyTheirFirstPageFailedAndATapAsksAgain) {
+    student();
+    standIn.setFailingAll(true);
+    const std::string failed = "加载数据失败，点击重新加载";
+    const auto sent = [&](const char* route) { return requests(route).size(); };
+    struct Case {
+        const char* name;
+        const char* route;
+        std::function<std::shared_ptr<PagedList>()> open;
+    };
+    const Case cases[] = {
+        {"latest activities", "InfoActList",
+         [&] { return push(kit::create<SchoolOrgLatestMoreController>())->allTableView->list(); }},
+        {"all clubs", "ClubList", [&] { return push(kit::create<SchoolOrgAndCmtMoreController>())->list(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standIn.setFailingAll(true);
+        auto list = c.open();
+        settle();
+        ASSERT_TRUE(waitFor([&] { return kit::testing::isDrawn(failed); }));
+        const auto before = sent(c.route);
+        standIn.setFailingAll(false);
+        ASSERT_TRUE(kit::testing::tapText(failed));
+        ASSERT_TRUE(waitFor([&] { return !list->rows().empty(); }));
+        settle();
+        EXPECT_EQ(sent(c.route), before + 1);
+        EXPECT_FALSE(kit::testing::isDrawn(failed));
+        navigation->popToRootViewController(false);
+        settle();
+    }
+}
+
 TEST_F(OrgScreens, TheStandInRefusesClubChangesByAnyoneButItsOfficers) {
     student();
     struct Case {

@@ -26,6 +26,7 @@
 #include "net/Object+PortAPI.h"
 #include "store/CourceDataService.h"
 #include "store/ObjectStore.h"
+#include "timetable/ClassMatesAddressListController.h"
 #include "timetable/CourseCreateViewControllerTest.h"
 #include "timetable/CourseDetailViewController.h"
 #include "timetable/CulumScheduleViewController.h"
@@ -254,6 +255,48 @@ TEST_F(TimetableScreenTest, EveryLiveGridReloadsAndAClassmatePostSwitchesThem) {
     EXPECT_TRUE(second->isClassMates);
     EXPECT_EQ(titles(first), std::vector<std::string>{"同学的课"});
     EXPECT_EQ(titles(second), std::vector<std::string>{"同学的课"});
+}
+
+// The classmates chooser never stays blank: a class with none to show says so, and a list that
+// fails says so in place of the table, where a tap asks for it again.
+TEST_F(TimetableScreenTest, TheClassmatesChooserSaysWhenItHasNoneOrItsListFailed) {
+    struct Case {
+        const char* name;
+        const char* phone;
+        const char* password;
+        bool failing;
+        const char* said;
+    };
+    for (const Case c :
+         {Case{"none to show", "13800000003", "ganbu123", false, "暂无同学"},
+          Case{"list failing", "13800000001", "xuesheng123", true, "同学列表加载失败，点击重新加载"}}) {
+        SCOPED_TRACE(c.name);
+        bool done = false;
+        PortAPI::login(
+            *sender, std::string(c.phone), std::string(c.password), [&] { done = true; },
+            [&](const PortAPI::Failure& failure) {
+                ADD_FAILURE() << failure.text();
+                done = true;
+            });
+        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+        standIn.setFailingAll(c.failing);
+        openGrid();
+        auto chooser = kit::create<ClassMatesAddressListController>();
+        navigation->pushViewController(chooser, false);
+        ASSERT_TRUE(waitFor([&] { return chooser->stateView != nullptr; }));
+        kit::testing::runUntilIdle();
+        auto label = std::dynamic_pointer_cast<kit::Label>(chooser->stateView);
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->text(), std::optional<std::string>(c.said));
+        EXPECT_TRUE(chooser->tableview->isHidden());
+        if (c.failing) {
+            standIn.setFailingAll(false);
+            ASSERT_TRUE(kit::testing::tap(chooser->stateView));
+            ASSERT_TRUE(waitFor([&] { return !chooser->tableview->isHidden(); }));
+            EXPECT_FALSE(chooser->stateView);
+            EXPECT_FALSE(chooser->LetterResultArr.empty());
+        }
+    }
 }
 
 TEST_F(TimetableScreenTest, AddingACourseWithTwoSlotsGoesToTheServerThenTheGrid) {

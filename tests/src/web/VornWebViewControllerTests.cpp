@@ -406,6 +406,72 @@ TEST_F(VornWebViewControllerTest, AFailedLoadShowsTheAppsMessageAndKeepsAWayBack
     EXPECT_EQ(screen->webView()->request(), kOwnPage);
 }
 
+// A first page that cannot load (its host stopped, or it never finishes) is not left blank: the
+// web view shows why and a link that asks for the page again, which shows it once it answers; a
+// way back from the failure page leaves the screen. A later page that fails keeps the page before.
+TEST_F(VornWebViewControllerTest, AFirstPageThatCannotLoadSaysWhyAndLoadsAgainOnItsLink) {
+    const std::string gone = "http://pages.own.example:83/wallet.html?a=1&b=\"2\"";
+    struct Case {
+        const char* name;
+        bool neverFinishes;
+    };
+    for (const Case c : {Case{"fails", false}, Case{"never finishes", true}}) {
+        kit::ScriptedPage failing;
+        failing.fails = !c.neverFinishes;
+        failing.neverFinishes = c.neverFinishes;
+        kit::HeadlessWebEngine::setPage(gone, failing);
+        auto screen = VornWebViewController::initWithURL(gone);
+        show(screen);
+        kit::testing::advance(VornWebViewController::kPageLoadTimeout + 2);
+        kit::testing::runUntilIdle();
+        const std::string document = engine(screen).documentText();
+        EXPECT_NE(document.find("页面加载失败，请检查网络后重试"), std::string::npos) << c.name;
+        // The address is written into the link escaped.
+        EXPECT_NE(document.find("href=\"http://pages.own.example:83/wallet.html?a=1&amp;b=&quot;2&quot;\""),
+                  std::string::npos)
+            << c.name << document;
+        EXPECT_EQ(screen->title(), "加载失败") << c.name;
+        EXPECT_TRUE(screen->showsLoadFailure()) << c.name;
+
+        kit::ScriptedPage wallet;
+        wallet.title = "钱包";
+        kit::HeadlessWebEngine::setPage(gone, wallet);
+        engine(screen).pageNavigates(gone, true, kit::WebViewNavigationType::LinkClicked);
+        kit::testing::runUntilIdle();
+        kit::testing::advance(1);
+        EXPECT_FALSE(screen->showsLoadFailure()) << c.name;
+        EXPECT_EQ(engine(screen).documentText().find("页面加载失败"), std::string::npos) << c.name;
+        EXPECT_EQ(screen->title(), "钱包") << c.name;
+        navigation->popToRootViewController(false);
+        kit::testing::runUntilIdle();
+    }
+
+    kit::ScriptedPage failing;
+    failing.fails = true;
+    kit::HeadlessWebEngine::setPage(gone, failing);
+    auto screen = VornWebViewController::initWithURL(gone);
+    show(screen);
+    kit::testing::advance(2);
+    ASSERT_TRUE(screen->showsLoadFailure());
+    screen->leftButtonClick();
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
+    EXPECT_EQ(navigation->topViewController(), root);
+
+    // A script address never becomes the retry link.
+    const std::string scripted = VornWebViewController::loadFailurePage("javascript:alert(1)");
+    EXPECT_NE(scripted.find("页面加载失败"), std::string::npos);
+    EXPECT_EQ(scripted.find("href"), std::string::npos);
+    EXPECT_EQ(scripted.find("javascript"), std::string::npos);
+
+    auto later = open(kOwnPage, true);
+    engine(later).pageNavigates(gone);
+    kit::testing::runUntilIdle();
+    kit::testing::advance(2);
+    EXPECT_FALSE(later->showsLoadFailure());
+    EXPECT_EQ(later->webView()->documentURL(), kOwnPage);
+}
+
 TEST_F(VornWebViewControllerTest, GobackWithNumberIgnoresNothingToGo) {
     auto screen = open(kOwnPage);
     for (const char* command :
