@@ -220,6 +220,13 @@ std::string participation(Context& context, const json& activity, const std::opt
     return "<p class=\"state\">" + htmlEscaped(text) + "</p>\n";
 }
 
+// The bridge's picture commands take addresses without their scheme: the app writes "http://"
+// before each.
+std::string withoutScheme(const std::string& address) {
+    const auto scheme = address.find("://");
+    return scheme == std::string::npos ? address : address.substr(scheme + 3);
+}
+
 std::string pictures(const json& activity) {
     std::vector<std::string> all;
     for (const auto& picture : activity.value("pictures", json::array())) {
@@ -230,16 +237,20 @@ std::string pictures(const json& activity) {
     if (all.empty() && !activity.value("listImage", "").empty()) {
         all.push_back(activity.value("listImage", ""));
     }
+    std::vector<std::string> hosted;
+    for (const auto& picture : all) {
+        hosted.push_back(withoutScheme(picture));
+    }
     std::string out;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const std::string viewer =
-            "ios://CheekPicDetail--" + kit::text::joined(all, "|") + "--" + std::to_string(i);
+            "ios://CheekPicDetail--" + kit::text::joined(hosted, "|") + "--" + std::to_string(i);
         out += "<a href=\"" + htmlEscaped(viewer) + "\"><img class=\"cover\" src=\"" + htmlEscaped(all[i]) +
                "\" alt=\"活动图片\"></a>\n";
     }
     if (!all.empty()) {
-        out +=
-            "<a class=\"link\" href=\"" + htmlEscaped("ios://savaImg--" + all.front()) + "\">保存图片</a>\n";
+        out += "<a class=\"link\" href=\"" + htmlEscaped("ios://savaImg--" + hosted.front()) +
+               "\">保存图片</a>\n";
     }
     return out;
 }

@@ -542,6 +542,8 @@ bool StandIn::start(const Options& options, std::string* error) {
                           {"{alternateRecords}", a.alternateRecords},
                           {"{page}", a.page},
                           {"{image}", a.image},
+                          // The bridge's picture commands take addresses without their scheme.
+                          {"{imageHost}", a.image.substr(std::string("http://").size())},
                           // Pages write an address for the bridge's "http//" form without its scheme.
                           {"{pageHost}", a.page.substr(std::string("http://").size())}});
     // The package's pages name the servers as the page host's do: built once the ports are known.

@@ -3,7 +3,7 @@
 // reply, collecting it; publishing a post with three pictures (every group whole in the chooser),
 // finding it in my circle and deleting it at once; the posts commented on, each with its comment,
 // and the user's own page from a comment's head; and reading the cached feed after starting the
-// app again with the servers gone and the device offline.
+// app again with the servers gone, which the app learns from its requests failing.
 // Every screen passed is saved as a PNG under the build folder.
 
 #include "Steps.h"
@@ -12,7 +12,6 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Image.h"
 #include "kit/net/OperationQueue.h"
-#include "kit/net/Reachability.h"
 #include "kit/services/PhotoLibrary.h"
 #include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
@@ -531,10 +530,10 @@ TEST_F(CircleJourney, OfflineTheCachedFeedStillReads) {
     settle();
     EXPECT_TRUE(save("14-read-online"));
 
-    // The servers stop answering and the device loses its network; the person ends the app and
-    // starts it again. The account is remembered: the tab bar shows without a login.
+    // The servers stop answering; the person ends the app and starts it again. Nothing tells the
+    // app beforehand: its requests fail. The account is remembered: the tab bar shows without a
+    // login.
     standIn.stop();
-    kit::net::Reachability::setDeviceStatus(kit::net::NetworkStatus::NotReachable);
     delegate = relaunch();
     window = kit::Application::shared().keyWindow();
     ASSERT_TRUE(window);

@@ -61,6 +61,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -655,8 +656,20 @@ bool matches(std::string_view field, const std::string& text) {
     return field == text;
 }
 
+// Every word drawn on the row (or cell) a target lies in: a row is named by its first words, while
+// what tells one row of a list from another (a notice's text under its time) can come later.
+std::string rowWords(const Target& target) {
+    for (auto up = hitViewAt(target.point); up; up = up->superview()) {
+        if (isCell(*up)) {
+            return firstWords(up, true);
+        }
+    }
+    return {};
+}
+
 bool inert(const std::string& screen, const Target& target) {
     const Tap& tap = target.tap;
+    const bool inRow = tap.kind == "row" || tap.kind == "cell";
     for (const auto& entry : crawl::kInertControls) {
         // A screen named "[picture]" is any screen drawing that picture (a chat's send button).
         const bool onScreen =
@@ -666,7 +679,10 @@ bool inert(const std::string& screen, const Target& target) {
         // A kind "row Class" is a row (or a control inside one) of that class alone.
         const bool ofKind = matches(entry.kind, tap.kind) ||
                             (!target.cellClass.empty() && entry.kind == tap.kind + " " + target.cellClass);
-        if (onScreen && ofKind && matches(entry.control, tap.words)) {
+        // A pattern for a row is also matched against all the row's words.
+        const bool named = matches(entry.control, tap.words) || (inRow && entry.control.starts_with("^") &&
+                                                                 matches(entry.control, rowWords(target)));
+        if (onScreen && ofKind && named) {
             return true;
         }
     }
@@ -1126,6 +1142,30 @@ struct Finding {
     std::string what;
 };
 
+// Where the screens' pictures go: the build folder's crawler/, or the folder PELLAK_CRAWLER_OUT
+// names when the crawler runs (copies of it run side by side each keep their own).
+std::filesystem::path crawlerOut() {
+    const char* folder = std::getenv("PELLAK_CRAWLER_OUT");
+    return folder && *folder ? std::filesystem::path(folder) : std::filesystem::path(PELLAK_CRAWLER_OUT);
+}
+
+// The tabs whose roads are walked: every one, or those PELLAK_CRAWL_TABS names by their drawn
+// titles, joined by commas (to look again at one part of the app quickly; which screens the walks
+// reach is judged on whole walks only).
+std::optional<std::set<std::string>> tabsWalked() {
+    const char* named = std::getenv("PELLAK_CRAWL_TABS");
+    if (!named || !*named) {
+        return std::nullopt;
+    }
+    std::set<std::string> tabs;
+    std::string rest = named;
+    for (std::size_t comma; (comma = rest.find(',')) != std::string::npos; rest.erase(0, comma + 1)) {
+        tabs.insert(rest.substr(0, comma));
+    }
+    tabs.insert(rest);
+    return tabs;
+}
+
 class Crawl {
 public:
     struct Options {
@@ -1139,15 +1179,18 @@ public:
     Crawl(std::string role, std::function<void()> startAnew, std::function<std::size_t()> sent,
           Options options)
         : role_(std::move(role)), startAnew_(std::move(startAnew)), sent_(std::move(sent)), options_(options),
-          folder_(std::filesystem::path(PELLAK_CRAWLER_OUT) / role_) {
+          folder_(crawlerOut() / role_) {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
 
     void walk() {
         const auto started = std::chrono::steady_clock::now();
+        const auto only = tabsWalked();
         for (const auto& tab : tabTitles()) {
-            queue_.push_back({Tap{"tab", tab, 0}});
+            if (!only || only->contains(tab)) {
+                queue_.push_back({Tap{"tab", tab, 0}});
+            }
         }
         while (!queue_.empty()) {
             Road road = queue_.front();
@@ -1159,7 +1202,7 @@ public:
         std::printf("crawler %s: %zu screens, %d taps (%d on pages, %d skipped for their words), %zu pages, "
                     "%.0f s\n",
                     role_.c_str(), seen_.size(), taps_, pageTaps_, skipped_, shownPages_.size(), seconds);
-        if (!options_.serversFail) {
+        if (!options_.serversFail && !tabsWalked()) {
             coverage();
         }
         report();

@@ -72,7 +72,10 @@ inline const std::vector<Inert> kInertControls = {
     {"宝贝详情", "button", "电话联系",
      "calling the seller needs a stored student number; a certified teacher has none and passes the "
      "check, which then has nothing to say, and no call is made"},
-    {"系统通知", "row", "", "a notice of a kind without a target (5, 8) opens nothing"},
+    // Told apart by their drawn texts: a notice of the system or of maintenance names nothing to
+    // open; the club's, the activity's, the market's and lost-and-found's notices open their targets.
+    {"系统通知", "row", "^.*(你的实名认证已通过|系统维护，期间暂停服务|欢迎使用青澜大学校园助手)",
+     "a notice of the system or of maintenance opens nothing"},
     {"黑名单", "row", "加载失败",
      "the blacklist's status row only tells that the load failed; the list loads again when opened anew"},
     {"", "button", "^[0-9: -]+$", "the time over a chat's or a notice's rows takes no tap"},

@@ -2,16 +2,19 @@
 // hands the recommended address to the desktop's browser, an activity's sign-up opens the
 // activity's page, a market and a lost-and-found notice open their goods' and notice's details,
 // and a notice of the system or of maintenance opens nothing. Then a school notice's page, whose
-// picture opens the picture viewer over the page.
+// picture opens the picture viewer over the page, drawing the picture the page shows.
 
 #include "Steps.h"
 
+#include "kit/graphics/Canvas.h"
+#include "kit/render/Renderer.h"
 #include "kit/testing/Drawn.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/View.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace pellak::testing {
@@ -21,6 +24,29 @@ using kit::testing::describeScreen;
 using kit::testing::isDrawn;
 using kit::testing::isDrawnPart;
 using kit::testing::topTitle;
+
+// The colour drawn at a point of the screen, as 0xAARRGGBB.
+std::uint32_t drawnColourAt(kit::Point point) {
+    kit::Canvas canvas(kit::Screen::main().size(), 1);
+    kit::render::drawScreen(canvas);
+    const auto picture = canvas.makeImage();
+    const int x = static_cast<int>(point.x * picture->scale());
+    const int y = static_cast<int>(point.y * picture->scale());
+    if (x < 0 || y < 0 || x >= picture->pixelWidth() || y >= picture->pixelHeight()) {
+        return 0;
+    }
+    return picture->pixels()[static_cast<std::size_t>(y) * static_cast<std::size_t>(picture->pixelWidth()) +
+                             static_cast<std::size_t>(x)];
+}
+
+// The warm orange of the library banner (from #ff9a2e to #ff5e6a): neither the viewer's grey nor
+// the grey of a picture that did not load.
+bool isBannerOrange(std::uint32_t colour) {
+    const int red = static_cast<int>((colour >> 16) & 0xFF);
+    const int green = static_cast<int>((colour >> 8) & 0xFF);
+    const int blue = static_cast<int>(colour & 0xFF);
+    return red > 220 && green > 70 && green < 190 && blue < 150;
+}
 
 class NoticesJourney : public WalkJourney {
 protected:
@@ -128,6 +154,14 @@ TEST_F(NoticesJourney, TheSchoolNoticesPagePictureOpensTheViewer) {
         return hit && web && hit != web && !hit->isDescendantOf(web);
     };
     EXPECT_TRUE(waitFor(covered)) << describeScreen();
+    // The viewer draws the notice's picture, the library banner the stand-in serves, once it has
+    // arrived: not the placeholder that asks to load it again. The banner's words are in the middle,
+    // its orange beside them.
+    const kit::Point beside{kit::Screen::main().bounds().width() / 4, middle.y};
+    EXPECT_TRUE(waitFor([&] { return isBannerOrange(drawnColourAt(beside)); }))
+        << std::hex << drawnColourAt(beside) << std::dec << "\n"
+        << describeScreen();
+    EXPECT_FALSE(kit::testing::isPictureDrawn("img_loading_none")) << describeScreen();
     pass("picture-viewer");
     // A tap on the picture closes the viewer, and the notice's page shows as it was.
     kit::testing::tapAt(middle);
