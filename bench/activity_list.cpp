@@ -28,6 +28,8 @@
 #include "support/TestServer.h"
 #include "widgets/PagedList.h"
 
+#include "ScrollFrames.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <pango/pangocairo.h>
@@ -43,7 +45,6 @@ namespace {
 
 using namespace kit;
 
-constexpr double kFrameStep = 24;
 constexpr int kActivities = 60;
 // The hot tab's rows and the bar above the list, as the screen makes them.
 constexpr double kRowHeight = 174;
@@ -134,18 +135,6 @@ kit::testing::TestServer& server() {
     return *made;
 }
 
-// The offsets the frames go through: down to the end of the list and back up.
-std::vector<double> frameOffsets(double reach) {
-    std::vector<double> offsets;
-    for (double y = 0; y < reach; y += kFrameStep) {
-        offsets.push_back(y);
-    }
-    for (std::size_t i = offsets.size() - 1; i-- > 1;) {
-        offsets.push_back(offsets[i]);
-    }
-    return offsets;
-}
-
 void BM_ActivityScrollFrame(benchmark::State& state) {
     auto& s = server();
     kit::Settings::override("RouteServer", kit::Value(s.baseURL() + "/index.php?"));
@@ -170,27 +159,7 @@ void BM_ActivityScrollFrame(benchmark::State& state) {
     if (!loaded()) {
         state.SkipWithError("the activities or their pictures did not arrive");
     } else {
-        auto& table = screen->tableView;
-        // Anything the load set moving (the tab's indicator, the pull indicators) ends first.
-        RunLoop::main().runUntil([] { return false; }, 0.5);
-        const auto offsets = frameOffsets(table->maximumContentOffset().y);
-        Canvas canvas(Screen::main().size(), 2);
-        std::size_t frame = 0;
-        for (auto _ : state) {
-            table->setContentOffset({0, offsets[frame++ % offsets.size()]});
-            window->layoutIfNeeded();
-            RunLoop::main().runUntilIdle();
-            render::paintUncovered(canvas, Color::blackColor());
-            render::drawScreen(canvas);
-            benchmark::DoNotOptimize(canvas.nativeContext());
-        }
-        state.SetItemsProcessed(state.iterations());
-        // The last frame as a picture, to hold beside the bare side's.
-        if (const char* out = std::getenv("PELLAK_BENCH_FRAME_PNG")) {
-            const auto png = canvas.makeImage()->pngData();
-            std::ofstream(out, std::ios::binary)
-                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        }
+        pellak::bench::scrollFrames(state, *window, *screen->tableView);
     }
     window->setRootViewController(nullptr);
     window->setHidden(true);
@@ -200,12 +169,6 @@ void BM_ActivityScrollFrame(benchmark::State& state) {
 BENCHMARK(BM_ActivityScrollFrame)->Unit(benchmark::kMillisecond);
 
 // ---- The same frame with Pango and Cairo alone ---------------------------------------------------
-
-cairo_surface_t* bundlePicture(const char* name) {
-    const char* folder = std::getenv("PELLAK_RESOURCES");
-    const std::string path = std::string(folder ? folder : "resources") + "/images/" + name + "@2x.png";
-    return cairo_image_surface_create_from_png(path.c_str());
-}
 
 // A copy of the picture scaled once to width x height points at twice the pixels, drawn later at
 // whole pixels (as the app's canvas keeps one).
@@ -272,7 +235,7 @@ void BM_ActivityScrollFrameBarePangoCairo(benchmark::State& state) {
         cairo_destroy(b);
         cairo_surface_set_device_scale(bar, 2, 2);
     }
-    cairo_surface_t* back = bundlePicture("common_navbar_back_nor");
+    cairo_surface_t* back = pellak::bench::bundlePicture("common_navbar_back_nor");
     cairo_surface_set_device_scale(back, 2, 2);
     const double tabWidth = (width - 88) / 3;
     std::vector<PangoLayout*> titles;
@@ -292,7 +255,7 @@ void BM_ActivityScrollFrameBarePangoCairo(benchmark::State& state) {
         pictures.push_back(scaledCopy(picture, kPictureSide, kPictureSide, true));
         cairo_surface_destroy(picture);
     }
-    cairo_surface_t* badgeFile = bundlePicture("ic_recommend");
+    cairo_surface_t* badgeFile = pellak::bench::bundlePicture("ic_recommend");
     cairo_surface_t* badge = scaledCopy(badgeFile, kBadgeSide, kBadgeSide, false);
     cairo_surface_destroy(badgeFile);
     // One set of layouts per row the screen holds at once.
@@ -349,7 +312,8 @@ void BM_ActivityScrollFrameBarePangoCairo(benchmark::State& state) {
     };
     const unsigned tagColours[] = {0x6DF2EF, 0xFD9379, 0xF7C645, 0x49D5A2, 0x49D5A2};
     const double listHeight = screen.height - kBarHeight;
-    const auto offsets = frameOffsets(kRowHeight * static_cast<double>(activities.size()) - listHeight);
+    const auto offsets =
+        pellak::bench::frameOffsets(kRowHeight * static_cast<double>(activities.size()) - listHeight);
     std::size_t frame = 0;
     for (auto _ : state) {
         const double offset = offsets[frame++ % offsets.size()];

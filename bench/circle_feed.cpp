@@ -13,6 +13,7 @@
 //    last (1): paging by key keeps the last page as cheap as the first.
 
 #include "Entity/CircleListVO.h"
+#include "ScrollFrames.h"
 #include "circle/CircleListCell.h"
 #include "circle/CircleListService.h"
 #include "kit/foundation/Json.h"
@@ -246,12 +247,7 @@ void BM_FeedScrollFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(canvas.nativeContext());
     }
     state.SetItemsProcessed(state.iterations());
-    // The last frame as a picture, to hold beside the bare side's.
-    if (const char* out = std::getenv("PELLAK_BENCH_FRAME_PNG")) {
-        const auto png = canvas.makeImage()->pngData();
-        std::ofstream(out, std::ios::binary)
-            .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    }
+    pellak::bench::keepLastFrame(canvas);
 }
 BENCHMARK(BM_FeedScrollFrame)->Unit(benchmark::kMillisecond);
 

@@ -29,6 +29,8 @@
 #include "messages/MessageService.h"
 #include "store/ObjectStore.h"
 
+#include "ScrollFrames.h"
+
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 #include <unistd.h>
@@ -46,7 +48,6 @@ namespace {
 using namespace kit;
 using pellak::MessageMainController;
 
-constexpr double kFrameStep = 24;
 constexpr int kChats = 60;
 constexpr double kRowHeight = 71;
 constexpr double kBarHeight = 64;
@@ -128,17 +129,6 @@ struct CentreStore {
     }
 };
 
-std::vector<double> frameOffsets(double reach) {
-    std::vector<double> offsets;
-    for (double y = 0; y < reach; y += kFrameStep) {
-        offsets.push_back(y);
-    }
-    for (std::size_t i = offsets.size() - 1; i-- > 1;) {
-        offsets.push_back(offsets[i]);
-    }
-    return offsets;
-}
-
 void BM_CentreScrollFrame(benchmark::State& state) {
     CentreStore store;
     auto centre = kit::create<MessageMainController>();
@@ -149,27 +139,7 @@ void BM_CentreScrollFrame(benchmark::State& state) {
     if (centre->rows.size() != kChats + 2) {
         state.SkipWithError("the conversations were not listed");
     } else {
-        // Anything the load set moving ends first.
-        RunLoop::main().runUntil([] { return false; }, 0.5);
-        auto& table = centre->tableView;
-        const auto offsets = frameOffsets(table->maximumContentOffset().y);
-        Canvas canvas(Screen::main().size(), 2);
-        std::size_t frame = 0;
-        for (auto _ : state) {
-            table->setContentOffset({0, offsets[frame++ % offsets.size()]});
-            window->layoutIfNeeded();
-            RunLoop::main().runUntilIdle();
-            render::paintUncovered(canvas, Color::blackColor());
-            render::drawScreen(canvas);
-            benchmark::DoNotOptimize(canvas.nativeContext());
-        }
-        state.SetItemsProcessed(state.iterations());
-        // The last frame as a picture, to hold beside the bare side's.
-        if (const char* out = std::getenv("PELLAK_BENCH_FRAME_PNG")) {
-            const auto png = canvas.makeImage()->pngData();
-            std::ofstream(out, std::ios::binary)
-                .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-        }
+        pellak::bench::scrollFrames(state, *window, *centre->tableView);
     }
     window->setRootViewController(nullptr);
     window->setHidden(true);
@@ -179,12 +149,6 @@ void BM_CentreScrollFrame(benchmark::State& state) {
 BENCHMARK(BM_CentreScrollFrame)->Unit(benchmark::kMillisecond);
 
 // ---- The same frame with Pango and Cairo alone ---------------------------------------------------
-
-cairo_surface_t* bundlePicture(const char* name) {
-    const char* folder = std::getenv("PELLAK_RESOURCES");
-    const std::string path = std::string(folder ? folder : "resources") + "/images/" + name + "@2x.png";
-    return cairo_image_surface_create_from_png(path.c_str());
-}
 
 // A copy of the picture scaled once to side x side points at twice the pixels, drawn later at
 // whole pixels (as the app's canvas keeps one).
@@ -256,11 +220,11 @@ void BM_CentreScrollFrameBarePangoCairo(benchmark::State& state) {
     }
     cairo_surface_t* noticeHeads[2];
     for (int k = 0; k < 2; ++k) {
-        cairo_surface_t* file = bundlePicture(k == 0 ? "system" : "comment_back");
+        cairo_surface_t* file = pellak::bench::bundlePicture(k == 0 ? "system" : "comment_back");
         noticeHeads[k] = scaledCopy(file, 45, false);
         cairo_surface_destroy(file);
     }
-    cairo_surface_t* mark = bundlePicture("comment");
+    cairo_surface_t* mark = pellak::bench::bundlePicture("comment");
     cairo_surface_t* commentMark = scaledCopy(mark, 16, false);
     cairo_surface_destroy(mark);
     // The rows: the system notices, the comment notices, then the chats.
@@ -329,7 +293,7 @@ void BM_CentreScrollFrameBarePangoCairo(benchmark::State& state) {
         cairo_stroke(cr);
         text(t.badge, x, top, 20, 0xFFFFFF);
     };
-    const auto offsets = frameOffsets(kRowHeight * static_cast<double>(rowCount) - listHeight);
+    const auto offsets = pellak::bench::frameOffsets(kRowHeight * static_cast<double>(rowCount) - listHeight);
     std::size_t frame = 0;
     for (auto _ : state) {
         const double offset = offsets[frame++ % offsets.size()];

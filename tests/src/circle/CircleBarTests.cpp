@@ -1,6 +1,7 @@
 // My circle and the post detail keep their tabs, title and buttons in the navigation bar: pushed
 // from a screen that hid the bar (the Discover page draws its own), they bring it back.
 
+#include "CircleScreenFixture.h"
 #include "Entity/CircleListVO.h"
 #include "app/BSNavigationController.h"
 #include "base/BSViewController.h"
@@ -21,26 +22,7 @@
 namespace pellak {
 namespace {
 
-class CircleBarTest : public kit::testing::StandInTest {
-protected:
-    void SetUp() override {
-        StandInTest::SetUp();
-        NetworkObject::reset();
-        testing::resetShellState();
-        MyMBProgressHUD::reset();
-        window = kit::create<kit::Window>(kit::Screen::main().bounds());
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override {
-        kit::testing::runUntil([] { return false; }, 0.3);
-        window->setRootViewController(nullptr);
-        window.reset();
-        MyMBProgressHUD::reset();
-        testing::resetShellState();
-        StandInTest::TearDown();
-    }
-    std::shared_ptr<kit::Window> window;
-};
+using CircleBarTest = testing::CircleScreenTest;
 
 TEST_F(CircleBarTest, ScreensPushedOverAHiddenBarShowItAgain) {
     const std::vector<std::pair<const char*, std::function<std::shared_ptr<kit::ViewController>()>>> cases = {

@@ -1,6 +1,7 @@
 // Publishing a post: the announcement of a new post carries the post's id as its object, the
 // id the feed and my circle list the post under.
 
+#include "CircleScreenFixture.h"
 #include "Entity/CircleListVO.h"
 #include "Entity/CircleUserVO.h"
 #include "app/BSNavigationController.h"
@@ -25,26 +26,7 @@
 namespace pellak {
 namespace {
 
-class PublishTest : public kit::testing::StandInTest {
-protected:
-    void SetUp() override {
-        StandInTest::SetUp();
-        NetworkObject::reset();
-        testing::resetShellState();
-        MyMBProgressHUD::reset();
-        window = kit::create<kit::Window>(kit::Screen::main().bounds());
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override {
-        kit::testing::runUntil([] { return false; }, 0.3);
-        window->setRootViewController(nullptr);
-        window.reset();
-        MyMBProgressHUD::reset();
-        testing::resetShellState();
-        StandInTest::TearDown();
-    }
-    std::shared_ptr<kit::Window> window;
-};
+using PublishTest = testing::CircleScreenTest;
 
 TEST_F(PublishTest, ANewPostIsAnnouncedWithItsId) {
     bool loggedIn = false;

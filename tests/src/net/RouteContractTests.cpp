@@ -290,6 +290,33 @@ Call paged(std::function<PagedListSpec()> spec, std::function<void(const std::ve
     };
 }
 
+// One of the circle's own lists of a user's posts: newest first, after a cursor of post ids.
+Call circlePosts(std::string list) {
+    return paged(
+        [list] {
+            PagedListSpec spec;
+            spec.route = "r=circle/main/" + list;
+            spec.rowsPath = {"data"};
+            spec.endRule = PagedEnd::ShortPage;
+            spec.pageSize = 10;
+            spec.idKey = "circleId";
+            return spec;
+        },
+        [](const std::vector<kit::Value>& rows) {
+            ASSERT_FALSE(rows.empty());
+            for (const auto& row : rows) {
+                const auto post = CircleUserVO::fromDictionary(row);
+                EXPECT_TRUE(post->circleId && post->nickname && post->gmtCreate) << row.description();
+            }
+        },
+        [](kit::Dictionary& params, bool) {
+            params.remove("page");
+            params.set("userId", kit::Value("1"));
+            params.set("count", kit::Value("10"));
+            params.set("circleid", kit::Value("0"));
+        });
+}
+
 // A picture a publishing screen uploads from one of its tiles before the post names it: the tile
 // keeps the addresses and the id the reply gives.
 Call uploaded(const char* path) {
@@ -1238,81 +1265,9 @@ std::vector<Walk> reads(Kept& kept) {
                        EXPECT_TRUE(row["name"].isText()) << row.description();
                    }
                })},
-        {"circle/main/mine", student,
-         paged(
-             [] {
-                 // The circle's own lists: newest first, after a cursor of post ids.
-                 PagedListSpec spec;
-                 spec.route = "r=circle/main/mine";
-                 spec.rowsPath = {"data"};
-                 spec.endRule = PagedEnd::ShortPage;
-                 spec.pageSize = 10;
-                 spec.idKey = "circleId";
-                 return spec;
-             },
-             [](const std::vector<kit::Value>& rows) {
-                 ASSERT_FALSE(rows.empty());
-                 for (const auto& row : rows) {
-                     const auto post = CircleUserVO::fromDictionary(row);
-                     EXPECT_TRUE(post->circleId && post->nickname && post->gmtCreate) << row.description();
-                 }
-             },
-             [](kit::Dictionary& params, bool) {
-                 params.remove("page");
-                 params.set("userId", kit::Value("1"));
-                 params.set("count", kit::Value("10"));
-                 params.set("circleid", kit::Value("0"));
-             })},
-        {"circle/main/mycollectcircles", student,
-         paged(
-             [] {
-                 // The circle's own lists: newest first, after a cursor of post ids.
-                 PagedListSpec spec;
-                 spec.route = "r=circle/main/mycollectcircles";
-                 spec.rowsPath = {"data"};
-                 spec.endRule = PagedEnd::ShortPage;
-                 spec.pageSize = 10;
-                 spec.idKey = "circleId";
-                 return spec;
-             },
-             [](const std::vector<kit::Value>& rows) {
-                 ASSERT_FALSE(rows.empty());
-                 for (const auto& row : rows) {
-                     const auto post = CircleUserVO::fromDictionary(row);
-                     EXPECT_TRUE(post->circleId && post->nickname && post->gmtCreate) << row.description();
-                 }
-             },
-             [](kit::Dictionary& params, bool) {
-                 params.remove("page");
-                 params.set("userId", kit::Value("1"));
-                 params.set("count", kit::Value("10"));
-                 params.set("circleid", kit::Value("0"));
-             })},
-        {"circle/main/mycommentcircles", student,
-         paged(
-             [] {
-                 // The circle's own lists: newest first, after a cursor of post ids.
-                 PagedListSpec spec;
-                 spec.route = "r=circle/main/mycommentcircles";
-                 spec.rowsPath = {"data"};
-                 spec.endRule = PagedEnd::ShortPage;
-                 spec.pageSize = 10;
-                 spec.idKey = "circleId";
-                 return spec;
-             },
-             [](const std::vector<kit::Value>& rows) {
-                 ASSERT_FALSE(rows.empty());
-                 for (const auto& row : rows) {
-                     const auto post = CircleUserVO::fromDictionary(row);
-                     EXPECT_TRUE(post->circleId && post->nickname && post->gmtCreate) << row.description();
-                 }
-             },
-             [](kit::Dictionary& params, bool) {
-                 params.remove("page");
-                 params.set("userId", kit::Value("1"));
-                 params.set("count", kit::Value("10"));
-                 params.set("circleid", kit::Value("0"));
-             })},
+        {"circle/main/mine", student, circlePosts("mine")},
+        {"circle/main/mycollectcircles", student, circlePosts("mycollectcircles")},
+        {"circle/main/mycommentcircles", student, circlePosts("mycommentcircles")},
         {"config/fPosqxvOQ", student,
          [](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
              PortAPI::restTime(s,
