@@ -2,7 +2,9 @@
 // drawn: from the organisations module to his two-stage club, a first screening passed, a quick
 // notice to the first-screened applicants, an applicant accepted after the interview, a member
 // moved to another position in the information tab, and the club's introduction and cover
-// picture changed. Every screen passed is saved as a PNG under the build folder.
+// picture changed; in his one-stage club, where he is an officer below the president, the new and
+// refused applicants listed and one applicant's card opened from her head. Every screen passed is
+// saved as a PNG under the build folder.
 
 #include "Steps.h"
 
@@ -11,6 +13,7 @@
 #include "kit/services/PhotoLibrary.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
@@ -156,6 +159,22 @@ protected:
             }
             kit::testing::drag(list, centre.y < window->bounds().height() / 2 ? 150 : -150);
             settle();
+        }
+        return false;
+    }
+    // The head picture of the row whose drawn name this is.
+    bool tapHeadBeside(const std::string& name) {
+        auto label = kit::testing::findLabel(window, name);
+        for (std::shared_ptr<kit::View> view = label ? label->superview() : nullptr; view;
+             view = view->superview()) {
+            auto head = kit::testing::findView<kit::ImageView>(view, [](const kit::ImageView& candidate) {
+                return candidate.userInteractionEnabled && kit::testing::isVisible(candidate);
+            });
+            if (head) {
+                kit::testing::tapAt(kit::testing::screenCenter(head));
+                settle();
+                return true;
+            }
         }
         return false;
     }
@@ -366,6 +385,48 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     ASSERT_TRUE(wait([&] { return shows("社团ID:10501"); }));
     settle();
     EXPECT_TRUE(save("10-new-cover"));
+}
+
+TEST_F(ClubOfficerJourney, TheOfficerListsHisOneStageClubsApplicantsAndOpensOnesCard) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000003", "ganbu123"));
+    window = kit::Application::shared().keyWindow();
+    ASSERT_TRUE(window);
+    settleRequests();
+    settle();
+    auto module = kit::testing::findButton(window, "社团组织");
+    ASSERT_TRUE(module);
+    kit::testing::tapAt(kit::testing::screenCenter(module));
+    settle();
+    ASSERT_TRUE(wait([&] { return shows("吉他社"); }));
+    settle();
+    // The club where he heads publicity: an officer, below the president, of a one-stage club.
+    ASSERT_TRUE(tapPictureAbove("宣传部长"));
+    ASSERT_TRUE(wait([&] { return shows("社团ID:10502"); }));
+    settle();
+
+    // One list: the new applicants and the one refused from it; the member already in is not.
+    ASSERT_TRUE(tapButtonStarting("申请人管理"));
+    ASSERT_TRUE(wait([&] { return shows("马骁") && shows("林婉清") && shows("高远"); }));
+    settle();
+    EXPECT_TRUE(shows("宋佳怡"));
+    EXPECT_FALSE(shows("唐一帆"));
+    EXPECT_TRUE(shows("音乐学2501班"));
+    EXPECT_TRUE(save("11-one-stage-applicants"));
+    const auto asked = sent("ClubApplyList");
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().field("clubId"), "502");
+
+    // Her head opens her card: her name, class and department; back, the list is as it was.
+    ASSERT_TRUE(tapHeadBeside("林婉清"));
+    ASSERT_TRUE(wait([&] { return shows("发消息") && shows("林婉清"); }));
+    settle();
+    EXPECT_TRUE(shows("音乐学2501班"));
+    EXPECT_TRUE(shows("艺术学院"));
+    EXPECT_FALSE(shows("马骁"));
+    EXPECT_EQ(sent("ClubJoinerInfo").back().field("userId"), "3012");
+    EXPECT_TRUE(save("12-applicant-card"));
+    tapBack();
+    ASSERT_TRUE(wait([&] { return !shows("发消息") && shows("马骁") && shows("林婉清"); }));
 }
 
 } // namespace

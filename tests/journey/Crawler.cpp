@@ -1303,9 +1303,6 @@ private:
             for (const auto& entry : crawl::kNoOpener) {
                 listed = listed || entry.screen == name;
             }
-            for (const auto& entry : crawl::kNotWalkedYet) {
-                listed = listed || entry.screen == name;
-            }
             if (!listed) {
                 missed += " " + name;
                 ADD_FAILURE() << role_ << ": the screen " << name
@@ -1326,24 +1323,10 @@ private:
                 ADD_FAILURE() << "Crawler.h names " << entry.screen << ", a screen the app does not have";
             }
         }
-        for (const auto& entry : crawl::kNotWalkedYet) {
-            if (screens_.contains(std::string(entry.screen))) {
-                ADD_FAILURE() << role_ << ": the walk reaches " << entry.screen
-                              << ": it is the walk's now, no longer one to walk yet";
-            }
-            if (!all.contains(std::string(entry.screen))) {
-                ADD_FAILURE() << "Crawler.h names " << entry.screen << ", a screen the app does not have";
-            }
-        }
         std::printf("crawler %s: reached by others:%s\n", role_.c_str(), elsewhere.c_str());
         if (role_ == "student") {
             for (const auto& entry : crawl::kNoOpener) {
                 std::printf("crawler: no drawn control opens %.*s: %.*s\n",
-                            static_cast<int>(entry.screen.size()), entry.screen.data(),
-                            static_cast<int>(entry.why.size()), entry.why.data());
-            }
-            for (const auto& entry : crawl::kNotWalkedYet) {
-                std::printf("crawler: no walk and no journey reaches %.*s yet: %.*s\n",
                             static_cast<int>(entry.screen.size()), entry.screen.data(),
                             static_cast<int>(entry.why.size()), entry.why.data());
             }

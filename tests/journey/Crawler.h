@@ -203,6 +203,12 @@ inline const std::vector<ReachedElsewhere> kReachedElsewhere = {
      "ClubOfficerJourney.TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub"},
     {"OrgDetailInfoPositionController",
      "ClubOfficerJourney.TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub"},
+    // The computer-exam result card, which takes the whole form filled.
+    {"ComputerDetailCon", "RecordsJourney.AComputerExamQueryFilledInFullBringsTheResultCard"},
+    // The officer's one-stage club's applicants, and a card opened from an applicant's head.
+    {"OrgDetailCommunityApply",
+     "ClubOfficerJourney.TheOfficerListsHisOneStageClubsApplicantsAndOpensOnesCard"},
+    {"ShowUserDetailCon", "ClubOfficerJourney.TheOfficerListsHisOneStageClubsApplicantsAndOpensOnesCard"},
 };
 
 // Screen classes the app registers that no drawn control opens, with the reason.
@@ -254,18 +260,6 @@ inline const std::vector<NoOpener> kNoOpener = {
     {"PraiseController", "the older likers screen: a post's likes open the likes list instead"},
     {"CourseSystemImageViewcontroller", "the picture timetable: the grid's picture mode does the same, and "
                                         "nothing opens it"},
-};
-
-// Screens with a drawn opener that neither a walk nor a journey reaches yet, each with why.
-inline const std::vector<NoOpener> kNotWalkedYet = {
-    {"ComputerDetailCon",
-     "the exam result card opens with a query's answer, which takes a filled form (name, "
-     "number, date, province, level, code); no journey fills it"},
-    {"ShowUserDetailCon",
-     "an applicant's or a member's card opens from a head on a club's applicants (one "
-     "tap deeper than the walk goes) or its information tab; no journey taps a head there"},
-    {"OrgDetailCommunityApply", "a one-stage club's applicants: the walk opens those of the seeded officer's "
-                                "two-stage club, and no journey opens a one-stage club's"},
 };
 
 // Faults the crawler meets that wait for a fix elsewhere, each matched by the role ("" for every

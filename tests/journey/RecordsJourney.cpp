@@ -1,7 +1,7 @@
 // The academic system's timetable and a CET query through their captchas, as the student meets
 // them: the import brings two courses that stay two, each cell opening its own course; a CET query
 // by identity card with a mistyped code is asked for a captcha, and the code typed into that dialog
-// brings the result card.
+// brings the result card; a computer-exam query with its whole form filled brings its result card.
 
 #include "Steps.h"
 
@@ -99,6 +99,44 @@ TEST_F(RecordsJourney, ACetQueryAskedForACaptchaSucceedsWithTheCodeTyped) {
     EXPECT_EQ(queries.back().field("examCardNum"), "330101261100101");
     EXPECT_EQ(queries.back().field("validCode"), kCaptcha);
     EXPECT_NE(queries.back().field("state").find("?c="), std::string::npos);
+}
+
+TEST_F(RecordsJourney, AComputerExamQueryFilledInFullBringsTheResultCard) {
+    start();
+    ASSERT_TRUE(tapOn("成绩查询"));
+    ASSERT_TRUE(tapOn("计算机等级"));
+    ASSERT_TRUE(waitDrawn("林小雨")) << describeScreen();
+    // The province from its chooser (its first), the level from the levels' screen.
+    ASSERT_TRUE(tapOn("省份"));
+    ASSERT_TRUE(tapOn("完成"));
+    ASSERT_TRUE(waitDrawn("浙江")) << describeScreen();
+    ASSERT_TRUE(tapOn("报考级别"));
+    ASSERT_TRUE(waitDrawn("二级")) << describeScreen();
+    ASSERT_TRUE(tapOn("二级"));
+    ASSERT_TRUE(waitDrawn("Python语言程序设计")) << describeScreen();
+    ASSERT_TRUE(tapOn("Python语言程序设计"));
+    ASSERT_TRUE(waitDrawn("省份")) << describeScreen();
+    ASSERT_TRUE(waitDrawn("Python语言程序设计")) << describeScreen();
+    ASSERT_TRUE(tapField("请输入18位身份证号码"));
+    ASSERT_TRUE(type("330102200501011234"));
+    ASSERT_TRUE(tapField("请输入验证码"));
+    ASSERT_TRUE(type(kCaptcha));
+    settle(); // the query button wakes on the form's tick
+    pass("ncre-form");
+    ASSERT_TRUE(tapOn("查询"));
+
+    // The card: the candidate, the score, the subject, the session and the verdict.
+    ASSERT_TRUE(waitDrawn("87")) << describeScreen();
+    for (const char* text : {"林小雨", "二级Python语言程序设计", "2026.9", "通过", "恭喜你，考试通过了"}) {
+        EXPECT_TRUE(isDrawn(text)) << text << "\n" << describeScreen();
+    }
+    pass("ncre-card");
+    const auto queries = requestsTo("rest/score/queryNcre");
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries.back().field("idCardNum"), "330102200501011234");
+    EXPECT_EQ(queries.back().field("ncreProvince"), "33");
+    EXPECT_EQ(queries.back().field("ncreSubject"), "26");
+    EXPECT_EQ(queries.back().field("validCode"), kCaptcha);
 }
 
 } // namespace
