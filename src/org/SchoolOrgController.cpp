@@ -420,8 +420,9 @@ void SchoolOrgController::viewDidLoad() {
         }
     };
     loadTopImages();
-    loadOrgsAndMyOrgs();
-    loadNewsData();
+    refreshLists();
+    // The lists were just asked for: the appearance that follows the load does not ask again.
+    listsFresh_ = true;
     scrollingTopView = kit::create<ScrollingTopImages>(kit::Rect(0, 0, orgScreenWidth(), 150));
     scrollingTopView->setImageURLs(topImageArray);
     const auto bounds = view()->bounds();
@@ -433,8 +434,7 @@ void SchoolOrgController::viewDidLoad() {
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     tableView->refreshingBlock = [weak] {
         if (auto me = weak.lock()) {
-            me->loadOrgsAndMyOrgs();
-            me->loadNewsData();
+            me->refreshLists();
         }
     };
     // The latest activities are one page.
@@ -471,8 +471,11 @@ void SchoolOrgController::viewWillAppear(bool animated) {
     BSViewController::viewWillAppear(animated);
     hidesBottomBarWhenPushed = true;
     if (isViewLoaded() && tableView) {
-        loadOrgsAndMyOrgs();
-        loadNewsData();
+        if (listsFresh_) {
+            listsFresh_ = false;
+        } else {
+            refreshLists();
+        }
     }
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(true, false);
@@ -483,8 +486,23 @@ void SchoolOrgController::popToMe() {
     if (auto navigation = navigationController()) {
         navigation->popToViewController(sharedAs<kit::ViewController>(), true);
     }
+    refreshLists();
+}
+
+void SchoolOrgController::refreshLists() {
+    refresh_ = std::make_shared<ListsRefresh>();
     loadOrgsAndMyOrgs();
     loadNewsData();
+}
+
+void SchoolOrgController::sayListsFailed(const std::shared_ptr<ListsRefresh>& refresh) {
+    // Both lists of a refresh fail together when the servers do: the person hears it once, and
+    // not at all for a refresh a newer one has replaced (that one speaks for itself).
+    if (!refresh || refresh != refresh_ || refresh->failureTold) {
+        return;
+    }
+    refresh->failureTold = true;
+    HUD::showToast(sharedAs<SchoolOrgController>(), std::string(kMainListFailed));
 }
 
 void SchoolOrgController::loadTopImages() {
@@ -525,12 +543,13 @@ void SchoolOrgController::loadOrgsAndMyOrgs() {
     orgSetStored(params, "level", "userLevel");
     savedParams_ = std::make_shared<int>(0);
     auto me = sharedAs<SchoolOrgController>();
+    auto refresh = refresh_;
     orgGet(
         OrgRoutes::kClubIndex, params,
-        [me](const kit::Value& reply) {
+        [me, refresh](const kit::Value& reply) {
             MyMBProgressHUD::hidden();
             if (orgErrorOf(reply) != 0) {
-                HUD::showToast(me, std::string(kMainListFailed));
+                me->sayListsFailed(refresh);
                 return;
             }
             me->orgModel = SchoolOrgsModel::listFromArray(reply["data"]["top"]);
@@ -539,9 +558,9 @@ void SchoolOrgController::loadOrgsAndMyOrgs() {
                 me->tableView->reloadData();
             }
         },
-        [me](const kit::Error&) {
+        [me, refresh](const kit::Error&) {
             MyMBProgressHUD::hidden();
-            HUD::showToast(me, std::string(kMainListFailed));
+            me->sayListsFailed(refresh);
         });
 }
 
@@ -554,6 +573,7 @@ void SchoolOrgController::loadNewsData() {
     auto handle = std::make_shared<int>(0);
     savedParams_ = handle;
     auto me = sharedAs<SchoolOrgController>();
+    auto refresh = refresh_;
     auto end = [me] {
         MyMBProgressHUD::hidden();
         if (me->tableView) {
@@ -562,13 +582,13 @@ void SchoolOrgController::loadNewsData() {
     };
     orgGet(
         OrgRoutes::kDynamicList, params,
-        [me, handle, end](const kit::Value& reply) {
+        [me, handle, refresh, end](const kit::Value& reply) {
             if (me->savedParams_ != handle) {
                 MyMBProgressHUD::hidden();
                 return;
             }
             if (orgErrorOf(reply) != 0) {
-                HUD::showToast(me, std::string(kMainListFailed));
+                me->sayListsFailed(refresh);
                 end();
                 return;
             }
@@ -578,8 +598,8 @@ void SchoolOrgController::loadNewsData() {
             }
             end();
         },
-        [me, end](const kit::Error&) {
-            HUD::showToast(me, std::string(kMainListFailed));
+        [me, refresh, end](const kit::Error&) {
+            me->sayListsFailed(refresh);
             end();
         });
 }

@@ -189,7 +189,17 @@ public:
     void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
 
 private:
+    // One ask for both lists (on appearing, pulling down, after a club's notice): its failure is
+    // told once, whichever of the two requests fails first.
+    struct ListsRefresh {
+        bool failureTold = false;
+    };
+    void refreshLists();
+    void sayListsFailed(const std::shared_ptr<ListsRefresh>& refresh);
+
     std::shared_ptr<void> savedParams_;
+    std::shared_ptr<ListsRefresh> refresh_;
+    bool listsFresh_ = false;
 };
 
 } // namespace pellak

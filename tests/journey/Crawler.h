@@ -56,6 +56,11 @@ inline const std::vector<Inert> kInertControls = {
     {"课程表背景", "view", "[bg_syllabus1]", "the background in use: choosing it again changes nothing"},
     // Rows and labels that take no tap.
     {"搜索社团 社团&组织", "row", "[row at 0,64]", "a tap on the banner does nothing"},
+    {"搜索社团 社团&组织", "row", "[ic_default_quadrate]",
+     "a tap on the banner does nothing, also when no picture loaded and it shows the stand-in picture"},
+    {"搜索社团 社团&组织", "row", "社团&组织", "the top clubs' row acts through its pictures and 更多 alone"},
+    {"搜索社团 社团&组织", "button", "更多",
+     "with no top clubs loaded 更多 has no club to open the list from"},
     {"搜索社团 社团&组织", "button", "[ic_search]",
      "the glass marks the search field, which opens the search"},
     {"校园集市", "row", "", "goods take taps on their panels; the row between them only ends editing"},
@@ -278,10 +283,6 @@ inline const std::vector<Awaited> kAwaitedFaults = {
     {"officer", R"(^发现 › link "我的圈子")", "\"我的评论\": a spinner still turning",
      "my circle opened from the Discover page: its 我的评论 tab was once left with its spinner turning (met "
      "only with the machine loaded)"},
-    // Met only with the servers failing or stopped: what a screen says when its request fails.
-    {"", R"(^首页 › 社团组织 › (更多 |\[jiaruzuzhi@2x\]))", "no way back from",
-     "the clubs' home is drawn otherwise on return: the failure toasts of its requests queue up, five on "
-     "the first arrival and two on each return"},
 };
 
 } // namespace pellak::testing::crawl

@@ -9,6 +9,7 @@
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Image.h"
 #include "kit/graphics/QR.h"
+#include "kit/net/Session.h"
 #include "kit/render/LookCheck.h"
 #include "kit/services/Camera.h"
 #include "kit/testing/Drawn.h"
@@ -847,6 +848,64 @@ TEST_F(OrgScreens, TheMainPageShowsTheBannerTopClubsMyClubsAndLatestActivities) 
     auto opened = std::dynamic_pointer_cast<OrgDetailController>(navigation->topViewController());
     ASSERT_TRUE(opened);
     EXPECT_EQ(opened->clubId, page->joinedOrgModel[0]->clubId.value_or(""));
+}
+
+// The clubs' home asks for its lists once when it first appears, and again on each return; with
+// the servers failing, each failed ask is told once, not once per request: the banner's failure
+// on opening, and one "数据请求失败" for the two lists of every ask.
+TEST_F(OrgScreens, TheMainPageAsksOnceOnArrivalAndTellsAFailedAskOnce) {
+    student();
+    const auto count = [](const std::string& text) {
+        const auto all = kit::testing::toastHistory();
+        return std::count(all.begin(), all.end(), text);
+    };
+    // Every reply in and handled, whichever came first, and the toasts gone.
+    const auto quiet = [&] {
+        for (int round = 0; round < 3; ++round) {
+            EXPECT_TRUE(waitFor([] { return kit::net::Session::shared().workingTransferCount() == 0; }));
+            kit::testing::runUntilIdle();
+            kit::testing::advance(5);
+        }
+    };
+    struct Case {
+        const char* name;
+        bool failing;
+        long listToasts; // "数据请求失败" per ask
+        long bannerToasts;
+    };
+    const Case cases[] = {
+        {"answering", false, 0, 0},
+        {"failing", true, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        standIn.setFailingAll(c.failing);
+        standIn.clearRequests();
+        kit::testing::advance(10);
+        const long listsBefore = count("数据请求失败");
+        const long bannerBefore = count("获取图片失败");
+        push(kit::create<SchoolOrgController>());
+        quiet();
+        EXPECT_EQ(requests("Banners").size(), 1U);
+        EXPECT_EQ(requests("ClubIndex").size(), 1U);
+        EXPECT_EQ(requests("DynamicList").size(), 1U);
+        EXPECT_EQ(count("获取图片失败") - bannerBefore, c.bannerToasts);
+        EXPECT_EQ(count("数据请求失败") - listsBefore, c.listToasts);
+        // Back from a screen above: both lists again, the banner not.
+        for (int back = 1; back <= 2; ++back) {
+            push(kit::create<kit::ViewController>());
+            navigation->popViewController(false);
+            quiet();
+            EXPECT_EQ(requests("Banners").size(), 1U);
+            EXPECT_EQ(requests("ClubIndex").size(), 1U + back);
+            EXPECT_EQ(requests("DynamicList").size(), 1U + back);
+            EXPECT_EQ(count("数据请求失败") - listsBefore, c.listToasts * (1 + back));
+        }
+        EXPECT_EQ(count("获取图片失败") - bannerBefore, c.bannerToasts);
+        navigation->popToRootViewController(false);
+        settle();
+    }
+    standIn.setFailingAll(false);
 }
 
 // The strip's tiles: the unread count as sent, however large, none for "0" or no count; without
