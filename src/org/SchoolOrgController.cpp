@@ -421,8 +421,6 @@ void SchoolOrgController::viewDidLoad() {
     };
     loadTopImages();
     refreshLists();
-    // The lists were just asked for: the appearance that follows the load does not ask again.
-    listsFresh_ = true;
     scrollingTopView = kit::create<ScrollingTopImages>(kit::Rect(0, 0, orgScreenWidth(), 150));
     scrollingTopView->setImageURLs(topImageArray);
     const auto bounds = view()->bounds();
@@ -471,11 +469,9 @@ void SchoolOrgController::viewWillAppear(bool animated) {
     BSViewController::viewWillAppear(animated);
     hidesBottomBarWhenPushed = true;
     if (isViewLoaded() && tableView) {
-        if (listsFresh_) {
-            listsFresh_ = false;
-        } else {
-            refreshLists();
-        }
+        // On the first appearance too, so the lists are asked for twice on arrival: the first
+        // ask is replaced by this one and says nothing of its failure.
+        refreshLists();
     }
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(true, false);

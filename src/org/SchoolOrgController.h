@@ -199,7 +199,6 @@ private:
 
     std::shared_ptr<void> savedParams_;
     std::shared_ptr<ListsRefresh> refresh_;
-    bool listsFresh_ = false;
 };
 
 } // namespace pellak
