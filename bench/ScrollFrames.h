@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -70,6 +71,36 @@ inline cairo_surface_t* bundlePicture(const char* name) {
     const char* folder = std::getenv("PELLAK_RESOURCES");
     const std::string path = std::string(folder ? folder : "resources") + "/images/" + name + "@2x.png";
     return cairo_image_surface_create_from_png(path.c_str());
+}
+
+// A layout for the bare sides: the font, the width it ellipsizes at, the alignment.
+inline PangoLayout* bareLayout(cairo_t* cr, const char* font, double width, PangoAlignment align) {
+    PangoFontDescription* description = pango_font_description_from_string(font);
+    PangoLayout* made = pango_cairo_create_layout(cr);
+    pango_layout_set_font_description(made, description);
+    pango_font_description_free(description);
+    pango_layout_set_width(made, static_cast<int>(width * PANGO_SCALE));
+    pango_layout_set_ellipsize(made, PANGO_ELLIPSIZE_END);
+    pango_layout_set_alignment(made, align);
+    return made;
+}
+
+// The navigation bar's gradient drawn once into a picture of width x height points at twice the
+// pixels, as the bare sides draw it on every frame.
+inline cairo_surface_t* bareBar(double width, double height) {
+    auto* bar = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width * 2),
+                                           static_cast<int>(height * 2));
+    cairo_t* b = cairo_create(bar);
+    cairo_scale(b, 2, 2);
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, height, width, 0);
+    cairo_pattern_add_color_stop_rgb(gradient, 0, 0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
+    cairo_pattern_add_color_stop_rgb(gradient, 1, 0x42 / 255.0, 0xde / 255.0, 0x8e / 255.0);
+    cairo_set_source(b, gradient);
+    cairo_paint(b);
+    cairo_pattern_destroy(gradient);
+    cairo_destroy(b);
+    cairo_surface_set_device_scale(bar, 2, 2);
+    return bar;
 }
 
 } // namespace pellak::bench

@@ -211,30 +211,10 @@ void BM_ActivityScrollFrameBarePangoCairo(benchmark::State& state) {
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, 2, 2);
     auto layout = [&](const char* font, double layoutWidth, PangoAlignment align) {
-        PangoFontDescription* description = pango_font_description_from_string(font);
-        PangoLayout* made = pango_cairo_create_layout(cr);
-        pango_layout_set_font_description(made, description);
-        pango_font_description_free(description);
-        pango_layout_set_width(made, static_cast<int>(layoutWidth * PANGO_SCALE));
-        pango_layout_set_ellipsize(made, PANGO_ELLIPSIZE_END);
-        pango_layout_set_alignment(made, align);
-        return made;
+        return pellak::bench::bareLayout(cr, font, layoutWidth, align);
     };
     // The bar: its gradient drawn once, the back arrow, the titles.
-    auto* bar = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width * 2),
-                                           static_cast<int>(kBarHeight * 2));
-    {
-        cairo_t* b = cairo_create(bar);
-        cairo_scale(b, 2, 2);
-        cairo_pattern_t* gradient = cairo_pattern_create_linear(0, kBarHeight, width, 0);
-        cairo_pattern_add_color_stop_rgb(gradient, 0, 0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
-        cairo_pattern_add_color_stop_rgb(gradient, 1, 0x42 / 255.0, 0xde / 255.0, 0x8e / 255.0);
-        cairo_set_source(b, gradient);
-        cairo_paint(b);
-        cairo_pattern_destroy(gradient);
-        cairo_destroy(b);
-        cairo_surface_set_device_scale(bar, 2, 2);
-    }
+    cairo_surface_t* bar = pellak::bench::bareBar(width, kBarHeight);
     cairo_surface_t* back = pellak::bench::bundlePicture("common_navbar_back_nor");
     cairo_surface_set_device_scale(back, 2, 2);
     const double tabWidth = (width - 88) / 3;

@@ -191,23 +191,27 @@ protected:
         }
         return found;
     }
+    // The officer signed in and on the organisations module (the tile takes the touch), once
+    // `club` is drawn there.
+    void openClubsAsTheOfficer(const char* club) {
+        ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000003", "ganbu123"));
+        window = kit::Application::shared().keyWindow();
+        ASSERT_TRUE(window);
+        settleRequests();
+        settle();
+        auto module = kit::testing::findButton(window, "社团组织");
+        ASSERT_TRUE(module);
+        kit::testing::tapAt(kit::testing::screenCenter(module));
+        settle();
+        ASSERT_TRUE(wait([&] { return shows(club); }));
+        settle();
+    }
     std::shared_ptr<kit::Window> window;
 };
 
 TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub) {
-    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000003", "ganbu123"));
-    window = kit::Application::shared().keyWindow();
-    ASSERT_TRUE(window);
-    settleRequests();
-    settle();
-
-    // The organisations module (the tile takes the touch), then his two-stage club.
-    auto module = kit::testing::findButton(window, "社团组织");
-    ASSERT_TRUE(module);
-    kit::testing::tapAt(kit::testing::screenCenter(module));
-    settle();
-    ASSERT_TRUE(wait([&] { return shows("青年志愿者协会"); }));
-    settle();
+    // The organisations module, then his two-stage club.
+    ASSERT_NO_FATAL_FAILURE(openClubsAsTheOfficer("青年志愿者协会"));
     // Every club's name is drawn whole under its picture.
     EXPECT_TRUE(save("01-main-page"));
     // His clubs show their pictures above his position in each: the president's is his club.
@@ -388,17 +392,7 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
 }
 
 TEST_F(ClubOfficerJourney, TheOfficerListsHisOneStageClubsApplicantsAndOpensOnesCard) {
-    ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000003", "ganbu123"));
-    window = kit::Application::shared().keyWindow();
-    ASSERT_TRUE(window);
-    settleRequests();
-    settle();
-    auto module = kit::testing::findButton(window, "社团组织");
-    ASSERT_TRUE(module);
-    kit::testing::tapAt(kit::testing::screenCenter(module));
-    settle();
-    ASSERT_TRUE(wait([&] { return shows("吉他社"); }));
-    settle();
+    ASSERT_NO_FATAL_FAILURE(openClubsAsTheOfficer("吉他社"));
     // The club where he heads publicity: an officer, below the president, of a one-stage club.
     ASSERT_TRUE(tapPictureAbove("宣传部长"));
     ASSERT_TRUE(wait([&] { return shows("社团ID:10502"); }));

@@ -1315,7 +1315,9 @@ TEST_F(PageJourneyTest, AForgottenPasswordIsResetOnItsPageAndTheNewPasswordSigns
                            "click 187 399\n"
                            "wait-pages\n" +
                            shotStep("reset-done") +
-                           "click 187 192\n"
+                           // The done page hands the app back to its login screen once it has
+                           // loaded; a click on its 去登录 would race that and land on whichever
+                           // screen is shown by then.
                            "wait-label 欢迎登录\n"
                            "tap 187 212\n"
                            "type " +

@@ -1514,6 +1514,34 @@ std::vector<Walk> reads(Kept& kept) {
     };
 }
 
+// The id a collect names: one the seed holds, or one an earlier row kept.
+using Target = std::function<std::string()>;
+Target fixed(std::string id) {
+    return [id] { return id; };
+}
+Target keptAs(Kept& kept, std::string key) {
+    return [&kept, key] { return kept[key]; };
+}
+
+// Collecting a target of a kind (0 lost-and-found, 1 market, 2 activity, 3 video): the collect's id
+// the reply gives is kept under `as`, for the row that takes the collect back.
+Call collecting(Kept& kept, Target target, int kind, std::string as) {
+    return [&kept, target, kind, as](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
+        PortAPI::collect(s, target(), std::nullopt, kind, 0,
+                         reading<kit::Value>(done,
+                                             [&kept, as](const kit::Value& id) {
+                                                 EXPECT_FALSE(id.isNil());
+                                                 kept[as] = id.description();
+                                             }),
+                         failed);
+    };
+}
+Call uncollecting(Kept& kept, Target target, int kind, std::string as) {
+    return [&kept, target, kind, as](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
+        PortAPI::collect(s, target(), kept[as], kind, 2, anything<kit::Value>(done), failed);
+    };
+}
+
 // Writes, after every read: each changes the stand-in's rows, later rows build on earlier ones.
 std::vector<Walk> writes(Kept& kept, const standin::StandIn& standIn) {
     const Role student = Role::Student;
@@ -1624,66 +1652,16 @@ std::vector<Walk> writes(Kept& kept, const standin::StandIn& standIn) {
          [&kept](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
              PortAPI::deleteBlack(s, kept["black"], done, failed);
          }},
-        {"rest/lostFound/addCollect", student,
-         [&kept](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
-             PortAPI::collect(s, std::string("3"), std::nullopt, 0, 0,
-                              reading<kit::Value>(done,
-                                                  [&kept](const kit::Value& id) {
-                                                      EXPECT_FALSE(id.isNil());
-                                                      kept["lostCollect"] = id.description();
-                                                  }),
-                              failed);
-         }},
-        {"rest/lostFound/deleteCollect", student,
-         [&kept](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
-             PortAPI::collect(s, std::string("3"), kept["lostCollect"], 0, 2, anything<kit::Value>(done),
-                              failed);
-         }},
-        {"rest/schoolMarket/addCollect", student,
-         [&kept](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
-             PortAPI::collect(s, std::string("70"), std::nullopt, 1, 0,
-                              reading<kit::Value>(done,
-                                                  [&kept](const kit::Value& id) {
-                                                      EXPECT_FALSE(id.isNil());
-                                                      kept["marketCollect"] = id.description();
-                                                  }),
-                              failed);
-         }},
-        {"rest/schoolMarket/deleteCollect", student,
-         [&kept](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
-             PortAPI::collect(s, std::string("70"), kept["marketCollect"], 1, 2, anything<kit::Value>(done),
-                              failed);
-         }},
+        {"rest/lostFound/addCollect", student, collecting(kept, fixed("3"), 0, "lostCollect")},
+        {"rest/lostFound/deleteCollect", student, uncollecting(kept, fixed("3"), 0, "lostCollect")},
+        {"rest/schoolMarket/addCollect", student, collecting(kept, fixed("70"), 1, "marketCollect")},
+        {"rest/schoolMarket/deleteCollect", student, uncollecting(kept, fixed("70"), 1, "marketCollect")},
         {"rest/activity/addMyCollect", student,
-         [&kept](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
-             PortAPI::collect(s, kept["activity"], std::nullopt, 2, 0,
-                              reading<kit::Value>(done,
-                                                  [&kept](const kit::Value& id) {
-                                                      EXPECT_FALSE(id.isNil());
-                                                      kept["activityCollect"] = id.description();
-                                                  }),
-                              failed);
-         }},
+         collecting(kept, keptAs(kept, "activity"), 2, "activityCollect")},
         {"rest/activity/deleteCollect", student,
-         [&kept](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
-             PortAPI::collect(s, kept["activity"], kept["activityCollect"], 2, 2, anything<kit::Value>(done),
-                              failed);
-         }},
-        {"rest/video/addCollect", student,
-         [&kept](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
-             PortAPI::collect(s, std::string("2"), std::nullopt, 3, 0,
-                              reading<kit::Value>(done,
-                                                  [&kept](const kit::Value& id) {
-                                                      EXPECT_FALSE(id.isNil());
-                                                      kept["videoCollect"] = id.description();
-                                                  }),
-                              failed);
-         }},
-        {"rest/video/deleteCollect", student,
-         [&kept](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
-             PortAPI::collect(s, std::string("2"), kept["videoCollect"], 3, 2, anything<kit::Value>(done),
-                              failed);
-         }},
+         uncollecting(kept, keptAs(kept, "activity"), 2, "activityCollect")},
+        {"rest/video/addCollect", student, collecting(kept, fixed("2"), 3, "videoCollect")},
+        {"rest/video/deleteCollect", student, uncollecting(kept, fixed("2"), 3, "videoCollect")},
         {"rest/activity/addMyActivity", student,
          [&kept](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
              PortAPI::join(s, kept["activity"], std::nullopt, 2, 0,
