@@ -39,6 +39,14 @@
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Image.h"
+#include "kit/services/PhotoLibrary.h"
+#include "kit/testing/Drawn.h"
+#include "kit/testing/UI.h"
+#include "kit/ui/NavigationController.h"
+#include "kit/ui/Screen.h"
+#include "kit/ui/Window.h"
+#include "kit/web/HeadlessWebEngine.h"
+#include "main/AppWebServices.h"
 #include "net/NetworkObject.h"
 #include "net/Object+HttpWithSession.h"
 #include "net/Object+PortAPI.h"
@@ -68,6 +76,10 @@
 #include "store/ObjectStore.h"
 #include "support/ApiStandIn.h"
 #include "support/ServedReplies.h"
+#include "web/GoWebTool.h"
+#include "web/VornWebViewController.h"
+#include "web/WebServices.h"
+#include "widgets/ImagePickerController.h"
 #include "widgets/PWMainView.h"
 #include "widgets/PagedList.h"
 
@@ -340,6 +352,233 @@ Call uploaded(const char* path) {
         tile->uploadImage(PortAPI::serverURL(PortAPI::kRestServerSetting, path), "10", "1");
         held().push_back(tile);
         held().push_back(told);
+    };
+}
+
+// ---- Pictures a loaded page asks for ------------------------------------------------------------
+
+// A picture the person picks for a page of the stand-in's page host: the page is opened the way
+// the app opens it, in the server-page screen on the headless engine; the command of the page's
+// control runs (and, for a head picture, the sheet's album option); in the app's picker the
+// person taps the album, then its picture. The upload's end is the toast that tells the person.
+struct PagePick {
+    std::function<void(const std::shared_ptr<kit::ViewController>&)> open;
+    std::string control;                  // the text of the page's control that asks for a picture
+    std::optional<std::string> sheetItem; // the sheet's option the command offers, if any
+    std::string album;                    // the album the picture is in
+    kit::ImagePtr picture;
+};
+
+// What the page screen did with the pick: the scripts the page was answered with and the toasts
+// told since the pick, with the screen still shown.
+struct PageAnswer {
+    std::vector<std::string> scripts;
+    std::vector<std::string> toasts;
+};
+
+const char* const kUploaded = "上传成功";
+const char* const kUploadFailed = "上传失败,请重新上传！";
+
+// Runs the pick to the toast; nothing when a step found nothing to act on (a failure is added).
+std::optional<PageAnswer> pickForPage(const PagePick& pick) {
+    kit::PhotoLibrary::saveImage(pick.picture, pick.album, nullptr);
+    kit::testing::runUntilIdle();
+    installWebServices();
+    auto root = kit::create<kit::ViewController>();
+    auto navigation = kit::create<kit::NavigationController>(root);
+    auto window = kit::create<kit::Window>(kit::Screen::main().bounds());
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    held().push_back(window);
+    kit::testing::runUntilIdle();
+    // The window goes from the screen with the row, whatever its end.
+    struct Hidden {
+        std::shared_ptr<kit::Window> window;
+        ~Hidden() { window->setHidden(true); }
+    } hidden{window};
+
+    pick.open(root);
+    std::shared_ptr<VornWebViewController> screen;
+    kit::HeadlessWebEngine* engine = nullptr;
+    const bool shown = kit::testing::runUntil(
+        [&] {
+            screen = std::dynamic_pointer_cast<VornWebViewController>(navigation->topViewController());
+            engine = screen && screen->webView() ? kit::HeadlessWebEngine::of(*screen->webView()) : nullptr;
+            return engine && !engine->isLoading() &&
+                   engine->documentText().find(pick.control) != std::string::npos;
+        },
+        20);
+    if (!shown) {
+        ADD_FAILURE() << "the page with \"" << pick.control
+                      << "\" did not show: " << kit::testing::describeScreen();
+        return std::nullopt;
+    }
+    kit::testing::advance(1);
+    // The control's command, as the page holds it.
+    std::smatch link;
+    const std::string& page = engine->documentText();
+    if (!std::regex_search(page, link, std::regex("href=\"([^\"]+)\"[^>]*>" + pick.control + "<"))) {
+        ADD_FAILURE() << "no link \"" << pick.control << "\" on the page: " << page;
+        return std::nullopt;
+    }
+    const std::size_t toldBefore = kit::testing::toastHistory().size();
+    engine->pageNavigates(link[1]);
+    kit::testing::runUntilIdle();
+    kit::testing::advance(1);
+    if (pick.sheetItem && !kit::testing::tapAlertButton(*pick.sheetItem)) {
+        return std::nullopt;
+    }
+    std::shared_ptr<PlatformImagePicker> picker;
+    kit::testing::runUntil(
+        [&] {
+            // Presented over the page screen's stack.
+            for (auto shown = navigation->presentedViewController(); shown && !picker;
+                 shown = shown->presentedViewController()) {
+                picker = std::dynamic_pointer_cast<PlatformImagePicker>(shown);
+            }
+            return picker != nullptr;
+        },
+        5);
+    if (!picker) {
+        ADD_FAILURE() << "no picker: " << kit::testing::describeScreen();
+        return std::nullopt;
+    }
+    kit::testing::advance(1);
+    const std::string albumRow =
+        pick.album + " (" + std::to_string(kit::PhotoLibrary::assets(pick.album).size()) + ")";
+    if (!kit::testing::tap(kit::testing::findButton(picker->topViewController()->view(), albumRow))) {
+        ADD_FAILURE() << "no album row \"" << albumRow << "\": " << kit::testing::describeScreen();
+        return std::nullopt;
+    }
+    kit::testing::advance(1);
+    const auto thumbs = kit::testing::findViews<kit::Button>(picker->topViewController()->view());
+    if (thumbs.empty() || !kit::testing::tap(thumbs.back())) {
+        ADD_FAILURE() << "no picture in the album: " << kit::testing::describeScreen();
+        return std::nullopt;
+    }
+    const auto told = [&] {
+        const auto toasts = kit::testing::toastHistory();
+        return std::any_of(toasts.begin() + static_cast<std::ptrdiff_t>(toldBefore), toasts.end(),
+                           [](const std::string& t) { return t == kUploaded || t == kUploadFailed; });
+    };
+    if (!kit::testing::runUntil(told, 20)) {
+        ADD_FAILURE() << "the upload told nothing: " << kit::testing::describeScreen();
+        return std::nullopt;
+    }
+    kit::testing::runUntilIdle();
+    kit::testing::advance(3);
+    const auto toasts = kit::testing::toastHistory();
+    PageAnswer answer;
+    answer.toasts.assign(toasts.begin() + static_cast<std::ptrdiff_t>(toldBefore), toasts.end());
+    answer.scripts = engine->evaluatedScripts();
+    held().push_back(screen);
+    return answer;
+}
+
+// The address a script of the page screen hands the page's function, or "" when no script called it.
+std::string addressHanded(const std::vector<std::string>& scripts, const std::string& function) {
+    for (auto it = scripts.rbegin(); it != scripts.rend(); ++it) {
+        if (it->starts_with(function + "(\"")) {
+            const std::size_t start = function.size() + 2;
+            return it->substr(start, it->find('"', start) - start);
+        }
+    }
+    return "";
+}
+
+// The picture the image host serves at the address, decoded.
+kit::ImagePtr servedPicture(const standin::StandIn& standIn, const std::string& address) {
+    const std::string image = standIn.origin(standin::Family::Image);
+    EXPECT_EQ(address.rfind(image, 0), 0u) << address;
+    if (address.rfind(image, 0) != 0) {
+        return nullptr;
+    }
+    standin::testing::Client client(standIn);
+    const auto served = client.get(standin::Family::Image, address.substr(image.size()));
+    EXPECT_EQ(served.status, 200) << address;
+    return kit::Image::decode(kit::Data(served.body.begin(), served.body.end()));
+}
+
+// The route as the stand-in registers it: a segment of digits (a record's number) is "{id}".
+std::string registered(const std::string& route) {
+    static const std::regex number("(^|/)[0-9]+(?=/|$)");
+    return std::regex_replace(route, number, "$1{id}");
+}
+
+// The last request of the route, as registered, the stand-in received.
+std::optional<standin::RecordedRequest> lastOf(const standin::StandIn& standIn, const std::string& route) {
+    const auto requests = standIn.requests();
+    for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+        if (registered(it->route) == route) {
+            return *it;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the picture shows the colour (a JPEG's colours come back near, not exact).
+bool near(const kit::Color& shown, const kit::Color& meant) {
+    return std::abs(shown.red() - meant.red()) < 0.1 && std::abs(shown.green() - meant.green()) < 0.1 &&
+           std::abs(shown.blue() - meant.blue()) < 0.1;
+}
+
+// The identity photo of 个人资料 › 身份认证 (the certification page of a student whose records are
+// bound), picked from the album: the stand-in keeps the file for the user of the session, and the
+// page's script is handed its address.
+PagePick identityPhoto() {
+    PagePick pick;
+    pick.open = [](const std::shared_ptr<kit::ViewController>& root) {
+        // The page 身份认证 opens for a student bound to the records system.
+        GoWebTool::goToWebWithFather(root, 13, "");
+    };
+    pick.control = "从相册选证件照片";
+    pick.album = "证件";
+    pick.picture = kit::Image::imageWithColor(kit::Color::greenColor(), {48, 32});
+    return pick;
+}
+
+// The head picture of the user's own page, picked from the album after the sheet's option: the
+// picture is cut to its centre square.
+PagePick headPicture(kit::Color color = kit::Color::blueColor()) {
+    PagePick pick;
+    pick.open = [](const std::shared_ptr<kit::ViewController>& root) {
+        GoWebTool::goToWebOther(root, kit::Settings::shared().text("WebServer") + "userIndex.html", "", 0);
+    };
+    pick.control = "更换头像";
+    pick.sheetItem = "从相册中选择";
+    pick.album = "头像";
+    pick.picture = kit::Image::imageWithColor(color, {60, 40});
+    return pick;
+}
+
+// The head picture the stand-in keeps for the user, as stored (the image host by its placeholder).
+std::string userHeader(const standin::StandIn& standIn, std::int64_t id) {
+    for (const auto& row : standIn.rowsOf("users")) {
+        const auto user = nlohmann::json::parse(row, nullptr, false);
+        if (!user.is_object() || !user.contains("id")) {
+            continue;
+        }
+        const auto& named = user["id"];
+        if ((named.is_number() && named == id) || (named.is_string() && named == std::to_string(id))) {
+            return user.value("header", "");
+        }
+    }
+    return "";
+}
+
+Call pagePicture(PagePick pick, std::function<void(const PageAnswer&)> check) {
+    return [pick, check](kit::Object&, Done done, PortAPI::FailedBlock failed) {
+        const auto answer = pickForPage(pick);
+        if (!answer) {
+            failed(PortAPI::Failure{kit::Value("the pick did not reach its end"), std::nullopt});
+            return;
+        }
+        check(*answer);
+        if (std::find(answer->toasts.begin(), answer->toasts.end(), kUploaded) == answer->toasts.end()) {
+            failed(PortAPI::Failure{kit::Value(kit::testing::lastToast().value_or("")), std::nullopt});
+            return;
+        }
+        done();
     };
 }
 
@@ -1845,6 +2084,46 @@ std::vector<Walk> writes(Kept& kept, const standin::StandIn& standIn) {
         {"rest/activity/upload", student, uploaded("rest/activity/upload")},
         {"rest/lostFound/uploadLostImg", student, uploaded("rest/lostFound/uploadLostImg")},
         {"rest/schoolMarket/upload", student, uploaded("rest/schoolMarket/upload")},
+        {"rest/notice/upload", student,
+         pagePicture(identityPhoto(),
+                     [&standIn](const PageAnswer& answer) {
+                         const auto sent = lastOf(standIn, "rest/notice/upload");
+                         ASSERT_TRUE(sent);
+                         // The user of the session and the school, as the login stored them.
+                         EXPECT_EQ(sent->field("userId"), "1");
+                         EXPECT_EQ(sent->field("schoolId"), "10");
+                         // The page is handed the address of the file the stand-in keeps: the
+                         // picture picked, whole.
+                         const std::string address = addressHanded(answer.scripts, "addNoticeImg");
+                         ASSERT_FALSE(address.empty()) << answer.scripts.size() << " scripts";
+                         const auto served = servedPicture(standIn, address);
+                         ASSERT_TRUE(served) << address;
+                         EXPECT_EQ(served->pixelWidth(), 48);
+                         EXPECT_EQ(served->pixelHeight(), 32);
+                         EXPECT_TRUE(near(served->colorAt(24, 16), kit::Color::greenColor()));
+                     })},
+        {"rest/user/{id}/updateHead", student,
+         pagePicture(headPicture(),
+                     [&standIn](const PageAnswer& answer) {
+                         const auto sent = lastOf(standIn, "rest/user/{id}/updateHead");
+                         ASSERT_TRUE(sent);
+                         // The path names the user of the session.
+                         EXPECT_EQ(sent->route, "rest/user/1/updateHead");
+                         const std::string address = addressHanded(answer.scripts, "callUploadImg");
+                         ASSERT_FALSE(address.empty()) << answer.scripts.size() << " scripts";
+                         EXPECT_EQ(answer.scripts.back(), "callUploadImg(\"" + address + "\",\"head\")");
+                         // The profile's head picture is the new one, here and on the server.
+                         EXPECT_EQ(kit::UserDefaults::standard().stringForKey("headImg"), address);
+                         const std::string stored = userHeader(standIn, 1);
+                         ASSERT_NE(stored.find("photos/"), std::string::npos) << stored;
+                         EXPECT_TRUE(address.ends_with(stored.substr(stored.find("photos/")))) << address;
+                         // The picture's centre square, as the sheet's editing picker hands it.
+                         const auto served = servedPicture(standIn, address);
+                         ASSERT_TRUE(served) << address;
+                         EXPECT_EQ(served->pixelWidth(), 40);
+                         EXPECT_EQ(served->pixelHeight(), 40);
+                         EXPECT_TRUE(near(served->colorAt(20, 20), kit::Color::blueColor()));
+                     })},
         {"yardmesh/ClubOrganization/ClubPositionEdit", Role::Officer,
          club(
              ClubRoutes::kPositionEdit,
@@ -2054,12 +2333,8 @@ std::vector<Walk> writes(Kept& kept, const standin::StandIn& standIn) {
 }
 
 // Routes the sources name that no row walks, each with the reason.
-const std::set<std::string> kNotWalked = {
-    // The page screen's picture uploads: sent only when a loaded page asks for a picture, and
-    // answered into that page's script, so a call without a page has no end to wait for.
-    "rest/notice/upload",
-    "rest/user/{id}/updateHead",
-};
+// Empty: every route has its row, and a new one fails the test until it has one too.
+const std::set<std::string> kNotWalked = {};
 
 TEST_F(RouteContractTest, EachCallOfTheAppReadsTheStandInsReplyIntoWhatTheScreensDraw) {
     Kept kept;
@@ -2085,7 +2360,7 @@ TEST_F(RouteContractTest, EachCallOfTheAppReadsTheStandInsReplyIntoWhatTheScreen
             const auto askedNow = [&] {
                 const auto requests = standIn.requests();
                 for (std::size_t i = before; i < requests.size(); ++i) {
-                    if (requests[i].route == row.route) {
+                    if (registered(requests[i].route) == row.route) {
                         return true;
                     }
                 }
@@ -2097,8 +2372,9 @@ TEST_F(RouteContractTest, EachCallOfTheAppReadsTheStandInsReplyIntoWhatTheScreen
     walk(reads(kept));
     walk(writes(kept, standIn));
     held().clear();
+    WebServices::setShared(nullptr);
     for (const auto& request : standIn.requests()) {
-        asked.insert(request.route);
+        asked.insert(registered(request.route));
     }
     // Every route the sources name is walked or waits on the list; the list holds no walked one.
     for (const auto& route : routesInSources()) {
@@ -2108,6 +2384,39 @@ TEST_F(RouteContractTest, EachCallOfTheAppReadsTheStandInsReplyIntoWhatTheScreen
         EXPECT_FALSE(walked && kNotWalked.contains(route))
             << "\"" << route << "\" is walked: take it off the list";
     }
+}
+
+// The head picture goes to the path of the stored user. Stored as someone else than the user of
+// the session, the stand-in refuses it: the person is told the upload failed, the head picture
+// kept before stays, nobody's picture changes and the page hears nothing.
+TEST_F(RouteContractTest, AHeadPictureForAnotherUserThanTheSessionsIsRefused) {
+    std::string failure;
+    ASSERT_TRUE(ran(
+        [](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
+            PortAPI::login(s, "13800000001", "xuesheng123", done, failed);
+        },
+        &failure))
+        << failure;
+    auto& defaults = kit::UserDefaults::standard();
+    ASSERT_EQ(defaults.stringForKey("userIdNumber"), "1");
+    defaults.setObject(kit::Value("2"), "userIdNumber");
+    defaults.setObject(kit::Value("img/before.jpg"), "headImg");
+    const std::string students = userHeader(standIn, 1);
+    const std::string teachers = userHeader(standIn, 2);
+
+    const auto answer = pickForPage(headPicture(kit::Color::redColor()));
+    held().clear();
+    WebServices::setShared(nullptr);
+    ASSERT_TRUE(answer);
+    const auto sent = lastOf(standIn, "rest/user/{id}/updateHead");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->route, "rest/user/2/updateHead");
+    EXPECT_NE(std::find(answer->toasts.begin(), answer->toasts.end(), kUploadFailed), answer->toasts.end());
+    EXPECT_EQ(std::find(answer->toasts.begin(), answer->toasts.end(), kUploaded), answer->toasts.end());
+    EXPECT_EQ(defaults.stringForKey("headImg"), "img/before.jpg");
+    EXPECT_EQ(addressHanded(answer->scripts, "callUploadImg"), "");
+    EXPECT_EQ(userHeader(standIn, 1), students);
+    EXPECT_EQ(userHeader(standIn, 2), teachers);
 }
 
 TEST_F(RouteContractTest, EveryModelOfAScriptedReplyHasTheShapeTheStandInSends) {
