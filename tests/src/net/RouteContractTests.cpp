@@ -1,7 +1,9 @@
 // The app's server calls against the stand-in, the server side everyone runs the app with:
 // - every route the app's sources name is one the stand-in serves;
 // - walked through the app's own API layer with the parameters it sends, each call of the table
-//   succeeds and its reply reads into a record that holds what the screens draw.
+//   succeeds and its reply reads into a record that holds what the screens draw;
+// - a picture a loaded page asks for goes through the page screen, the app's picker and the
+//   upload it makes, and the page is handed the address the reply gives.
 // A route the sources name is either walked here or listed in kNotWalked, so a new route needs
 // a row (or a place on that list) before the tests pass.
 
