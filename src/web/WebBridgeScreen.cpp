@@ -680,9 +680,11 @@ void WebBridgeScreen::postPicture(const std::string& url, const kit::Value& fiel
         HUD::hideLoading(me);
         const kit::Value result = reply.isDictionary() ? reply["result"] : kit::Value();
         const kit::Value file = reply.isDictionary() ? reply["fileAddress"] : kit::Value();
-        const std::string address = file.isNone() ? std::string() : file.description();
-        // An address the user defaults would not keep is no picture's address: the upload failed.
-        if (result.isNone() || result.description() != "1" ||
+        // Only a text names the stored picture: a reply without one (none, empty, another type)
+        // failed whatever its result says, and so did one with an address the user defaults would
+        // not keep.
+        const std::string address = file.isText() ? file.stringValue() : std::string();
+        if (result.isNone() || result.description() != "1" || address.empty() ||
             !kit::ValueStore::withinBounds(kit::Value(address)) ||
             (head && !defaults().setObject(kit::Value(address), "headImg"))) {
             toastCentre("上传失败,请重新上传！");

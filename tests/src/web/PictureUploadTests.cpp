@@ -134,6 +134,55 @@ TEST_F(PictureUploadTest, AnAddressTooLongToKeepFailsTheUpload) {
     }
 }
 
+// A reply that gives no picture's address failed, whatever its "result" says: the person is told
+// so, the head picture kept before stays and the page is handed nothing.
+TEST_F(PictureUploadTest, AReplyWithoutAnAddressFailsTheUpload) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const struct {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"no address", R"({"result":1})"},
+        {"an empty address", R"({"result":"1","fileAddress":""})"},
+        {"an address of null", R"({"result":1,"fileAddress":null})"},
+        {"an address of a number", R"({"result":1,"fileAddress":7})"},
+        {"an address of an object", R"({"result":1,"fileAddress":{"a":[1,{"b":2}]}})"},
+        {"an address of a list", R"({"result":1,"fileAddress":["img/h.jpg"]})"},
+        {"a reply cut off", R"({"result":1,"fileAddress":"img/h.)"},
+        {"a list for a reply", R"([{"result":1,"fileAddress":"img/h.jpg"}])"},
+        {"nesting deep", deep},
+    };
+    for (const auto& c : cases) {
+        for (const bool head : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (head ? ", head" : ", notice"));
+            kit::UserDefaults::standard().setObject(kit::Value("img/before.jpg"), "headImg");
+            server.route("POST", "/pellak/rest/user/7/updateHead", kit::testing::ServerReply::json(c.body));
+            server.route("POST", "/pellak/rest/notice/upload", kit::testing::ServerReply::json(c.body));
+            server.clearRequests();
+            const std::size_t toastsBefore = kit::testing::toastHistory().size();
+            const std::size_t scriptsBefore = scripts().size();
+            if (head) {
+                screen->selectImag("head");
+            } else {
+                screen->selectPhotoImag();
+            }
+            screen->uploadImage(kit::Image::imageWithColor(kit::Color::redColor(), {8, 8}));
+            ASSERT_TRUE(kit::testing::runUntil([&] { return server.requestCount() == 1 && !uploading(); }));
+            kit::testing::advance(3);
+            const auto history = kit::testing::toastHistory();
+            EXPECT_EQ(std::vector<std::string>(history.begin() + static_cast<std::ptrdiff_t>(toastsBefore),
+                                               history.end()),
+                      std::vector<std::string>{"上传失败,请重新上传！"});
+            EXPECT_EQ(kit::UserDefaults::standard().stringForKey("headImg"), "img/before.jpg");
+            EXPECT_TRUE(std::none_of(scripts().begin() + static_cast<std::ptrdiff_t>(scriptsBefore),
+                                     scripts().end(), [](const std::string& s) {
+                                         return s.rfind("callUploadImg", 0) == 0 ||
+                                                s.rfind("addNoticeImg", 0) == 0;
+                                     }));
+        }
+    }
+}
+
 TEST_F(PictureUploadTest, AUserIdFromAPageIsTakenOnlyAsDigits) {
     server.route("POST", "/pellak/rest/notice/upload", kit::testing::ServerReply::json(R"({"result":"0"})"));
     for (const char* answer : {"12/../../x", "", "１２", "12a"}) {
