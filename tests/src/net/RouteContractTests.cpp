@@ -44,6 +44,7 @@
 #include "kit/services/PhotoLibrary.h"
 #include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
+#include "kit/ui/Button.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
