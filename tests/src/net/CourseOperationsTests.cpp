@@ -288,7 +288,7 @@ TEST_F(CourseOperationsTest, RefusalsHandOnWhatEachOperationNames) {
     EXPECT_FALSE(sent("course/course/QWRk").back().hasParam("remarks"));
 
     // An empty list is a success with no records.
-    script("course/course/UXVlcnlDb3Vyc2U", R"({"error":0})");
+    scriptServed("course/course/UXVlcnlDb3Vyc2U", R"({"error":0})");
     std::vector<std::shared_ptr<CourceVO>> list{CourceVO::create()};
     Outcome empty;
     PortAPI::querySingleCource(*sender, empty.result(list), empty.failed());

@@ -156,7 +156,9 @@ protected:
     void checkOperations(const std::vector<OperationCase>& cases) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
-            kit::testing::served::expectServedRoute(c.key, c.okReply);
+            if (checksServedShapes) {
+                kit::testing::served::expectServedRoute(c.key, c.okReply);
+            }
             const bool route = !c.key.starts_with("/");
             server.clearRequests();
             kit::ToastCenter::resetDefaultCenter();
@@ -219,6 +221,10 @@ protected:
             }
         }
     }
+
+    // Whether checkOperations holds each success to its route's model reply; a table whose
+    // routes have no model yet turns it off.
+    bool checksServedShapes = true;
 
 private:
     kit::testing::ServerReply answer(const kit::testing::ServerRequest& request) {
