@@ -7,6 +7,8 @@
 #include "support/ApiStandIn.h"
 #include "support/ServedReplies.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <fstream>
 #include <map>
 #include <string>
@@ -109,6 +111,26 @@ TEST_F(ServedRepliesTest, EveryModelHasTheShapeTheStandInSendsForTheAppsRequest)
             ADD_FAILURE() << problem << "\nserved: " << reply.dump().substr(0, 1500);
         }
     }
+}
+
+// What a table's success is held to: the route found from the key a table names it by (the
+// records hosts' prefixes, the academic system's addresses), any of its models, and a failure
+// that names the member.
+TEST(ServedRouteCheck, FindsTheRouteAndNamesWhatTheServerNeverSends) {
+    using kit::testing::served::expectServedRoute;
+    expectServedRoute("/records/pellak/rest/user/getValidCode", R"({"code":0,"obj":{"url":"u"}})");
+    expectServedRoute("/alternate/pellak/rest/user/getValidCode", R"({"result":1,"obj":{"state":"s"}})");
+    expectServedRoute("/edu/code", R"({"code":0,"obj":{"url":"u"}})");
+    expectServedRoute("user/identification/getcookie", R"({"error":0,"data":{"token":"t"}})");
+    // The first element stands for a list; a member the model lacks or a kind it does not have
+    // fails, and so does a route without a model.
+    expectServedRoute("circle/main/mine", R"({"error":0,"data":[{"circleId":1},"x",null]})");
+    EXPECT_NONFATAL_FAILURE(expectServedRoute("circle/main/info", R"({"error":0,"data":{"x":1}})"),
+                            "reply.data.x: missing");
+    EXPECT_NONFATAL_FAILURE(expectServedRoute("/pellak/rest/lostFound/queryDetail",
+                                              R"({"result":1,"obj":{"commentNumber":"4"}})"),
+                            "reply.obj.commentNumber: string against number");
+    EXPECT_NONFATAL_FAILURE(expectServedRoute("nothing/at/all", R"({"error":0})"), "has no model reply");
 }
 
 } // namespace
