@@ -199,5 +199,18 @@ TEST_F(ScoreOperationsTest, RefusalsHandOnTheServersText) {
     EXPECT_FALSE(kept->codeUrl.has_value());
 }
 
+// A level's children are read without children of their own, even when a reply nests deeper.
+TEST_F(ScoreOperationsTest, ALevelsChildrenHaveNoChildren) {
+    script("/pellak/rest/score/queryNcreSubject",
+           R"({"code":0,"result":true,"obj":[{"id":1,"name":"二级","childSubject":[)"
+           R"({"id":11,"name":"C","childSubject":[{"id":99,"name":"深"}]}]}]})");
+    Outcome o;
+    PortAPI::getQueryNcreSubject(*sender, keep<std::vector<std::shared_ptr<SubjectVO>>>(o), o.failed());
+    finish(o);
+    const auto level = o.value.at(0).objectAs<SubjectVO>();
+    ASSERT_EQ(level->childSubjects.size(), 1u);
+    EXPECT_TRUE(level->childSubjects[0]->childSubjects.empty());
+}
+
 } // namespace
 } // namespace pellak::testing
