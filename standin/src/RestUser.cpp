@@ -115,9 +115,10 @@ Reply queryOther(Context& context, const Request& request) {
         {"classGradeDTO", {{"team", user->value("classGradeName", "")}, {"grade", user->value("grade", "")}}},
         {"professionalDTO", {{"name", user->value("professionalName", "")}}}};
     const std::string viewer = std::to_string(actingUserId(context, request).value_or(-1));
-    if (auto row = blackRow(context, viewer, request.field("otherUserId"))) {
-        obj["blackUserId"] = (*row)["id"];
-    }
+    // The blacklist row's id, 0 when the viewer has not blacklisted the user: the profile offers
+    // a message only on 0.
+    const auto row = blackRow(context, viewer, request.field("otherUserId"));
+    obj["blackUserId"] = row ? (*row)["id"] : json(0);
     return restOk({{"obj", obj}});
 }
 

@@ -150,6 +150,27 @@ TEST_F(IdentificationTest, EachSeedUserLogsInWithTheSessionTheAppKeeps) {
     }
 }
 
+// A profile names the viewer's blacklist row of its user, 0 when there is none: the profile page
+// offers a message only on 0, so a missing value would hide it for everyone.
+TEST_F(IdentificationTest, AProfileNamesTheViewersBlacklistRowOrZero) {
+    const std::string token = client.token();
+    ASSERT_EQ(client.login("13800000001", "xuesheng123", token)["error"], 0);
+    const auto blackUserId = [&] {
+        const Answer other = client.get(Family::Rest, "/pellak/rest/user/queryOther",
+                                        {{"myUserId", "1"}, {"otherUserId", "4"}}, token);
+        EXPECT_EQ(other.value["result"], 1) << other.body;
+        return other.value["obj"].value("blackUserId", json());
+    };
+    EXPECT_EQ(blackUserId(), json(0));
+    const Answer added = client.rest("rest/blackUser/add", {{"userId", "1"}, {"blackUserId", "4"}}, token);
+    ASSERT_EQ(added.value["result"], 1) << added.body;
+    EXPECT_EQ(blackUserId(), added.value["id"]);
+    const Answer removed =
+        client.rest("rest/blackUser/delete", {{"userId", "1"}, {"id", added.value["id"].dump()}}, token);
+    ASSERT_EQ(removed.value["result"], 1) << removed.body;
+    EXPECT_EQ(blackUserId(), json(0));
+}
+
 TEST_F(IdentificationTest, RegistrationNeedsTheSmsCodeSentToThatNumber) {
     const std::string token = client.token();
     const std::string phone = "13700000009";

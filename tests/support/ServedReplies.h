@@ -6,6 +6,12 @@
 // - a unit test that scripts a reply for one of these routes passes it to expectServedShape,
 //   which finds every member of the scripted reply in the model, of the same kind.
 // So no unit test passes with a member or a kind the server never sends.
+//
+// The routes the contract test cannot ask by a plain GET of the signed-in student (a form sent by
+// POST, fields that name seeded records, someone else asking) keep their model in servedModels(),
+// with the request the app sends; ServedRepliesTests.cpp asks the stand-in each of them, one
+// stand-in for the whole table. expectServedRoute finds the model of a route by its name alone, so
+// the operation tables check every success they script.
 
 #include "standin/src/StandIn.h"
 
@@ -15,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit::testing::served {
@@ -35,7 +42,8 @@ inline constexpr const char* kAdvert = R"({"error":0,"data":{"id":"5","img":"htt
 inline constexpr const char* kTips =
     R"({"error":0,"data":[{"id":8,"type":"2","data":"100","text":"点这里"}]})";
 // The newest version ("main/Update").
-inline constexpr const char* kNewestVersion = R"({"error":0,"data":{"version":"2.10.0"}})";
+inline constexpr const char* kNewestVersion =
+    R"({"error":0,"data":{"version":"2.10.0","description":"修复\n加速","resource":"http://download.example/app"}})";
 // The picture store's upload token ("user/identification/getqiniutoken").
 inline constexpr const char* kUploadToken = R"({"error":0,"data":{"token":"t1"}})";
 // Whether the quick registration is open ("config/fastregister").
@@ -68,6 +76,32 @@ inline const std::vector<ScriptedReply>& scriptedReplies() {
          kCollectedNotices},
     };
     return table;
+}
+
+// A model reply with the request that brings it from the stand-in. A field's value "{captcha}"
+// stands for the address of a fresh captcha of the records server, "{captchaCode}" for the code
+// its picture shows, "{id}" for the id the row before handed out, "{handshake}" for the digest of
+// the address the row before told and "{sms:<phone>}" for the last SMS code sent to that phone.
+struct ServedModel {
+    standin::Family family;
+    const char* method;
+    // The path and query the app asks, below the server's address.
+    const char* target;
+    std::vector<std::pair<std::string, std::string>> fields;
+    const char* reply;
+    // The seeded person who asks.
+    const char* account = "13800000001";
+};
+
+const std::vector<ServedModel>& servedModels();
+
+// The route a target names: its "r" on "index.php" addresses, else its path without the query.
+inline std::string routeOf(const std::string& target) {
+    if (const auto r = target.find("index.php?r="); r != std::string::npos) {
+        const auto start = r + 12;
+        return target.substr(start, target.find('&', start) - start);
+    }
+    return target.substr(0, target.find('?'));
 }
 
 // The JSON kind of a value as a reply carries it: whole and real numbers are one kind.
@@ -127,6 +161,58 @@ inline void expectServedShape(const std::string& target, const std::string& scri
         }
     }
     ADD_FAILURE() << target << " has no model reply in ServedReplies.h";
+}
+
+// The model replies of a route, as the operation tables name it: the "r" of the route API and buy
+// servers, or the path on the REST and records servers (the records hosts' own prefix and the
+// academic system's addresses taken as the stand-in serves them). A route that answers two forms
+// of its request in two shapes has a model for each.
+inline std::vector<const char*> modelsOf(const std::string& key) {
+    std::string route = key;
+    for (const std::string prefix : {"/records/", "/alternate/"}) {
+        if (route.starts_with(prefix)) {
+            route = route.substr(prefix.size() - 1);
+        }
+    }
+    if (route.starts_with("/edu/")) {
+        route = "/pellak" + route;
+    }
+    std::vector<const char*> models;
+    for (const auto& served : scriptedReplies()) {
+        if (routeOf(served.target) == route) {
+            models.push_back(served.reply);
+        }
+    }
+    for (const auto& served : servedModels()) {
+        if (routeOf(served.target) == route) {
+            models.push_back(served.reply);
+        }
+    }
+    return models;
+}
+
+// Fails the running test when a success scripted for a route fits none of its models (a member
+// a model lacks, or a member of another kind), or when the route has no model.
+inline void expectServedRoute(const std::string& key, const std::string& scripted) {
+    const auto models = modelsOf(key);
+    if (models.empty()) {
+        ADD_FAILURE() << key << " has no model reply in ServedReplies.h";
+        return;
+    }
+    std::vector<std::string> first;
+    for (const char* model : models) {
+        std::vector<std::string> problems;
+        sameShape(kit::json::parse(scripted), kit::json::parse(model), "reply", problems);
+        if (problems.empty()) {
+            return;
+        }
+        if (first.empty()) {
+            first = problems;
+        }
+    }
+    for (const auto& problem : first) {
+        ADD_FAILURE() << key << ": the scripted reply is not what the server sends: " << problem;
+    }
 }
 
 } // namespace kit::testing::served

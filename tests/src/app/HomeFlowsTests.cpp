@@ -39,7 +39,7 @@ protected:
         window = kit::create<kit::Window>(kit::Screen::main().bounds());
         window->makeKeyAndVisible();
         defaults().setObject(kit::Value("2.1.3"), "appVersion");
-        script(kReminders, R"({"error":0,"data":[]})");
+        scriptServed(kReminders, R"({"error":0,"data":[]})");
     }
     void TearDown() override {
         settle();
@@ -124,7 +124,7 @@ TEST_F(HomeFlowsTest, VersionCheckDecidesBetweenTheDialogAndTheGuide) {
         {"2.1.5", true, true},   {"2.2.0", true, true},   {"2.3.0", true, false},
         {"2.1.3", false, false}, {"2.1.0", false, false}, {"2.1", false, false},
     };
-    script(kTips, R"({"error":0,"data":[]})");
+    scriptServed(kTips, R"({"error":0,"data":[]})");
     open();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.server);
@@ -133,7 +133,7 @@ TEST_F(HomeFlowsTest, VersionCheckDecidesBetweenTheDialogAndTheGuide) {
             shown->removeFromSuperview();
         }
         MyMBProgressHUD::show(std::nullopt);
-        script(kVersion, versionReply(c.server));
+        scriptServed(kVersion, versionReply(c.server));
         reload();
         auto shown = dialog();
         EXPECT_EQ(static_cast<bool>(shown), c.dialog);
@@ -159,8 +159,8 @@ TEST_F(HomeFlowsTest, VersionCheckDecidesBetweenTheDialogAndTheGuide) {
 }
 
 TEST_F(HomeFlowsTest, AnotherReloadReplacesTheDialogOnScreen) {
-    script(kTips, R"({"error":0,"data":[]})");
-    script(kVersion, versionReply("2.1.5"));
+    scriptServed(kTips, R"({"error":0,"data":[]})");
+    scriptServed(kVersion, versionReply("2.1.5"));
     open();
     reload();
     reload();
@@ -180,8 +180,8 @@ TEST_F(HomeFlowsTest, AFailedVersionCheckGoesStraightToTheGuide) {
 }
 
 TEST_F(HomeFlowsTest, TheGuideRunRemembersTheLastTipAndShowsItsSteps) {
-    script(kVersion, versionReply("2.1.3"));
-    script(kTips, R"({"error":0,"data":[{"id":5,"type":"1","data":"","text":"这里是你的头像"},
+    scriptServed(kVersion, versionReply("2.1.3"));
+    scriptServed(kTips, R"({"error":0,"data":[{"id":5,"type":"1","data":"","text":"这里是你的头像"},
                                         {"id":6,"type":"2","data":"202","text":"二手市场"},
                                         {"id":7,"type":"3","data":"4","text":"消息"}]})");
     open();
@@ -198,7 +198,7 @@ TEST_F(HomeFlowsTest, TheGuideRunRemembersTheLastTipAndShowsItsSteps) {
 
     // The next reload asks only for the tips after the remembered one.
     server.clearRequests();
-    script(kTips, R"({"error":0,"data":[]})");
+    scriptServed(kTips, R"({"error":0,"data":[]})");
     reload();
     EXPECT_EQ(sent(kTips).front().param("lastId"), "7");
     EXPECT_EQ(defaults().stringForKey(AppMainController::kGuideTipsKey), "7");
@@ -210,8 +210,8 @@ TEST_F(HomeFlowsTest, TheGuideRunRemembersTheLastTipAndShowsItsSteps) {
 }
 
 TEST_F(HomeFlowsTest, ATipForATileOffTheFirstPageIsSkippedButRemembered) {
-    script(kVersion, versionReply("2.1.3"));
-    script(kTips, R"({"error":0,"data":[{"id":9,"type":"2","data":"m11","text":"第二页"}]})");
+    scriptServed(kVersion, versionReply("2.1.3"));
+    scriptServed(kTips, R"({"error":0,"data":[{"id":9,"type":"2","data":"m11","text":"第二页"}]})");
     open();
     std::vector<std::shared_ptr<ModuleVO>> modules;
     home->contentArray.clear();

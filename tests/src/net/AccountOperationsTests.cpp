@@ -31,8 +31,12 @@ protected:
     int tagged = 0;
 };
 
-const char* kRegistered = R"({"error":0,"data":{"userId":8,"schoolId":"10","level":1,"admin":"A","identity":1,
+// A new account is nobody's administrator: its record names no "admin".
+const char* kRegistered = R"({"error":0,"data":{"userId":8,"schoolId":"10","level":1,"identity":"1",
     "schoolOpen":"2025-09-01","mainConfig":{"lastUpdate":3}}})";
+// The record of an administrator.
+const char* kAdministrator = R"({"error":0,"data":{"userId":8,"schoolId":"10","level":1,"admin":"A",
+    "identity":"1","schoolOpen":"2025-09-01","mainConfig":{"lastUpdate":3}}})";
 
 TEST_F(AccountOperationsTest, EveryOperationByTheTable) {
     kit::UserDefaults::standard().setObject(kit::Value("9"), "userSchoolId");
@@ -88,7 +92,7 @@ TEST_F(AccountOperationsTest, EveryOperationByTheTable) {
          "/pellak/rest/user/queryOther",
          "GET",
          false,
-         R"({"result":1,"obj":{"headImg":"h","nickName":"乙","sex":"2","blackUserId":5,"schoolDTO":{"name":"示范"},
+         R"({"result":1,"obj":{"headImg":"h","nickName":"乙","sex":2,"blackUserId":5,"schoolDTO":{"name":"示范"},
              "classGradeDTO":{"team":"1班","grade":"2021"},"organizationDTO":{"name":"学院"}}})",
          {{"myUserId", "42"}, {"otherUserId", "77"}},
          {},
@@ -199,7 +203,7 @@ TEST_F(AccountOperationsTest, EveryOperationByTheTable) {
          [](const Outcome&) {
              auto& defaults = kit::UserDefaults::standard();
              EXPECT_EQ(defaults.objectForKey("userIdNumber").textOr(), "8");
-             EXPECT_EQ(defaults.objectForKey("admin").textOr(), "A");
+             EXPECT_EQ(defaults.objectForKey("admin").textOr(), "NotAdmin");
              EXPECT_EQ(LoginSession::password(), "pw");
          }},
         // The registration above signed user 8 in.
@@ -207,7 +211,7 @@ TEST_F(AccountOperationsTest, EveryOperationByTheTable) {
          "user/identification/UserInfo",
          "GET",
          true,
-         kRegistered,
+         kAdministrator,
          {{"userId", "8"}},
          {},
          [](auto& s, auto& o) { PortAPI::getUserInfoWithUserId(s, "1", o.success(), o.failed()); }},
@@ -266,7 +270,7 @@ TEST_F(AccountOperationsTest, RegistrationWithoutAPictureStillSendsTheIdentity) 
 
 TEST_F(AccountOperationsTest, ReloadingTheUserKeepsThePasswordAndTagsThePush) {
     kit::SecureStore::standard().setObject(kit::Value("typed"), "password");
-    script("user/identification/UserInfo", kRegistered);
+    script("user/identification/UserInfo", kAdministrator);
     Outcome outcome;
     PortAPI::getUserInfoWithUserId(*sender, "1", outcome.success(), outcome.failed());
     finish(outcome);

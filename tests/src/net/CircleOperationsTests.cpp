@@ -15,7 +15,7 @@ namespace {
 class CircleOperationsTest : public PortAPITest {};
 
 constexpr const char* kPost =
-    R"({"circleId":1234,"circleRedisKey":"k1","userId":7,"type":2,"thumbs":"3","info":"[{\"path\":\"http://p/1.jpg\"}]"})";
+    R"({"circleId":1234,"circleRedisKey":"k1","userId":7,"type":"2","thumbs":3,"info":"[{\"path\":\"http://p/1.jpg\"}]"})";
 
 // The failed block of the feed operations, which also get the tab index back.
 std::function<void(const PortAPI::Failure&, int)> failedAt(Outcome& o) {
@@ -121,11 +121,11 @@ TEST_F(CircleOperationsTest, ByTheTable) {
          "circle/main/delete",
          "POST",
          true,
-         R"({"error":0,"data":{"circleId":"1234"}})",
+         R"({"error":0,"data":{"circleId":1234}})",
          {{"userId", "42"}, {"circleId", "1234"}, {"circleRedisKey", "k1"}},
          {},
          [](auto& s, auto& o) { PortAPI::deleteMyCircle(s, "1234", "k1", o.received(), o.failed()); },
-         [](const Outcome& o) { EXPECT_EQ(o.value.textOr(), "1234"); },
+         [](const Outcome& o) { EXPECT_EQ(o.value.integerValue(), 1234); },
          {},
          {},
          {}},
@@ -133,7 +133,7 @@ TEST_F(CircleOperationsTest, ByTheTable) {
          "circle/main/getcomments",
          "POST",
          true,
-         R"({"error":0,"data":[{"id":12,"userId":7,"circleId":1234,"text":"好","sex":1},{"id":13}]})",
+         R"({"error":0,"data":[{"id":12,"userId":7,"circleId":1234,"text":"好","sex":"1"},{"id":13}]})",
          {{"userId", "42"},
           {"schoolId", "10"},
           {"circleId", "1234"},
@@ -351,7 +351,7 @@ TEST_F(CircleOperationsTest, PictureSizes) {
         EXPECT_EQ(info.at(0)["size"].textOr(), c.size) << c.bytes;
         EXPECT_EQ(info.at(0)["path"].textOr(), "http://p/1.jpg");
     }
-    script("circle/main/add", R"({"error":0,"data":{"circleId":1}})");
+    scriptServed("circle/main/add", R"({"error":0,"data":{"circleId":1}})");
     auto picture = kit::create<QiNiuImageVO>();
     picture->imageURL = "http://p/2.jpg";
     picture->sizes = 2048;
@@ -359,9 +359,7 @@ TEST_F(CircleOperationsTest, PictureSizes) {
     PortAPI::createNewCircle(*sender, "42", "10", "h", "甲", "1", "8", "院", 2, "2", "图", {picture},
                              o.received(), o.failed());
     finish(o);
-    EXPECT_EQ(
-        kit::json::parse(sent("circle/main/add").back().param("info")).at(0)["size"].textOr(),
-        "2.0K");
+    EXPECT_EQ(kit::json::parse(sent("circle/main/add").back().param("info")).at(0)["size"].textOr(), "2.0K");
 }
 
 } // namespace

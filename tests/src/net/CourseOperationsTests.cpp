@@ -37,7 +37,7 @@ protected:
 };
 
 constexpr const char* kCourse =
-    R"({"id":9,"userId":42,"courseId":"c1","courseName":"高等数学","teacherName":"王老师",)"
+    R"({"id":9,"userId":42,"courseId":9,"courseName":"高等数学","teacherName":"王老师",)"
     R"("courseTime":[{"id":31,"userCourseId":9,"classroom":"A101","weeks":"1,2,3","day":"1","begin":"1","end":"2"},)"
     R"({"id":32,"day":"3"}]})";
 
@@ -232,7 +232,7 @@ TEST_F(CourseOperationsTest, ByTheTable) {
          "course/assess/TGlzdA",
          "POST",
          true,
-         R"({"error":0,"data":[{"number":"3","avg":"4"}]})",
+         R"({"error":0,"data":[{"number":3,"avg":4}]})",
          {{"userCourseId", "9"}, {"easy", "5"}, {"check", "4"}, {"work", "3"}, {"good", "2"}},
          {},
          [](auto& s, auto& o) {
@@ -288,7 +288,7 @@ TEST_F(CourseOperationsTest, RefusalsHandOnWhatEachOperationNames) {
     EXPECT_FALSE(sent("course/course/QWRk").back().hasParam("remarks"));
 
     // An empty list is a success with no records.
-    script("course/course/UXVlcnlDb3Vyc2U", R"({"error":0})");
+    scriptServed("course/course/UXVlcnlDb3Vyc2U", R"({"error":0})");
     std::vector<std::shared_ptr<CourceVO>> list{CourceVO::create()};
     Outcome empty;
     PortAPI::querySingleCource(*sender, empty.result(list), empty.failed());
@@ -301,7 +301,7 @@ TEST_F(CourseOperationsTest, AHugeListIsReadWhole) {
     for (int i = 0; i < 20000; ++i) {
         list += (i ? "," : "") + std::string(kCourse);
     }
-    script("course/course/UXVlcnlDb3Vyc2U", list + "]}");
+    scriptServed("course/course/UXVlcnlDb3Vyc2U", list + "]}");
     std::vector<std::shared_ptr<CourceVO>> courses;
     Outcome o;
     PortAPI::querySingleCource(*sender, o.result(courses), o.failed());
@@ -311,8 +311,8 @@ TEST_F(CourseOperationsTest, AHugeListIsReadWhole) {
 }
 
 TEST_F(CourseOperationsTest, AChangeTravelsInTheQueryAndAnAdditionInTheBody) {
-    script("course/course/RWRpdA", std::string(R"({"error":0,"data":)") + kCourse + "}");
-    script("course/course/QWRk", std::string(R"({"error":0,"data":)") + kCourse + "}");
+    scriptServed("course/course/RWRpdA", std::string(R"({"error":0,"data":)") + kCourse + "}");
+    scriptServed("course/course/QWRk", std::string(R"({"error":0,"data":)") + kCourse + "}");
     Outcome changed;
     PortAPI::modifySingleCource(*sender, "9", "备注", "王", "数学", "[]", "", "31",
                                 into<std::shared_ptr<CourceVO>>(changed), changed.failed());
@@ -331,8 +331,8 @@ TEST_F(CourseOperationsTest, AChangeTravelsInTheQueryAndAnAdditionInTheBody) {
 
 TEST_F(CourseOperationsTest, TheAcademicSystemsCaptchaAndPicture) {
     const std::string codeUrl = server.url("/edu/code");
-    const std::string dataUrl = server.url("/edu/image");
-    script("/edu/image", R"({"result":1,"obj":"{\"img_url\":\"http://img/t.jpg\"}"})");
+    const std::string dataUrl = server.url("/edu/courseImage");
+    scriptServed("/edu/courseImage", R"({"result":1,"obj":"{\"img_url\":\"http://img/t.jpg\"}"})");
     std::vector<OperationCase> cases = {
         {"captcha",
          "/edu/code",
@@ -350,10 +350,10 @@ TEST_F(CourseOperationsTest, TheAcademicSystemsCaptchaAndPicture) {
          {},
          R"({"code":"2","msg":"拒绝"})"},
         {"timetable picture",
-         "/edu/image",
+         "/edu/courseImage",
          "GET",
          true,
-         R"({"result":"1","obj":"{\"img_url\":\"http://img/t.jpg\"}"})",
+         R"({"result":1,"obj":"{\"img_url\":\"http://img/t.jpg\"}"})",
          {{"state", ""}, {"validCodeAddress", "http://img/c.png"}, {"validCode", "ab12"}},
          {},
          [dataUrl](auto& s, auto& o) {
@@ -395,7 +395,7 @@ TEST_F(CourseOperationsTest, TheAcademicSystemsCaptchaAndPicture) {
     checkOperations(cases);
 
     // A picture reply whose "obj" is no JSON text is not an answer.
-    script("/edu/image", R"({"result":1,"obj":"{img"})");
+    script("/edu/courseImage", R"({"result":1,"obj":"{img"})");
     Outcome broken;
     PortAPI::getEduCourseImageByUrl(*sender, dataUrl, "a", "b", nullptr, broken.failed());
     finish(broken);
@@ -410,7 +410,7 @@ TEST_F(CourseOperationsTest, RecordsProxyUsesTheAlternateHostOnlyForSchoolsSeven
     for (const auto& [school, path] : schools) {
         SCOPED_TRACE(school);
         kit::UserDefaults::standard().setObject(kit::Value(school), "userSchoolId");
-        script(path, R"({"code":0,"obj":{"url":"u"}})");
+        scriptServed(path, R"({"code":0,"obj":{"url":"u"}})");
         Outcome o;
         PortAPI::getEduCode(*sender, into<std::string>(o), o.failed());
         finish(o);
@@ -442,16 +442,16 @@ TEST_F(CourseOperationsTest, UnusableConfiguredAddressesSendNothingAndFail) {
 
 TEST_F(CourseOperationsTest, TheImportTakesTheWholeReplyWithoutAnEnvelope) {
     auto config = EduCourseConfigureVO::create();
-    config->dataUrl = server.url("/edu/data?term=1");
-    script(
-        "/edu/data",
-        R"({"code":5,"msg":"导入成功","totalWeek":18,"scheduleList":[{"weekNum":1}],"userCourse":[)"
-        R"({"id":3,"userId":42,"teacheId":8,"courseName":"线性代数","courseTime":[{"id":70,"day":2,"begin":3,"end":4,"weeks":"1,2"}]}]})");
+    config->dataUrl = server.url("/edu/course?term=1");
+    scriptServed(
+        "/edu/course",
+        R"({"code":5,"msg":"导入成功","totalWeek":18,"scheduleList":[{"weekNum":"1"}],"userCourse":[)"
+        R"({"id":3,"userId":42,"teacheId":8,"courseName":"线性代数","courseTime":[{"id":70,"day":"2","begin":"3","end":"4","weeks":"1,2"}]}]})");
     std::shared_ptr<EduCourseVO> imported;
     Outcome o;
     PortAPI::leadingInEdu(*sender, std::nullopt, std::nullopt, config, o.result(imported), o.failed());
     finish(o);
-    const auto request = sent("/edu/data").back();
+    const auto request = sent("/edu/course").back();
     EXPECT_EQ(request.param("term"), "1");
     for (const char* key : {"state", "validCodeAddress", "validCode"}) {
         EXPECT_TRUE(request.hasParam(key)) << key;
@@ -477,7 +477,7 @@ TEST_F(CourseOperationsTest, TheImportTakesTheWholeReplyWithoutAnEnvelope) {
     for (const auto& [name, reply] : hostileReplies()) {
         SCOPED_TRACE(name);
         kit::ToastCenter::resetDefaultCenter();
-        script("/edu/data", reply);
+        script("/edu/course", reply);
         Outcome failed;
         PortAPI::leadingInEdu(*sender, "a", "b", config, nullptr, failed.failed());
         finish(failed);

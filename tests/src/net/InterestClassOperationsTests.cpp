@@ -36,7 +36,7 @@ using Videos = std::vector<std::shared_ptr<VideoEntity>>;
 
 TEST_F(InterestClassOperationsTest, ByTheTable) {
     const std::string courses =
-        R"({"result":1,"subCategoryDTOList":[{"id":7,"subcategoryId":"70","name":"摄影入门","description":"光圈",)"
+        R"({"result":1,"subCategoryDTOList":[{"id":7,"categoryId":3,"name":"摄影入门","description":"光圈",)"
         R"("courseNumber":12},"x"]})";
     std::vector<OperationCase> cases = {
         {"newer courses",
@@ -58,7 +58,7 @@ TEST_F(InterestClassOperationsTest, ByTheTable) {
              ASSERT_EQ(o.value.count(), 1u);
              const auto course = o.value.at(0).objectAs<VideoEntity>();
              EXPECT_EQ(course->videoId, 7);
-             EXPECT_EQ(course->subcategoryId, 70);
+             EXPECT_EQ(course->categoryId, 3);
              EXPECT_EQ(course->descriptionMy, "光圈");
              EXPECT_EQ(course->courseNumber, 12);
          }},
@@ -89,7 +89,7 @@ TEST_F(InterestClassOperationsTest, ByTheTable) {
          "/pellak/rest/video/queryCategory",
          "GET",
          false,
-         R"({"result":1,"categoryDTOList":[{"id":2,"name":"艺术","description":"d","sequence":1}]})",
+         R"({"result":1,"categoryDTOList":[{"id":2,"name":"艺术","description":"d","sequence":"1"}]})",
          {{"currentPageNo", "0"}, {"pageRowNo", "20"}},
          {},
          [](auto& s, auto& o) {
@@ -105,7 +105,7 @@ TEST_F(InterestClassOperationsTest, ByTheTable) {
          "/pellak/rest/video/queryVideo",
          "GET",
          false,
-         R"({"result":1,"videoDTO":{"id":31,"vu":"v1","videoDuration":"600","userVideoCollectId":4}})",
+         R"({"result":1,"videoDTO":{"id":31,"vu":"v1","videoDuration":600,"userVideoCollectId":4}})",
          {{"subcategoryId", "70"}, {"userId", "42"}},
          {"videoId"},
          [](auto& s, auto& o) {
@@ -123,7 +123,7 @@ TEST_F(InterestClassOperationsTest, ByTheTable) {
          "/pellak/rest/video/getDirctory",
          "GET",
          false,
-         R"({"result":1,"browserCount":"9","videoDTOList":[{"id":1,"videoId":31,"name":"一"},{"id":2,"videoId":32}]})",
+         R"({"result":1,"browserCount":9,"videoDTOList":[{"id":1,"videoId":31,"name":"一"},{"id":2,"videoId":32}]})",
          {{"pageRowNo", "10"}, {"currentPageNo", "0"}, {"subcategoryId", "70"}},
          {"minQueriedId"},
          [](auto& s, auto& o) {

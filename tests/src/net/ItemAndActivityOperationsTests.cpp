@@ -49,7 +49,8 @@ TEST_F(ItemOperationsTest, CollectAndJoinAddressesByTheTable) {
                          c.method,
                          // Collections carry the session token; joining an activity does not.
                          !(c.join && c.type == 2),
-                         R"({"result":1,"id":77})",
+                         // A removal's reply names no id.
+                         c.doType == 2 ? R"({"result":1})" : R"({"result":1,"id":77})",
                          c.fields,
                          {},
                          [c](auto& s, auto& o) {
@@ -59,7 +60,13 @@ TEST_F(ItemOperationsTest, CollectAndJoinAddressesByTheTable) {
                                  PortAPI::collect(s, "5", "9", c.type, c.doType, o.received(), o.failed());
                              }
                          },
-                         [](const Outcome& o) { EXPECT_EQ(o.value.integerValue(), 77); }});
+                         [c](const Outcome& o) {
+                             if (c.doType == 2) {
+                                 EXPECT_TRUE(o.value.isNone()) << o.value.description();
+                             } else {
+                                 EXPECT_EQ(o.value.integerValue(), 77);
+                             }
+                         }});
     }
     silent(table);
     checkOperations(table);
@@ -117,7 +124,7 @@ TEST_F(ItemOperationsTest, CommentsByTheTable) {
          "/pellak/rest/schoolMarket/queryComment",
          "GET",
          true,
-         R"({"result":1,"commentDTOList":[],"videoCommentDTOList":[{"id":1}]})",
+         R"({"result":1,"commentDTOList":[{"id":1}]})",
          {},
          {"minQueriedId", "productId"},
          [](auto& s, auto& o) {
@@ -125,7 +132,10 @@ TEST_F(ItemOperationsTest, CommentsByTheTable) {
                  s, 20, std::nullopt, 1, std::nullopt,
                  [&o](const auto& list) { ++o.successes, o.value = listValue(list); }, o.failed());
          },
-         [](const Outcome& o) { EXPECT_EQ(o.value.count(), 0u); }},
+         [](const Outcome& o) {
+             ASSERT_EQ(o.value.count(), 1u);
+             EXPECT_EQ(o.value.at(0).objectAs<CommentEntity>()->commentId, 1);
+         }},
         {"add comment",
          "/pellak/rest/activity/addActivityComment",
          "POST",
@@ -207,12 +217,12 @@ TEST_F(ItemOperationsTest, ActivityModuleByTheTable) {
          "/pellak/rest/activity/initActivityData",
          "GET",
          false,
-         R"({"result":1,"timeMap":{"1":"今天"},"typeMap":{"2":"讲座"}})",
+         R"({"result":1,"timeMap":{"今天":"today"},"typeMap":{"讲座":"2"}})",
          {},
          {"userId", "from"},
          [](auto& s, auto& o) { PortAPI::initActivityType(s, o.received(), o.failed()); },
          [](const Outcome& o) {
-             EXPECT_EQ(o.value["timeMap"]["1"].textOr(), "今天");
+             EXPECT_EQ(o.value["timeMap"]["今天"].textOr(), "today");
              EXPECT_FALSE(o.value.dictionary()->contains("scopeMap"));
          }},
         {"one activity",

@@ -22,7 +22,7 @@ TEST_F(ItemCommentOperationsTest, ByTheTable) {
          "comment/getcomments",
          "POST",
          true,
-         R"({"error":0,"data":[{"id":3,"userId":7,"text":"好","sex":2},{"text":"无名"},"x"]})",
+         R"({"error":0,"data":[{"id":3,"userId":7,"text":"好","sex":"2"},{"text":"无名"},"x"]})",
          {{"module", "activity"}, {"activityId", "6"}, {"count", "10"}, {"gmtCreate", ""}},
          {"lostfoundId"},
          [](auto& s, auto& o) {

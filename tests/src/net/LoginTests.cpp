@@ -26,9 +26,9 @@ using kit::testing::ServerReply;
 constexpr const char* kLogin = "user/identification/login";
 
 const char* kGoodLogin = R"({"error":0,"message":"ok","data":{
-    "userId":7,"name":"林晓","nickname":"晓","account":"13800000001","sex":2,"header":"http://h/1.png",
-    "identity":2,"authed":1,"schoolId":"10","schoolName":"示范大学","organizationId":3,
-    "organizationName":"信息学院","professionalId":4,"professionalName":"软件工程","classGradeId":"501",
+    "userId":7,"name":"林晓","nickname":"晓","account":"13800000001","sex":"2","header":"http://h/1.png",
+    "identity":"2","authed":1,"schoolId":"10","schoolName":"示范大学","organizationId":3,
+    "organizationName":"信息学院","professionalId":4,"professionalName":"软件工程","classGradeId":501,
     "classGradeName":"软工1班","week":9,"appName":"校园","system":"2,3","level":2,"visible":1,
     "schoolOpen":"2025-09-01","privilege":{"activity":2,"lostfound":1,"product":0,"notice":2,"circle":1},
     "edu":[{"type":"new_edu","account":"2021001","password":"edu-secret"}],
@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(LoginTest, SendsTheAccountDigestClientAndVersionByTokenPost) {
-    script(kLogin, kGoodLogin);
+    scriptServed(kLogin, kGoodLogin);
     kit::UserDefaults::standard().setObject(kit::Value("1.4.1"), "appVersion");
     login();
     const auto requests = sent(kLogin);
@@ -78,7 +78,7 @@ TEST_F(LoginTest, SendsTheAccountDigestClientAndVersionByTokenPost) {
 }
 
 TEST_F(LoginTest, AnAbsentValueDropsOnlyItsOwnField) {
-    script(kLogin, kGoodLogin);
+    scriptServed(kLogin, kGoodLogin);
     struct Case {
         std::optional<std::string> account, password;
         std::vector<const char*> present, absent;
@@ -102,7 +102,7 @@ TEST_F(LoginTest, AnAbsentValueDropsOnlyItsOwnField) {
 }
 
 TEST_F(LoginTest, SuccessWritesTheSessionTermStartConfigurationAndPrivileges) {
-    script(kLogin, kGoodLogin);
+    scriptServed(kLogin, kGoodLogin);
     const Outcome outcome = login();
     EXPECT_EQ(outcome.successes, 1);
 
@@ -147,7 +147,7 @@ TEST_F(LoginTest, SuccessWritesTheSessionTermStartConfigurationAndPrivileges) {
 }
 
 TEST_F(LoginTest, ALoginWritesEachFileOnceAndARepeatedOneWritesNothing) {
-    script(kLogin, kGoodLogin);
+    scriptServed(kLogin, kGoodLogin);
     ObjectStore::context();
     const auto defaultsFile = kit::UserDefaults::standard().filePath();
     const auto secureFile = kit::SecureStore::standard().filePath();
@@ -178,7 +178,7 @@ TEST_F(LoginTest, ALoginWritesEachFileOnceAndARepeatedOneWritesNothing) {
     std::string changed = kGoodLogin;
     changed.replace(changed.find("2025-09-01"), 10, "2026-02-23");
     changed.replace(changed.find("1449888000"), 10, "1449888001");
-    script(kLogin, changed);
+    scriptServed(kLogin, changed);
     ASSERT_EQ(login().successes, 1);
     EXPECT_FALSE(documents.take().second.empty());
     EXPECT_EQ(CourceDataService::getSchoolOpenTime(ObjectStore::context()), "2026-02-23");
@@ -348,7 +348,7 @@ TEST_F(LoginTest, AnswersWithTextsTooLongToKeepFailAndWriteNothing) {
         EXPECT_FALSE(LoginSession::password());
     }
     // The same answers with texts of a usable length are kept.
-    script(kLogin, withField(kGoodLogin, "header", kit::Value("http://h/" + std::string(1000, 'a'))));
+    scriptServed(kLogin, withField(kGoodLogin, "header", kit::Value("http://h/" + std::string(1000, 'a'))));
     Outcome kept;
     PortAPI::login(*sender, "13800000001", "secret", kept.success(), kept.failed());
     finish(kept);
@@ -357,12 +357,17 @@ TEST_F(LoginTest, AnswersWithTextsTooLongToKeepFailAndWriteNothing) {
 }
 
 TEST_F(LoginTest, AnExpiredTokenIsRenewedAndTheLoginSentAgain) {
+    const std::string address = R"({"error":0,"data":{"ip":"10.0.0.1"}})";
+    const std::string issued = R"({"error":0,"data":{"token":"fresh"}})";
+    for (const auto& reply : {address, issued}) {
+        kit::testing::served::expectServedRoute("user/identification/getcookie", reply);
+    }
+    kit::testing::served::expectServedRoute(kLogin, kGoodLogin);
     std::atomic<int> logins{0};
     server.setFallback([&](const kit::testing::ServerRequest& request) {
         const std::string r = request.param("r");
         if (r == "user/identification/getcookie") {
-            return request.hasParam("un") ? ServerReply::json(R"({"error":0,"data":{"t":"fresh"}})")
-                                          : ServerReply::json(R"({"error":0,"data":{"ip":"10.0.0.1"}})");
+            return ServerReply::json(request.hasParam("un") ? issued : address);
         }
         ++logins;
         return request.header("token") == "fresh" ? ServerReply::json(kGoodLogin)

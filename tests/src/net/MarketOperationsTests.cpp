@@ -18,9 +18,10 @@ namespace {
 
 class MarketOperationsTest : public PortAPITest {};
 
+// The goods lists: the market's own under "obj", the user's published ones under "commodityDTO".
 constexpr const char* kGoods =
-    R"({"result":1,"obj":[{"id":5,"name":"书","price":"12","recommend":"1","imgDTOList":[{"id":1,"imgPath":"p"}]},"x"],
-        "commodityDTO":[{"id":6}]})";
+    R"({"result":1,"obj":[{"id":5,"name":"书","price":"12","recommend":true,"imgDTOList":[{"id":1,"imgPath":"p"}]},"x"]})";
+constexpr const char* kMyGoods = R"({"result":1,"commodityDTO":[{"id":6,"name":"灯"}]})";
 constexpr const char* kNotices =
     R"({"result":1,"lostFundDTOList":[{"id":8,"type":"found","userDTO":{"id":7,"name":"甲"},"imgDTOList":[{"id":2}]},3]})";
 
@@ -84,7 +85,7 @@ TEST_F(MarketOperationsTest, ByTheTable) {
          "/pellak/rest/schoolMarket/queryMyPublishCommodity",
          "GET",
          true,
-         kGoods,
+         kMyGoods,
          {{"authorId", "42"}, {"userId", "42"}, {"currentPageNo", "1"}},
          {},
          [goods](auto& s, auto& o) {
@@ -199,7 +200,7 @@ TEST_F(MarketOperationsTest, ByTheTable) {
          "/pellak/rest/lostFound/queryDetail",
          "GET",
          true,
-         R"({"result":1,"obj":{"id":8,"type":"lost","location":"馆","commentNumber":"4"}})",
+         R"({"result":1,"obj":{"id":8,"type":"lost","location":"馆","commentNumber":4}})",
          {{"id", "8"}, {"userId", "42"}},
          {},
          [](auto& s, auto& o) {
@@ -231,7 +232,7 @@ TEST_F(MarketOperationsTest, ByTheTable) {
          "/pellak/rest/lostFound/update",
          "POST",
          true,
-         R"({"result":1,"id":"8"})",
+         R"({"result":1,"id":8})",
          {{"name", "卡"}, {"tel", "1"}, {"detail", "d"}, {"lostFoundId", "8"}, {"type", "lost"}},
          {"imageIds", "time"},
          [](auto& s, auto& o) {

@@ -41,7 +41,7 @@ TEST_F(MiscOperationsTest, ByTheTable) {
          "activity/signin/U2lnbmlu",
          "GET",
          true,
-         R"({"error":0,"data":{"x":1}})",
+         R"({"error":0,"data":{"time":"2026-01-05 10:00:00"}})",
          {{"userId", "42"}, {"activityId", "5"}, {"qrcodeId", "q1"}},
          {},
          [](auto& s, auto& o) {
@@ -88,7 +88,8 @@ TEST_F(MiscOperationsTest, ByTheTable) {
          "config/SE9NRV9JTUFHRQ",
          "GET",
          true,
-         R"({"error":0,"data":[1]})",
+         R"({"error":0,"data":[{"id":"1","title":"运动会","img":"http://img/b.png",)"
+         R"("click":{"id":"81","type":"in","data":"201001","dataId":"1","description":"运动会"}}]})",
          {},
          {},
          [](auto& s, auto& o) { PortAPI::getMainBanner(s, o.received(), o.failed()); },
@@ -100,7 +101,7 @@ TEST_F(MiscOperationsTest, ByTheTable) {
          "main/protocol",
          "GET",
          true,
-         R"({"error":0,"data":{"a":1}})",
+         R"({"error":0,"data":{"title":"用户协议","content":"欢迎使用"}})",
          {},
          {},
          [](auto& s, auto& o) { PortAPI::getAppData(s, o.received(), o.failed()); },

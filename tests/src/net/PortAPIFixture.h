@@ -7,6 +7,7 @@
 #include "kit/foundation/SecureStore.h"
 #include "kit/ui/ToastCenter.h"
 #include "net/Object+PortAPI.h"
+#include "support/ServedReplies.h"
 
 #include <map>
 #include <mutex>
@@ -122,6 +123,12 @@ protected:
     void script(const std::string& key, const std::string& json) {
         script(key, kit::testing::ServerReply::json(json));
     }
+    // Scripts a success the server sends for the route, held to the route's model reply
+    // (ServedReplies.h).
+    void scriptServed(const std::string& key, const std::string& json) {
+        kit::testing::served::expectServedRoute(key, json);
+        script(key, json);
+    }
 
     // The requests sent under a key.
     std::vector<kit::testing::ServerRequest> sent(const std::string& key) const {
@@ -144,10 +151,14 @@ protected:
     static std::vector<std::string> toasts() { return kit::ToastCenter::defaultCenter().history(); }
 
     // Each operation's request, success, refusal and every hostile reply: exactly one block runs
-    // each time, with the toasts the case names.
+    // each time, with the toasts the case names. The success is the shape the server sends for the
+    // route (ServedReplies.h).
     void checkOperations(const std::vector<OperationCase>& cases) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
+            if (checksServedShapes) {
+                kit::testing::served::expectServedRoute(c.key, c.okReply);
+            }
             const bool route = !c.key.starts_with("/");
             server.clearRequests();
             kit::ToastCenter::resetDefaultCenter();
@@ -210,6 +221,10 @@ protected:
             }
         }
     }
+
+    // Whether checkOperations holds each success to its route's model reply; a table whose
+    // routes have no model yet turns it off.
+    bool checksServedShapes = true;
 
 private:
     kit::testing::ServerReply answer(const kit::testing::ServerRequest& request) {

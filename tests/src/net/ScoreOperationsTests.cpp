@@ -65,8 +65,8 @@ TEST_F(ScoreOperationsTest, ByTheTable) {
          "/records/pellak/rest/score/queryCet",
          "GET",
          false,
-         R"({"code":"0","result":"true","obj":{"userName":"张三","type":"CET4","time":"2025年6月","examCardNum":"E1",)"
-         R"("totalScore":520,"hearing":"180","read":170,"writing":170}})",
+         R"({"code":0,"result":true,"obj":{"userName":"张三","type":"CET4","time":"2025年6月","examCardNum":"E1",)"
+         R"("totalScore":"520","hearing":"180","read":"170","writing":"170"}})",
          {{"userId", "42"}, {"name", "张三"}, {"examCardNum", "E1"}, {"state", "s1"}},
          {"idCardNum", "validCode"},
          [](auto& s, auto& o) {
@@ -94,7 +94,7 @@ TEST_F(ScoreOperationsTest, ByTheTable) {
          "/pellak/rest/score/queryNcreDate",
          "GET",
          false,
-         R"({"code":0,"result":1,"obj":[{"id":3,"name":"2025年9月","state":"1"},{"id":4,"name":"2026年3月"}]})",
+         R"({"code":0,"result":true,"obj":[{"id":3,"name":"2025年9月","state":1},{"id":4,"name":"2026年3月"}]})",
          {{"userId", "42"}},
          {},
          [](auto& s, auto& o) { PortAPI::getQueryNcreDate(s, keep<Dates>(o), o.failed()); },
@@ -118,7 +118,7 @@ TEST_F(ScoreOperationsTest, ByTheTable) {
          "GET",
          false,
          R"({"code":0,"result":true,"obj":[{"id":1,"name":"二级","parent":0,"childSubject":[)"
-         R"({"id":11,"name":"C","parent":1,"childSubject":[{"id":99}]},{"id":12,"name":"Java","parent":1},)"
+         R"({"id":11,"name":"C","parent":1},{"id":12,"name":"Java","parent":1},)"
          R"({"id":13,"name":"Python","parent":1,"state":2}]}]})",
          {{"userId", "42"}},
          {},
@@ -138,7 +138,7 @@ TEST_F(ScoreOperationsTest, ByTheTable) {
          "GET",
          false,
          R"({"code":0,"result":true,"obj":{"userName":"张三","type":"二级C","year":"2025","month":"9",)"
-         R"("examCardNum":"N1","score":78,"isPass":true}})",
+         R"("examCardNum":"N1","score":"78","isPass":true}})",
          {{"name", "张三"},
           {"ncreDate", "3"},
           {"ncreProvince", "11"},
@@ -197,6 +197,19 @@ TEST_F(ScoreOperationsTest, RefusalsHandOnTheServersText) {
     const auto kept = ScoreVO::unarchive(model::archive(kit::Value(score)));
     ASSERT_TRUE(kept);
     EXPECT_FALSE(kept->codeUrl.has_value());
+}
+
+// A level's children are read without children of their own, even when a reply nests deeper.
+TEST_F(ScoreOperationsTest, ALevelsChildrenHaveNoChildren) {
+    script("/pellak/rest/score/queryNcreSubject",
+           R"({"code":0,"result":true,"obj":[{"id":1,"name":"二级","childSubject":[)"
+           R"({"id":11,"name":"C","childSubject":[{"id":99,"name":"深"}]}]}]})");
+    Outcome o;
+    PortAPI::getQueryNcreSubject(*sender, keep<std::vector<std::shared_ptr<SubjectVO>>>(o), o.failed());
+    finish(o);
+    const auto level = o.value.at(0).objectAs<SubjectVO>();
+    ASSERT_EQ(level->childSubjects.size(), 1u);
+    EXPECT_TRUE(level->childSubjects[0]->childSubjects.empty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "kit/foundation/SecureStore.h"
 #include "kit/net/URLError.h"
 #include "net/Object+HttpWithSession.h"
+#include "support/ServedReplies.h"
 
 #include <algorithm>
 #include <string>
@@ -58,9 +59,11 @@ protected:
         }
         EXPECT_EQ(request.param("un"), XTDigest::md5Digest(XTDigest::md5Digest("203.0.113.9")));
         ++tokensIssued;
-        return secondStep.status != 0 ? secondStep
-                                      : ServerReply::json(R"({"error":0,"data":{"anything":"tok-)" +
-                                                          std::to_string(tokensIssued) + R"("}})");
+        return secondStep.status != 0 ? secondStep : ServerReply::json(issued(tokensIssued));
+    }
+    // The second step's answer as the server sends it: the token under "token".
+    static std::string issued(int number) {
+        return R"({"error":0,"data":{"token":"tok-)" + std::to_string(number) + R"("}})";
     }
 
     ServerReply api(const ServerRequest& request) {
@@ -95,6 +98,8 @@ protected:
 };
 
 TEST_F(SessionTokenTest, FirstRequestRenewsTheTokenAndIsSentAgain) {
+    kit::testing::served::expectServedRoute("user/identification/getcookie", firstStep.body);
+    kit::testing::served::expectServedRoute("user/identification/getcookie", issued(1));
     kit::Dictionary params{{"page", 1}};
     TokenDelivery delivery;
     auto operation = HttpWithSession::CookiesGET(*sender, route("r=market/list"), kit::Value(params), 5,
@@ -349,6 +354,13 @@ TEST_F(SessionTokenTest, HandshakeOnItsOwn) {
     ASSERT_TRUE(kit::testing::runUntil([&] { return successes > 0; }));
     EXPECT_TRUE(given.isNone());
     EXPECT_EQ(HttpWithSession::cookieSession()["token"].textOr(), "tok-1");
+
+    // The token is the answer's one member, whatever the server names it.
+    secondStep = ServerReply::json(R"({"error":0,"data":{"t":"tok-2"}})");
+    HttpWithSession::getCookieSession(
+        *sender, [&](const HTTP::OperationPtr&, const kit::Value&) { ++successes; }, nullptr);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return successes > 1; }));
+    EXPECT_EQ(HttpWithSession::cookieSession()["token"].textOr(), "tok-2");
 }
 
 } // namespace

@@ -20,6 +20,8 @@ protected:
     void SetUp() override {
         PortAPITest::SetUp();
         NewSingleCenterConVO::resetShared();
+        // The user centre's and the payment's routes have no model replies yet.
+        checksServedShapes = false;
     }
     void TearDown() override {
         NewSingleCenterConVO::resetShared();
