@@ -3,6 +3,7 @@
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/Text.h"
 #include "kit/graphics/TextMeasurer.h"
+#include "kit/graphics/internal/ImageSupport.h"
 #include "kit/render/internal/RenderSupport.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Button.h"
@@ -134,6 +135,18 @@ Rect imageViewExtent(const View& view, const Presentation& p) {
         return p.bounds;
     }
     return p.bounds.unionWith(contentRect(view.contentMode, image->size(), p.bounds));
+}
+
+// Where the image view's picture paints every pixel: an opaque picture drawn as it is (not as a
+// template's mask, nor in nine parts), wherever its content mode puts it.
+Rect imageViewOpaqueContent(const View& view, const Presentation& p) {
+    const auto& imageView = static_cast<const ImageView&>(view);
+    ImagePtr image = imageView.currentImage();
+    if (!image || image->isResizable() || image->renderingMode() == ImageRenderingMode::AlwaysTemplate ||
+        image->pixelWidth() <= 0 || image->pixelHeight() <= 0 || !imagesupport::isOpaque(*image)) {
+        return Rect::null();
+    }
+    return contentRect(view.contentMode, image->size(), p.bounds);
 }
 
 // ---- Button ------------------------------------------------------------------------------------
@@ -728,7 +741,8 @@ void addControlLooks(std::vector<LookEntry>& looks) {
     looks.push_back(lookOf<PickerView>({drawPickerView, nullptr, nullptr}));
     looks.push_back(lookOf<Button>({drawButton, nullptr, nullptr}));
     looks.push_back(lookOf<Label>({drawLabel, nullptr, labelExtent}));
-    looks.push_back(lookOf<ImageView>({drawImageView, nullptr, imageViewExtent}));
+    looks.push_back(
+        lookOf<ImageView>({drawImageView, nullptr, imageViewExtent, nullptr, imageViewOpaqueContent}));
 }
 
 } // namespace kit::render::detail

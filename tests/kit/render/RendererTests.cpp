@@ -929,6 +929,71 @@ TEST_F(RendererTest, ImageViewsPlaceImagesByContentMode) {
     EXPECT_EQ(image->pixel(12, 20), kGreen);
 }
 
+// An opaque picture that covers its view on whole pixels hides the view's background: the frame
+// is the one the view draws without a background (square: the same as with it; round: no ring of
+// the background's colour around the picture where the round edge blends, only the picture over
+// what lies below). Where the picture leaves part of the view open, or lets it through, or the
+// view's edges cut pixels, the background is painted.
+TEST_F(RendererTest, AnOpaquePictureCoveringItsViewHidesItsBackground) {
+    const auto red = Image::imageWithColor(Color::redColor(), {40, 40});
+    const auto halfRed = Image::imageWithColor(Color(1, 0, 0, 0.5), {40, 40});
+    const auto wide = Image::imageWithColor(Color::redColor(), {40, 20});
+    struct Case {
+        const char* name;
+        ImagePtr picture;
+        Rect frame;
+        double radius;
+        ContentMode mode;
+        bool hidden; // the background never shows
+    };
+    const Case cases[] = {
+        {"square", red, {10, 10, 20, 20}, 0, ContentMode::ScaleToFill, true},
+        {"round", red, {10, 10, 20, 20}, 10, ContentMode::ScaleAspectFill, true},
+        {"round, scaled down at twice the pixels",
+         red,
+         {10.5, 10, 20, 20},
+         10,
+         ContentMode::ScaleAspectFill,
+         true},
+        {"letterboxed", wide, {10, 10, 20, 20}, 0, ContentMode::ScaleAspectFit, false},
+        {"translucent", halfRed, {10, 10, 20, 20}, 10, ContentMode::ScaleToFill, false},
+        {"cutting pixels", red, {10.25, 10, 20, 20}, 10, ContentMode::ScaleToFill, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picture = [&](bool background) {
+            auto r = box({0, 0, 40, 40}, Color::blueColor());
+            auto head = kit::create<ImageView>(c.frame);
+            head->setImage(c.picture);
+            head->contentMode = c.mode;
+            head->setClipsToBounds(true);
+            head->layer.cornerRadius = c.radius;
+            if (background) {
+                head->setBackgroundColor(Color::whiteColor());
+            }
+            r->addSubview(head);
+            return render::snapshot(r, 2);
+        };
+        const ImagePtr with = picture(true);
+        const ImagePtr without = picture(false);
+        int differing = 0;
+        int white = 0; // pixels with more green than the red and blue below can give
+        for (int y = 0; y < with->pixelHeight(); ++y) {
+            for (int x = 0; x < with->pixelWidth(); ++x) {
+                differing += with->pixel(x, y) != without->pixel(x, y);
+                white += ((with->pixel(x, y) >> 8) & 0xff) > 8;
+            }
+        }
+        if (c.hidden) {
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(white, 0);
+        } else {
+            EXPECT_GT(differing, 0);
+            EXPECT_GT(white, 0);
+        }
+    }
+}
+
 TEST_F(RendererTest, ResizableImagesKeepTheirCaps) {
     // A 10 x 10 picture: a red 3-point frame round a blue middle.
     std::vector<std::uint32_t> pixels(100, kBlue);
