@@ -823,7 +823,12 @@ void drawBody(Pass& pass, View& view, const Presentation& p, const Look& look) {
     ClipScope clip(cr, view.layer.masksToBounds ? std::optional<Rect>(b) : std::nullopt, p.cornerRadius,
                    &pass.softClips);
     if (look.content) {
-        clip.wholly();
+        // A rounded tag's text, clear of its corners, goes through the rectangle.
+        if (look.contentReach) {
+            clip.around(look.contentReach(view, p));
+        } else {
+            clip.wholly();
+        }
         look.content(pass, view, p);
     }
     if (view.drawsContent()) {

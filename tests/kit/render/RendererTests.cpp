@@ -257,6 +257,55 @@ TEST_F(RendererTest, RoundedClippingCutsEverySubviewThatReachesACorner) {
 
 // A view wholly out of sight is passed over with all it holds, unless something it holds reaches
 // into sight; a tree too deep to look through is drawn.
+// A rounded label's text clear of its corners (a tag's word) draws as it would unclipped; text
+// that runs into a corner is cut there by the round.
+TEST_F(RendererTest, ARoundedLabelCutsItsTextOnlyWhereItReachesACorner) {
+    struct Case {
+        const char* name;
+        Rect frame;
+        double radius;
+        double size;
+        TextAlignment alignment;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a tag", {10, 10, 44, 16}, 4, 10, TextAlignment::Center, false},
+        {"a tag with its text at the left", {10.5, 30, 60, 16}, 4, 10, TextAlignment::Left, false},
+        {"text into the corners", {10, 50, 40, 20}, 10, 24, TextAlignment::Left, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picture = [&](bool clips) {
+            auto r = box({0, 0, 100, 100}, Color::blueColor());
+            auto tag = kit::create<Label>(c.frame);
+            tag->setText(std::string("学生会"));
+            tag->setFont(Font::systemFont(c.size));
+            tag->setTextColor(Color::whiteColor());
+            tag->setTextAlignment(c.alignment);
+            tag->setLineBreakMode(LineBreakMode::Clip);
+            tag->layer.cornerRadius = c.radius;
+            tag->setClipsToBounds(clips);
+            r->addSubview(tag);
+            return render::snapshot(r, 2);
+        };
+        const ImagePtr clipped = picture(true);
+        const ImagePtr open = picture(false);
+        int differing = 0;
+        for (int y = 0; y < open->pixelHeight(); ++y) {
+            for (int x = 0; x < open->pixelWidth(); ++x) {
+                differing += clipped->pixel(x, y) != open->pixel(x, y);
+            }
+        }
+        if (c.cut) {
+            EXPECT_GT(differing, 0);
+            // The top left corner shows the ground, not the text.
+            EXPECT_EQ(clipped->pixel(int(c.frame.x() * 2), int(c.frame.y() * 2)), open->pixel(0, 0));
+        } else {
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
+
 TEST_F(RendererTest, ViewsOutOfSightStillDrawWhatReachesIntoSight) {
     struct Case {
         const char* name;
