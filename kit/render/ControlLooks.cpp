@@ -2,8 +2,8 @@
 
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/Text.h"
+#include "kit/graphics/Pixels.h"
 #include "kit/graphics/TextMeasurer.h"
-#include "kit/graphics/internal/ImageSupport.h"
 #include "kit/render/internal/RenderSupport.h"
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Button.h"
