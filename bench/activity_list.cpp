@@ -8,9 +8,10 @@
 //    loader's memory there) and draws the whole screen.
 //  - BM_ActivityScrollFrameBarePangoCairo: the same frame with Pango and Cairo alone: the bar (its
 //    gradient drawn once into a picture, the back arrow, the three titles and the indicator), and
-//    for each row in sight its white ground, its picture and, on recommended rows, the corner
-//    badge, each from a copy scaled once to its drawn size; the title, the tags on their rounded
-//    grounds, the time, the place and the two counts.
+//    for each row in sight its white ground and the line along its top, its picture and, on
+//    recommended rows, the corner badge, each from a copy scaled once to its drawn size; the
+//    title, the tags on their rounded grounds, the time (shrunk to fit its line, as the row's
+//    label shrinks it), the place and the two counts.
 // Both scroll down to the end of the list and back up, so rows leave sight and come into it: the
 // app's list reuses its cells, and the bare side keeps one set of layouts per row the screen
 // holds, given the texts of the row that takes its place.
@@ -34,6 +35,7 @@
 #include <nlohmann/json.hpp>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -262,6 +264,36 @@ void BM_ActivityScrollFrameBarePangoCairo(benchmark::State& state) {
         t.watched = layout("Noto Sans CJK SC 12px", width - 168, PANGO_ALIGN_LEFT);
         t.comments = layout("Noto Sans CJK SC 12px", width - 168, PANGO_ALIGN_LEFT);
     }
+    // Each time shrinks to fit its line (to four fifths at most), as the row's label shrinks it:
+    // to the size its width asks for, then down by half points until it fits; worked out once
+    // for each activity, as the label's measurer keeps the widths it measured.
+    std::vector<double> timeSizes;
+    {
+        PangoLayout* scratch = layout("Noto Sans CJK SC 12px", -1, PANGO_ALIGN_LEFT);
+        pango_layout_set_width(scratch, -1);
+        PangoFontDescription* font = pango_font_description_from_string("Noto Sans CJK SC 12px");
+        const double room = width - 140;
+        auto widthAt = [&](const std::string& text, double size) {
+            pango_font_description_set_absolute_size(font, size * PANGO_SCALE);
+            pango_layout_set_font_description(scratch, font);
+            pango_layout_set_text(scratch, text.c_str(), -1);
+            PangoRectangle logical;
+            pango_layout_get_extents(scratch, nullptr, &logical);
+            return logical.width / static_cast<double>(PANGO_SCALE);
+        };
+        for (const Activity& a : activities) {
+            double size = 12;
+            if (const double natural = widthAt(a.time, 12); natural > room) {
+                size = std::max(9.6, 12 * room / natural);
+                while (size > 9.6 && widthAt(a.time, size) > room) {
+                    size = std::max(9.6, size - 0.5);
+                }
+            }
+            timeSizes.push_back(size);
+        }
+        pango_font_description_free(font);
+        g_object_unref(scratch);
+    }
     std::vector<std::size_t> slotRow(slots, activities.size());
     auto fillSlot = [&](std::size_t row) -> Texts& {
         Texts& t = texts[row % slots];
@@ -276,6 +308,10 @@ void BM_ActivityScrollFrameBarePangoCairo(benchmark::State& state) {
                 pango_layout_set_text(t.tags[k], a.tags[k].c_str(), -1);
             }
             pango_layout_set_text(t.time, a.time.c_str(), -1);
+            PangoFontDescription* timeFont = pango_font_description_from_string("Noto Sans CJK SC 12px");
+            pango_font_description_set_absolute_size(timeFont, timeSizes[row] * PANGO_SCALE);
+            pango_layout_set_font_description(t.time, timeFont);
+            pango_font_description_free(timeFont);
             pango_layout_set_text(t.place, a.place.c_str(), -1);
             pango_layout_set_text(t.watched, a.watched.c_str(), -1);
             pango_layout_set_text(t.comments, a.comments.c_str(), -1);
@@ -312,6 +348,10 @@ void BM_ActivityScrollFrameBarePangoCairo(benchmark::State& state) {
             Texts& t = fillSlot(row);
             cairo_set_source_rgb(cr, 1, 1, 1);
             cairo_rectangle(cr, 0, top, width, kRowHeight);
+            cairo_fill(cr);
+            // The line along the row's top.
+            setHex(cr, 0xE7E7E7);
+            cairo_rectangle(cr, 0, top, width, 1);
             cairo_fill(cr);
             cairo_set_source_surface(cr, pictures[row % 4], 10, std::round((top + 14) * 2) / 2);
             cairo_rectangle(cr, 10, top + 14, kPictureSide, kPictureSide);

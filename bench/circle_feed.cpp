@@ -7,8 +7,9 @@
 //    BM_FeedScrollFrameBarePangoCairo, the rows in sight drawn straight with Pango and Cairo, all
 //    that the app's row shows (round head, sex badge, name, group tag, time, text, pinned mark,
 //    pictures, like and comment buttons, separator), their texts laid out once before the frames
-//    (the app's labels and drawn lines keep theirs too) and their pictures scaled once to the size
-//    they are drawn at (the app's canvas keeps such a copy);
+//    (the app's labels and drawn lines keep theirs too) and the feed's eight pictures scaled once
+//    to the sizes they are drawn at (the app's canvas keeps such a copy), each row drawing the
+//    pictures its post shows;
 //  - BM_CachePage: the cache's page query over 10,000 cached posts, for the first page (0) and the
 //    last (1): paging by key keeps the last page as cheap as the first.
 
@@ -263,15 +264,10 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
         CAIRO_FORMAT_ARGB32, static_cast<int>(screen.width * 2), static_cast<int>(screen.height * 2));
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, 2, 2);
-    auto* tile = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 160, 160);
-    {
-        cairo_t* t = cairo_create(tile);
-        cairo_set_source_rgb(t, 0.3, 0.6, 0.8);
-        cairo_paint(t);
-        cairo_destroy(t);
-    }
-    // The head and the picture tiles scaled once to the size they are drawn at, as the app's
-    // canvas keeps a scaled copy of a picture, and drawn at whole device pixels.
+    // The eight pictures the feed's posts show (as the picture cache holds them: the heads and the
+    // tiles of post i and its k-th picture are pictures i % 8 and (i + k) % 8), each scaled once to
+    // the sizes it is drawn at, as the app's canvas keeps a scaled copy of a picture, and drawn at
+    // whole device pixels.
     auto scaledCopy = [](cairo_surface_t* from, double side, cairo_format_t format) {
         const int w = static_cast<int>(side * 2);
         auto* copy = cairo_image_surface_create(format, w, w);
@@ -279,14 +275,27 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
         cairo_scale(c, w / static_cast<double>(cairo_image_surface_get_width(from)),
                     w / static_cast<double>(cairo_image_surface_get_height(from)));
         cairo_set_source_surface(c, from, 0, 0);
+        // Its edges padded, as the app's copies are, rather than faded into the black around it.
+        cairo_pattern_set_extend(cairo_get_source(c), CAIRO_EXTEND_PAD);
         cairo_paint(c);
         cairo_destroy(c);
         cairo_surface_set_device_scale(copy, 2, 2);
         return copy;
     };
-    auto* head = scaledCopy(tile, 40, CAIRO_FORMAT_RGB24);
-    auto* picture = scaledCopy(tile, 80, CAIRO_FORMAT_RGB24);
-    auto* single = scaledCopy(tile, 150, CAIRO_FORMAT_RGB24);
+    constexpr std::size_t kPictures = 8;
+    std::array<cairo_surface_t*, kPictures> heads{}, tiles{}, singles{};
+    for (std::size_t i = 0; i < kPictures; ++i) {
+        auto* file = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 80, 80);
+        cairo_t* t = cairo_create(file);
+        const double step = 0.1 * static_cast<double>(i);
+        cairo_set_source_rgb(t, step, 0.6, 0.9 - step);
+        cairo_paint(t);
+        cairo_destroy(t);
+        heads[i] = scaledCopy(file, 40, CAIRO_FORMAT_RGB24);
+        tiles[i] = scaledCopy(file, 80, CAIRO_FORMAT_RGB24);
+        singles[i] = scaledCopy(file, 150, CAIRO_FORMAT_RGB24);
+        cairo_surface_destroy(file);
+    }
     auto icon = [](const char* name, double side) {
         const char* folder = std::getenv("PELLAK_RESOURCES");
         const std::string path = std::string(folder ? folder : "resources") + "/images/" + name + "@2x.png";
@@ -348,6 +357,7 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
         bool pinned;
         unsigned nameColour;
         double top;
+        std::size_t index;
     };
     std::vector<Post> posts;
     PangoLayout* pinMark = makeLayout("置顶", "Noto Sans CJK SC 10px", 26, PANGO_ALIGN_CENTER, false);
@@ -379,6 +389,7 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
              (post.pictures == 0   ? 0
               : post.pictures == 1 ? 150
                                    : 85.0 * static_cast<double>((post.pictures + 2) / 3));
+        post.index = posts.size();
         posts.push_back(post);
     }
     const double contentHeight = y;
@@ -423,7 +434,7 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
             cairo_rectangle(cr, 15, bottom - 0.5, width - 15, 0.5);
             cairo_fill(cr);
             // The round head: its scaled copy filling a circle.
-            cairo_set_source_surface(cr, head, 10, pixel(top + 10));
+            cairo_set_source_surface(cr, heads[post.index % kPictures], 10, pixel(top + 10));
             cairo_arc(cr, 30, pixel(top + 10) + 20, 20, 0, 2 * G_PI);
             cairo_fill(cr);
             if (post.sex == 1 || post.sex == 2) {
@@ -448,9 +459,11 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
             const double pictureTop = top + 64 + post.textHeight;
             for (std::size_t k = 0; k < post.pictures; ++k) {
                 if (post.pictures == 1) {
-                    cairo_set_source_surface(cr, single, 20, pixel(pictureTop));
+                    cairo_set_source_surface(cr, singles[(post.index + k) % kPictures], 20,
+                                             pixel(pictureTop));
                 } else {
-                    cairo_set_source_surface(cr, picture, 20 + 85.0 * static_cast<double>(k % 3),
+                    cairo_set_source_surface(cr, tiles[(post.index + k) % kPictures],
+                                             20 + 85.0 * static_cast<double>(k % 3),
                                              pixel(pictureTop + 85.0 * static_cast<double>(k / 3)));
                 }
                 cairo_paint(cr);
@@ -472,7 +485,12 @@ void BM_FeedScrollFrameBarePangoCairo(benchmark::State& state) {
         }
     }
     g_object_unref(pinMark);
-    for (auto* image : {picture, single, head, tile, like, comment, badges[0], badges[1]}) {
+    for (std::size_t i = 0; i < kPictures; ++i) {
+        for (auto* image : {heads[i], tiles[i], singles[i]}) {
+            cairo_surface_destroy(image);
+        }
+    }
+    for (auto* image : {like, comment, badges[0], badges[1]}) {
         cairo_surface_destroy(image);
     }
     cairo_destroy(cr);

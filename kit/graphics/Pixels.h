@@ -10,9 +10,16 @@
 // Cairo's own declaration, so that this header does not pull in cairo.h.
 typedef struct _cairo_surface cairo_surface_t;
 
+namespace kit {
+class Image;
+}
+
 namespace kit::imagesupport {
 
 using Pixels = std::vector<std::uint32_t>;
+
+// Whether every pixel of the image is opaque (worked out once a picture on each thread).
+bool isOpaque(const Image& image);
 
 // The pixels of an ARGB32 image surface (flushed first), tightly packed; empty for an empty one.
 Pixels copyPixels(cairo_surface_t* surface);

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Calendar.h"
 #include "kit/foundation/Text.h"
+#include "kit/graphics/Pixels.h"
 #include "kit/graphics/TextMeasurer.h"
 #include "kit/render/internal/RenderSupport.h"
 #include "kit/ui/ActivityIndicatorView.h"
@@ -100,6 +101,37 @@ Rect labelExtent(const View& view, const Presentation& p) {
     return e.insetBy(-1, -1);
 }
 
+// Where a plain label's text can draw: its lines as drawLabel places them (centred vertically,
+// aligned across the bounds), a point wider each way for glyphs reaching past their advance, and
+// their shadow's copy. An attributed text reaches anywhere.
+Rect labelContentReach(const View& view, const Presentation& p) {
+    const auto& label = static_cast<const Label&>(view);
+    if (label.attributedText()) {
+        return Rect::null();
+    }
+    const TextLayout& layout = label.textLayout();
+    double widest = 0;
+    for (const TextLine& line : layout.lines) {
+        widest = std::max(widest, line.width);
+    }
+    const Rect b = p.bounds;
+    const double h = layout.size.height;
+    double x = b.minX();
+    if (label.textAlignment() == TextAlignment::Center) {
+        x = b.minX() + (b.width() - widest) / 2;
+    } else if (label.textAlignment() == TextAlignment::Right) {
+        x = b.maxX() - widest;
+    }
+    Rect reach = Rect(x, b.midY() - h / 2, widest, h).insetBy(-1, -1);
+    if (label.shadowColor()) {
+        reach = reach.unionWith(reach.offsetBy(label.shadowOffset().width, label.shadowOffset().height));
+    }
+    return std::isfinite(reach.x()) && std::isfinite(reach.y()) && std::isfinite(reach.width()) &&
+                   std::isfinite(reach.height())
+               ? reach
+               : Rect::null();
+}
+
 // ---- Image view --------------------------------------------------------------------------------
 
 void drawImageView(Pass& pass, View& view, const Presentation& p) {
@@ -134,6 +166,18 @@ Rect imageViewExtent(const View& view, const Presentation& p) {
         return p.bounds;
     }
     return p.bounds.unionWith(contentRect(view.contentMode, image->size(), p.bounds));
+}
+
+// Where the image view's picture paints every pixel: an opaque picture drawn as it is (not as a
+// template's mask, nor in nine parts), wherever its content mode puts it.
+Rect imageViewOpaqueContent(const View& view, const Presentation& p) {
+    const auto& imageView = static_cast<const ImageView&>(view);
+    ImagePtr image = imageView.currentImage();
+    if (!image || image->isResizable() || image->renderingMode() == ImageRenderingMode::AlwaysTemplate ||
+        image->pixelWidth() <= 0 || image->pixelHeight() <= 0 || !imagesupport::isOpaque(*image)) {
+        return Rect::null();
+    }
+    return contentRect(view.contentMode, image->size(), p.bounds);
 }
 
 // ---- Button ------------------------------------------------------------------------------------
@@ -727,8 +771,9 @@ void addControlLooks(std::vector<LookEntry>& looks) {
     looks.push_back(lookOf<DatePicker>({drawDatePicker, nullptr, nullptr}));
     looks.push_back(lookOf<PickerView>({drawPickerView, nullptr, nullptr}));
     looks.push_back(lookOf<Button>({drawButton, nullptr, nullptr}));
-    looks.push_back(lookOf<Label>({drawLabel, nullptr, labelExtent}));
-    looks.push_back(lookOf<ImageView>({drawImageView, nullptr, imageViewExtent}));
+    looks.push_back(lookOf<Label>({drawLabel, nullptr, labelExtent, nullptr, nullptr, labelContentReach}));
+    looks.push_back(
+        lookOf<ImageView>({drawImageView, nullptr, imageViewExtent, nullptr, imageViewOpaqueContent}));
 }
 
 } // namespace kit::render::detail

@@ -758,6 +758,21 @@ Covered coveredBySubviews(Pass& pass, const View& view, const Presentation& p, c
     return covered;
 }
 
+// Whether content painting `opaque` (user space) opaquely hides the background of bounds: it
+// covers every pixel of them, both lying on whole device pixels (a picture there is copied pixel
+// for pixel and leaves no edge pixel partly open). Under the view's rounded clip the content and
+// the background would share the clip's blended edge, where the background's colour showed as a
+// faint ring around the picture: what shows is the picture alone, blended with what lies below.
+bool contentHidesBackground(cairo_t* cr, const Rect& bounds, const Rect& opaque) {
+    if (opaque.isNull() || bounds.isEmpty()) {
+        return false;
+    }
+    constexpr double slack = 1e-9;
+    return opaque.minX() <= bounds.minX() + slack && opaque.minY() <= bounds.minY() + slack &&
+           opaque.maxX() >= bounds.maxX() - slack && opaque.maxY() >= bounds.maxY() - slack &&
+           onWholePixels(cr, bounds) && onWholePixels(cr, opaque);
+}
+
 // Whether a container fades any of its subviews now (rows just inserted).
 bool fadesSubviews(Pass& pass, View& view, const Look& look) {
     if (!look.subviewAlpha) {
@@ -778,7 +793,10 @@ void drawBody(Pass& pass, View& view, const Presentation& p, const Look& look) {
         prefetchView(view.subviews().front().get());
     }
     const Rect b = p.bounds;
-    const Covered covered = coveredBySubviews(pass, view, p, look);
+    Covered covered = coveredBySubviews(pass, view, p, look);
+    if (!covered.background && p.backgroundColor && look.opaqueContent) {
+        covered.background = contentHidesBackground(cr, b, look.opaqueContent(view, p));
+    }
     if (!covered.background && p.backgroundColor &&
         (p.backgroundColor->alpha() > 0 || p.backgroundColor->isPattern())) {
         if (p.backgroundColor->isPattern()) {
@@ -805,7 +823,12 @@ void drawBody(Pass& pass, View& view, const Presentation& p, const Look& look) {
     ClipScope clip(cr, view.layer.masksToBounds ? std::optional<Rect>(b) : std::nullopt, p.cornerRadius,
                    &pass.softClips);
     if (look.content) {
-        clip.wholly();
+        // A rounded tag's text, clear of its corners, goes through the rectangle.
+        if (look.contentReach) {
+            clip.around(look.contentReach(view, p));
+        } else {
+            clip.wholly();
+        }
         look.content(pass, view, p);
     }
     if (view.drawsContent()) {

@@ -24,6 +24,7 @@
 #include "widgets/PagedPictureViewerController.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pellak {
 
@@ -285,6 +286,10 @@ kit::Size CircleListCell::caculateTextHeigh(const std::optional<std::string>& te
         return kit::Size(0, 0);
     }
     kit::Size size = XTSize::sizeWithFontByWidth(*text, kit::Font::systemFont(15), screenWidth() - 40);
+    // Whole points, as views are sized from a measured text: the rows below the text (the
+    // pictures, the buttons, the next post) then stay on the pixel grid rather than each edge
+    // being blended across a fraction of a pixel.
+    size.height = std::ceil(size.height);
     if (!showAll) {
         size.height = std::min(size.height, 80.0);
     }

@@ -72,8 +72,11 @@ public:
     bool canEditRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
     void commitEditingStyle(kit::TableView&, kit::TableViewCellEditingStyle, const kit::IndexPath&) override;
     std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
-    std::optional<double> heightForHeaderInSection(kit::TableView&, std::size_t) override { return 0.1; }
-    std::optional<double> heightForFooterInSection(kit::TableView&, std::size_t) override { return 0.1; }
+    // No header or footer: the rows start at the list's top. A sliver of a tenth of a point would
+    // show nothing, yet set every row a fifth of a pixel off the pixel grid, so that each row's
+    // ground, separator, head and texts blended at their edges.
+    std::optional<double> heightForHeaderInSection(kit::TableView&, std::size_t) override { return 0.0; }
+    std::optional<double> heightForFooterInSection(kit::TableView&, std::size_t) override { return 0.0; }
     void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
 
 private:

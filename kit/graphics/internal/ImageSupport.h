@@ -28,8 +28,6 @@ bool validDimensions(long long width, long long height);
 // A Cairo surface reading the image's pixels (kept alive by the surface), without alpha when they
 // are all opaque. Destroy when done.
 cairo_surface_t* newSurface(const Image& image);
-// Whether every pixel of the image is opaque (worked out once a picture on each thread).
-bool isOpaque(const Image& image);
 
 // Codecs: false on bad input or failure.
 bool decodePng(const std::uint8_t* data, std::size_t size, Pixels& out, int& width, int& height);

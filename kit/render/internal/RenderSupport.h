@@ -105,12 +105,16 @@ Presentation present(const View& view, double time);
 // an overlay drawn after the subviews, and how far the drawing may reach outside the bounds
 // (the bounds when not given).
 // A container may also fade its subviews in (rows just inserted): subviewAlpha multiplies a
-// subview's alpha (1: unchanged).
+// subview's alpha (1: unchanged). opaqueContent tells where the content paints every pixel
+// opaquely (bounds coordinates; null where it does not), so that nothing drawn before shows.
+// contentReach bounds what the content draws (bounds coordinates; null: anywhere).
 struct Look {
     void (*content)(Pass&, View&, const Presentation&) = nullptr;
     void (*overlay)(Pass&, View&, const Presentation&) = nullptr;
     Rect (*extent)(const View&, const Presentation&) = nullptr;
     double (*subviewAlpha)(Pass&, View& parent, View& subview) = nullptr;
+    Rect (*opaqueContent)(const View&, const Presentation&) = nullptr;
+    Rect (*contentReach)(const View&, const Presentation&) = nullptr;
 };
 
 // A look for a view type T (made by lookOf<T>). A view takes the look of the most derived type

@@ -257,6 +257,55 @@ TEST_F(RendererTest, RoundedClippingCutsEverySubviewThatReachesACorner) {
 
 // A view wholly out of sight is passed over with all it holds, unless something it holds reaches
 // into sight; a tree too deep to look through is drawn.
+// A rounded label's text clear of its corners (a tag's word) draws as it would unclipped; text
+// that runs into a corner is cut there by the round.
+TEST_F(RendererTest, ARoundedLabelCutsItsTextOnlyWhereItReachesACorner) {
+    struct Case {
+        const char* name;
+        Rect frame;
+        double radius;
+        double size;
+        TextAlignment alignment;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"a tag", {10, 10, 44, 16}, 4, 10, TextAlignment::Center, false},
+        {"a tag with its text at the left", {10.5, 30, 60, 16}, 4, 10, TextAlignment::Left, false},
+        {"text into the corners", {10, 50, 40, 20}, 10, 24, TextAlignment::Left, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picture = [&](bool clips) {
+            auto r = box({0, 0, 100, 100}, Color::blueColor());
+            auto tag = kit::create<Label>(c.frame);
+            tag->setText(std::string("学生会"));
+            tag->setFont(Font::systemFont(c.size));
+            tag->setTextColor(Color::whiteColor());
+            tag->setTextAlignment(c.alignment);
+            tag->setLineBreakMode(LineBreakMode::Clip);
+            tag->layer.cornerRadius = c.radius;
+            tag->setClipsToBounds(clips);
+            r->addSubview(tag);
+            return render::snapshot(r, 2);
+        };
+        const ImagePtr clipped = picture(true);
+        const ImagePtr open = picture(false);
+        int differing = 0;
+        for (int y = 0; y < open->pixelHeight(); ++y) {
+            for (int x = 0; x < open->pixelWidth(); ++x) {
+                differing += clipped->pixel(x, y) != open->pixel(x, y);
+            }
+        }
+        if (c.cut) {
+            EXPECT_GT(differing, 0);
+            // The top left corner shows the ground, not the text.
+            EXPECT_EQ(clipped->pixel(int(c.frame.x() * 2), int(c.frame.y() * 2)), open->pixel(0, 0));
+        } else {
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
+
 TEST_F(RendererTest, ViewsOutOfSightStillDrawWhatReachesIntoSight) {
     struct Case {
         const char* name;
@@ -927,6 +976,71 @@ TEST_F(RendererTest, ImageViewsPlaceImagesByContentMode) {
     image = draw(r);
     EXPECT_EQ(image->pixel(2, 20), kClear);
     EXPECT_EQ(image->pixel(12, 20), kGreen);
+}
+
+// An opaque picture that covers its view on whole pixels hides the view's background: the frame
+// is the one the view draws without a background (square: the same as with it; round: no ring of
+// the background's colour around the picture where the round edge blends, only the picture over
+// what lies below). Where the picture leaves part of the view open, or lets it through, or the
+// view's edges cut pixels, the background is painted.
+TEST_F(RendererTest, AnOpaquePictureCoveringItsViewHidesItsBackground) {
+    const auto red = Image::imageWithColor(Color::redColor(), {40, 40});
+    const auto halfRed = Image::imageWithColor(Color(1, 0, 0, 0.5), {40, 40});
+    const auto wide = Image::imageWithColor(Color::redColor(), {40, 20});
+    struct Case {
+        const char* name;
+        ImagePtr picture;
+        Rect frame;
+        double radius;
+        ContentMode mode;
+        bool hidden; // the background never shows
+    };
+    const Case cases[] = {
+        {"square", red, {10, 10, 20, 20}, 0, ContentMode::ScaleToFill, true},
+        {"round", red, {10, 10, 20, 20}, 10, ContentMode::ScaleAspectFill, true},
+        {"round, scaled down at twice the pixels",
+         red,
+         {10.5, 10, 20, 20},
+         10,
+         ContentMode::ScaleAspectFill,
+         true},
+        {"letterboxed", wide, {10, 10, 20, 20}, 0, ContentMode::ScaleAspectFit, false},
+        {"translucent", halfRed, {10, 10, 20, 20}, 10, ContentMode::ScaleToFill, false},
+        {"cutting pixels", red, {10.25, 10, 20, 20}, 10, ContentMode::ScaleToFill, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto picture = [&](bool background) {
+            auto r = box({0, 0, 40, 40}, Color::blueColor());
+            auto head = kit::create<ImageView>(c.frame);
+            head->setImage(c.picture);
+            head->contentMode = c.mode;
+            head->setClipsToBounds(true);
+            head->layer.cornerRadius = c.radius;
+            if (background) {
+                head->setBackgroundColor(Color::whiteColor());
+            }
+            r->addSubview(head);
+            return render::snapshot(r, 2);
+        };
+        const ImagePtr with = picture(true);
+        const ImagePtr without = picture(false);
+        int differing = 0;
+        int white = 0; // pixels with more green than the red and blue below can give
+        for (int y = 0; y < with->pixelHeight(); ++y) {
+            for (int x = 0; x < with->pixelWidth(); ++x) {
+                differing += with->pixel(x, y) != without->pixel(x, y);
+                white += ((with->pixel(x, y) >> 8) & 0xff) > 8;
+            }
+        }
+        if (c.hidden) {
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(white, 0);
+        } else {
+            EXPECT_GT(differing, 0);
+            EXPECT_GT(white, 0);
+        }
+    }
 }
 
 TEST_F(RendererTest, ResizableImagesKeepTheirCaps) {
