@@ -15,8 +15,9 @@
 //                        end (positive DY: as a wheel turned down)
 //   type TEXT            the rest of the line (after one space), as the input method commits it:
 //                        after a click or pointer step over a page (and no tap since), into the
-//                        page's field that click focused, once its caret shows there; the next step
-//                        waits until the field holds it (a page's input method commits it)
+//                        page's field that click focused (a text area's too), once the page says it
+//                        has the focus; the next step waits until the field holds it (a page's
+//                        input method commits it)
 //   type-file FILE       the file's text (its first line) typed as type types it, read when the
 //                        step runs: what the person reads elsewhere, as a code sent by text
 //   key NAME             Return, BackSpace or Escape

@@ -56,9 +56,8 @@ enum class Type : std::uint32_t {
     ClearData,      // request
     Commit,         // request, x, y (pixels of the display's root window), seconds, text: the text as
                     // an input method commits it, into the field of the page shown at the point once
-                    // that field has the focus and its caret is on the point's line (a click there
-                    // focused it); answered by Committed once the field holds it, or the bound has
-                    // passed
+                    // the page says that field has the focus (a click there focused it); answered by
+                    // Committed once the field holds it, or the bound has passed
     Look,           // request, x, y (pixels of the display's root window), seconds, what (0: the page
                     // has scrolled to its end; 1: an element whose whole text is the text lies inside
                     // the page's window), text: answered by Seen once the page shown at the point

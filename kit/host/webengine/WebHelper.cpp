@@ -39,16 +39,12 @@
 
 // A page's input method, as a desktop's input method is: the app's typed text is committed through
 // it into the field that has the focus. It keeps what the engine tells every input method of that
-// field (whether a field has the focus, where its caret is, the text before the caret), which
-// says when a commit may go and when the field took it.
+// field (whether a field has the focus, the text before the caret), which says when a commit may go
+// and when the field took it. Which field has the focus the page itself says: the caret's place
+// the engine tells is not in the window's pixels once the page has scrolled.
 struct PellakPageInput {
     WebKitInputMethodContext parent;
     gboolean focused;
-    // The caret's place, in the page widget's pixels.
-    int caretX;
-    int caretY;
-    int caretWidth;
-    int caretHeight;
     // The text before the caret (UTF-8), and how many times the engine told it.
     GString* before;
     guint told;
@@ -99,13 +95,8 @@ static void pellak_page_input_focus_out(WebKitInputMethodContext* context) {
     pellak_page_input_told(context);
 }
 
-static void pellak_page_input_cursor_area(WebKitInputMethodContext* context, int x, int y, int width,
-                                          int height) {
-    auto* input = reinterpret_cast<PellakPageInput*>(context);
-    input->caretX = x;
-    input->caretY = y;
-    input->caretWidth = width;
-    input->caretHeight = height;
+// The caret moved: the field it is in may be the one awaited.
+static void pellak_page_input_cursor_area(WebKitInputMethodContext* context, int, int, int, int) {
     pellak_page_input_told(context);
 }
 
@@ -135,7 +126,6 @@ static void pellak_page_input_class_init(PellakPageInputClass* type) {
 
 static void pellak_page_input_init(PellakPageInput* input) {
     input->focused = FALSE;
-    input->caretX = input->caretY = input->caretWidth = input->caretHeight = 0;
     input->before = g_string_new(nullptr);
     input->told = 0;
     input->changed = nullptr;
@@ -351,8 +341,7 @@ public:
         return std::pair{x, y};
     }
 
-    // The input method has a field's focus (where that field is, the page says: the caret's place
-    // the engine tells is not in the window's pixels once the page has scrolled).
+    // The input method has a field's focus (which field, the page says).
     bool inputFocused() const { return input_->focused; }
 
     // The page window's pixel in the page's CSS pixels.
