@@ -116,7 +116,21 @@ bool sendKey(GtkWidget* widget, Key key) {
     if (!place) {
         return false;
     }
-    const KeySym symbol = key == Key::Return ? XK_Return : (key == Key::Backspace ? XK_BackSpace : XK_Escape);
+    KeySym symbol = XK_Escape;
+    switch (key) {
+    case Key::Return:
+        symbol = XK_Return;
+        break;
+    case Key::Backspace:
+        symbol = XK_BackSpace;
+        break;
+    case Key::Escape:
+        symbol = XK_Escape;
+        break;
+    case Key::End:
+        symbol = XK_End;
+        break;
+    }
     const KeyCode code = XKeysymToKeycode(place->display, symbol);
     if (!code) {
         return false;

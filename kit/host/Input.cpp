@@ -170,6 +170,8 @@ bool Input::pressKey(Key key) {
         return field ? field->pressReturn() : (textView && textView->insertText("\n"));
     case Key::Escape:
         return !pointerDown_ && !wheelDown_ && pressEscape();
+    case Key::End:
+        return false; // pages' own key: no screen of the app's takes it
     }
     return false;
 }

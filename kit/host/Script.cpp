@@ -173,8 +173,12 @@ struct Parser {
             return true;
         }
         if (command == "key" || command == "press-key") {
+            // End only goes through the display: the app's own screens take nothing for it.
+            const bool display = command == "press-key";
+            const std::string names =
+                display ? "Return, BackSpace, Escape or End" : "Return, BackSpace or Escape";
             if (w.size() != 2) {
-                return fail(std::string(command) + " takes one name: Return, BackSpace or Escape");
+                return fail(std::string(command) + " takes one name: " + names);
             }
             Key key;
             if (equalsIgnoringCase(w[1], "Return")) {
@@ -183,14 +187,16 @@ struct Parser {
                 key = Key::Backspace;
             } else if (equalsIgnoringCase(w[1], "Escape")) {
                 key = Key::Escape;
+            } else if (display && equalsIgnoringCase(w[1], "End")) {
+                key = Key::End;
             } else {
-                return fail("unknown key \"" + std::string(w[1]) + "\" (Return, BackSpace or Escape)");
+                return fail("unknown key \"" + std::string(w[1]) + "\" (" + names + ")");
             }
             add(command == "key" ? StepKind::Key : StepKind::PressKey);
             steps.back().key = key;
             return true;
         }
-        if (command == "wait-idle" || command == "wait-pages") {
+        if (command == "wait-idle" || command == "wait-pages" || command == "wait-page-end") {
             const std::string name(command);
             double seconds = kScriptDefaultWait;
             if (w.size() > 2) {
@@ -203,17 +209,20 @@ struct Parser {
                 }
                 seconds = *value;
             }
-            add(command == "wait-idle" ? StepKind::WaitIdle : StepKind::WaitPages);
+            add(command == "wait-idle"    ? StepKind::WaitIdle
+                : command == "wait-pages" ? StepKind::WaitPages
+                                          : StepKind::WaitPageEnd);
             steps.back().seconds = seconds;
             return true;
         }
-        if (command == "wait-label") {
+        if (command == "wait-label" || command == "wait-page-text") {
             std::size_t at = static_cast<std::size_t>(command.data() - text.data()) + command.size();
             std::string_view rest = at < text.size() ? text.substr(at + 1) : std::string_view();
             if (rest.empty() || !text::isValidUtf8(rest)) {
-                return fail("wait-label needs the label's text (UTF-8)");
+                return fail(std::string(command) + " needs the " +
+                            (command == "wait-label" ? "label's" : "page's") + " text (UTF-8)");
             }
-            add(StepKind::WaitLabel);
+            add(command == "wait-label" ? StepKind::WaitLabel : StepKind::WaitPageText);
             steps.back().text = std::string(rest);
             steps.back().seconds = kScriptDefaultWait;
             return true;

@@ -15,8 +15,9 @@
 //                        end (positive DY: as a wheel turned down)
 //   type TEXT            the rest of the line (after one space), as the input method commits it:
 //                        after a click or pointer step over a page (and no tap since), into the
-//                        page's field that click focused, once its caret shows there; the next step
-//                        waits until the field holds it (a page's input method commits it)
+//                        page's field that click focused (a text area's too), once the page says it
+//                        has the focus; the next step waits until the field holds it (a page's
+//                        input method commits it)
 //   type-file FILE       the file's text (its first line) typed as type types it, read when the
 //                        step runs: what the person reads elsewhere, as a code sent by text
 //   key NAME             Return, BackSpace or Escape
@@ -24,14 +25,22 @@
 //                        through the display itself, as a person clicks: a page shown there takes
 //                        it (X11 only, as the two below)
 //   pointer X Y          the mouse moved to the point through the display
-//   press-key NAME       Return, BackSpace or Escape pressed and released through the display,
-//                        reaching whatever the display hands the key to
+//   press-key NAME       Return, BackSpace, Escape or End pressed and released through the
+//                        display, reaching whatever the display hands the key to (End: a page there
+//                        scrolls to its end)
 //   wait-idle [SECONDS]  waits until the app is idle (below), up to SECONDS (default 10, at most
 //                        600); failing to settle fails the script
 //   wait-label TEXT      waits (30 seconds at most) until a label showing exactly the rest of the
 //                        line is on screen and drawn, settled or not (a toast shows for a moment)
 //   wait-pages [SECONDS] waits as wait-idle, and also until no page is loading (a page's load
 //                        ends when the page and what it holds have arrived, or it failed)
+//   wait-page-end [SECONDS]
+//                        waits as wait-pages, and also until the page under the display's pointer
+//                        (put there by the last click or pointer step) has scrolled to its end, as
+//                        the engine reads the page's scroll position, and has drawn it there
+//   wait-page-text TEXT  waits (30 seconds at most) as wait-pages, and also until the page under the
+//                        display's pointer shows an element whose whole text is the rest of the
+//                        line, all of it inside the page's window, and has drawn it
 //   wait-file FILE       waits (as wait-idle, 30 seconds at most) until the file exists: where a
 //                        test does something between two steps
 //   screenshot FILE      the window's picture as a PNG file, as the display shows it (the pages
@@ -63,7 +72,7 @@
 
 namespace kit::host {
 
-enum class Key { Return, Backspace, Escape };
+enum class Key { Return, Backspace, Escape, End };
 
 enum class StepKind {
     Press,
@@ -79,6 +88,8 @@ enum class StepKind {
     WaitIdle,
     WaitLabel,
     WaitPages,
+    WaitPageEnd,
+    WaitPageText,
     WaitFile,
     Mark,
     Screenshot,
@@ -90,7 +101,8 @@ struct Step {
     int line = 0;     // where it came from, for messages
     Point point;      // press, move, release, scroll
     Size delta;       // scroll
-    std::string text; // type; the file typed, of a screenshot, a mark or waited for; the label waited for
+    std::string text; // type; the file typed, of a screenshot, a mark or waited for; the label or page text
+                      // waited for
     Key key = Key::Return;
     double seconds = 0; // the bound of a wait
 };

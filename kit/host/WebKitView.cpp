@@ -622,6 +622,16 @@ bool typeIntoPage(double rootX, double rootY, const std::string& text, double se
     return true;
 }
 
+bool lookAtPage(double rootX, double rootY, web::Sight sight, const std::string& text, double seconds,
+                std::function<void(const std::string&)> done) {
+    LoaderState& s = loader();
+    if (!s.process || !s.process->isRunning()) {
+        return false;
+    }
+    s.process->lookAtPage(rootX, rootY, sight, text, seconds, std::move(done));
+    return true;
+}
+
 void placeWebViews() {
     if (loader().process) {
         loader().process->placeAll();

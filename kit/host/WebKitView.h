@@ -24,12 +24,17 @@
 
 #include "kit/graphics/Geometry.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 typedef struct _GtkWidget GtkWidget;
 
 namespace kit::host {
+
+namespace web {
+enum class Sight : std::int64_t;
+} // namespace web
 
 // Window pixels of a point of the phone's screen, and how many pixels a point takes.
 struct ScreenMapping {
@@ -56,6 +61,12 @@ bool webPagesLoading();
 // web::kNoPageThere (kit/host/WebProtocol.h) when no page is shown there, or why not.
 bool typeIntoPage(double rootX, double rootY, const std::string& text, double seconds,
                   std::function<void(const std::string&)> done);
+// Waits until the page shown at the point of the display's root window has loaded, shows what the
+// sight names (kit/host/WebProtocol.h: scrolled to its end, or an element of the text inside its
+// window) and has drawn it: false when no engine process shows pages; else done hears, on a later
+// turn, "" once it does, web::kNoPageThere when no page is shown there, or why not within the bound.
+bool lookAtPage(double rootX, double rootY, web::Sight sight, const std::string& text, double seconds,
+                std::function<void(const std::string&)> done);
 // The longest the app waits for a script's answer, in seconds: only a guard against an engine
 // that no longer answers, so it leaves a machine whose every core is busy time to answer.
 inline constexpr double kScriptWaitSeconds = 10.0;

@@ -70,7 +70,7 @@ class Connection;
 // Whether messages of the type name a view first.
 bool namesView(const Message& message) {
     return message.type != Type::Hello && message.type != Type::Cleared && message.type != Type::Committed &&
-           web::wellFormed(message);
+           message.type != Type::Seen && web::wellFormed(message);
 }
 
 // What the process last said of a page.
@@ -248,8 +248,19 @@ public:
             return;
         }
         const std::int64_t request = newRequest();
-        typing_[request] = std::move(done);
+        asked_[request] = std::move(done);
         send(Type::Commit, {request, rootX, rootY, seconds, text});
+    }
+
+    void lookAtPage(double rootX, double rootY, web::Sight sight, const std::string& text, double seconds,
+                    std::function<void(const std::string&)> done) override {
+        if (!isRunning()) {
+            dispatch::main([done = std::move(done)] { done("the browser engine's process ended"); });
+            return;
+        }
+        const std::int64_t request = newRequest();
+        asked_[request] = std::move(done);
+        send(Type::Look, {request, rootX, rootY, seconds, static_cast<std::int64_t>(sight), text});
     }
 
     // Waits until the process says it runs; false (and why) when it does not in time.
@@ -395,11 +406,11 @@ private:
     void deliver(const Message& message) {
         // Malformed messages, answers nobody waits for any longer and messages of views that are
         // gone are dropped.
-        if (web::wellFormed(message) && message.type == Type::Committed) {
-            const auto typed = typing_.find(message.integer(0));
-            if (typed != typing_.end()) {
-                auto done = std::move(typed->second);
-                typing_.erase(typed);
+        if (web::wellFormed(message) && (message.type == Type::Committed || message.type == Type::Seen)) {
+            const auto asked = asked_.find(message.integer(0));
+            if (asked != asked_.end()) {
+                auto done = std::move(asked->second);
+                asked_.erase(asked);
                 done(message.text(1));
             }
             return;
@@ -424,9 +435,9 @@ private:
             ids.push_back(entry.first);
         }
         auto self = shared_from_this();
-        auto typing = std::move(typing_);
-        typing_.clear();
-        for (auto& [request, done] : typing) {
+        auto asked = std::move(asked_);
+        asked_.clear();
+        for (auto& [request, done] : asked) {
             done("the browser engine's process ended");
         }
         for (const auto id : ids) {
@@ -449,7 +460,8 @@ private:
     std::shared_ptr<PageWindows> pages_;
     std::function<std::shared_ptr<WebProcess>()> successor_;
     // Texts on their way into pages' fields, by request.
-    std::map<std::int64_t, std::function<void(const std::string&)>> typing_;
+    // The typed texts and the looks at pages awaiting their answers.
+    std::map<std::int64_t, std::function<void(const std::string&)>> asked_;
 };
 
 RemoteEngine::RemoteEngine(std::shared_ptr<Connection> connection, std::int64_t id, WebView& view,

@@ -18,6 +18,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,10 @@
 #include <vector>
 
 namespace kit::host {
+
+namespace web {
+enum class Sight : std::int64_t;
+} // namespace web
 
 inline constexpr const char* kWebProcessFile = "pellak-web";
 inline constexpr const char* kWebProcessErrorDomain = "WebProcessErrorDomain";
@@ -94,6 +99,12 @@ public:
     // the text was not taken within the bound.
     virtual void commitText(double rootX, double rootY, const std::string& text, double seconds,
                             std::function<void(const std::string&)> done) = 0;
+    // Waits until the page shown at the point of the display's root window has loaded, shows what
+    // the sight names (scrolled to its end; the text inside its window) and has drawn it; done hears
+    // on a later turn "" once it does, web::kNoPageThere when no page is shown there, or why not
+    // within the bound.
+    virtual void lookAtPage(double rootX, double rootY, web::Sight sight, const std::string& text,
+                            double seconds, std::function<void(const std::string&)> done) = 0;
 };
 
 } // namespace kit::host

@@ -136,7 +136,10 @@ std::optional<std::vector<Kind>> shapeOf(Type type) {
         return std::vector<Kind>{K::Integer, K::Integer, K::Integer};
     case Type::Commit:
         return std::vector<Kind>{K::Integer, K::Number, K::Number, K::Number, K::Text};
+    case Type::Look:
+        return std::vector<Kind>{K::Integer, K::Number, K::Number, K::Number, K::Integer, K::Text};
     case Type::Committed:
+    case Type::Seen:
         return std::vector<Kind>{K::Integer, K::Text};
     case Type::ClearData:
     case Type::Cleared:

@@ -22,7 +22,7 @@
 namespace kit::host::web {
 
 // Changes whenever a message changes; the engine's process tells its own in Hello.
-inline constexpr std::int64_t kProtocolVersion = 5;
+inline constexpr std::int64_t kProtocolVersion = 6;
 // The largest body either side accepts (a page's HTML text or a script's answer fits).
 inline constexpr std::uint32_t kMaxMessageBytes = 64u << 20;
 inline constexpr std::size_t kMaxFields = 16;
@@ -56,9 +56,12 @@ enum class Type : std::uint32_t {
     ClearData,      // request
     Commit,         // request, x, y (pixels of the display's root window), seconds, text: the text as
                     // an input method commits it, into the field of the page shown at the point once
-                    // that field has the focus and its caret is on the point's line (a click there
-                    // focused it); answered by Committed once the field holds it, or the bound has
-                    // passed
+                    // the page says that field has the focus (a click there focused it); answered by
+                    // Committed once the field holds it, or the bound has passed
+    Look,           // request, x, y (pixels of the display's root window), seconds, what (0: the page
+                    // has scrolled to its end; 1: an element whose whole text is the text lies inside
+                    // the page's window), text: answered by Seen once the page shown at the point
+                    // has loaded, holds that and has drawn it, or the bound has passed
     // The engine's process to the app.
     Hello = 100,  // protocol version
     State,        // view, can go back, can go forward, loading, current, committed, title, progress,
@@ -75,9 +78,14 @@ enum class Type : std::uint32_t {
     Drawn,        // view: what the page's last load showed is drawn in its window, on the display
     Committed,    // request, why the text was not taken ("" when it was; kNoPageThere when no page is
                   // shown at the point)
+    Seen,         // request, why the page does not show what was looked for ("" when it does;
+                  // kNoPageThere when no page is shown at the point)
 };
 
-// Committed's answer when no page is shown at the point: the text is the app's own.
+// What a Look waits for.
+enum class Sight : std::int64_t { ScrolledToEnd = 0, Text = 1 };
+
+// Committed's and Seen's answer when no page is shown at the point (the text is then the app's own).
 inline constexpr const char* kNoPageThere = "no page is shown there";
 
 enum class Kind : std::uint8_t { Integer = 1, Number = 2, Text = 3 };

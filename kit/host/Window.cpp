@@ -818,6 +818,8 @@ private:
         case StepKind::WaitLabel:
             return labelShown(step.text);
         case StepKind::WaitPages:
+        case StepKind::WaitPageEnd:
+        case StepKind::WaitPageText:
             return !webPagesLoading();
         case StepKind::WaitFile: {
             std::error_code error;
@@ -866,13 +868,22 @@ private:
             // A label is waited for until it is on screen, settled or not: a toast is gone by the
             // time the app settles. A mark is made settled or not.
             const bool drawn = firstFrameDrawn_ && !drawPending_ && !presentPending_;
-            const bool ready = step.kind == StepKind::WaitLabel ? drawn && labelShown(step.text)
-                               : step.kind == StepKind::Mark    ? drawn
-                                                                : idle() && awaitedShown(step);
+            const bool looks = step.kind == StepKind::WaitPageEnd || step.kind == StepKind::WaitPageText;
+            bool ready = step.kind == StepKind::WaitLabel ? drawn && labelShown(step.text)
+                         : step.kind == StepKind::Mark    ? drawn
+                                                          : idle() && awaitedShown(step);
+            if (ready && looks) {
+                ready = pageSeen(step);
+                if (exitCode_ == ExitScriptFailed) {
+                    scriptTimer_ = 0;
+                    return false;
+                }
+            }
             if (!ready) {
                 // Every step waits for idle first; "wait-idle SECONDS" is only that wait.
                 const bool waits = step.kind == StepKind::WaitIdle || step.kind == StepKind::WaitLabel ||
-                                   step.kind == StepKind::WaitPages || step.kind == StepKind::WaitFile;
+                                   step.kind == StepKind::WaitPages || step.kind == StepKind::WaitFile ||
+                                   looks;
                 const double bound = waits ? step.seconds : kScriptDefaultWait;
                 if (monotonicNow() - stepStarted_ > bound) {
                     char seconds[32];
@@ -886,6 +897,10 @@ private:
                         why = std::string("a page was still loading after ") + seconds + " s";
                     } else if (idle() && step.kind == StepKind::WaitFile) {
                         why = "no file " + step.text + " appeared within " + seconds + " s";
+                    } else if (idle() && step.kind == StepKind::WaitPageEnd) {
+                        why = std::string("the page did not scroll to its end within ") + seconds + " s";
+                    } else if (idle() && step.kind == StepKind::WaitPageText) {
+                        why = "the page did not show \"" + step.text + "\" within " + seconds + " s";
                     }
                     failScript(step, why);
                     scriptTimer_ = 0;
@@ -947,6 +962,45 @@ private:
         } else {
             commitText(text.c_str());
         }
+    }
+
+    // Whether the page under the display's pointer shows what the step waits for: asked of the
+    // engine once the app is idle and no page loads (the engine waits for it, as long as the step's
+    // bound allows), and true once it answered that it does. A failure ends the script.
+    bool pageSeen(const Step& step) {
+        if (lookSeen_ && *lookSeen_ == nextStep_) {
+            return true;
+        }
+        if (lookAsked_ && *lookAsked_ == nextStep_) {
+            return false;
+        }
+        lookAsked_ = nextStep_;
+        double rootX = 0;
+        double rootY = 0;
+        if (!displayPointer_ || !rootPixel(area_, displayPointer_->x, displayPointer_->y, rootX, rootY)) {
+            failScript(step, "no page is under the pointer: a click or pointer step over one goes first");
+            return false;
+        }
+        const double left = std::max(0.1, step.seconds - (monotonicNow() - stepStarted_));
+        const std::size_t index = nextStep_;
+        const int line = step.line;
+        auto done = [this, index, line](const std::string& problem) {
+            if (exitCode_ == ExitScriptFailed || nextStep_ != index) {
+                return;
+            }
+            if (problem.empty()) {
+                lookSeen_ = index;
+                return;
+            }
+            std::fprintf(stderr, "%s: script line %d: %s\n", g_get_prgname(), line,
+                         problem == web::kNoPageThere ? "no page is under the pointer" : problem.c_str());
+            quit(ExitScriptFailed);
+        };
+        const auto sight = step.kind == StepKind::WaitPageEnd ? web::Sight::ScrolledToEnd : web::Sight::Text;
+        if (!lookAtPage(rootX, rootY, sight, step.text, left, done)) {
+            failScript(step, "pages are looked at only in the browser engine's own process");
+        }
+        return false;
     }
 
     // The window pixel of a point on the phone's screen.
@@ -1015,6 +1069,8 @@ private:
         case StepKind::WaitIdle:
         case StepKind::WaitLabel:
         case StepKind::WaitPages:
+        case StepKind::WaitPageEnd:
+        case StepKind::WaitPageText:
         case StepKind::WaitFile:
             return true; // the wait before it was the step
 
@@ -1148,6 +1204,9 @@ private:
     // app's own; a page's field is being typed into.
     std::optional<Point> displayPointer_;
     bool pageTyping_ = false;
+    // The step whose look at a page was asked of the engine, and the one it answered was seen.
+    std::optional<std::size_t> lookAsked_;
+    std::optional<std::size_t> lookSeen_;
 
     std::size_t nextStep_ = 0;
     double stepStarted_ = 0;

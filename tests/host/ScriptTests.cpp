@@ -78,6 +78,25 @@ TEST(HostScript, StepsAreReadInOrderWithTheirValues) {
     EXPECT_EQ(s[19].text, "out/held");
 }
 
+// A page's own steps: End goes through the display only; the waits for a page take their bound or
+// the text, spaces inside it kept.
+TEST(HostScript, PageStepsAreReadWithTheirValues) {
+    Script script = parseScript("press-key end\n"
+                                "wait-page-end\n"
+                                "wait-page-end 45\n"
+                                "wait-page-text 评论（3） 想借 一本\n");
+    ASSERT_TRUE(script.error.empty()) << script.error;
+    using K = StepKind;
+    EXPECT_EQ(kinds(script),
+              (std::vector<StepKind>{K::PressKey, K::WaitPageEnd, K::WaitPageEnd, K::WaitPageText, K::Quit}));
+    const auto& s = script.steps;
+    EXPECT_EQ(s[0].key, Key::End);
+    EXPECT_EQ(s[1].seconds, kit::host::kScriptDefaultWait);
+    EXPECT_EQ(s[2].seconds, 45);
+    EXPECT_EQ(s[3].text, "评论（3） 想借 一本");
+    EXPECT_EQ(s[3].seconds, kit::host::kScriptDefaultWait);
+}
+
 TEST(HostScript, ADragHoldsStillBeforeLettingGoAndEveryScriptEndsWithQuit) {
     Script script = parseScript("drag 0 100 0 0");
     ASSERT_TRUE(script.error.empty()) << script.error;
@@ -135,6 +154,14 @@ TEST(HostScript, BadLinesAreRefusedWithTheirLineNumber) {
         {"pointer 1 2 3", "pointer takes 2 numbers"},
         {"press-key Tab", "unknown key"},
         {"press-key", "press-key takes one name"},
+        {"key End", "unknown key \"End\" (Return, BackSpace or Escape)"},
+        {"press-key Home", "unknown key \"Home\" (Return, BackSpace, Escape or End)"},
+        {"wait-page-end 0", "wait-page-end takes seconds"},
+        {"wait-page-end 601", "wait-page-end takes seconds"},
+        {"wait-page-end 1 2", "wait-page-end takes at most one number"},
+        {"wait-page-text", "wait-page-text needs the page's text"},
+        {"wait-page-text ", "wait-page-text needs the page's text"},
+        {"wait-page-text \xff\xfe", "wait-page-text needs the page's text"},
         {"wait-label", "wait-label needs the label's text"},
         {"wait-label \xff", "wait-label needs the label's text"},
         {"wait-file", "wait-file takes one file"},

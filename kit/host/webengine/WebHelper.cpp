@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,19 +35,16 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 // A page's input method, as a desktop's input method is: the app's typed text is committed through
 // it into the field that has the focus. It keeps what the engine tells every input method of that
-// field (whether a field has the focus, where its caret is, the text before the caret), which
-// says when a commit may go and when the field took it.
+// field (whether a field has the focus, the text before the caret), which says when a commit may go
+// and when the field took it. Which field has the focus the page itself says: the caret's place
+// the engine tells is not in the window's pixels once the page has scrolled.
 struct PellakPageInput {
     WebKitInputMethodContext parent;
     gboolean focused;
-    // The caret's place, in the page widget's pixels.
-    int caretX;
-    int caretY;
-    int caretWidth;
-    int caretHeight;
     // The text before the caret (UTF-8), and how many times the engine told it.
     GString* before;
     guint told;
@@ -97,13 +95,8 @@ static void pellak_page_input_focus_out(WebKitInputMethodContext* context) {
     pellak_page_input_told(context);
 }
 
-static void pellak_page_input_cursor_area(WebKitInputMethodContext* context, int x, int y, int width,
-                                          int height) {
-    auto* input = reinterpret_cast<PellakPageInput*>(context);
-    input->caretX = x;
-    input->caretY = y;
-    input->caretWidth = width;
-    input->caretHeight = height;
+// The caret moved: the field it is in may be the one awaited.
+static void pellak_page_input_cursor_area(WebKitInputMethodContext* context, int, int, int, int) {
     pellak_page_input_told(context);
 }
 
@@ -133,7 +126,6 @@ static void pellak_page_input_class_init(PellakPageInputClass* type) {
 
 static void pellak_page_input_init(PellakPageInput* input) {
     input->focused = FALSE;
-    input->caretX = input->caretY = input->caretWidth = input->caretHeight = 0;
     input->before = g_string_new(nullptr);
     input->told = 0;
     input->changed = nullptr;
@@ -271,6 +263,9 @@ public:
             if (drawnPaint_) {
                 g_signal_handler_disconnect(clock_, drawnPaint_);
             }
+            if (lookPaint_) {
+                g_signal_handler_disconnect(clock_, lookPaint_);
+            }
             g_object_unref(clock_);
         }
         g_signal_handlers_disconnect_by_data(page_.widget(), this);
@@ -346,15 +341,17 @@ public:
         return std::pair{x, y};
     }
 
-    // A field has the focus and its caret is on the line of the page window's pixel row: the
-    // field a click there focused.
-    bool caretOnLine(int y) const {
-        if (!input_->focused || input_->caretHeight <= 0) {
-            return false;
+    // The input method has a field's focus (which field, the page says).
+    bool inputFocused() const { return input_->focused; }
+
+    // The page window's pixel in the page's CSS pixels.
+    std::pair<double, double> cssPoint(int x, int y) const {
+        const double scale = std::max(1, gtk_widget_get_scale_factor(page_.widget()));
+        double zoom = webkit_web_view_get_zoom_level(WEBKIT_WEB_VIEW(page_.widget()));
+        if (!(zoom > 0)) {
+            zoom = 1;
         }
-        const int scale = std::max(1, gtk_widget_get_scale_factor(page_.widget()));
-        const double middle = (input_->caretY + input_->caretHeight / 2.0) * scale;
-        return std::abs(y - middle) <= std::max(input_->caretHeight * scale, 8);
+        return {x / scale / zoom, y / scale / zoom};
     }
 
     std::string textBeforeCaret() const { return std::string(input_->before->str, input_->before->len); }
@@ -382,6 +379,28 @@ public:
                                  send(Type::Drawn, {self->id_});
                              }),
                              this);
+        gtk_widget_queue_draw(page_.widget());
+    }
+
+    // Once what the page rendered is painted in its window and has reached the display, then.
+    void paintThen(std::function<void()> then) {
+        afterLookPaint_ = std::move(then);
+        if (!clock_) {
+            return;
+        }
+        if (!lookPaint_) {
+            lookPaint_ =
+                g_signal_connect(clock_, "after-paint", G_CALLBACK(+[](GdkFrameClock* clock, gpointer data) {
+                                     auto* self = static_cast<HelperView*>(data);
+                                     g_signal_handler_disconnect(clock, self->lookPaint_);
+                                     self->lookPaint_ = 0;
+                                     XSync(xDisplay(self->window_), False);
+                                     if (auto then = std::exchange(self->afterLookPaint_, nullptr)) {
+                                         then();
+                                     }
+                                 }),
+                                 this);
+        }
         gtk_widget_queue_draw(page_.widget());
     }
 
@@ -485,6 +504,9 @@ private:
     // Loads whose drawing was awaited; a paint is awaited to tell the latest.
     std::uint64_t drawing_ = 0;
     gulong drawnPaint_ = 0;
+    // A look at the page awaits the window's next paint.
+    gulong lookPaint_ = 0;
+    std::function<void()> afterLookPaint_;
     PellakPageInput* input_ = nullptr;
     guint inputIdle_ = 0;
 };
@@ -573,6 +595,8 @@ bool Helper::windowOf(unsigned long xid) const {
 struct Typing {
     std::int64_t request = 0;
     std::int64_t view = 0;
+    // The point, in the page window's pixels.
+    int x = 0;
     int y = 0;
     std::string text;
     // What the field held before the caret when the text was committed (set once it was), and
@@ -580,7 +604,27 @@ struct Typing {
     std::optional<std::string> before;
     guint told = 0;
     guint timer = 0;
+    // Until the text is committed, the page is asked every little while whether the field at the
+    // point has the focus; a question under way, and which typing it belongs to.
+    guint poll = 0;
+    bool asking = false;
+    std::uint64_t round = 0;
 };
+
+constexpr guint kFocusAskedEveryMilliseconds = 50;
+
+// Whether the page's focused element is a field one types into, and the element at the point
+// (CSS pixels of the page's window) is that field or inside it: the field a click there focused,
+// a text area's as much as a one-line field's, wherever its caret stands.
+constexpr const char* kFocusedFieldScript = R"(
+const e = document.activeElement;
+if (!e) return false;
+const name = e.localName;
+const notTyped = ['button', 'submit', 'reset', 'checkbox', 'radio', 'file', 'image', 'hidden', 'range', 'color'];
+if (!(e.isContentEditable || name === 'textarea' || (name === 'input' && !notTyped.includes(e.type)))) return false;
+const at = document.elementFromPoint(x, y);
+return !!at && (at === e || e.contains(at));
+)";
 
 std::optional<Typing>& typing() {
     static auto* t = new std::optional<Typing>;
@@ -616,9 +660,59 @@ void answerTyping(const std::string& why) {
     if (pending->timer) {
         g_source_remove(pending->timer);
     }
+    if (pending->poll) {
+        g_source_remove(pending->poll);
+    }
     const std::int64_t request = pending->request;
     pending.reset();
     send(Type::Committed, {request, why});
+}
+
+void advanceTyping();
+
+// Asks the page whether the field at the point has the focus; once it has, the text goes.
+void askFocusedField(HelperView& view) {
+    auto& pending = typing();
+    if (pending->asking || !view.inputFocused()) {
+        return;
+    }
+    pending->asking = true;
+    const auto [x, y] = view.cssPoint(pending->x, pending->y);
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&arguments, "{sv}", "x", g_variant_new_double(x));
+    g_variant_builder_add(&arguments, "{sv}", "y", g_variant_new_double(y));
+    webkit_web_view_call_async_javascript_function(
+        WEBKIT_WEB_VIEW(view.page().widget()), kFocusedFieldScript, -1, g_variant_builder_end(&arguments),
+        kDrawingWorld, nullptr, nullptr,
+        +[](GObject* object, GAsyncResult* result, gpointer data) {
+            const auto round = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(data));
+            bool focused = false;
+            if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                    WEBKIT_WEB_VIEW(object), result, nullptr)) {
+                focused = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+                g_object_unref(value);
+            }
+            auto& pending = typing();
+            if (!pending || pending->round != round || pending->before) {
+                return;
+            }
+            pending->asking = false;
+            const auto it = views().find(pending->view);
+            if (!focused || it == views().end() || !it->second->inputFocused()) {
+                advanceTyping();
+                return;
+            }
+            HelperView& view = *it->second;
+            if (pending->poll) {
+                g_source_remove(pending->poll);
+                pending->poll = 0;
+            }
+            pending->before = view.textBeforeCaret();
+            pending->told = view.textTold();
+            view.commit(pending->text);
+        },
+        reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(pending->round)));
 }
 
 void advanceTyping() {
@@ -633,11 +727,7 @@ void advanceTyping() {
     }
     HelperView& view = *it->second;
     if (!pending->before) {
-        if (view.caretOnLine(pending->y)) {
-            pending->before = view.textBeforeCaret();
-            pending->told = view.textTold();
-            view.commit(pending->text);
-        }
+        askFocusedField(view);
         return;
     }
     // The engine tells the caret's new place and the text around it apart: what it held is known
@@ -651,6 +741,7 @@ void advanceTyping() {
 }
 
 void startTyping(const Message& message) {
+    static std::uint64_t typingRounds = 0;
     answerTyping("another text came before the page's field took this one");
     const bool finite = std::isfinite(message.number(1)) && std::isfinite(message.number(2));
     const double rootX = finite ? std::clamp(message.number(1), -32768.0, 32767.0) : -1;
@@ -671,8 +762,17 @@ void startTyping(const Message& message) {
         Typing pending;
         pending.request = message.integer(0);
         pending.view = id;
+        pending.x = at->first;
         pending.y = at->second;
         pending.text = text;
+        pending.round = ++typingRounds;
+        pending.poll = g_timeout_add(
+            kFocusAskedEveryMilliseconds,
+            [](gpointer) -> gboolean {
+                advanceTyping();
+                return G_SOURCE_CONTINUE;
+            },
+            nullptr);
         pending.timer = g_timeout_add(
             static_cast<guint>(seconds * 1000),
             [](gpointer) -> gboolean {
@@ -690,12 +790,186 @@ void startTyping(const Message& message) {
     send(Type::Committed, {message.integer(0), std::string(kNoPageThere)});
 }
 
+// A look at a page for the app (one at a time): the page is asked, every little while until the
+// bound passes, whether it shows what the app waits for; once it does, and has rendered it, the
+// window's next paint puts it on the display and the app hears so.
+struct Looking {
+    std::int64_t request = 0;
+    std::int64_t view = 0;
+    bool end = false;
+    std::string text;
+    guint bound = 0;
+    guint poll = 0;
+    // A question to the page under way; which look it belongs to.
+    bool asking = false;
+    std::uint64_t round = 0;
+};
+
+constexpr guint kLookEveryMilliseconds = 50;
+
+// Whether the page shows what is looked for: loaded, and scrolled to its end (the scroll position
+// as the page keeps it), or with an element whose whole text is the text inside its window; asked
+// again once the page has rendered twice more, so that what it says is what it rendered.
+constexpr const char* kLookScript = R"(
+const shows = () => {
+  if (document.readyState !== 'complete' || !document.body) return false;
+  if (end) {
+    const s = document.scrollingElement || document.documentElement;
+    return s.scrollHeight - s.clientHeight - s.scrollTop <= 1;
+  }
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_ELEMENT);
+  for (let e = walker.currentNode; e; e = walker.nextNode()) {
+    if (e.textContent.trim() !== text) continue;
+    const r = e.getBoundingClientRect();
+    if (r.width > 0 && r.height > 0 && r.left >= 0 && r.top >= 0 && r.right <= innerWidth &&
+        r.bottom <= innerHeight) return true;
+  }
+  return false;
+};
+if (!shows()) return false;
+await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));
+return shows();
+)";
+
+std::optional<Looking>& looking() {
+    static auto* l = new std::optional<Looking>;
+    return *l;
+}
+
+std::uint64_t& lookRounds() {
+    static std::uint64_t rounds = 0;
+    return rounds;
+}
+
+void answerLook(const std::string& why) {
+    auto& pending = looking();
+    if (!pending) {
+        return;
+    }
+    if (pending->bound) {
+        g_source_remove(pending->bound);
+    }
+    if (pending->poll) {
+        g_source_remove(pending->poll);
+    }
+    const std::int64_t request = pending->request;
+    pending.reset();
+    send(Type::Seen, {request, why});
+}
+
+void askPage() {
+    auto& pending = looking();
+    if (!pending) {
+        return;
+    }
+    const auto it = views().find(pending->view);
+    if (it == views().end()) {
+        answerLook("the page went");
+        return;
+    }
+    HelperView& view = *it->second;
+    if (pending->asking || view.page().isLoading()) {
+        return;
+    }
+    pending->asking = true;
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&arguments, "{sv}", "end", g_variant_new_int32(pending->end ? 1 : 0));
+    g_variant_builder_add(&arguments, "{sv}", "text", g_variant_new_string(pending->text.c_str()));
+    webkit_web_view_call_async_javascript_function(
+        WEBKIT_WEB_VIEW(view.page().widget()), kLookScript, -1, g_variant_builder_end(&arguments),
+        kDrawingWorld, nullptr, nullptr,
+        +[](GObject* object, GAsyncResult* result, gpointer data) {
+            const auto round = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(data));
+            bool shown = false;
+            // A page that went away meanwhile (a navigation) answers with an error: asked again.
+            if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                    WEBKIT_WEB_VIEW(object), result, nullptr)) {
+                shown = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+                g_object_unref(value);
+            }
+            auto& pending = looking();
+            if (!pending || pending->round != round) {
+                return;
+            }
+            const auto it = views().find(pending->view);
+            if (!shown || it == views().end()) {
+                pending->asking = false;
+                return;
+            }
+            it->second->paintThen([round] {
+                if (looking() && looking()->round == round) {
+                    answerLook("");
+                }
+            });
+        },
+        reinterpret_cast<gpointer>(static_cast<std::uintptr_t>(pending->round)));
+}
+
+void startLook(const Message& message) {
+    answerLook("another look came before the page showed what this one waited for");
+    const bool finite = std::isfinite(message.number(1)) && std::isfinite(message.number(2));
+    const double rootX = finite ? std::clamp(message.number(1), -32768.0, 32767.0) : -1;
+    const double rootY = finite ? std::clamp(message.number(2), -32768.0, 32767.0) : -1;
+    const double seconds = std::clamp(std::isfinite(message.number(3)) ? message.number(3) : 0.0, 0.1, 600.0);
+    const std::int64_t sight = message.integer(4);
+    const std::string& text = message.text(5);
+    const bool end = sight == static_cast<std::int64_t>(web::Sight::ScrolledToEnd);
+    const char* refused = nullptr;
+    if (!end && sight != static_cast<std::int64_t>(web::Sight::Text)) {
+        refused = "nothing of the kind can be looked for";
+    } else if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
+        refused = "the text is not UTF-8";
+    } else if (!end && text.empty()) {
+        refused = "there is no text to look for";
+    }
+    if (refused) {
+        send(Type::Seen, {message.integer(0), std::string(refused)});
+        return;
+    }
+    for (const auto& [id, view] : views()) {
+        if (!view->pointAt(static_cast<int>(std::lround(rootX)), static_cast<int>(std::lround(rootY)))) {
+            continue;
+        }
+        Looking pending;
+        pending.request = message.integer(0);
+        pending.view = id;
+        pending.end = end;
+        pending.text = end ? std::string() : text;
+        pending.round = ++lookRounds();
+        pending.bound = g_timeout_add(
+            static_cast<guint>(seconds * 1000),
+            [](gpointer) -> gboolean {
+                looking()->bound = 0;
+                answerLook(looking()->end ? "the page did not scroll to its end"
+                                          : "the page did not show \"" + looking()->text + "\"");
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
+        pending.poll = g_timeout_add(
+            kLookEveryMilliseconds,
+            [](gpointer) -> gboolean {
+                askPage();
+                return G_SOURCE_CONTINUE;
+            },
+            nullptr);
+        looking() = std::move(pending);
+        askPage();
+        return;
+    }
+    send(Type::Seen, {message.integer(0), std::string(kNoPageThere)});
+}
+
 void handle(const Message& message) {
     if (!wellFormed(message)) {
         return;
     }
     if (message.type == Type::Commit) {
         startTyping(message);
+        return;
+    }
+    if (message.type == Type::Look) {
+        startLook(message);
         return;
     }
     if (message.type == Type::ClearData) {

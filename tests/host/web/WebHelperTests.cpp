@@ -237,6 +237,26 @@ TEST_F(WebHelperTest, WhatIsMalformedOrNamesNoViewIsDroppedAndAPageStillLoads) {
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->fields, (std::vector<Field>{message.fields[0], why}));
     }
+    // So is a look at a page where none is shown, for nothing it knows, or for no text or text that
+    // is no UTF-8.
+    const auto look = [](std::int64_t request, double x, std::int64_t sight, std::string text) {
+        return Message{Type::Look, {request, x, 5.0, 1.0, sight, std::move(text)}};
+    };
+    const std::vector<std::pair<Message, std::string>> looks = {
+        {look(21, 5, 0, ""), kNoPageThere},
+        {look(22, nan, 1, "评论（3）"), kNoPageThere},
+        {look(23, 5, 7, "x"), "nothing of the kind can be looked for"},
+        {look(24, 5, -1, ""), "nothing of the kind can be looked for"},
+        {look(25, 5, 1, ""), "there is no text to look for"},
+        {look(26, 5, 1, std::string("a\0b", 3)), "the text is not UTF-8"},
+        {look(27, 5, 0, "\xff"), "the text is not UTF-8"},
+    };
+    for (const auto& [message, why] : looks) {
+        say(message);
+        auto answer = next(Type::Seen);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->fields, (std::vector<Field>{message.fields[0], why}));
+    }
 
     say(Message{Type::CreateView, {std::int64_t{1}, std::int64_t{0}}});
     // Places far outside any window, of absurd sizes and zooms are bounded, not refused.

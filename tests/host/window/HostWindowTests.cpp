@@ -664,7 +664,9 @@ protected:
     }
 
     // The first launch's guide skipped, the student signed in on the drawn login screen, 我的 open.
-    static std::string signedIn() {
+    static std::string signedIn() { return signedInHome() + "tap 337 645\nwait-label 我的圈子\n"; }
+    // The same, on the home screen.
+    static std::string signedInHome() {
         return "tap 325 48\n"
                "wait-label 欢迎登录\n"
                "tap 187 212\n"
@@ -672,9 +674,7 @@ protected:
                "tap 187 266\n"
                "type xuesheng123\n"
                "tap 187 362\n"
-               "wait-label 校园通知\n"
-               "tap 337 645\n"
-               "wait-label 我的圈子\n";
+               "wait-label 校园通知\n";
     }
 
     Finished app(const std::string& steps, const std::filesystem::path& settingsFile,
@@ -1280,6 +1280,88 @@ TEST_F(PageJourneyTest, ANoticesLinkShowsTheActivitysPage) {
 // Her phone number typed into the forgotten-password page sends a code; the code (read from the
 // text the stand-in sent) and a new password typed into the code form reset her password, which
 // then signs her in on the drawn login screen.
+// The activity's page from her hot list holds its buttons and its comment box below its first
+// screen: End scrolls it to its end, and again after each form's answer, which opens the page at its
+// top once more. There she signs up, collects it and types her comment into its text area; after
+// each redirect the page shows the outcome at its top and, at its end, her state, her collection,
+// the comment count gone up and her comment under her head picture. The stand-in received each
+// form once, her comment as typed.
+TEST_F(PageJourneyTest, SheSignsUpCollectsAndCommentsBelowTheActivityPagesFirstScreen) {
+    const auto& activity = pagejourneys::kActivity;
+    const std::string comment = activity.comment;
+    // The page's controls once it is at its end (points): 报名参加 (then her state), 收藏活动 (then
+    // 取消收藏), the comment box and 发表评论.
+    Finished run = app(signedInHome() +
+                           "tap 312 495\n"
+                           "wait-label 热门活动\n"
+                           "drag 187 600 187 200\n"
+                           "wait-label " +
+                           activity.title +
+                           "\n"
+                           "tap 187 385\n"
+                           "wait-pages\n"
+                           "pointer 187 400\n"
+                           "wait-page-text " +
+                           activity.title + "\n" + shotStep("top") +
+                           "press-key End\n"
+                           "wait-page-end\n" +
+                           shotStep("end") +
+                           "click 187 156\n"
+                           "wait-page-text 报名成功，请等待审核\n"
+                           "press-key End\n"
+                           "wait-page-end\n"
+                           "wait-page-text 报名审核中\n" +
+                           shotStep("signed-up") +
+                           "click 187 213\n"
+                           "wait-page-text 已收藏\n"
+                           "press-key End\n"
+                           "wait-page-end\n"
+                           "wait-page-text 取消收藏\n"
+                           "click 187 548\n"
+                           "type " +
+                           comment +
+                           "\n"
+                           "click 187 617\n"
+                           "wait-page-text 评论成功\n"
+                           "press-key End\n"
+                           "wait-page-end\n"
+                           "wait-page-text " +
+                           activity.commentsAfter +
+                           "\n"
+                           "wait-page-text " +
+                           comment + "\n" + shotStep("commented"),
+                       settings());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    // Each form went once, as the person sent it.
+    std::map<std::string, int> sent;
+    for (const auto& request : requestsTo("POST", "activity/activedetail.html")) {
+        ++sent[request.field("action")];
+        if (request.field("action") == "comment") {
+            EXPECT_EQ(request.field("content"), comment);
+        }
+    }
+    EXPECT_EQ(sent, (std::map<std::string, int>{{"collect", 1}, {"comment", 1}, {"join", 1}}));
+    auto top = shot("top"), end = shot("end"), signedUp = shot("signed-up"), commented = shot("commented");
+    ASSERT_TRUE(top && end && signedUp && commented);
+    // End moved the page: the cover's blue at the top is gone, 报名参加's teal is where it was
+    // clicked; her state stands there once she signed up.
+    auto blue = [](auto c) { return c.blue() > 0.7 && c.blue() > c.green() + 0.1; };
+    const kit::Rect cover{40, 110, 295, 80}, join{30, 140, 315, 30};
+    const kit::Rect head{26, 264, 32, 32};
+    EXPECT_GT(count(top, cover, blue), 295 * 80 * 4 * 8 / 10);
+    EXPECT_EQ(count(end, cover, blue), 0);
+    EXPECT_GT(count(end, join, teal), 315 * 30 * 4 * 8 / 10);
+    EXPECT_EQ(count(signedUp, join, teal), 0);
+    auto orange = [](auto c) {
+        return c.red() > 0.9 && c.green() > 0.5 && c.green() < 0.8 && c.blue() < 0.3;
+    };
+    EXPECT_GT(count(signedUp, join, orange), 300);
+    // Her comment, under her pink head picture, where the first of the others was before.
+    EXPECT_EQ(count(end, head, pinkish), 0);
+    EXPECT_GT(count(commented, head, pinkish), 200);
+}
+
 TEST_F(PageJourneyTest, AForgottenPasswordIsResetOnItsPageAndTheNewPasswordSignsIn) {
     const auto& reset = pagejourneys::kReset;
     const auto code = home() / "code";
