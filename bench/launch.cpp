@@ -11,7 +11,10 @@
 //    Every repetition first starts the anchor, a plain GTK 4 program with a twelve-row list
 //    (bench/anchor), to its first frame the same way, then the app; the time is the app's, the
 //    counters give the anchor's and the ratio of the two sums, and the same for the processor
-//    time each process used until then (which a busy machine stretches less than the clock).
+//    time each process used until then (which a busy machine stretches less than the clock), the
+//    page faults it took (faults), its peak resident set (peak_mb, VmHWM) and the shared memory
+//    in it (shm_mb: the X server's shared copy of a frame) at the first frame; PELLAK_BENCH_SMAPS
+//    lists where each process's memory sat then.
 //    Both run under one virtual X server (Xvfb) with the same renderer (GSK_RENDERER, cairo
 //    unless set) and the same environment, the anchor also with the settings the app's window
 //    gives its own process (no OpenGL on X11, the settings store in memory:
@@ -31,6 +34,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/DefaultService.h"
+#include "bench/ProcessStatus.h"
 #include "bench/RunSize.h"
 #include "bench/StandInProcess.h"
 #include "bench/WindowProcess.h"
@@ -322,6 +326,9 @@ Stage& stage() {
 struct Started {
     double seconds = 0;
     double processorSeconds = 0;
+    double pageFaults = 0;     // minor and major, all threads, to the first frame
+    double peakResident = 0;   // VmHWM at the first frame, in bytes
+    double sharedResident = 0; // of the resident set then, shared memory (RssShmem), in bytes
 };
 
 // The processor time the process has used so far, in seconds (0 when it cannot be read).
@@ -342,6 +349,40 @@ double processorSeconds(pid_t pid) {
         }
     }
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The page faults the process has taken so far (minor and major, all its threads; 0 when they
+// cannot be read): the counts behind most of a launch's time in the kernel.
+double pageFaults(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    // After the command's closing parenthesis: state (field 3), ..., minflt (10), majflt (12).
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    double faults = 0;
+    for (int i = 3; i <= 12 && fields >> field; ++i) {
+        if (i == 10 || i == 12) {
+            faults += std::strtod(field.c_str(), nullptr);
+        }
+    }
+    return faults;
+}
+
+// A kilobyte figure of the process's /proc status ("VmHWM"), in bytes; 0 when it cannot be read.
+double statusBytes(pid_t pid, const char* field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    const std::string name = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(name, 0) == 0) {
+            return std::strtod(line.c_str() + name.size(), nullptr) * 1024;
+        }
+    }
+    return 0;
 }
 
 // Starts the program and answers when it printed the line; nothing (with the reason) when it
@@ -376,7 +417,13 @@ std::optional<Started> startToLine(const std::string& program, const std::string
         std::string text;
         if (awaitLine(out[0], line, start + std::chrono::milliseconds(kStartBoundMilliseconds), text)) {
             started = Started{std::chrono::duration<double>(SteadyClock::now() - start).count(),
-                              processorSeconds(pid)};
+                              processorSeconds(pid), pageFaults(pid), statusBytes(pid, "VmHWM"),
+                              statusBytes(pid, "RssShmem")};
+            // PELLAK_BENCH_SMAPS: where its memory sat at the first frame.
+            if (std::getenv("PELLAK_BENCH_SMAPS")) {
+                std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+                pellak::bench::listLargestMappings(program.c_str(), smaps);
+            }
             if (thenWhileRunning) {
                 thenWhileRunning(pid);
             }
@@ -435,15 +482,19 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
             state.SkipWithError(problem.c_str());
             return;
         }
+        auto add = [](Started& sum, const Started& run) {
+            sum.seconds += run.seconds;
+            sum.processorSeconds += run.processorSeconds;
+            sum.pageFaults += run.pageFaults;
+            sum.peakResident += run.peakResident;
+            sum.sharedResident += run.sharedResident;
+        };
         if (otherRun) {
-            other.seconds += otherRun->seconds;
-            other.processorSeconds += otherRun->processorSeconds;
+            add(other, *otherRun);
         }
         state.SetIterationTime(appRun->seconds);
-        app.seconds += appRun->seconds;
-        app.processorSeconds += appRun->processorSeconds;
-        anchor.seconds += anchorRun->seconds;
-        anchor.processorSeconds += anchorRun->processorSeconds;
+        add(app, *appRun);
+        add(anchor, *anchorRun);
     }
     const double runs = static_cast<double>(state.iterations());
     if (runs > 0 && anchor.seconds > 0) {
@@ -454,12 +505,20 @@ void BM_ProcessToFirstFrame(benchmark::State& state, Launch launch) {
             state.counters["compared_cpu_ms"] = other.processorSeconds / runs * 1000;
             state.counters["compared_cpu_x_anchor"] =
                 anchor.processorSeconds > 0 ? other.processorSeconds / anchor.processorSeconds : 0;
+            state.counters["compared_faults"] = other.pageFaults / runs;
+            state.counters["compared_peak_mb"] = other.peakResident / runs / 1e6;
         }
         state.counters["x_anchor"] = app.seconds / anchor.seconds;
         state.counters["cpu_ms"] = app.processorSeconds / runs * 1000;
         state.counters["anchor_cpu_ms"] = anchor.processorSeconds / runs * 1000;
         state.counters["cpu_x_anchor"] =
             anchor.processorSeconds > 0 ? app.processorSeconds / anchor.processorSeconds : 0;
+        state.counters["faults"] = app.pageFaults / runs;
+        state.counters["anchor_faults"] = anchor.pageFaults / runs;
+        state.counters["peak_mb"] = app.peakResident / runs / 1e6;
+        state.counters["anchor_peak_mb"] = anchor.peakResident / runs / 1e6;
+        state.counters["shm_mb"] = app.sharedResident / runs / 1e6;
+        state.counters["anchor_shm_mb"] = anchor.sharedResident / runs / 1e6;
     }
 }
 

@@ -22,8 +22,11 @@
 // engine's process, which the app reaps). helper_peak_bytes is the own peak of the browser
 // engine's process (pellak-web, a child of the app started with the first page): the user's
 // total is the two together, and the engine's own processes under it. peak_over_anchor is the
-// ratio of the app's peak to the anchor's in the same run. PELLAK_BENCH_SMAPS lists where each
-// process's memory sat when last read (the engine's process beside the app). Where the app's
+// ratio of the app's peak to the anchor's in the same run; PELLAK_BENCH_COMPARE_APP names another
+// build of the app that walks right after it (compared_peak_bytes, compared_over_anchor).
+// PELLAK_BENCH_SMAPS lists where each
+// process's memory sat at the highest resident set read (the engine's process, beside the app,
+// when last read). Where the app's
 // window or Xvfb is not built, nothing is measured and the program says so.
 
 #include "ProcessStatus.h"
@@ -117,7 +120,7 @@ struct Peak {
     long own = -1; // the last VmHWM read while it ran
     int status = 0;
     std::string output;      // what it printed
-    std::string smaps;       // its last /proc smaps read while it ran (with PELLAK_BENCH_SMAPS)
+    std::string smaps;       // its /proc smaps read at its highest resident set (PELLAK_BENCH_SMAPS)
     long helperOwn = -1;     // the browser engine's process: its last VmHWM read
     std::string helperSmaps; // and its smaps
 };
@@ -173,6 +176,7 @@ Peak run(const std::vector<std::string>& arguments, std::vector<std::string> env
     bool open = true;
     rusage usage{};
     pid_t ended = 0;
+    long peakResident = 0;
     while (ended == 0 && SteadyClock::now() < deadline) {
         pollfd poller{out[0], POLLIN, 0};
         if (open && poll(&poller, 1, 20) > 0) {
@@ -196,8 +200,13 @@ Peak run(const std::vector<std::string>& arguments, std::vector<std::string> env
             }
         }
         if (std::getenv("PELLAK_BENCH_SMAPS")) {
-            if (std::string smaps = fileText("/proc/" + std::to_string(pid) + "/smaps"); !smaps.empty()) {
-                peak.smaps = std::move(smaps);
+            // The app's at its highest resident set seen (where its peak sat), the engine's last.
+            const long resident = statusBytes(pid, "VmRSS");
+            if (resident >= peakResident) {
+                if (std::string smaps = fileText("/proc/" + std::to_string(pid) + "/smaps"); !smaps.empty()) {
+                    peak.smaps = std::move(smaps);
+                    peakResident = resident;
+                }
             }
             if (helper) {
                 if (std::string smaps = fileText("/proc/" + std::to_string(*helper) + "/smaps");
@@ -306,32 +315,41 @@ void BM_AppProcessPeakResident(benchmark::State& state, bool webPage) {
         state.SkipWithError("the virtual X server (Xvfb) did not start");
         return;
     }
-    Peak peak;
-    std::string received;
-    for (auto _ : state) {
+    // Another build of the app (PELLAK_BENCH_COMPARE_APP: a copy of the executable beside its
+    // resources and modules) walks right after it, with servers and a device of its own.
+    const char* compared = std::getenv("PELLAK_BENCH_COMPARE_APP");
+    Peak peak, other;
+    std::string problem;
+    auto walk = [&](const std::string& program, Peak& into) {
         pellak::bench::StandInProcess::Extra extra;
         extra.newestVersion = kAppVersion;
         extra.requestLog = s.room->requests();
         extra.settingsFile = s.room->settings();
         pellak::bench::StandInProcess standIn(extra);
         if (standIn.settings().empty()) {
-            state.SkipWithError("the stand-in servers did not start");
-            return;
+            problem = "the stand-in servers did not start";
+            return false;
         }
         const auto home = s.room->returningDevice();
-        peak = run({PELLAK_APP, "--script", s.room->script(webPage).string()},
+        into = run({program, "--script", s.room->script(webPage).string()},
                    s.room->environment(s.display->display(), home), "", kWalkBound, s.room->errors());
-        received = fileText(s.room->requests());
-    }
-    const bool walked = WIFEXITED(peak.status) && WEXITSTATUS(peak.status) == 0 &&
-                        received.find("user/identification/login -> 200 error=0") != std::string::npos &&
-                        received.find("user/info/Y29sbGVjdA -> 200") != std::string::npos;
-    if (!walked || peak.own <= 0) {
-        const std::string problem = "the app did not get through the walk: " + peak.output.substr(0, 1000) +
-                                    fileText(s.room->errors()).substr(0, 2000) +
-                                    "\nthe stand-in received:\n" + received.substr(0, 2000);
-        state.SkipWithError(problem.c_str());
-        return;
+        const std::string received = fileText(s.room->requests());
+        const bool walked = WIFEXITED(into.status) && WEXITSTATUS(into.status) == 0 &&
+                            received.find("user/identification/login -> 200 error=0") != std::string::npos &&
+                            received.find("user/info/Y29sbGVjdA -> 200") != std::string::npos;
+        if (!walked || into.own <= 0) {
+            problem = program + " did not get through the walk: " + into.output.substr(0, 1000) +
+                      fileText(s.room->errors()).substr(0, 2000) + "\nthe stand-in received:\n" +
+                      received.substr(0, 2000);
+            return false;
+        }
+        return true;
+    };
+    for (auto _ : state) {
+        if (!walk(PELLAK_APP, peak) || (compared && *compared && !walk(compared, other))) {
+            state.SkipWithError(problem.c_str());
+            return;
+        }
     }
     listLargestMappings("app", peak.smaps);
     state.counters["peak_bytes"] = static_cast<double>(peak.own);
@@ -344,6 +362,12 @@ void BM_AppProcessPeakResident(benchmark::State& state, bool webPage) {
     }
     if (anchorBytes() > 0) {
         state.counters["peak_over_anchor"] = static_cast<double>(peak.own) / anchorBytes();
+    }
+    if (other.own > 0) {
+        state.counters["compared_peak_bytes"] = static_cast<double>(other.own);
+        if (anchorBytes() > 0) {
+            state.counters["compared_over_anchor"] = static_cast<double>(other.own) / anchorBytes();
+        }
     }
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 // The pages of the font files that text was measured and drawn with.
 //
-// The font libraries read a font's tables and glyph outlines straight from the file, mapped into
-// the process: every glyph shaped or drawn brings in the 64 KB around it, and the CJK faces are
-// files of 20 MB, so screen after screen of new characters adds megabytes to the resident set
-// that the next screen no longer reads (shaped lines and rendered glyphs are kept elsewhere).
-// Those pages are the file's own, unchanged: letting them go costs nothing but a read from the
-// system's file cache when a glyph is needed again.
+// The shaper (HarfBuzz) reads a font's tables straight from the file, mapped into the process:
+// every table read brings in the 64 KB around it, and the CJK faces are files of 20 MB, so screen
+// after screen of new characters adds to the resident set what the next screen no longer reads
+// (shaped lines and rendered glyphs are kept elsewhere). Those pages are the file's own,
+// unchanged: letting them go costs nothing but a read from the system's file cache when a glyph is
+// needed again. FreeType's faces, opened by name, read their files instead of mapping them
+// (FontPages.cpp): their outlines never come to the process's pages.
 
 namespace kit {
 

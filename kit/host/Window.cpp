@@ -1336,8 +1336,12 @@ public:
     }
 
 private:
-    // The launch's growth of the heap and the first frame's pictures, in screens' worth of bytes.
-    static constexpr std::size_t kScreens = 4;
+    // The launch's growth of the heap and the first frame's pictures, in screens' worth of bytes:
+    // the signed-in launch takes about three (the picture kept between frames, GTK's and the
+    // screen's views, texts, fonts and pictures). What the launch leaves of it unused stays
+    // resident until the window settles, and counts in the process's peak: four screens' worth
+    // left 4 MB of it unused at the first frame, two took a thousand page faults more.
+    static constexpr std::size_t kScreens = 3;
     char* block_ = nullptr;
     std::size_t size_ = 0;
 };

@@ -1,6 +1,9 @@
 #include "kit/graphics/FontPages.h"
 #include "kit/graphics/TextMeasurer.h"
 
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
@@ -17,6 +20,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kit {
 namespace {
@@ -227,6 +231,145 @@ int takeOverPreparedFonts() {
 // text; a thread that already has text contexts keeps its fonts.
 TEST_F(FontPagesTest, AJoiningThreadTakesOverPreparedFonts) {
     EXPECT_EXIT(std::_Exit(takeOverPreparedFonts()), ::testing::ExitedWithCode(0), "");
+}
+
+// The file fontconfig gives for the family the app draws with (the system's sans-serif where it
+// is not installed).
+std::string systemFontFile() {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(Font::bundledFamily));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    std::string file;
+    FcChar8* path = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
+        file = reinterpret_cast<const char*>(path);
+    }
+    if (match) {
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+// How many times the file is mapped into the process (text shaped earlier maps it for HarfBuzz).
+int mappingsOf(const std::string& path) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    int count = 0;
+    while (std::getline(maps, line)) {
+        count += line.ends_with(" " + path) ? 1 : 0;
+    }
+    return count;
+}
+
+std::size_t openDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+// What FreeType reads of a glyph: its outline and advance, unhinted at 16 pixels.
+std::vector<long> glyphFigures(FT_Face face, unsigned long character) {
+    std::vector<long> figures;
+    if (FT_Set_Pixel_Sizes(face, 0, 16) != 0 ||
+        FT_Load_Char(face, character, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) {
+        return figures;
+    }
+    const FT_Outline& outline = face->glyph->outline;
+    figures.push_back(face->glyph->advance.x);
+    figures.push_back(outline.n_contours);
+    for (int i = 0; i < outline.n_points; ++i) {
+        figures.push_back(outline.points[i].x);
+        figures.push_back(outline.points[i].y);
+    }
+    return figures;
+}
+
+class FontFileReadingTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(FT_Init_FreeType(&library_), 0); }
+    void TearDown() override { FT_Done_FreeType(library_); }
+    FT_Library library_ = nullptr;
+};
+
+// A face opened by name (as Cairo opens the faces it draws with) is read from its file, not
+// mapped, and reads the same as FreeType's own mapping of it: the faces of the collection, their
+// glyphs' outlines and advances, for the texts the screens show.
+TEST_F(FontFileReadingTest, ReadsTheSameFacesAsMappingTheFile) {
+    const std::string file = systemFontFile();
+    ASSERT_FALSE(file.empty());
+    const std::u32string characters = U"校园通知我的首页离英语四级还有天12:30 hello…￥";
+    FT_Face read = nullptr;
+    const int mappedBefore = mappingsOf(file);
+    ASSERT_EQ(FT_New_Face(library_, file.c_str(), 0, &read), 0);
+    EXPECT_EQ(mappingsOf(file), mappedBefore);
+    for (FT_Long index = 0; index < std::min<FT_Long>(read->num_faces, 3); ++index) {
+        SCOPED_TRACE(index);
+        FT_Face byName = nullptr;
+        FT_Face mapped = nullptr;
+        ASSERT_EQ(FT_New_Face(library_, file.c_str(), index, &byName), 0);
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_PATHNAME;
+        args.pathname = const_cast<char*>(file.c_str());
+        ASSERT_EQ(FT_Open_Face(library_, &args, index, &mapped), 0);
+        EXPECT_EQ(byName->num_glyphs, mapped->num_glyphs);
+        EXPECT_STREQ(byName->family_name, mapped->family_name);
+        EXPECT_STREQ(byName->style_name, mapped->style_name);
+        for (const char32_t c : characters) {
+            const auto figures = glyphFigures(byName, c);
+            EXPECT_FALSE(figures.empty()) << static_cast<unsigned long>(c);
+            EXPECT_EQ(figures, glyphFigures(mapped, c)) << static_cast<unsigned long>(c);
+        }
+        FT_Done_Face(mapped);
+        FT_Done_Face(byName);
+    }
+    FT_Done_Face(read);
+}
+
+// Files that are no font, or only part of one, are refused or read as far as they go: no crash,
+// no descriptor left open.
+TEST_F(FontFileReadingTest, RefusesWhatIsNoFontAndKeepsNoDescriptor) {
+    const std::string file = systemFontFile();
+    ASSERT_FALSE(file.empty());
+    std::ifstream font(file, std::ios::binary);
+    std::string head(256 * 1024, '\0');
+    font.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(font.gcount()));
+    const auto folder = std::filesystem::temp_directory_path() / ("font-files-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty.ttf", ""},
+        {"nul.ttf", std::string(4096, '\0')},
+        {"text.ttc", "not a font at all\n"},
+        {"header.ttc", head.substr(0, 12)},
+        {"tables.ttc", head.substr(0, 4096)},
+        {"cut.ttc", head},
+    };
+    const std::size_t before = openDescriptors();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = folder / c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        FT_Face face = nullptr;
+        if (FT_New_Face(library_, path.c_str(), 0, &face) == 0) {
+            // What opens from a cut-off file fails where the file ends, as a mapped one does.
+            glyphFigures(face, U'校');
+            FT_Done_Face(face);
+        }
+    }
+    FT_Face face = nullptr;
+    EXPECT_NE(FT_New_Face(library_, (folder / "missing.ttf").c_str(), 0, &face), 0);
+    EXPECT_NE(FT_New_Face(library_, folder.c_str(), 0, &face), 0);
+    EXPECT_NE(FT_New_Face(library_, nullptr, 0, &face), 0);
+    EXPECT_EQ(openDescriptors(), before);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
