@@ -293,6 +293,21 @@ TEST_F(HostWindowTest, ClicksTypingWheelAndKeysReachTheAppAndTheWindowShowsThem)
     EXPECT_GT(count(second, fieldText, dark), 300);
 }
 
+// A tap is a finger pressed and lifted at once, however long the app then takes to settle: on a
+// busy machine, a lift that waited for the app would come after the long press's timer has fired.
+// A press and a release written apart hold the finger down while the app settles.
+TEST_F(HostWindowTest, ATapLiftsTheFingerAtOnceAndAFingerHeldWhileTheAppSettlesIsALongPress) {
+    auto steps = script("tap 90 130\n"
+                        "press 90 130\n"
+                        "release 90 130\n"
+                        "quit\n");
+    Finished run = demo({"--script", steps.string()}, server_->display());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("demo: long presses=1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("demo: taps=1 "), std::string::npos) << run.out;
+}
+
 TEST_F(HostWindowTest, ADateFieldsPickerIsDrawnWhereTheKeyboardIsAndTheMouseTurnsIt) {
     auto shown = home() / "picker.png";
     // The second screen's date field; its picker (216 points) and bar (44) stand at the bottom.
