@@ -178,6 +178,11 @@ class X11PageWindows : public PageWindows {
 public:
     X11PageWindows(Display* display, ::Window topLevel) : display_(display), topLevel_(topLevel) {
         grabEscape(display_, topLevel_);
+        // Where a page's window goes away or moves (a navigation, a screen sliding over), the
+        // server would paint the app's window's background, black, until the app draws there
+        // again: with none, what showed there (the page's last picture) stays until then.
+        XSetWindowBackgroundPixmap(display_, topLevel_, None);
+        XFlush(display_);
     }
 
     unsigned long open(WebView& view) override {
