@@ -115,6 +115,7 @@ struct Parser {
             if (command == "tap") {
                 add(StepKind::Press, p);
                 add(StepKind::Release, p);
+                steps.back().atOnce = true;
             } else {
                 add(command == "press" ? StepKind::Press
                                        : (command == "move" ? StepKind::Move : StepKind::Release),

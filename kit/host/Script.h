@@ -6,7 +6,9 @@
 // starts with "#" are skipped. Points are screen points (the phone's coordinates, as the app lays
 // out), not window pixels.
 //
-//   tap X Y              a finger pressed and lifted at the point
+//   tap X Y              a finger pressed and lifted at the point, the lift right after the
+//                        press (press and release on lines of their own hold the finger down
+//                        while the app settles in between)
 //   press X Y            a finger down
 //   move X Y             the finger moved (while down)
 //   release X Y          the finger lifted
@@ -54,8 +56,8 @@
 // has been drawn, nothing is due on the run loop or within the next 0.3 seconds, nothing on
 // screen moves (but an indicator spinning in its place while no request runs: it waits for nothing
 // that could come), no wheel gesture is under way, the last change has been drawn (and the pages
-// shown as it was drawn for), and input sent through the display has been taken in. The script
-// ends with "quit" whether or not it is written.
+// shown as it was drawn for), and input sent through the display has been taken in. A tap's lift
+// alone waits for nothing. The script ends with "quit" whether or not it is written.
 //
 // Limits (the file comes from outside): at most 1 MiB and 10,000 steps, lines of at most 4,096
 // bytes, no NUL bytes, numbers finite and within +-100,000, typed text well-formed UTF-8 without
@@ -105,6 +107,9 @@ struct Step {
                       // waited for
     Key key = Key::Return;
     double seconds = 0; // the bound of a wait
+    // Taken right after the step before it, without waiting for the app to settle: a tap's lift,
+    // which a finger held down while the app settles would turn into a long press.
+    bool atOnce = false;
 };
 
 inline constexpr std::size_t kScriptMaximumBytes = 1 << 20;

@@ -172,12 +172,18 @@ void grabEscape(Display* display, ::Window topLevel) {
 // window to the page minus what the app draws over it (so the page shows and takes input
 // everywhere else), and unmaps it when nothing is left: at once, without waiting for the process,
 // after reading what is about to be covered, and before the frame that draws the covers. More of a
-// page shows only once the frame that draws its picture there is on screen: the windows paint no
-// background, so what the page has yet to draw again keeps showing that picture, never a blank.
+// page shows only once the frame that draws its picture there is on screen: these windows paint no
+// background, so where the page's own window is not, that picture keeps showing; the page's window
+// paints a blank page's white where its engine has yet to draw. Never the server's black.
 class X11PageWindows : public PageWindows {
 public:
     X11PageWindows(Display* display, ::Window topLevel) : display_(display), topLevel_(topLevel) {
         grabEscape(display_, topLevel_);
+        // Where a page's window goes away or moves (a navigation, a screen sliding over), the
+        // server would paint the app's window's background, black, until the app draws there
+        // again: with none, what showed there (the page's last picture) stays until then.
+        XSetWindowBackgroundPixmap(display_, topLevel_, None);
+        XFlush(display_);
     }
 
     unsigned long open(WebView& view) override {

@@ -866,12 +866,14 @@ private:
         while (nextStep_ < steps_.size()) {
             const Step& step = steps_[nextStep_];
             // A label is waited for until it is on screen, settled or not: a toast is gone by the
-            // time the app settles. A mark is made settled or not.
+            // time the app settles. A mark is made settled or not, and a tap's lift follows its press
+            // at once.
             const bool drawn = firstFrameDrawn_ && !drawPending_ && !presentPending_;
             const bool looks = step.kind == StepKind::WaitPageEnd || step.kind == StepKind::WaitPageText;
-            bool ready = step.kind == StepKind::WaitLabel ? drawn && labelShown(step.text)
-                         : step.kind == StepKind::Mark    ? drawn
-                                                          : idle() && awaitedShown(step);
+            bool ready = step.atOnce                        ? true
+                         : step.kind == StepKind::WaitLabel ? drawn && labelShown(step.text)
+                         : step.kind == StepKind::Mark      ? drawn
+                                                            : idle() && awaitedShown(step);
             if (ready && looks) {
                 ready = pageSeen(step);
                 if (exitCode_ == ExitScriptFailed) {
@@ -880,7 +882,7 @@ private:
                 }
             }
             if (!ready) {
-                // Every step waits for idle first; "wait-idle SECONDS" is only that wait.
+                // Every other step waits for idle first; "wait-idle SECONDS" is only that wait.
                 const bool waits = step.kind == StepKind::WaitIdle || step.kind == StepKind::WaitLabel ||
                                    step.kind == StepKind::WaitPages || step.kind == StepKind::WaitFile ||
                                    looks;

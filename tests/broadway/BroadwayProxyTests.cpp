@@ -505,7 +505,10 @@ TEST_F(BroadwayProxyTest, TheProgramWritesItsAddressForTheUserAloneAndServesIt) 
 // at the printed address gets the window's page and, on its WebSocket, the window's pictures.
 // Debian's headless Chromium then plays the other side: the address without its secret shows
 // nothing of the window, and a page of another origin that opens the window's WebSocket is
-// refused. (The daemon serves one WebSocket client in its life: the picture check goes first.)
+// refused. (The daemon serves one WebSocket client in its life: the picture check goes first. Once
+// that client has gone, GTK 4.8's daemon may abort on the window's next change, "assertion failed:
+// (node == reused_node)", after which every request through the door rightly gets "Bad Gateway":
+// the picture check's socket stays open until the window's page has been asked for.)
 TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFromAnotherPage) {
     const char* chromium = "/usr/bin/chromium";
     const char* daemonProgram = "/usr/bin/gtk4-broadwayd";
@@ -565,15 +568,39 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
     close(fd);
     const std::string origin = "Origin: http://127.0.0.1:" + std::to_string(port);
     std::string pictures;
+    // The picture check's client: once it has its pictures, what more the daemon sends is read and
+    // dropped, so that the daemon is never held up writing to it.
+    struct Socket {
+        int fd = -1;
+        std::thread drain;
+        ~Socket() { reset(); }
+        void drop() {
+            drain = std::thread([fd = fd] {
+                char buffer[4096];
+                while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+                }
+            });
+        }
+        void reset(int next = -1) {
+            if (fd >= 0) {
+                shutdown(fd, SHUT_RDWR);
+                if (drain.joinable()) {
+                    drain.join();
+                }
+                close(fd);
+            }
+            fd = next;
+        }
+    } client;
     for (int attempt = 0; attempt < 10 && pictures.find("PNG") == std::string::npos; ++attempt) {
-        int socketFd = connectTo(port);
-        sendText(socketFd, head("/" + secret + "/socket",
-                                {hostField(port), "Upgrade: websocket", "Connection: Upgrade", origin,
-                                 "Sec-WebSocket-Version: 13", "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==",
-                                 "Sec-WebSocket-Protocol: broadway"}));
-        pictures = readFrom(socketFd, "PNG");
-        close(socketFd);
+        client.reset(connectTo(port));
+        sendText(client.fd, head("/" + secret + "/socket",
+                                 {hostField(port), "Upgrade: websocket", "Connection: Upgrade", origin,
+                                  "Sec-WebSocket-Version: 13", "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==",
+                                  "Sec-WebSocket-Protocol: broadway"}));
+        pictures = readFrom(client.fd, "PNG");
     }
+    client.drop();
     EXPECT_NE(pictures.find("101 Switching Protocols"), std::string::npos) << pictures.substr(0, 200);
     EXPECT_NE(pictures.find("PNG"), std::string::npos) << "no picture of the window came";
 
@@ -638,6 +665,7 @@ TEST_F(BroadwayProxyTest, ARealBrowserGetsNothingOfTheWindowWithoutTheSecretOrFr
     // The printed address gives the browser the window's page.
     const std::string page = dom(address, "window");
     EXPECT_NE(page.find("broadway.js"), std::string::npos) << page;
+    client.reset();
 }
 #endif
 

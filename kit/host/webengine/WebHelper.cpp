@@ -224,8 +224,9 @@ public:
         gtk_widget_realize(window_);
         xid_ = gdk_x11_surface_get_xid(gtk_native_get_surface(GTK_NATIVE(window_)));
         Display* display = xDisplay(window_);
-        // Until the engine has drawn, the window shows a blank page's white, never the server's
-        // black or the theme's grey.
+        // Wherever the engine has yet to draw (before its first frame, after a navigation, where
+        // the window was shown again or grew), the window shows a blank page's white, never the
+        // server's black or the theme's grey.
         XSetWindowBackground(display, xid_, WhitePixel(display, DefaultScreen(display)));
         GdkDisplay* gdk = gtk_widget_get_display(window_);
         // An error about the window it goes into, when that is not the app's top-level one (which
@@ -236,11 +237,7 @@ public:
         XSync(display, False);
         const int trapped = gdk_x11_display_error_trap_pop(gdk);
         failed_ = trapped != 0 || helper().erred.count(parent_) > 0 || helper().erred.count(xid_) > 0;
-        // Once the page's window has drawn, it paints no background of its own when shown again:
-        // what the app's window showed there (its picture of the page) stays until the page has
-        // drawn itself again, never a blank.
         if (GdkFrameClock* clock = gdk_surface_get_frame_clock(gtk_native_get_surface(GTK_NATIVE(window_)))) {
-            afterPaint_ = g_signal_connect(clock, "after-paint", G_CALLBACK(onFirstPaint), this);
             clock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
         }
         // The app's getters follow the engine between events too.
@@ -257,9 +254,6 @@ public:
 
     ~HelperView() override {
         if (clock_) {
-            if (afterPaint_) {
-                g_signal_handler_disconnect(clock_, afterPaint_);
-            }
             if (drawnPaint_) {
                 g_signal_handler_disconnect(clock_, drawnPaint_);
             }
@@ -425,18 +419,6 @@ private:
             self, nullptr);
     }
 
-    static void onFirstPaint(GdkFrameClock* clock, gpointer data) {
-        auto* self = static_cast<HelperView*>(data);
-        g_signal_handler_disconnect(clock, self->afterPaint_);
-        self->afterPaint_ = 0;
-        Display* display = xDisplay(self->window_);
-        GdkDisplay* gdk = gtk_widget_get_display(self->window_);
-        gdk_x11_display_error_trap_push(gdk);
-        XSetWindowBackgroundPixmap(display, self->xid_, None);
-        XFlush(display);
-        gdk_x11_display_error_trap_pop_ignored(gdk);
-    }
-
     void tell(Type type, std::vector<Field> fields) {
         pushState();
         send(type, std::move(fields));
@@ -497,7 +479,6 @@ private:
     // The X window the page's window lies in.
     unsigned long parent_ = 0;
     GdkFrameClock* clock_ = nullptr;
-    gulong afterPaint_ = 0;
     bool failed_ = false;
     // How many of the app's commands for the view were carried out.
     std::int64_t handled_ = 0;

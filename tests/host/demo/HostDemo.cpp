@@ -1,14 +1,17 @@
 // host_demo: a small program of the desktop host, for the window test and for looking at the
 // window by hand. A navigation stack whose first screen ("Host demo") has
-//  - a label counting taps and a blue "Tap me" button that counts and turns the screen green,
+//  - a label counting taps and a blue "Tap me" button that counts and turns the screen green;
+//    a finger held on it a quarter of a second is a long press, counted apart,
 //  - an "Open" button pushing a second screen (Escape comes back),
 //  - a text field,
 //  - a list of thirty rows that the wheel scrolls;
 // and a second screen with a date field whose keyboard is a date picker (1 March 2026 to start)
 // over a bar of its own, and two buttons that open addresses through the desktop: "Web page"
 // (https://example.org/demo?page=1) and "Call" (tel:10086).
-// When the window closes it prints what the screens hold on one line, and the address of the
-// demo's own scheme ("hostdemo") the command line handed it:
+// When the window closes it prints the long presses on a line of their own, then what the screens
+// hold on one line, and the address of the demo's own scheme ("hostdemo") the command line handed
+// it:
+//   demo: long presses=N
 //   demo: taps=N field=TEXT stack=DEPTH scrolled=POINTS date=DATE url=URL
 //
 //   host_demo [--device NAME] [--scale N] [--script FILE] [hostdemo://...]
@@ -23,6 +26,7 @@
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/DatePicker.h"
+#include "kit/ui/Gestures.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -126,6 +130,7 @@ public:
 class DemoScreen : public ViewController {
 public:
     int taps = 0;
+    int longPresses = 0;
     std::shared_ptr<TextField> field;
     std::shared_ptr<TableView> table;
 
@@ -152,6 +157,15 @@ public:
             }
             view()->setBackgroundColor(Color(0.82, 0.94, 0.82));
         });
+        // Shorter than the window's look ahead for timers about to fire, so that a finger held
+        // down while the app settles always becomes a long press.
+        auto hold = kit::create<LongPressGestureRecognizer>([this](GestureRecognizer& recognizer) {
+            if (recognizer.state() == GestureState::Began) {
+                ++longPresses;
+            }
+        });
+        hold->minimumPressDuration = 0.25;
+        tap->addGestureRecognizer(hold);
         view()->addSubview(tap);
 
         auto open = kit::create<Button>(ButtonType::Custom, Rect(width / 2 + 10, 108, width / 2 - 30, 44));
@@ -191,6 +205,7 @@ public:
     }
 
     void applicationWillTerminate(Application&) override {
+        std::printf("demo: long presses=%d\n", screen_->longPresses);
         std::printf("demo: taps=%d field=%s stack=%zu scrolled=%.0f date=%s url=%s\n", screen_->taps,
                     screen_->field ? screen_->field->text().c_str() : "",
                     navigation_->viewControllers().size(),

@@ -13,6 +13,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #endif
 
 #include <gtest/gtest.h>
@@ -291,6 +292,21 @@ TEST_F(HostWindowTest, ClicksTypingWheelAndKeysReachTheAppAndTheWindowShowsThem)
     const kit::Rect fieldText{24, 168, 120, 28};
     EXPECT_EQ(count(first, fieldText, dark), 0);
     EXPECT_GT(count(second, fieldText, dark), 300);
+}
+
+// A tap is a finger pressed and lifted at once, however long the app then takes to settle: on a
+// busy machine, a lift that waited for the app would come after the long press's timer has fired.
+// A press and a release written apart hold the finger down while the app settles.
+TEST_F(HostWindowTest, ATapLiftsTheFingerAtOnceAndAFingerHeldWhileTheAppSettlesIsALongPress) {
+    auto steps = script("tap 90 130\n"
+                        "press 90 130\n"
+                        "release 90 130\n"
+                        "quit\n");
+    Finished run = demo({"--script", steps.string()}, server_->display());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("demo: long presses=1\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("demo: taps=1 "), std::string::npos) << run.out;
 }
 
 TEST_F(HostWindowTest, ADateFieldsPickerIsDrawnWhereTheKeyboardIsAndTheMouseTurnsIt) {
@@ -1275,6 +1291,97 @@ TEST_F(PageJourneyTest, ANoticesLinkShowsTheActivitysPage) {
     EXPECT_EQ(count(notices, cover, pink), 0);
     EXPECT_GT(count(page, cover, pink), 295 * 200 * 4 * 8 / 10);
     EXPECT_GT(count(page, {28, 482, 200, 28}, dark), 300);
+}
+
+// What the display shows of a page is never the server's black: from the tap that opens the
+// forgotten-password page, through the navigation its code form's button makes, until the page
+// that brought has drawn, the page's area (under the bar), read from the display again and again,
+// never shows a large part of black (the page is white, teal and grey; its text is a small part).
+TEST_F(PageJourneyTest, APageOpeningOrNavigatingNeverShowsTheDisplaysBlack) {
+    const auto& reset = pagejourneys::kReset;
+    const auto code = home() / "code";
+    ASSERT_NO_FATAL_FAILURE(startStandInNotingCodes(reset.phone, code));
+    const auto start = home() / "start", end = home() / "end";
+    // Parts of black seen in the page's area, and how many times it was read.
+    std::vector<double> blackParts;
+    int reads = 0;
+    std::thread watcher([&] {
+        if (!awaitFile(start)) {
+            return;
+        }
+        Display* x = XOpenDisplay(server_->display().c_str());
+        if (!x) {
+            return;
+        }
+        // The app's window: the root's mapped child of the phone's size at 2 pixels a point.
+        const ::Window root = DefaultRootWindow(x);
+        ::Window rootAgain = 0, parent = 0, *children = nullptr, app = 0;
+        unsigned count = 0;
+        XWindowAttributes place{};
+        if (XQueryTree(x, root, &rootAgain, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count; ++i) {
+                XWindowAttributes a{};
+                if (XGetWindowAttributes(x, children[i], &a) && a.map_state == IsViewable && a.width == 750 &&
+                    a.height == 1334) {
+                    app = children[i];
+                    place = a;
+                }
+            }
+            XFree(children);
+        }
+        // Below the status bar and the navigation bar (64 points), as the display shows it, the
+        // pages' windows included.
+        const int top = 128, width = 750, height = 1334 - top;
+        while (app && !std::filesystem::exists(end)) {
+            XImage* image = XGetImage(x, root, place.x, place.y + top, width, height, AllPlanes, ZPixmap);
+            if (!image) {
+                break;
+            }
+            long black = 0;
+            for (int y = 0; y < height; y += 2) {
+                for (int column = 0; column < width; column += 2) {
+                    black += (XGetPixel(image, column, y) & 0xf0f0f0) == 0 ? 1 : 0;
+                }
+            }
+            XDestroyImage(image);
+            ++reads;
+            blackParts.push_back(double(black) / ((height / 2) * (width / 2)));
+        }
+        XCloseDisplay(x);
+    });
+    Finished run = app("tap 325 48\n"
+                       "wait-label 欢迎登录\n"
+                       "mark " +
+                           start.string() +
+                           "\n"
+                           "tap 305 313\n"
+                           "wait-pages\n"
+                           "click 187 163\n"
+                           "type " +
+                           std::string(reset.phone) +
+                           "\n"
+                           "click 187 218\n"
+                           "wait-file " +
+                           code.string() +
+                           "\n"
+                           "wait-pages\n"
+                           "mark " +
+                           end.string() + "\n",
+                       settings());
+    // The watcher ends with the run, whatever became of it.
+    std::ofstream(start).flush();
+    std::ofstream(end).flush();
+    watcher.join();
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_GT(reads, 10);
+    int blackReads = 0;
+    double most = 0;
+    for (double part : blackParts) {
+        blackReads += part > 0.2 ? 1 : 0;
+        most = std::max(most, part);
+    }
+    EXPECT_EQ(blackReads, 0) << "of " << reads << " reads; the most black: " << most;
 }
 
 // Her phone number typed into the forgotten-password page sends a code; the code (read from the
