@@ -77,6 +77,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -331,45 +332,45 @@ struct Started {
     double sharedResident = 0; // of the resident set then, shared memory (RssShmem), in bytes
 };
 
-// The processor time the process has used so far, in seconds (0 when it cannot be read).
-double processorSeconds(pid_t pid) {
+// The fields of the process's /proc stat after its command's closing parenthesis: the first is
+// the state (field 3); none when it cannot be read.
+std::vector<std::string> statFields(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    // After the command's closing parenthesis: state, then 10 more fields, then utime and stime.
     const auto close = text.rfind(')');
+    std::vector<std::string> fields;
     if (close == std::string::npos) {
-        return 0;
+        return fields;
     }
-    std::istringstream fields(text.substr(close + 1));
-    std::string field;
-    double ticks = 0;
-    for (int i = 1; i <= 13 && fields >> field; ++i) {
-        if (i >= 12) {
-            ticks += std::strtod(field.c_str(), nullptr);
-        }
+    std::istringstream read(text.substr(close + 1));
+    for (std::string field; read >> field;) {
+        fields.push_back(field);
     }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return fields;
 }
 
-// The page faults the process has taken so far (minor and major, all its threads; 0 when they
-// cannot be read): the counts behind most of a launch's time in the kernel.
-double pageFaults(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) {
-        return 0;
-    }
-    // After the command's closing parenthesis: state (field 3), ..., minflt (10), majflt (12).
-    std::istringstream fields(text.substr(close + 1));
-    std::string field;
-    double faults = 0;
-    for (int i = 3; i <= 12 && fields >> field; ++i) {
-        if (i == 10 || i == 12) {
-            faults += std::strtod(field.c_str(), nullptr);
+// The sum of the numbered /proc stat fields that the process has (0 for those it has not).
+double statSum(pid_t pid, std::initializer_list<std::size_t> numbers) {
+    const auto fields = statFields(pid);
+    double sum = 0;
+    for (const std::size_t number : numbers) {
+        if (number >= 3 && number - 3 < fields.size()) {
+            sum += std::strtod(fields[number - 3].c_str(), nullptr);
         }
     }
-    return faults;
+    return sum;
+}
+
+// The processor time the process has used so far (utime and stime), in seconds (0 when it cannot
+// be read).
+double processorSeconds(pid_t pid) {
+    return statSum(pid, {14, 15}) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The page faults the process has taken so far (minflt and majflt, all its threads; 0 when they
+// cannot be read): the counts behind most of a launch's time in the kernel.
+double pageFaults(pid_t pid) {
+    return statSum(pid, {10, 12});
 }
 
 // A kilobyte figure of the process's /proc status ("VmHWM"), in bytes; 0 when it cannot be read.

@@ -243,24 +243,12 @@ public:
 
     void commitText(double rootX, double rootY, const std::string& text, double seconds,
                     std::function<void(const std::string&)> done) override {
-        if (!isRunning()) {
-            dispatch::main([done = std::move(done)] { done("the browser engine's process ended"); });
-            return;
-        }
-        const std::int64_t request = newRequest();
-        asked_[request] = std::move(done);
-        send(Type::Commit, {request, rootX, rootY, seconds, text});
+        ask(Type::Commit, {rootX, rootY, seconds, text}, std::move(done));
     }
 
     void lookAtPage(double rootX, double rootY, web::Sight sight, const std::string& text, double seconds,
                     std::function<void(const std::string&)> done) override {
-        if (!isRunning()) {
-            dispatch::main([done = std::move(done)] { done("the browser engine's process ended"); });
-            return;
-        }
-        const std::int64_t request = newRequest();
-        asked_[request] = std::move(done);
-        send(Type::Look, {request, rootX, rootY, seconds, static_cast<std::int64_t>(sight), text});
+        ask(Type::Look, {rootX, rootY, seconds, static_cast<std::int64_t>(sight), text}, std::move(done));
     }
 
     // Waits until the process says it runs; false (and why) when it does not in time.
@@ -284,6 +272,19 @@ public:
     }
 
     void send(Type type, std::vector<Field> fields) { channel_->send(Message{type, std::move(fields)}); }
+
+    // Sends a request whose answer's text comes back later through `done`; with the process gone,
+    // `done` hears so on the next turn.
+    void ask(Type type, std::vector<Field> fields, std::function<void(const std::string&)> done) {
+        if (!isRunning()) {
+            dispatch::main([done = std::move(done)] { done("the browser engine's process ended"); });
+            return;
+        }
+        const std::int64_t request = newRequest();
+        asked_[request] = std::move(done);
+        fields.insert(fields.begin(), Field{request});
+        send(type, std::move(fields));
+    }
 
     // Waits a bounded time for the answer to a request of the view (-1: none), keeping whatever
     // else arrives for later; false when it did not come. A queue that fills meanwhile drops the

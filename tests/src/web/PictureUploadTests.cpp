@@ -102,42 +102,12 @@ TEST_F(PictureUploadTest, RefusedAndFailedUploadsTellTheUser) {
                              [](const std::string& s) { return s.rfind("addNoticeImg", 0) == 0; }));
 }
 
-// An upload answered with an address the user defaults would not keep (of megabytes) failed: the
-// person is told so, the head picture kept before stays and the page hears nothing of it.
-TEST_F(PictureUploadTest, AnAddressTooLongToKeepFailsTheUpload) {
-    const std::string huge(4u << 20, 'h');
-    server.route("POST", "/pellak/rest/user/7/updateHead",
-                 kit::testing::ServerReply::json(R"({"result":1,"fileAddress":")" + huge + R"("})"));
-    server.route("POST", "/pellak/rest/notice/upload",
-                 kit::testing::ServerReply::json(R"({"result":"1","fileAddress":")" + huge + R"("})"));
-    kit::UserDefaults::standard().setObject(kit::Value("img/before.jpg"), "headImg");
-    for (const bool head : {true, false}) {
-        SCOPED_TRACE(head ? "head" : "notice");
-        server.clearRequests();
-        const std::size_t toastsBefore = kit::testing::toastHistory().size();
-        if (head) {
-            screen->selectImag("head");
-        } else {
-            screen->selectPhotoImag();
-        }
-        screen->uploadImage(kit::Image::imageWithColor(kit::Color::redColor(), {8, 8}));
-        ASSERT_TRUE(kit::testing::runUntil([&] { return server.requestCount() == 1 && !uploading(); }));
-        kit::testing::advance(3);
-        const auto history = kit::testing::toastHistory();
-        EXPECT_EQ(std::vector<std::string>(history.begin() + static_cast<std::ptrdiff_t>(toastsBefore),
-                                           history.end()),
-                  std::vector<std::string>{"上传失败,请重新上传！"});
-        EXPECT_EQ(kit::UserDefaults::standard().stringForKey("headImg"), "img/before.jpg");
-        EXPECT_TRUE(std::none_of(scripts().begin(), scripts().end(), [](const std::string& s) {
-            return s.rfind("callUploadImg", 0) == 0 || s.rfind("addNoticeImg", 0) == 0;
-        }));
-    }
-}
-
-// A reply that gives no picture's address failed, whatever its "result" says: the person is told
-// so, the head picture kept before stays and the page is handed nothing.
+// A reply that gives no picture's address, or one the user defaults would not keep (of megabytes),
+// failed, whatever its "result" says: the person is told so, the head picture kept before stays
+// and the page is handed nothing.
 TEST_F(PictureUploadTest, AReplyWithoutAnAddressFailsTheUpload) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string huge(4u << 20, 'h');
     const struct {
         const char* name;
         std::string body;
@@ -151,6 +121,7 @@ TEST_F(PictureUploadTest, AReplyWithoutAnAddressFailsTheUpload) {
         {"a reply cut off", R"({"result":1,"fileAddress":"img/h.)"},
         {"a list for a reply", R"([{"result":1,"fileAddress":"img/h.jpg"}])"},
         {"nesting deep", deep},
+        {"an address too long to keep", R"({"result":1,"fileAddress":")" + huge + R"("})"},
     };
     for (const auto& c : cases) {
         for (const bool head : {true, false}) {
