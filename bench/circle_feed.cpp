@@ -248,6 +248,14 @@ void BM_FeedScrollFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(canvas.nativeContext());
     }
     state.SetItemsProcessed(state.iterations());
+    if (std::getenv("PELLAK_BENCH_FRAME_PNG")) {
+        // The picture kept is the frame at one offset whatever the frames timed, with the pictures'
+        // scaled copies made by then, so two builds' pictures compare byte for byte.
+        table->setContentOffset({0, 10 * kFrameStep});
+        screen.window->layoutIfNeeded();
+        render::paintUncovered(canvas, Color::blackColor());
+        render::drawScreen(canvas);
+    }
     pellak::bench::keepLastFrame(canvas);
 }
 BENCHMARK(BM_FeedScrollFrame)->Unit(benchmark::kMillisecond);

@@ -666,8 +666,14 @@ struct Canvas::Impl {
                 cairo_set_source(c, pattern);
                 cairo_new_path(c);
                 cairo_rectangle(c, dest.x(), dest.y(), dest.width(), dest.height());
-                cairo_clip(c);
-                cairo_paint_with_alpha(c, alpha);
+                if (alpha >= 1) {
+                    // Its rectangle filled, on whole device pixels, paints what a clip to it and
+                    // a paint would, without making and dropping a clip for every picture.
+                    cairo_fill(c);
+                } else {
+                    cairo_clip(c);
+                    cairo_paint_with_alpha(c, alpha);
+                }
                 cairo_pattern_destroy(pattern);
             } else {
                 drawPart(rect, whole);

@@ -41,7 +41,8 @@ const Color kDisabledText = Color::colorWithWhite(0.56);
 
 void drawLabel(Pass& pass, View& view, const Presentation& p) {
     auto& label = static_cast<Label&>(view);
-    if (label.displayText().empty()) {
+    // Asked of the text it holds: a copy of it, on every frame, costs an allocation for a long one.
+    if (const auto& text = label.text(); !text || text->empty()) {
         return;
     }
     // The label keeps its layout between frames.

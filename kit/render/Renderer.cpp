@@ -680,6 +680,8 @@ std::vector<Rect> coveredPixels(cairo_t* cr, const View& view, const Rect& bound
     }
     constexpr std::size_t most = 16;
     constexpr double smallest = 64; // pixels: a smaller hole saves less than it costs
+    // Room for all of them at once, rather than a new buffer each time the list grows.
+    holes.reserve(most);
     const auto& subviews = view.subviews();
     for (std::size_t i = first; i < subviews.size() && holes.size() < most; ++i) {
         const View* sub = subviews[i].get();
