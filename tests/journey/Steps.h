@@ -56,12 +56,15 @@ inline constexpr double kHangSeconds = 20;
 // Runs the app until no request is in flight and nothing is due on the run loop, then moves the
 // clock on by `seconds` (transitions, toasts, timers of the screen) and does it again, until
 // nothing moves. The push channel's ask, held by the stand-in until it has news, is the app
-// waiting: it counts as in flight only while it goes out or its answer comes back.
+// waiting: it counts as in flight only while it goes out or its answer comes back. The stand-in
+// counts an ask until it answers it, also one whose sender went away (the process before a
+// relaunch, with the same session): only the app's own asks may stand for requests in flight, so
+// any other request of the app is waited for.
 inline void settle(double seconds = 1) {
     auto& session = kit::net::Session::shared();
     auto still = [&] {
         const std::size_t held = heldByServers() ? heldByServers()() : 0;
-        return session.activeTransferCount() <= held;
+        return session.workingTransferCount() == 0 && session.activeTransferCount() <= held;
     };
     for (int round = 0; round < 16; ++round) {
         EXPECT_TRUE(kit::testing::runUntil(still, kHangSeconds)) << "requests still unanswered";
