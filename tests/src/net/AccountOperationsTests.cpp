@@ -298,14 +298,19 @@ TEST_F(AccountOperationsTest, OfflineFailuresShowTheNetworkTextOnce) {
 }
 
 TEST_F(AccountOperationsTest, SecondHandshakeKeepsItsAnswerInTheSecureStore) {
-    server.setFallback([](const kit::testing::ServerRequest& request) {
-        return request.hasParam("un") ? ServerReply::json(R"({"error":0,"data":{"t":"head"}})")
-                                      : ServerReply::json(R"({"error":0,"data":"203.0.113.9"})");
+    // The server tells the asking address first, then hands out a token for its digest.
+    const std::string address = R"({"error":0,"data":{"ip":"203.0.113.9"}})";
+    const std::string token = R"({"error":0,"data":{"token":"head"}})";
+    kit::testing::served::expectServedRoute("user/identification/getcookie", address);
+    kit::testing::served::expectServedRoute("user/identification/getcookie", token);
+    server.setFallback([address, token](const kit::testing::ServerRequest& request) {
+        return ServerReply::json(request.hasParam("un") ? token : address);
     });
     Outcome outcome;
     PortAPI::getCookie(*sender, outcome.success(), outcome.failed());
     finish(outcome);
-    EXPECT_EQ(kit::SecureStore::standard().objectForKey("kCookieHead")["t"].textOr(), "head");
+    EXPECT_EQ(outcome.successes, 1);
+    EXPECT_EQ(kit::SecureStore::standard().objectForKey("kCookieHead")["token"].textOr(), "head");
     EXPECT_TRUE(kit::UserDefaults::standard().objectForKey("kCookieHead").isNone());
     EXPECT_EQ(server.lastRequest()->param("un"), XTDigest::md5Digest(XTDigest::md5Digest("203.0.113.9")));
 }

@@ -294,15 +294,15 @@ TEST_F(MarketOperationsTest, ALongGoodsListIsMadeIntoTheSameRecordsAsItArrives) 
     constexpr int kItems = 6000;
     for (int i = 0; i < kItems; ++i) {
         list += i ? "," : "";
-        list +=
-            i % 5 == 4
-                ? std::string(i % 2 ? "7" : "null")
-                : R"({"id":)" + std::to_string(i) + R"(,"name":"车)" + std::to_string(i) +
-                      R"(","price":"12","status":"在售","recommend":1,"seeNumber":"3","gmtModified":null,)"
-                      R"("userDTO":{"id":9},"imgDTOList":[{"id":1,"imgPath":"a"},{"id":2,"imgPath":"b"}]})";
+        list += i % 5 == 4
+                    ? std::string(i % 2 ? "7" : "null")
+                    : R"({"id":)" + std::to_string(i) + R"(,"name":"车)" + std::to_string(i) +
+                          R"(","price":"12","listImg":"l","status":"selling","seeNumber":3,"recommend":)" +
+                          (i % 3 ? "false" : "true") +
+                          R"(,"imgDTOList":[{"id":1,"imgPath":"a"},{"id":2,"imgPath":"b"}]})";
     }
     list += "]}";
-    script("/pellak/rest/schoolMarket/queryMyPublishCommodity", list);
+    scriptServed("/pellak/rest/schoolMarket/queryMyPublishCommodity", list);
     std::vector<std::shared_ptr<MarketEntity>> goods;
     Outcome outcome;
     PortAPI::queryMarket(*sender, 1, kItems, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
@@ -323,6 +323,10 @@ TEST_F(MarketOperationsTest, ALongGoodsListIsMadeIntoTheSameRecordsAsItArrives) 
     }
     EXPECT_EQ(goods.back()->imgDTOList.size(), 2u);
     EXPECT_FALSE(goods.back()->userInfo);
+    // The server's number of views and its recommended flag as the records hold them.
+    EXPECT_EQ(goods.front()->seeNumber, "3");
+    EXPECT_TRUE(goods.front()->recommend);
+    EXPECT_FALSE(goods[1]->recommend);
     // They came by the element road: the sender's reader makes that address's list into records.
     kit::net::HTTPURLResponse made;
     made.url = PortAPI::serverURL(PortAPI::kRestServerSetting, "rest/schoolMarket/queryMyPublishCommodity") +

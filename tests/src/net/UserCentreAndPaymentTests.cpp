@@ -20,8 +20,6 @@ protected:
     void SetUp() override {
         PortAPITest::SetUp();
         NewSingleCenterConVO::resetShared();
-        // The user centre's and the payment's routes have no model replies yet.
-        checksServedShapes = false;
     }
     void TearDown() override {
         NewSingleCenterConVO::resetShared();
@@ -50,7 +48,7 @@ TEST_F(UserCentreTest, UserCentreAndAccountChangesByTheTable) {
          "user/info/Y29sbGVjdA",
          "POST",
          true,
-         R"({"error":0,"data":{"wallet":{"cash":"1.00"},"activeRank":"3","modules":[{"name":"订单","count":"2"}]}})",
+         R"({"error":0,"data":{"wallet":{"cash":"1.00"},"activeRank":3,"modules":[{"moduleCode":"107","name":"倒计时"}]}})",
          {{"from", "ios"}, {"userId", "42"}},
          {},
          [](auto& s, auto& o) {
@@ -62,13 +60,14 @@ TEST_F(UserCentreTest, UserCentreAndAccountChangesByTheTable) {
              EXPECT_EQ(record->activeRank, "3");
              EXPECT_TRUE(record->order.isNone());
              ASSERT_EQ(record->modules->size(), 1u);
-             EXPECT_EQ((*record->modules)[0]->countForModuleType, "2");
-             EXPECT_EQ((*record->modules)[0]->modulevo->name, "订单");
+             EXPECT_EQ((*record->modules)[0]->modulevo->name, "倒计时");
              EXPECT_EQ(NewSingleCenterConVO::sharedConVO()->modules, record->modules);
+             // The server sends the rank as a number: the record holds its text, the stored
+             // dictionary the reply as it came.
              EXPECT_EQ(kit::UserDefaults::standard()
                            .objectForKey("userSingleCenterConVOByDic")["activeRank"]
-                           .textOr(),
-                       "3");
+                           .integerValue(),
+                       3);
          },
          kNone,
          kNone,
@@ -178,7 +177,7 @@ TEST_F(UserCentreTest, PayPasswordByTheTable) {
          "user/password/U2V0",
          "POST",
          true,
-         R"({"error":0,"data":{"result":"1"}})",
+         R"({"error":0,"data":{"result":true,"msg":"验证通过"}})",
          {{"password", XTDigest::md5Digest("login")}, {"code", "9999"}},
          {"newPayPassword"},
          [](auto& s, auto& o) {
@@ -240,7 +239,7 @@ TEST_F(UserCentreTest, PaymentOrderPostsAndReportsByTheTable) {
          "cbuy/order/UGF5",
          "POST",
          true,
-         R"({"error":0,"data":{"obj":{"paid":true}}})",
+         R"({"error":0,"data":{"obj":{"orderId":1001,"channel":"cash","status":"paid","balance":"56.60"}}})",
          {{"orderId", "O1"},
           {"money", "9.90"},
           {"channel", "cash"},
@@ -251,7 +250,7 @@ TEST_F(UserCentreTest, PaymentOrderPostsAndReportsByTheTable) {
              PortAPI::getPayCerOrderId(s, kit::Value("O1"), kit::Value("9.90"), kit::Value("cash"),
                                        kit::Value("1"), "123456", o.received(), o.failed());
          },
-         [](const Outcome& o) { EXPECT_TRUE(o.value["paid"].boolValue()); }},
+         [](const Outcome& o) { EXPECT_EQ(o.value["status"].textOr(), "paid"); }},
         {"pay online",
          "cbuy/order/UGF5",
          "POST",
@@ -268,13 +267,13 @@ TEST_F(UserCentreTest, PaymentOrderPostsAndReportsByTheTable) {
          "cbuy/circle/QWRk",
          "POST",
          true,
-         R"({"error":0,"data":{"id":3}})",
+         R"({"error":0,"data":{"circleId":3,"msg":"分享成功"}})",
          {{"goodsId", ""}, {"cycleId", "C"}, {"text", "好物"}},
          {},
          [&pictures](auto& s, auto& o) {
              PortAPI::shareOrderGoodsId(s, std::nullopt, "C", "好物", &pictures, o.received(), o.failed());
          },
-         [](const Outcome& o) { EXPECT_EQ(o.value["id"].integerValue(), 3); }},
+         [](const Outcome& o) { EXPECT_EQ(o.value["circleId"].integerValue(), 3); }},
         {"order post without pictures",
          "cbuy/circle/QWRk",
          "POST",
