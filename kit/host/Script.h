@@ -32,8 +32,9 @@
 //                        scrolls to its end)
 //   wait-idle [SECONDS]  waits until the app is idle (below), up to SECONDS (default 10, at most
 //                        600); failing to settle fails the script
-//   wait-label TEXT      waits (30 seconds at most) until a label showing exactly the rest of the
-//                        line is on screen and drawn, settled or not (a toast shows for a moment)
+//   wait-label TEXT      waits (30 seconds at most, or as long as a wait-idle just before it
+//                        allows) until a label showing exactly the rest of the line is on screen
+//                        and drawn, settled or not (a toast shows for a moment)
 //   wait-pages [SECONDS] waits as wait-idle, and also until no page is loading (a page's load
 //                        ends when the page and what it holds have arrived, or it failed)
 //   wait-page-end [SECONDS]

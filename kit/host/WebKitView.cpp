@@ -490,6 +490,11 @@ std::shared_ptr<WebProcess> webProcess() {
     std::string problem;
     s.process = WebProcess::start(start, problem);
     if (!s.process) {
+        // The module takes the pages then: said once, so a page that behaves otherwise (loaded
+        // into the app, a slow machine's start included) is told apart.
+        std::fprintf(stderr,
+                     "web view: the browser engine's process %s did not run (%s); pages load in the app\n",
+                     start.program.c_str(), problem.c_str());
         s.processRefused = true;
         return nullptr;
     }

@@ -23,9 +23,14 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,6 +51,30 @@ int millisecondsUntil(WaitClock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - WaitClock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, 1000));
+}
+
+// The processor time the process has had so far (clock ticks); -1 when it cannot be read.
+long long processorTicks(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The command's name, in parentheses, may hold spaces: the fields are counted after it.
+    const auto name = stat.rfind(')');
+    if (name == std::string::npos) {
+        return -1;
+    }
+    std::istringstream fields(stat.substr(name + 1));
+    std::string field;
+    long long user = -1;
+    long long system = -1;
+    // From the state (the third field) on: the user time is the 14th, the system time the 15th.
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index == 14 || index == 15) {
+            char* end = nullptr;
+            const long long value = std::strtoll(field.c_str(), &end, 10);
+            (index == 14 ? user : system) = end && *end == '\0' ? value : -1;
+        }
+    }
+    return user < 0 || system < 0 ? -1 : user + system;
 }
 
 WebViewNavigationType navigationOf(std::int64_t value) {
@@ -251,10 +280,25 @@ public:
         ask(Type::Look, {rootX, rootY, seconds, static_cast<std::int64_t>(sight), text}, std::move(done));
     }
 
-    // Waits until the process says it runs; false (and why) when it does not in time.
+    // Waits until the process says it runs; false (and why) when it does not in time. The bound is
+    // for a process that does not start: on a busy machine one that starts gets little of the
+    // processor, so the bound is renewed as long as the process has had some since the last one,
+    // up to kHelloRenewals bounds in all; its pages are then its own, not loaded into the app.
     bool awaitHello(double seconds, std::string& problem) {
-        const auto deadline = WaitClock::now() + std::chrono::milliseconds(static_cast<long>(seconds * 1000));
-        while (WaitClock::now() < deadline) {
+        constexpr int kHelloRenewals = 6;
+        const auto bound = std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+        const auto ceiling = WaitClock::now() + bound * kHelloRenewals;
+        auto deadline = WaitClock::now() + bound;
+        long long worked = processorTicks(pid_);
+        while (true) {
+            if (WaitClock::now() >= deadline) {
+                const long long now = processorTicks(pid_);
+                if (worked < 0 || now <= worked || WaitClock::now() >= ceiling) {
+                    break;
+                }
+                worked = now;
+                deadline = std::min(ceiling, WaitClock::now() + bound);
+            }
             if (auto hello = channel_->take([](const Message& m) { return m.type == Type::Hello; })) {
                 if (!web::wellFormed(*hello) || hello->integer(0) != web::kProtocolVersion) {
                     problem = "it speaks another version than the app";

@@ -25,6 +25,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -564,3 +566,39 @@ TEST_F(WebProcessTest, APageTheProcessCannotShowFailsAlone) {
 }
 
 } // namespace
+
+// A process that takes longer than the bound to say it runs is kept as long as it works at its
+// start (a busy machine gives it little of the processor), so its pages stay in it; one that does
+// nothing meanwhile is given up at the first bound. Each stand-in says it runs after the same wait.
+TEST(WebProcessStart, ASlowStartThatWorksIsWaitedForAndAnIdleOneIsNot) {
+    const std::string folder = ::testing::TempDir() + "web-process-start";
+    std::filesystem::create_directories(folder);
+    const std::string hello = folder + "/hello";
+    std::ofstream(hello, std::ios::binary)
+        << encode(Message{Type::Hello, {std::int64_t{kit::host::web::kProtocolVersion}}});
+    struct Case {
+        const char* name;
+        const char* meanwhile;
+        bool starts;
+    };
+    // The wait is above the bound and far below the ceiling of the renewals.
+    for (const Case& c :
+         {Case{"working", "while [ $SECONDS -lt 2 ]; do :; done", true}, Case{"idle", "sleep 2", false}}) {
+        SCOPED_TRACE(c.name);
+        const std::string program = folder + "/" + c.name;
+        std::ofstream(program) << "#!/bin/bash\n"
+                               << c.meanwhile << "\ncat " << hello << " >&3\nexec cat <&3 >/dev/null\n";
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        WebProcess::Start start;
+        start.program = program;
+        start.parentWindow = 1;
+        start.rulesFolder = folder;
+        start.helloSeconds = 1;
+        std::string problem;
+        auto process = WebProcess::start(start, problem);
+        EXPECT_EQ(process != nullptr, c.starts) << problem;
+        if (!c.starts) {
+            EXPECT_EQ(problem, "it did not start in time");
+        }
+    }
+}

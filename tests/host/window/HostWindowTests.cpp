@@ -695,18 +695,10 @@ protected:
 
     Finished app(const std::string& steps, const std::filesystem::path& settingsFile,
                  const std::string& program = PELLAK_APP) {
+        // Both roads run under the sanitizers' settings as they are: on the module's, the engine's
+        // script library is loaded into the app, whose build leaves the check of dynamic types out
+        // for the reference count's type alone (kit/host/webengine/vptr-ignorelist.txt).
         auto env = appEnvironment(settingsFile);
-        if (program != PELLAK_APP) {
-            // On the module's road the engine's script library, built without type information,
-            // releases its shared pointers through the program's copy of the standard library's
-            // code, whose check of dynamic types (a sanitizer's) cannot tell those objects' types.
-            const auto suppressions = home() / "ubsan-suppressions.txt";
-            // A type is told by name only where the object's vptr can be read; else by the file.
-            std::ofstream(suppressions) << "vptr_check:*_Sp_counted_base*\nvptr:*shared_ptr_base.h\n";
-            std::erase_if(env, [](const std::string& e) { return e.rfind("UBSAN_OPTIONS=", 0) == 0; });
-            env.push_back("UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=" +
-                          suppressions.string());
-        }
         return runProgram({program, "--scale", "2", "--script", script(steps).string()}, env, 600);
     }
 
