@@ -274,6 +274,16 @@ inline const std::vector<Case>& cases() {
           .barHidden = false,
           .call = "login 13900001111 pw3",
           .made = "MainTabViewController"}},
+        // The double bars written escaped: the browser engine takes no address with a bare bar
+        // in its host part.
+        {"AliPayIOS",
+         1,
+         "ios://AliPayIOS--12.5%7C%7CO1%7C%7C2%7C%7Cx",
+         {.page = "p1", .title = "p1", .barHidden = false, .screens = 3, .made = "PayMainCon"}},
+        {"iosAlipyShare",
+         1,
+         "ios://iosAlipyShare--g1%7C%7Cc1%7C%7Cx",
+         {.page = "p1", .title = "p1", .barHidden = false, .screens = 3, .made = "PublicOrderCon"}},
     };
     return table;
 }
