@@ -40,6 +40,9 @@ namespace kit::host {
 
 namespace {
 
+// The engine's code for an address it cannot show (its policy error "cannot show URI").
+constexpr long kCannotShowCode = 101;
+
 using web::Channel;
 using web::Field;
 using web::Message;
@@ -650,6 +653,11 @@ void RemoteEngine::take(const Message& message) {
         const bool allowed = client_.engineShouldStartLoad(request, navigationOf(message.integer(5)));
         if (decision > 0) {
             connection->send(Type::Decide, {id, decision, std::int64_t{allowed}});
+        } else if (decision == 0 && allowed) {
+            // An address the engine cannot show, let go: nothing loads, and the load fails as
+            // any address that cannot be loaded does.
+            client_.engineDidFailLoad(
+                Error::withDescription("WebKitErrorDomain", kCannotShowCode, "The URL can't be shown"));
         }
         break;
     }

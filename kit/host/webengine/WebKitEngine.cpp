@@ -73,6 +73,9 @@ namespace kit::host {
 
 namespace {
 
+// The engine's code for an address it cannot show (its policy error "cannot show URI").
+constexpr long kCannotShowCode = 101;
+
 class WebKitEngine;
 
 struct ModuleState {
@@ -207,9 +210,13 @@ private:
         changed();
         page_.decide(decision, client_.engineShouldStartLoad(request, type));
     }
+    // An address the engine cannot show: the delegate hears of it; letting it go loads nothing,
+    // and the load fails as any address that cannot be loaded does.
     void commandSent(const WebRequest& request, WebViewNavigationType type) override {
         changed();
-        client_.engineShouldStartLoad(request, type);
+        if (client_.engineShouldStartLoad(request, type)) {
+            moduleState().host->failLoad(client_, kCannotShowCode, "The URL can't be shown");
+        }
     }
     void didStart() override {
         changed();

@@ -37,6 +37,7 @@
 #include "kit/ui/Window.h"
 #include "kit/web/WebEngine.h"
 #include "kit/web/WebView.h"
+#include "src/web/BridgeEffectRead.h"
 #include "src/web/WebScreenFixture.h"
 #include "support/BridgeEffectCases.h"
 #include "support/TestServer.h"
@@ -505,29 +506,13 @@ private:
         view->removeFromSuperview();
     }
 
-    // What the screen shows, as the shared table reads it.
-    bridgecases::Effect observe(const pellak::VornWebViewController& screen,
-                                const kit::NavigationController& navigation,
-                                const webtest::RecordingServices& services) {
-        bridgecases::Effect seen;
-        const std::string shown = screen.webView()->documentURL().value_or("");
-        seen.page = shown.substr(shown.rfind('/') + 1);
-        seen.title = screen.title().value_or("");
-        seen.barHidden = navigation.isNavigationBarHidden();
-        seen.screens = static_cast<int>(navigation.viewControllers().size());
-        seen.opened = services.opened.empty() ? "" : services.opened.back();
-        seen.tapped = services.taps.empty() ? "" : services.taps.back()->data.value_or("");
-        seen.tel = kit::UserDefaults::standard().stringForKey("tel").value_or("");
-        return seen;
-    }
-
     // The server page screen, in a navigation of its own in the window, goes through the case's
     // pages; the last one sends the command.
     bool runBridgeCase(const bridgecases::Case& c) {
         const std::string own = server_.url("/");
-        auto services = std::make_shared<webtest::RecordingServices>();
+        auto services = std::make_shared<webtest::BridgeServices>();
         pellak::WebServices::setShared(services);
-        kit::UserDefaults::standard().removeObjectForKey("tel");
+        webtest::clearBridgeEffects();
         auto navigation = kit::create<kit::NavigationController>(kit::create<kit::ViewController>());
         window_->setRootViewController(navigation);
         auto screen = pellak::VornWebViewController::initWithURL(own + "p1");
@@ -544,16 +529,17 @@ private:
                 giveUp("the page " + address + " shows");
             }
         }
+        services->calls.clear(); // the pages' visits
         screen->webView()->stringByEvaluatingJavaScript("location.href = '" +
                                                         bridgecases::commandFor(c, own) + "'; 0");
         const bridgecases::Effect expected = bridgecases::effectFor(c, own);
         const bool met = waitUntil(
             [&] {
-                return observe(*screen, *navigation, *services) == expected &&
+                return webtest::readBridgeEffect(*screen, *navigation, *services) == expected &&
                        !screen->webView()->isLoading();
             },
             10);
-        const bridgecases::Effect seen = observe(*screen, *navigation, *services);
+        const bridgecases::Effect seen = webtest::readBridgeEffect(*screen, *navigation, *services);
         if (met) {
             std::printf("bridge case %s: ok\n", c.name);
         } else {

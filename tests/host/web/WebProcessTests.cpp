@@ -217,6 +217,19 @@ TEST_F(WebProcessTest, TheDelegatesDecisionGoesBackToTheProcess) {
     EXPECT_EQ(next->type, Type::Reload);
 }
 
+// An address the engine cannot show that the delegate lets go loads nothing: its load fails, as
+// the headless engine's does.
+TEST_F(WebProcessTest, AToldOnlyAddressTheDelegateLetsGoFailsToLoad) {
+    const std::int64_t view = heardFromApp(Type::CreateView)->integer(0);
+    client_.allow = true;
+    say(Message{Type::ShouldStart,
+                {view, std::int64_t{0}, std::string("iossend://x-a-b"), std::string("iossend://x-a-b"),
+                 std::int64_t{1}, std::int64_t{0}}});
+    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 2; }));
+    EXPECT_EQ(client_.whats(),
+              (std::vector<std::string>{"should-start iossend://x-a-b main", "fail WebKitErrorDomain 101"}));
+}
+
 TEST_F(WebProcessTest, AScriptsAnswerIsWaitedForAndWhatArrivesMeanwhileIsToldAfter) {
     const std::int64_t view = heardFromApp(Type::CreateView)->integer(0);
     std::thread far([&] {

@@ -1,6 +1,7 @@
 // The engines' shared table of what a bridge command does to the server page screen
 // (tests/support/BridgeEffectCases.h), in the headless engine.
 
+#include "BridgeEffectRead.h"
 #include "WebScreenFixture.h"
 #include "support/BridgeEffectCases.h"
 
@@ -22,30 +23,31 @@ TEST_F(BridgeEffectCasesTest, EachCommandHasTheSameEffectOnEveryEngine) {
         page.title = "p" + std::to_string(i);
         kit::HeadlessWebEngine::setPage(own + page.title, page);
     }
+    // The page a new screen opens, with the user's fields the app adds to an own address.
+    kit::ScriptedPage added;
+    added.title = "p2";
+    kit::HeadlessWebEngine::setPage(own + "p2?x=1&userid=7&schoolid=10&version=1.4.1", added);
     for (const auto& c : bridgecases::cases()) {
         SCOPED_TRACE(c.name);
-        kit::UserDefaults::standard().removeObjectForKey("tel");
-        services->opened.clear();
-        services->taps.clear();
+        webtest::clearBridgeEffects();
+        services = std::make_shared<webtest::BridgeServices>();
+        pellak::WebServices::setShared(services);
         auto screen = pellak::VornWebViewController::initWithURL(own + "p1");
         show(screen);
         for (int i = 2; i <= c.pages; ++i) {
             engine(screen).pageNavigates(own + "p" + std::to_string(i));
             kit::testing::runUntilIdle();
         }
+        services->calls.clear(); // the pages' visits
         send(screen, bridgecases::commandFor(c, own));
-        bridgecases::Effect seen;
-        const std::string shown = screen->webView()->documentURL().value_or("");
-        seen.page = shown.substr(shown.rfind('/') + 1);
-        seen.title = screen->title().value_or("");
-        seen.barHidden = navigation->isNavigationBarHidden();
-        seen.screens = static_cast<int>(navigation->viewControllers().size());
-        seen.opened = services->opened.empty() ? "" : services->opened.back();
-        seen.tapped = services->taps.empty() ? "" : services->taps.back()->data.value_or("");
-        seen.tel = kit::UserDefaults::standard().stringForKey("tel").value_or("");
+        const bridgecases::Effect seen = webtest::readBridgeEffect(*screen, *navigation, *services);
         EXPECT_EQ(bridgecases::describe(seen), bridgecases::describe(bridgecases::effectFor(c, own)));
+        if (navigation->presentedViewController()) {
+            navigation->dismissViewController(false);
+        }
         navigation->setNavigationBarHidden(false, false);
         navigation->popToRootViewController(false);
+        window->setRootViewController(navigation); // a login puts the main screens in its place
         kit::testing::runUntilIdle();
     }
 }
