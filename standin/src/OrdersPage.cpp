@@ -17,6 +17,12 @@ namespace orderspage {
 
 constexpr const char* kPage = "orders.html";
 
+// The command's "||" and the result page's colon, percent-escaped: a browser engine refuses an
+// address whose host holds "|", and one that keeps the colon reads it as an empty port and drops
+// it. The app decodes the escapes before it splits the command.
+constexpr const char* kBars = "%7C%7C";
+const std::string kResultPage = std::string("http%3A//{pageHost}") + kPage;
+
 // Pieces of a bridge command are joined by "||": an order's own texts must not add any.
 std::string commandPiece(const std::string& text) {
     std::string out;
@@ -46,13 +52,13 @@ Reply ordersPage(Context& context, const Request& request) {
                                           : std::to_string(idOf(order.value("goodsId", json())).value_or(0));
             if (order.value("status", "") == "unpaid") {
                 unpaid += "<p>" + htmlEscaped(title) + " · ¥" + htmlEscaped(money) + "</p>\n" +
-                          "<a class=\"button\" href=\"ios://AliPayIOS--" + commandPiece(money) + "||" + id +
-                          "||" + commandPiece(order.value("orderType", "goods")) + "||{page}" + kPage +
+                          "<a class=\"button\" href=\"ios://AliPayIOS--" + commandPiece(money) + kBars + id +
+                          kBars + commandPiece(order.value("orderType", "goods")) + kBars + kResultPage +
                           "\">去支付</a>\n";
             } else {
                 paid += "<p>" + htmlEscaped(title) + "</p>\n" +
-                        "<a class=\"button\" href=\"ios://iosAlipyShare--" + commandPiece(goods) +
-                        "||2||{page}" + kPage + "\">晒单到校园圈</a>\n";
+                        "<a class=\"button\" href=\"ios://iosAlipyShare--" + commandPiece(goods) + kBars +
+                        "2" + kBars + kResultPage + "\">晒单到校园圈</a>\n";
             }
         }
     }
