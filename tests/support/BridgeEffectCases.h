@@ -255,7 +255,13 @@ inline const std::vector<Case>& cases() {
         {"shareIOS",
          1,
          "ios://shareIOS-VGl0bGUtLURlc2MtLWh0dHA6Ly9hLmV4YW1wbGUvcz9pZD0zJm1vZHVsZT1hY3Q=",
-         {.page = "p1", .title = "p1", .shared = "Title|http://a.example/s?id=3&module=act"}},
+         {.page = "p1", .title = "p1", .shared = "Title|http://a.example/s?id=3&module=act|"}},
+        // Sharing the app, with its recommendation address kept: the version as the title, the address
+        // in the text.
+        {"shareApp",
+         1,
+         "ios://shareApp",
+         {.page = "p1", .title = "p1", .shared = "1.4.1||http://a.example/app"}},
         {"userRetrunMessage",
          1,
          "ios://userRetrunMessage",

@@ -38,6 +38,9 @@ public:
     }
 };
 
+// The address the app recommends itself by, kept before every case.
+inline constexpr const char* kBridgeRecommendAddress = "http://a.example/app";
+
 // The stored values a command may leave, as "key=value" in this order.
 inline const std::vector<const char*>& bridgeStoredKeys() {
     static const std::vector<const char*> keys = {"tel", "nickName", "userNewStudyNumber",
@@ -78,6 +81,9 @@ inline void clearBridgeEffects() {
         kit::SecureStore::standard().removeObjectForKey(key);
     }
     kit::ToastCenter::resetDefaultCenter();
+    // The app's recommendation address, as kept from an earlier fetch: sharing the app needs no
+    // server then, on either engine.
+    kit::UserDefaults::standard().setObject(kit::Value(kBridgeRecommendAddress), "recommendAddress");
 }
 
 inline bridgecases::Effect readBridgeEffect(const pellak::VornWebViewController& screen,
@@ -117,8 +123,14 @@ inline bridgecases::Effect readBridgeEffect(const pellak::VornWebViewController&
     }
     seen.made = services.screens.empty() ? "" : services.screens.back().first;
     seen.pasteboard = services.pasteboard;
-    seen.shared =
-        services.shares.empty() ? "" : services.shares.back().title + "|" + services.shares.back().link;
+    if (!services.shares.empty()) {
+        // The share's title and link, and the address its text ends on (the app's own share
+        // writes its recommendation there).
+        const auto& share = services.shares.back();
+        const auto address = share.text.find("http");
+        seen.shared = share.title + "|" + share.link + "|" +
+                      (address == std::string::npos ? "" : share.text.substr(address));
+    }
     seen.presented = navigation.presentedViewController() != nullptr;
     for (const auto& sheet : visibleSheets()) {
         for (long i = 0; i < sheet->numberOfButtons(); ++i) {
