@@ -1223,6 +1223,22 @@ TEST_F(AppPagesTest, TheChooserIsTheWindowsChildAndARunPrintsNothingThePersonMus
 // What the stand-in received and what the window shows are checked.
 class PageJourneyTest : public AppPagesTest {
 protected:
+    // From the login screen: 忘记密码, the phone typed and its code asked for, until the code has
+    // come and the code form is drawn.
+    static std::string resetCodeAsked(const std::string& phone, const std::filesystem::path& codeFile) {
+        return "tap 305 313\n"
+               "wait-pages\n"
+               "click 187 163\n"
+               "type " +
+               phone +
+               "\n"
+               "click 187 218\n"
+               "wait-file " +
+               codeFile.string() +
+               "\n"
+               "wait-pages\n";
+    }
+
     // The stand-in again, noting each SMS code it "sends" to the phone in a file, as the person's
     // phone shows it, for the script to type.
     void startStandInNotingCodes(const std::string& phone, const std::filesystem::path& codeFile) {
@@ -1344,20 +1360,7 @@ TEST_F(PageJourneyTest, APageOpeningOrNavigatingNeverShowsTheDisplaysBlack) {
     Finished run = app("tap 325 48\n"
                        "wait-label 欢迎登录\n"
                        "mark " +
-                           start.string() +
-                           "\n"
-                           "tap 305 313\n"
-                           "wait-pages\n"
-                           "click 187 163\n"
-                           "type " +
-                           std::string(reset.phone) +
-                           "\n"
-                           "click 187 218\n"
-                           "wait-file " +
-                           code.string() +
-                           "\n"
-                           "wait-pages\n"
-                           "mark " +
+                           start.string() + "\n" + resetCodeAsked(std::string(reset.phone), code) + "mark " +
                            end.string() + "\n",
                        settings());
     // The watcher ends with the run, whatever became of it.
@@ -1469,18 +1472,8 @@ TEST_F(PageJourneyTest, AForgottenPasswordIsResetOnItsPageAndTheNewPasswordSigns
     // The page's fields and buttons (points): the phone number and its button; the code form's
     // code, new password, its repetition and its button; the last page's way to the login screen.
     Finished run = app("tap 325 48\n"
-                       "wait-label 欢迎登录\n"
-                       "tap 305 313\n"
-                       "wait-pages\n"
-                       "click 187 163\n"
-                       "type " +
-                           phone +
-                           "\n"
-                           "click 187 218\n"
-                           "wait-file " +
-                           code.string() +
-                           "\n"
-                           "wait-pages\n"
+                       "wait-label 欢迎登录\n" +
+                           resetCodeAsked(phone, code) +
                            "click 187 242\n"
                            "type-file " +
                            code.string() +
