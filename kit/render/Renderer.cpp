@@ -405,15 +405,26 @@ Rect reachInSuperview(View& sub, double time) {
     return finite(reach) ? reach : Rect::null();
 }
 
-// Whether a rect in user space lies on whole device pixels (a clip to it cuts none).
-bool onWholePixels(cairo_t* cr, const Rect& r) {
+// The scale of the surface drawn on (device units hold scale x scale pixels), where user space
+// is not turned or sheared; false where it is.
+bool unturnedScale(cairo_t* cr, double& sx, double& sy) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     if (m.xy != 0 || m.yx != 0) {
         return false;
     }
-    double sx = 1, sy = 1;
+    sx = 1;
+    sy = 1;
     cairo_surface_get_device_scale(cairo_get_group_target(cr), &sx, &sy);
+    return true;
+}
+
+// Whether a rect in user space lies on whole device pixels (a clip to it cuts none).
+bool onWholePixels(cairo_t* cr, const Rect& r) {
+    double sx = 1, sy = 1;
+    if (!unturnedScale(cr, sx, sy)) {
+        return false;
+    }
     double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
     cairo_user_to_device(cr, &x0, &y0);
     cairo_user_to_device(cr, &x1, &y1);
@@ -640,14 +651,10 @@ namespace detail {
 // does a cover overlapping one taken before (filling even-odd would paint their overlap).
 std::vector<Rect> coveredPixels(cairo_t* cr, const View& view, const Rect& bounds, std::size_t first) {
     std::vector<Rect> holes;
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    if (m.xy != 0 || m.yx != 0) {
+    double sx = 1, sy = 1;
+    if (!unturnedScale(cr, sx, sy)) {
         return holes;
     }
-    // Device units (what the context's matrix gives) hold scale x scale pixels.
-    double sx = 1, sy = 1;
-    cairo_surface_get_device_scale(cairo_get_group_target(cr), &sx, &sy);
     if (!(sx > 0) || !(sy > 0) || !std::isfinite(sx) || !std::isfinite(sy)) {
         return holes;
     }
