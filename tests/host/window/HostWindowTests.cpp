@@ -398,7 +398,7 @@ TEST_F(HostWindowTest, AddressesTheAppOpensGoToTheDesktopsApplications) {
     // Nothing to open the address with: the toast, and the program goes on.
     steps = script("tap 275 130\n"
                    "tap 187 196\n"
-                   "wait-label 没有可以打开此链接的应用\n"
+                   "now wait-label 没有可以打开此链接的应用\n"
                    "quit\n");
     run = runProgram({PELLAK_HOST_DEMO, "--script", steps.string()}, desktop(bare, bare), 300);
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
