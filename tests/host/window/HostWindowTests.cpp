@@ -1345,6 +1345,12 @@ TEST_F(PageJourneyTest, APageOpeningOrNavigatingNeverShowsTheDisplaysBlack) {
             if (!image) {
                 break;
             }
+            // The run quits right after marking its end: a read that may have come after the mark
+            // can show the display where the window was closed.
+            if (std::filesystem::exists(end)) {
+                XDestroyImage(image);
+                break;
+            }
             long black = 0;
             for (int y = 0; y < height; y += 2) {
                 for (int column = 0; column < width; column += 2) {
