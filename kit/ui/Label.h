@@ -20,6 +20,7 @@
 #include "kit/ui/AttributedString.h"
 #include "kit/ui/View.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
