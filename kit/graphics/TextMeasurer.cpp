@@ -3,6 +3,7 @@
 #include "kit/graphics/internal/TextSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -25,6 +26,11 @@ std::mutex& installedMutex() {
 std::shared_ptr<TextMeasurer>& installedMeasurer() {
     static std::shared_ptr<TextMeasurer> measurer;
     return measurer;
+}
+
+std::atomic<std::uint64_t>& installations() {
+    static std::atomic<std::uint64_t> count{0};
+    return count;
 }
 
 double validWidth(double w) {
@@ -92,6 +98,11 @@ std::shared_ptr<TextMeasurer> TextMeasurer::current() {
 void TextMeasurer::install(std::shared_ptr<TextMeasurer> measurer) {
     std::lock_guard lock(installedMutex());
     installedMeasurer() = std::move(measurer);
+    installations().fetch_add(1, std::memory_order_release);
+}
+
+std::uint64_t TextMeasurer::installation() {
+    return installations().load(std::memory_order_acquire);
 }
 
 std::string TextMeasurer::truncate(std::string_view text, const Font& font, double maxWidth,

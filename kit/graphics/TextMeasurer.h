@@ -23,6 +23,7 @@
 #include "kit/graphics/Geometry.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
@@ -71,6 +72,9 @@ public:
     static std::shared_ptr<TextMeasurer> current();
     // Installs a measurer for the process; null goes back to the default.
     static void install(std::shared_ptr<TextMeasurer> measurer);
+    // A number that changes whenever a measurer is installed: what was measured under another
+    // number is measured again. Read without the lock current() takes.
+    static std::uint64_t installation();
 
     virtual LineMetrics lineMetrics(const Font& font) const = 0;
     // The advance of text on one line (no wrapping; line breaks in it measure as nothing).

@@ -771,10 +771,15 @@ void addControlLooks(std::vector<LookEntry>& looks) {
     looks.push_back(lookOf<ActivityIndicatorView>({drawActivityIndicator, nullptr, nullptr}));
     looks.push_back(lookOf<DatePicker>({drawDatePicker, nullptr, nullptr}));
     looks.push_back(lookOf<PickerView>({drawPickerView, nullptr, nullptr}));
-    looks.push_back(lookOf<Button>({drawButton, nullptr, nullptr}));
-    looks.push_back(lookOf<Label>({drawLabel, nullptr, labelExtent, nullptr, nullptr, labelContentReach}));
-    looks.push_back(
-        lookOf<ImageView>({drawImageView, nullptr, imageViewExtent, nullptr, imageViewOpaqueContent}));
+    looks.push_back(lookOf<Button>({.content = drawButton, .keepsContextState = true}));
+    looks.push_back(lookOf<Label>({.content = drawLabel,
+                                   .extent = labelExtent,
+                                   .contentReach = labelContentReach,
+                                   .keepsContextState = true}));
+    looks.push_back(lookOf<ImageView>({.content = drawImageView,
+                                       .extent = imageViewExtent,
+                                       .opaqueContent = imageViewOpaqueContent,
+                                       .keepsContextState = true}));
 }
 
 } // namespace kit::render::detail

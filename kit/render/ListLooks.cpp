@@ -216,9 +216,9 @@ void drawTableOverlay(Pass& pass, View& view, const Presentation& p) {
 } // namespace
 
 void addListLooks(std::vector<LookEntry>& looks) {
-    looks.push_back(lookOf<TableViewCell>({nullptr, drawCellOverlay, nullptr}));
+    looks.push_back(lookOf<TableViewCell>({.overlay = drawCellOverlay, .keepsContextState = true}));
     looks.push_back(lookOf<TableView>({nullptr, drawTableOverlay, nullptr, tableRowAlpha}));
-    looks.push_back(lookOf<ScrollView>({nullptr, drawScrollIndicators, nullptr}));
+    looks.push_back(lookOf<ScrollView>({.overlay = drawScrollIndicators, .keepsContextState = true}));
 }
 
 } // namespace kit::render::detail

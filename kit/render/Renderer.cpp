@@ -456,6 +456,8 @@ public:
     ClipScope& operator=(const ClipScope&) = delete;
 
     bool rounded() const { return bounds_ && radius_ > 0; }
+    // Whether a clip is set now.
+    bool clipping() const { return mode_ != Mode::None; }
     // Clipped by the rounded corners.
     void wholly() {
         if (rounded()) {
@@ -649,7 +651,8 @@ namespace detail {
 // from `first` on paint over, apart from one another: the background is filled around them.
 // Only where user space is not turned; a pixel a cover leaves partly open stays painted, and so
 // does a cover overlapping one taken before (filling even-odd would paint their overlap).
-std::vector<Rect> coveredPixels(cairo_t* cr, const View& view, const Rect& bounds, std::size_t first) {
+std::vector<Rect> coveredPixels(cairo_t* cr, const View& view, const Rect& bounds, std::size_t first,
+                                const Rect* clipSeen) {
     std::vector<Rect> holes;
     double sx = 1, sy = 1;
     if (!unturnedScale(cr, sx, sy)) {
@@ -681,7 +684,7 @@ std::vector<Rect> coveredPixels(cairo_t* cr, const View& view, const Rect& bound
                    ? Rect(left / sx, top / sy, (right - left) / sx, (bottom - top) / sy)
                    : Rect::null();
     };
-    const Rect area = wholePixels(bounds).intersection(wholePixels(clipExtents(cr)));
+    const Rect area = wholePixels(bounds).intersection(wholePixels(clipSeen ? *clipSeen : clipExtents(cr)));
     if (area.isNull() || !(area.width() > 0) || !(area.height() > 0)) {
         return holes;
     }
@@ -736,7 +739,9 @@ void fillAround(cairo_t* cr, const Rect& rect, const std::vector<Rect>& holes, c
     cairo_set_fill_rule(cr, rule);
 }
 
-Covered coveredBySubviews(Pass& pass, const View& view, const Presentation& p, const Look& look) {
+// clipSeen: the clip's extents, taken here when first needed and kept for the caller.
+Covered coveredBySubviews(Pass& pass, const View& view, const Presentation& p, const Look& look,
+                          std::optional<Rect>& clipSeen) {
     Covered covered;
     constexpr int deepestCover = 200; // below the walk's own limit: the cover is surely drawn
     const auto& subviews = view.subviews();
@@ -744,7 +749,10 @@ Covered coveredBySubviews(Pass& pass, const View& view, const Presentation& p, c
         (view.layer.masksToBounds && p.cornerRadius > 0)) {
         return covered;
     }
-    Rect visible = clipExtents(pass.cr);
+    if (!clipSeen) {
+        clipSeen = clipExtents(pass.cr);
+    }
+    Rect visible = *clipSeen;
     if (view.layer.masksToBounds) {
         visible = visible.intersection(p.bounds);
     }
@@ -802,7 +810,10 @@ void drawBody(Pass& pass, View& view, const Presentation& p, const Look& look) {
         prefetchView(view.subviews().front().get());
     }
     const Rect b = p.bounds;
-    Covered covered = coveredBySubviews(pass, view, p, look);
+    // The clip's extents as the view starts, taken once for all that asks for them before the
+    // view's own clip is set.
+    std::optional<Rect> clipSeen;
+    Covered covered = coveredBySubviews(pass, view, p, look, clipSeen);
     if (!covered.background && p.backgroundColor && look.opaqueContent) {
         covered.background = contentHidesBackground(cr, b, look.opaqueContent(view, p));
     }
@@ -823,7 +834,11 @@ void drawBody(Pass& pass, View& view, const Presentation& p, const Look& look) {
         } else {
             // Around what opaque subviews paint over (a cell's white card over its grey ground),
             // unless a rounded clip on the way lets their edges show what lies under them.
-            fillAround(cr, b, coveredPixels(cr, view, b, covered.subviewsBefore), *p.backgroundColor);
+            if (!clipSeen) {
+                clipSeen = clipExtents(cr);
+            }
+            fillAround(cr, b, coveredPixels(cr, view, b, covered.subviewsBefore, &*clipSeen),
+                       *p.backgroundColor);
         }
     }
     // A rounded clip is a mask Cairo composites every drawing through; the parts that stay clear
@@ -832,8 +847,9 @@ void drawBody(Pass& pass, View& view, const Presentation& p, const Look& look) {
     ClipScope clip(cr, view.layer.masksToBounds ? std::optional<Rect>(b) : std::nullopt, p.cornerRadius,
                    &pass.softClips);
     if (look.content) {
-        // A rounded tag's text, clear of its corners, goes through the rectangle.
-        if (look.contentReach) {
+        // A rounded tag's text, clear of its corners, goes through the rectangle (its reach is
+        // worked out only under such a clip).
+        if (clip.rounded() && look.contentReach) {
             clip.around(look.contentReach(view, p));
         } else {
             clip.wholly();
@@ -863,7 +879,7 @@ void drawBody(Pass& pass, View& view, const Presentation& p, const Look& look) {
                 clip.around(reachInSuperview(*sub, pass.layerTime));
             }
             if (!clipped) {
-                clipped = clipExtents(cr);
+                clipped = clip.clipping() || !clipSeen ? clipExtents(cr) : *clipSeen;
             }
             drawTree(pass, *sub, false, look.subviewAlpha ? look.subviewAlpha(pass, view, *sub) : 1,
                      &*clipped);
@@ -1032,7 +1048,19 @@ void drawTree(Pass& pass, View& view, bool root, double fade, const Rect* clip) 
     if (!view.layer.mask && !p.hasShadow() && drawsNothing(view, p, look)) {
         return;
     }
-    cairo_save(cr);
+    // What the view's own drawing changes of the context besides the matrix is put back by the
+    // drawing itself (a clip, a group, a border's stroke and every canvas drawing save and restore
+    // around themselves; fills leave only their colour as the source, which every drawing sets
+    // before it draws): the matrix alone is kept and set back, where saving the whole state (its
+    // clip, font, source and target, each counted again) cost a save and a restore per view. A
+    // look that may leave more changed gets the whole state saved.
+    const bool wholeState = (look.content || look.overlay) && !look.keepsContextState;
+    cairo_matrix_t outer;
+    if (wholeState) {
+        cairo_save(cr);
+    } else {
+        cairo_get_matrix(cr, &outer);
+    }
     concat(cr, local);
     ++pass.depth;
     const double parentTime = pass.layerTime;
@@ -1043,7 +1071,11 @@ void drawTree(Pass& pass, View& view, bool root, double fade, const Rect* clip) 
     pass.layerTime = parentTime;
     pass.layerRate = parentRate;
     --pass.depth;
-    cairo_restore(cr);
+    if (wholeState) {
+        cairo_restore(cr);
+    } else {
+        cairo_set_matrix(cr, &outer);
+    }
 }
 
 double currentTime() {

@@ -172,8 +172,10 @@ Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
 
 const TextLayout& Label::textLayout() const {
     const Size size = bounds().size;
-    const auto measurer = TextMeasurer::current();
-    if (kept_ && kept_->size == size && kept_->measurer.lock() == measurer) {
+    // Asked on every frame of every label drawn: the installation's number answers without the
+    // lock and the counted reference that asking for the measurer itself takes.
+    const std::uint64_t installation = TextMeasurer::installation();
+    if (kept_ && kept_->size == size && kept_->installation == installation) {
         return kept_->layout;
     }
     TextLayoutOptions options;
@@ -181,7 +183,7 @@ const TextLayout& Label::textLayout() const {
     options.maxHeight = size.height > 0 ? size.height : kInfinity;
     options.numberOfLines = numberOfLines_;
     options.lineBreakMode = lineBreakMode_;
-    kept_ = KeptLayout{size, measurer, layOut(options)};
+    kept_ = KeptLayout{size, installation, layOut(options)};
     return kept_->layout;
 }
 

@@ -20,6 +20,7 @@
 #include "kit/ui/AttributedString.h"
 #include "kit/ui/View.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,10 +111,10 @@ private:
     Size shadowOffset_{0, -1};
     bool adjustsFontSize_ = false;
     double minimumScaleFactor_ = 0;
-    // The last layout, with the size and measurer it was made for.
+    // The last layout, with the size and the measurer's installation it was made under.
     struct KeptLayout {
         Size size;
-        std::weak_ptr<TextMeasurer> measurer;
+        std::uint64_t installation = 0;
         TextLayout layout;
     };
     mutable std::optional<KeptLayout> kept_;

@@ -74,7 +74,9 @@ void markMovingEverywhere(Pass& pass);
 // The whole device pixels of a view's background (bounds, in the context's user space) that its
 // opaque subviews from `first` on paint over, none overlapping another: the background is filled
 // around them.
-std::vector<Rect> coveredPixels(cairo_t* cr, const View& view, const Rect& bounds, std::size_t first);
+// clipSeen: the clip's extents in user space where the caller has just taken them, else null.
+std::vector<Rect> coveredPixels(cairo_t* cr, const View& view, const Rect& bounds, std::size_t first,
+                                const Rect* clipSeen = nullptr);
 
 // drawView and drawScreen, recording what a look check needs when record is set.
 bool drawViewRecording(Canvas& canvas, const std::shared_ptr<View>& view, double time, LookRecord* record,
@@ -115,6 +117,11 @@ struct Look {
     double (*subviewAlpha)(Pass&, View& parent, View& subview) = nullptr;
     Rect (*opaqueContent)(const View&, const Presentation&) = nullptr;
     Rect (*contentReach)(const View&, const Presentation&) = nullptr;
+    // The content and overlay put back every part of the context's state they change but the
+    // source and the path (they draw through the canvas, which saves and restores around each
+    // drawing, or fill with a colour they set): the walk then keeps only the matrix around the
+    // view, not the whole state. A view with neither content nor overlay needs no such word.
+    bool keepsContextState = false;
 };
 
 // A look for a view type T (made by lookOf<T>). A view takes the look of the most derived type

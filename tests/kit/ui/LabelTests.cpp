@@ -205,6 +205,45 @@ TEST_F(LabelTest, TruncatesTheLastVisibleLine) {
     EXPECT_EQ(label->textLayout().lines.size(), 2u); // "abcdef" / "gh"
 }
 
+// A measurer whose characters are twice as wide as the fixed one's.
+class WideMeasurer : public FixedTextMeasurer {
+public:
+    double width(std::string_view text, const Font& font) const override {
+        return 2 * FixedTextMeasurer::width(text, font);
+    }
+    std::vector<TextLine> breakLines(std::string_view text, const Font& font, double maxWidth,
+                                     LineBreakMode mode) const override {
+        auto lines = FixedTextMeasurer::breakLines(text, font, maxWidth / 2, mode);
+        for (auto& line : lines) {
+            line.width *= 2;
+        }
+        return lines;
+    }
+};
+
+TEST_F(LabelTest, KeepsItsLayoutUntilItsSizeTextOrMeasurerChanges) {
+    auto label = makeLabel("abcd", 10, 0);
+    label->setFrame({0, 0, 100, 40});
+    const TextLayout* kept = &label->textLayout();
+    EXPECT_DOUBLE_EQ(kept->size.width, 20);
+    EXPECT_EQ(&label->textLayout(), kept);
+    label->setFrame({10, 10, 100, 40}); // moved, not resized
+    EXPECT_EQ(&label->textLayout(), kept);
+    EXPECT_DOUBLE_EQ(label->textLayout().size.width, 20);
+
+    // Another measurer installed: the text is measured again, and again when the first comes back.
+    TextMeasurer::install(std::make_shared<WideMeasurer>());
+    EXPECT_DOUBLE_EQ(label->textLayout().size.width, 40);
+    EXPECT_DOUBLE_EQ(label->textLayout().size.width, 40);
+    TextMeasurer::install(std::make_shared<FixedTextMeasurer>());
+    EXPECT_DOUBLE_EQ(label->textLayout().size.width, 20);
+
+    label->setFrame({0, 0, 15, 40}); // narrower: "abc" / "d"
+    EXPECT_EQ(label->textLayout().lines.size(), 2u);
+    label->setText(std::string("ab"));
+    EXPECT_EQ(label->textLayout().lines.size(), 1u);
+}
+
 TEST_F(LabelTest, AdjustsFontSizeToFitTheWidthDownToTheMinimumScale) {
     auto label = makeLabel("abcdefgh", 10); // 40 wide
     label->setFrame({0, 0, 20, 12});
