@@ -15,9 +15,9 @@
 
 namespace pellak::bench {
 
-// A kilobyte figure of /proc/self/status ("VmRSS", "VmHWM"), in bytes.
-inline long statusBytes(const char* field) {
-    std::ifstream status("/proc/self/status");
+// A kilobyte figure of a /proc status text ("VmRSS", "VmHWM"), in bytes; -1 when it cannot be read.
+inline long statusBytes(const std::string& statusFile, const char* field) {
+    std::ifstream status(statusFile);
     std::string line;
     const std::size_t length = std::strlen(field);
     while (std::getline(status, line)) {
@@ -26,6 +26,16 @@ inline long statusBytes(const char* field) {
         }
     }
     return -1;
+}
+
+// Of this process.
+inline long statusBytes(const char* field) {
+    return statusBytes("/proc/self/status", field);
+}
+
+// Of another process.
+inline long statusBytes(int pid, const char* field) {
+    return statusBytes("/proc/" + std::to_string(pid) + "/status", field);
 }
 
 // With PELLAK_BENCH_SMAPS set, the files (and the anonymous memory) holding most of a process's

@@ -70,6 +70,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -373,17 +374,9 @@ double pageFaults(pid_t pid) {
     return statSum(pid, {10, 12});
 }
 
-// A kilobyte figure of the process's /proc status ("VmHWM"), in bytes; 0 when it cannot be read.
+// A kilobyte figure of the process's /proc status, in bytes; 0 when it cannot be read.
 double statusBytes(pid_t pid, const char* field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    const std::string name = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(name, 0) == 0) {
-            return std::strtod(line.c_str() + name.size(), nullptr) * 1024;
-        }
-    }
-    return 0;
+    return static_cast<double>(std::max(0L, pellak::bench::statusBytes(pid, field)));
 }
 
 // Starts the program and answers when it printed the line; nothing (with the reason) when it

@@ -98,19 +98,6 @@ wait-pages 120
 // The app's version as its bundle gives it (resources/Info.json).
 constexpr const char* kAppVersion = "1.4.1";
 
-// A kilobyte figure of a process's /proc status ("VmHWM"), in bytes; -1 when it cannot be read.
-long statusBytes(pid_t pid, const char* field) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    const std::string name = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(name, 0) == 0) {
-            return std::atol(line.c_str() + name.size()) * 1024;
-        }
-    }
-    return -1;
-}
-
 std::string fileText(const std::filesystem::path& path) {
     std::ifstream file(path);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -190,18 +177,18 @@ Peak run(const std::vector<std::string>& arguments, std::vector<std::string> env
         } else if (!open) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        if (const long own = statusBytes(pid, "VmHWM"); own > 0) {
+        if (const long own = pellak::bench::statusBytes(pid, "VmHWM"); own > 0) {
             peak.own = own;
         }
         const auto helper = childNamed(pid, "pellak-web");
         if (helper) {
-            if (const long own = statusBytes(*helper, "VmHWM"); own > 0) {
+            if (const long own = pellak::bench::statusBytes(*helper, "VmHWM"); own > 0) {
                 peak.helperOwn = own;
             }
         }
         if (std::getenv("PELLAK_BENCH_SMAPS")) {
             // The app's at its highest resident set seen (where its peak sat), the engine's last.
-            const long resident = statusBytes(pid, "VmRSS");
+            const long resident = pellak::bench::statusBytes(pid, "VmRSS");
             if (resident >= peakResident) {
                 if (std::string smaps = fileText("/proc/" + std::to_string(pid) + "/smaps"); !smaps.empty()) {
                     peak.smaps = std::move(smaps);
