@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 // The pages of the font files that text was measured and drawn with.
 //
 // The shaper (HarfBuzz) reads a font's tables straight from the file, mapped into the process:
@@ -40,9 +42,20 @@ public:
     // thread's. Answers false, changing nothing, when nothing was prepared or this thread
     // already measured or drew text (its contexts keep the map they were made with).
     bool takeOverHere();
+    // On the joining thread, in place of takeOverHere() while the preparing thread may still be
+    // at work: `join` (which waits for that thread to end and reports it ended) runs right before
+    // this thread makes its first text context, or at takeOverNow(), whichever comes first, and
+    // the prepared map becomes this thread's then. Meanwhile this thread goes on with what needs
+    // no text.
+    void takeOverAtFirstText(std::function<void()> join);
+    // Runs what takeOverAtFirstText() left waiting, if it has not run yet. Call it before anything
+    // else on this thread (a toolkit's own widgets) could make a text context of its own. Answers
+    // whether the prepared map was taken over now.
+    bool takeOverNow();
 
 private:
     void* map_ = nullptr;
+    std::function<void()> join_;
 };
 
 namespace detail {

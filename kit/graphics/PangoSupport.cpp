@@ -3,6 +3,8 @@
 #include "kit/foundation/AddressSanitizer.h"
 #include "kit/graphics/FontPages.h"
 
+#include <utility>
+
 namespace kit::pangosupport {
 
 namespace {
@@ -35,7 +37,13 @@ struct ThreadContext {
 // Whether this thread made a text context yet (they keep the font map they were made with).
 thread_local bool madeTextContext = false;
 
+// The hand-off waiting for this thread's first text context (FontHandOff::takeOverAtFirstText).
+thread_local FontHandOff* waitingHandOff = nullptr;
+
 PangoContext* newConfiguredContext() {
+    if (waitingHandOff) {
+        std::exchange(waitingHandOff, nullptr)->takeOverNow();
+    }
     detail::noteTextThreadStarted();
     madeTextContext = true;
     PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
@@ -337,6 +345,9 @@ PangoLayout* newLineLayout(PangoContext* context, std::string_view text, const F
 namespace kit {
 
 FontHandOff::~FontHandOff() {
+    if (pangosupport::waitingHandOff == this) {
+        pangosupport::waitingHandOff = nullptr;
+    }
     if (map_) {
         g_object_unref(map_);
     }
@@ -357,6 +368,22 @@ bool FontHandOff::takeOverHere() {
     }
     pango_cairo_font_map_set_default(PANGO_CAIRO_FONT_MAP(map_));
     return true;
+}
+
+void FontHandOff::takeOverAtFirstText(std::function<void()> join) {
+    join_ = std::move(join);
+    pangosupport::waitingHandOff = this;
+}
+
+bool FontHandOff::takeOverNow() {
+    if (pangosupport::waitingHandOff == this) {
+        pangosupport::waitingHandOff = nullptr;
+    }
+    if (!join_) {
+        return false;
+    }
+    std::exchange(join_, nullptr)();
+    return takeOverHere();
 }
 
 } // namespace kit

@@ -48,6 +48,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -1443,15 +1444,18 @@ int run(int argc, char** argv, Options defaults) {
     // The memory the launch and the first frame will take (the window's picture among it, at the
     // scale the window most likely draws at) and the status bar's fonts are made ready on a
     // thread of its own while GTK starts; the fonts it loads are the main thread's once it has
-    // ended.
+    // ended, which the main thread waits for only when it needs text itself.
     const double likelyScale = options.scale.value_or(kDefaultScale);
     HeapReserve reserve(screenPictureBytes(*device, likelyScale));
+    std::latch reserveResident(1);
     FontHandOff fontsAhead;
-    std::jthread fonts([&reserve, &fontsAhead, size = Size{device->width, device->height}, likelyScale] {
-        fontsAhead.prepareHere();
-        reserve.touch();
-        warmFonts(size, likelyScale);
-    });
+    std::jthread fonts(
+        [&reserve, &reserveResident, &fontsAhead, size = Size{device->width, device->height}, likelyScale] {
+            fontsAhead.prepareHere();
+            reserve.touch();
+            reserveResident.count_down();
+            warmFonts(size, likelyScale);
+        });
     if (options.whileStarting) {
         options.whileStarting();
     }
@@ -1489,11 +1493,16 @@ int run(int argc, char** argv, Options defaults) {
     Screen::main().setScale(device->scale);
     Keyboard::setOnScreenHeight(0);
 
-    // Over before the app runs: the status bar's clock formatter is not shared between threads.
-    fonts.join();
-    textThreadEnded();
-    fontsAhead.takeOverHere();
+    // The launch's memory is handed over now; the fonts when the main thread first measures or
+    // draws text, and before the window is shown (GTK's own texts), whichever comes first: the
+    // warming thread draws the status bar, whose clock formatter is not shared between threads,
+    // and the main thread draws it only after its first text.
+    reserveResident.wait();
     reserve.release();
+    fontsAhead.takeOverAtFirstText([&fonts] {
+        fonts.join();
+        textThreadEnded();
+    });
     HostWindow host(options, *device, std::move(steps));
     host.build();
     // Whether the servers can be reached is what the system's network monitor says, once the first
@@ -1510,6 +1519,7 @@ int run(int argc, char** argv, Options defaults) {
         app.handleOpenURL(options.url);
         RunLoop::main().runUntilIdle();
     }
+    fontsAhead.takeOverNow();
     host.turnRan();
     int code = host.runUntilClosed();
 

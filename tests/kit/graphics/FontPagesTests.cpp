@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -231,6 +232,70 @@ int takeOverPreparedFonts() {
 // text; a thread that already has text contexts keeps its fonts.
 TEST_F(FontPagesTest, AJoiningThreadTakesOverPreparedFonts) {
     EXPECT_EXIT(std::_Exit(takeOverPreparedFonts()), ::testing::ExitedWithCode(0), "");
+}
+
+// How the thread that waits for the preparing one meets its fonts.
+enum class FirstUse { Text, TakeOverNow, HandOffGone };
+
+int takeOverLater(FirstUse use) {
+    const Font font = Font::systemFont(15);
+    const std::string text = "校园通知 12:30";
+    PangoFontMap* prepared = nullptr;
+    double preparedWidth = 0;
+    int joins = 0;
+    std::thread preparing;
+    auto handOff = std::make_unique<FontHandOff>();
+    preparing = std::thread([&] {
+        handOff->prepareHere();
+        prepared = pango_cairo_font_map_get_default();
+        preparedWidth = PangoTextMeasurer().width(text, font);
+    });
+    handOff->takeOverAtFirstText([&] {
+        preparing.join();
+        textThreadEnded();
+        ++joins;
+    });
+    // Work without text does not wait for the other thread.
+    if (joins != 0) {
+        return 10;
+    }
+    switch (use) {
+    case FirstUse::Text:
+        break;
+    case FirstUse::TakeOverNow:
+        if (!handOff->takeOverNow() || joins != 1) {
+            return 11;
+        }
+        break;
+    case FirstUse::HandOffGone:
+        // Given up before any text: nothing is taken over, and the first text does not reach
+        // for the hand-off that is gone.
+        preparing.join();
+        textThreadEnded();
+        handOff.reset();
+        if (!(PangoTextMeasurer().width(text, font) > 0) || joins != 0) {
+            return 12;
+        }
+        return 0;
+    }
+    // The first text joined the other thread once, and measures with what it prepared.
+    if (PangoTextMeasurer().width(text, font) != preparedWidth || joins != 1 ||
+        pango_cairo_font_map_get_default() != prepared) {
+        return 13;
+    }
+    if (handOff->takeOverNow() || joins != 1) {
+        return 14;
+    }
+    return 0;
+}
+
+// The thread that waits for the preparing one can go on until it needs text: the other thread
+// is joined and its fonts taken over right before the first text, or when asked, once.
+TEST_F(FontPagesTest, ATakeOverWaitsForTheFirstText) {
+    for (FirstUse use : {FirstUse::Text, FirstUse::TakeOverNow, FirstUse::HandOffGone}) {
+        SCOPED_TRACE(static_cast<int>(use));
+        EXPECT_EXIT(std::_Exit(takeOverLater(use)), ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // The file fontconfig gives for the family the app draws with (the system's sans-serif where it
