@@ -41,9 +41,10 @@
 //                        waits as wait-pages, and also until the page under the display's pointer
 //                        (put there by the last click or pointer step) has scrolled to its end, as
 //                        the engine reads the page's scroll position, and has drawn it there
-//   wait-page-text TEXT  waits (30 seconds at most) as wait-pages, and also until the page under the
-//                        display's pointer shows an element whose whole text is the rest of the
-//                        line, all of it inside the page's window, and has drawn it
+//   wait-page-text TEXT  waits (30 seconds at most, or as long as a wait-idle just before it allows)
+//                        as wait-pages, and also until the page under the display's pointer shows
+//                        an element whose whole text is the rest of the line, all of it inside the
+//                        page's window, and has drawn it
 //   wait-file FILE       waits (as wait-idle, 30 seconds at most) until the file exists: where a
 //                        test does something between two steps
 //   screenshot FILE      the window's picture as a PNG file, as the display shows it (the pages

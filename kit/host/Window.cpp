@@ -162,11 +162,12 @@ class HostWindow {
 public:
     HostWindow(const Options& options, const DeviceScreen& device, std::vector<Step> steps)
         : options_(options), device_(device), steps_(std::move(steps)) {
-        // A label waited for right after a longer wait for idle (a script written for a busy
-        // machine) is waited for as long: what shows it may still be under way in the page's own
-        // process, which the app's idleness does not cover.
+        // A label or a page's text waited for right after a longer wait for idle (a script
+        // written for a busy machine) is waited for as long: what shows it may still be under way
+        // in the page's own process, which the app's idleness does not cover.
         for (std::size_t i = 1; i < steps_.size(); ++i) {
-            if (steps_[i].kind == StepKind::WaitLabel && steps_[i - 1].kind == StepKind::WaitIdle) {
+            if ((steps_[i].kind == StepKind::WaitLabel || steps_[i].kind == StepKind::WaitPageText) &&
+                steps_[i - 1].kind == StepKind::WaitIdle) {
                 steps_[i].seconds = std::max(steps_[i].seconds, steps_[i - 1].seconds);
             }
         }

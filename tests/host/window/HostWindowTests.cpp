@@ -1225,18 +1225,23 @@ class PageJourneyTest : public AppPagesTest {
 protected:
     // From the login screen: 忘记密码, the phone typed and its code asked for, until the code has
     // come and the code form is drawn.
-    static std::string resetCodeAsked(const std::string& phone, const std::filesystem::path& codeFile) {
+    // The code form is waited for by what only it shows: the stand-in may have noted the code
+    // before the browser engine's process has told the app that the next page is loading, and a
+    // wait for no page loading would then end on the phone form, where the next click goes astray.
+    static std::string resetCodeAsked(const pagejourneys::Reset& reset,
+                                      const std::filesystem::path& codeFile) {
         return "tap 305 313\n"
                "wait-pages\n"
                "click 187 163\n"
                "type " +
-               phone +
+               std::string(reset.phone) +
                "\n"
                "click 187 218\n"
                "wait-file " +
                codeFile.string() +
                "\n"
-               "wait-pages\n";
+               "wait-page-text " +
+               reset.codeSent + "\n";
     }
 
     // The stand-in again, noting each SMS code it "sends" to the phone in a file, as the person's
@@ -1363,12 +1368,12 @@ TEST_F(PageJourneyTest, APageOpeningOrNavigatingNeverShowsTheDisplaysBlack) {
         }
         XCloseDisplay(x);
     });
-    Finished run = app("tap 325 48\n"
-                       "wait-label 欢迎登录\n"
-                       "mark " +
-                           start.string() + "\n" + resetCodeAsked(std::string(reset.phone), code) + "mark " +
-                           end.string() + "\n",
-                       settings());
+    Finished run =
+        app("tap 325 48\n"
+            "wait-label 欢迎登录\n"
+            "mark " +
+                start.string() + "\n" + resetCodeAsked(reset, code) + "mark " + end.string() + "\n",
+            settings());
     // The watcher ends with the run, whatever became of it.
     std::ofstream(start).flush();
     std::ofstream(end).flush();
@@ -1479,7 +1484,7 @@ TEST_F(PageJourneyTest, AForgottenPasswordIsResetOnItsPageAndTheNewPasswordSigns
     // code, new password, its repetition and its button; the last page's way to the login screen.
     Finished run = app("tap 325 48\n"
                        "wait-label 欢迎登录\n" +
-                           resetCodeAsked(phone, code) +
+                           resetCodeAsked(reset, code) +
                            "click 187 242\n"
                            "type-file " +
                            code.string() +
