@@ -1,6 +1,4 @@
 #pragma once
-#include <functional>
-
 // The pages of the font files that text was measured and drawn with.
 //
 // The shaper (HarfBuzz) reads a font's tables straight from the file, mapped into the process:
@@ -10,6 +8,8 @@
 // unchanged: letting them go costs nothing but a read from the system's file cache when a glyph is
 // needed again. FreeType's faces, opened by name, read their files instead of mapping them
 // (FontPages.cpp): their outlines never come to the process's pages.
+
+#include <functional>
 
 namespace kit {
 

@@ -42,7 +42,7 @@ thread_local FontHandOff* waitingHandOff = nullptr;
 
 PangoContext* newConfiguredContext() {
     if (waitingHandOff) {
-        std::exchange(waitingHandOff, nullptr)->takeOverNow();
+        waitingHandOff->takeOverNow(); // (no longer waiting once it ran)
     }
     detail::noteTextThreadStarted();
     madeTextContext = true;

@@ -1224,10 +1224,10 @@ TEST_F(AppPagesTest, TheChooserIsTheWindowsChildAndARunPrintsNothingThePersonMus
 class PageJourneyTest : public AppPagesTest {
 protected:
     // From the login screen: 忘记密码, the phone typed and its code asked for, until the code has
-    // come and the code form is drawn.
-    // The code form is waited for by what only it shows: the stand-in may have noted the code
-    // before the browser engine's process has told the app that the next page is loading, and a
-    // wait for no page loading would then end on the phone form, where the next click goes astray.
+    // come and the code form is drawn. The form is waited for by what only it shows: the stand-in
+    // may note the code before the browser engine's process has told the app that the next page
+    // is loading, and a wait for no page loading would then end on the phone form, where the next
+    // click goes astray.
     static std::string resetCodeAsked(const pagejourneys::Reset& reset,
                                       const std::filesystem::path& codeFile) {
         return "tap 305 313\n"

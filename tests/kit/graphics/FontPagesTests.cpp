@@ -243,9 +243,8 @@ int takeOverLater(FirstUse use) {
     PangoFontMap* prepared = nullptr;
     double preparedWidth = 0;
     int joins = 0;
-    std::thread preparing;
     auto handOff = std::make_unique<FontHandOff>();
-    preparing = std::thread([&] {
+    std::thread preparing([&] {
         handOff->prepareHere();
         prepared = pango_cairo_font_map_get_default();
         preparedWidth = PangoTextMeasurer().width(text, font);
