@@ -4,6 +4,10 @@
 // X11, the settings store in memory: bench/WindowProcess.h):
 //  - BM_AnchorProcessPeakResident: the anchor (bench/anchor, a window with a twelve-row list)
 //    started and stopped once GTK has rendered its first frame; its peak resident set;
+//  - BM_StackAnchorProcessPeakResident: the same for the stack anchor (bench/anchor/StackList.cpp):
+//    that window showing Chinese text in both faces the app uses, in a program that first starts
+//    the libraries the app starts (network, TLS and public-key step, SQLite, ICU). The app's peak
+//    over it is what the app holds of its own;
 //  - BM_AppProcessPeakResident/<walk>: the app's executable on a returning device (the guide seen
 //    before), against the stand-in servers in a process of their own, its window driven by a
 //    script (kit/host/Script.h) as a person would: the seeded student's phone number and password
@@ -22,7 +26,8 @@
 // engine's process, which the app reaps). helper_peak_bytes is the own peak of the browser
 // engine's process (pellak-web, a child of the app started with the first page): the user's
 // total is the two together, and the engine's own processes under it. peak_over_anchor is the
-// ratio of the app's peak to the anchor's in the same run; PELLAK_BENCH_COMPARE_APP names another
+// ratio of the app's peak to the anchor's in the same run (peak_over_stack_anchor to the stack
+// anchor's); PELLAK_BENCH_COMPARE_APP names another
 // build of the app that walks right after it (compared_peak_bytes, compared_over_anchor).
 // PELLAK_BENCH_SMAPS lists where each
 // process's memory sat at the highest resident set read (the engine's process, beside the app,
@@ -67,7 +72,7 @@
 
 namespace {
 
-#if defined(PELLAK_APP) && defined(PELLAK_ANCHOR) && defined(PELLAK_XVFB)
+#if defined(PELLAK_APP) && defined(PELLAK_ANCHOR) && defined(PELLAK_STACK_ANCHOR) && defined(PELLAK_XVFB)
 #define PELLAK_PROCESS_MEMORY 1
 
 using SteadyClock = std::chrono::steady_clock;
@@ -273,7 +278,14 @@ double& anchorBytes() {
     return bytes;
 }
 
-void BM_AnchorProcessPeakResident(benchmark::State& state) {
+double& stackAnchorBytes() {
+    static double bytes = 0;
+    return bytes;
+}
+
+// An anchor's peak, kept in `bytes` for the app's benchmarks to compare with.
+void measureAnchor(benchmark::State& state, const std::vector<std::string>& arguments, const char* name,
+                   double& bytes) {
     Stage& s = stage();
     if (s.display->display().empty()) {
         state.SkipWithError("the virtual X server (Xvfb) did not start");
@@ -282,18 +294,27 @@ void BM_AnchorProcessPeakResident(benchmark::State& state) {
     Peak peak;
     for (auto _ : state) {
         const auto home = s.room->returningDevice();
-        peak = run({PELLAK_ANCHOR},
-                   pellak::bench::anchorEnvironment(s.room->environment(s.display->display(), home)),
-                   "anchor: first frame drawn\n", kStartBound, s.room->errors());
+        peak =
+            run(arguments, pellak::bench::anchorEnvironment(s.room->environment(s.display->display(), home)),
+                "anchor: first frame drawn\n", kStartBound, s.room->errors());
     }
     if (peak.output.find("anchor: first frame drawn") == std::string::npos || peak.own <= 0) {
-        const std::string problem = "the anchor drew no frame: " + fileText(s.room->errors()).substr(0, 2000);
+        const std::string problem =
+            std::string(name) + " drew no frame: " + fileText(s.room->errors()).substr(0, 2000);
         state.SkipWithError(problem.c_str());
         return;
     }
-    listLargestMappings("anchor", peak.smaps);
-    anchorBytes() = static_cast<double>(peak.own);
+    listLargestMappings(name, peak.smaps);
+    bytes = static_cast<double>(peak.own);
     state.counters["peak_bytes"] = static_cast<double>(peak.own);
+}
+
+void BM_AnchorProcessPeakResident(benchmark::State& state) {
+    measureAnchor(state, {PELLAK_ANCHOR}, "anchor", anchorBytes());
+}
+
+void BM_StackAnchorProcessPeakResident(benchmark::State& state) {
+    measureAnchor(state, {PELLAK_STACK_ANCHOR, PELLAK_STACK_ANCHOR_KEY}, "stack anchor", stackAnchorBytes());
 }
 
 void BM_AppProcessPeakResident(benchmark::State& state, bool webPage) {
@@ -350,6 +371,9 @@ void BM_AppProcessPeakResident(benchmark::State& state, bool webPage) {
     if (anchorBytes() > 0) {
         state.counters["peak_over_anchor"] = static_cast<double>(peak.own) / anchorBytes();
     }
+    if (stackAnchorBytes() > 0) {
+        state.counters["peak_over_stack_anchor"] = static_cast<double>(peak.own) / stackAnchorBytes();
+    }
     if (other.own > 0) {
         state.counters["compared_peak_bytes"] = static_cast<double>(other.own);
         if (anchorBytes() > 0) {
@@ -360,6 +384,9 @@ void BM_AppProcessPeakResident(benchmark::State& state, bool webPage) {
 
 void registerProcessMemory() {
     benchmark::RegisterBenchmark("BM_AnchorProcessPeakResident", BM_AnchorProcessPeakResident)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_StackAnchorProcessPeakResident", BM_StackAnchorProcessPeakResident)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_AppProcessPeakResident/home_and_user_centre", BM_AppProcessPeakResident,
