@@ -23,6 +23,7 @@
 #include "kit/host/RunLoopSource.h"
 #include "kit/host/Script.h"
 #include "kit/host/SecretServiceStore.h"
+#include "kit/host/ShownPicture.h"
 #include "kit/host/WebKitView.h"
 #include "kit/host/WebProtocol.h"
 #include "kit/render/Renderer.h"
@@ -97,66 +98,6 @@ void clearWindowBackground(GtkWidget* window) {
 std::vector<std::uint64_t> digestsOf(Canvas& canvas) {
     return imagesupport::rowDigests(cairo_get_target(static_cast<cairo_t*>(canvas.nativeContext())));
 }
-
-// What the window is given to show: the kept picture's pixels through a surface of their own.
-// GTK records the picture it is given and keeps the recording until its next frame is rendered;
-// cairo protects a recorded surface by copying all of it (a screen's worth of fresh memory) the
-// moment the surface is next drawn into, flushed or destroyed. Given the canvas's own surface,
-// every frame drawn after one was shown made that copy. Given a surface that only shares the
-// pixels, nothing is copied while it lives: the recording reads the pixels the canvas holds,
-// which are always those shown or about to be shown. Each such surface is let go two frames
-// later, when GTK has long dropped the recording (were it still held, cairo would copy then, as
-// before); each keeps the canvas's surface, and so its pixels, alive.
-class ShownPictures {
-public:
-    ShownPictures() = default;
-    ~ShownPictures() {
-        for (cairo_surface_t* picture : pictures_) {
-            cairo_surface_destroy(picture);
-        }
-    }
-    ShownPictures(const ShownPictures&) = delete;
-    ShownPictures& operator=(const ShownPictures&) = delete;
-
-    // A surface over the pixels of `canvas` (an image surface), to be handed to GTK; `canvas`
-    // itself when it cannot be made.
-    cairo_surface_t* next(cairo_surface_t* canvas) {
-        unsigned char* data = cairo_image_surface_get_data(canvas);
-        if (!data) {
-            return canvas;
-        }
-        cairo_surface_t* picture = cairo_image_surface_create_for_data(
-            data, cairo_image_surface_get_format(canvas), cairo_image_surface_get_width(canvas),
-            cairo_image_surface_get_height(canvas), cairo_image_surface_get_stride(canvas));
-        if (cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(picture);
-            return canvas;
-        }
-        if (cairo_surface_set_user_data(picture, &kCanvasKey, cairo_surface_reference(canvas),
-                                        releaseCanvas) != CAIRO_STATUS_SUCCESS) {
-            // (Only for want of memory; the reference was not taken over.)
-            cairo_surface_destroy(canvas);
-            cairo_surface_destroy(picture);
-            return canvas;
-        }
-        double scaleX = 1, scaleY = 1;
-        cairo_surface_get_device_scale(canvas, &scaleX, &scaleY);
-        cairo_surface_set_device_scale(picture, scaleX, scaleY);
-        if (pictures_.size() == kKept) {
-            cairo_surface_destroy(pictures_.front());
-            pictures_.erase(pictures_.begin());
-        }
-        pictures_.push_back(picture);
-        return picture;
-    }
-
-private:
-    static void releaseCanvas(void* canvas) { cairo_surface_destroy(static_cast<cairo_surface_t*>(canvas)); }
-
-    static constexpr std::size_t kKept = 2;
-    static inline const cairo_user_data_key_t kCanvasKey{};
-    std::vector<cairo_surface_t*> pictures_;
-};
 
 class HostWindow {
 public:
@@ -423,8 +364,8 @@ private:
         presentPending_ = false;
         cairo_set_source_rgb(cr, 0, 0, 0);
         cairo_paint(cr);
-        cairo_surface_t* picture =
-            shownPictures_.next(cairo_get_target(static_cast<cairo_t*>(canvas_->nativeContext())));
+        cairo_surface_t* picture = shownPicture(
+            cairo_get_target(static_cast<cairo_t*>(canvas_->nativeContext())), cairo_get_target(cr));
         cairo_save(cr);
         cairo_translate(cr, originX_, originY_);
         cairo_scale(cr, pixelsPerPoint_, pixelsPerPoint_);
@@ -1189,7 +1130,6 @@ private:
     // must draw all of it; the digests of the rows last shown, and the drawing area's size they
     // were drawn for.
     std::unique_ptr<Canvas> canvas_;
-    ShownPictures shownPictures_;
     std::vector<std::uint64_t> shown_;
     // Whether shown_ holds the digests of the picture shown (taken after the frame that first
     // showed it).
