@@ -27,12 +27,10 @@
 // engine's process (pellak-web, a child of the app started with the first page): the user's
 // total is the two together, and the engine's own processes under it. peak_over_anchor is the
 // ratio of the app's peak to the anchor's in the same run (peak_over_stack_anchor to the stack
-// anchor's); PELLAK_BENCH_COMPARE_APP names another
-// build of the app that walks right after it (compared_peak_bytes, compared_over_anchor).
-// PELLAK_BENCH_SMAPS lists where each
-// process's memory sat at the highest resident set read (the engine's process, beside the app,
-// when last read). Where the app's
-// window or Xvfb is not built, nothing is measured and the program says so.
+// anchor's); PELLAK_BENCH_COMPARE_APP names another build of the app that walks right after it
+// (compared_peak_bytes, compared_over_anchor). PELLAK_BENCH_SMAPS lists where each process's
+// memory sat at the highest resident set read (the engine's process, beside the app, when last
+// read). Where the app's window or Xvfb is not built, nothing is measured and the program says so.
 
 #include "ProcessStatus.h"
 #include "StandInProcess.h"

@@ -340,8 +340,7 @@ private:
         auto* self = static_cast<HostWindow*>(data);
         self->keepShownIdle_ = 0;
         if (self->canvas_) {
-            // Flushed when it was drawn; flushing again would make cairo copy the picture for
-            // the frame GTK still holds.
+            // (Flushed when it was drawn.)
             auto digests = digestsOf(*self->canvas_);
             if (!digests.empty()) {
                 self->shown_ = std::move(digests);

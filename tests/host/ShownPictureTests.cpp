@@ -23,7 +23,8 @@ void fill(cairo_surface_t* surface, double red, double green, double blue) {
     cairo_surface_flush(surface);
 }
 
-// A recording as GTK makes one for a drawing area, with `picture` painted into it.
+// A recording as GTK makes one for a drawing area, with the shown picture of `canvas` painted
+// into it.
 cairo_surface_t* recordingOf(cairo_surface_t* canvas) {
     cairo_rectangle_t bounds{0, 0, kSide, kSide};
     cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &bounds);
