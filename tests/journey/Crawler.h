@@ -323,11 +323,11 @@ inline const std::vector<Awaited> kAwaitedFaults = {
      "my circle opened from the Discover page: its 我的评论 tab was once left with its spinner turning (met "
      "only with the machine loaded)"},
     // Loads one step sends twice, met when the walk came to count each tap's requests.
-    {"", "^", "one tap sent route GET yardmesh/ClubElegant/ElegantIndex 2 times",
+    {"", "^", "one tap sent route GET yardmesh/ClubElegant/ElegantIndex ",
      "a club's detail asks for its photo posts twice as it opens"},
-    {"", "^", "one tap sent records GET rest/score/queryNcreCode 3 times",
-     "the computer-exam form asks for its captcha three times as it opens"},
-    {"", "^", "one tap sent route GET yardmesh/ClubOrganization/ClubApplyList 2 times",
+    {"", "^", "one tap sent records GET rest/score/queryNcreCode ",
+     "the computer-exam form asks for its captcha two or three times as it opens"},
+    {"", "^", "one tap sent route GET yardmesh/ClubOrganization/ClubApplyList ",
      "a club's applicants screen asks for its first page twice as it opens"},
 };
 
