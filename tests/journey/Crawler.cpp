@@ -68,6 +68,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <optional>
@@ -1486,19 +1487,27 @@ private:
                 return;
             }
         }
+        // A name is shared by all the items of one person (the poster of one is a commenter of the
+        // next): a row holding a longer text (its title, its content) is known by that.
+        std::vector<std::string> wanted;
+        std::copy_if(item.begin(), item.end(), std::back_inserter(wanted),
+                     [](const std::string& text) { return characters(text) >= 4; });
+        if (wanted.empty()) {
+            wanted = item;
+        }
         std::vector<std::string> shown = opened.texts;
         shown.insert(shown.end(), opened.pageTexts.begin(), opened.pageTexts.end());
         shown.push_back(opened.title);
-        for (const auto& text : item) {
+        for (const auto& text : wanted) {
             for (const auto& other : shown) {
                 if (other.find(text) != std::string::npos ||
-                    (characters(other) >= 3 && text.find(other) != std::string::npos)) {
+                    (characters(other) >= 4 && text.find(other) != std::string::npos)) {
                     return;
                 }
             }
         }
         fail(road, "the row opens \"" + opened.title + "\", which shows nothing of the row's \"" +
-                       item.front() + "\"");
+                       wanted.front() + "\"");
     }
 
     // One tap asks the servers for each thing once: the same route of a data server twice is a
