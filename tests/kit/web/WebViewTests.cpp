@@ -382,7 +382,13 @@ TEST_F(WebViewTest, CommandsAreJudgedByTheCommittedMainFrameDocument) {
             case Step::ShowFramed:
             case Step::ShowObject:
             case Step::ShowEmbed:
-                // Whatever element holds it, a sub-frame is one.
+            case Step::ShowLateObject:
+            case Step::ShowLateEmbed:
+            case Step::ShowOpenShadow:
+            case Step::ShowClosedShadow:
+            case Step::ShowDeclaredShadow:
+            case Step::ShowPrefixedFrame:
+                // Whatever element holds it, however it came to be, a sub-frame is one.
                 shown->loadRequest(framed);
                 break;
             case Step::PageRedirected:
@@ -426,6 +432,13 @@ TEST_F(WebViewTest, CommandsAreJudgedByTheCommittedMainFrameDocument) {
             case Step::PageClicksLink:
                 headless.pageNavigates(webcases::commandOf(i), true, kit::WebViewNavigationType::LinkClicked);
                 break;
+            case Step::FrameClicksAway: {
+                const auto moves = judge->moves.size();
+                headless.pageNavigates(next, false, kit::WebViewNavigationType::LinkClicked);
+                kit::testing::runUntilIdle();
+                EXPECT_EQ(judge->moves.size(), moves) << "the sub-frame moved the top";
+                break;
+            }
             }
             kit::testing::runUntilIdle();
         }
