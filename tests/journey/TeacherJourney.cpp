@@ -57,7 +57,7 @@ TEST_F(TeacherJourney, EverythingTheBuiltAppOffers) {
     // The user centre of the teacher, each row's page and back.
     ASSERT_TRUE(kit::testing::tapTab("我的"));
     settle();
-    for (const char* shown : {"王老师", "王建国", "已认证", "0.00"}) {
+    for (const char* shown : {"王老师", "王建国", "已认证", "100.00"}) {
         EXPECT_TRUE(isDrawn(shown)) << shown << ": " << describeScreen();
     }
     pass("user-centre");
