@@ -589,6 +589,17 @@ TEST_F(CircleJourney, WithItsRequestsFailingTheFeedSaysSoAndReadsWhatWasKept) {
     ASSERT_TRUE(wait([&] { return sentTo("circle/main/circlesinfo") >= 1; }));
     settle();
 
+    // A group whose list fails with nothing kept says why, in words drawn whole, over 重新加载.
+    standIn.setFailingAll(true);
+    ASSERT_TRUE(tapOn("摄影"));
+    pellak::testing::settle();
+    ASSERT_TRUE(waitDrawn("重新加载")) << kit::testing::describeScreen();
+    EXPECT_TRUE(kit::testing::isDrawn("加载失败，请检查你的网络是否连接正常"))
+        << kit::testing::describeScreen();
+    EXPECT_TRUE(save("18-group-failed"));
+    standIn.setFailingAll(false);
+    settle();
+
     // Started again with the servers failing: the kept groups and posts, and why nothing new came.
     standIn.setFailingAll(true);
     delegate = relaunch();
