@@ -8,6 +8,7 @@
 
 #include "Steps.h"
 
+#include "circle/CircleListCell.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Image.h"
@@ -285,6 +286,11 @@ TEST_F(CircleJourney, TheStudentLikesCommentsRepliesAndCollects) {
     settle();
     EXPECT_EQ(lastSent("circle/main/collect", "collected"), "0") << "sent as not collected before the tap";
     EXPECT_TRUE(kit::testing::isPictureDrawn("collect_select"));
+
+    // No server takes a report of a post: the report button says it did not go through.
+    ASSERT_TRUE(tapButton("举报"));
+    settle();
+    EXPECT_TRUE(toasted(CircleListCell::kReportFailed));
 
     // Share from the bar: a cancelled share reports nothing, one that went through reports the post.
     ASSERT_TRUE(kit::testing::tapImage("share"));
