@@ -425,11 +425,42 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     EXPECT_TRUE(save("10-new-cover"));
 }
 
-// On his club's page the officer deletes a photo post, an activity and a member, each from its
-// tab and each after a question: one request each, the item gone from the tab and from the server.
-TEST_F(ClubOfficerJourney, TheOfficerDeletesAPhotoPostAnActivityAndAMember) {
+// The officer refuses an applicant of his club; on its page he deletes a photo post, an activity
+// and a member, each from its tab. Each step asks first, then sends one request: the server's row
+// changes or goes, and the screen shows it.
+TEST_F(ClubOfficerJourney, TheOfficerRefusesAnApplicantAndDeletesAPhotoPostAnActivityAndAMember) {
     ASSERT_NO_FATAL_FAILURE(openClubsAsTheOfficer("青年志愿者协会"));
     ASSERT_TRUE(tapPictureAbove("社长"));
+    ASSERT_TRUE(wait([&] { return shows("社团ID:10501"); }));
+    settle();
+    const auto applicantStatus = [&] {
+        for (const auto& text : standIn.rowsOf("clubApplicants")) {
+            const auto row = nlohmann::json::parse(text);
+            if (row.value("id", 0) == 2) {
+                return row.value("status", nlohmann::json()).dump();
+            }
+        }
+        return std::string();
+    };
+
+    ASSERT_TRUE(tapButtonStarting("申请人管理"));
+    ASSERT_TRUE(wait([&] { return shows("李思琪"); }));
+    settle();
+    ASSERT_EQ(applicantStatus(), "0");
+    ASSERT_TRUE(tapButtonBesideInSight("李思琪", "拒绝"));
+    auto asked = kit::testing::visibleAlert();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->title.value_or(""), "你确定要取消李思琪的资格?");
+    ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+    settle();
+    ASSERT_TRUE(wait([&] { return !sent("ClubApplyManage").empty(); }));
+    settle();
+    ASSERT_EQ(sent("ClubApplyManage").size(), 1u);
+    EXPECT_EQ(sent("ClubApplyManage").front().field("userId"), "3002");
+    EXPECT_TRUE(applicantStatus() == "3" || applicantStatus() == "\"3\"") << applicantStatus();
+    EXPECT_TRUE(wait([&] { return shows("已拒绝"); })) << kit::testing::describeScreen();
+    EXPECT_TRUE(save("13-refused"));
+    tapBack();
     ASSERT_TRUE(wait([&] { return shows("社团ID:10501"); }));
     settle();
     struct Deletion {

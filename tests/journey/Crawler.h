@@ -20,7 +20,9 @@ inline const std::vector<std::string_view> kLastingWords = {
     "注销",
     // TimetableJourney.TheStudentStepsWeeksAndAddsEditsAndDeletesACourse (删除课程),
     // CircleJourney.TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDeletesIt,
-    // MessagesJourney.TheSendArrowSendsOnceAndTheTeacherGoesOnTheBlacklistAndOffAgain (a blacklist row)
+    // MessagesJourney.TheSendArrowSendsOnceAndTheTeacherGoesOnTheBlacklistAndOffAgain (a blacklist row),
+    // ClubOfficerJourney.TheOfficerRefusesAnApplicantAndDeletesAPhotoPostAnActivityAndAMember,
+    // StudentJourney.EverythingTheBuiltAppOffers (a countdown's swipe action)
     "删除",
     // TimetableJourney.ClearingTheTimetableEmptiesTheGridAndTheServers (清空课程表)
     "清空",
@@ -44,10 +46,12 @@ inline const std::vector<std::string_view> kLastingWords = {
     // MessagesJourney.ASendThatFailsShowsTheResendControlAndIsSentAgain (重新发送)
     "发送",
     // TimetableJourney.TheStudentImportsThroughTheCaptchaThenCopiesAClassmatesTimetable,
-    // ClubsJourney.TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother
+    // ClubsJourney.TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother,
+    // StudentJourney.EverythingTheBuiltAppOffers (清理缓存)
     "确认",
     // ActivityJourney.TheOfficerRunsTheVolunteerDay (passed, refused, cancelled, counted),
-    // TimetableJourney.TheStudentStepsWeeksAndAddsEditsAndDeletesACourse
+    // TimetableJourney.TheStudentStepsWeeksAndAddsEditsAndDeletesACourse,
+    // ClubOfficerJourney.TheOfficerRefusesAnApplicantAndDeletesAPhotoPostAnActivityAndAMember
     "确定",
     // StudentJourney.EverythingTheBuiltAppOffers (the nickname),
     // ClubOfficerJourney.TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub,
