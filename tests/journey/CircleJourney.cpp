@@ -448,6 +448,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
         }
     }
     EXPECT_EQ(kit::json::parse(info).array().value_or(kit::Array()).count(), 3u) << info;
+    EXPECT_EQ(sentTo("circle/main/add"), 1u) << "one tap publishes once";
     EXPECT_TRUE(save("11-published"));
 
     // My circle opens on my posts; the new one is there, and goes at once.

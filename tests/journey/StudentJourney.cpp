@@ -93,6 +93,7 @@ TEST_F(StudentJourney, EverythingTheBuiltAppOffers) {
     EXPECT_EQ(topTitle(), "倒计时");
     pass("countdowns-after");
     EXPECT_TRUE(received("course/remind/YWRk", "content", "毕业答辩"));
+    EXPECT_EQ(requestCount("course/remind/YWRk"), 1u);
     // ... and deleted again from the actions its row shows when swiped.
     auto kept = [&] {
         for (const auto& row : standIn.rowsOf("reminders")) {
@@ -134,6 +135,7 @@ TEST_F(StudentJourney, EverythingTheBuiltAppOffers) {
     EXPECT_TRUE(isDrawn("雨后彩虹")) << describeScreen();
     pass("profile-renamed");
     EXPECT_TRUE(received("rest/user/updateNickName", "nickName", "雨后彩虹"));
+    EXPECT_EQ(requestCount("rest/user/updateNickName"), 1u);
 
     // The phone and password screens open and go back unchanged.
     for (const char* row : {"更换手机", "修改密码"}) {
