@@ -37,7 +37,8 @@ inline const std::vector<std::string_view> kLastingWords = {
     // no control of the app draws it
     "下单",
     // BoardJourney.TheStudentPublishesAGoodWithTwoPicturesAndMarksItSold,
-    // CircleJourney.TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDeletesIt
+    // CircleJourney.TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDeletesIt,
+    // WalletJourney.TheStudentPaysHerOrderFromHerCashWithHerPayPassword (a paid order shown in the circle)
     "发布",
     // no control of the app draws it
     "提交",

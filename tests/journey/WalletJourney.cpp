@@ -1,6 +1,7 @@
 // The seeded student's wallet as she meets it, acting only on what is drawn: a pay password set
 // from the profile, then her unpaid order paid from her cash on its payment screen, the pay
-// password typed on the sheet's pad; the stand-in takes the money once and the order shows paid.
+// password typed on the sheet's pad; the stand-in takes the money once and the order shows paid;
+// then the paid order is shown in the campus circle from its page.
 
 #include "Steps.h"
 
@@ -93,6 +94,29 @@ TEST_F(WalletJourney, TheStudentPaysHerOrderFromHerCashWithHerPayPassword) {
     ASSERT_TRUE(waitFor([] { return page::shows("已付款 校园文创帆布袋"); })) << page::html();
     EXPECT_TRUE(page::shows("待付款 暂无订单")) << page::html();
     pass("paid");
+
+    // The paid order shown in the campus circle from its page: one post, with its words.
+    const auto shared = [&] {
+        std::size_t n = 0;
+        for (const auto& text : standIn.rowsOf("circlePosts")) {
+            n += text.find("帆布袋很能装") != std::string::npos ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_TRUE(page::tap("晒单到校园圈")) << page::html();
+    settle();
+    ASSERT_EQ(topTitle(), "我要晒单") << describeScreen();
+    ASSERT_TRUE(kit::testing::tapEmptyInput());
+    ASSERT_TRUE(kit::testing::type("帆布袋很能装"));
+    pass("share-order");
+    ASSERT_TRUE(tapOn("发布"));
+    ASSERT_TRUE(waitFor([&] { return requestCount("cbuy/circle/QWRk") >= 1; })) << describeScreen();
+    settle();
+    EXPECT_EQ(requestCount("cbuy/circle/QWRk"), 1u);
+    EXPECT_EQ(shared(), 1u);
+    // Back on the order's page.
+    EXPECT_TRUE(page::shows("已付款 校园文创帆布袋")) << describeScreen();
+    pass("order-shared");
 }
 
 } // namespace
