@@ -8,6 +8,7 @@
 
 #include "Steps.h"
 
+#include "circle/CircleListCell.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Image.h"
@@ -286,6 +287,11 @@ TEST_F(CircleJourney, TheStudentLikesCommentsRepliesAndCollects) {
     EXPECT_EQ(lastSent("circle/main/collect", "collected"), "0") << "sent as not collected before the tap";
     EXPECT_TRUE(kit::testing::isPictureDrawn("collect_select"));
 
+    // No server takes a report of a post: the report button says it did not go through.
+    ASSERT_TRUE(tapButton("举报"));
+    settle();
+    EXPECT_TRUE(toasted(CircleListCell::kReportFailed));
+
     // Share from the bar: a cancelled share reports nothing, one that went through reports the post.
     ASSERT_TRUE(kit::testing::tapImage("share"));
     settle();
@@ -442,6 +448,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
         }
     }
     EXPECT_EQ(kit::json::parse(info).array().value_or(kit::Array()).count(), 3u) << info;
+    EXPECT_EQ(sentTo("circle/main/add"), 1u) << "one tap publishes once";
     EXPECT_TRUE(save("11-published"));
 
     // My circle opens on my posts; the new one is there, and goes at once.
