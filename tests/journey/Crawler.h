@@ -10,11 +10,80 @@ namespace pellak::testing::crawl {
 
 // A control whose drawn words (or a page's link or button whose words) contain one of these is never tapped:
 // the tap changes what the servers or the device keep, for good (the walk goes on over the same data and the
-// next test starts from the seed anyway, but a person would not take that step to look around).
+// next test starts from the seed anyway, but a person would not take that step to look around). Above each
+// word, the journeys that take its steps and check what they leave; a word that no control of the app draws
+// stays on guard for what a server's page may offer.
 inline const std::vector<std::string_view> kLastingWords = {
-    "退出登录", "注销", "删除", "清空", "解散", "支付", "付款", "购买", "下单", "发布",
-    "提交",     "发送", "确认", "确定", "保存", "报名", "签到", "申请", "加入", "退出",
-    "举报",     "拉黑", "转让", "充值", "提现", "发表", "存入", "拉入",
+    // LogoutJourney.TheNextPersonSeesNothingOfTheLastUser
+    "退出登录",
+    // no control of the app draws it
+    "注销",
+    // TimetableJourney.TheStudentStepsWeeksAndAddsEditsAndDeletesACourse (删除课程),
+    // CircleJourney.TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDeletesIt,
+    // MessagesJourney.TheSendArrowSendsOnceAndTheTeacherGoesOnTheBlacklistAndOffAgain (a blacklist row),
+    // ClubOfficerJourney.TheOfficerRefusesAnApplicantAndDeletesAPhotoPostAnActivityAndAMember,
+    // StudentJourney.EverythingTheBuiltAppOffers (a countdown's swipe action)
+    "删除",
+    // TimetableJourney.ClearingTheTimetableEmptiesTheGridAndTheServers (清空课程表)
+    "清空",
+    // no control of the app draws it
+    "解散",
+    // WalletJourney.TheStudentPaysHerOrderFromHerCashWithHerPayPassword (余额支付)
+    "支付",
+    // only the orders page's headings (待付款, 已付款): WalletJourney pays from it
+    "付款",
+    // no control of the app draws it
+    "购买",
+    // no control of the app draws it
+    "下单",
+    // BoardJourney.TheStudentPublishesAGoodWithTwoPicturesAndMarksItSold,
+    // CircleJourney.TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDeletesIt,
+    // WalletJourney.TheStudentPaysHerOrderFromHerCashWithHerPayPassword (a paid order shown in the circle)
+    "发布",
+    // no control of the app draws it
+    "提交",
+    // ClubOfficerJourney.TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub (a quick notice),
+    // ActivityJourney.TheOfficerRunsTheVolunteerDay (发送消息),
+    // MessagesJourney.ASendThatFailsShowsTheResendControlAndIsSentAgain (重新发送)
+    "发送",
+    // TimetableJourney.TheStudentImportsThroughTheCaptchaThenCopiesAClassmatesTimetable,
+    // ClubsJourney.TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother,
+    // StudentJourney.EverythingTheBuiltAppOffers (清理缓存)
+    "确认",
+    // ActivityJourney.TheOfficerRunsTheVolunteerDay (passed, refused, cancelled, counted),
+    // TimetableJourney.TheStudentStepsWeeksAndAddsEditsAndDeletesACourse,
+    // ClubOfficerJourney.TheOfficerRefusesAnApplicantAndDeletesAPhotoPostAnActivityAndAMember
+    "确定",
+    // StudentJourney.EverythingTheBuiltAppOffers (the nickname),
+    // ClubOfficerJourney.TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub,
+    // TimetableJourney.TheStudentQueriesACetResultAndCallsAClassmate (保存到本地通讯录)
+    "保存",
+    // PagesJourney.TheStudentSignsUpCollectsAndCommentsOnAnActivitysPage (报名参加)
+    "报名",
+    // ActivityJourney.TheOfficerRunsTheVolunteerDay (开始扫码签到)
+    "签到",
+    // ClubsJourney.TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother (申请加入)
+    "申请",
+    // ClubsJourney.TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother (申请加入)
+    "加入",
+    // LogoutJourney.TheNextPersonSeesNothingOfTheLastUser (退出登录)
+    "退出",
+    // CircleJourney.TheStudentLikesCommentsRepliesAndCollects
+    "举报",
+    // no control of the app draws it
+    "拉黑",
+    // no control of the app draws it
+    "转让",
+    // no control of the app draws it
+    "充值",
+    // no control of the app draws it
+    "提现",
+    // PagesJourney.TheStudentSignsUpCollectsAndCommentsOnAnActivitysPage (发表评论)
+    "发表",
+    // NoticesJourney.TheSchoolNoticesPagePictureOpensTheViewer (存入通讯录)
+    "存入",
+    // MessagesJourney.TheSendArrowSendsOnceAndTheTeacherGoesOnTheBlacklistAndOffAgain (拉入黑名单)
+    "拉入",
 };
 
 // Words holding one of those above whose tap only opens a screen, the first step of something that
