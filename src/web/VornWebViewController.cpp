@@ -516,14 +516,9 @@ void VornWebViewController::leftButtonClick() {
         return;
     }
     if (isStaus) {
-        // Back goes through the pages first, then out: leaving at once would lose the page the
-        // person came from inside the screen.
-        if (webView_->canGoBack()) {
-            webView_->goBack();
-            setTitle(webView_->stringByEvaluatingJavaScript("callBack();"));
-        } else {
-            closeWebCon();
-        }
+        // A page opened from another page is left at once: the page it came from is the screen
+        // below.
+        closeWebCon();
         return;
     }
     if (!webView_->canGoBack()) {

@@ -20,6 +20,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ToastCenter.h"
 #include "kit/ui/Window.h"
+#include "net/NetworkObject.h"
 #include "net/Object+HTTP.h"
 #include "util/PellakUitlCommon.h"
 #include "web/BridgeText.h"
@@ -539,6 +540,11 @@ void WebBridgeScreen::showOtherUser(const std::string& userId) {
     }
     if (storedText(kUserIdKey).empty()) {
         return; // nobody is signed in
+    }
+    // One's own page is a server page: offline it could only show its failure.
+    if (!NetworkObject::isReachable()) {
+        HUD::showToast(self(), std::string(NetworkObject::kNoNetworkMessage));
+        return;
     }
     auto own = kit::create<WebViewCon>();
     own->webUrl = 2;

@@ -692,6 +692,12 @@ void StandIn::setFailingAll(bool failing) {
     impl_->failingAll = failing;
 }
 
+void StandIn::setNewestVersion(const std::string& version) {
+    auto newest = impl_->state.object("appVersion");
+    newest["version"] = version;
+    impl_->state.update("appVersion", 1, newest);
+}
+
 void StandIn::holdReplies(const std::string& route) {
     std::lock_guard lock(impl_->holdMutex);
     impl_->heldRoutes.insert(route);

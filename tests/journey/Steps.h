@@ -258,9 +258,19 @@ inline void signInOnLoginScreen(const std::string& phone, const std::string& pas
     ASSERT_FALSE(kit::testing::isDrawn("欢迎登录")) << kit::testing::describeScreen();
 }
 
+// The first-use tips the home screen walks a person through once the newer version is put off:
+// each bubble closed with its cross until none is left (a device shows each tip once).
+inline void passCoachMarks() {
+    for (int i = 0;
+         i < 8 && waitFor([] { return kit::testing::isPictureDrawn("tipsCancle"); }, i == 0 ? 4 : 2); ++i) {
+        ASSERT_TRUE(kit::testing::tapImage("tipsCancle"));
+        settle();
+    }
+}
+
 // The app started as from the desktop and signed in on its drawn screens: the guide skipped
 // when it shows, the phone and password typed into the login screen's fields, the newer version
-// the home screen offers put off. Ends on the tab bar.
+// the home screen offers put off, the first-use tips passed. Ends on the tab bar.
 inline void launchAndSignIn(const std::string& phone, const std::string& password) {
     kit::Application::shared().launch();
     kit::Application::shared().becomeActive();
@@ -275,6 +285,7 @@ inline void launchAndSignIn(const std::string& phone, const std::string& passwor
     if (waitDrawn("发现新版本", 4)) {
         ASSERT_TRUE(tapOn("以后再说"));
     }
+    ASSERT_NO_FATAL_FAILURE(passCoachMarks());
     ASSERT_TRUE(waitDrawn("首页")) << kit::testing::describeScreen();
 }
 
@@ -379,13 +390,15 @@ protected:
         ASSERT_TRUE(waitDrawn("首页")) << kit::testing::describeScreen();
     }
 
-    // The home screen offers the stand-in's newer version over the window: "以后再说".
+    // The home screen offers the stand-in's newer version over the window: "以后再说"; the
+    // first-use tips that follow are passed.
     void putOffUpdate() {
         if (waitDrawn("发现新版本", 4)) {
             pass("version-offered");
             ASSERT_TRUE(tapOn("以后再说"));
         }
         EXPECT_FALSE(kit::testing::isDrawn("发现新版本"));
+        ASSERT_NO_FATAL_FAILURE(passCoachMarks());
     }
 
     // Every tab: its title drawn; the screens of later parts say they are not available yet.

@@ -704,7 +704,18 @@ protected:
                "tap 187 266\n"
                "type xuesheng123\n"
                "tap 187 362\n"
-               "wait-label 校园通知\n";
+               "wait-label 校园通知\n" +
+               passTips();
+    }
+    // The first-use tips a new device shows on the home screen, each passed with a tap.
+    static std::string passTips() {
+        return "wait-label 点这里查看本周课程表\n"
+               "tap 187 330\n"
+               "wait-label 闲置物品可以在二手市场出售\n"
+               "tap 187 330\n"
+               "wait-label 给重要的考试设一个倒计时吧\n"
+               "tap 187 330\n"
+               "wait-idle\n";
     }
 
     Finished app(const std::string& steps, const std::filesystem::path& settingsFile,
@@ -851,10 +862,11 @@ TEST_F(AppPagesTest, EscapeOverAPageAndTheBarsBackArrowBesideItGoBack) {
     EXPECT_GT(count(arrow, signUp, cyanish), 130 * 25 * 4 * 8 / 10);
 }
 
-// Signed in, the update offered at once is put off; signed out from the settings, the update
-// check the login screen sets off as 忘记密码's page opens is answered only once the page shows:
-// the dialog is drawn above the page, dimming it, and its buttons take the clicks; once it is
-// closed the bar's back arrow beside the page goes back. On both roads.
+// Signed in, the update offered at once is put off; a newer one is then released, and signed out
+// from the settings, the update check the login screen sets off as 忘记密码's page opens is
+// answered only once the page shows: the dialog is drawn above the page, dimming it, and its
+// buttons take the clicks; once it is closed the bar's back arrow beside the page goes back. On
+// both roads.
 TEST_F(AppPagesTest, AnUpdateDialogOverAPageIsDrawnAboveItAndTakesTheClicksOnBothRoads) {
     // The seed's newest version, a step above the app's: the dialog with "以后再说" and "更新".
     standin::StandIn::Options options;
@@ -862,6 +874,7 @@ TEST_F(AppPagesTest, AnUpdateDialogOverAPageIsDrawnAboveItAndTakesTheClicksOnBot
     std::string error;
     ASSERT_TRUE(standIn_.start(options, &error)) << error;
     const std::string update = "main/Update";
+    int released = 5; // the seed's newest is 1.5.0
     for (const Road& road : roads()) {
         SCOPED_TRACE(road.name);
         std::filesystem::remove_all(home() / "sandbox");
@@ -869,9 +882,11 @@ TEST_F(AppPagesTest, AnUpdateDialogOverAPageIsDrawnAboveItAndTakesTheClicksOnBot
         const auto signedIn = home() / (p + "-signed.png"), held = home() / (p + "-held"),
                    page = home() / (p + "-page.png");
         std::thread timer([&] {
-            // Held from when the offer made at the sign-in is put off; let go once the page is on
-            // screen and the app waits for the reply.
+            // Held from when the offer made at the sign-in is put off (an offered version is not
+            // offered again in the run: a newer one comes out); let go once the page is on screen
+            // and the app waits for the reply.
             if (awaitFile(signedIn)) {
+                standIn_.setNewestVersion("1." + std::to_string(++released) + ".0");
                 standIn_.holdReplies(update);
             }
             std::ofstream(held) << "held\n";
@@ -880,43 +895,42 @@ TEST_F(AppPagesTest, AnUpdateDialogOverAPageIsDrawnAboveItAndTakesTheClicksOnBot
             }
             standIn_.releaseReplies(update);
         });
-        Finished run = app("tap 325 48\n"
-                           "wait-label 欢迎登录\n"
-                           "tap 187 212\n"
-                           "type 13800000001\n"
-                           "tap 187 266\n"
-                           "type xuesheng123\n"
-                           "tap 187 362\n"
-                           "wait-label 发现新版本\n"
-                           "tap 128 445\n"
-                           "wait-idle\n"
-                           "screenshot " +
-                               signedIn.string() + "\nwait-file " + held.string() +
-                               "\n"
-                               "tap 337 645\n"
-                               "wait-label 我的圈子\n"
-                               "tap 331 63\n"
-                               "wait-label 退出登录\n"
-                               "tap 187 650\n"
-                               "wait-label 温馨提示\n"
-                               "tap 247 370\n"
-                               "wait-label 欢迎登录\n"
-                               "tap 305 313\n"
-                               "now wait-label 找回密码\n"
-                               "mark " +
-                               page.string() +
-                               "\n"
-                               "wait-label 发现新版本\n"
-                               "wait-idle\n" +
-                               shotStep(p + "-dialog") +
-                               "click 128 445\n"
-                               "wait-idle\n" +
-                               shotStep(p + "-closed") +
-                               "click 14 42\n"
-                               "wait-label 欢迎登录\n"
-                               "wait-idle\n" +
-                               shotStep(p + "-back"),
-                           settings(), road.program);
+        Finished run =
+            app("tap 325 48\n"
+                "wait-label 欢迎登录\n"
+                "tap 187 212\n"
+                "type 13800000001\n"
+                "tap 187 266\n"
+                "type xuesheng123\n"
+                "tap 187 362\n"
+                "wait-label 发现新版本\n"
+                "tap 128 445\n" +
+                    passTips() + "screenshot " + signedIn.string() + "\nwait-file " + held.string() +
+                    "\n"
+                    "tap 337 645\n"
+                    "wait-label 我的圈子\n"
+                    "tap 331 63\n"
+                    "wait-label 退出登录\n"
+                    "tap 187 650\n"
+                    "wait-label 温馨提示\n"
+                    "tap 247 370\n"
+                    "wait-label 欢迎登录\n"
+                    "tap 305 313\n"
+                    "now wait-label 找回密码\n"
+                    "mark " +
+                    page.string() +
+                    "\n"
+                    "wait-label 发现新版本\n"
+                    "wait-idle\n" +
+                    shotStep(p + "-dialog") +
+                    "click 128 445\n"
+                    "wait-idle\n" +
+                    shotStep(p + "-closed") +
+                    "click 14 42\n"
+                    "wait-label 欢迎登录\n"
+                    "wait-idle\n" +
+                    shotStep(p + "-back"),
+                settings(), road.program);
         // A run that ended early leaves the timer waiting for nothing.
         for (const auto& file : {signedIn, page}) {
             if (!std::filesystem::exists(file)) {
