@@ -8,6 +8,7 @@
 
 #include "Steps.h"
 
+#include "circle/CircleListCell.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Image.h"
@@ -286,6 +287,11 @@ TEST_F(CircleJourney, TheStudentLikesCommentsRepliesAndCollects) {
     EXPECT_EQ(lastSent("circle/main/collect", "collected"), "0") << "sent as not collected before the tap";
     EXPECT_TRUE(kit::testing::isPictureDrawn("collect_select"));
 
+    // No server takes a report of a post: the report button says it did not go through.
+    ASSERT_TRUE(tapButton("举报"));
+    settle();
+    EXPECT_TRUE(toasted(CircleListCell::kReportFailed));
+
     // Share from the bar: a cancelled share reports nothing, one that went through reports the post.
     ASSERT_TRUE(kit::testing::tapImage("share"));
     settle();
@@ -442,6 +448,7 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
         }
     }
     EXPECT_EQ(kit::json::parse(info).array().value_or(kit::Array()).count(), 3u) << info;
+    EXPECT_EQ(sentTo("circle/main/add"), 1u) << "one tap publishes once";
     EXPECT_TRUE(save("11-published"));
 
     // My circle opens on my posts; the new one is there, and goes at once.
@@ -652,6 +659,17 @@ TEST_F(CircleJourney, WithItsRequestsFailingTheFeedSaysSoAndReadsWhatWasKept) {
     ASSERT_TRUE(wait([&] { return shows("摄影") && showsPart("清晨的操场"); }))
         << kit::testing::describeScreen();
     ASSERT_TRUE(wait([&] { return sentTo("circle/main/circlesinfo") >= 1; }));
+    settle();
+
+    // A group whose list fails with nothing kept says why, in words drawn whole, over 重新加载.
+    standIn.setFailingAll(true);
+    ASSERT_TRUE(tapOn("摄影"));
+    pellak::testing::settle();
+    ASSERT_TRUE(waitDrawn("重新加载")) << kit::testing::describeScreen();
+    EXPECT_TRUE(kit::testing::isDrawn("加载失败，请检查你的网络是否连接正常"))
+        << kit::testing::describeScreen();
+    EXPECT_TRUE(save("18-group-failed"));
+    standIn.setFailingAll(false);
     settle();
 
     // Started again with the servers failing: the kept groups and posts, and why nothing new came.
