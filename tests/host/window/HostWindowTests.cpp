@@ -343,6 +343,54 @@ TEST_F(HostWindowTest, ADateFieldsPickerIsDrawnWhereTheKeyboardIsAndTheMouseTurn
     EXPECT_GT(count(picture, {0, 667 - 260, 300, 44}, [](auto c) { return c.red() > 0.95; }), 300 * 44 * 3);
 }
 
+// Escape with the date field's picker open closes the picker alone: the second screen stays, its
+// date as it was; the desktop's Escape is the phone's back, one level, the open overlay first.
+TEST_F(HostWindowTest, EscapeClosesTheOpenPickerAloneAndLeavesTheScreen) {
+    auto escaped = home() / "escaped.png";
+    auto steps = script("tap 275 130\n"
+                        "tap 187 138\n"
+                        "press-key Escape\n"
+                        "screenshot " +
+                        escaped.string() +
+                        "\n"
+                        "quit\n");
+    Finished run = demo({"--script", steps.string()}, server_->display());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(" stack=2 "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" date= "), std::string::npos) << run.out;
+    auto picture = kit::Image::fromFile(escaped);
+    ASSERT_TRUE(picture);
+    const kit::Color backdrop(0.82, 0.84, 0.86);
+    EXPECT_EQ(count(picture, {0, 667 - 216, 375, 216}, [&](auto c) { return near(c, backdrop); }), 0);
+}
+
+// The desktop's editing chords in a text field, through the display and the desktop's clipboard:
+// Ctrl+A selects the typed text (drawn in the tint), Ctrl+X cuts it, what is typed next stands
+// alone, and Ctrl+V pastes the cut text after it, twice.
+TEST_F(HostWindowTest, CtrlASelectsAllAndCutAndPasteGoThroughTheDesktopsClipboard) {
+    auto selected = home() / "selected.png";
+    auto steps = script("tap 187 182\n"
+                        "type ab\n"
+                        "press-key Ctrl+A\n"
+                        "screenshot " +
+                        selected.string() +
+                        "\n"
+                        "press-key Ctrl+X\n"
+                        "type c\n"
+                        "press-key Ctrl+V\n"
+                        "press-key Ctrl+V\n"
+                        "quit\n");
+    Finished run = demo({"--script", steps.string()}, server_->display());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(" field=cabab "), std::string::npos) << run.out;
+    auto picture = kit::Image::fromFile(selected);
+    ASSERT_TRUE(picture);
+    // The selection's tint behind "ab" at the field's start.
+    EXPECT_GT(count(picture, {24, 168, 40, 28}, [](auto c) { return c.blue() > c.red() + 0.15; }), 100);
+}
+
 // The desktop's launcher: the second screen's buttons hand a web address and a telephone number to
 // the desktop's default applications for their schemes (here handlers the test installs where GIO
 // looks for them, which write the address they were given to a file); on a desktop without such
@@ -1255,6 +1303,8 @@ TEST_F(AppPagesTest, TheChooserIsTheWindowsChildAndARunPrintsNothingThePersonMus
 // What the stand-in received and what the window shows are checked.
 class PageJourneyTest : public AppPagesTest {
 protected:
+    // The home screen's 校园通知 tile.
+    static constexpr const char* kNoticesTile = "62 271";
     // From the login screen: 忘记密码, the phone typed and its code asked for, until the code has
     // come and the code form is drawn. The form is waited for by what only it shows: the stand-in
     // may note the code before the browser engine's process has told the app that the next page
@@ -1505,6 +1555,66 @@ TEST_F(PageJourneyTest, SheSignsUpCollectsAndCommentsBelowTheActivityPagesFirstS
     // Her comment, under her pink head picture, where the first of the others was before.
     EXPECT_EQ(count(end, head, pinkish), 0);
     EXPECT_GT(count(commented, head, pinkish), 200);
+}
+
+// Escape on a page does what the page's own back link does, one level at a time, in the browser
+// engine. The activity's page closes its screen with its 返回 (ios://closeWebCon): after a sign-up
+// (which brought the page again), Escape leaves for the list it was opened from, not the page as it
+// was before the sign-up. The notices' pages step back with theirs (ios://gobackButton): from a
+// notice, Escape shows the list of notices again in the same screen, and the next Escape leaves it.
+// Three levels deep (home, list, page), each Escape closes exactly one.
+TEST_F(PageJourneyTest, EscapeOnAPageDoesWhatItsOwnBackLinkDoesOneLevelAtATime) {
+    const auto& activity = pagejourneys::kActivity;
+    Finished run = app(signedInHome() +
+                           "tap 312 495\n"
+                           "wait-label 热门活动\n"
+                           "drag 187 600 187 200\n"
+                           "wait-label " +
+                           activity.title +
+                           "\n"
+                           "tap 187 385\n"
+                           "wait-pages\n"
+                           "pointer 187 400\n"
+                           "wait-page-text " +
+                           activity.title +
+                           "\n"
+                           "press-key End\n"
+                           "wait-page-end\n"
+                           "click 187 156\n"
+                           "wait-page-text 报名成功，请等待审核\n"
+                           "press-key Escape\n"
+                           "wait-label " +
+                           activity.title + "\n" + shotStep("list") +
+                           "press-key Escape\n"
+                           "wait-label 校园通知\n" +
+                           shotStep("home") + "tap " + kNoticesTile +
+                           "\n"
+                           "wait-pages\n"
+                           "pointer 187 400\n"
+                           "wait-page-text 图书馆延长开放时间\n"
+                           "click 187 105\n"
+                           "wait-page-text 通知详情\n" +
+                           shotStep("notice") +
+                           "press-key Escape\n"
+                           "wait-page-text 图书馆延长开放时间\n" +
+                           shotStep("notices") +
+                           "press-key Escape\n"
+                           "wait-label 校园通知\n" +
+                           shotStep("home-again"),
+                       settings());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    // The sign-up went once; nothing was sent again on the way back.
+    std::map<std::string, int> sent;
+    for (const auto& request : requestsTo("POST", "activity/activedetail.html")) {
+        ++sent[request.field("action")];
+    }
+    EXPECT_EQ(sent, (std::map<std::string, int>{{"join", 1}}));
+    auto list = shot("list"), homeShot = shot("home"), notice = shot("notice"), notices = shot("notices"),
+         again = shot("home-again");
+    ASSERT_TRUE(list && homeShot && notice && notices && again);
+    // One page back inside the screen: the list of notices is drawn again, not the notice.
+    EXPECT_NE(notice->pixels(), notices->pixels());
 }
 
 TEST_F(PageJourneyTest, AForgottenPasswordIsResetOnItsPageAndTheNewPasswordSignsIn) {
