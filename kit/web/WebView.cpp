@@ -138,7 +138,7 @@ bool WebView::isLoading() const {
     return engine_->isLoading();
 }
 std::string WebView::title() const {
-    return engine_->title();
+    return WebEngine::cutTitle(engine_->title());
 }
 double WebView::estimatedProgress() const {
     return engine_->estimatedProgress();
