@@ -2,13 +2,13 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Timer.h"
 #include "kit/graphics/QR.h"
 #include "kit/services/PhotoLibrary.h"
 
 #include <atomic>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -266,9 +266,9 @@ public:
 private:
     // What the reader's thread shares with the main thread.
     struct Feed {
-        std::mutex mutex;
-        ImagePtr latest;
-        bool ended = false;
+        Mutex mutex;
+        ImagePtr latest KIT_GUARDED_BY(mutex);
+        bool ended KIT_GUARDED_BY(mutex) = false;
         std::atomic<bool> stopping{false};
     };
 
@@ -282,10 +282,10 @@ private:
                 if (!frame) {
                     break;
                 }
-                std::lock_guard lock(feed->mutex);
+                MutexLock lock(feed->mutex);
                 feed->latest = std::move(frame);
             }
-            std::lock_guard lock(feed->mutex);
+            MutexLock lock(feed->mutex);
             feed->ended = true;
         }).detach();
         std::weak_ptr<Webcam> weak = weak_from_this();
@@ -306,7 +306,7 @@ private:
         ImagePtr frame;
         bool ended = false;
         {
-            std::lock_guard lock(feed_->mutex);
+            MutexLock lock(feed_->mutex);
             frame = feed_->latest;
             ended = feed_->ended && !feed_->stopping;
         }
