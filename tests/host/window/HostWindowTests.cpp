@@ -1093,7 +1093,7 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
                            "pointer 187 400\n"
                            "wait-page-text 页面加载失败，请检查网络后重试\n" +
                            shotStep("ended") +
-                           "click 187 252\n"
+                           "click 187 219\n"
                            "wait-pages\n" +
                            shotStep("again"),
                        settings());
@@ -1102,6 +1102,7 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
     ASSERT_FALSE(run.timedOut) << run.out << run.err;
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_NE(run.err.find("the browser engine's process ended"), std::string::npos) << run.err;
+    std::filesystem::copy_file(home() / "again.png", "/tmp/hostile-again.png", std::filesystem::copy_options::overwrite_existing);
     auto ended = shot("ended"), again = shot("again");
     ASSERT_TRUE(ended && again);
     const kit::Rect button{40, 170, 295, 36};
@@ -1109,7 +1110,7 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
     EXPECT_GT(count(ended, {60, 22, 300, 40}, [&](auto c) { return near(c, bar); }), 300 * 40 * 4 * 9 / 10);
     EXPECT_GT(count(ended, {10, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }), 20);
     // The failure page's 重新加载, on white.
-    EXPECT_GT(count(ended, {150, 240, 75, 20}, [&](auto c) { return near(c, bar); }), 75 * 20 * 4 / 2);
+    EXPECT_GT(count(ended, {150, 205, 75, 25}, [&](auto c) { return near(c, bar); }), 75 * 25 * 4 / 2);
     EXPECT_GT(count(ended, {40, 300, 295, 100}, [](auto c) { return c.red() > 0.97 && c.blue() > 0.97; }),
               295 * 100 * 4 * 9 / 10);
     EXPECT_GT(count(again, button, teal), 295 * 36 * 4 * 8 / 10);
