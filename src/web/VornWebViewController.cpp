@@ -505,6 +505,11 @@ void VornWebViewController::updateFloatingButtons(const std::string& address) {
 
 // ---- Back, close and refresh --------------------------------------------------------------------
 
+std::shared_ptr<kit::View> VornWebViewController::floatingBackButton() const {
+    auto root = viewIfLoaded();
+    return root ? root->viewWithTag(kBackButtonTag) : nullptr;
+}
+
 void VornWebViewController::leftButtonClick() {
     if (failedAddress_) {
         closeContronller();
