@@ -402,8 +402,8 @@ void VornWebViewController::setPageTitle() {
     if (isShowMyTitle) {
         setTitle(titleName);
     } else {
-        // The engine's title, cut: a page may name itself with millions of characters.
-        setTitle(webView_->title());
+        // Cut: a page may name itself with millions of characters, which no bar shows.
+        setTitle(kit::WebEngine::cutTitle(webView_->stringByEvaluatingJavaScript("document.title")));
     }
 }
 
