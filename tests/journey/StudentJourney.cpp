@@ -5,6 +5,8 @@
 
 #include "Steps.h"
 
+#include "kit/ui/Screen.h"
+
 #include <gtest/gtest.h>
 
 namespace pellak::testing {
@@ -27,23 +29,26 @@ protected:
     // Every settings row, then logging out.
     void settings();
 
-    // Taps the first of the six boxes under the tip; answers whether the wallet's pad is drawn then.
-    bool showPad(const std::string& tip) {
+    // Taps the first of the six boxes under the tip (or one in the middle of the screen);
+    // answers whether the wallet's pad is drawn then.
+    bool showPad(const std::string& tip, bool middle) {
         EXPECT_TRUE(waitDrawn(tip)) << describeScreen();
         // The first of the boxes, under the tip's first characters.
         double left = 0;
         for (const auto& drawn : kit::testing::drawnTexts()) {
             if (drawn.text == tip) {
-                left = 20 - drawn.frame.width() / 2;
+                left = middle ? kit::Screen::main().bounds().width() / 2 - drawn.frame.midX()
+                              : 20 - drawn.frame.width() / 2;
             }
         }
         EXPECT_TRUE(kit::testing::tapNear(tip, left, 40));
         settle();
         return isDrawn("删除");
     }
-    // The six digits on the wallet's pad.
-    void enterPayPassword(const std::string& tip, const std::string& digits) {
-        ASSERT_TRUE(showPad(tip)) << "the pad is not drawn: " << describeScreen();
+    // The six digits on the wallet's pad, the boxes touched first at the first one (or at one in
+    // the middle: the digits still fill them from the first).
+    void enterPayPassword(const std::string& tip, const std::string& digits, bool middle = false) {
+        ASSERT_TRUE(showPad(tip, middle)) << "the pad is not drawn: " << describeScreen();
         for (char digit : digits) {
             ASSERT_TRUE(kit::testing::tapText(std::string(1, digit)));
         }
@@ -171,8 +176,8 @@ TEST_F(StudentJourney, EverythingTheBuiltAppOffers) {
 }
 
 void StudentJourney::payPassword() {
-    enterPayPassword("请输入6位数字作为支付密码", "258036");
-    enterPayPassword("请重复刚才设置的6位数字支付密码", "258036");
+    enterPayPassword("请输入6位数字作为支付密码", "258036", true);
+    enterPayPassword("请重复刚才设置的6位数字支付密码", "258036", true);
     pass("pay-password-confirm");
     ASSERT_TRUE(tapOn("确定"));
     ASSERT_TRUE(waitDrawn("修改支付密码")) << describeScreen();
