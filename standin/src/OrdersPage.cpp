@@ -8,6 +8,7 @@
 #include "standin/src/Pages.h"
 #include "standin/src/State.h"
 
+#include <cctype>
 #include <string>
 
 namespace standin {
@@ -21,7 +22,18 @@ constexpr const char* kPage = "orders.html";
 // address whose host holds "|", and one that keeps the colon reads it as an empty port and drops
 // it. The app decodes the escapes before it splits the command.
 constexpr const char* kBars = "%7C%7C";
-const std::string kResultPage = std::string("http%3A//{pageHost}") + kPage;
+
+// The result page is this page again, for the same viewer: the app opens it as it stands, so it
+// carries the viewer's token as the app's query did (its "?" and "=" escaped as the colon is).
+std::string resultPage(const std::string& verify) {
+    std::string token;
+    for (char c : verify) {
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') {
+            token.push_back(c);
+        }
+    }
+    return std::string("http%3A//{pageHost}") + kPage + (token.empty() ? "" : "%3Fverify%3D" + token);
+}
 
 // Pieces of a bridge command are joined by "||": an order's own texts must not add any.
 std::string commandPiece(const std::string& text) {
@@ -38,6 +50,7 @@ Reply ordersPage(Context& context, const Request& request) {
     Request asSent = request;
     asSent.headers["token"] = request.field("verify");
     const auto viewer = sessionUser(context, asSent);
+    const std::string result = resultPage(request.field("verify"));
     std::string unpaid;
     std::string paid;
     if (viewer) {
@@ -53,12 +66,12 @@ Reply ordersPage(Context& context, const Request& request) {
             if (order.value("status", "") == "unpaid") {
                 unpaid += "<p>" + htmlEscaped(title) + " · ¥" + htmlEscaped(money) + "</p>\n" +
                           "<a class=\"button\" href=\"ios://AliPayIOS--" + commandPiece(money) + kBars + id +
-                          kBars + commandPiece(order.value("orderType", "goods")) + kBars + kResultPage +
+                          kBars + commandPiece(order.value("orderType", "goods")) + kBars + result +
                           "\">去支付</a>\n";
             } else {
                 paid += "<p>" + htmlEscaped(title) + "</p>\n" +
                         "<a class=\"button\" href=\"ios://iosAlipyShare--" + commandPiece(goods) + kBars +
-                        "2" + kBars + kResultPage + "\">晒单到校园圈</a>\n";
+                        "2" + kBars + result + "\">晒单到校园圈</a>\n";
             }
         }
     }

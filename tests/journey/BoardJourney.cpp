@@ -357,6 +357,7 @@ TEST_F(BoardJourney, TheStudentPublishesAGoodWithTwoPicturesAndMarksItSold) {
     ASSERT_TRUE(wait([&] { return shows("宝贝详情") && shows("九成新台式风扇"); }));
     settle();
     EXPECT_TRUE(save("12-published"));
+    EXPECT_EQ(sent("rest/schoolMarket/save").size(), 1u) << "one tap publishes once";
     tapBack();
     settle();
     ASSERT_TRUE(wait([&] { return shows("校园集市"); }));

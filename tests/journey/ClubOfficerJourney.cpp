@@ -23,6 +23,7 @@
 #include "widgets/MyMBProgressHUD.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -120,6 +121,39 @@ protected:
                 settle();
                 return true;
             }
+        }
+        return false;
+    }
+    // As tapButtonBeside, the list first dragged up until a touch on the button reaches it (a tall
+    // row's bar stands below the screen while its title is in sight).
+    bool tapButtonBesideInSight(const std::string& text, const std::string& title) {
+        for (int i = 0; i < 8; ++i) {
+            auto label = kit::testing::findLabel(window, text);
+            std::shared_ptr<kit::Button> button;
+            for (std::shared_ptr<kit::View> view = label; view && !button; view = view->superview()) {
+                if (auto found = kit::testing::findButton(view, title);
+                    found && kit::testing::isVisible(*found)) {
+                    button = found;
+                }
+            }
+            if (!button) {
+                return false;
+            }
+            const auto hit = kit::testing::hitViewAt(kit::testing::screenCenter(button));
+            if (hit && (hit == button || hit->isDescendantOf(button))) {
+                kit::testing::tapAt(kit::testing::screenCenter(button));
+                settle();
+                return true;
+            }
+            std::shared_ptr<kit::ScrollView> list;
+            for (auto view = button->superview(); view && !list; view = view->superview()) {
+                list = std::dynamic_pointer_cast<kit::ScrollView>(view);
+            }
+            if (!list) {
+                return false;
+            }
+            kit::testing::drag(list, -100);
+            settle();
         }
         return false;
     }
@@ -389,6 +423,105 @@ TEST_F(ClubOfficerJourney, TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClu
     ASSERT_TRUE(wait([&] { return shows("社团ID:10501"); }));
     settle();
     EXPECT_TRUE(save("10-new-cover"));
+}
+
+// The officer refuses an applicant of his club; on its page he deletes a photo post, an activity
+// and a member, each from its tab. Each step asks first, then sends one request: the server's row
+// changes or goes, and the screen shows it.
+TEST_F(ClubOfficerJourney, TheOfficerRefusesAnApplicantAndDeletesAPhotoPostAnActivityAndAMember) {
+    ASSERT_NO_FATAL_FAILURE(openClubsAsTheOfficer("青年志愿者协会"));
+    ASSERT_TRUE(tapPictureAbove("社长"));
+    ASSERT_TRUE(wait([&] { return shows("社团ID:10501"); }));
+    settle();
+    const auto applicantStatus = [&] {
+        for (const auto& text : standIn.rowsOf("clubApplicants")) {
+            const auto row = nlohmann::json::parse(text);
+            if (row.value("id", 0) == 2) {
+                return row.value("status", nlohmann::json()).dump();
+            }
+        }
+        return std::string();
+    };
+
+    ASSERT_TRUE(tapButtonStarting("申请人管理"));
+    ASSERT_TRUE(wait([&] { return shows("李思琪"); }));
+    settle();
+    ASSERT_EQ(applicantStatus(), "0");
+    ASSERT_TRUE(tapButtonBesideInSight("李思琪", "拒绝"));
+    auto asked = kit::testing::visibleAlert();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->title.value_or(""), "你确定要取消李思琪的资格?");
+    ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+    settle();
+    ASSERT_TRUE(wait([&] { return !sent("ClubApplyManage").empty(); }));
+    settle();
+    ASSERT_EQ(sent("ClubApplyManage").size(), 1u);
+    EXPECT_EQ(sent("ClubApplyManage").front().field("userId"), "3002");
+    EXPECT_TRUE(applicantStatus() == "3" || applicantStatus() == "\"3\"") << applicantStatus();
+    EXPECT_TRUE(wait([&] { return shows("已拒绝"); })) << kit::testing::describeScreen();
+    EXPECT_TRUE(save("13-refused"));
+    tapBack();
+    ASSERT_TRUE(wait([&] { return shows("社团ID:10501"); }));
+    settle();
+    struct Deletion {
+        const char* tab;
+        const char* item;
+        const char* control;
+        const char* asked;
+        const char* route;
+        const char* kind;
+        const char* field;
+        int value;
+    };
+    const Deletion deletions[] = {
+        {"风采展示", "冬季敬老院探访，给老人们带去了歌声和温暖。", "删除", "你确定要删除?",
+         "yardmesh/ClubElegant/ElegantDel", "clubElegant", "id", 701},
+        {"活动", "校园环保日", "删除", "你确定要删除?", "yardmesh/ClubOrganization/ClubActDel",
+         "clubActivities", "id", 802},
+        {"信息", "蒋博文", "×", "确定要删除\"蒋博文\"同学吗？", "yardmesh/ClubOrganization/ClubJoinerDel",
+         "clubMembers", "userId", 2006},
+    };
+    const auto requestsTo = [&](const std::string& route) {
+        const auto requests = standIn.requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [&](const auto& request) { return request.route == route; });
+    };
+    const auto kept = [&](const Deletion& deletion) {
+        for (const auto& text : standIn.rowsOf(deletion.kind)) {
+            const auto row = nlohmann::json::parse(text);
+            const auto value = row.value(deletion.field, nlohmann::json());
+            if (value == deletion.value || value == std::to_string(deletion.value)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const auto& deletion : deletions) {
+        SCOPED_TRACE(deletion.tab);
+        ASSERT_TRUE(kept(deletion));
+        ASSERT_TRUE(tapText(deletion.tab) || tapButton(deletion.tab));
+        ASSERT_TRUE(wait([&] { return shows(deletion.item); })) << kit::testing::describeScreen();
+        settle();
+        if (std::string(deletion.control) == "×") {
+            // The members' grid takes deletions in its edit mode.
+            ASSERT_TRUE(tapButtonBeside(deletion.item, "编辑"));
+        }
+        ASSERT_TRUE(scrollToShow(deletion.item));
+        ASSERT_TRUE(tapButtonBesideInSight(deletion.item, deletion.control))
+            << kit::testing::describeScreen();
+        const auto alert = kit::testing::visibleAlert();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->title.value_or(""), deletion.asked);
+        EXPECT_TRUE(save(std::string("13-delete-asked-") + deletion.tab));
+        ASSERT_TRUE(kit::testing::tapAlertButton("确定"));
+        settle();
+        ASSERT_TRUE(wait([&] { return requestsTo(deletion.route) >= 1; }));
+        settle();
+        EXPECT_EQ(requestsTo(deletion.route), 1);
+        EXPECT_FALSE(kept(deletion));
+        EXPECT_TRUE(wait([&] { return !shows(deletion.item); })) << kit::testing::describeScreen();
+        EXPECT_TRUE(save(std::string("14-deleted-") + deletion.tab));
+    }
 }
 
 TEST_F(ClubOfficerJourney, TheOfficerListsHisOneStageClubsApplicantsAndOpensOnesCard) {

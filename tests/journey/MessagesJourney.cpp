@@ -153,6 +153,61 @@ TEST_F(MessagesJourney, ASendThatFailsShowsTheResendControlAndIsSentAgain) {
     pass("resent");
 }
 
+// The send arrow beside the chat's field sends what was typed once, and nothing with the field
+// empty; the chat's ••• puts the teacher on the blacklist, and the blacklist's row, swiped and
+// its removal confirmed, takes him off again.
+TEST_F(MessagesJourney, TheSendArrowSendsOnceAndTheTeacherGoesOnTheBlacklistAndOffAgain) {
+    ASSERT_NO_FATAL_FAILURE(openTheTeachersChat());
+    ASSERT_TRUE(waitDrawn("林小雨同学，实验报告周五前交到办公室。")) << kit::testing::describeScreen();
+    ASSERT_TRUE(kit::testing::tapEmptyInput());
+    ASSERT_TRUE(kit::testing::type("实验报告交到哪个办公室？"));
+    ASSERT_TRUE(kit::testing::tapImage("chat_bottom_up_nor"));
+    ASSERT_TRUE(waitFor([&] { return sentTo("rest/userMessage/sendUserMessage") >= 1; }));
+    settle();
+    EXPECT_EQ(sentTo("rest/userMessage/sendUserMessage"), 1u);
+    EXPECT_TRUE(kit::testing::isDrawn("实验报告交到哪个办公室？")) << kit::testing::describeScreen();
+    EXPECT_FALSE(kit::testing::isPictureDrawn("message_no_send"));
+    pass("sent-with-arrow");
+    // The field was emptied: the arrow has nothing more to send.
+    ASSERT_TRUE(kit::testing::tapImage("chat_bottom_up_nor"));
+    settle();
+    EXPECT_EQ(sentTo("rest/userMessage/sendUserMessage"), 1u);
+
+    auto blacklisted = [&] { return standIn.rowsOf("blackUsers"); };
+    ASSERT_TRUE(tapOn("•••"));
+    ASSERT_TRUE(waitDrawn("拉入黑名单")) << kit::testing::describeScreen();
+    pass("chat-actions");
+    ASSERT_TRUE(tapOn("拉入黑名单"));
+    ASSERT_TRUE(waitDrawnPart("加入黑名单？")) << kit::testing::describeScreen();
+    pass("blacklist-asked");
+    ASSERT_TRUE(tapOn("确认"));
+    ASSERT_TRUE(waitFor([&] { return sentTo("rest/blackUser/add") >= 1; }));
+    settle();
+    EXPECT_EQ(sentTo("rest/blackUser/add"), 1u);
+    ASSERT_EQ(blacklisted().size(), 1u);
+    EXPECT_NE(blacklisted().front().find("\"blackUserId\":2"), std::string::npos) << blacklisted().front();
+
+    // The blacklist of the user centre shows him; his row goes with a swipe and a confirmation.
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(kit::testing::tapTab("我的"));
+    settle();
+    ASSERT_TRUE(tapOn("黑名单"));
+    ASSERT_TRUE(waitDrawn("王老师")) << kit::testing::describeScreen();
+    pass("blacklist");
+    ASSERT_TRUE(kit::testing::swipeText("王老师", kit::testing::SwipeDirection::Left));
+    settle();
+    ASSERT_TRUE(tapOn("删除"));
+    ASSERT_TRUE(waitDrawn("您确定要删除该用户吗？")) << kit::testing::describeScreen();
+    pass("unblacklist-asked");
+    ASSERT_TRUE(tapOn("确认"));
+    ASSERT_TRUE(waitFor([&] { return sentTo("rest/blackUser/delete") >= 1; }));
+    settle();
+    EXPECT_EQ(sentTo("rest/blackUser/delete"), 1u);
+    EXPECT_TRUE(blacklisted().empty());
+    EXPECT_FALSE(kit::testing::isDrawn("王老师")) << kit::testing::describeScreen();
+    pass("blacklist-emptied");
+}
+
 // A signed-in run with a chat leaves its files to the user alone: the sandbox (the object store
 // and its log, the user defaults, the caches) and the stand-in's state beside it (password digests,
 // session tokens), every folder and file open to its owner and no one else of the machine.

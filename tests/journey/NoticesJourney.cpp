@@ -169,6 +169,16 @@ TEST_F(NoticesJourney, TheSchoolNoticesPagePictureOpensTheViewer) {
     EXPECT_FALSE(covered()) << describeScreen();
     EXPECT_TRUE(page::address().find("noticeDetail") != std::string::npos) << page::address();
     pass("notice-page-again");
+
+    // The contact under the notice goes into the address book, once, and the page says so.
+    ASSERT_TRUE(savedContactCards().empty());
+    ASSERT_TRUE(page::tap("存入通讯录")) << page::html();
+    settle();
+    EXPECT_TRUE(toasted("保存通讯录到本地成功"));
+    const auto cards = savedContactCards();
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_NE(cards[0].find("FN:教务处王老师"), std::string::npos) << cards[0];
+    EXPECT_NE(cards[0].find("TEL:13800000002"), std::string::npos) << cards[0];
 }
 
 } // namespace

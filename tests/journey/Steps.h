@@ -12,6 +12,7 @@
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/RunLoop.h"
+#include "kit/foundation/Sandbox.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Geometry.h"
@@ -24,6 +25,7 @@
 #include "kit/ui/AnimationClock.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Keyboard.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ToastCenter.h"
 #include "net/NetworkObject.h"
 
@@ -34,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -177,6 +180,19 @@ inline std::vector<std::string> linesOf(const std::vector<std::string>& log, con
         }
     }
     return out;
+}
+
+// The cards of the person's address book on this desktop (the folder the app saves contacts to),
+// each card's text.
+inline std::vector<std::string> savedContactCards() {
+    std::vector<std::string> cards;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(kit::Sandbox::home() / "Library" / "AddressBook", error)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        cards.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return cards;
 }
 
 // What a screen of a part of the app not built yet draws: a clear message, never a blank page.
@@ -461,6 +477,32 @@ protected:
         pass("logged-out");
     }
 
+    // Taps the first of the six boxes under the tip (or, with middle, one in the middle of the
+    // screen); answers whether the wallet's pad is drawn then.
+    bool showPad(const std::string& tip, bool middle = false) {
+        EXPECT_TRUE(waitDrawn(tip)) << kit::testing::describeScreen();
+        // The first of the boxes, under the tip's first characters.
+        double left = 0;
+        for (const auto& drawn : kit::testing::drawnTexts()) {
+            if (drawn.text == tip) {
+                left = middle ? kit::Screen::main().bounds().width() / 2 - drawn.frame.midX()
+                              : 20 - drawn.frame.width() / 2;
+            }
+        }
+        EXPECT_TRUE(kit::testing::tapNear(tip, left, 40));
+        settle();
+        return kit::testing::isDrawn("删除");
+    }
+    // The six digits on the wallet's pad, the boxes under the tip tapped first (at the first one,
+    // or with middle at one in the middle: the digits still fill them from the first).
+    void enterPayPassword(const std::string& tip, const std::string& digits, bool middle = false) {
+        ASSERT_TRUE(showPad(tip, middle)) << "the pad is not drawn: " << kit::testing::describeScreen();
+        for (char digit : digits) {
+            ASSERT_TRUE(kit::testing::tapText(std::string(1, digit)));
+        }
+        settle();
+    }
+
     // The person's picture files, answered by the desktop's file chooser when a screen asks for
     // pictures from the albums (or the camera for a picture).
     void choosePicturesFrom(const std::filesystem::path& file) {
@@ -480,6 +522,15 @@ protected:
         std::ofstream(file, std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         return file;
+    }
+
+    // How many requests of the route the stand-in received.
+    std::size_t requestCount(const std::string& route) const {
+        std::size_t n = 0;
+        for (const auto& request : standIn.requests()) {
+            n += request.route == route ? 1 : 0;
+        }
+        return n;
     }
 
     // Whether the stand-in received a request of the route whose field held the value.

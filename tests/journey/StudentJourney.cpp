@@ -28,32 +28,6 @@ protected:
     void payPassword();
     // Every settings row, then logging out.
     void settings();
-
-    // Taps the first of the six boxes under the tip (or one in the middle of the screen);
-    // answers whether the wallet's pad is drawn then.
-    bool showPad(const std::string& tip, bool middle) {
-        EXPECT_TRUE(waitDrawn(tip)) << describeScreen();
-        // The first of the boxes, under the tip's first characters.
-        double left = 0;
-        for (const auto& drawn : kit::testing::drawnTexts()) {
-            if (drawn.text == tip) {
-                left = middle ? kit::Screen::main().bounds().width() / 2 - drawn.frame.midX()
-                              : 20 - drawn.frame.width() / 2;
-            }
-        }
-        EXPECT_TRUE(kit::testing::tapNear(tip, left, 40));
-        settle();
-        return isDrawn("删除");
-    }
-    // The six digits on the wallet's pad, the boxes touched first at the first one (or at one in
-    // the middle: the digits still fill them from the first).
-    void enterPayPassword(const std::string& tip, const std::string& digits, bool middle = false) {
-        ASSERT_TRUE(showPad(tip, middle)) << "the pad is not drawn: " << describeScreen();
-        for (char digit : digits) {
-            ASSERT_TRUE(kit::testing::tapText(std::string(1, digit)));
-        }
-        settle();
-    }
 };
 
 TEST_F(StudentJourney, EverythingTheBuiltAppOffers) {
@@ -121,6 +95,25 @@ TEST_F(StudentJourney, EverythingTheBuiltAppOffers) {
     EXPECT_EQ(topTitle(), "倒计时");
     pass("countdowns-after");
     EXPECT_TRUE(received("course/remind/YWRk", "content", "毕业答辩"));
+    EXPECT_EQ(requestCount("course/remind/YWRk"), 1u);
+    // ... and deleted again from the actions its row shows when swiped.
+    auto kept = [&] {
+        for (const auto& row : standIn.rowsOf("reminders")) {
+            if (row.find("毕业答辩") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(kept());
+    ASSERT_TRUE(kit::testing::swipeText("毕业答辩", kit::testing::SwipeDirection::Left));
+    settle();
+    pass("countdown-actions");
+    ASSERT_TRUE(tapOn("删除"));
+    ASSERT_TRUE(waitFor([] { return !isDrawn("毕业答辩"); })) << describeScreen();
+    EXPECT_EQ(requestCount("course/remind/ZGVsZXRl"), 1u);
+    EXPECT_FALSE(kept());
+    EXPECT_TRUE(isDrawn("高数期末")) << describeScreen();
     ASSERT_TRUE(goBack());
 
     // The profile, from the picture above the nickname.
@@ -144,6 +137,7 @@ TEST_F(StudentJourney, EverythingTheBuiltAppOffers) {
     EXPECT_TRUE(isDrawn("雨后彩虹")) << describeScreen();
     pass("profile-renamed");
     EXPECT_TRUE(received("rest/user/updateNickName", "nickName", "雨后彩虹"));
+    EXPECT_EQ(requestCount("rest/user/updateNickName"), 1u);
 
     // The phone and password screens open and go back unchanged.
     for (const char* row : {"更换手机", "修改密码"}) {
@@ -210,6 +204,12 @@ void StudentJourney::settings() {
     pass("settings-clear-cache");
     ASSERT_TRUE(tapOn("取消"));
     EXPECT_FALSE(isDrawn("确定要清理本地的缓存数据？"));
+    // Confirmed, the pictures the walk kept are gone: the row's size drops to nothing.
+    EXPECT_FALSE(isDrawn("0.00K")) << describeScreen();
+    ASSERT_TRUE(tapOn("清理缓存"));
+    ASSERT_TRUE(tapOn("确认"));
+    EXPECT_TRUE(waitDrawn("0.00K")) << describeScreen();
+    pass("settings-cache-cleared");
     ASSERT_TRUE(tapOn("黑名单"));
     EXPECT_EQ(topTitle(), "黑名单");
     ASSERT_TRUE(goBack());

@@ -207,6 +207,50 @@ TEST_F(TimetableJourney, TheStudentStepsWeeksAndAddsEditsAndDeletesACourse) {
     pass("deleted");
 }
 
+// Escape on the course editor with a picker open closes the picker alone: the editor stays with
+// what was typed; the next Escape leaves the editor, and nothing was sent.
+TEST_F(TimetableJourney, EscapeClosesTheEditorsPickerAloneAndKeepsWhatWasTyped) {
+    start();
+    ASSERT_TRUE(tapOn("课程表"));
+    ASSERT_TRUE(waitDrawnPart("第15周")) << describeScreen();
+    double column = -1, row = -1;
+    for (const auto& drawn : kit::testing::drawnTexts()) {
+        if (drawn.text.find("周六") != std::string::npos) {
+            column = drawn.frame.midX();
+        } else if (drawn.text == "5" && row < 0) {
+            row = drawn.frame.midY();
+        }
+    }
+    ASSERT_TRUE(column > 0 && row > 0) << describeScreen();
+    kit::testing::tapAt({column, row});
+    settle();
+    kit::testing::tapAt({column, row});
+    settle();
+    ASSERT_TRUE(waitDrawn("课程创建")) << describeScreen();
+    ASSERT_TRUE(tapField("请输入课程名称"));
+    ASSERT_TRUE(type("机器学习导论"));
+    auto pickerShown = [] {
+        return !kit::testing::findViews<kit::PickerView>(
+                    kit::Application::shared().keyWindow(),
+                    [](const kit::PickerView& picker) { return kit::testing::isVisible(picker); })
+                    .empty();
+    };
+    ASSERT_TRUE(tapOn("点击选择节数"));
+    ASSERT_TRUE(pickerShown()) << describeScreen();
+    pass("escape-picker");
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_FALSE(pickerShown());
+    EXPECT_TRUE(isDrawn("课程创建")) << describeScreen();
+    EXPECT_TRUE(isDrawn("机器学习导论")) << describeScreen();
+    pass("escape-picker-closed");
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_FALSE(isDrawn("课程创建")) << describeScreen();
+    EXPECT_TRUE(isDrawnPart("第15周")) << describeScreen();
+    EXPECT_EQ(sentTo("course/course/QWRk"), 0u);
+}
+
 TEST_F(TimetableJourney, TheStudentImportsThroughTheCaptchaThenCopiesAClassmatesTimetable) {
     start();
     // The academic system, through its captcha.
@@ -367,6 +411,49 @@ TEST_F(TimetableJourney, AnImportedTimetableIsTheServersAndCanBeEditedAndDeleted
     pass("imported-deleted");
 }
 
+// 设置 › 清空课程表: put off once, nothing goes; confirmed, one request empties the server's
+// timetable and the grid, also on the weeks stepped to after.
+TEST_F(TimetableJourney, ClearingTheTimetableEmptiesTheGridAndTheServers) {
+    start();
+    ASSERT_TRUE(tapOn("课程表"));
+    ASSERT_TRUE(waitDrawnPart("大学物理")) << describeScreen();
+    ASSERT_TRUE(kit::testing::tapImage("right_image"));
+    settle();
+    ASSERT_TRUE(waitDrawn("清空课程表")) << describeScreen();
+    const std::string route = "course/course/RW1wdHk";
+
+    ASSERT_TRUE(tapOn("清空课程表"));
+    ASSERT_TRUE(waitDrawn("确定清空课程表信息?")) << describeScreen();
+    pass("clear-asked");
+    ASSERT_TRUE(tapOn("取消"));
+    EXPECT_FALSE(isDrawn("确定清空课程表信息?")) << describeScreen();
+    EXPECT_EQ(sentTo(route), 0u);
+    EXPECT_FALSE(serverCourses().empty());
+
+    ASSERT_TRUE(tapOn("清空课程表"));
+    ASSERT_TRUE(waitDrawn("确定清空课程表信息?")) << describeScreen();
+    ASSERT_TRUE(tapOn("确认"));
+    ASSERT_TRUE(waitFor([] { return toasted("清空成功"); })) << describeScreen();
+    EXPECT_EQ(sentTo(route), 1u);
+    EXPECT_EQ(serverCourses(), std::vector<std::string>{});
+    pass("cleared");
+
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(waitDrawnPart("第15周")) << describeScreen();
+    for (const char* course : {"大学物理", "高等数学", "大学英语", "数据结构"}) {
+        EXPECT_FALSE(isDrawnPart(course)) << course << ": " << describeScreen();
+    }
+    pass("grid-empty");
+    // The even week's courses are gone too.
+    ASSERT_TRUE(kit::testing::tapTextPart("第15周"));
+    settle();
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn("第16周"));
+    ASSERT_TRUE(tapOn("第16周"));
+    ASSERT_TRUE(waitDrawnPart("第16周")) << describeScreen();
+    EXPECT_FALSE(isDrawnPart("物理实验")) << describeScreen();
+    EXPECT_EQ(sentTo(route), 1u);
+}
+
 TEST_F(TimetableJourney, TheStudentQueriesACetResultAndCallsAClassmate) {
     start();
     ASSERT_TRUE(tapOn("成绩查询"));
@@ -413,6 +500,15 @@ TEST_F(TimetableJourney, TheStudentQueriesACetResultAndCallsAClassmate) {
     const auto& opened = kit::Application::shared().openedURLs();
     ASSERT_FALSE(opened.empty());
     EXPECT_EQ(opened.back(), "tel:13800000004");
+
+    // The classmate saved into the address book of the desktop: one card with her name and phone.
+    ASSERT_TRUE(waitDrawn("保存到本地通讯录")) << describeScreen();
+    ASSERT_TRUE(savedContactCards().empty());
+    ASSERT_TRUE(tapOn("保存到本地通讯录"));
+    const auto cards = savedContactCards();
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_NE(cards[0].find("FN:赵一鸣"), std::string::npos) << cards[0];
+    EXPECT_NE(cards[0].find("TEL:13800000004"), std::string::npos) << cards[0];
 }
 
 } // namespace

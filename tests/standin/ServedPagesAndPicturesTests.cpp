@@ -140,17 +140,19 @@ TEST_F(ServedPagesTest, TheOrdersPageListsTheViewersOwnOrders) {
     auto page = [&](const std::string& user, const std::string& token) {
         return client.get(Family::Page, "/orders.html", {{"userId", user}, {"verify", token}}).body;
     };
-    // A command's "||" and its result page's colon are escaped, as a browser engine takes an
-    // address only without them in its host; unescaped, the command is the app's.
+    // A command's "||" and its result page's colon, "?" and "=" are escaped, as a browser engine
+    // takes an address only without them in its host; unescaped, the command is the app's.
     auto decoded = [](std::string text) {
-        for (const auto& [escape, plain] : {std::pair<std::string, std::string>{"%7C", "|"}, {"%3A", ":"}}) {
+        for (const auto& [escape, plain] :
+             {std::pair<std::string, std::string>{"%7C", "|"}, {"%3A", ":"}, {"%3F", "?"}, {"%3D", "="}}) {
             for (auto at = text.find(escape); at != std::string::npos; at = text.find(escape, at)) {
                 text.replace(at, escape.size(), plain);
             }
         }
         return text;
     };
-    const std::string student = page("1", signedIn("13800000001", "xuesheng123"));
+    const std::string token = signedIn("13800000001", "xuesheng123");
+    const std::string student = page("1", token);
     const auto command = student.find("ios://AliPayIOS--");
     ASSERT_NE(command, std::string::npos) << student;
     const std::string href = student.substr(command, student.find('"', command) - command);
@@ -158,14 +160,18 @@ TEST_F(ServedPagesTest, TheOrdersPageListsTheViewersOwnOrders) {
     // Its host, up to the first "/" after the scheme's, holds no colon.
     const std::string host = href.substr(6, href.find('/', 6) - 6);
     EXPECT_EQ(host.find(':'), std::string::npos) << href;
-    EXPECT_EQ(decoded(href),
-              "ios://AliPayIOS--29.90||1001||goods||" + standIn.origin(Family::Page) + "/orders.html");
+    // The result page is this page for the same viewer.
+    EXPECT_EQ(decoded(href), "ios://AliPayIOS--29.90||1001||goods||" + standIn.origin(Family::Page) +
+                                 "/orders.html?verify=" + token);
     EXPECT_NE(student.find("运动会纪念T恤"), std::string::npos);
     const std::string officer = decoded(page("3", signedIn("13800000003", "ganbu123")));
     EXPECT_NE(officer.find("||1003||"), std::string::npos) << officer;
     EXPECT_EQ(officer.find("||1001||"), std::string::npos) << officer;
-    // The teacher has none, and a page without a session lists nothing.
-    for (const std::string& none : {page("2", signedIn("13800000002", "jiaoshi123")), page("1", "")}) {
+    const std::string teacher = decoded(page("2", signedIn("13800000002", "jiaoshi123")));
+    EXPECT_NE(teacher.find("||1004||"), std::string::npos) << teacher;
+    EXPECT_EQ(teacher.find("||1001||"), std::string::npos) << teacher;
+    // The student in no club has none, and a page without a session lists nothing.
+    for (const std::string& none : {page("4", signedIn("13800000004", "xuesheng456")), page("1", "")}) {
         EXPECT_EQ(none.find("AliPayIOS"), std::string::npos) << none;
         EXPECT_NE(none.find("暂无订单"), std::string::npos) << none;
     }

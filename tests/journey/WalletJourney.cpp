@@ -1,0 +1,123 @@
+// The seeded student's wallet as she meets it, acting only on what is drawn: a pay password set
+// from the profile, then her unpaid order paid from her cash on its payment screen, the pay
+// password typed on the sheet's pad; the stand-in takes the money once and the order shows paid;
+// then the paid order is shown in the campus circle from its page.
+
+#include "Steps.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace pellak::testing {
+namespace {
+
+using kit::testing::describeScreen;
+using kit::testing::isDrawn;
+using kit::testing::topTitle;
+
+class WalletJourney : public WalkJourney {
+protected:
+    void SetUp() override {
+        WalkJourney::SetUp();
+        journey = "wallet";
+    }
+    // The stand-in's row of the kind with the id, as JSON.
+    nlohmann::json rowOf(const std::string& kind, int id) const {
+        for (const auto& text : standIn.rowsOf(kind)) {
+            auto row = nlohmann::json::parse(text);
+            if (row.value("id", 0) == id) {
+                return row;
+            }
+        }
+        return {};
+    }
+    // From the user centre: the profile's pay password management, a password set with the
+    // login password and six digits twice; back on the user centre.
+    void setPayPassword(const std::string& digits) {
+        ASSERT_TRUE(kit::testing::tapTab("我的"));
+        settle();
+        ASSERT_TRUE(kit::testing::tapNear("小雨", 0, -40));
+        settle();
+        ASSERT_EQ(topTitle(), "个人资料") << describeScreen();
+        ASSERT_TRUE(tapOn("支付密码管理"));
+        ASSERT_TRUE(tapOn("设置支付密码"));
+        ASSERT_TRUE(kit::testing::tapField("请输入登录密码"));
+        ASSERT_TRUE(kit::testing::type(kStudentPassword));
+        ASSERT_TRUE(tapOn("下一步"));
+        ASSERT_NO_FATAL_FAILURE(enterPayPassword("请输入6位数字作为支付密码", digits));
+        ASSERT_NO_FATAL_FAILURE(enterPayPassword("请重复刚才设置的6位数字支付密码", digits));
+        ASSERT_TRUE(tapOn("确定"));
+        ASSERT_TRUE(waitDrawn("修改支付密码")) << describeScreen();
+        for (int i = 0; i < 3 && !isDrawn("钱包"); ++i) {
+            ASSERT_TRUE(goBack());
+        }
+        ASSERT_TRUE(waitDrawn("钱包")) << describeScreen();
+    }
+};
+
+TEST_F(WalletJourney, TheStudentPaysHerOrderFromHerCashWithHerPayPassword) {
+    start();
+    ASSERT_NO_FATAL_FAILURE(setPayPassword("258036"));
+    EXPECT_TRUE(isDrawn("86.50")) << describeScreen();
+
+    ASSERT_TRUE(tapOn("订单"));
+    ASSERT_TRUE(waitFor([] { return page::shows("校园文创帆布袋 · ¥29.90"); })) << page::html();
+    pass("orders");
+    ASSERT_TRUE(page::tap("去支付"));
+    settle();
+    ASSERT_EQ(topTitle(), "支付") << describeScreen();
+    EXPECT_TRUE(isDrawn("￥29.90")) << describeScreen();
+    pass("pay-screen");
+
+    // Put off once: the sheet goes and nothing is paid.
+    ASSERT_TRUE(tapOn("余额支付"));
+    ASSERT_TRUE(waitDrawn("请输入支付密码")) << describeScreen();
+    pass("pay-sheet");
+    ASSERT_TRUE(tapOn("取消"));
+    EXPECT_FALSE(isDrawn("请输入支付密码")) << describeScreen();
+    EXPECT_EQ(requestCount("cbuy/order/UGF5"), 0u);
+
+    ASSERT_TRUE(tapOn("余额支付"));
+    ASSERT_TRUE(waitDrawn("请输入支付密码")) << describeScreen();
+    for (char digit : std::string("258036")) {
+        ASSERT_TRUE(kit::testing::tapText(std::string(1, digit))) << describeScreen();
+    }
+    settle();
+    pass("pay-typed");
+    ASSERT_TRUE(tapOn("完成"));
+    ASSERT_TRUE(waitFor([&] { return requestCount("cbuy/order/UGF5") >= 1; })) << describeScreen();
+    settle();
+    EXPECT_EQ(requestCount("cbuy/order/UGF5"), 1u);
+    EXPECT_EQ(rowOf("orders", 1001).value("status", ""), "paid");
+    EXPECT_EQ(rowOf("users", 1).value("wallet", nlohmann::json::object()).value("balance", ""), "56.60");
+    // The order's page again, the order among the paid ones and none left to pay.
+    ASSERT_TRUE(waitFor([] { return page::shows("已付款 校园文创帆布袋"); })) << page::html();
+    EXPECT_TRUE(page::shows("待付款 暂无订单")) << page::html();
+    pass("paid");
+
+    // The paid order shown in the campus circle from its page: one post, with its words.
+    const auto shared = [&] {
+        std::size_t n = 0;
+        for (const auto& text : standIn.rowsOf("circlePosts")) {
+            n += text.find("帆布袋很能装") != std::string::npos ? 1 : 0;
+        }
+        return n;
+    };
+    ASSERT_TRUE(page::tap("晒单到校园圈")) << page::html();
+    settle();
+    ASSERT_EQ(topTitle(), "我要晒单") << describeScreen();
+    ASSERT_TRUE(kit::testing::tapEmptyInput());
+    ASSERT_TRUE(kit::testing::type("帆布袋很能装"));
+    pass("share-order");
+    ASSERT_TRUE(tapOn("发布"));
+    ASSERT_TRUE(waitFor([&] { return requestCount("cbuy/circle/QWRk") >= 1; })) << describeScreen();
+    settle();
+    EXPECT_EQ(requestCount("cbuy/circle/QWRk"), 1u);
+    EXPECT_EQ(shared(), 1u);
+    // Back on the order's page.
+    EXPECT_TRUE(page::shows("已付款 校园文创帆布袋")) << describeScreen();
+    pass("order-shared");
+}
+
+} // namespace
+} // namespace pellak::testing
