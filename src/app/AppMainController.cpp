@@ -41,6 +41,7 @@
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/Window.h"
+#include "net/LoginSession.h"
 #include "net/PortAPI+Reminder.h"
 #include "net/PortAPI+Shell.h"
 #include "store/ConfigureServiceTool.h"
@@ -228,6 +229,12 @@ void AppMainController::viewDidLoad() {
     center.addObserver(weak, "RefeshTitle", nullptr, [weak](const kit::Notification&) {
         if (auto self = weak.lock()) {
             self->tileView()->reloadData();
+        }
+    });
+    // The logout let the leaving user's countdowns go; the next user's come from the server.
+    center.addObserver(weak, LoginSession::kLoginInNotify, nullptr, [weak](const kit::Notification&) {
+        if (auto self = weak.lock()) {
+            self->initSingleRemindData();
         }
     });
     isShowPoint = true;

@@ -25,6 +25,7 @@
 #include "kit/ui/AnimationClock.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Keyboard.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ToastCenter.h"
 #include "net/NetworkObject.h"
 
@@ -489,23 +490,26 @@ protected:
         pass("logged-out");
     }
 
-    // Taps the first of the six boxes under the tip; answers whether the wallet's pad is drawn then.
-    bool showPad(const std::string& tip) {
+    // Taps the first of the six boxes under the tip (or, with middle, one in the middle of the
+    // screen); answers whether the wallet's pad is drawn then.
+    bool showPad(const std::string& tip, bool middle = false) {
         EXPECT_TRUE(waitDrawn(tip)) << kit::testing::describeScreen();
         // The first of the boxes, under the tip's first characters.
         double left = 0;
         for (const auto& drawn : kit::testing::drawnTexts()) {
             if (drawn.text == tip) {
-                left = 20 - drawn.frame.width() / 2;
+                left = middle ? kit::Screen::main().bounds().width() / 2 - drawn.frame.midX()
+                              : 20 - drawn.frame.width() / 2;
             }
         }
         EXPECT_TRUE(kit::testing::tapNear(tip, left, 40));
         settle();
         return kit::testing::isDrawn("删除");
     }
-    // The six digits on the wallet's pad, the boxes under the tip tapped first.
-    void enterPayPassword(const std::string& tip, const std::string& digits) {
-        ASSERT_TRUE(showPad(tip)) << "the pad is not drawn: " << kit::testing::describeScreen();
+    // The six digits on the wallet's pad, the boxes under the tip tapped first (at the first one,
+    // or with middle at one in the middle: the digits still fill them from the first).
+    void enterPayPassword(const std::string& tip, const std::string& digits, bool middle = false) {
+        ASSERT_TRUE(showPad(tip, middle)) << "the pad is not drawn: " << kit::testing::describeScreen();
         for (char digit : digits) {
             ASSERT_TRUE(kit::testing::tapText(std::string(1, digit)));
         }

@@ -5,6 +5,8 @@
 
 #include "Steps.h"
 
+#include "kit/ui/Screen.h"
+
 #include <gtest/gtest.h>
 
 namespace pellak::testing {
@@ -168,8 +170,8 @@ TEST_F(StudentJourney, EverythingTheBuiltAppOffers) {
 }
 
 void StudentJourney::payPassword() {
-    enterPayPassword("请输入6位数字作为支付密码", "258036");
-    enterPayPassword("请重复刚才设置的6位数字支付密码", "258036");
+    enterPayPassword("请输入6位数字作为支付密码", "258036", true);
+    enterPayPassword("请重复刚才设置的6位数字支付密码", "258036", true);
     pass("pay-password-confirm");
     ASSERT_TRUE(tapOn("确定"));
     ASSERT_TRUE(waitDrawn("修改支付密码")) << describeScreen();
