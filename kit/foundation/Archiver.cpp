@@ -1,10 +1,10 @@
 #include "kit/foundation/Archiver.h"
 
 #include "kit/foundation/Json.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/TaggedJson.h"
 
 #include <map>
-#include <mutex>
 #include <set>
 
 namespace kit {
@@ -62,12 +62,12 @@ struct ClassInfo {
 };
 
 struct Registry {
-    std::mutex mutex;
-    std::map<std::string, ClassInfo, std::less<>> byName;
-    std::map<std::type_index, std::string> nameByType;
+    Mutex mutex;
+    std::map<std::string, ClassInfo, std::less<>> byName KIT_GUARDED_BY(mutex);
+    std::map<std::type_index, std::string> nameByType KIT_GUARDED_BY(mutex);
 
     std::optional<ClassInfo> find(std::string_view name) {
-        std::lock_guard lock(mutex);
+        MutexLock lock(mutex);
         auto it = byName.find(name);
         if (it == byName.end()) {
             return std::nullopt;
@@ -76,7 +76,7 @@ struct Registry {
     }
 
     std::optional<ClassInfo> find(std::type_index type) {
-        std::lock_guard lock(mutex);
+        MutexLock lock(mutex);
         auto named = nameByType.find(type);
         if (named == nameByType.end()) {
             return std::nullopt;
@@ -169,7 +169,7 @@ public:
 
 void Archiver::registerFactory(std::type_index type, std::string name, int version, Factory factory) {
     auto& r = registry();
-    std::lock_guard lock(r.mutex);
+    MutexLock lock(r.mutex);
     // A type registered under another name before keeps only the new name.
     if (auto old = r.nameByType.find(type); old != r.nameByType.end() && old->second != name) {
         r.byName.erase(old->second);

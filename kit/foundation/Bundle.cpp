@@ -14,13 +14,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::mutex& mainMutex() {
-    static std::mutex m;
-    return m;
-}
+struct MainSlot {
+    Mutex mutex;
+    std::unique_ptr<Bundle> bundle KIT_GUARDED_BY(mutex);
+};
 
-std::unique_ptr<Bundle>& mainSlot() {
-    static auto* slot = new std::unique_ptr<Bundle>();
+MainSlot& mainSlot() {
+    static auto* slot = new MainSlot();
     return *slot;
 }
 
@@ -63,8 +63,9 @@ fs::path Bundle::locateResources() {
 }
 
 Bundle& Bundle::main() {
-    std::lock_guard lock(mainMutex());
-    auto& slot = mainSlot();
+    auto& main = mainSlot();
+    MutexLock lock(main.mutex);
+    auto& slot = main.bundle;
     if (!slot) {
         slot = std::make_unique<Bundle>(locateResources());
     }
@@ -72,18 +73,19 @@ Bundle& Bundle::main() {
 }
 
 void Bundle::resetMain() {
-    std::lock_guard lock(mainMutex());
-    auto& slot = mainSlot();
+    auto& main = mainSlot();
+    MutexLock lock(main.mutex);
+    auto& slot = main.bundle;
     if (slot) {
         // Keep the object (references handed out stay valid) and point it at the folder found now.
-        std::lock_guard bundleLock(slot->mutex_);
+        MutexLock bundleLock(slot->mutex_);
         slot->resourcePath_ = locateResources();
         slot->info_.reset();
     }
 }
 
 Dictionary Bundle::infoDictionary() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!info_) {
         Dictionary info;
         if (auto text = FileManager::readText(resourcePath_ / "Info.json")) {
@@ -97,7 +99,7 @@ Dictionary Bundle::infoDictionary() const {
 }
 
 fs::path Bundle::resourcePath() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return resourcePath_;
 }
 
@@ -123,7 +125,7 @@ std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::stri
     }
     fs::path base;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         base = resourcePath_;
     }
     fs::path full = base / relative;

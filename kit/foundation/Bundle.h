@@ -8,10 +8,10 @@
 //    never reach outside the folder ("..", absolute paths and the like answer nothing).
 // Safe from any thread.
 
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Value.h"
 
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,9 +44,9 @@ public:
     static std::filesystem::path besideExecutable(std::string_view name);
 
 private:
-    std::filesystem::path resourcePath_;
-    mutable std::mutex mutex_;
-    mutable std::optional<Dictionary> info_;
+    mutable Mutex mutex_;
+    std::filesystem::path resourcePath_ KIT_GUARDED_BY(mutex_);
+    mutable std::optional<Dictionary> info_ KIT_GUARDED_BY(mutex_);
 };
 
 } // namespace kit

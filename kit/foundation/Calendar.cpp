@@ -1,5 +1,6 @@
 #include "kit/foundation/Calendar.h"
 
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/internal/CivilTime.h"
 #include "kit/foundation/internal/IcuTimeZone.h"
 
@@ -8,7 +9,6 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
 #include <utility>
 
 namespace kit {
@@ -300,20 +300,21 @@ void DateComponents::setValue(CalendarUnit unit, std::optional<int64_t> value) {
 }
 
 struct Calendar::Impl {
-    mutable std::mutex mutex;
+    mutable Mutex mutex;
     // ICU's calendar, made when first needed; null after that only if ICU could not make one.
-    mutable std::unique_ptr<icu::Calendar> calendar;
-    mutable bool calendarTried = false;
-    std::optional<TimeZone> zone; // set explicitly; otherwise the default is followed
-    mutable unsigned long appliedDefault = 0;
-    int firstWeekday = 1;
-    int minimumDays = 1;
+    mutable std::unique_ptr<icu::Calendar> calendar KIT_GUARDED_BY(mutex);
+    mutable bool calendarTried KIT_GUARDED_BY(mutex) = false;
+    // Set explicitly; otherwise the default is followed.
+    std::optional<TimeZone> zone KIT_GUARDED_BY(mutex);
+    mutable unsigned long appliedDefault KIT_GUARDED_BY(mutex) = 0;
+    int firstWeekday KIT_GUARDED_BY(mutex) = 1;
+    int minimumDays KIT_GUARDED_BY(mutex) = 1;
 
-    // The zone in use; call with the mutex held.
-    TimeZone currentZone() const { return zone ? *zone : TimeZone::defaultZone(); }
+    // The zone in use.
+    TimeZone currentZone() const KIT_REQUIRES(mutex) { return zone ? *zone : TimeZone::defaultZone(); }
 
-    // The ICU calendar with the zone to use applied; call with the mutex held.
-    icu::Calendar* prepared() const {
+    // The ICU calendar with the zone to use applied.
+    icu::Calendar* prepared() const KIT_REQUIRES(mutex) {
         if (!calendarTried) {
             calendarTried = true;
             UErrorCode status = U_ZERO_ERROR;
@@ -341,14 +342,31 @@ struct Calendar::Impl {
         return calendar.get();
     }
 
+    // Takes the other's state under its lock, then sets this one's under its own: never both
+    // locks at once, so two calendars copied into each other cannot wait on each other.
     void copyFrom(const Impl& other) {
-        std::scoped_lock lock(mutex, other.mutex);
-        calendar.reset(other.calendar ? other.calendar->clone() : nullptr);
-        calendarTried = other.calendarTried;
-        zone = other.zone;
-        appliedDefault = other.appliedDefault;
-        firstWeekday = other.firstWeekday;
-        minimumDays = other.minimumDays;
+        std::unique_ptr<icu::Calendar> copied;
+        bool tried;
+        std::optional<TimeZone> copiedZone;
+        unsigned long applied;
+        int weekday;
+        int days;
+        {
+            MutexLock lock(other.mutex);
+            copied.reset(other.calendar ? other.calendar->clone() : nullptr);
+            tried = other.calendarTried;
+            copiedZone = other.zone;
+            applied = other.appliedDefault;
+            weekday = other.firstWeekday;
+            days = other.minimumDays;
+        }
+        MutexLock lock(mutex);
+        calendar = std::move(copied);
+        calendarTried = tried;
+        zone = std::move(copiedZone);
+        appliedDefault = applied;
+        firstWeekday = weekday;
+        minimumDays = days;
     }
 };
 
@@ -377,12 +395,12 @@ Calendar Calendar::current() {
 }
 
 TimeZone Calendar::timeZone() const {
-    std::lock_guard lock(impl_->mutex);
+    MutexLock lock(impl_->mutex);
     return impl_->zone ? *impl_->zone : TimeZone::defaultZone();
 }
 
 void Calendar::setTimeZone(const TimeZone& zone) {
-    std::lock_guard lock(impl_->mutex);
+    MutexLock lock(impl_->mutex);
     impl_->zone = zone;
     if (impl_->calendar) {
         impl_->calendar->setTimeZone(zone.impl().icuZone());
@@ -390,7 +408,7 @@ void Calendar::setTimeZone(const TimeZone& zone) {
 }
 
 int Calendar::firstWeekday() const {
-    std::lock_guard lock(impl_->mutex);
+    MutexLock lock(impl_->mutex);
     return impl_->firstWeekday;
 }
 
@@ -398,7 +416,7 @@ void Calendar::setFirstWeekday(int weekday) {
     if (weekday < 1 || weekday > 7) {
         return;
     }
-    std::lock_guard lock(impl_->mutex);
+    MutexLock lock(impl_->mutex);
     impl_->firstWeekday = weekday;
     if (impl_->calendar) {
         impl_->calendar->setFirstDayOfWeek(static_cast<UCalendarDaysOfWeek>(weekday));
@@ -406,7 +424,7 @@ void Calendar::setFirstWeekday(int weekday) {
 }
 
 int Calendar::minimumDaysInFirstWeek() const {
-    std::lock_guard lock(impl_->mutex);
+    MutexLock lock(impl_->mutex);
     return impl_->minimumDays;
 }
 
@@ -414,7 +432,7 @@ void Calendar::setMinimumDaysInFirstWeek(int days) {
     if (days < 1 || days > 7) {
         return;
     }
-    std::lock_guard lock(impl_->mutex);
+    MutexLock lock(impl_->mutex);
     impl_->minimumDays = days;
     if (impl_->calendar) {
         impl_->calendar->setMinimalDaysInFirstWeek(static_cast<uint8_t>(days));
@@ -424,7 +442,7 @@ void Calendar::setMinimumDaysInFirstWeek(int days) {
 DateComponents Calendar::components(Date date) const {
     DateComponents out;
     auto ms = millis(date);
-    std::lock_guard lock(impl_->mutex);
+    MutexLock lock(impl_->mutex);
     if (auto plain = plainWall(date, impl_->currentZone())) {
         return plainComponents(plain->wall, impl_->firstWeekday, impl_->minimumDays);
     }
@@ -452,7 +470,7 @@ int64_t Calendar::component(CalendarUnit unit, Date date) const {
 }
 
 std::optional<Date> Calendar::dateFromComponents(const DateComponents& components) const {
-    std::lock_guard lock(impl_->mutex);
+    MutexLock lock(impl_->mutex);
     const auto inRange = [](const std::optional<int64_t>& value, int64_t low, int64_t high) {
         return !value || (*value >= low && *value <= high);
     };
@@ -503,7 +521,7 @@ std::optional<Date> Calendar::dateFromComponents(const DateComponents& component
 
 std::optional<Date> Calendar::dateByAddingComponents(const DateComponents& components, Date date) const {
     auto ms = millis(date);
-    std::lock_guard lock(impl_->mutex);
+    MutexLock lock(impl_->mutex);
     if (auto added = plainSum(components, date, impl_->currentZone())) {
         return added;
     }
@@ -541,7 +559,7 @@ std::optional<Date> Calendar::dateByAdding(CalendarUnit unit, int64_t value, Dat
 
 Date Calendar::startOfDay(Date date) const {
     auto ms = millis(date);
-    std::lock_guard lock(impl_->mutex);
+    MutexLock lock(impl_->mutex);
     if (auto plain = plainWall(date, impl_->currentZone())) {
         const auto& wall = plain->wall;
         if (auto instant = plainInstant(detail::daysFromCivil(wall.year, wall.month, wall.day) * 86400,
@@ -568,7 +586,7 @@ Date Calendar::startOfDay(Date date) const {
 
 Calendar::DayRange Calendar::rangeOfDaysInMonth(Date date) const {
     auto ms = millis(date);
-    std::lock_guard lock(impl_->mutex);
+    MutexLock lock(impl_->mutex);
     if (auto plain = plainWall(date, impl_->currentZone())) {
         return {1, static_cast<int>(detail::daysInMonth(plain->wall.year, plain->wall.month))};
     }

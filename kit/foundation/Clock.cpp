@@ -1,7 +1,7 @@
 #include "kit/foundation/Clock.h"
 
+#include "kit/foundation/Mutex.h"
 #include <chrono>
-#include <mutex>
 #include <vector>
 
 namespace kit {
@@ -9,11 +9,11 @@ namespace kit {
 namespace {
 
 struct Installed {
-    std::mutex mutex;
+    Mutex mutex;
     std::shared_ptr<Clock> real = std::make_shared<RealClock>();
     std::atomic<Clock*> current{nullptr};
     // Every clock ever installed, so references handed out by current() stay valid.
-    std::vector<std::shared_ptr<Clock>> kept;
+    std::vector<std::shared_ptr<Clock>> kept KIT_GUARDED_BY(mutex);
 };
 
 Installed& installed() {
@@ -36,7 +36,7 @@ Clock& Clock::current() {
 
 void Clock::install(std::shared_ptr<Clock> clock) {
     auto& state = installed();
-    std::lock_guard lock(state.mutex);
+    MutexLock lock(state.mutex);
     if (!clock) {
         state.current.store(state.real.get(), std::memory_order_release);
         return;

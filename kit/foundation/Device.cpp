@@ -1,11 +1,11 @@
 #include "kit/foundation/Device.h"
 
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Sandbox.h"
 #include "kit/foundation/Uuid.h"
 
 #include <cctype>
-#include <mutex>
 #include <optional>
 
 namespace kit {
@@ -25,24 +25,26 @@ struct Facts {
     double scale = 2;
 };
 
-std::mutex& factsMutex() {
-    static std::mutex m;
-    return m;
-}
+struct Guarded {
+    Mutex mutex;
+    Facts facts KIT_GUARDED_BY(mutex);
+};
 
-Facts& facts() {
-    static Facts* f = new Facts();
-    return *f;
+Guarded& guarded() {
+    static Guarded* g = new Guarded();
+    return *g;
 }
 
 template <class T> T read(T Facts::*member) {
-    std::lock_guard lock(factsMutex());
-    return facts().*member;
+    auto& g = guarded();
+    MutexLock lock(g.mutex);
+    return g.facts.*member;
 }
 
 template <class T> void write(T Facts::*member, T value) {
-    std::lock_guard lock(factsMutex());
-    facts().*member = std::move(value);
+    auto& g = guarded();
+    MutexLock lock(g.mutex);
+    g.facts.*member = std::move(value);
 }
 
 bool isUuid(const std::string& text) {
@@ -89,15 +91,16 @@ double Device::screenScale() {
 }
 
 ScreenSize Device::screenPixelSize() {
-    std::lock_guard lock(factsMutex());
-    const auto& f = facts();
-    return ScreenSize{f.bounds.width * f.scale, f.bounds.height * f.scale};
+    auto& g = guarded();
+    MutexLock lock(g.mutex);
+    return ScreenSize{g.facts.bounds.width * g.facts.scale, g.facts.bounds.height * g.facts.scale};
 }
 
 std::string Device::identifierForVendor() {
-    std::lock_guard lock(factsMutex());
-    if (facts().identifierOverride) {
-        return *facts().identifierOverride;
+    auto& g = guarded();
+    MutexLock lock(g.mutex);
+    if (g.facts.identifierOverride) {
+        return *g.facts.identifierOverride;
     }
     auto file = Sandbox::preferences() / "device-id";
     if (auto stored = FileManager::readText(file)) {
@@ -146,8 +149,9 @@ void Device::setScreenScale(double scale) {
 }
 
 void Device::reset() {
-    std::lock_guard lock(factsMutex());
-    facts() = Facts();
+    auto& g = guarded();
+    MutexLock lock(g.mutex);
+    g.facts = Facts();
 }
 
 } // namespace kit

@@ -1,9 +1,9 @@
 #include "kit/foundation/Dispatch.h"
 
+#include "kit/foundation/ConditionVariable.h"
 #include "kit/foundation/RunLoop.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <exception>
@@ -30,11 +30,11 @@ class WorkerPool {
 public:
     ~WorkerPool() {
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             stopping_ = true;
             queue_.clear();
         }
-        wake_.notify_all();
+        wake_.notifyAll();
         for (auto& thread : threads_) {
             if (thread.joinable()) {
                 thread.join();
@@ -44,7 +44,7 @@ public:
 
     void add(std::function<void()> block) {
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             if (stopping_) {
                 return;
             }
@@ -56,7 +56,7 @@ public:
             }
             queue_.push_back(std::move(block));
         }
-        wake_.notify_one();
+        wake_.notifyOne();
     }
 
 private:
@@ -64,8 +64,10 @@ private:
         for (;;) {
             std::function<void()> block;
             {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+                UniqueLock lock(mutex_);
+                while (!stopping_ && queue_.empty()) {
+                    wake_.wait(lock);
+                }
                 if (stopping_) {
                     return;
                 }
@@ -76,11 +78,11 @@ private:
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> queue_;
-    std::vector<std::thread> threads_;
-    bool stopping_ = false;
+    Mutex mutex_;
+    ConditionVariable wake_;
+    std::deque<std::function<void()>> queue_ KIT_GUARDED_BY(mutex_);
+    std::vector<std::thread> threads_ KIT_GUARDED_BY(mutex_);
+    bool stopping_ KIT_GUARDED_BY(mutex_) = false;
 };
 
 WorkerPool& pool() {
@@ -122,19 +124,21 @@ void once(OnceFlag& flag, const std::function<void()>& block) {
 
 struct SerialQueue::State {
     std::string label;
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<std::function<void()>> queue;
-    bool closing = false;
-    std::thread thread;
-    std::thread::id threadId;
+    Mutex mutex;
+    ConditionVariable wake;
+    std::deque<std::function<void()>> queue KIT_GUARDED_BY(mutex);
+    bool closing KIT_GUARDED_BY(mutex) = false;
+    std::thread thread KIT_GUARDED_BY(mutex);
+    std::thread::id threadId KIT_GUARDED_BY(mutex);
 
     void work() {
         for (;;) {
             std::function<void()> block;
             {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [&] { return closing || !queue.empty(); });
+                UniqueLock lock(mutex);
+                while (!closing && queue.empty()) {
+                    wake.wait(lock);
+                }
                 if (queue.empty()) {
                     return; // closing, and everything given has run
                 }
@@ -146,13 +150,13 @@ struct SerialQueue::State {
     }
 
     bool add(std::function<void()> block) {
-        std::lock_guard lock(mutex);
+        MutexLock lock(mutex);
         if (closing) {
             return false;
         }
         queue.push_back(std::move(block));
         // Signalled under the lock: the block may drop the queue's last owner as soon as it runs.
-        wake.notify_one();
+        wake.notifyOne();
         return true;
     }
 };
@@ -161,7 +165,7 @@ SerialQueue::SerialQueue(std::string label) : state_(std::make_shared<State>()) 
     state_->label = std::move(label);
     // The thread keeps the state alive, so a queue dropped from one of its own blocks is safe.
     auto state = state_;
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     state_->thread = std::thread([state] { state->work(); });
     state_->threadId = state_->thread.get_id();
 }
@@ -169,11 +173,11 @@ SerialQueue::SerialQueue(std::string label) : state_(std::make_shared<State>()) 
 SerialQueue::~SerialQueue() {
     std::thread thread;
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLock lock(state_->mutex);
         state_->closing = true;
         thread = std::move(state_->thread);
     }
-    state_->wake.notify_all();
+    state_->wake.notifyAll();
     if (thread.get_id() == std::this_thread::get_id()) {
         thread.detach();
     } else if (thread.joinable()) {
@@ -212,18 +216,18 @@ void SerialQueue::sync(const std::function<void()>& block) {
         block();
         return;
     }
-    std::mutex doneMutex;
-    std::condition_variable doneWake;
+    Mutex doneMutex;
+    ConditionVariable doneWake;
     bool done = false;
     // Marks the block done however it ends, so the caller never waits forever.
     struct Done {
-        std::mutex& mutex;
-        std::condition_variable& wake;
+        Mutex& mutex;
+        ConditionVariable& wake;
         bool& done;
         ~Done() {
-            std::lock_guard lock(mutex);
+            MutexLock lock(mutex);
             done = true;
-            wake.notify_all();
+            wake.notifyAll();
         }
     };
     bool added = state_->add([&] {
@@ -233,12 +237,14 @@ void SerialQueue::sync(const std::function<void()>& block) {
     if (!added) {
         return;
     }
-    std::unique_lock lock(doneMutex);
-    doneWake.wait(lock, [&] { return done; });
+    UniqueLock lock(doneMutex);
+    while (!done) {
+        doneWake.wait(lock);
+    }
 }
 
 bool SerialQueue::isCurrent() const {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     return state_->threadId == std::this_thread::get_id();
 }
 

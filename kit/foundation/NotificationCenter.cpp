@@ -1,5 +1,6 @@
 #include "kit/foundation/NotificationCenter.h"
 
+#include "kit/foundation/Mutex.h"
 #include <algorithm>
 #include <atomic>
 
@@ -51,7 +52,7 @@ void NotificationCenter::resetDefaultCenter() {
 }
 
 void NotificationCenter::addEntry(const std::shared_ptr<Entry>& entry) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     pruneLocked();
     entry->id = nextId_++;
     entries_.push_back(entry);
@@ -95,7 +96,7 @@ void NotificationCenter::removeObserver(ObserverToken token) {
     if (!token) {
         return;
     }
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (auto& entry : entries_) {
         if (entry->id == token.id_) {
             entry->removed = true;
@@ -105,7 +106,7 @@ void NotificationCenter::removeObserver(ObserverToken token) {
 }
 
 void NotificationCenter::removeObserver(const std::weak_ptr<const void>& owner) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (auto& entry : entries_) {
         if (entry->ownerBound && sameOwner(entry->owner, owner)) {
             entry->removed = true;
@@ -116,7 +117,7 @@ void NotificationCenter::removeObserver(const std::weak_ptr<const void>& owner) 
 
 void NotificationCenter::removeObserver(const std::weak_ptr<const void>& owner, const std::string& name,
                                         const std::shared_ptr<Object>& sender) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (auto& entry : entries_) {
         if (!entry->ownerBound || !sameOwner(entry->owner, owner) || entry->name != name) {
             continue;
@@ -130,7 +131,7 @@ void NotificationCenter::removeObserver(const std::weak_ptr<const void>& owner, 
 }
 
 void NotificationCenter::removeAllObservers() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (auto& entry : entries_) {
         entry->removed = true;
     }
@@ -145,7 +146,7 @@ void NotificationCenter::post(const std::string& name, const std::shared_ptr<Obj
 void NotificationCenter::post(const Notification& notification) {
     std::vector<std::shared_ptr<Entry>> snapshot;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         for (const auto& entry : entries_) {
             if (entry->alive() && entry->matches(notification)) {
                 snapshot.push_back(entry);
@@ -170,7 +171,7 @@ void NotificationCenter::post(const Notification& notification) {
 }
 
 std::size_t NotificationCenter::observerCount(const std::string& name) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return static_cast<std::size_t>(std::count_if(
         entries_.begin(), entries_.end(), [&](const auto& e) { return e->alive() && e->name == name; }));
 }

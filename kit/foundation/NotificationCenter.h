@@ -9,12 +9,12 @@
 //    during a post first hear the next post; observers removed during a post are not called by
 //    it any more. Safe from any thread.
 
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Value.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -74,11 +74,11 @@ public:
 private:
     struct Entry;
     void addEntry(const std::shared_ptr<Entry>& entry);
-    void pruneLocked();
+    void pruneLocked() KIT_REQUIRES(mutex_);
 
-    mutable std::mutex mutex_;
-    std::vector<std::shared_ptr<Entry>> entries_;
-    std::uint64_t nextId_ = 1;
+    mutable Mutex mutex_;
+    std::vector<std::shared_ptr<Entry>> entries_ KIT_GUARDED_BY(mutex_);
+    std::uint64_t nextId_ KIT_GUARDED_BY(mutex_) = 1;
 };
 
 } // namespace kit

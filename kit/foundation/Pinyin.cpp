@@ -1,5 +1,6 @@
 #include "kit/foundation/Pinyin.h"
 
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/internal/IcuText.h"
 
@@ -9,7 +10,6 @@
 
 #include <cstdint>
 #include <map>
-#include <mutex>
 #include <unordered_map>
 
 namespace kit {
@@ -33,7 +33,7 @@ public:
     }
 
     std::optional<std::string> run(std::string_view id, std::string_view text) {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         auto it = cache_.find(id);
         if (it == cache_.end()) {
             UErrorCode status = U_ZERO_ERROR;
@@ -54,19 +54,19 @@ public:
 
     // Memoised first letters of single characters.
     std::optional<char> cachedLetter(char32_t c) {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         auto it = letters_.find(c);
         return it == letters_.end() ? std::nullopt : std::optional<char>(it->second);
     }
     void storeLetter(char32_t c, char letter) {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         letters_[c] = letter;
     }
 
 private:
-    std::mutex mutex_;
-    std::map<std::string, std::unique_ptr<icu::Transliterator>, std::less<>> cache_;
-    std::unordered_map<char32_t, char> letters_;
+    Mutex mutex_;
+    std::map<std::string, std::unique_ptr<icu::Transliterator>, std::less<>> cache_ KIT_GUARDED_BY(mutex_);
+    std::unordered_map<char32_t, char> letters_ KIT_GUARDED_BY(mutex_);
 };
 
 bool isHan(char32_t c) {
@@ -161,7 +161,9 @@ std::optional<std::string> fullPinyin(std::string_view text) {
 // ---- Collator ---------------------------------------------------------------------------------
 
 struct Collator::Impl {
-    std::mutex mutex;
+    Mutex mutex;
+    // Set once at construction; compared with under the lock (ICU's collator is not shared
+    // between threads).
     std::unique_ptr<icu::Collator> collator;
 };
 
@@ -187,7 +189,7 @@ int Collator::compare(std::string_view a, std::string_view b) const {
         UErrorCode status = U_ZERO_ERROR;
         UCollationResult result;
         {
-            std::lock_guard lock(impl_->mutex);
+            MutexLock lock(impl_->mutex);
             result = impl_->collator->compareUTF8(
                 icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())),
                 icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())), status);

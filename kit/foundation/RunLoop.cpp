@@ -7,6 +7,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include "kit/foundation/Mutex.h"
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -16,7 +17,6 @@
 #include <deque>
 #include <exception>
 #include <map>
-#include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -104,18 +104,18 @@ constexpr uint64_t kWakeTag = 0;
 } // namespace
 
 struct RunLoop::State {
-    mutable std::mutex mutex;
-    std::deque<Task> posted;
-    std::map<Key, Scheduled> scheduled;
-    std::unordered_map<TaskId, Key> keys;
-    std::vector<std::shared_ptr<Observer>> observers;
-    uint64_t nextOrder = 1;
-    TaskId nextId = 1;
-    ObserverId nextObserver = 1;
-    bool stopRequested = false;
+    mutable Mutex mutex;
+    std::deque<Task> posted KIT_GUARDED_BY(mutex);
+    std::map<Key, Scheduled> scheduled KIT_GUARDED_BY(mutex);
+    std::unordered_map<TaskId, Key> keys KIT_GUARDED_BY(mutex);
+    std::vector<std::shared_ptr<Observer>> observers KIT_GUARDED_BY(mutex);
+    uint64_t nextOrder KIT_GUARDED_BY(mutex) = 1;
+    TaskId nextId KIT_GUARDED_BY(mutex) = 1;
+    ObserverId nextObserver KIT_GUARDED_BY(mutex) = 1;
+    bool stopRequested KIT_GUARDED_BY(mutex) = false;
     // Bumped whenever work is posted or (re)scheduled, so a sleeping loop can tell it must look
     // again.
-    uint64_t changes = 0;
+    uint64_t changes KIT_GUARDED_BY(mutex) = 0;
     std::atomic<std::thread::id> thread{initialLoopThread()};
     std::atomic<RunLoop::WakeHandler> wakeHandler{nullptr};
 
@@ -124,15 +124,14 @@ struct RunLoop::State {
     int epollFd = -1;
     int wakeFd = -1;
     std::atomic<bool> sleeping{false};
-    // Guarded by mutex.
-    std::unordered_map<int, Watch> watches;
-    uint32_t nextGeneration = 1;
+    std::unordered_map<int, Watch> watches KIT_GUARDED_BY(mutex);
+    uint32_t nextGeneration KIT_GUARDED_BY(mutex) = 1;
     // Watches with a handler.
     std::atomic<std::size_t> watchCount{0};
     // Loop thread only.
     bool descriptorsFresh = false;
-    // Guarded by mutex; replaced, never changed, so a batch's end takes it with one copy.
-    std::shared_ptr<const std::vector<std::shared_ptr<Observer>>> batchObservers;
+    // Replaced, never changed, so a batch's end takes it with one copy.
+    std::shared_ptr<const std::vector<std::shared_ptr<Observer>>> batchObservers KIT_GUARDED_BY(mutex);
     std::atomic<std::size_t> batchObserverCount{0};
 
     State() {
@@ -148,8 +147,7 @@ struct RunLoop::State {
         ::close(epollFd);
     }
 
-    // Call with the mutex held.
-    TaskId schedule(double when, Task task) {
+    TaskId schedule(double when, Task task) KIT_REQUIRES(mutex) {
         TaskId id = nextId++;
         Key key{when, nextOrder++};
         ++changes;
@@ -192,7 +190,7 @@ void RunLoop::resetMain() {
         std::deque<Task> posted;
         std::map<Key, Scheduled> scheduled;
         {
-            std::lock_guard lock(state.mutex);
+            MutexLock lock(state.mutex);
             posted.swap(state.posted);
             scheduled.swap(state.scheduled);
             state.keys.clear();
@@ -210,7 +208,7 @@ void RunLoop::post(Task task) {
         return;
     }
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLock lock(state_->mutex);
         state_->posted.push_back(std::move(task));
         ++state_->changes;
     }
@@ -227,7 +225,7 @@ RunLoop::TaskId RunLoop::postAt(Date when, Task task) {
     }
     TaskId id;
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLock lock(state_->mutex);
         id = state_->schedule(when.timeIntervalSince1970(), std::move(task));
     }
     wakeWaiters();
@@ -236,7 +234,7 @@ RunLoop::TaskId RunLoop::postAt(Date when, Task task) {
 
 bool RunLoop::reschedule(TaskId id, Date when) {
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLock lock(state_->mutex);
         auto found = state_->keys.find(id);
         if (found == state_->keys.end()) {
             return false;
@@ -255,7 +253,7 @@ bool RunLoop::reschedule(TaskId id, Date when) {
 bool RunLoop::cancel(TaskId id) {
     Task dropped; // destroyed after the lock is released
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLock lock(state_->mutex);
         auto found = state_->keys.find(id);
         if (found == state_->keys.end()) {
             return false;
@@ -269,7 +267,7 @@ bool RunLoop::cancel(TaskId id) {
 }
 
 std::optional<Date> RunLoop::nextFireDate() const {
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     if (state_->scheduled.empty()) {
         return std::nullopt;
     }
@@ -280,7 +278,7 @@ RunLoop::ObserverId RunLoop::addEndOfTurnObserver(std::function<void()> observer
     if (!observer) {
         return 0;
     }
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     auto entry = newObserver(state_->nextObserver, std::move(observer));
     state_->observers.push_back(entry);
     return entry->id;
@@ -288,7 +286,7 @@ RunLoop::ObserverId RunLoop::addEndOfTurnObserver(std::function<void()> observer
 
 void RunLoop::removeEndOfTurnObserver(ObserverId id) {
     std::shared_ptr<Observer> removed; // destroyed after the lock is released
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     for (auto it = state_->observers.begin(); it != state_->observers.end(); ++it) {
         if ((*it)->id == id) {
             (*it)->active.store(false);
@@ -303,7 +301,7 @@ RunLoop::ObserverId RunLoop::addDescriptorBatchObserver(std::function<void()> ob
     if (!observer) {
         return 0;
     }
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     auto entry = newObserver(state_->nextObserver, std::move(observer));
     auto observers = state_->batchObservers
                          ? std::make_shared<std::vector<std::shared_ptr<Observer>>>(*state_->batchObservers)
@@ -316,7 +314,7 @@ RunLoop::ObserverId RunLoop::addDescriptorBatchObserver(std::function<void()> ob
 
 void RunLoop::removeDescriptorBatchObserver(ObserverId id) {
     std::shared_ptr<const std::vector<std::shared_ptr<Observer>>> removed; // destroyed unlocked
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     if (!state_->batchObservers) {
         return;
     }
@@ -337,13 +335,13 @@ std::size_t RunLoop::runTurn(std::size_t budget) {
     // Posted tasks that were there when the turn began; those they post wait for the next turn.
     std::size_t count;
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLock lock(state_->mutex);
         count = state_->posted.size();
     }
     for (std::size_t i = 0; i < count && ran < budget; ++i) {
         Task task;
         {
-            std::lock_guard lock(state_->mutex);
+            MutexLock lock(state_->mutex);
             if (state_->posted.empty()) {
                 break;
             }
@@ -358,7 +356,7 @@ std::size_t RunLoop::runTurn(std::size_t budget) {
         Task task;
         {
             double now = Clock::current().now();
-            std::lock_guard lock(state_->mutex);
+            MutexLock lock(state_->mutex);
             auto first = state_->scheduled.begin();
             if (first == state_->scheduled.end() || first->first.when > now + kDueSlack) {
                 break;
@@ -372,7 +370,7 @@ std::size_t RunLoop::runTurn(std::size_t budget) {
     }
     std::vector<std::shared_ptr<Observer>> observers;
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLock lock(state_->mutex);
         observers = state_->observers;
     }
     for (auto& observer : observers) {
@@ -385,7 +383,7 @@ std::size_t RunLoop::runTurn(std::size_t budget) {
 
 bool RunLoop::hasDueWork() const {
     double now = Clock::current().now();
-    std::lock_guard lock(state_->mutex);
+    MutexLock lock(state_->mutex);
     if (!state_->posted.empty()) {
         return true;
     }
@@ -454,7 +452,7 @@ bool RunLoop::watch(int descriptor, unsigned events, DescriptorHandler handler) 
     State& state = *state_;
     auto shared = std::make_shared<DescriptorHandler>(std::move(handler));
     std::shared_ptr<DescriptorHandler> replaced; // destroyed after the lock is released
-    std::lock_guard lock(state.mutex);
+    MutexLock lock(state.mutex);
     epoll_event event{};
     event.events = epollEvents(events);
     auto found = state.watches.find(descriptor);
@@ -501,7 +499,7 @@ bool RunLoop::watch(int descriptor, unsigned events, DescriptorHandler handler) 
 void RunLoop::unwatch(int descriptor) {
     State& state = *state_;
     std::shared_ptr<DescriptorHandler> removed; // destroyed after the lock is released
-    std::lock_guard lock(state.mutex);
+    MutexLock lock(state.mutex);
     auto found = state.watches.find(descriptor);
     if (found == state.watches.end() || !found->second.handler) {
         return;
@@ -514,7 +512,7 @@ void RunLoop::unwatch(int descriptor) {
 void RunLoop::unwatchClosing(int descriptor) {
     State& state = *state_;
     std::shared_ptr<DescriptorHandler> removed; // destroyed after the lock is released
-    std::lock_guard lock(state.mutex);
+    MutexLock lock(state.mutex);
     auto found = state.watches.find(descriptor);
     if (found == state.watches.end()) {
         return;
@@ -551,7 +549,7 @@ bool RunLoop::dispatchDescriptors(int timeoutMilliseconds) {
         std::shared_ptr<DescriptorHandler> handler;
         {
             // A handler that ran before this one may have dropped or replaced this watch.
-            std::lock_guard lock(state.mutex);
+            MutexLock lock(state.mutex);
             auto found = state.watches.find(descriptor);
             if (found == state.watches.end()) {
                 // Dropped as closing and still open after all (or still referred to elsewhere):
@@ -579,7 +577,7 @@ bool RunLoop::dispatchDescriptors(int timeoutMilliseconds) {
     if (ran && state.batchObserverCount.load(std::memory_order_relaxed) > 0) {
         std::shared_ptr<const std::vector<std::shared_ptr<Observer>>> observers;
         {
-            std::lock_guard lock(state.mutex);
+            MutexLock lock(state.mutex);
             observers = state.batchObservers;
         }
         for (const auto& observer : *observers) {
@@ -623,7 +621,7 @@ bool RunLoop::serviceDescriptorsUntil(const std::function<bool()>& predicate, do
 void RunLoop::sleep(uint64_t seen, int timeoutMilliseconds) {
     State& state = *state_;
     {
-        std::lock_guard lock(state.mutex);
+        MutexLock lock(state.mutex);
         if (state.stopRequested || state.changes != seen) {
             return;
         }
@@ -683,7 +681,7 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, double realTimeou
         }
         uint64_t seen;
         {
-            std::lock_guard lock(state_->mutex);
+            MutexLock lock(state_->mutex);
             if (!state_->posted.empty()) {
                 continue;
             }
@@ -702,14 +700,14 @@ bool RunLoop::runUntil(const std::function<bool()>& predicate, double realTimeou
 void RunLoop::run() {
     KIT_DCHECK_MAIN_THREAD();
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLock lock(state_->mutex);
         state_->stopRequested = false;
     }
     for (;;) {
         runUntilIdle();
         uint64_t seen;
         {
-            std::lock_guard lock(state_->mutex);
+            MutexLock lock(state_->mutex);
             if (state_->stopRequested) {
                 state_->stopRequested = false;
                 return;
@@ -727,7 +725,7 @@ void RunLoop::run() {
 
 void RunLoop::stop() {
     {
-        std::lock_guard lock(state_->mutex);
+        MutexLock lock(state_->mutex);
         state_->stopRequested = true;
         ++state_->changes;
     }

@@ -1,9 +1,9 @@
 #include "kit/foundation/Sandbox.h"
 
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/Mutex.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <set>
 #include <system_error>
 
@@ -11,14 +11,14 @@ namespace kit {
 
 namespace {
 
-std::mutex& homeMutex() {
-    static std::mutex m;
-    return m;
-}
+struct Overridden {
+    Mutex mutex;
+    std::filesystem::path home KIT_GUARDED_BY(mutex);
+};
 
-std::filesystem::path& overriddenHome() {
-    static std::filesystem::path home;
-    return home;
+Overridden& overridden() {
+    static Overridden* state = new Overridden;
+    return *state;
 }
 
 std::filesystem::path envPath(const char* name) {
@@ -32,11 +32,14 @@ std::filesystem::path envPath(const char* name) {
 // The sandbox's folders, made as the user's alone; one made earlier with a wider mode (by an
 // older version) is narrowed the first time this process asks for it.
 std::filesystem::path ensured(std::filesystem::path folder) {
-    static std::mutex mutex;
-    static std::set<std::filesystem::path> narrowed;
+    struct Narrowed {
+        Mutex mutex;
+        std::set<std::filesystem::path> folders KIT_GUARDED_BY(mutex);
+    };
+    static Narrowed* narrowed = new Narrowed;
     FileManager::createDirectory(folder);
-    std::lock_guard lock(mutex);
-    if (narrowed.insert(folder).second) {
+    MutexLock lock(narrowed->mutex);
+    if (narrowed->folders.insert(folder).second) {
         std::error_code ec;
         std::filesystem::permissions(folder, FileManager::privateFolderPermissions,
                                      std::filesystem::perm_options::replace, ec);
@@ -61,15 +64,17 @@ std::filesystem::path Sandbox::defaultHome() {
 }
 
 void Sandbox::setHome(const std::filesystem::path& home) {
-    std::lock_guard lock(homeMutex());
-    overriddenHome() = home;
+    auto& state = overridden();
+    MutexLock lock(state.mutex);
+    state.home = home;
 }
 
 std::filesystem::path Sandbox::homeLocation() {
     std::filesystem::path home;
     {
-        std::lock_guard lock(homeMutex());
-        home = overriddenHome();
+        auto& state = overridden();
+        MutexLock lock(state.mutex);
+        home = state.home;
     }
     return home.empty() ? defaultHome() : home;
 }

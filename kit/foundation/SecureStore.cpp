@@ -2,6 +2,7 @@
 
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Json.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Sandbox.h"
 
 #include <cstdio>
@@ -51,7 +52,7 @@ void SecureStore::resetStandard() {
 void SecureStore::setBackend(std::unique_ptr<Backend> backend) {
     SecureStore& store = standard();
     {
-        std::lock_guard lock(store.backendMutex_);
+        MutexLock lock(store.backendMutex_);
         store.backend_ = std::move(backend);
     }
     store.reset();
@@ -59,7 +60,7 @@ void SecureStore::setBackend(std::unique_ptr<Backend> backend) {
 
 std::optional<Dictionary> SecureStore::readEntries() const {
     {
-        std::lock_guard lock(backendMutex_);
+        MutexLock lock(backendMutex_);
         active_ = backend_;
     }
     onBackend_ = false;

@@ -22,6 +22,7 @@
 //    A later save the keyring refuses writes the complete store to the file instead, so nothing
 //    is lost; the next start moves it back.
 
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/ValueStore.h"
 
 #include <memory>
@@ -63,29 +64,34 @@ public:
     static constexpr const char* kRemovedSuffix = ".removed";
 
 protected:
-    std::optional<Dictionary> readEntries() const override;
-    bool writeEntries(const Dictionary& entries, const std::string& text) const override;
-    bool entriesStored() const override;
-    void keyRemoved(std::string_view key) const override;
+    std::optional<Dictionary> readEntries() const override KIT_REQUIRES(mutex_);
+    bool writeEntries(const Dictionary& entries, const std::string& text) const override KIT_REQUIRES(mutex_);
+    bool entriesStored() const override KIT_REQUIRES(mutex_);
+    void keyRemoved(std::string_view key) const override KIT_REQUIRES(mutex_);
 
 private:
     SecureStore();
 
-    bool saveToBackend(const Dictionary& entries, const std::string& text) const;
-    void workOnFile(const Dictionary& entries) const;
-    bool fileLeftBehind() const;
-    bool removeFile() const;
-    std::set<std::string> readRemovedKeys() const;
-    void writeRemovedKeys() const;
+    bool saveToBackend(const Dictionary& entries, const std::string& text) const KIT_REQUIRES(mutex_);
+    void workOnFile(const Dictionary& entries) const KIT_REQUIRES(mutex_);
+    bool fileLeftBehind() const KIT_REQUIRES(mutex_);
+    bool removeFile() const KIT_REQUIRES(mutex_);
+    std::set<std::string> readRemovedKeys() const KIT_REQUIRES(mutex_);
+    void writeRemovedKeys() const KIT_REQUIRES(mutex_);
 
-    mutable std::mutex backendMutex_;
-    std::shared_ptr<Backend> backend_; // the one set; read under backendMutex_
-    // Since the store was last read (all under the store's lock):
-    mutable std::shared_ptr<Backend> active_;   // the backend it reads through, if any
-    mutable bool onBackend_ = false;            // the backend is the store
-    mutable bool standingIn_ = false;           // the file stands in for an unreachable backend
-    mutable std::set<std::string> backendKeys_; // what the backend's item held when last confirmed
-    mutable std::set<std::string> removed_;     // removed while the file stood in
+    mutable Mutex backendMutex_;
+    std::shared_ptr<Backend> backend_ KIT_GUARDED_BY(backendMutex_); // the one set
+    // Since the store was last read:
+    // the backend it reads through, if any;
+    mutable std::shared_ptr<Backend> active_ KIT_GUARDED_BY(mutex_);
+    // the backend is the store;
+    mutable bool onBackend_ KIT_GUARDED_BY(mutex_) = false;
+    // the file stands in for an unreachable backend;
+    mutable bool standingIn_ KIT_GUARDED_BY(mutex_) = false;
+    // what the backend's item held when last confirmed;
+    mutable std::set<std::string> backendKeys_ KIT_GUARDED_BY(mutex_);
+    // removed while the file stood in.
+    mutable std::set<std::string> removed_ KIT_GUARDED_BY(mutex_);
 };
 
 } // namespace kit

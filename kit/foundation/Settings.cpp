@@ -3,6 +3,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Json.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/TaggedJson.h"
 
 #include <cstdio>
@@ -45,7 +46,7 @@ void Settings::loadLocked() const {
 }
 
 Value Settings::value(std::string_view key) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     loadLocked();
     return values_->get(key);
 }
@@ -63,14 +64,14 @@ bool Settings::contains(std::string_view key) const {
 }
 
 Dictionary Settings::all() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     loadLocked();
     return *values_;
 }
 
 void Settings::override(std::string_view key, const Value& value) {
     auto& s = shared();
-    std::lock_guard lock(s.mutex_);
+    MutexLock lock(s.mutex_);
     if (value.isNone()) {
         // Dropping the override alone would bring the file's value back: remember the removal.
         s.overrides_.set(key, Value::null());
@@ -82,7 +83,7 @@ void Settings::override(std::string_view key, const Value& value) {
 
 void Settings::reset() {
     auto& s = shared();
-    std::lock_guard lock(s.mutex_);
+    MutexLock lock(s.mutex_);
     s.overrides_ = Dictionary();
     s.values_.reset();
 }

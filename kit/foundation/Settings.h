@@ -5,9 +5,9 @@
 // way), overridden in turn by Settings::override (tests). Nothing is cached beyond the first
 // read: reset() reads the files again. Safe from any thread.
 
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Value.h"
 
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,11 +36,11 @@ public:
 
 private:
     Settings() = default;
-    void loadLocked() const;
+    void loadLocked() const KIT_REQUIRES(mutex_);
 
-    mutable std::mutex mutex_;
-    mutable std::optional<Dictionary> values_;
-    Dictionary overrides_;
+    mutable Mutex mutex_;
+    mutable std::optional<Dictionary> values_ KIT_GUARDED_BY(mutex_);
+    Dictionary overrides_ KIT_GUARDED_BY(mutex_);
 };
 
 } // namespace kit

@@ -1,5 +1,6 @@
 #include "kit/foundation/TimeZone.h"
 
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/internal/IcuText.h"
 #include "kit/foundation/internal/IcuTimeZone.h"
 
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 
 namespace kit {
 
@@ -45,9 +45,9 @@ bool isUnknown(const icu::TimeZone& zone) {
 }
 
 struct DefaultState {
-    std::mutex mutex;
-    std::optional<TimeZone> zone;
-    std::optional<TimeZone> system; // worked out once, on first use
+    Mutex mutex;
+    std::optional<TimeZone> zone KIT_GUARDED_BY(mutex);
+    std::optional<TimeZone> system KIT_GUARDED_BY(mutex); // worked out once, on first use
     std::atomic<unsigned long> generation{1};
 };
 
@@ -154,7 +154,7 @@ TimeZone TimeZone::utc() {
 
 TimeZone TimeZone::system() {
     auto& state = defaultState();
-    std::lock_guard lock(state.mutex);
+    MutexLock lock(state.mutex);
     if (!state.system) {
         state.system = hostZone();
     }
@@ -172,7 +172,7 @@ TimeZone TimeZone::system() {
 TimeZone TimeZone::defaultZone() {
     auto& state = defaultState();
     {
-        std::lock_guard lock(state.mutex);
+        MutexLock lock(state.mutex);
         if (state.zone) {
             return *state.zone;
         }
@@ -182,14 +182,14 @@ TimeZone TimeZone::defaultZone() {
 
 void TimeZone::setDefault(const TimeZone& zone) {
     auto& state = defaultState();
-    std::lock_guard lock(state.mutex);
+    MutexLock lock(state.mutex);
     state.zone = zone;
     state.generation.fetch_add(1);
 }
 
 void TimeZone::resetDefault() {
     auto& state = defaultState();
-    std::lock_guard lock(state.mutex);
+    MutexLock lock(state.mutex);
     state.zone.reset();
     state.generation.fetch_add(1);
 }

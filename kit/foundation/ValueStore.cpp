@@ -2,6 +2,7 @@
 
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Json.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/TaggedJson.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ ValueStore::ValueStore(std::function<Location()> locate) : locate_(std::move(loc
 ValueStore::~ValueStore() = default;
 
 void ValueStore::reset() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     loaded_ = false;
     dirty_ = false;
     batchDepth_ = 0;
@@ -171,7 +172,7 @@ bool ValueStore::entriesStored() const {
 void ValueStore::keyRemoved(std::string_view) const {}
 
 Value ValueStore::objectForKey(std::string_view key) const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     loadLocked();
     Value value = values_.get(key);
     if (value.isNone()) {
@@ -273,7 +274,7 @@ bool ValueStore::setObject(const Value& value, std::string_view key) {
     }
     // Whether the file already holds the value for the key, to its kinds and bits (the caller
     // holds the lock). One only like it (1 for true, 0 for -0) is another.
-    const auto holdsLocked = [&] {
+    const auto holdsLocked = [&]() KIT_REQUIRES(mutex_) {
         loadLocked();
         const Value* held = values_.find(key);
         return !dirty_ && held != nullptr && held->isIdentical(value, tagged::kMaxDepth);
@@ -281,7 +282,7 @@ bool ValueStore::setObject(const Value& value, std::string_view key) {
     {
         // The value the key holds set again (most keys of a login): nothing to check, encode or
         // write.
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         if (holdsLocked()) {
             return true;
         }
@@ -295,7 +296,7 @@ bool ValueStore::setObject(const Value& value, std::string_view key) {
     if (!tree) {
         return false;
     }
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (holdsLocked()) {
         return true; // set meanwhile by another thread
     }
@@ -311,7 +312,7 @@ bool ValueStore::setObject(const Value& value, std::string_view key) {
 }
 
 void ValueStore::removeObjectForKey(std::string_view key) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     loadLocked();
     keyRemoved(key);
     if (!values_.contains(key)) {
@@ -323,7 +324,7 @@ void ValueStore::removeObjectForKey(std::string_view key) {
 }
 
 void ValueStore::registerDefaults(const Dictionary& defaults) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (const auto& [key, value] : defaults) {
         auto tree = tagged::encode(value);
         if (!tree) {
@@ -334,7 +335,7 @@ void ValueStore::registerDefaults(const Dictionary& defaults) {
 }
 
 Dictionary ValueStore::dictionaryRepresentation() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     loadLocked();
     Dictionary all = registered_.mutableCopy();
     all.addEntries(values_);
@@ -342,7 +343,7 @@ Dictionary ValueStore::dictionaryRepresentation() const {
 }
 
 bool ValueStore::synchronize() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     loadLocked();
     if (batchDepth_ > 0) {
         return true;
@@ -357,13 +358,13 @@ bool ValueStore::synchronize() {
 }
 
 std::uint64_t ValueStore::beginBatch() {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     ++batchDepth_;
     return generation_;
 }
 
 bool ValueStore::endBatch(std::uint64_t generation) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (generation != generation_ || batchDepth_ == 0) {
         return !dirty_;
     }
@@ -390,7 +391,7 @@ bool ValueStore::Batch::end() {
 }
 
 fs::path ValueStore::filePath() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     loadLocked();
     return location_.file;
 }

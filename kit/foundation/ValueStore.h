@@ -25,12 +25,12 @@
 //    file and its copy when the outermost batch ends (none when nothing changed). A process that
 //    dies inside a batch leaves the file and its copy as they were before it began.
 
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Value.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,29 +122,32 @@ protected:
     //  - writeEntries: keeps the entries (given also as their JSON text); false when it failed.
     //  - entriesStored: whether what writeEntries last kept is still there (synchronize's check).
     //  - keyRemoved: a key is being removed, also when it holds nothing.
-    virtual std::optional<Dictionary> readEntries() const;
-    virtual bool writeEntries(const Dictionary& entries, const std::string& text) const;
-    virtual bool entriesStored() const;
-    virtual void keyRemoved(std::string_view key) const;
-    const Location& location() const { return location_; }
+    virtual std::optional<Dictionary> readEntries() const KIT_REQUIRES(mutex_);
+    virtual bool writeEntries(const Dictionary& entries, const std::string& text) const KIT_REQUIRES(mutex_);
+    virtual bool entriesStored() const KIT_REQUIRES(mutex_);
+    virtual void keyRemoved(std::string_view key) const KIT_REQUIRES(mutex_);
+    const Location& location() const KIT_REQUIRES(mutex_) { return location_; }
+
+    // The store's lock: held while the hooks above run, and guarding what a store kept elsewhere
+    // keeps beside the entries.
+    mutable Mutex mutex_;
 
 private:
-    void loadLocked() const;
-    bool writeLocked() const;
+    void loadLocked() const KIT_REQUIRES(mutex_);
+    bool writeLocked() const KIT_REQUIRES(mutex_);
     std::uint64_t beginBatch();
     bool endBatch(std::uint64_t generation);
 
     std::function<Location()> locate_;
-    mutable std::mutex mutex_;
-    mutable bool loaded_ = false;
-    mutable bool dirty_ = false; // the file is behind what is held here
-    int batchDepth_ = 0;
+    mutable bool loaded_ KIT_GUARDED_BY(mutex_) = false;
+    mutable bool dirty_ KIT_GUARDED_BY(mutex_) = false; // the file is behind what is held here
+    int batchDepth_ KIT_GUARDED_BY(mutex_) = 0;
     // Counts resets: a batch begun before one ends without writing into the store read after it.
-    std::uint64_t generation_ = 0;
-    mutable Location location_;
-    mutable Dictionary values_;  // decoded, immutable
-    mutable Dictionary encoded_; // the same entries in their tagged JSON form
-    Dictionary registered_;
+    std::uint64_t generation_ KIT_GUARDED_BY(mutex_) = 0;
+    mutable Location location_ KIT_GUARDED_BY(mutex_);
+    mutable Dictionary values_ KIT_GUARDED_BY(mutex_);  // decoded, immutable
+    mutable Dictionary encoded_ KIT_GUARDED_BY(mutex_); // the same entries in their tagged JSON form
+    Dictionary registered_ KIT_GUARDED_BY(mutex_);
 };
 
 } // namespace kit

@@ -1,20 +1,15 @@
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/graphics/Image.h"
 
 #include <list>
 #include <map>
-#include <mutex>
 
 namespace kit {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::mutex& cacheMutex() {
-    static std::mutex m;
-    return m;
-}
 
 // Keyed by images folder and name without extension, so a test that points the bundle elsewhere sees its own
 // files. Bounded by the decoded bytes of its pictures, least recently asked for leaving first. A
@@ -130,9 +125,9 @@ private:
     std::map<Key, std::weak_ptr<Image>> shown_; // out of the bound, still held elsewhere
 };
 
-NamedCache& cache() {
-    static NamedCache c;
-    return c;
+Guarded<NamedCache>& cache() {
+    static auto* shared = new Guarded<NamedCache>; // never destroyed: used until exit
+    return *shared;
 }
 
 fs::path imagesFolder() {
@@ -226,8 +221,9 @@ ImagePtr Image::named(const std::string& name) {
         std::string base = baseName(name);
         auto key = std::make_pair(folder.string(), base);
         {
-            std::lock_guard lock(cacheMutex());
-            if (ImagePtr cached = cache().find(key)) {
+            auto& named = cache();
+            MutexLock lock(named.mutex);
+            if (ImagePtr cached = named.value.find(key)) {
                 return cached;
             }
         }
@@ -240,8 +236,9 @@ ImagePtr Image::named(const std::string& name) {
             }
         }
         if (image) {
-            std::lock_guard lock(cacheMutex());
-            cache().keep(key, image);
+            auto& named = cache();
+            MutexLock lock(named.mutex);
+            named.value.keep(key, image);
         }
         return image;
     } catch (...) {
@@ -262,18 +259,21 @@ ImagePtr Image::animatedImageNamed(const std::string& name, double duration) {
 }
 
 void Image::clearNamedCache() {
-    std::lock_guard lock(cacheMutex());
-    cache().clear();
+    auto& named = cache();
+    MutexLock lock(named.mutex);
+    named.value.clear();
 }
 
 std::string Image::nameOf(const Image& image) {
-    std::lock_guard lock(cacheMutex());
-    return cache().nameOf(&image.pixels());
+    auto& named = cache();
+    MutexLock lock(named.mutex);
+    return named.value.nameOf(&image.pixels());
 }
 
 std::size_t Image::namedCacheBytes() {
-    std::lock_guard lock(cacheMutex());
-    return cache().bytes();
+    auto& named = cache();
+    MutexLock lock(named.mutex);
+    return named.value.bytes();
 }
 
 } // namespace kit

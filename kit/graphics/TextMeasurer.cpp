@@ -1,11 +1,11 @@
 #include "kit/graphics/TextMeasurer.h"
 
+#include "kit/foundation/Mutex.h"
 #include "kit/graphics/internal/TextSupport.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <mutex>
 
 #include <unicode/uchar.h>
 
@@ -18,14 +18,14 @@ namespace {
 constexpr const char* ellipsis = "\xE2\x80\xA6"; // …
 constexpr double tolerance = 1e-9;
 
-std::mutex& installedMutex() {
-    static std::mutex m;
-    return m;
-}
+struct Installed {
+    Mutex mutex;
+    std::shared_ptr<TextMeasurer> measurer KIT_GUARDED_BY(mutex);
+};
 
-std::shared_ptr<TextMeasurer>& installedMeasurer() {
-    static std::shared_ptr<TextMeasurer> measurer;
-    return measurer;
+Installed& installed() {
+    static Installed* shared = new Installed; // never destroyed: used until exit
+    return *shared;
 }
 
 std::atomic<std::uint64_t>& installations() {
@@ -87,8 +87,9 @@ std::size_t paragraphEnd(std::string_view text, std::size_t offset) {
 } // namespace
 
 std::shared_ptr<TextMeasurer> TextMeasurer::current() {
-    std::lock_guard lock(installedMutex());
-    auto& measurer = installedMeasurer();
+    auto& state = installed();
+    MutexLock lock(state.mutex);
+    auto& measurer = state.measurer;
     if (!measurer) {
         measurer = std::make_shared<PangoTextMeasurer>();
     }
@@ -96,8 +97,9 @@ std::shared_ptr<TextMeasurer> TextMeasurer::current() {
 }
 
 void TextMeasurer::install(std::shared_ptr<TextMeasurer> measurer) {
-    std::lock_guard lock(installedMutex());
-    installedMeasurer() = std::move(measurer);
+    auto& state = installed();
+    MutexLock lock(state.mutex);
+    state.measurer = std::move(measurer);
     installations().fetch_add(1, std::memory_order_release);
 }
 

@@ -130,13 +130,33 @@ bool sendKey(GtkWidget* widget, Key key) {
     case Key::End:
         symbol = XK_End;
         break;
+    case Key::SelectAll:
+        symbol = XK_a;
+        break;
+    case Key::Copy:
+        symbol = XK_c;
+        break;
+    case Key::Cut:
+        symbol = XK_x;
+        break;
+    case Key::Paste:
+        symbol = XK_v;
+        break;
     }
+    const bool chord = key == Key::SelectAll || key == Key::Copy || key == Key::Cut || key == Key::Paste;
     const KeyCode code = XKeysymToKeycode(place->display, symbol);
-    if (!code) {
+    const KeyCode control = XKeysymToKeycode(place->display, XK_Control_L);
+    if (!code || (chord && !control)) {
         return false;
+    }
+    if (chord) {
+        XTestFakeKeyEvent(place->display, control, True, CurrentTime);
     }
     XTestFakeKeyEvent(place->display, code, True, CurrentTime);
     XTestFakeKeyEvent(place->display, code, False, CurrentTime);
+    if (chord) {
+        XTestFakeKeyEvent(place->display, control, False, CurrentTime);
+    }
     XSync(place->display, False);
     return true;
 #else

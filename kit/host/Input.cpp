@@ -4,10 +4,14 @@
 #include "kit/ui/Control.h"
 #include "kit/ui/EscapeKey.h"
 #include "kit/ui/Keyboard.h"
+#include "kit/ui/Pasteboard.h"
 #include "kit/ui/Responder.h"
 #include "kit/ui/TextField.h"
 #include "kit/ui/TextView.h"
 
+#include "kit/foundation/Text.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace kit::host {
@@ -44,6 +48,30 @@ bool typeIntoInputView(const std::shared_ptr<View>& inputView, const std::string
         i += length;
     }
     return all;
+}
+
+// Ctrl+A, Ctrl+C and Ctrl+X on the field or text view being edited (one of them, or neither).
+bool editSelection(const std::shared_ptr<TextField>& field, const std::shared_ptr<TextView>& textView,
+                   Key key) {
+    if (!field && !textView) {
+        return false;
+    }
+    const std::string& text = field ? field->text() : textView->text();
+    const Range selection = field ? field->selectedRange() : textView->selectedRange();
+    if (key == Key::SelectAll) {
+        const Range all{0, text::length16(text)};
+        field ? field->setSelectedRange(all) : textView->setSelectedRange(all);
+        return true;
+    }
+    // What a secure field holds stays in it.
+    if (selection.length == 0 || (field && field->isSecureTextEntry())) {
+        return false;
+    }
+    Pasteboard::general().setString(text::substr16(text, selection.location, selection.length));
+    if (key == Key::Cut) {
+        return field ? field->deleteBackward() : textView->deleteBackward();
+    }
+    return true;
 }
 
 } // namespace
@@ -172,8 +200,52 @@ bool Input::pressKey(Key key) {
         return !pointerDown_ && !wheelDown_ && pressEscape();
     case Key::End:
         return false; // pages' own key: no screen of the app's takes it
+    case Key::SelectAll:
+    case Key::Copy:
+    case Key::Cut:
+        if (ownView) {
+            return false; // a pad or a picker has no text to select
+        }
+        return editSelection(field, textView, key);
+    case Key::Paste:
+        if (auto text = Pasteboard::general().string()) {
+            return pasteText(*text);
+        }
+        return false;
     }
     return false;
+}
+
+std::optional<std::string> Input::pastedText(std::string_view text, bool singleLine) {
+    // Cut at a character's start.
+    std::size_t end = std::min(text.size(), kMaximumPaste);
+    while (end < text.size() && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    const std::string_view kept = text.substr(0, end);
+    if (!text::isValidUtf8(kept)) {
+        return std::nullopt;
+    }
+    std::string typed;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(kept[i]);
+        if (byte == '\r' && i + 1 < kept.size() && kept[i + 1] == '\n') {
+            continue; // one break
+        }
+        if (byte == '\n' || byte == '\r' || byte == '\t') {
+            typed += singleLine || byte == '\t' ? ' ' : '\n';
+        } else if (byte >= 0x20 && byte != 0x7f) {
+            typed += static_cast<char>(byte);
+        }
+    }
+    return typed;
+}
+
+bool Input::pasteText(const std::string& text) {
+    const bool singleLine =
+        std::dynamic_pointer_cast<TextField>(Responder::currentFirstResponder()) != nullptr;
+    const auto typed = pastedText(text, singleLine);
+    return typed && insertText(*typed);
 }
 
 std::optional<Rect> Input::editingInputFrame() const {

@@ -15,9 +15,13 @@
 //    types a line break into a text view. An input with an input view of its own takes no typed
 //    text: typed characters and Backspace go to that view when it takes keys (kit::KeyInput, a
 //    digit pad), and nowhere otherwise (a picker is spun with the mouse).
-//  - Escape taps the back control of the navigation bar on screen (the bar's back button, else
-//    the first control among the left items of a pushed screen), where a tap at its centre would
-//    reach it; nothing otherwise.
+//  - Escape is the phone's back (kit::pressEscape): the overlay on top closes, else the screen on
+//    display goes back one level by the control it draws for that.
+//  - Ctrl+A selects the whole text of the input being edited; Ctrl+C copies the selection to the
+//    general pasteboard (which the desktop window hands on to the desktop's clipboard), Ctrl+X
+//    copies and then deletes it as Backspace does; a secure field's text is never copied. Pasting
+//    (Ctrl+V) types the clipboard's text as typed text is (pasteText): a text field takes its line
+//    breaks and tabs as spaces, and other control characters are dropped.
 
 #include "kit/foundation/RunLoop.h"
 #include "kit/graphics/Geometry.h"
@@ -25,6 +29,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kit::host {
 
@@ -52,8 +57,17 @@ public:
 
     // Answers whether an editing text input took the text (all of it).
     bool insertText(const std::string& text);
-    // Answers whether the key did something.
+    // Answers whether the key did something. Paste types the general pasteboard's text; the desktop
+    // window reads its clipboard and hands the text to pasteText instead.
     bool pressKey(Key key);
+    // Types a pasted text (pastedText) into the input being edited; answers whether the input took
+    // all of it.
+    bool pasteText(const std::string& text);
+    // What a pasted text types: at most kMaximumPaste bytes of it (cut before a character), line
+    // breaks and tabs as spaces in a single line (a text view keeps the breaks), other control
+    // characters dropped; nothing for a text that is not UTF-8.
+    static std::optional<std::string> pastedText(std::string_view text, bool singleLine);
+    static constexpr std::size_t kMaximumPaste = 10000;
     // The frame on screen of the text input being edited, if any (for the input method's window).
     std::optional<Rect> editingInputFrame() const;
 

@@ -75,9 +75,13 @@ std::optional<std::string> launchableAddress(std::string_view url) {
         }
         return out;
     }
-    if (startsWithNoCase(out, "tel:")) {
+    // A number to call or to write to, in one form: "tel:" or "sms:" and the number.
+    for (const std::string_view scheme : {"tel:", "sms:"}) {
+        if (!startsWithNoCase(out, scheme)) {
+            continue;
+        }
         // "tel://number", as phones take it too, is the number.
-        std::string_view number = std::string_view(out).substr(4);
+        std::string_view number = std::string_view(out).substr(scheme.size());
         if (number.starts_with("//")) {
             number.remove_prefix(2);
         }
@@ -85,7 +89,7 @@ std::optional<std::string> launchableAddress(std::string_view url) {
             number.find_first_of("0123456789") == std::string_view::npos) {
             return std::nullopt;
         }
-        return "tel:" + std::string(number);
+        return std::string(scheme) + std::string(number);
     }
     return std::nullopt;
 }

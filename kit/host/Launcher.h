@@ -1,11 +1,12 @@
 #pragma once
 // The desktop's launcher answers Application::openURL: a web address (http, https) goes to the
-// desktop's browser and a telephone number (tel:) to its phone application, each the desktop's
-// default application for the address's scheme (GIO's, as the desktop's settings and its
-// applications' .desktop files name it). The addresses come from pages and servers, so only
-// those schemes are handed on, and only in a form that cannot be taken for anything else: a web
-// address with a host, a number of dialling characters, no spaces or control characters, at most
-// kMaximumLength bytes (bytes beyond ASCII are percent-encoded; a number goes as "tel:NUMBER").
+// desktop's browser, a telephone number to call (tel:) to its phone application and one to write
+// to (sms:) to its messages application, each the desktop's default application for the
+// address's scheme (GIO's, as the desktop's settings and its applications' .desktop files name
+// it). The addresses come from pages and servers, so only those schemes are handed on, and only in
+// a form that cannot be taken for anything else: a web address with a host, a number of dialling
+// characters, no spaces or control characters, at most kMaximumLength bytes (bytes beyond ASCII
+// are percent-encoded; a number goes as "tel:NUMBER" or "sms:NUMBER").
 // Where the desktop has no application for the address, or the address is not one the launcher
 // hands on, a toast says "没有可以打开此链接的应用" instead of nothing happening.
 

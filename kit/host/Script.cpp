@@ -176,8 +176,9 @@ struct Parser {
         if (command == "key" || command == "press-key") {
             // End only goes through the display: the app's own screens take nothing for it.
             const bool display = command == "press-key";
-            const std::string names =
-                display ? "Return, BackSpace, Escape or End" : "Return, BackSpace or Escape";
+            const std::string names = display
+                                          ? "Return, BackSpace, Escape, End, Ctrl+A, Ctrl+C, Ctrl+X or Ctrl+V"
+                                          : "Return, BackSpace, Escape, Ctrl+A, Ctrl+C, Ctrl+X or Ctrl+V";
             if (w.size() != 2) {
                 return fail(std::string(command) + " takes one name: " + names);
             }
@@ -190,6 +191,14 @@ struct Parser {
                 key = Key::Escape;
             } else if (display && equalsIgnoringCase(w[1], "End")) {
                 key = Key::End;
+            } else if (equalsIgnoringCase(w[1], "Ctrl+A")) {
+                key = Key::SelectAll;
+            } else if (equalsIgnoringCase(w[1], "Ctrl+C")) {
+                key = Key::Copy;
+            } else if (equalsIgnoringCase(w[1], "Ctrl+X")) {
+                key = Key::Cut;
+            } else if (equalsIgnoringCase(w[1], "Ctrl+V")) {
+                key = Key::Paste;
             } else {
                 return fail("unknown key \"" + std::string(w[1]) + "\" (" + names + ")");
             }

@@ -22,14 +22,15 @@
 //                        input method commits it)
 //   type-file FILE       the file's text (its first line) typed as type types it, read when the
 //                        step runs: what the person reads elsewhere, as a code sent by text
-//   key NAME             Return, BackSpace or Escape
+//   key NAME             Return, BackSpace, Escape, Ctrl+A, Ctrl+C, Ctrl+X or Ctrl+V (the last
+//                        four: select all, copy, cut, paste, with the desktop's clipboard)
 //   click X Y            the mouse moved to the point and its first button pressed and released
 //                        through the display itself, as a person clicks: a page shown there takes
 //                        it (X11 only, as the two below)
 //   pointer X Y          the mouse moved to the point through the display
-//   press-key NAME       Return, BackSpace, Escape or End pressed and released through the
-//                        display, reaching whatever the display hands the key to (End: a page there
-//                        scrolls to its end)
+//   press-key NAME       Return, BackSpace, Escape, End or a Ctrl chord of key's pressed and
+//                        released through the display, reaching whatever the display hands the key
+//                        to (End: a page there scrolls to its end)
 //   wait-idle [SECONDS]  waits until the app is idle (below), up to SECONDS (default 10, at most
 //                        600); failing to settle fails the script
 //   wait-label TEXT      waits (30 seconds at most, or as long as a wait-idle just before it
@@ -76,7 +77,8 @@
 
 namespace kit::host {
 
-enum class Key { Return, Backspace, Escape, End };
+// SelectAll, Copy, Cut and Paste are the desktop's Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V.
+enum class Key { Return, Backspace, Escape, End, SelectAll, Copy, Cut, Paste };
 
 enum class StepKind {
     Press,

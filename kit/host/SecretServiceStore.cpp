@@ -1,17 +1,16 @@
 #include "kit/host/SecretServiceStore.h"
 
 #include "kit/foundation/Bundle.h"
+#include "kit/foundation/ConditionVariable.h"
 #include "kit/foundation/Sandbox.h"
 
 #include <dlfcn.h>
 #include <libsecret/secret.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -90,18 +89,21 @@ class Deadline {
 public:
     explicit Deadline(double seconds) : cancellable_(g_cancellable_new()) {
         watcher_ = std::thread([this, seconds] {
-            std::unique_lock lock(mutex_);
-            if (!cv_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return done_; })) {
+            const auto deadline = ConditionVariable::deadlineAfter(seconds);
+            UniqueLock lock(mutex_);
+            while (!done_ && cv_.waitUntil(lock, deadline)) {
+            }
+            if (!done_) {
                 g_cancellable_cancel(cancellable_);
             }
         });
     }
     ~Deadline() {
         {
-            std::lock_guard lock(mutex_);
+            MutexLock lock(mutex_);
             done_ = true;
         }
-        cv_.notify_all();
+        cv_.notifyAll();
         watcher_.join();
         g_object_unref(cancellable_);
     }
@@ -112,9 +114,9 @@ public:
 
 private:
     GCancellable* cancellable_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool done_ = false;
+    Mutex mutex_;
+    ConditionVariable cv_;
+    bool done_ KIT_GUARDED_BY(mutex_) = false;
     std::thread watcher_;
 };
 

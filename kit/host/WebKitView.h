@@ -10,14 +10,16 @@
 // an address the engine shows, as it is asked for (the engine does not say which frame navigates); to any
 // other address (the app's commands), only once the engine has shown it to be the main frame's,
 // the committed document being the one that sent it; a sub-frame's never reaches the app, nor does
-// a top navigation of any document but the main frame's. A server's redirect of a navigation let
+// a top navigation of any document but the main frame's (the engine sandboxes every document of a
+// page against it). A server's redirect of a navigation let
 // go is asked about as the main frame's while the main frame's load is under way (one to an
 // address the engine does not show never goes on); the view goes back several pages in one move.
 // Scripts are evaluated synchronously for the app, waiting a bounded time for the page's answer and for
 // nothing else: no input, drawing, timer or reply of the app runs inside the wait, and what the
-// pages report meanwhile reaches the app after it, in order, on either road; titles,
-// back and forward, and progress follow the page. Cookies, caches and storage live in memory only,
-// shared by the web views, and go when kit::WebEngine::clearWebsiteData is called (at logout).
+// pages report meanwhile reaches the app after it, in order, on either road; titles (cut to
+// kit::WebEngine::kLongestTitle bytes), back and forward, and progress follow the page. Cookies, caches and
+// storage live in memory only, shared by the web views, and go when kit::WebEngine::clearWebsiteData is
+// called (at logout).
 //
 // The host window calls these on its GTK thread: install once it has built its window (the
 // overlay that holds the drawing area), place after every frame it draws.

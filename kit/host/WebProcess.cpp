@@ -123,16 +123,28 @@ public:
 
     // A load asked for is under way from now on, as the engine says once it heard of it (the
     // process sends its state after every command, and whenever loading starts or stops).
+    // A load asked for after the process ended makes the page again in the process that follows.
     void loadURL(const std::string& url) override {
+        if (ended_) {
+            revive(false);
+        }
         send(Type::LoadURL, {id_, url});
         began(url);
     }
     void loadHTMLString(const std::string& html, const std::string& baseURL) override {
+        if (ended_) {
+            revive(false);
+        }
         send(Type::LoadHTML, {id_, html, baseURL});
         began(baseURL.empty() ? "about:blank" : baseURL);
     }
     void stopLoading() override { send(Type::Stop, {id_}); }
     void reload() override {
+        if (ended_) {
+            // What it showed, there.
+            revive(true);
+            return;
+        }
         send(Type::Reload, {id_});
         began(state_.currentURL);
     }
@@ -176,7 +188,7 @@ private:
     void send(Type type, std::vector<Field> fields);
     void began(const std::string& url);
     void open();
-    void revive();
+    void revive(bool loadLast);
 
     std::shared_ptr<Connection> connection_;
     std::int64_t id_;
@@ -537,8 +549,8 @@ void RemoteEngine::open() {
     send(Type::CreateView, {id_, static_cast<std::int64_t>(window)});
 }
 
-// The page made again in the process that followed, loading what it showed.
-void RemoteEngine::revive() {
+// The page made again in the process that followed, loading what it showed when asked to.
+void RemoteEngine::revive(bool loadLast) {
     auto next = connection_->successor();
     if (!next) {
         return;
@@ -553,7 +565,7 @@ void RemoteEngine::revive() {
     undrawn_ = false;
     placed_.reset();
     open();
-    if (!lastAddress_.empty()) {
+    if (loadLast && !lastAddress_.empty()) {
         loadURL(lastAddress_);
     }
 }
@@ -602,7 +614,7 @@ void RemoteEngine::place() {
         if (!offScreenSinceEnd_) {
             return;
         }
-        revive();
+        revive(true);
         if (ended_) {
             return;
         }

@@ -7,9 +7,10 @@
 // a script's answer is waited for a bounded time (kScriptWaitSeconds by the kit's clock), and what
 // arrives meanwhile is reported after, in order. When the process ends or breaks the protocol, every page
 // fails with an error of kWebProcessErrorDomain (the app shows its failure) and whatever the app asks of it
-// later does nothing, until the page's view is next shown after being off screen: then the page is made again
-// in the process that follows (setSuccessor) and loads the address it last showed. A single view fails for
-// good, its client told with an error of that domain, when the process says it cannot show its page
+// later does nothing, until the page's view is next shown after being off screen (then the page is made again
+// in the process that follows, setSuccessor, and loads the address it last showed) or the app asks it to load
+// (then the page is made again there and loads what was asked; a reload, what it last showed). A single view
+// fails for good, its client told with an error of that domain, when the process says it cannot show its page
 // (kWebPageNotShownCode), and when so much of the process's messages for it wait, while the app waits for an
 // answer, that the queue is full (kWebPageFloodedCode): the page is dropped, and the wait goes on for the
 // others.
@@ -32,8 +33,8 @@ enum class Sight : std::int64_t;
 } // namespace web
 
 inline constexpr const char* kWebProcessFile = "pellak-web";
-inline constexpr const char* kWebProcessErrorDomain = "WebProcessErrorDomain";
-inline constexpr long kWebProcessEndedCode = 1;
+inline constexpr const char* kWebProcessErrorDomain = WebEngine::kEndedErrorDomain;
+inline constexpr long kWebProcessEndedCode = WebEngine::kEndedCode;
 inline constexpr long kWebPageNotShownCode = 2;
 inline constexpr long kWebPageFloodedCode = 3;
 

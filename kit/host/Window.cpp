@@ -630,14 +630,58 @@ private:
         if (keptWhileHeld([this, key] { this->key(key); })) {
             return true;
         }
+        if (key == Key::Paste) {
+            return paste();
+        }
         bool handled = input_.pressKey(key);
         afterInput();
         return handled;
     }
 
-    static gboolean onKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType,
+    // Ctrl+V: the desktop's clipboard, read as text, typed into the input being edited.
+    bool paste() {
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display || !input_.editingInputFrame()) {
+            return false;
+        }
+        ++pastesPending_;
+        gdk_clipboard_read_text_async(gdk_display_get_clipboard(display), nullptr, onPasteRead, this);
+        return true;
+    }
+
+    static void onPasteRead(GObject* source, GAsyncResult* result, gpointer data) {
+        auto* self = static_cast<HostWindow*>(data);
+        GError* error = nullptr;
+        char* text = gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, &error);
+        if (error) {
+            g_error_free(error);
+        }
+        --self->pastesPending_;
+        if (text) {
+            self->input_.pasteText(text);
+            g_free(text);
+        }
+        self->afterInput();
+    }
+
+    static gboolean onKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state,
                                  gpointer data) {
         auto* self = static_cast<HostWindow*>(data);
+        // The desktop's editing chords, with Ctrl alone.
+        if ((state & GDK_MODIFIER_MASK & ~GDK_SHIFT_MASK & ~GDK_LOCK_MASK) == GDK_CONTROL_MASK) {
+            switch (gdk_keyval_to_lower(keyval)) {
+            case GDK_KEY_a:
+                return self->key(Key::SelectAll);
+            case GDK_KEY_c:
+                return self->key(Key::Copy);
+            case GDK_KEY_x:
+                return self->key(Key::Cut);
+            case GDK_KEY_v:
+                return self->key(Key::Paste);
+            default:
+                return FALSE;
+            }
+        }
         switch (keyval) {
         case GDK_KEY_BackSpace:
             return self->key(Key::Backspace);
@@ -700,7 +744,7 @@ private:
 
     bool idle() const {
         if (!firstFrameDrawn_ || drawPending_ || presentPending_ || input_.isWheelActive() ||
-            displayInputPending_ || pageTyping_ || !webPagesSettled()) {
+            displayInputPending_ || pastesPending_ > 0 || pageTyping_ || !webPagesSettled()) {
             return false;
         }
         // What moves in a part of the screen while no request runs (an indicator spinning) waits for
@@ -724,7 +768,7 @@ private:
         if (drawPending_ || presentPending_) {
             add("a frame being drawn");
         }
-        if (input_.isWheelActive() || displayInputPending_) {
+        if (input_.isWheelActive() || displayInputPending_ || pastesPending_ > 0) {
             add("input being taken");
         }
         if (pageTyping_) {
@@ -1151,6 +1195,8 @@ private:
     gulong afterPaint_ = 0;
     bool imFocused_ = false;
     bool displayInputPending_ = false;
+    // Clipboard reads under way for Ctrl+V.
+    int pastesPending_ = 0;
     // Where the mouse was last sent through the display (window pixels), until a finger of the
     // app's own; a page's field is being typed into.
     std::optional<Point> displayPointer_;

@@ -1,5 +1,6 @@
 #include "kit/net/HTTPRequestOperation.h"
 
+#include "kit/foundation/ConditionVariable.h"
 #include "kit/foundation/Data.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/RunLoop.h"
@@ -14,9 +15,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -33,21 +32,21 @@ HTTPRequestOperation::Ptr owning(HTTPRequestOperation& operation) {
 std::atomic<std::size_t> maximumLength{HTTPRequestOperation::kDefaultMaximumResponseLength};
 
 // Operations started whose end has not been posted to the main run loop yet.
-std::mutex pendingMutex;
-std::condition_variable pendingChanged;
-std::size_t pending = 0;
+Mutex pendingMutex;
+ConditionVariable pendingChanged;
+std::size_t pending KIT_GUARDED_BY(pendingMutex) = 0;
 
 void beginDelivery() {
-    std::lock_guard lock(pendingMutex);
+    MutexLock lock(pendingMutex);
     ++pending;
 }
 
 void endDelivery() {
     {
-        std::lock_guard lock(pendingMutex);
+        MutexLock lock(pendingMutex);
         --pending;
     }
-    pendingChanged.notify_all();
+    pendingChanged.notifyAll();
 }
 
 // The body buffers of finished operations, kept for the next replies on the same thread: a reply
@@ -353,15 +352,17 @@ bool HTTPRequestOperation::waitForPendingDeliveries(double realTimeoutSeconds) {
     if (RunLoop::main().isLoopThread()) {
         // The exchanges move only while the loop looks at their sockets; no task runs meanwhile.
         return RunLoop::main().serviceDescriptorsUntil(
-            [] {
-                std::lock_guard lock(pendingMutex);
+            []() KIT_EXCLUDES(pendingMutex) {
+                MutexLock lock(pendingMutex);
                 return pending == 0;
             },
             realTimeoutSeconds);
     }
-    std::unique_lock lock(pendingMutex);
-    return pendingChanged.wait_for(lock, std::chrono::duration<double>(realTimeoutSeconds),
-                                   [] { return pending == 0; });
+    const auto deadline = ConditionVariable::deadlineAfter(realTimeoutSeconds);
+    UniqueLock lock(pendingMutex);
+    while (pending != 0 && pendingChanged.waitUntil(lock, deadline)) {
+    }
+    return pending == 0;
 }
 
 HTTPRequestOperation::Transfer& HTTPRequestOperation::exchangeTransfer() {

@@ -1,11 +1,11 @@
 #include "kit/net/Reachability.h"
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/NotificationCenter.h"
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <vector>
 
 namespace kit::net {
@@ -13,11 +13,11 @@ namespace kit::net {
 namespace {
 
 std::atomic<NetworkStatus> status{NetworkStatus::ReachableViaWiFi};
-std::mutex monitorsMutex;
-std::vector<std::weak_ptr<Reachability>> monitors;
-// What the prober said of each host, and the prober (both under monitorsMutex).
-std::map<std::string, NetworkStatus> hostStatuses;
-Reachability::Prober prober;
+Mutex monitorsMutex;
+std::vector<std::weak_ptr<Reachability>> monitors KIT_GUARDED_BY(monitorsMutex);
+// What the prober said of each host, and the prober.
+std::map<std::string, NetworkStatus> hostStatuses KIT_GUARDED_BY(monitorsMutex);
+Reachability::Prober prober KIT_GUARDED_BY(monitorsMutex);
 
 void notifyLater(const std::weak_ptr<Reachability>& weak) {
     dispatch::main([weak] {
@@ -40,7 +40,7 @@ std::shared_ptr<Reachability> Reachability::reachabilityWithHostName(std::string
 
 NetworkStatus Reachability::currentReachabilityStatus() const {
     {
-        std::lock_guard lock(monitorsMutex);
+        MutexLock lock(monitorsMutex);
         if (const auto it = hostStatuses.find(hostName_); it != hostStatuses.end()) {
             return it->second;
         }
@@ -54,7 +54,7 @@ bool Reachability::startNotifier() {
     }
     std::weak_ptr<Reachability> self = std::dynamic_pointer_cast<Reachability>(weak_from_this().lock());
     {
-        std::lock_guard lock(monitorsMutex);
+        MutexLock lock(monitorsMutex);
         std::erase_if(monitors, [](const auto& weak) { return weak.expired(); });
         monitors.push_back(self);
     }
@@ -63,7 +63,7 @@ bool Reachability::startNotifier() {
     notifyLater(self);
     Prober ask;
     {
-        std::lock_guard lock(monitorsMutex);
+        MutexLock lock(monitorsMutex);
         ask = prober;
     }
     if (ask) {
@@ -74,7 +74,7 @@ bool Reachability::startNotifier() {
 
 void Reachability::stopNotifier() {
     notifying_ = false;
-    std::lock_guard lock(monitorsMutex);
+    MutexLock lock(monitorsMutex);
     std::erase_if(monitors, [this](const auto& weak) {
         auto monitor = weak.lock();
         return !monitor || monitor.get() == this;
@@ -91,7 +91,7 @@ void Reachability::setDeviceStatus(NetworkStatus value) {
     }
     std::vector<std::weak_ptr<Reachability>> listening;
     {
-        std::lock_guard lock(monitorsMutex);
+        MutexLock lock(monitorsMutex);
         listening = monitors;
     }
     for (const auto& weak : listening) {
@@ -100,7 +100,7 @@ void Reachability::setDeviceStatus(NetworkStatus value) {
 }
 
 void Reachability::setProber(Prober ask) {
-    std::lock_guard lock(monitorsMutex);
+    MutexLock lock(monitorsMutex);
     prober = std::move(ask);
 }
 
@@ -108,7 +108,7 @@ void Reachability::probeAgain() {
     Prober ask;
     std::vector<std::string> hosts;
     {
-        std::lock_guard lock(monitorsMutex);
+        MutexLock lock(monitorsMutex);
         ask = prober;
         for (const auto& weak : monitors) {
             if (auto monitor = weak.lock();
@@ -128,7 +128,7 @@ void Reachability::probeAgain() {
 void Reachability::setHostStatus(const std::string& host, NetworkStatus value) {
     std::vector<std::weak_ptr<Reachability>> listening;
     {
-        std::lock_guard lock(monitorsMutex);
+        MutexLock lock(monitorsMutex);
         const auto it = hostStatuses.find(host);
         const NetworkStatus before = it != hostStatuses.end() ? it->second : status.load();
         hostStatuses[host] = value;
@@ -150,7 +150,7 @@ void Reachability::reset() {
     status.store(NetworkStatus::ReachableViaWiFi);
     std::vector<std::weak_ptr<Reachability>> listening;
     {
-        std::lock_guard lock(monitorsMutex);
+        MutexLock lock(monitorsMutex);
         listening.swap(monitors);
         hostStatuses.clear();
         prober = nullptr;

@@ -3,6 +3,7 @@
 #include "kit/foundation/Bundle.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Text.h"
 #include "kit/net/Session.h"
 #include "kit/net/URLError.h"
@@ -12,15 +13,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <random>
 
 namespace kit::net {
 
 namespace {
 
-std::mutex languagesMutex;
-std::optional<std::vector<std::string>> languagesOverride;
+Mutex languagesMutex;
+std::optional<std::vector<std::string>> languagesOverride KIT_GUARDED_BY(languagesMutex);
 
 std::string escaped(std::string_view text) {
     return kit::text::addingURLComponentEscapes(text);
@@ -88,9 +88,13 @@ std::string quotedName(std::string_view name) {
 }
 
 std::string makeBoundary() {
-    static std::mutex mutex;
-    static std::mt19937 generator{std::random_device{}()};
-    std::lock_guard lock(mutex);
+    struct Generator {
+        Mutex mutex;
+        std::mt19937 engine KIT_GUARDED_BY(mutex){std::random_device{}()};
+    };
+    static Generator* shared = new Generator;
+    MutexLock lock(shared->mutex);
+    auto& generator = shared->engine;
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "Boundary+%08X%08X", static_cast<unsigned>(generator()),
                   static_cast<unsigned>(generator()));
@@ -272,7 +276,7 @@ std::optional<URLRequest> HTTPRequestSerializer::multipartFormRequestWithMethod(
 
 std::vector<std::string> HTTPRequestSerializer::preferredLanguages() {
     {
-        std::lock_guard lock(languagesMutex);
+        MutexLock lock(languagesMutex);
         if (languagesOverride) {
             return *languagesOverride;
         }
@@ -304,7 +308,7 @@ std::vector<std::string> HTTPRequestSerializer::preferredLanguages() {
 }
 
 void HTTPRequestSerializer::setPreferredLanguages(std::optional<std::vector<std::string>> languages) {
-    std::lock_guard lock(languagesMutex);
+    MutexLock lock(languagesMutex);
     languagesOverride = std::move(languages);
 }
 

@@ -1,6 +1,7 @@
 #include "kit/net/ResponseSerializer.h"
 
 #include "kit/foundation/Json.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/net/URLError.h"
 
 #include <algorithm>
@@ -107,27 +108,27 @@ HTTPResponseSerializer::HTTPResponseSerializer() {
 }
 
 std::set<long> HTTPResponseSerializer::acceptableStatusCodes() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return statusCodes_;
 }
 
 void HTTPResponseSerializer::setAcceptableStatusCodes(std::set<long> codes) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     statusCodes_ = std::move(codes);
 }
 
 std::optional<std::set<std::string>> HTTPResponseSerializer::acceptableContentTypes() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return contentTypes_;
 }
 
 void HTTPResponseSerializer::setAcceptableContentTypes(std::optional<std::set<std::string>> types) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     contentTypes_ = std::move(types);
 }
 
 void HTTPResponseSerializer::setAcceptableContentTypes(const std::set<std::string>& types) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (!contentTypes_ || *contentTypes_ != types) {
         contentTypes_ = types;
     }
@@ -143,7 +144,7 @@ bool HTTPResponseSerializer::validateResponse(const HTTPURLResponse& response, c
     bool statusAccepted = false;
     bool typeAccepted = false;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         statusAccepted = statusCodes_.contains(response.statusCode);
         typeAccepted =
             !contentTypes_ || std::any_of(contentTypes_->begin(), contentTypes_->end(),
@@ -177,28 +178,28 @@ JSONResponseSerializer::JSONResponseSerializer() {
 }
 
 unsigned JSONResponseSerializer::readingOptions() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return readingOptions_;
 }
 
 void JSONResponseSerializer::setReadingOptions(unsigned options) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     readingOptions_ = options;
 }
 
 bool JSONResponseSerializer::removesKeysWithNullValues() const {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     return removesNulls_;
 }
 
 void JSONResponseSerializer::setRemovesKeysWithNullValues(bool removes) {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     removesNulls_ = removes;
 }
 
 void JSONResponseSerializer::readElements(const std::string& url, const json::ElementReading& reading) {
     auto kept = std::make_shared<const json::ElementReading>(reading);
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     for (auto& [address, existing] : elementReadings_) {
         if (address == url) {
             existing = std::move(kept);
@@ -235,7 +236,7 @@ Value JSONResponseSerializer::responseObject(const HTTPURLResponse& response, co
     bool removeNulls = false;
     std::shared_ptr<const json::ElementReading> reading;
     {
-        std::lock_guard lock(mutex_);
+        MutexLock lock(mutex_);
         options = readingOptions_;
         removeNulls = removesNulls_;
         if (!elementReadings_.empty()) {

@@ -15,12 +15,12 @@
 // is safe from any thread.
 
 #include "kit/foundation/Error.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Object.h"
 #include "kit/foundation/Value.h"
 #include "kit/net/URLRequest.h"
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -56,11 +56,11 @@ public:
     std::string className() const override { return "HTTPResponseSerializer"; }
 
 protected:
-    mutable std::mutex mutex_;
+    mutable Mutex mutex_;
 
 private:
-    std::set<long> statusCodes_;
-    std::optional<std::set<std::string>> contentTypes_;
+    std::set<long> statusCodes_ KIT_GUARDED_BY(mutex_);
+    std::optional<std::set<std::string>> contentTypes_ KIT_GUARDED_BY(mutex_);
 };
 
 class JSONResponseSerializer : public HTTPResponseSerializer {
@@ -88,12 +88,14 @@ public:
     std::string className() const override { return "JSONResponseSerializer"; }
 
 private:
-    // The reading of replies from the address, or nothing; with the mutex held.
-    std::shared_ptr<const json::ElementReading> elementReadingFor(const std::string& url) const;
+    // The reading of replies from the address, or nothing.
+    std::shared_ptr<const json::ElementReading> elementReadingFor(const std::string& url) const
+        KIT_REQUIRES(mutex_);
 
-    unsigned readingOptions_ = 0;
-    bool removesNulls_ = false;
-    std::vector<std::pair<std::string, std::shared_ptr<const json::ElementReading>>> elementReadings_;
+    unsigned readingOptions_ KIT_GUARDED_BY(mutex_) = 0;
+    bool removesNulls_ KIT_GUARDED_BY(mutex_) = false;
+    std::vector<std::pair<std::string, std::shared_ptr<const json::ElementReading>>>
+        elementReadings_ KIT_GUARDED_BY(mutex_);
 };
 
 } // namespace kit::net

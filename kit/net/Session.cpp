@@ -1,5 +1,6 @@
 #include "kit/net/Session.h"
 
+#include "kit/foundation/ConditionVariable.h"
 #include "kit/foundation/RunLoop.h"
 #include "kit/net/URLError.h"
 
@@ -16,13 +17,11 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -1008,24 +1007,26 @@ itimerspec expiryAt(SteadyClock::time_point when) {
 struct Session::Impl {
     Engine engine; // loop thread only
 
-    mutable std::mutex mutex;
-    mutable std::condition_variable idle;
-    std::vector<std::unique_ptr<Transfer>> incoming;
-    std::vector<TransferId> cancellations;
+    mutable Mutex mutex;
+    mutable ConditionVariable idle;
+    std::vector<std::unique_ptr<Transfer>> incoming KIT_GUARDED_BY(mutex);
+    std::vector<TransferId> cancellations KIT_GUARDED_BY(mutex);
     // cancelAll ends every exchange started before it: those with an id below this.
-    TransferId cancelBelow = 0;
+    TransferId cancelBelow KIT_GUARDED_BY(mutex) = 0;
     // requestFd was written and not read yet: one write covers any number of hand-overs.
-    bool signalled = false;
-    bool stopping = false;
-    std::size_t active = 0; // started and not completed, synchronous requests included
-    std::size_t held = 0;   // of those, the ones the server holds open until it has news
+    bool signalled KIT_GUARDED_BY(mutex) = false;
+    bool stopping KIT_GUARDED_BY(mutex) = false;
+    // Started and not completed, synchronous requests included.
+    std::size_t active KIT_GUARDED_BY(mutex) = 0;
+    // Of those, the ones the server holds open until it has news.
+    std::size_t held KIT_GUARDED_BY(mutex) = 0;
     std::atomic<TransferId> nextId{1};
     // Synchronous requests running on their callers' threads, for cancelAll.
     struct PrivateRun {
         CURLM* multi;
         std::atomic<bool> cancelled{false};
     };
-    std::vector<PrivateRun*> privateRuns;
+    std::vector<PrivateRun*> privateRuns KIT_GUARDED_BY(mutex);
 
     int requestFd = -1;
     int timerFd = -1;
@@ -1063,7 +1064,7 @@ struct Session::Impl {
 
     void shutdown() {
         {
-            std::lock_guard lock(mutex);
+            MutexLock lock(mutex);
             if (stopping) {
                 return;
             }
@@ -1083,7 +1084,7 @@ struct Session::Impl {
     void ended(bool wasHeld) {
         bool nowIdle = false;
         {
-            std::lock_guard lock(mutex);
+            MutexLock lock(mutex);
             if (active > 0) {
                 --active;
             }
@@ -1093,14 +1094,14 @@ struct Session::Impl {
             nowIdle = active == 0;
         }
         if (nowIdle) {
-            idle.notify_all();
+            idle.notifyAll();
         }
     }
 
     // Wakes the loop to take what other threads handed over (or what waits for the next round).
     void signal() {
         {
-            std::lock_guard lock(mutex);
+            MutexLock lock(mutex);
             if (signalled) {
                 return;
             }
@@ -1143,7 +1144,7 @@ struct Session::Impl {
         std::vector<TransferId> cancelling;
         TransferId below = 0;
         {
-            std::lock_guard lock(mutex);
+            MutexLock lock(mutex);
             signalled = false;
             if (stopping) {
                 return;
@@ -1394,7 +1395,7 @@ Session::TransferId Session::start(std::shared_ptr<const URLRequest> request, Ca
     transfer->callbacks = std::move(callbacks);
     const TransferId id = transfer->id;
     {
-        std::lock_guard lock(impl_->mutex);
+        MutexLock lock(impl_->mutex);
         ++impl_->active;
         if (transfer->original->heldByServer) {
             ++impl_->held;
@@ -1413,7 +1414,7 @@ Session::TransferId Session::start(std::shared_ptr<const URLRequest> request, Ca
 
 void Session::cancel(TransferId id) {
     {
-        std::lock_guard lock(impl_->mutex);
+        MutexLock lock(impl_->mutex);
         impl_->cancellations.push_back(id);
     }
     impl_->signal();
@@ -1421,7 +1422,7 @@ void Session::cancel(TransferId id) {
 
 void Session::cancelAll() {
     {
-        std::lock_guard lock(impl_->mutex);
+        MutexLock lock(impl_->mutex);
         impl_->cancelBelow = impl_->nextId.load();
         for (auto* run : impl_->privateRuns) {
             run->cancelled.store(true);
@@ -1432,12 +1433,12 @@ void Session::cancelAll() {
 }
 
 std::size_t Session::activeTransferCount() const {
-    std::lock_guard lock(impl_->mutex);
+    MutexLock lock(impl_->mutex);
     return impl_->active;
 }
 
 std::size_t Session::workingTransferCount() const {
-    std::lock_guard lock(impl_->mutex);
+    MutexLock lock(impl_->mutex);
     return impl_->active - std::min(impl_->held, impl_->active);
 }
 
@@ -1447,9 +1448,11 @@ bool Session::waitUntilIdle(double realTimeoutSeconds) const {
         return RunLoop::main().serviceDescriptorsUntil([this] { return activeTransferCount() == 0; },
                                                        realTimeoutSeconds);
     }
-    std::unique_lock lock(impl_->mutex);
-    return impl_->idle.wait_for(lock, std::chrono::duration<double>(realTimeoutSeconds),
-                                [this] { return impl_->active == 0; });
+    const auto deadline = ConditionVariable::deadlineAfter(realTimeoutSeconds);
+    UniqueLock lock(impl_->mutex);
+    while (impl_->active != 0 && impl_->idle.waitUntil(lock, deadline)) {
+    }
+    return impl_->active == 0;
 }
 
 Session::SynchronousResult Session::sendSynchronousRequest(const URLRequest& request) {
@@ -1460,7 +1463,7 @@ Session::SynchronousResult Session::sendSynchronousRequest(const URLRequest& req
     Engine engine;
     Impl::PrivateRun run{engine.multi};
     {
-        std::lock_guard lock(impl_->mutex);
+        MutexLock lock(impl_->mutex);
         ++impl_->active;
         if (request.heldByServer) {
             ++impl_->held;
@@ -1502,7 +1505,7 @@ Session::SynchronousResult Session::sendSynchronousRequest(const URLRequest& req
                         nullptr);
     }
     {
-        std::lock_guard lock(impl_->mutex);
+        MutexLock lock(impl_->mutex);
         std::erase(impl_->privateRuns, &run);
     }
     return std::move(*state);

@@ -341,7 +341,32 @@ void drawTextField(Pass& pass, View& view, const Presentation& p) {
     if (field.isClearButtonVisible()) {
         drawClearButton(pass, field.clearButtonRectForBounds(b));
     }
-    if (editing && scrolled > 0) {
+    // A selection (the whole text, after Ctrl+A) shows as the tint over its characters.
+    const Range selected = field.selectedRange();
+    auto shownBefore = [&](std::size_t location16) {
+        std::string prefix = kit::text::substringTo16(field.text(), location16);
+        return field.isSecureTextEntry() ? textediting::bullets(prefix) : prefix;
+    };
+    if (editing && selected.length > 0 && !shown.empty()) {
+        auto measurer = TextMeasurer::current();
+        double origin = textRect.minX() - scrolled;
+        if (scrolled <= 0) {
+            const double full = std::min(textWidth, textRect.width());
+            if (style.alignment == TextAlignment::Center) {
+                origin = textRect.midX() - full / 2;
+            } else if (style.alignment == TextAlignment::Right) {
+                origin = textRect.maxX() - full;
+            }
+        }
+        const double from = origin + measurer->width(shownBefore(selected.location), style.font);
+        const double to =
+            origin + measurer->width(shownBefore(selected.location + selected.length), style.font);
+        const double left = std::max(from, textRect.minX()), right = std::min(to, textRect.maxX());
+        const double h = style.font.lineHeight();
+        if (right > left) {
+            fill(cr, Rect(left, textRect.midY() - h / 2, right - left, h), 0, view.tintColor.withAlpha(0.3));
+        }
+    } else if (editing && scrolled > 0) {
         const double h = style.font.lineHeight();
         fill(cr, Rect(textRect.minX() - scrolled + caretX, textRect.midY() - h / 2, TextField::caretWidth, h),
              0, view.tintColor);

@@ -2,13 +2,13 @@
 
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Timer.h"
 #include "kit/graphics/QR.h"
 #include "kit/services/PhotoLibrary.h"
 
 #include <atomic>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,6 +25,7 @@ Camera& Camera::shared() {
 void Camera::reset() {
     shared().source_ = nullptr;
     shared().taker_ = nullptr;
+    shared().choosesPictures_ = false;
 }
 
 ImagePtr Camera::takePicture() const {
@@ -144,17 +145,17 @@ private:
         // A picture may be large (a photo of a hundred megapixels): it is searched off the main
         // loop, and what was found comes back to it.
         std::weak_ptr<CodeScan> weak = shared_from_this();
-        dispatch::global([weak, picture = shot.picture] {
+        dispatch::global([weak, picture = shot.picture, live = shot.live] {
             auto codes = qr::read(*picture);
-            dispatch::main([weak, codes = std::move(codes)] {
+            dispatch::main([weak, codes = std::move(codes), live] {
                 if (auto scan = weak.lock()) {
-                    scan->heard(codes);
+                    scan->heard(codes, live);
                 }
             });
         });
     }
 
-    void heard(const std::vector<std::string>& codes) {
+    void heard(const std::vector<std::string>& codes, bool live) {
         if (done_) {
             return;
         }
@@ -166,6 +167,17 @@ private:
             }
             return;
         }
+        if (!live) {
+            // A picture the person chose and looked at: without a word they would only see the
+            // chooser come back. The look ends saying why; the screen asks again once it is read.
+            done_ = true;
+            if (auto ended = look_.ended) {
+                auto keep = shared_from_this();
+                ended(std::string(Camera::kNoCodeMessage));
+            }
+            return;
+        }
+        // A running camera's frame without a code: the next one, silently.
         std::weak_ptr<CodeScan> weak = shared_from_this();
         dispatch::after(interval_, [weak] {
             if (auto scan = weak.lock()) {
@@ -254,9 +266,9 @@ public:
 private:
     // What the reader's thread shares with the main thread.
     struct Feed {
-        std::mutex mutex;
-        ImagePtr latest;
-        bool ended = false;
+        Mutex mutex;
+        ImagePtr latest KIT_GUARDED_BY(mutex);
+        bool ended KIT_GUARDED_BY(mutex) = false;
         std::atomic<bool> stopping{false};
     };
 
@@ -270,10 +282,10 @@ private:
                 if (!frame) {
                     break;
                 }
-                std::lock_guard lock(feed->mutex);
+                MutexLock lock(feed->mutex);
                 feed->latest = std::move(frame);
             }
-            std::lock_guard lock(feed->mutex);
+            MutexLock lock(feed->mutex);
             feed->ended = true;
         }).detach();
         std::weak_ptr<Webcam> weak = weak_from_this();
@@ -294,7 +306,7 @@ private:
         ImagePtr frame;
         bool ended = false;
         {
-            std::lock_guard lock(feed_->mutex);
+            MutexLock lock(feed_->mutex);
             frame = feed_->latest;
             ended = feed_->ended && !feed_->stopping;
         }

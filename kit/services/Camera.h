@@ -39,6 +39,9 @@ public:
     using Taker = std::function<void(Reply reply)>;
     using Refused = std::function<void(const std::string& why)>;
 
+    // Why a picture the person chose gave no code (a running camera's frames say nothing).
+    static constexpr const char* kNoCodeMessage = "图片中没有找到二维码，请换一张图片";
+
     static Camera& shared();
     // No camera again (tests).
     static void reset();
@@ -46,13 +49,19 @@ public:
     bool isAvailable() const { return static_cast<bool>(source_) || static_cast<bool>(taker_); }
     // Whether frames come at once (a source), so that a screen may look at them as they come.
     bool givesFrames() const { return static_cast<bool>(source_); }
+    // Whether the pictures are files the person chooses (no camera takes them), so that a screen
+    // may say how to give one.
+    bool choosesPictures() const { return choosesPictures_ && static_cast<bool>(taker_); }
     void setSource(Source source) {
         source_ = std::move(source);
         taker_ = nullptr;
+        choosesPictures_ = false;
     }
-    void setTaker(Taker taker) {
+    // `choosesPictures`: the taker's pictures are files the person chooses (pictureFiles).
+    void setTaker(Taker taker, bool choosesPictures = false) {
         taker_ = std::move(taker);
         source_ = nullptr;
+        choosesPictures_ = choosesPictures;
     }
     // A frame from the source; null without one (a taker's pictures come through capture).
     ImagePtr takePicture() const;
@@ -72,13 +81,15 @@ public:
         // Each frame of a running camera looked at: the camera's view.
         std::function<void(const ImagePtr& frame)> seen;
         // A taker gave no picture and the look is over: the person cancelled (no refusal), or
-        // gave something that is no picture (the refusal, as in Shot).
+        // gave something that is no picture (the refusal, as in Shot), or chose a picture without
+        // a code (kNoCodeMessage).
         std::function<void(const std::optional<std::string>& refusal)> ended;
     };
     // Looks for a QR code in what the camera gives and hands the first code read to found: a
-    // source's frame every `interval` seconds; a taker's pictures one after another (the next
+    // source's frame every `interval` seconds; a taker's live frames one after another (the next
     // asked `interval` seconds after one without a code) until one has a code or none comes. A
-    // taker's picture is searched off the main loop. It stops when the handle goes.
+    // chosen picture without a code ends the look with kNoCodeMessage. A taker's picture is
+    // searched off the main loop. It stops when the handle goes.
     std::shared_ptr<void> scanCodes(double interval, Look look);
     std::shared_ptr<void> scanCodes(double interval, std::function<void(const std::string& code)> found);
 
@@ -93,6 +104,7 @@ public:
 private:
     Source source_;
     Taker taker_;
+    bool choosesPictures_ = false;
 };
 
 } // namespace kit

@@ -5,9 +5,13 @@
 #include "kit/net/HTTPRequestOperation.h"
 #include "kit/net/URLError.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <list>
 #include <set>
@@ -44,27 +48,89 @@ std::size_t imageCost(const ImagePtr& image) {
            4u;
 }
 
-// The bytes of a cached file; nothing for a missing one, and nothing (the file removed) for one
-// too large to be a picture kept here.
+// Whether the entry is a regular file of this user's with no other name: nothing else in the
+// cache (a link, a device, another user's file, a name shared with a file elsewhere) is read,
+// counted or written through.
+bool ownRegularFile(const struct stat& status) {
+    return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1;
+}
+
+// The cache's folder, a real folder of this user's open to them alone (one made wider by an older
+// version is narrowed); false when something else is in its place.
+bool readyDiskFolder(const std::filesystem::path& folder) {
+    FileManager::createDirectory(folder);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat status {};
+    const auto mode = static_cast<mode_t>(FileManager::privateFolderPermissions);
+    const bool ok = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
+                    ((status.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0);
+    ::close(fd);
+    return ok;
+}
+
+// The bytes of a cached file, which counts as read now (the last to leave when the cache is
+// trimmed); nothing for a missing one, and nothing (the entry removed) for one that is not a
+// regular file of ours or too large to be a picture kept here.
 std::optional<Data> readCacheFile(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::is_regular_file(status)) {
+    // Not followed if a link, not waited on if a pipe.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) {
+            ::unlink(path.c_str());
+        }
         return std::nullopt;
     }
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > ImageLoader::kLargestDiskFile) {
-        std::filesystem::remove(path, error);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !ownRegularFile(status) ||
+        static_cast<std::uintmax_t>(status.st_size) > ImageLoader::kLargestDiskFile) {
+        ::close(fd);
+        ::unlink(path.c_str());
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
+    Data bytes(static_cast<std::size_t>(status.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
     }
-    Data bytes(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    bytes.resize(got);
+    ::futimens(fd, nullptr);
+    ::close(fd);
     return bytes;
+}
+
+// Writes a new file at path, never through what is there (a link, another's file): whatever is
+// at the name goes, and the file is made afresh, the user's alone.
+bool writeNewFile(const std::filesystem::path& path, const Data& bytes) {
+    ::unlink(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          static_cast<mode_t>(FileManager::defaultFilePermissions));
+    if (fd < 0) {
+        return false;
+    }
+    bool ok = true;
+    for (std::size_t written = 0; ok && written < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        written += ok ? static_cast<std::size_t>(n) : 0;
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(path.c_str());
+    }
+    return ok;
 }
 
 // The cache's files (not its partial writes), oldest first by the time they were last read or
@@ -74,10 +140,13 @@ filesOldestFirst(const std::filesystem::path& folder) {
     std::vector<std::tuple<std::filesystem::file_time_type, std::filesystem::path, std::uintmax_t>> found;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (!entry.is_regular_file(error) || entry.path().extension() == ".part") {
+        struct stat status {};
+        if (entry.path().extension() == ".part" || ::lstat(entry.path().c_str(), &status) != 0 ||
+            !ownRegularFile(status)) {
             continue;
         }
-        found.emplace_back(entry.last_write_time(error), entry.path(), entry.file_size(error));
+        found.emplace_back(entry.last_write_time(error), entry.path(),
+                           static_cast<std::uintmax_t>(status.st_size));
     }
     std::sort(found.begin(), found.end());
     std::vector<std::pair<std::filesystem::path, std::uintmax_t>> files;
@@ -240,7 +309,11 @@ ImagePtr ImageLoader::cachedImage(const std::string& url) {
     if (auto image = state_->memoryImage(url)) {
         return image;
     }
-    const auto path = diskFolder() / cacheFileName(url);
+    const auto folder = diskFolder();
+    if (!readyDiskFolder(folder)) {
+        return nullptr;
+    }
+    const auto path = folder / cacheFileName(url);
     auto bytes = readCacheFile(path);
     if (!bytes) {
         return nullptr;
@@ -254,8 +327,6 @@ ImagePtr ImageLoader::cachedImage(const std::string& url) {
         }
         return nullptr;
     }
-    // Read now: the last to leave when the disk cache is trimmed.
-    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now(), error);
     state_->keep(url, image);
     return image;
 }
@@ -269,21 +340,20 @@ bool ImageLoader::store(const std::string& url, const Data& bytes) {
     state_->failed.erase(url);
     std::error_code error;
     const auto folder = diskFolder();
-    FileManager::createDirectory(folder);
+    if (!readyDiskFolder(folder)) {
+        return true; // the memory cache still has it
+    }
     const auto path = folder / cacheFileName(url);
     const auto temporary = folder / (cacheFileName(url) + ".part");
-    const std::uintmax_t replaced =
-        std::filesystem::is_regular_file(path, error) ? std::filesystem::file_size(path, error) : 0;
-    {
-        FileManager::createPrivateFile(temporary);
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temporary, error);
-            return true; // the memory cache still has it
-        }
+    struct stat status {};
+    const std::uintmax_t replaced = ::lstat(path.c_str(), &status) == 0 && ownRegularFile(status)
+                                        ? static_cast<std::uintmax_t>(status.st_size)
+                                        : 0;
+    if (!writeNewFile(temporary, bytes)) {
+        return true;
     }
+    // The rename puts the file in place of whatever the name held (a link is replaced, not
+    // followed).
     std::filesystem::rename(temporary, path, error);
     if (error) {
         std::filesystem::remove(temporary, error);
@@ -435,24 +505,14 @@ void ImageLoader::clearMemory() {
 
 std::uintmax_t ImageLoader::diskSize() const {
     std::uintmax_t total = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(diskFolder(), error)) {
-        if (entry.is_regular_file(error)) {
-            total += entry.file_size(error);
-        }
+    for (const auto& [path, size] : filesOldestFirst(diskFolder())) {
+        total += size;
     }
     return total;
 }
 
 std::size_t ImageLoader::diskCount() const {
-    std::size_t count = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(diskFolder(), error)) {
-        if (entry.is_regular_file(error)) {
-            ++count;
-        }
-    }
-    return count;
+    return filesOldestFirst(diskFolder()).size();
 }
 
 void ImageLoader::clearDisk() {

@@ -1,9 +1,9 @@
 #include "kit/services/Location.h"
 
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Settings.h"
 
-#include <mutex>
 #include <utility>
 
 namespace kit {
@@ -88,14 +88,14 @@ void Geocoder::cancelGeocode() {
 
 namespace {
 
-std::mutex& providerMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+struct Installed {
+    Mutex mutex;
+    std::shared_ptr<LocationProvider> provider KIT_GUARDED_BY(mutex);
+};
 
-std::shared_ptr<LocationProvider>& installedProvider() {
-    static std::shared_ptr<LocationProvider> provider;
-    return provider;
+Installed& installed() {
+    static Installed* shared = new Installed; // never destroyed: used until exit
+    return *shared;
 }
 
 double settingOr(const char* key, double fallback) {
@@ -115,17 +115,19 @@ void copySetting(Dictionary& address, const char* key, const char* entry, const 
 } // namespace
 
 std::shared_ptr<LocationProvider> LocationProvider::current() {
-    std::lock_guard lock(providerMutex());
-    if (!installedProvider()) {
+    auto& state = installed();
+    MutexLock lock(state.mutex);
+    if (!state.provider) {
         static const auto fallback = std::make_shared<SettingsLocationProvider>();
         return fallback;
     }
-    return installedProvider();
+    return state.provider;
 }
 
 void LocationProvider::install(std::shared_ptr<LocationProvider> provider) {
-    std::lock_guard lock(providerMutex());
-    installedProvider() = std::move(provider);
+    auto& state = installed();
+    MutexLock lock(state.mutex);
+    state.provider = std::move(provider);
 }
 
 // ---- SettingsLocationProvider

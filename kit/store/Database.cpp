@@ -1,6 +1,7 @@
 #include "kit/store/Database.h"
 
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/Mutex.h"
 
 #include <sqlite3.h>
 
@@ -12,7 +13,6 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -40,9 +40,9 @@ std::shared_ptr<FileVersion> fileVersionOf(const std::filesystem::path& path) {
     if (path.empty() || path == ":memory:" || ::stat(path.c_str(), &info) != 0) {
         return std::make_shared<FileVersion>();
     }
-    static std::mutex lock;
-    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileVersion>> files;
-    const std::lock_guard<std::mutex> held(lock);
+    static auto* open = new Guarded<std::map<std::pair<dev_t, ino_t>, std::weak_ptr<FileVersion>>>;
+    MutexLock held(open->mutex);
+    auto& files = open->value;
     auto& entry = files[{info.st_dev, info.st_ino}];
     auto file = entry.lock();
     if (!file) {

@@ -2,6 +2,7 @@
 
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Window.h"
 
@@ -111,6 +112,12 @@ void ActionSheet::rebuild() {
             s->buttonTapped(index);
         }
     });
+    // Escape takes the cancel button; a sheet without one keeps the key to itself.
+    if (cancelIndex_ >= 0) {
+        markOverlay(*this, buttonAtIndex(cancelIndex_));
+    } else {
+        markOverlay(*this, std::function<void()>());
+    }
 }
 
 void ActionSheet::show() {

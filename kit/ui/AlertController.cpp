@@ -1,5 +1,7 @@
 #include "kit/ui/AlertController.h"
 
+#include "kit/ui/EscapeKey.h"
+
 #include "kit/ui/AlertView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -159,6 +161,18 @@ void AlertController::rebuild() {
                 s->tapAction(a);
             }
         });
+    }
+    // Escape takes the cancel action where there is a choice; a lone action is no way out.
+    std::shared_ptr<Button> cancel;
+    for (std::size_t i = 0; i < buttons_.size() && i < actions_.size(); ++i) {
+        if (actions_[i]->style() == AlertActionStyle::Cancel && !cancel) {
+            cancel = buttons_[i];
+        }
+    }
+    if (cancel && buttons_.size() > 1) {
+        markOverlay(*box_, cancel);
+    } else {
+        markOverlay(*box_, std::function<void()>());
     }
 }
 

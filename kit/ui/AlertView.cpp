@@ -4,6 +4,7 @@
 #include "kit/graphics/Font.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/TextField.h"
@@ -454,6 +455,12 @@ void AlertView::rebuild() {
         }
     });
     updateFirstOtherButton();
+    // Escape takes the cancel button where there is a choice; a lone button is no way out.
+    if (cancelIndex_ >= 0 && buttons_.size() > 1) {
+        markOverlay(*this, buttonAtIndex(cancelIndex_));
+    } else {
+        markOverlay(*this, std::function<void()>());
+    }
 }
 
 void AlertView::updateFirstOtherButton() {

@@ -1,7 +1,7 @@
 #include "kit/ui/EscapeKey.h"
 
 #include "kit/foundation/MainThread.h"
-#include "kit/ui/ActionSheet.h"
+#include "kit/foundation/Value.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Control.h"
@@ -39,14 +39,32 @@ bool within(const std::shared_ptr<View>& hit, const std::shared_ptr<View>& view)
     return hit && (hit == view || hit->isDescendantOf(view));
 }
 
-std::shared_ptr<ActionSheet> shownSheet(const std::shared_ptr<View>& view) {
-    if (auto sheet = std::dynamic_pointer_cast<ActionSheet>(view); sheet && sheet->isVisible()) {
-        return sheet;
+constexpr const char* kOverlayKey = "kit.escape.overlay";
+
+// What an overlay's mark holds: how it is cancelled (nothing: it is not).
+class OverlayCancel : public Object {
+public:
+    explicit OverlayCancel(std::function<void()> cancel) : cancel(std::move(cancel)) {}
+    std::function<void()> cancel;
+};
+
+std::shared_ptr<OverlayCancel> markOf(const View& view) {
+    return view.attached(kOverlayKey).objectAs<OverlayCancel>();
+}
+
+// The topmost marked view under view that shows with its centre uncovered, drawn later first.
+std::shared_ptr<View> overlayIn(const std::shared_ptr<View>& view) {
+    if (view->isHidden() || view->alpha() < 0.01) {
+        return nullptr;
     }
-    for (const auto& sub : view->subviews()) {
-        if (auto sheet = shownSheet(sub)) {
-            return sheet;
+    const auto& subs = view->subviews();
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
+        if (auto found = overlayIn(*it)) {
+            return found;
         }
+    }
+    if (markOf(*view) && isShowing(*view) && within(hitAt(screenCentre(*view)), view)) {
+        return view;
     }
     return nullptr;
 }
@@ -75,8 +93,8 @@ std::shared_ptr<ViewController> topScreen() {
     return window->rootViewController();
 }
 
-// The bar's way back: its back button, else on a pushed screen the first control of the left
-// items.
+// The bar's way back: its back button, else on a pushed screen or a presented stack the first
+// control of the left items.
 std::shared_ptr<View> barBack(const NavigationController& navigation) {
     const auto& bar = navigation.navigationBar();
     if (navigation.isNavigationBarHidden() || !isShowing(*bar)) {
@@ -85,7 +103,9 @@ std::shared_ptr<View> barBack(const NavigationController& navigation) {
     if (bar->showsBackButton() && bar->backButton() && isShowing(*bar->backButton())) {
         return bar->backButton();
     }
-    if (navigation.viewControllers().size() < 2) {
+    // A stack's root keeps its left item to itself (a menu, a city), unless the stack was presented:
+    // there the left item (取消, 关闭) is the way back.
+    if (navigation.viewControllers().size() < 2 && !navigation.presentingViewController()) {
         return nullptr;
     }
     for (const auto& view : bar->leftItemViews()) {
@@ -171,16 +191,39 @@ bool tapDrawnPicture(const std::shared_ptr<View>& root, const std::shared_ptr<Im
     return true;
 }
 
+void markOverlay(View& overlay, std::function<void()> cancel) {
+    overlay.attach(kOverlayKey, Value(std::make_shared<OverlayCancel>(std::move(cancel))));
+}
+
+void markOverlay(View& overlay, const std::shared_ptr<View>& cancelControl) {
+    std::weak_ptr<View> weak = cancelControl;
+    markOverlay(overlay, [weak] { tapIfReachable(weak.lock()); });
+}
+
+void unmarkOverlay(View& overlay) {
+    overlay.attach(kOverlayKey, Value());
+}
+
+std::shared_ptr<View> shownOverlay() {
+    auto windows = Application::shared().windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (auto found = overlayIn(*it)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 bool pressEscape() {
     KIT_DCHECK_MAIN_THREAD();
-    for (const auto& window : Application::shared().windows()) {
-        if (window->isHidden()) {
-            continue;
+    if (auto overlay = shownOverlay()) {
+        // Kept while the cancel runs: it may take the mark away.
+        auto mark = markOf(*overlay);
+        if (!mark->cancel) {
+            return false;
         }
-        if (auto sheet = shownSheet(window)) {
-            return sheet->cancelButtonIndex() >= 0 &&
-                   tapIfReachable(sheet->buttonAtIndex(sheet->cancelButtonIndex()));
-        }
+        mark->cancel();
+        return true;
     }
     const ShownScreen shown = shownFrom(topScreen());
     if (shown.navigation) {

@@ -3,6 +3,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/View.h"
 #include "kit/ui/Window.h"
@@ -161,6 +162,18 @@ void Keyboard::showInputViews(const TextInput& input, const Rect& frame) {
     if (!inputView) {
         // Only the bar shows; the keyboard under it is the desktop's.
         inputWindow_->setFrame({frame.x(), frame.y(), frame.width(), y});
+    }
+    // A drawn input view (a picker where the keyboard is) is an overlay: Escape ends the editing
+    // and so closes it, leaving the screen and what was typed as they are. A bar alone over the
+    // desktop's keyboard is not.
+    if (inputView) {
+        markOverlay(*inputWindow_, [] {
+            if (auto active = Keyboard::shared().activeInput()) {
+                active->resignFirstResponder();
+            }
+        });
+    } else {
+        unmarkOverlay(*inputWindow_);
     }
     inputWindow_->setHidden(false);
     // After Application::reset the window may be off the list while not hidden.

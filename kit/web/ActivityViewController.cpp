@@ -1,6 +1,7 @@
 #include "kit/web/ActivityViewController.h"
 
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/View.h"
 
@@ -109,6 +110,7 @@ void ActivityViewController::loadView() {
         });
         root->addSubview(button);
         y += kRowHeight;
+        return button;
     };
     for (const auto& activity : offered) {
         std::weak_ptr<Activity> chosen = activity;
@@ -118,7 +120,8 @@ void ActivityViewController::loadView() {
             }
         });
     }
-    addRow(cancelTitle, nullptr, [](ActivityViewController& sheet) { sheet.cancel(); });
+    // Escape takes the cancel row.
+    markOverlay(*root, addRow(cancelTitle, nullptr, [](ActivityViewController& sheet) { sheet.cancel(); }));
 }
 
 } // namespace kit

@@ -2,6 +2,7 @@
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Text.h"
 #include "kit/net/Session.h"
 #include "kit/net/URLError.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 
 namespace kit {
 
@@ -19,20 +19,21 @@ namespace {
 constexpr const char* kErrorDomain = "WebKitErrorDomain";
 constexpr long kCannotLoadCode = -1100;
 
-std::mutex& pagesMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+struct Pages {
+    Mutex mutex;
+    std::map<std::string, ScriptedPage> pages KIT_GUARDED_BY(mutex);
+};
 
-std::map<std::string, ScriptedPage>& pages() {
-    static std::map<std::string, ScriptedPage> map;
-    return map;
+Pages& scriptedPages() {
+    static Pages* shared = new Pages; // never destroyed: used until exit
+    return *shared;
 }
 
 std::optional<ScriptedPage> scriptedPage(const std::string& url) {
-    std::lock_guard lock(pagesMutex());
-    auto it = pages().find(url);
-    if (it == pages().end()) {
+    auto& state = scriptedPages();
+    MutexLock lock(state.mutex);
+    auto it = state.pages.find(url);
+    if (it == state.pages.end()) {
         return std::nullopt;
     }
     return it->second;
@@ -85,13 +86,15 @@ HeadlessWebEngine::~HeadlessWebEngine() {
 }
 
 void HeadlessWebEngine::setPage(const std::string& url, ScriptedPage page) {
-    std::lock_guard lock(pagesMutex());
-    pages()[url] = std::move(page);
+    auto& state = scriptedPages();
+    MutexLock lock(state.mutex);
+    state.pages[url] = std::move(page);
 }
 
 void HeadlessWebEngine::clearPages() {
-    std::lock_guard lock(pagesMutex());
-    pages().clear();
+    auto& state = scriptedPages();
+    MutexLock lock(state.mutex);
+    state.pages.clear();
 }
 
 HeadlessWebEngine* HeadlessWebEngine::of(WebView& view) {

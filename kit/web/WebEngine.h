@@ -9,6 +9,7 @@
 #include "kit/foundation/Error.h"
 #include "kit/graphics/Geometry.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,27 @@ struct WebRequest {
 
 class WebEngine {
 public:
+    // The most bytes of a page's title an engine hands on (cut at a character's start): a page may
+    // name itself with millions of characters, which no bar shows and whose mere layout would hold
+    // the window.
+    static constexpr std::size_t kLongestTitle = 256;
+    // The failure an engine reports for a page it no longer shows because what ran the page went
+    // away (the engine's process ended): a load asked of the engine after it makes the page afresh.
+    static constexpr const char* kEndedErrorDomain = "WebProcessErrorDomain";
+    static constexpr long kEndedCode = 1;
+
+    // The title cut to kLongestTitle bytes, never inside a UTF-8 character.
+    static std::string cutTitle(std::string title) {
+        if (title.size() > kLongestTitle) {
+            std::size_t end = kLongestTitle;
+            while (end > 0 && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80) {
+                --end;
+            }
+            title.resize(end);
+        }
+        return title;
+    }
+
     class Client {
     public:
         virtual ~Client() = default;

@@ -1,9 +1,9 @@
 #include "kit/web/WebFileAccess.h"
 
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Text.h"
 
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 
 namespace kit::WebFileAccess {
@@ -12,14 +12,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::mutex& folderMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+struct Installed {
+    Mutex mutex;
+    std::function<std::string()> folder KIT_GUARDED_BY(mutex);
+};
 
-std::function<std::string()>& installedFolder() {
-    static std::function<std::string()> folder;
-    return folder;
+Installed& installed() {
+    static Installed* shared = new Installed; // never destroyed: used until exit
+    return *shared;
 }
 
 bool startsWithNoCase(const std::string& text, std::string_view prefix) {
@@ -78,15 +78,17 @@ std::optional<std::string> pathOf(const std::string& url) {
 } // namespace
 
 void setFolder(std::function<std::string()> folder) {
-    std::lock_guard lock(folderMutex());
-    installedFolder() = std::move(folder);
+    auto& state = installed();
+    MutexLock lock(state.mutex);
+    state.folder = std::move(folder);
 }
 
 std::optional<std::string> folder() {
     std::function<std::string()> named;
     {
-        std::lock_guard lock(folderMutex());
-        named = installedFolder();
+        auto& state = installed();
+        MutexLock lock(state.mutex);
+        named = state.folder;
     }
     std::string path = named ? named() : std::string();
     if (path.empty()) {

@@ -2,29 +2,24 @@
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/MainThread.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/ui/ScrollView.h"
 #include "kit/web/HeadlessWebEngine.h"
 #include "kit/web/WebFileAccess.h"
-
-#include <mutex>
 
 namespace kit {
 
 namespace {
 
-std::mutex& factoryMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
+struct Installed {
+    Mutex mutex;
+    WebEngine::Factory factory KIT_GUARDED_BY(mutex);
+    std::function<void()> cleaner KIT_GUARDED_BY(mutex);
+};
 
-WebEngine::Factory& installedFactory() {
-    static WebEngine::Factory factory;
-    return factory;
-}
-
-std::function<void()>& installedCleaner() {
-    static std::function<void()> cleaner;
-    return cleaner;
+Installed& installed() {
+    static Installed* shared = new Installed; // never destroyed: used until exit
+    return *shared;
 }
 
 // A "file:" address a web view may not show (see WebFileAccess.h).
@@ -35,20 +30,23 @@ bool refusedFile(const std::string& url) {
 } // namespace
 
 void WebEngine::setFactory(Factory factory) {
-    std::lock_guard lock(factoryMutex());
-    installedFactory() = std::move(factory);
+    auto& state = installed();
+    MutexLock lock(state.mutex);
+    state.factory = std::move(factory);
 }
 
 void WebEngine::setWebsiteDataCleaner(std::function<void()> cleaner) {
-    std::lock_guard lock(factoryMutex());
-    installedCleaner() = std::move(cleaner);
+    auto& state = installed();
+    MutexLock lock(state.mutex);
+    state.cleaner = std::move(cleaner);
 }
 
 void WebEngine::clearWebsiteData() {
     std::function<void()> cleaner;
     {
-        std::lock_guard lock(factoryMutex());
-        cleaner = installedCleaner();
+        auto& state = installed();
+        MutexLock lock(state.mutex);
+        cleaner = state.cleaner;
     }
     if (cleaner) {
         cleaner();
@@ -58,8 +56,9 @@ void WebEngine::clearWebsiteData() {
 std::unique_ptr<WebEngine> WebEngine::make(WebView& view, Client& client) {
     Factory factory;
     {
-        std::lock_guard lock(factoryMutex());
-        factory = installedFactory();
+        auto& state = installed();
+        MutexLock lock(state.mutex);
+        factory = state.factory;
     }
     if (factory) {
         if (auto engine = factory(view, client)) {
@@ -138,7 +137,7 @@ bool WebView::isLoading() const {
     return engine_->isLoading();
 }
 std::string WebView::title() const {
-    return engine_->title();
+    return WebEngine::cutTitle(engine_->title());
 }
 double WebView::estimatedProgress() const {
     return engine_->estimatedProgress();

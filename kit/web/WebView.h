@@ -65,6 +65,7 @@ public:
     // The address of the document that committed last (see WebEngine::committedURL): whose
     // scripts run, and so whose navigations the delegate is asked about; nothing before the first.
     std::optional<std::string> documentURL() const;
+    // The shown document's title, cut to WebEngine::kLongestTitle bytes.
     std::string title() const;
     double estimatedProgress() const;
     std::string stringByEvaluatingJavaScript(const std::string& script);

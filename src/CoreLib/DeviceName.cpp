@@ -1,6 +1,7 @@
 #include "CoreLib/DeviceName.h"
 
 #include "kit/foundation/Device.h"
+#include "kit/foundation/SharedInstance.h"
 
 #include <string_view>
 #include <utility>
@@ -59,29 +60,12 @@ std::string nameForIdentifier(const std::string& identifier) {
 
 } // namespace
 
-std::mutex& DeviceName::classLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::shared_ptr<DeviceName>& DeviceName::instanceSlot() {
-    static std::shared_ptr<DeviceName> instance;
-    return instance;
-}
-
 std::shared_ptr<DeviceName> DeviceName::sharedInstance() {
-    std::lock_guard guard(classLock());
-    auto& instance = instanceSlot();
-    if (!instance) {
-        instance = std::make_shared<DeviceName>();
-    }
-    return instance;
+    return kit::sharedInstanceOf<DeviceName>().get([] { return std::make_shared<DeviceName>(); });
 }
 
 void DeviceName::distroyInstance() {
-    std::shared_ptr<DeviceName> dropped;
-    std::lock_guard guard(classLock());
-    dropped.swap(instanceSlot());
+    kit::sharedInstanceOf<DeviceName>().reset();
 }
 
 std::string DeviceName::getDeviceName() const {

@@ -3,7 +3,6 @@
 // "iPhone 5S"). Identifiers the table does not know pass through unchanged.
 
 #include <memory>
-#include <mutex>
 #include <string>
 
 namespace pellak {
@@ -18,8 +17,6 @@ public:
     std::string getDeviceName() const;
 
 private:
-    static std::mutex& classLock();
-    static std::shared_ptr<DeviceName>& instanceSlot();
 };
 
 } // namespace pellak

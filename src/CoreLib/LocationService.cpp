@@ -1,24 +1,14 @@
 #include "CoreLib/LocationService.h"
 
 #include "kit/foundation/Device.h"
+#include "kit/foundation/SharedInstance.h"
 #include "kit/foundation/Value.h"
 
 #include <cmath>
-#include <mutex>
 
 namespace pellak {
 
 namespace {
-
-std::mutex& instanceMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<LocationService>& instance() {
-    static std::shared_ptr<LocationService> service;
-    return service;
-}
 
 std::optional<std::string> entry(const kit::Dictionary& address, const char* key) {
     return address.get(key).optionalText();
@@ -27,20 +17,11 @@ std::optional<std::string> entry(const kit::Dictionary& address, const char* key
 } // namespace
 
 std::shared_ptr<LocationService> LocationService::sharedInstance() {
-    std::lock_guard lock(instanceMutex());
-    if (!instance()) {
-        instance() = kit::create<LocationService>();
-    }
-    return instance();
+    return kit::sharedInstanceOf<LocationService>().get([] { return kit::create<LocationService>(); });
 }
 
 void LocationService::distroyInstance() {
-    std::shared_ptr<LocationService> gone;
-    {
-        std::lock_guard lock(instanceMutex());
-        gone = std::move(instance());
-    }
-    // gone is released here, outside the lock.
+    kit::sharedInstanceOf<LocationService>().reset();
 }
 
 LocationService::~LocationService() {

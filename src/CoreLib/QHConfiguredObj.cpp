@@ -1,15 +1,9 @@
 #include "CoreLib/QHConfiguredObj.h"
 
+#include "kit/foundation/SharedInstance.h"
 #include "kit/foundation/UserDefaults.h"
 
 namespace pellak {
-
-namespace {
-
-std::mutex instanceMutex;
-std::shared_ptr<QHConfiguredObj> instance;
-
-} // namespace
 
 QHConfiguredObj::QHConfiguredObj() {
     auto& defaults = kit::UserDefaults::standard();
@@ -18,39 +12,34 @@ QHConfiguredObj::QHConfiguredObj() {
 }
 
 std::shared_ptr<QHConfiguredObj> QHConfiguredObj::defaultConfigure() {
-    std::lock_guard lock(instanceMutex);
-    if (!instance) {
-        instance = kit::create<QHConfiguredObj>();
-    }
-    return instance;
+    return kit::sharedInstanceOf<QHConfiguredObj>().get([] { return kit::create<QHConfiguredObj>(); });
 }
 
 void QHConfiguredObj::resetDefaultConfigure() {
-    std::lock_guard lock(instanceMutex);
-    instance.reset();
+    kit::sharedInstanceOf<QHConfiguredObj>().reset();
 }
 
 std::int32_t QHConfiguredObj::nThemeIndex() const {
-    std::lock_guard lock(mutex_);
+    kit::MutexLock lock(mutex_);
     return nThemeIndex_;
 }
 
 void QHConfiguredObj::setNThemeIndex(std::int32_t index) {
     {
-        std::lock_guard lock(mutex_);
+        kit::MutexLock lock(mutex_);
         nThemeIndex_ = index;
     }
     kit::UserDefaults::standard().setInteger(index, kSelectThemeKey);
 }
 
 std::optional<std::string> QHConfiguredObj::themefold() const {
-    std::lock_guard lock(mutex_);
+    kit::MutexLock lock(mutex_);
     return themefold_;
 }
 
 void QHConfiguredObj::setThemefold(const std::optional<std::string>& fold) {
     {
-        std::lock_guard lock(mutex_);
+        kit::MutexLock lock(mutex_);
         themefold_ = fold;
     }
     kit::UserDefaults::standard().setObject(kit::Value(fold), kSelectThemeFoldKey);

@@ -3,11 +3,11 @@
 // picture folder under Documents. Read from the user defaults "selectTheme" and
 // "selectThemeFold" when first used; the setters write them back.
 
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Object.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -34,9 +34,9 @@ public:
     QHConfiguredObj(); // use defaultConfigure()
 
 private:
-    mutable std::mutex mutex_;
-    std::int32_t nThemeIndex_ = 0;
-    std::optional<std::string> themefold_;
+    mutable kit::Mutex mutex_;
+    std::int32_t nThemeIndex_ KIT_GUARDED_BY(mutex_) = 0;
+    std::optional<std::string> themefold_ KIT_GUARDED_BY(mutex_);
 };
 
 } // namespace pellak

@@ -1,10 +1,10 @@
 #include "CoreLib/String+XTString.h"
 
 #include "CoreLib/String+XTDigest.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Uuid.h"
 
-#include <mutex>
 #include <random>
 
 namespace pellak::XTString {
@@ -13,8 +13,8 @@ namespace {
 
 template <class Make> std::string storedIdentifier(const char* key, Make make) {
     // Two first calls at once must not store two different identifiers.
-    static std::mutex lock;
-    std::lock_guard guard(lock);
+    static kit::Mutex lock;
+    kit::MutexLock guard(lock);
     auto& defaults = kit::UserDefaults::standard();
     if (auto stored = defaults.stringForKey(key)) {
         return *stored;

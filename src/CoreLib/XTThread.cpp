@@ -1,38 +1,20 @@
 #include "CoreLib/XTThread.h"
 
+#include "kit/foundation/SharedInstance.h"
 #include <utility>
 
 namespace pellak {
 
 XTThread::XTThread() : backQueue_(std::make_shared<kit::SerialQueue>(kBackQueueLabel)) {}
 
-std::mutex& XTThread::classLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::shared_ptr<XTThread>& XTThread::instanceSlot() {
-    static std::shared_ptr<XTThread> instance;
-    return instance;
-}
-
 std::shared_ptr<XTThread> XTThread::sharedInstance() {
-    std::lock_guard guard(classLock());
-    auto& instance = instanceSlot();
-    if (!instance) {
-        instance = std::make_shared<XTThread>();
-    }
-    return instance;
+    return kit::sharedInstanceOf<XTThread>().get([] { return std::make_shared<XTThread>(); });
 }
 
 void XTThread::distroyInstance() {
-    std::shared_ptr<XTThread> dropped;
-    {
-        std::lock_guard guard(classLock());
-        dropped.swap(instanceSlot());
-    }
-    // The old queue (and the wait for its pending blocks) ends here, outside the lock, so a block
-    // that asks for the instance meanwhile cannot deadlock against us.
+    // The old queue (and the wait for its pending blocks) ends outside the instance's lock, so a
+    // block that asks for the instance meanwhile cannot deadlock against us.
+    kit::sharedInstanceOf<XTThread>().reset();
 }
 
 kit::RunLoop& XTThread::foreQueue() {

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace pellak {
 
@@ -45,9 +44,6 @@ public:
     XTThread& operator=(const XTThread&) = delete;
 
 private:
-    static std::mutex& classLock();
-    static std::shared_ptr<XTThread>& instanceSlot();
-
     std::shared_ptr<kit::SerialQueue> backQueue_;
 };
 

@@ -6,6 +6,7 @@
 #include "app/ScreenNames.h"
 #include "kit/foundation/Object.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/Screen.h"
@@ -37,6 +38,13 @@ std::shared_ptr<PayPassword> makeSheet(const std::weak_ptr<PayPasswordDelegate>&
     sheet->selfAddInputView();
     sheet->layer.cornerRadius = 5;
     sheet->setClipsToBounds(true);
+    // Escape cancels the sheet as its own cancel button does.
+    std::weak_ptr<PayPassword> weak = sheet;
+    kit::markOverlay(*sheet, [weak] {
+        if (auto shown = weak.lock()) {
+            shown->clickCancle();
+        }
+    });
     return sheet;
 }
 

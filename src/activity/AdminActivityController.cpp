@@ -17,6 +17,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/ui/AttributedString.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -498,6 +499,8 @@ void AdminActivityPickDateView::initUI() {
             me->confirmButtonClicked();
         }
     });
+    // Escape takes 取消.
+    kit::markOverlay(*this, cancelBtn);
 }
 
 void AdminActivityPickDateView::initDataSource() {

@@ -11,6 +11,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Json.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Sandbox.h"
 #include "kit/foundation/Timer.h"
@@ -29,7 +30,6 @@
 #include "util/UITapGestureRecognizerLY.h"
 
 #include <fstream>
-#include <mutex>
 
 namespace pellak {
 
@@ -114,9 +114,9 @@ namespace splash {
 // on the main thread.
 void fetchPicture(const std::string& url) {
     struct Load {
-        std::mutex mutex;
-        std::string bytes;
-        long status = 0;
+        kit::Mutex mutex;
+        std::string bytes KIT_GUARDED_BY(mutex);
+        long status KIT_GUARDED_BY(mutex) = 0;
     };
     auto load = std::make_shared<Load>();
     kit::net::URLRequest request;
@@ -124,11 +124,11 @@ void fetchPicture(const std::string& url) {
     request.timeoutInterval = DefaultService::kSplashPictureTimeout;
     kit::net::Session::Callbacks callbacks;
     callbacks.didReceiveResponse = [load](const kit::net::HTTPURLResponse& response) {
-        std::lock_guard lock(load->mutex);
+        kit::MutexLock lock(load->mutex);
         load->status = response.statusCode;
     };
     callbacks.didReceiveData = [load](const std::uint8_t* bytes, std::size_t length) -> long {
-        std::lock_guard lock(load->mutex);
+        kit::MutexLock lock(load->mutex);
         if (load->bytes.size() + length > DefaultService::kSplashPictureMaxBytes) {
             return kit::net::URLError::DataLengthExceedsMaximum;
         }
@@ -139,7 +139,7 @@ void fetchPicture(const std::string& url) {
                                    const std::optional<kit::Error>& error) {
         std::optional<std::string> result;
         {
-            std::lock_guard lock(load->mutex);
+            kit::MutexLock lock(load->mutex);
             if (!error && load->status >= 200 && load->status < 300) {
                 result = std::move(load->bytes);
             }

@@ -7,6 +7,7 @@
 #include "kit/graphics/Font.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 
@@ -123,6 +124,12 @@ void VersionUpdateView::updateUI() {
         }
     });
     card->addSubview(updateButton);
+    // Escape puts the update off as 以后再说 does; a forced update keeps the key to itself.
+    if (laterButton) {
+        kit::markOverlay(*this, laterButton);
+    } else {
+        kit::markOverlay(*this, std::function<void()>());
+    }
     card->setFrame(kit::Rect(card->frame().minX(), (bounds().height() - (y + 40)) / 2, cw, y + 40));
     addSubview(card);
 }

@@ -7,6 +7,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/graphics/TextMeasurer.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/GestureRecognizer.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
@@ -227,6 +228,8 @@ void VorelHoledView::didCreate() {
             self->tapGestureDetectedForGesture(recognizer.locationInView(self));
         }
     }));
+    // Escape moves the guide on as a tap does.
+    kit::markOverlay(*this, sharedAs<kit::View>());
 }
 
 void VorelHoledView::setDimingColor(const kit::Color& color) {

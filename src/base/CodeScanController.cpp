@@ -5,6 +5,7 @@
 #include "kit/foundation/Clock.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Json.h"
+#include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/services/Camera.h"
 #include "kit/ui/Animation.h"
@@ -84,6 +85,15 @@ void CodeScanController::viewDidLoad() {
     hintLabel = kit::create<kit::Label>(kit::Rect(width / 2 - 129.6, 370, 400, 20));
     hintLabel->setText(std::string("将二维码放入框内，即可自动扫描"));
     view()->addSubview(hintLabel);
+    if (hasCamera_ && kit::Camera::shared().choosesPictures()) {
+        chooseLabel = kit::create<kit::Label>(kit::Rect(20, 396, width - 40, 40));
+        chooseLabel->setNumberOfLines(0);
+        chooseLabel->setTextAlignment(kit::TextAlignment::Center);
+        chooseLabel->setFont(kit::Font::systemFont(14));
+        chooseLabel->setTextColor(kit::Color::whiteColor());
+        chooseLabel->setText(std::string(kChooseHint));
+        view()->addSubview(chooseLabel);
+    }
     startScanning();
 }
 
@@ -123,6 +133,9 @@ void CodeScanController::startScanning() {
     running_ = true;
     ++generation_;
     addAnimation();
+    if (chooseLabel) {
+        chooseLabel->setText(std::string(kChooseHint));
+    }
     std::weak_ptr<CodeScanController> weak = sharedAs<CodeScanController>();
     // Frames as they come, or pictures one at a time (on the desktop, a picture of a code chosen
     // from the files); only the first of several codes seen at once counts.
@@ -157,7 +170,10 @@ void CodeScanController::stopScanning() {
 void CodeScanController::scanEnded(const std::optional<std::string>& refusal) {
     stopScanning();
     if (!refusal) {
-        // The person gave no picture: the camera waits for a tap on the window.
+        // The person gave no picture: the camera waits for a tap on the window, and says so.
+        if (chooseLabel) {
+            chooseLabel->setText(std::string(kTapToChoose));
+        }
         return;
     }
     if (!refusal->empty()) {

@@ -6,9 +6,11 @@
 // what the code means (codeRead), then either scans again (resume: once its message has been
 // shown) or closes. A camera that gives pictures one at a time (a picture file chosen on the
 // desktop) stops when the person gives none: a tap on the window asks again; one that is no
-// picture says why, and the next is asked once that has been read. Covered by another screen the
-// camera stops, and runs again when the screen shows again. Without a camera the screen shows the
-// hint on white and nothing else.
+// picture, or a picture without a code, says why, and the next is asked once that has been read.
+// Where the pictures are files the person chooses (no camera on the desktop), a line under the hint
+// says how to give one, and after a cancel that a tap on the window asks again. Covered by another
+// screen the camera stops, and runs again when the screen shows again. Without a camera the screen
+// shows the hint on white and nothing else.
 
 #include "base/BSViewController.h"
 #include "kit/foundation/Value.h"
@@ -30,6 +32,10 @@ public:
     static constexpr double kFrameInterval = 0.5;
     static constexpr const char* kInvalid = "无效二维码，请重试";
     static constexpr const char* kWaiting = "请等待";
+    // The line under the hint where pictures are chosen from files: while the chooser is asked,
+    // and once the person cancelled it.
+    static constexpr const char* kChooseHint = "未找到摄像头：请在弹出的窗口中选择二维码图片";
+    static constexpr const char* kTapToChoose = "已取消选择，点击扫描框可重新选择图片";
     // A code worth reading is a small JSON object; anything longer is not one.
     static constexpr std::size_t kLongestCode = 4096;
     // The scan line's sweep, in seconds, and its key among the line's animations.
@@ -54,6 +60,8 @@ public:
     static std::optional<kit::Value> codeField(const kit::Value& code, const char* key);
 
     std::shared_ptr<kit::Label> hintLabel;
+    // How to give a picture (null where a camera takes them).
+    std::shared_ptr<kit::Label> chooseLabel;
     std::shared_ptr<kit::ImageView> scanLine;
     // The window the code is held in, and the camera's picture behind everything.
     std::shared_ptr<kit::ImageView> scanFrame;

@@ -4,6 +4,7 @@
 #include "CoreLib/String+XTSize.h"
 #include "Entity/FindMainEntity.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/MainThread.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Label.h"
@@ -13,18 +14,14 @@
 
 namespace pellak {
 
-std::mutex& AutomaticText::classLock() {
-    static std::mutex lock;
-    return lock;
-}
-
 std::shared_ptr<AutomaticText>& AutomaticText::instanceSlot() {
     static std::shared_ptr<AutomaticText> instance;
     return instance;
 }
 
+// The layout helper makes views: it lives on the main thread, and needs no lock.
 std::shared_ptr<AutomaticText> AutomaticText::sharedInstance() {
-    std::lock_guard guard(classLock());
+    KIT_DCHECK_MAIN_THREAD();
     auto& instance = instanceSlot();
     if (!instance) {
         instance = kit::create<AutomaticText>();
@@ -33,9 +30,8 @@ std::shared_ptr<AutomaticText> AutomaticText::sharedInstance() {
 }
 
 void AutomaticText::distroyInstance() {
-    std::shared_ptr<AutomaticText> dropped;
-    std::lock_guard guard(classLock());
-    dropped.swap(instanceSlot());
+    KIT_DCHECK_MAIN_THREAD();
+    instanceSlot().reset();
 }
 
 kit::Dictionary

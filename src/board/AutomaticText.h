@@ -9,7 +9,6 @@
 #include "kit/ui/Forward.h"
 
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace pellak {
@@ -47,7 +46,6 @@ private:
     kit::Dictionary layout(const std::vector<std::shared_ptr<FindMainInterestEntity>>& records, double h,
                            const kit::Font& f, double sizeY, int duiQiType, double jiangGeYM, long maxRow,
                            double width, const std::shared_ptr<kit::View>& addView);
-    static std::mutex& classLock();
     static std::shared_ptr<AutomaticText>& instanceSlot();
 };
 

@@ -515,7 +515,8 @@ void AlumniCircleController::showFailedView(int index) {
     auto failed = kit::create<kit::View>(table->frame());
     failed->tag = -(index + 1);
     failed->setBackgroundColor(circle::hex("#E7E7E7"));
-    auto label = kit::create<kit::Label>(kit::Rect((width - 240) / 2, 60, 240, 44));
+    // Two lines of the text at 16 points, with room for a face whose lines stand taller.
+    auto label = kit::create<kit::Label>(kit::Rect((width - 240) / 2, 52, 240, 64));
     label->setText(std::string(kLoadFailedText));
     label->setNumberOfLines(0);
     label->setTextAlignment(kit::TextAlignment::Center);

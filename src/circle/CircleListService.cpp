@@ -2,6 +2,7 @@
 
 #include "Entity/CircleListVO.h"
 #include "circle/internal/CircleValues.h"
+#include "kit/foundation/SharedInstance.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/store/Database.h"
 #include "store/ObjectStore.h"
@@ -103,27 +104,13 @@ orNothing(std::vector<std::shared_ptr<CircleListVO>> list) {
 
 } // namespace
 
-std::mutex& CircleListService::instanceLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::shared_ptr<CircleListService>& CircleListService::instance() {
-    static std::shared_ptr<CircleListService> shared;
-    return shared;
-}
-
 std::shared_ptr<CircleListService> CircleListService::sharedInstance() {
-    std::lock_guard<std::mutex> hold(instanceLock());
-    if (!instance()) {
-        instance() = std::make_shared<CircleListService>();
-    }
-    return instance();
+    return kit::sharedInstanceOf<CircleListService>().get(
+        [] { return std::make_shared<CircleListService>(); });
 }
 
 void CircleListService::distroyInstance() {
-    std::lock_guard<std::mutex> hold(instanceLock());
-    instance().reset();
+    kit::sharedInstanceOf<CircleListService>().reset();
 }
 
 void CircleListService::saveCircleList(const std::vector<std::shared_ptr<CircleListVO>>& list,

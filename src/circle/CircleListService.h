@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,8 +72,6 @@ public:
     void clearUserFlags(kit::sql::Database& context);
 
 private:
-    static std::mutex& instanceLock();
-    static std::shared_ptr<CircleListService>& instance();
 };
 
 } // namespace pellak

@@ -4,6 +4,7 @@
 #include "Entity/CircleListVO.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
@@ -32,6 +33,12 @@ CircleTypeView::showOn(const std::shared_ptr<kit::View>& parent,
         }
     });
     chooser->addSubview(chooser->backButton);
+    // Escape closes it without a choice, as a tap beside the choices does.
+    kit::markOverlay(*chooser, [weak] {
+        if (auto self = weak.lock()) {
+            self->clickClose();
+        }
+    });
     const double count = static_cast<double>(groups.size());
     // The title and every choice whole: the last choice ends 60 x (count - 1) + 50 down.
     const double contentHeight = groups.size() > 1 ? 60 * count - 10 : 30;

@@ -3,12 +3,12 @@
 #include "kit/foundation/Data.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Json.h"
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/Value.h"
 #include "kit/net/Session.h"
 #include "kit/net/URLError.h"
 
 #include <memory>
-#include <mutex>
 #include <utility>
 
 namespace pellak::circle {
@@ -52,18 +52,18 @@ void fetchSharePicture(const std::string& url, std::function<void(kit::ImagePtr)
     }
     // The engine's callbacks may come from its own thread: the body is kept under a lock.
     struct Load {
-        std::mutex mutex;
-        kit::Data bytes;
-        long status = 0;
+        kit::Mutex mutex;
+        kit::Data bytes KIT_GUARDED_BY(mutex);
+        long status KIT_GUARDED_BY(mutex) = 0;
     };
     auto load = std::make_shared<Load>();
     kit::net::Session::Callbacks callbacks;
     callbacks.didReceiveResponse = [load](const kit::net::HTTPURLResponse& response) {
-        std::lock_guard lock(load->mutex);
+        kit::MutexLock lock(load->mutex);
         load->status = response.statusCode;
     };
     callbacks.didReceiveData = [load, maxBytes](const std::uint8_t* bytes, std::size_t length) -> long {
-        std::lock_guard lock(load->mutex);
+        kit::MutexLock lock(load->mutex);
         if (load->bytes.size() + length > maxBytes) {
             return kit::net::URLError::DataLengthExceedsMaximum;
         }
@@ -74,7 +74,7 @@ void fetchSharePicture(const std::string& url, std::function<void(kit::ImagePtr)
                                          std::optional<kit::Error>&& error) {
         std::optional<kit::Data> body;
         {
-            std::lock_guard lock(load->mutex);
+            kit::MutexLock lock(load->mutex);
             if (!error && load->status >= 200 && load->status < 300 && !load->bytes.empty()) {
                 body = std::move(load->bytes);
             }

@@ -39,7 +39,7 @@ std::shared_ptr<AppDelegate> assembleApp() {
     // The device's camera: pictures of codes chosen through the photo picker (the window's file
     // chooser), as a desktop user holds one up; the desktop host takes a webcam instead where the
     // machine has one.
-    kit::Camera::shared().setTaker(kit::Camera::pictureFiles());
+    kit::Camera::shared().setTaker(kit::Camera::pictureFiles(), /*choosesPictures*/ true);
     for (const auto& registration : registrations()) {
         registration.apply();
     }

@@ -4,6 +4,7 @@
 #include "Entity/MessageObject.h"
 #include "Entity/MessageShow.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/SharedInstance.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/foundation/Uuid.h"
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <set>
 #include <tuple>
 
@@ -308,25 +308,14 @@ std::string placeholders(std::size_t n) {
     return list;
 }
 
-std::shared_ptr<MessageService>& instanceSlot() {
-    static std::shared_ptr<MessageService> instance;
-    return instance;
-}
-
 } // namespace
 
 std::shared_ptr<MessageService> MessageService::sharedInstance() {
-    static std::mutex lock;
-    std::lock_guard guard(lock);
-    auto& instance = instanceSlot();
-    if (!instance) {
-        instance = std::make_shared<MessageService>();
-    }
-    return instance;
+    return kit::sharedInstanceOf<MessageService>().get([] { return std::make_shared<MessageService>(); });
 }
 
 void MessageService::distroyInstance() {
-    instanceSlot().reset();
+    kit::sharedInstanceOf<MessageService>().reset();
 }
 
 std::string MessageService::owner() {

@@ -4,6 +4,7 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/net/RequestSerializer.h"
+#include "kit/net/ResponseSerializer.h"
 #include "kit/net/URLError.h"
 #include "kit/services/PushService.h"
 #include "messages/MessageService.h"
@@ -13,8 +14,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace pellak::PushChannel {
@@ -32,6 +35,12 @@ struct Channel {
     kit::RunLoop::TaskId retry = 0;
     // Bumped whenever what is out is given up: an answer of an older round is dropped.
     std::uint64_t round = 0;
+    // The asks that may go now (up to kAsksAtOnce), as of creditAt (kit clock).
+    double credit = kAsksAtOnce;
+    double creditAt = 0;
+    // The ids of the messages handed on for the user, the latest kRememberedMessages, oldest first.
+    std::deque<std::string> handedOn;
+    std::unordered_set<std::string> handedOnIds;
 };
 
 Channel& channel() {
@@ -47,12 +56,85 @@ bool signedIn(const std::string& user) {
     return !user.empty() && user != "0";
 }
 
+// Reads an answer as the app's other replies are read, then keeps of its pushes only what one
+// answer hands on (and one more, which tells that the answer was longer). It runs where the body
+// is read: a large answer is parsed and let go of there, off the main loop.
+class AnswerSerializer : public kit::net::JSONResponseSerializer {
+public:
+    kit::Value responseObject(const kit::net::HTTPURLResponse& response, const kit::Data& data,
+                              std::optional<kit::Error>& error) const override {
+        kit::Value reply = JSONResponseSerializer::responseObject(response, data, error);
+        const auto pushes = reply["pushes"].array();
+        const auto dictionary = reply.dictionary();
+        if (!pushes || !dictionary || pushes->count() <= kMostPerAnswer + 1) {
+            return reply;
+        }
+        kit::Array kept;
+        for (std::size_t i = 0; i <= kMostPerAnswer; ++i) {
+            kept.add((*pushes)[i]);
+        }
+        kit::Dictionary shortened = dictionary->mutableCopy();
+        shortened.set("pushes", kit::Value(std::move(kept)));
+        return kit::Value(std::move(shortened));
+    }
+    std::string className() const override { return "PushAnswerSerializer"; }
+};
+
 std::shared_ptr<kit::Object> makeSender() {
     auto sender = std::make_shared<kit::Object>();
     auto serializer = HTTP::avaliableHttpRequestSerializer(*sender);
     serializer->setTimeoutInterval(kTimeout);
     serializer->setHeldByServer(true);
+    // The app's usual reading, with the answer cut where it is read.
+    const auto usual = HTTP::avaliableHttpResponseSerializer(*sender);
+    auto answers = kit::create<AnswerSerializer>();
+    answers->setReadingOptions(usual->readingOptions());
+    answers->setRemovesKeysWithNullValues(usual->removesKeysWithNullValues());
+    answers->setAcceptableContentTypes(usual->acceptableContentTypes());
+    HTTP::setHttpResponseSerializer(*sender, answers);
     return sender;
+}
+
+// The asks earned since the last count, up to kAsksAtOnce.
+void earnAsks() {
+    auto& state = channel();
+    const double now = kit::Clock::current().monotonic();
+    state.credit =
+        std::min(kAsksAtOnce, state.credit + std::max(0.0, now - state.creditAt) / kLeastBetweenAsks);
+    state.creditAt = now;
+}
+
+// How long until the next ask may go.
+double untilNextAsk() {
+    earnAsks();
+    const double credit = channel().credit;
+    return credit >= 1 ? 0 : (1 - credit) * kLeastBetweenAsks;
+}
+
+// Starts the count afresh (a new user, a new assembly).
+void forgetAsks() {
+    auto& state = channel();
+    state.credit = kAsksAtOnce;
+    state.creditAt = kit::Clock::current().monotonic();
+    state.handedOn.clear();
+    state.handedOnIds.clear();
+}
+
+// Notes a message as handed on; false when it was already.
+bool firstHanding(const std::string& id) {
+    auto& state = channel();
+    if (id.empty() || id.size() > PortAPI::kMaximumKeptText) {
+        return true; // nothing to know it by
+    }
+    if (!state.handedOnIds.insert(id).second) {
+        return false;
+    }
+    state.handedOn.push_back(id);
+    if (state.handedOn.size() > kRememberedMessages) {
+        state.handedOnIds.erase(state.handedOn.front());
+        state.handedOn.pop_front();
+    }
+    return true;
 }
 
 // Gives up the ask out and the retry waiting.
@@ -79,6 +161,7 @@ void follow() {
     stopAsking();
     state.user = owner;
     state.failures = 0;
+    forgetAsks();
     if (signedIn(owner)) {
         kit::RunLoop::main().post([] { ask(); });
     }
@@ -171,6 +254,7 @@ void uninstall() {
     state.installed = false;
     state.user.clear();
     state.failures = 0;
+    forgetAsks();
     if (state.sender) {
         // The cancelled ask ends on a later turn, which a process going away may never run: the
         // sender lets go of its queue now, so that the ask and the sender do not hold each other.
@@ -189,6 +273,8 @@ void ask() {
         kit::RunLoop::main().cancel(state.retry);
         state.retry = 0;
     }
+    earnAsks();
+    state.credit = std::max(0.0, state.credit - 1);
     state.asking = true;
     const std::uint64_t round = ++state.round;
     const std::string user = state.user;
@@ -213,18 +299,28 @@ void ask() {
             if (moved) {
                 kit::UserDefaults::standard().setObject(kit::Value(cursor), key);
             }
+            bool news = false;
             for (std::size_t i = 0; i < count; ++i) {
-                if (const auto message = pushes[i].dictionary()) {
+                const auto message = pushes[i].dictionary();
+                if (message && firstHanding(messageOf(pushes[i]))) {
                     kit::PushService::shared().deliverMessage(*message);
+                    news = true;
                 }
             }
-            const bool news = moved && count > 0;
             if (!news && kit::Clock::current().monotonic() - askedAt < kAtOnce) {
                 backOff();
                 return;
             }
             state.failures = 0;
-            kit::RunLoop::main().post([] { ask(); });
+            // Paced whatever came: a server with news on every ask is not asked in a tight loop.
+            if (const double wait = untilNextAsk(); wait > 0) {
+                state.retry = kit::RunLoop::main().postAfter(wait, [] {
+                    channel().retry = 0;
+                    ask();
+                });
+            } else {
+                kit::RunLoop::main().post([] { ask(); });
+            }
         },
         [round](const PortAPI::Failure& failure) { failed(round, failure); });
 }

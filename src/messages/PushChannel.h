@@ -6,10 +6,16 @@
 // The push service hands each message to the app as a custom message (the push handler stores
 // and shows it), at most kMostPerAnswer of one answer: the cursor then names the last message
 // handed on (each push names its message: "noticeId" for a school notice, else "messageId", the
-// ids the cursor counts), and the rest come with the next ask. A failed ask is tried again after
-// a back-off that doubles from kFirstBackOff to kLongestBackOff; an answer that comes back at
-// once (within kAtOnce seconds) without a new message counts as a failure does, since a server
-// that keeps answering so never holds the ask; an answer with news starts the back-off over.
+// ids the cursor counts), and the rest come with the next ask. A message handed on once (by its
+// id) is not handed on again, whatever the server's cursor does. Asks are paced whatever the
+// answer: kAsksAtOnce may go one right after another (news that comes in a burst), beyond that
+// one per kLeastBetweenAsks, so that a server with news on every answer is not asked in a tight
+// loop. A failed ask is
+// tried again after a back-off that doubles from kFirstBackOff to kLongestBackOff; an answer that
+// comes back at once (within kAtOnce seconds) without a new message counts as a failure does,
+// since a server that keeps answering so never holds the ask; an answer with news starts the
+// back-off over. An answer is read down to the share of it that is taken where its body is read,
+// off the main loop for a large one: the loop never holds more of it than that share.
 //
 // The cursor (the last message received) is kept per user in the user defaults, so a restart
 // neither repeats nor skips pushes; a user's first ask on the device has none, and the server
@@ -37,6 +43,11 @@ inline constexpr double kLongestBackOff = 120;
 inline constexpr std::size_t kMostPerAnswer = 50;
 // An answer sooner than this after its ask (kit clock) came back at once.
 inline constexpr double kAtOnce = 1;
+// Asks that may go one right after another, and the seconds that earn one more.
+inline constexpr double kAsksAtOnce = 8;
+inline constexpr double kLeastBetweenAsks = 1;
+// Message ids handed on that are remembered, the latest ones, so that none goes twice.
+inline constexpr std::size_t kRememberedMessages = 4096;
 inline constexpr const char* kCursorKey = "pushChannelCursor";
 
 // Starts following the signed-in user (a new assembly starts the channel afresh).

@@ -1,5 +1,6 @@
 #include "net/NetworkObject.h"
 
+#include "kit/foundation/Mutex.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
@@ -8,15 +9,14 @@
 #include "util/PellakUitlCommon.h"
 
 #include <atomic>
-#include <mutex>
 
 namespace pellak {
 
 namespace {
 
-std::mutex stateMutex;
-std::shared_ptr<kit::net::Reachability> monitor;
-kit::ObserverToken observer;
+kit::Mutex stateMutex;
+std::shared_ptr<kit::net::Reachability> monitor KIT_GUARDED_BY(stateMutex);
+kit::ObserverToken observer KIT_GUARDED_BY(stateMutex);
 std::atomic<bool> reachable{true};
 
 // "http://host:port/path" -> "host".
@@ -40,7 +40,7 @@ std::string NetworkObject::probeHost() {
 void NetworkObject::initNetwork() {
     auto& center = kit::NotificationCenter::defaultCenter();
     {
-        std::lock_guard lock(stateMutex);
+        kit::MutexLock lock(stateMutex);
         if (observer) {
             center.removeObserver(observer);
         }
@@ -81,12 +81,12 @@ bool NetworkObject::isAvalible() {
 }
 
 std::shared_ptr<kit::net::Reachability> NetworkObject::hostReach() {
-    std::lock_guard lock(stateMutex);
+    kit::MutexLock lock(stateMutex);
     return monitor;
 }
 
 void NetworkObject::setHostReach(std::shared_ptr<kit::net::Reachability> made) {
-    std::lock_guard lock(stateMutex);
+    kit::MutexLock lock(stateMutex);
     monitor = std::move(made);
 }
 
@@ -101,7 +101,7 @@ void NetworkObject::setReachable(bool value) {
 void NetworkObject::reset() {
     std::shared_ptr<kit::net::Reachability> old;
     {
-        std::lock_guard lock(stateMutex);
+        kit::MutexLock lock(stateMutex);
         old = std::move(monitor);
         if (observer) {
             kit::NotificationCenter::defaultCenter().removeObserver(observer);

@@ -5,6 +5,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/ui/AlertController.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/TextView.h"
 #include "net/Object+HttpWithSession.h"
 #include "net/WebTools.h"
@@ -49,6 +50,12 @@ void FirstChoseController::viewDidLoad() {
     view()->setBackgroundColor(kit::Color::colorWithWhite(1, 0));
 
     std::weak_ptr<FirstChoseController> weak = sharedAs<FirstChoseController>();
+    // Escape closes the panel, as a touch beside it does.
+    kit::markOverlay(*view(), [weak] {
+        if (auto me = weak.lock(); me && me->presentingViewController()) {
+            me->dismissViewController(true);
+        }
+    });
     kit::NotificationCenter::defaultCenter().addObserver(
         std::weak_ptr<const void>(sharedAs<FirstChoseController>()), ClubNotes::kSetModelWhenSendMsg, nullptr,
         [weak](const kit::Notification& note) {

@@ -1,11 +1,11 @@
 #include "store/CourceDataService.h"
 
 #include "Entity/CourceVO.h"
+#include "kit/foundation/SharedInstance.h"
 #include "kit/store/Database.h"
 #include "store/ObjectStore.h"
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 namespace pellak {
@@ -120,30 +120,15 @@ bool termStartVisible(const std::optional<std::string>& text) {
     return text && *text != "(null)" && text->find_first_not_of(" \t\r\n") != std::string::npos;
 }
 
-std::mutex& courceInstanceLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::shared_ptr<CourceDataService>& courceInstanceSlot() {
-    static std::shared_ptr<CourceDataService> instance;
-    return instance;
-}
-
 } // namespace
 
 std::shared_ptr<CourceDataService> CourceDataService::sharedInstance() {
-    std::lock_guard guard(courceInstanceLock());
-    auto& instance = courceInstanceSlot();
-    if (!instance) {
-        instance = std::make_shared<CourceDataService>();
-    }
-    return instance;
+    return kit::sharedInstanceOf<CourceDataService>().get(
+        [] { return std::make_shared<CourceDataService>(); });
 }
 
 void CourceDataService::distroyInstance() {
-    std::lock_guard guard(courceInstanceLock());
-    courceInstanceSlot().reset();
+    kit::sharedInstanceOf<CourceDataService>().reset();
 }
 
 // ---- Time slots, writing -------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
@@ -156,6 +157,13 @@ bool DropDownTextField::becomeFirstResponder() {
     const auto current = std::find(itemList.begin(), itemList.end(), text());
     picker_->selectRow(current == itemList.end() ? 0 : static_cast<int>(current - itemList.begin()), 0);
     panel_->addSubview(picker_);
+    // Escape closes the picker and its bar, keeping the text as it was.
+    std::weak_ptr<DropDownTextField> weakField = sharedAs<DropDownTextField>();
+    kit::markOverlay(*panel_, [weakField] {
+        if (auto self = weakField.lock()) {
+            self->closePanel();
+        }
+    });
     window->addSubview(panel_);
     return false; // the panel stands in for the keyboard
 }

@@ -7,6 +7,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/Window.h"
@@ -358,6 +359,13 @@ void CourceCreateCell::showPanel(int tag) {
     panel->addSubview(weekSelectToolBar(tag));
     picker->setFrame(kit::Rect(0, 40, bounds.width(), picker->frame().height()));
     panel->addSubview(picker);
+    // Escape closes the picker and its bar, keeping what was chosen before.
+    std::weak_ptr<CourceCreateCell> weak = sharedAs<CourceCreateCell>();
+    kit::markOverlay(*panel, [weak] {
+        if (auto self = weak.lock()) {
+            self->closePanel();
+        }
+    });
     window->addSubview(panel);
 }
 

@@ -10,6 +10,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
@@ -247,6 +248,12 @@ void CourseSourceView::didCreate() {
     });
     backView->addSubview(middleView);
     addSubview(backView);
+    // Escape closes the chooser, as a tap beside its rows does.
+    kit::markOverlay(*this, [weak] {
+        if (auto self = weak.lock()) {
+            self->removeView();
+        }
+    });
 }
 
 void CourseSourceView::selectSource(int tag) {

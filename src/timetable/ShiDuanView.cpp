@@ -6,6 +6,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/Screen.h"
@@ -154,6 +155,14 @@ void ShiDuanView::showPanel(int tag) {
     panel_->addSubview(weekSelectToolBar(tag));
     picker->setFrame(kit::Rect(0, 40, bounds.width(), pickerHeight));
     panel_->addSubview(picker);
+    // Escape closes the picker and its bar, keeping what was chosen before; only 完成 takes the
+    // new choice.
+    std::weak_ptr<ShiDuanView> weak = sharedAs<ShiDuanView>();
+    kit::markOverlay(*panel_, [weak] {
+        if (auto self = weak.lock()) {
+            self->closePanel();
+        }
+    });
     window->addSubview(panel_);
 }
 

@@ -402,7 +402,8 @@ void VornWebViewController::setPageTitle() {
     if (isShowMyTitle) {
         setTitle(titleName);
     } else {
-        setTitle(webView_->stringByEvaluatingJavaScript("document.title"));
+        // The engine's title, cut: a page may name itself with millions of characters.
+        setTitle(webView_->title());
     }
 }
 
@@ -429,10 +430,15 @@ void VornWebViewController::webViewDidFinishLoad(kit::WebView& view) {
     }
 }
 
-void VornWebViewController::webViewDidFailLoad(kit::WebView&, const kit::Error&) {
+void VornWebViewController::webViewDidFailLoad(kit::WebView&, const kit::Error& error) {
     settleLoadTimeout();
     if (takeTimedOutFailure()) {
         return;
+    }
+    // What ran the page went away: the page shows nothing any longer, so the failure page takes its
+    // place, and its retry loads it again in a new engine.
+    if (error.domain() == kit::WebEngine::kEndedErrorDomain) {
+        pageShown_ = false;
     }
     handleLoadRequestCompletion();
     // Nothing loads any more: the status bar stops telling of network activity.
@@ -498,6 +504,11 @@ void VornWebViewController::updateFloatingButtons(const std::string& address) {
 }
 
 // ---- Back, close and refresh --------------------------------------------------------------------
+
+std::shared_ptr<kit::View> VornWebViewController::floatingBackButton() const {
+    auto root = viewIfLoaded();
+    return root ? root->viewWithTag(kBackButtonTag) : nullptr;
+}
 
 void VornWebViewController::leftButtonClick() {
     if (failedAddress_) {

@@ -221,6 +221,7 @@ public:
     static constexpr const char* kRetryText = "重新加载";
     static std::string loadFailurePage(const std::string& address);
     bool showsLoadFailure() const override { return failedAddress_.has_value(); }
+    std::shared_ptr<kit::View> floatingBackButton() const override;
 
 protected:
     BridgeTable bridgeTable() const override { return BridgeTable::ServerPages; }

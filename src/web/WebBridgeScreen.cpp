@@ -16,6 +16,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/net/RequestSerializer.h"
 #include "kit/ui/Application.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ToastCenter.h"
 #include "kit/ui/Window.h"
@@ -334,6 +335,31 @@ void WebBridgeScreen::stepBackOrClose() {
     } else {
         closeWebCon();
     }
+}
+
+// The first link of the page, in its order, that is drawn (it has a size) and whose address is a
+// bridge command going back or closing the screen: clicked as a finger would, so the page's own
+// handlers run and its navigation reaches the bridge like a tap's.
+const char* const WebBridgeScreen::kTapPageBackScript =
+    "(function(){var backs=['gobackButton','leftButtonClick','leftButtonClick2','closeWebCon',"
+    "'closeContronller','goBackAndRefresh','gobackWithNumber'];"
+    "var links=document.querySelectorAll('a[href]');"
+    "for(var i=0;i<links.length;i++){var a=links[i];var h=a.getAttribute('href')||'';"
+    "if(h.indexOf('ios://')!==0){continue;}"
+    "if(backs.indexOf(h.slice(6).split(/[\\/-]/)[0])<0){continue;}"
+    "var r=a.getBoundingClientRect();if(r.width<=0||r.height<=0){continue;}"
+    "a.click();return h;}return '';})()";
+
+bool WebBridgeScreen::goBackByKey() {
+    if (auto floating = floatingBackButton(); floating && kit::tapIfReachable(floating)) {
+        return true;
+    }
+    if (webView_ && !showsLoadFailure() &&
+        !webView_->stringByEvaluatingJavaScript(kTapPageBackScript).empty()) {
+        return true;
+    }
+    leftButtonClick2();
+    return true;
 }
 
 void WebBridgeScreen::leftButtonClick2() {

@@ -65,11 +65,14 @@ public:
     virtual void leftButtonClick() = 0;
     void leftButtonClick2();
     void gobackButton() { leftButtonClick2(); }
-    // The page draws its bar inside itself: Escape does what that bar's back button does.
-    bool goBackByKey() override {
-        leftButtonClick2();
-        return true;
-    }
+    // Escape does what the way back drawn over the page does, as a tap on it would: the app's own
+    // floating 返回 where it draws one, else the page's own back link (one page back, or the screen
+    // closed, whichever that link asks for). A page that shows none (or cannot be asked) steps back
+    // through its history, then closes.
+    bool goBackByKey() override;
+    // The script that finds the page's drawn back link (a bridge command that goes back or closes),
+    // taps it and answers its address; "" when the page draws none.
+    static const char* const kTapPageBackScript;
     void closeWebCon();
     virtual void closeContronller() = 0;
     void gobackWithNumber(long count);
@@ -135,6 +138,8 @@ public:
     // Whether the web view shows the screen's own page saying its first page could not load: a
     // way back then leaves the screen.
     virtual bool showsLoadFailure() const { return false; }
+    // The way back the app draws over the page itself, when it shows one.
+    virtual std::shared_ptr<kit::View> floatingBackButton() const { return nullptr; }
     // The minimum user id the pages may hand over: digits only.
     static bool isUserIdText(const std::string& text);
 

@@ -2,27 +2,17 @@
 
 #include "Entity/ClickIOSVO.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/SharedInstance.h"
 #include "kit/services/ImageLoader.h"
 #include "kit/ui/ScreenRegistry.h"
 #include "net/Object+PortAPI.h"
 #include "net/PortAPI+Shell.h"
 
 #include <cstdio>
-#include <mutex>
 
 namespace pellak {
 
 namespace {
-
-std::mutex& servicesMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::shared_ptr<WebServices>& installed() {
-    static std::shared_ptr<WebServices> services;
-    return services;
-}
 
 void missing(const char* what) {
     std::fprintf(stderr, "web: %s is not available in this build\n", what);
@@ -44,17 +34,11 @@ kit::Object& sender() {
 } // namespace
 
 WebServices& WebServices::shared() {
-    std::lock_guard lock(servicesMutex());
-    auto& services = installed();
-    if (!services) {
-        services = std::make_shared<WebServices>();
-    }
-    return *services;
+    return *kit::sharedInstanceOf<WebServices>().get([] { return std::make_shared<WebServices>(); });
 }
 
 void WebServices::setShared(std::shared_ptr<WebServices> services) {
-    std::lock_guard lock(servicesMutex());
-    installed() = std::move(services);
+    kit::sharedInstanceOf<WebServices>().set(std::move(services));
 }
 
 void WebServices::updateHtml() {

@@ -155,7 +155,7 @@ void WebViewCon::webViewDidFinishLoad(kit::WebView& view) {
     if (!isShowNav) {
         removeTempNavBar();
     }
-    updateTitleName(view.stringByEvaluatingJavaScript("document.title"));
+    updateTitleName(view.title());
     HUD::hideLoading(self());
     kit::UserDefaults::standard().setInteger(0, "WebKitCacheModelPreferenceKey");
 }

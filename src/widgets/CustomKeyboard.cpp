@@ -14,16 +14,9 @@
 #include "util/Common.h"
 #include "util/PellakUitlCommon.h"
 
-#include <mutex>
-
 namespace pellak {
 
 namespace {
-
-std::mutex& keyboardClassLock() {
-    static std::mutex lock;
-    return lock;
-}
 
 kit::Color keyboardColor(const char* text) {
     return XTExtention::colorWithString(kit::Value(text)).value_or(kit::Color::blackColor());
@@ -32,7 +25,6 @@ kit::Color keyboardColor(const char* text) {
 } // namespace
 
 std::shared_ptr<CustomKeyboard> CustomKeyboard::customKeyboard() {
-    std::lock_guard<std::mutex> guard(keyboardClassLock());
     return kit::create<CustomKeyboard>();
 }
 

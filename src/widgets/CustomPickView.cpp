@@ -4,6 +4,7 @@
 
 #include "kit/ui/Application.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Layouts.h"
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ScrollView.h"
@@ -147,6 +148,13 @@ void CustomPickView::initUI() {
         gap = static_cast<float>(screen.height - box.origin.y - box.size.height);
     }
     auto self = sharedAs<CustomPickView>();
+    // Escape closes the picker as its cancel button does.
+    std::weak_ptr<CustomPickView> weak = self;
+    kit::markOverlay(*self, [weak] {
+        if (auto picker = weak.lock()) {
+            picker->clickCancleButtn();
+        }
+    });
     kit::View::animate(kSlideDuration, [self, screen, height, scroll, gap] {
         self->setFrame({0, screen.height - height, self->frame().size.width, height});
         if (scroll) {

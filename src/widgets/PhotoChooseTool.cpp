@@ -226,6 +226,12 @@ void TakePicView::initUI() {
     auto catcher = kit::create<kit::Button>(kit::ButtonType::Custom, bounds());
     catcher->addTarget(kit::ControlEventTouchUpInside, action(&TakePicView::tap));
     addSubview(catcher);
+    // Escape closes the popover without a choice, as a tap beside it does.
+    kit::markOverlay(*this, [weakSelf] {
+        if (auto self = weakSelf.lock()) {
+            self->tap();
+        }
+    });
     contentV = kit::create<kit::View>(kit::Rect(targetPoint.x, targetPoint.y - 15, 100, 102));
     auto background = kit::create<kit::ImageView>(contentV->bounds());
     background->setImage(kit::Image::named("circle_picChoose_back"));

@@ -7,6 +7,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
@@ -54,6 +55,12 @@ void DropDownMenuView::creatButton() {
             }
         }));
     addSubview(backdrop_);
+    // Escape closes the menu without a choice, as a tap beside it does.
+    kit::markOverlay(*this, [weakSelf] {
+        if (auto self = weakSelf.lock()) {
+            self->hide();
+        }
+    });
 
     panel_ = kit::create<kit::View>(
         kit::Rect(width - m.panelWidth - m.rightMargin, kMenuTop, m.panelWidth, m.rowHeight * count));

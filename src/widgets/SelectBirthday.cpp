@@ -3,6 +3,7 @@
 #include "kit/foundation/DateFormatter.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 
 namespace pellak {
 
@@ -34,6 +35,8 @@ template <class Panel> std::shared_ptr<kit::Button> addSelectBar(const std::shar
     bar->addSubview(select);
     bar->addSubview(cancel);
     panel->addSubview(bar);
+    // Escape takes the bar's 取消.
+    kit::markOverlay(*panel, cancel);
     return cancel;
 }
 

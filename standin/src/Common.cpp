@@ -54,13 +54,29 @@ std::optional<std::int64_t> actingUserId(Context& context, const Request& reques
     return idOf(row->value("userId", json()));
 }
 
-void bindSessionToken(Context& context, const Request& request, const json& user) {
+namespace {
+
+std::optional<json> handedToken(Context& context, const Request& request) {
     auto token = request.header("token");
     if (!token || token->empty()) {
-        return;
+        return std::nullopt;
     }
     auto row =
         context.state.first("tokens", [&](const json& entry) { return entry.value("token", "") == *token; });
+    if (!row || row->value("ip", "") != request.remoteAddress) {
+        return std::nullopt;
+    }
+    return row;
+}
+
+} // namespace
+
+bool tokenHandedToCaller(Context& context, const Request& request) {
+    return handedToken(context, request).has_value();
+}
+
+void bindSessionToken(Context& context, const Request& request, const json& user) {
+    auto row = handedToken(context, request);
     if (!row) {
         return;
     }

@@ -18,7 +18,11 @@ std::optional<json> userById(Context& context, std::int64_t id);
 // The user who acts: the one who logged in with the session token of the request's "token"
 // header. Nothing for a request without a token, or with one no login went with.
 std::optional<std::int64_t> actingUserId(Context& context, const Request& request);
-// Ties the request's session token to the user who just logged in with it.
+// Whether the request's session token is one the handshake handed to the client that sends it
+// (the address it was handed to): only that client may sign in with it.
+bool tokenHandedToCaller(Context& context, const Request& request);
+// Ties the request's session token to the user who just logged in with it (a token handed to
+// another client is left as it was).
 void bindSessionToken(Context& context, const Request& request, const json& user);
 // Ends every session of the user (their tokens speak for nobody from now on) but the one of
 // `keep`: after a password change or reset.

@@ -61,10 +61,11 @@ std::optional<json> userByAccount(Context& context, const std::string& account) 
     return context.state.first("users", [&](const json& row) { return row.value("account", "") == account; });
 }
 
-// The latest code sent to the phone for the purpose, if it matches (a wrong one counts against it).
+// The latest code sent to the phone for the purpose, if it matches (a wrong one counts against it);
+// with `use`, it is used up.
 bool smsCodeMatches(Context& context, const std::string& tel, const std::string& type,
-                    const std::string& code) {
-    return checkSmsCode(context, tel, type, code).outcome == SmsCheck::Right;
+                    const std::string& code, bool use) {
+    return checkSmsCode(context, tel, type, code, use).outcome == SmsCheck::Right;
 }
 
 Reply getCookie(Context& context, const Request& request) {
@@ -80,7 +81,12 @@ Reply getCookie(Context& context, const Request& request) {
     return routeOk({{"token", token}});
 }
 
+// A token another client was handed signs no one in: the asker hears it as an invalid token and
+// renews its own.
 Reply login(Context& context, const Request& request) {
+    if (!tokenHandedToCaller(context, request)) {
+        return routeFail(401, kBadToken);
+    }
     if (auto name = request.firstMissing({"account", "password"}); !name.empty()) {
         return routeMissing(name);
     }
@@ -96,6 +102,9 @@ Reply login(Context& context, const Request& request) {
 }
 
 Reply regist(Context& context, const Request& request) {
+    if (!tokenHandedToCaller(context, request)) {
+        return routeFail(401, kBadToken);
+    }
     if (auto name = request.firstMissing({"schoolId", "account", "password"}); !name.empty()) {
         return routeMissing(name);
     }
@@ -112,7 +121,7 @@ Reply regist(Context& context, const Request& request) {
         return routeFail(7, "昵称过长");
     }
     if (school->value("fastRegister", 0) != 1 &&
-        !smsCodeMatches(context, account, "REGIST", request.field("code"))) {
+        !smsCodeMatches(context, account, "REGIST", request.field("code"), true)) {
         return routeFail(6, kWrongSmsCode);
     }
     // The real name comes with the certification; until then the user has none.
@@ -277,7 +286,9 @@ Reply setPayPassword(Context& context, const Request& request) {
         return payAnswer(false, "登录密码错误");
     }
     if (request.has("code")) {
-        if (!smsCodeMatches(context, user->value("account", ""), "RESET_PASSWORD", request.field("code"))) {
+        // A check alone leaves the code for the change that follows it.
+        if (!smsCodeMatches(context, user->value("account", ""), "RESET_PASSWORD", request.field("code"),
+                            !request.field("newPayPassword").empty())) {
             return payAnswer(false, kWrongSmsCode);
         }
         if (request.field("newPayPassword").empty()) {

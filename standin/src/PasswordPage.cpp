@@ -29,8 +29,6 @@ namespace standin {
 namespace resetpage {
 
 constexpr const char* kSmsType = "RESET_PASSWORD";
-// A code stays good this long after it was sent.
-constexpr double kCodeLifetime = 10 * 60;
 constexpr std::size_t kShortestPassword = 6;
 constexpr std::size_t kLongestPassword = 16;
 
@@ -46,6 +44,7 @@ const std::map<std::string, std::string>& resetOutcomes() {
         {"tries", kSmsCodeSpent},
         {"soon", kSmsTooSoon},
         {"many", kSmsTooMany},
+        {"busy", kSmsSourceTooMany},
     };
     return texts;
 }
@@ -83,13 +82,15 @@ Reply sendResetCode(Context& context, const Request& request) {
     if (!userWithPhone(context, tel)) {
         return Reply::redirect(resetAddress(context, tel, "unknown"));
     }
-    switch (sendSmsCode(context, tel, kSmsType)) {
+    switch (sendSmsCode(context, tel, kSmsType, request.remoteAddress)) {
     case SmsSend::Sent:
         return Reply::redirect(resetAddress(context, tel, "sent"));
     case SmsSend::TooSoon:
         return Reply::redirect(resetAddress(context, tel, "soon"));
     case SmsSend::TooMany:
         return Reply::redirect(resetAddress(context, tel, "many"));
+    case SmsSend::SourceTooMany:
+        return Reply::redirect(resetAddress(context, tel, "busy"));
     }
     return Reply::redirect(resetAddress(context, tel, "sent"));
 }
@@ -105,12 +106,11 @@ Reply resetPassword(Context& context, const Request& request) {
     if (checked.outcome == SmsCheck::Spent) {
         return Reply::redirect(resetAddress(context, tel, "tries"));
     }
+    if (checked.outcome == SmsCheck::Expired) {
+        return Reply::redirect(resetAddress(context, tel, "expired"));
+    }
     if (checked.outcome != SmsCheck::Right) {
         return Reply::redirect(resetAddress(context, tel, "code"));
-    }
-    const json& sent = *checked.code;
-    if (!sent.contains("sentAt") || nowSeconds(context) - sent.value("sentAt", 0.0) > kCodeLifetime) {
-        return Reply::redirect(resetAddress(context, tel, "expired"));
     }
     const std::string password = request.field("password");
     const std::size_t length = kit::text::length16(password);

@@ -155,21 +155,23 @@ Reply sendSmsShortCode(Context& context, const Request& request) {
     if (type == "RESET_PASSWORD" && !registered) {
         return restFail(kUnknownUser);
     }
-    if (const SmsSend sent = sendSmsCode(context, tel, type); sent != SmsSend::Sent) {
+    if (const SmsSend sent = sendSmsCode(context, tel, type, request.remoteAddress); sent != SmsSend::Sent) {
         return restFail(smsSendRefusal(sent));
     }
     return restOk();
 }
 
-// A wrong code counts against the one sent; the answer says when it is spent.
+// A wrong code counts against the one sent; the answer says when it is spent. With `use`, a right
+// code is used up.
 std::optional<std::string> smsCodeRefusal(Context& context, const std::string& tel, const std::string& type,
-                                          const std::string& typed) {
-    switch (checkSmsCode(context, tel, type, typed).outcome) {
+                                          const std::string& typed, bool use) {
+    switch (checkSmsCode(context, tel, type, typed, use).outcome) {
     case SmsCheck::Right:
         return std::nullopt;
     case SmsCheck::Spent:
         return kSmsCodeSpent;
     case SmsCheck::Wrong:
+    case SmsCheck::Expired:
         break;
     }
     return kWrongSmsCode;
@@ -179,7 +181,8 @@ Reply validSmsCode(Context& context, const Request& request) {
     if (auto name = request.firstMissing({"tel", "smsCode"}); !name.empty()) {
         return restMissing(name);
     }
-    if (auto refusal = smsCodeRefusal(context, request.field("tel"), "", request.field("smsCode"))) {
+    // Registration's first step: the code stays for the registration itself.
+    if (auto refusal = smsCodeRefusal(context, request.field("tel"), "", request.field("smsCode"), false)) {
         return restFail(*refusal);
     }
     return restOk();
@@ -223,7 +226,7 @@ Reply updateTel(Context& context, const Request& request) {
         if (passwordDigestOf(user) != crypto::md5Hex(request.field("password"))) {
             return kWrongPassword;
         }
-        if (auto refusal = smsCodeRefusal(context, tel, "UPDATE_TEL", request.field("smsValidCode"))) {
+        if (auto refusal = smsCodeRefusal(context, tel, "UPDATE_TEL", request.field("smsValidCode"), true)) {
             return refusal;
         }
         if (context.state.first("users", [&](const json& row) { return row.value("account", "") == tel; })) {

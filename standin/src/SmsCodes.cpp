@@ -29,9 +29,18 @@ std::vector<json> codesTo(Context& context, const std::string& tel, const std::s
 
 } // namespace smscodes
 
-SmsSend sendSmsCode(Context& context, const std::string& tel, const std::string& type) {
+SmsSend sendSmsCode(Context& context, const std::string& tel, const std::string& type,
+                    const std::string& source) {
     std::lock_guard lock(smscodes::codesMutex());
     const double now = nowSeconds(context);
+    const auto fromSource = context.state.where("smsCodes", [&](const json& row) {
+        const auto sentAt = row.find("sentAt");
+        return row.value("source", "") == source && sentAt != row.end() && sentAt->is_number() &&
+               now - sentAt->get<double>() < smscodes::kHour;
+    });
+    if (fromSource.size() >= static_cast<std::size_t>(kSmsCodesPerSourceHour)) {
+        return SmsSend::SourceTooMany;
+    }
     int lastHour = 0;
     for (const json& row : smscodes::codesTo(context, tel, "")) {
         const auto sentAt = row.find("sentAt");
@@ -49,8 +58,12 @@ SmsSend sendSmsCode(Context& context, const std::string& tel, const std::string&
     }
     std::random_device device;
     const std::string code = std::to_string(100000 + device() % 900000);
-    context.state.insert(
-        "smsCodes", {{"tel", tel}, {"smsType", type}, {"code", code}, {"time", nowText()}, {"sentAt", now}});
+    context.state.insert("smsCodes", {{"tel", tel},
+                                      {"smsType", type},
+                                      {"code", code},
+                                      {"time", nowText()},
+                                      {"sentAt", now},
+                                      {"source", source}});
     context.log("SMS to " + tel + " (" + type + "): " + code);
     return SmsSend::Sent;
 }
@@ -61,6 +74,8 @@ const char* smsSendRefusal(SmsSend outcome) {
         return kSmsTooSoon;
     case SmsSend::TooMany:
         return kSmsTooMany;
+    case SmsSend::SourceTooMany:
+        return kSmsSourceTooMany;
     case SmsSend::Sent:
         break;
     }
@@ -68,25 +83,35 @@ const char* smsSendRefusal(SmsSend outcome) {
 }
 
 SmsCodeCheck checkSmsCode(Context& context, const std::string& tel, const std::string& type,
-                          const std::string& typed) {
+                          const std::string& typed, bool use) {
     std::lock_guard lock(smscodes::codesMutex());
     auto codes = smscodes::codesTo(context, tel, type);
     if (codes.empty()) {
         return {SmsCheck::Wrong, std::nullopt};
     }
     json latest = std::move(codes.back());
+    const std::int64_t id = idOf(latest.value("id", json())).value_or(0);
     const int wrong = latest.value("wrongTries", 0);
     if (wrong >= kSmsCodeTries) {
         return {SmsCheck::Spent, latest};
     }
+    const auto sentAt = latest.find("sentAt");
+    if (latest.value("used", false) || sentAt == latest.end() || !sentAt->is_number() ||
+        nowSeconds(context) - sentAt->get<double>() > kSmsCodeLifetime) {
+        return {SmsCheck::Expired, latest};
+    }
     if (!typed.empty() && latest.value("code", "") == typed) {
+        if (use) {
+            latest["used"] = true;
+            context.state.update("smsCodes", id, latest);
+        }
         return {SmsCheck::Right, latest};
     }
     if (typed.empty()) {
         return {SmsCheck::Wrong, latest};
     }
     latest["wrongTries"] = wrong + 1;
-    context.state.update("smsCodes", idOf(latest.value("id", json())).value_or(0), latest);
+    context.state.update("smsCodes", id, latest);
     return {wrong + 1 >= kSmsCodeTries ? SmsCheck::Spent : SmsCheck::Wrong, latest};
 }
 

@@ -164,7 +164,8 @@ void sendText(int fd, const std::string& text) {
 
 // The daemon's stand-in: answers pages, one after another on a connection until a request says
 // "Connection: close" (as a server that keeps connections does), or switches to a WebSocket that
-// echoes; records each request head it reads.
+// echoes (or, at "/refused", refuses the WebSocket and keeps the connection); records each request
+// head it reads.
 class StandInDaemon {
 public:
     explicit StandInDaemon(const std::filesystem::path& path) : path_(path) {
@@ -209,6 +210,12 @@ private:
                 {
                     std::lock_guard lock(mutex_);
                     heads_.push_back(in);
+                }
+                if (in.find("Upgrade: websocket") != std::string::npos && in.rfind("GET /refused ", 0) == 0) {
+                    // A WebSocket it will not open: refused, and the connection kept for more.
+                    const std::string reply = "HTTP/1.1 400 Bad Request\r\nContent-Length: 2\r\n\r\nno";
+                    send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+                    continue;
                 }
                 if (in.find("Upgrade: websocket") != std::string::npos) {
                     const std::string reply =
@@ -375,6 +382,151 @@ TEST_F(BroadwayProxyTest, BrokenSlowAndHugeRequestsNeverReachTheDaemon) {
     EXPECT_EQ(readFrom(orphan).rfind("HTTP/1.1 502 ", 0), 0u);
     close(orphan);
 
+    proxy.stop();
+    serving.join();
+}
+
+// A WebSocket the daemon refuses leaves a plain connection behind: what the browser sent after the
+// upgrade's head, with it or once the refusal came, is a further request the door never judged.
+TEST_F(BroadwayProxyTest, ARequestBehindARefusedUpgradeNeverReachesTheDaemon) {
+    broadway::Proxy proxy({(home() / "http.socket").string(), kSecret, 0, 10});
+    ASSERT_TRUE(proxy.listen(nullptr));
+    std::thread serving([&] { proxy.serve(); });
+    const int port = proxy.port();
+    const std::string origin = "Origin: http://127.0.0.1:" + std::to_string(port);
+    const std::string refused = head("/" + kSecret + "/refused", {hostField(port), kUpgrade, origin});
+    const std::string follower = head("/", {hostField(port)});
+    for (const bool together : {true, false}) {
+        SCOPED_TRACE(together ? "sent with the upgrade" : "sent after the refusal");
+        int fd = connectTo(port);
+        sendText(fd, together ? refused + follower : refused);
+        const std::string reply = readFrom(fd, "\r\n\r\nno");
+        EXPECT_EQ(reply, "HTTP/1.1 400 Bad Request\r\nContent-Length: 2\r\n\r\nno");
+        if (!together) {
+            send(fd, follower.data(), follower.size(), MSG_NOSIGNAL);
+        }
+        EXPECT_EQ(readFrom(fd), "");
+        close(fd);
+    }
+    // The upgrades went on, the followers never.
+    const auto heads = daemon->heads();
+    ASSERT_EQ(heads.size(), 2u);
+    for (const auto& seen : heads) {
+        EXPECT_EQ(seen.rfind("GET /refused HTTP/1.1\r\n", 0), 0u) << seen;
+    }
+
+    // An upgrade the daemon takes gets what the page sent behind its head, once the daemon has
+    // switched.
+    int fd = connectTo(port);
+    sendText(fd, head("/" + kSecret + "/socket", {hostField(port), kUpgrade, origin}) + "ping");
+    const std::string open = readFrom(fd, "ping");
+    EXPECT_EQ(open.rfind("HTTP/1.1 101 ", 0), 0u) << open;
+    EXPECT_NE(open.find("\r\n\r\nping"), std::string::npos) << open;
+    close(fd);
+    proxy.stop();
+    serving.join();
+}
+
+// Memory mappings of this process: each thread's stack is one while the thread is kept.
+std::size_t mappings() {
+    std::ifstream in("/proc/self/maps");
+    std::size_t count = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++count;
+    }
+    return count;
+}
+
+// Whether the peer has closed the connection (rather than the bound running out first).
+bool closedByPeer(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(10000 * kit::testing::kHangGuardStretch)) <= 0) {
+        return false;
+    }
+    char byte;
+    return recv(fd, &byte, 1, 0) <= 0;
+}
+
+// A neighbour on the machine floods the door: short refused connections leave nothing behind in
+// the process, and connections that never send their head (more than the door keeps) neither lock
+// the window out nor stay open past their turn.
+TEST_F(BroadwayProxyTest, TheWindowStillGetsInWhileANeighbourFloodsTheDoor) {
+    broadway::Proxy proxy({(home() / "http.socket").string(), kSecret, 0, 10});
+    ASSERT_TRUE(proxy.listen(nullptr));
+    std::thread serving([&] { proxy.serve(); });
+    const int port = proxy.port();
+    auto window = [&] {
+        int fd = connectTo(port);
+        if (fd < 0) {
+            return std::string();
+        }
+        sendText(fd, head("/" + kSecret + "/", {hostField(port)}));
+        std::string reply = readFrom(fd);
+        close(fd);
+        return reply;
+    };
+    auto refusedOnce = [&] {
+        int fd = connectTo(port);
+        if (fd < 0) {
+            return false;
+        }
+        const std::string request = head("/", {hostField(port)});
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        const bool answered = readFrom(fd).rfind("HTTP/1.1 404 ", 0) == 0;
+        close(fd);
+        return answered;
+    };
+
+    // Refused connections, one after another: the process keeps nothing of them.
+    ASSERT_TRUE(refusedOnce());
+    const std::size_t before = mappings();
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_TRUE(refusedOnce()) << i;
+    }
+    EXPECT_LT(mappings(), before + 200);
+
+    // Idle connections as many as the door once kept: the window's own request still gets in.
+    std::vector<int> idle;
+    for (int i = 0; i < broadway::kMaxConnections; ++i) {
+        idle.push_back(connectTo(port));
+    }
+    EXPECT_NE(window().find("window"), std::string::npos);
+    // Far more idle ones than it keeps: the oldest are closed to make room, and the window still
+    // gets in.
+    for (int i = 0; i < 4 * broadway::kMaxWaiting; ++i) {
+        idle.push_back(connectTo(port));
+    }
+    EXPECT_TRUE(closedByPeer(idle.front()));
+    EXPECT_NE(window().find("window"), std::string::npos);
+    for (int fd : idle) {
+        close(fd);
+    }
+
+    // While another flood runs (refused and idle connections by turns), the window gets in each
+    // time it asks.
+    std::atomic<bool> done{false};
+    std::thread flood([&] {
+        std::vector<int> held;
+        for (int i = 0; i < 20000 && !done; ++i) {
+            if (i % 2) {
+                refusedOnce();
+            } else {
+                held.push_back(connectTo(port));
+                if (held.size() > 100) {
+                    close(held.front());
+                    held.erase(held.begin());
+                }
+            }
+        }
+        for (int fd : held) {
+            close(fd);
+        }
+    });
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_NE(window().find("window"), std::string::npos) << i;
+    }
+    done = true;
+    flood.join();
     proxy.stop();
     serving.join();
 }

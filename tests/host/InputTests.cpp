@@ -7,12 +7,15 @@
 #include "kit/render/Renderer.h"
 
 #include "kit/testing/UI.h"
+#include "kit/ui/ActionSheet.h"
 #include "kit/ui/AlertView.h"
 #include "kit/ui/BarButtonItem.h"
 #include "kit/ui/Button.h"
+#include "kit/ui/EscapeKey.h"
 #include "kit/ui/Keyboard.h"
 #include "kit/ui/NavigationBar.h"
 #include "kit/ui/NavigationController.h"
+#include "kit/ui/Pasteboard.h"
 #include "kit/ui/PickerView.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScrollView.h"
@@ -290,6 +293,97 @@ TEST_F(HostInputTest, ReturnBreaksTheLineInATextView) {
     EXPECT_EQ(textView->text(), "ab\n");
 }
 
+// The desktop's editing chords: Ctrl+A selects the whole text (and what is typed then replaces
+// it), Ctrl+C and Ctrl+X put the selection on the pasteboard (the cut one leaves the input), Ctrl+V
+// types the pasteboard's text; a secure field's text never leaves it.
+TEST_F(HostInputTest, CtrlASelectsAllAndCopyCutAndPasteGoThroughThePasteboard) {
+    Pasteboard::general().reset();
+    auto field = kit::create<TextField>(Rect(10, 10, 300, 30));
+    auto secure = kit::create<TextField>(Rect(10, 50, 300, 30));
+    secure->setSecureTextEntry(true);
+    auto notes = kit::create<TextView>(Rect(10, 90, 300, 100));
+    for (const auto& v : std::vector<std::shared_ptr<View>>{field, secure, notes}) {
+        window()->addSubview(v);
+    }
+    // Nothing edits: no chord does anything.
+    EXPECT_FALSE(input.pressKey(Key::SelectAll));
+    EXPECT_FALSE(input.pressKey(Key::Copy));
+
+    ASSERT_TRUE(field->becomeFirstResponder());
+    ASSERT_TRUE(input.insertText("教室 A101"));
+    EXPECT_FALSE(input.pressKey(Key::Copy)); // nothing selected
+    EXPECT_FALSE(Pasteboard::general().string());
+    EXPECT_TRUE(input.pressKey(Key::SelectAll));
+    EXPECT_EQ(field->selectedRange(), Range(0, 7));
+    EXPECT_TRUE(input.pressKey(Key::Copy));
+    EXPECT_EQ(Pasteboard::general().string(), "教室 A101");
+    EXPECT_EQ(field->text(), "教室 A101");
+    EXPECT_TRUE(input.pressKey(Key::Cut));
+    EXPECT_EQ(field->text(), "");
+    EXPECT_TRUE(input.pressKey(Key::Paste));
+    EXPECT_TRUE(input.pressKey(Key::Paste));
+    EXPECT_EQ(field->text(), "教室 A101教室 A101");
+    // Typed over a selection, the text replaces it.
+    EXPECT_TRUE(input.pressKey(Key::SelectAll));
+    EXPECT_TRUE(input.insertText("B202"));
+    EXPECT_EQ(field->text(), "B202");
+
+    ASSERT_TRUE(secure->becomeFirstResponder());
+    ASSERT_TRUE(input.insertText("secret"));
+    EXPECT_TRUE(input.pressKey(Key::SelectAll));
+    EXPECT_FALSE(input.pressKey(Key::Copy));
+    EXPECT_FALSE(input.pressKey(Key::Cut));
+    EXPECT_EQ(secure->text(), "secret");
+    EXPECT_EQ(Pasteboard::general().string(), "教室 A101");
+
+    ASSERT_TRUE(notes->becomeFirstResponder());
+    ASSERT_TRUE(input.insertText("一"));
+    EXPECT_TRUE(input.pressKey(Key::Return));
+    ASSERT_TRUE(input.insertText("二"));
+    EXPECT_TRUE(input.pressKey(Key::SelectAll));
+    EXPECT_TRUE(input.pressKey(Key::Copy));
+    EXPECT_EQ(Pasteboard::general().string(), "一\n二");
+}
+
+// What is pasted comes from other programs: a field takes its line breaks and tabs as spaces, a
+// text view keeps its breaks, other control characters and a NUL go, text that is not UTF-8 is
+// refused, and a huge text is cut before a character.
+TEST_F(HostInputTest, APastedTextIsTypedAsAFieldOrATextViewTakesIt) {
+    struct Case {
+        std::string name;
+        std::string pasted;
+        std::optional<std::string> field;
+        std::optional<std::string> textView;
+    };
+    const std::string huge = std::string(Input::kMaximumPaste - 1, 'a') + "字";
+    const std::vector<Case> cases = {
+        {"plain", "A101 教室", "A101 教室", "A101 教室"},
+        {"breaks", "one\r\ntwo\nthree\rfour", "one two three four", "one\ntwo\nthree\nfour"},
+        {"tab", "a\tb", "a b", "a b"},
+        {"controls", std::string("a\0b\x1b[31mc\x7f", 10), "ab[31mc", "ab[31mc"},
+        {"not UTF-8", "a\xff\xfe", std::nullopt, std::nullopt},
+        {"cut before a character", huge, std::string(Input::kMaximumPaste - 1, 'a'),
+         std::string(Input::kMaximumPaste - 1, 'a')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Input::pastedText(c.pasted, true), c.field);
+        EXPECT_EQ(Input::pastedText(c.pasted, false), c.textView);
+    }
+    // Typed as such into the input being edited.
+    auto field = kit::create<TextField>(Rect(10, 10, 300, 30));
+    auto notes = kit::create<TextView>(Rect(10, 50, 300, 100));
+    window()->addSubview(field);
+    window()->addSubview(notes);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    EXPECT_TRUE(input.pasteText("one\ntwo"));
+    EXPECT_FALSE(input.pasteText("\xff"));
+    EXPECT_EQ(field->text(), "one two");
+    ASSERT_TRUE(notes->becomeFirstResponder());
+    EXPECT_TRUE(input.pasteText("one\ntwo"));
+    EXPECT_EQ(notes->text(), "one\ntwo");
+}
+
 // A digit pad that takes the desktop's keys, as the wallet's is.
 class Pad : public View, public KeyInput {
 public:
@@ -492,6 +586,21 @@ TEST_F(HostEscapeTest, APresentedScreenCoversTheStackBelow) {
     EXPECT_TRUE(escape());
     EXPECT_EQ(modalStack->viewControllers().size(), 1u);
     EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    // At a presented stack's root, the left item (取消) is its way back.
+    int cancels = 0;
+    auto cancel = kit::create<Button>(ButtonType::Custom, Rect(0, 0, 40, 30));
+    cancel->addTarget(ControlEventTouchUpInside, [&](Control&) {
+        ++cancels;
+        modalStack->dismissViewController(false);
+    });
+    modalStack->topViewController()->navigationItem()->setLeftBarButtonItem(
+        kit::create<BarButtonItem>(cancel));
+    runUntilIdle();
+    Application::shared().layoutWindows();
+    EXPECT_TRUE(escape());
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(navigation->presentedViewController());
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
 }
 
 // A plain screen that shows a tab bar as its child, each tab a stack (as the app's main screen).
@@ -532,6 +641,163 @@ TEST_F(HostInputTest, EscapeReachesTheStackOfTheSelectedTabInsideAPlainScreen) {
     runUntilIdle();
     EXPECT_FALSE(input.pressKey(Key::Escape));
     EXPECT_EQ(stack->viewControllers().size(), 2u);
+}
+
+// Escape closes the overlay on top, alone, before anything under it: a marked overlay by its own
+// cancel, an alert by its cancel button, an action sheet by its cancel, a picker shown where the
+// keyboard is by ending the editing (what was typed stays). An alert with one button and a sheet
+// without a cancel keep Escape to themselves. The screen under each stays, with its typed text;
+// the next Escape goes back.
+TEST_F(HostEscapeTest, TheOverlayOnTopTakesEscapeAndClosesAlone) {
+    struct Case {
+        std::string name;
+        // Shows the overlay over the pushed screen; answers whether it still shows.
+        std::function<std::function<bool()>(const std::shared_ptr<ViewController>&)> show;
+        bool closes;
+    };
+    int cancels = 0;
+    const std::vector<Case> cases = {
+        {"marked panel with a cancel control",
+         [&](const auto& screen) {
+             auto panel = kit::create<View>(Rect(0, 400, 375, 267));
+             auto cancel = kit::create<Button>(ButtonType::Custom, Rect(10, 0, 60, 40));
+             std::weak_ptr<View> weak = panel;
+             cancel->addTarget(ControlEventTouchUpInside, [&cancels, weak](Control&) {
+                 ++cancels;
+                 if (auto p = weak.lock()) {
+                     p->removeFromSuperview();
+                 }
+             });
+             panel->addSubview(cancel);
+             markOverlay(*panel, cancel);
+             screen->view()->window()->addSubview(panel);
+             return std::function<bool()>([weak] { return weak.lock() && weak.lock()->window(); });
+         },
+         true},
+        {"marked menu closed by its own cancel",
+         [&](const auto& screen) {
+             auto menu = kit::create<View>(screen->view()->bounds());
+             std::weak_ptr<View> weak = menu;
+             markOverlay(*menu, [&cancels, weak] {
+                 ++cancels;
+                 if (auto m = weak.lock()) {
+                     m->removeFromSuperview();
+                 }
+             });
+             screen->view()->addSubview(menu);
+             return std::function<bool()>([weak] { return weak.lock() && weak.lock()->window(); });
+         },
+         true},
+        {"alert with a cancel button",
+         [](const auto&) {
+             auto alert = kit::create<AlertView>("Title", "Message", std::weak_ptr<AlertViewDelegate>(),
+                                                 "取消", std::vector<std::string>{"确定"});
+             alert->show();
+             return std::function<bool()>([alert] { return alert->isVisible(); });
+         },
+         true},
+        {"alert with one button",
+         [](const auto&) {
+             auto alert = kit::create<AlertView>("Title", "Message", std::weak_ptr<AlertViewDelegate>(),
+                                                 "确定", std::vector<std::string>{});
+             alert->show();
+             return std::function<bool()>([alert] { return alert->isVisible(); });
+         },
+         false},
+        {"action sheet with a cancel",
+         [](const auto& screen) {
+             auto sheet =
+                 kit::create<ActionSheet>(std::nullopt, std::weak_ptr<ActionSheetDelegate>(), "取消",
+                                          std::nullopt, std::vector<std::string>{"相机", "从相册选择"});
+             sheet->showInView(screen->view());
+             return std::function<bool()>([sheet] { return sheet->isVisible(); });
+         },
+         true},
+        {"action sheet without a cancel",
+         [](const auto& screen) {
+             auto sheet =
+                 kit::create<ActionSheet>(std::nullopt, std::weak_ptr<ActionSheetDelegate>(), std::nullopt,
+                                          std::nullopt, std::vector<std::string>{"相机"});
+             sheet->showInView(screen->view());
+             return std::function<bool()>([sheet] { return sheet->isVisible(); });
+         },
+         false},
+        {"picker where the keyboard is",
+         [](const auto& screen) {
+             auto when = kit::create<TextField>(Rect(10, 200, 300, 30));
+             when->setInputView(kit::create<PickerView>(Rect(0, 0, 375, 216)));
+             screen->view()->addSubview(when);
+             when->becomeFirstResponder();
+             return std::function<bool()>([] { return Keyboard::shared().inputViewWindow() != nullptr; });
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cancels = 0;
+        auto screen = kit::create<Plain>("editor");
+        push(screen);
+        // Typed into the screen before the overlay came.
+        auto room = kit::create<TextField>(Rect(10, 100, 300, 30));
+        screen->view()->addSubview(room);
+        ASSERT_TRUE(room->becomeFirstResponder());
+        ASSERT_TRUE(input.insertText("A101"));
+        room->resignFirstResponder();
+        auto shows = c.show(screen);
+        runUntilIdle();
+        Application::shared().layoutWindows();
+        ASSERT_TRUE(shows());
+        EXPECT_EQ(escape(), c.closes);
+        EXPECT_EQ(shows(), !c.closes);
+        EXPECT_EQ(navigation->viewControllers().size(), 2u);
+        EXPECT_EQ(room->text(), "A101");
+        if (c.name.rfind("marked", 0) == 0) {
+            EXPECT_EQ(cancels, 1);
+        }
+        if (c.closes) {
+            // One level at a time: now the screen goes.
+            EXPECT_TRUE(escape());
+            EXPECT_EQ(navigation->viewControllers().size(), 1u);
+        }
+        // Put things back for the next case.
+        for (const auto& w : Application::shared().windows()) {
+            if (w != window()) {
+                w->resignFromScreen();
+            }
+        }
+        window()->makeKeyWindow();
+        navigation->popToRootViewController(false);
+        runUntilIdle();
+    }
+}
+
+// An overlay counts only while it is seen: hidden, or covered by a screen presented over it, it
+// leaves Escape to what is on top.
+TEST_F(HostEscapeTest, AnOverlayHiddenOrCoveredLeavesEscapeToWhatIsOnTop) {
+    int cancels = 0;
+    auto screen = kit::create<Plain>("second");
+    push(screen);
+    auto menu = kit::create<View>(screen->view()->bounds());
+    markOverlay(*menu, [&cancels] { ++cancels; });
+    screen->view()->addSubview(menu);
+    menu->setHidden(true);
+    runUntilIdle();
+    EXPECT_FALSE(shownOverlay());
+    EXPECT_TRUE(escape());
+    EXPECT_EQ(cancels, 0);
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+
+    push(screen);
+    menu->setHidden(false);
+    auto modal = kit::create<NavigationController>(kit::create<Plain>("modal"));
+    modal->pushViewController(kit::create<Plain>("modal second"), false);
+    navigation->presentViewController(modal, false);
+    runUntilIdle();
+    Application::shared().layoutWindows();
+    EXPECT_TRUE(escape());
+    EXPECT_EQ(cancels, 0);
+    EXPECT_EQ(modal->viewControllers().size(), 1u);
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
 }
 
 } // namespace

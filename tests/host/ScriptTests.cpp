@@ -113,6 +113,18 @@ TEST(HostScript, ADragHoldsStillBeforeLettingGoAndEveryScriptEndsWithQuit) {
     EXPECT_EQ(kinds(parseScript("# only a comment")), std::vector<StepKind>{StepKind::Quit});
 }
 
+// The desktop's editing chords, by key or through the display, in any case.
+TEST(HostScript, CtrlChordsAreReadAsTheirEditingKeys) {
+    Script script = parseScript("key ctrl+a\nkey Ctrl+C\npress-key CTRL+X\npress-key Ctrl+v\n");
+    ASSERT_TRUE(script.error.empty()) << script.error;
+    ASSERT_GE(script.steps.size(), 4u);
+    EXPECT_EQ(script.steps[0].kind, StepKind::Key);
+    EXPECT_EQ(script.steps[2].kind, StepKind::PressKey);
+    EXPECT_EQ((std::vector<Key>{script.steps[0].key, script.steps[1].key, script.steps[2].key,
+                                script.steps[3].key}),
+              (std::vector<Key>{Key::SelectAll, Key::Copy, Key::Cut, Key::Paste}));
+}
+
 TEST(HostScript, BadLinesAreRefusedWithTheirLineNumber) {
     struct Case {
         std::string text;
@@ -154,8 +166,10 @@ TEST(HostScript, BadLinesAreRefusedWithTheirLineNumber) {
         {"pointer 1 2 3", "pointer takes 2 numbers"},
         {"press-key Tab", "unknown key"},
         {"press-key", "press-key takes one name"},
-        {"key End", "unknown key \"End\" (Return, BackSpace or Escape)"},
-        {"press-key Home", "unknown key \"Home\" (Return, BackSpace, Escape or End)"},
+        {"key End", "unknown key \"End\" (Return, BackSpace, Escape, Ctrl+A, Ctrl+C, Ctrl+X or Ctrl+V)"},
+        {"press-key Home",
+         "unknown key \"Home\" (Return, BackSpace, Escape, End, Ctrl+A, Ctrl+C, Ctrl+X or Ctrl+V)"},
+        {"key Ctrl+Z", "unknown key"},
         {"wait-page-end 0", "wait-page-end takes seconds"},
         {"wait-page-end 601", "wait-page-end takes seconds"},
         {"wait-page-end 1 2", "wait-page-end takes at most one number"},

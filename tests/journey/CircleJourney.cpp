@@ -491,6 +491,69 @@ TEST_F(CircleJourney, TheStudentPublishesWithThreePicturesFindsItInMyCircleAndDe
     kit::PhotoPicker::setChooser(nullptr);
 }
 
+// Escape is the phone's back, one level at a time, the open overlay first: the group chooser
+// closes without a choice and the feed stays; on the compose screen the picture popover closes and
+// the typed text stays, then the compose screen goes; on a post's detail the share sheet closes
+// without a share, then the detail goes.
+TEST_F(CircleJourney, EscapeClosesTheChooserThePopoverAndTheShareSheetOneLevelAtATime) {
+    using kit::testing::Key;
+    using kit::testing::press;
+    openCircle();
+    ASSERT_TRUE(wait([&] { return showsPart("清晨的操场"); }));
+    settle();
+    auto buttons = barButtons();
+    ASSERT_GE(buttons.size(), 2u);
+    ASSERT_TRUE(kit::testing::tap(buttons[0]));
+    kit::testing::advance(1);
+    ASSERT_TRUE(shows("请选择发布类型"));
+    EXPECT_TRUE(press(Key::Escape));
+    settle();
+    EXPECT_FALSE(shows("请选择发布类型")) << kit::testing::describeScreen();
+    EXPECT_TRUE(showsPart("清晨的操场"));
+
+    ASSERT_TRUE(kit::testing::tap(buttons[0]));
+    kit::testing::advance(1);
+    ASSERT_TRUE(tapTopButton("摄影"));
+    kit::testing::advance(1);
+    ASSERT_TRUE(wait([&] { return shows("[摄影]"); }));
+    ASSERT_TRUE(kit::testing::type("湖边的三张照片"));
+    auto add = kit::testing::findView<kit::Button>(window, [](const kit::Button& button) {
+        return button.currentImage() && button.currentImage() == kit::Image::named("addBtn");
+    });
+    ASSERT_TRUE(add);
+    ASSERT_TRUE(kit::testing::tap(add));
+    kit::testing::advance(1);
+    ASSERT_TRUE(shows("从相册选择")) << kit::testing::describeScreen();
+    EXPECT_TRUE(save("escape-popover"));
+    EXPECT_TRUE(press(Key::Escape));
+    settle();
+    EXPECT_FALSE(shows("从相册选择")) << kit::testing::describeScreen();
+    EXPECT_TRUE(shows("[摄影]"));
+    EXPECT_TRUE(showsPart("湖边的三张照片"));
+    EXPECT_TRUE(press(Key::Escape));
+    settle();
+    EXPECT_FALSE(shows("[摄影]")) << kit::testing::describeScreen();
+    EXPECT_TRUE(showsPart("清晨的操场"));
+    EXPECT_EQ(sentTo("circle/main/add"), 0u);
+
+    ASSERT_TRUE(kit::testing::tapTextPart("清晨的操场，只有我和一只猫。"));
+    kit::testing::advance(1);
+    ASSERT_TRUE(wait([&] { return shows("详情"); }));
+    settle();
+    ASSERT_TRUE(kit::testing::tapImage("share"));
+    settle();
+    ASSERT_TRUE(wait([&] { return shows("微信好友") && shows("取消"); }));
+    EXPECT_TRUE(press(Key::Escape));
+    settle();
+    EXPECT_FALSE(shows("微信好友")) << kit::testing::describeScreen();
+    EXPECT_TRUE(shows("详情"));
+    EXPECT_EQ(sentTo("share/share"), 0u);
+    EXPECT_TRUE(press(Key::Escape));
+    settle();
+    EXPECT_FALSE(shows("详情")) << kit::testing::describeScreen();
+    EXPECT_TRUE(showsPart("清晨的操场"));
+}
+
 TEST_F(CircleJourney, TheStudentReadsThePostsTheyCommentedOnAndOpensTheirOwnPageFromAComment) {
     openCircle();
     ASSERT_TRUE(wait([&] { return showsPart("清晨的操场"); }));
@@ -594,6 +657,17 @@ TEST_F(CircleJourney, WithItsRequestsFailingTheFeedSaysSoAndReadsWhatWasKept) {
     ASSERT_TRUE(wait([&] { return shows("摄影") && showsPart("清晨的操场"); }))
         << kit::testing::describeScreen();
     ASSERT_TRUE(wait([&] { return sentTo("circle/main/circlesinfo") >= 1; }));
+    settle();
+
+    // A group whose list fails with nothing kept says why, in words drawn whole, over 重新加载.
+    standIn.setFailingAll(true);
+    ASSERT_TRUE(tapOn("摄影"));
+    pellak::testing::settle();
+    ASSERT_TRUE(waitDrawn("重新加载")) << kit::testing::describeScreen();
+    EXPECT_TRUE(kit::testing::isDrawn("加载失败，请检查你的网络是否连接正常"))
+        << kit::testing::describeScreen();
+    EXPECT_TRUE(save("18-group-failed"));
+    standIn.setFailingAll(false);
     settle();
 
     // Started again with the servers failing: the kept groups and posts, and why nothing new came.

@@ -7,11 +7,20 @@
 
 #include "Steps.h"
 
+#include "base/CodeScanController.h"
+#include "kit/graphics/Image.h"
 #include "kit/services/Camera.h"
+#include "kit/services/PhotoLibrary.h"
+#include "kit/ui/ToastCenter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
 
 namespace pellak::testing {
 namespace {
@@ -143,6 +152,69 @@ TEST_F(ClubsJourney, TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother)
     EXPECT_FALSE(kit::testing::visibleAlert()) << "nothing is asked first";
     ASSERT_TRUE(waitDrawn("扫一扫")) << describeScreen();
     pass("scanned");
+}
+
+// The scanner on the desktop without a webcam: the line under its window says how to give a
+// picture; a picture without a code says so before the chooser comes back; a cancelled chooser
+// leaves the scanner saying that a tap on its window asks again, which it does.
+TEST_F(ClubsJourney, TheScannerSaysWhatIsWrongWithAPictureAndHowToChooseAgain) {
+    const auto blank = home() / "Pictures" / "blank.png";
+    std::filesystem::create_directories(blank.parent_path());
+    const auto white = kit::Image::imageWithColor(kit::Color::whiteColor(), {200, 200})->pngData();
+    std::ofstream(blank, std::ios::binary)
+        .write(reinterpret_cast<const char*>(white.data()), static_cast<std::streamsize>(white.size()));
+    std::deque<std::optional<std::filesystem::path>> answers = {blank, std::nullopt,
+                                                                codePicture(R"({"id": 507})")};
+    int asks = 0;
+    bool askedOverTheWord = false;
+    kit::PhotoPicker::setChooser([&](const kit::PhotoPickRequest&, kit::PhotoPicker::Answer answer) {
+        ++asks;
+        askedOverTheWord = askedOverTheWord || isDrawn(kit::Camera::kNoCodeMessage);
+        ASSERT_FALSE(answers.empty());
+        auto next = answers.front();
+        answers.pop_front();
+        if (next) {
+            answer(std::vector<std::filesystem::path>{*next});
+        } else {
+            answer(std::nullopt);
+        }
+    });
+
+    launch();
+    skipGuide();
+    logIn("13800000001", "xuesheng123");
+    ASSERT_TRUE(tapOn("社团组织"));
+    ASSERT_TRUE(waitDrawn("最新动态")) << describeScreen();
+    ASSERT_TRUE(tapOn("更多"));
+    ASSERT_TRUE(waitDrawn("扫一扫")) << describeScreen();
+    ASSERT_TRUE(tapOn("扫一扫"));
+
+    // The picture without a code is searched off the main loop; then the word shows, and the
+    // chooser is asked again only once it has gone.
+    ASSERT_TRUE(kit::testing::runUntil([&] { return isDrawn(kit::Camera::kNoCodeMessage); }, kHangSeconds))
+        << describeScreen();
+    EXPECT_EQ(asks, 1);
+    EXPECT_TRUE(isDrawn(CodeScanController::kChooseHint)) << describeScreen();
+    // Once it has faded in.
+    kit::testing::advance(kit::ToastCenter::fadeDuration);
+    ASSERT_TRUE(isDrawn(kit::Camera::kNoCodeMessage));
+    pass("scanner-no-code");
+    ASSERT_TRUE(waitFor([&] { return asks == 2; }));
+    EXPECT_FALSE(askedOverTheWord) << "the chooser came back over the word";
+
+    // Cancelled: the scanner says how to ask again, and waits.
+    ASSERT_TRUE(waitDrawn(CodeScanController::kTapToChoose)) << describeScreen();
+    settle(5);
+    EXPECT_EQ(asks, 2);
+    pass("scanner-cancelled");
+
+    // A tap on the window asks again; the club's code applies to it.
+    ASSERT_TRUE(kit::testing::tapImage("扫描框.png"));
+    EXPECT_TRUE(kit::testing::runUntil([&] { return applications() == 1U; }, kHangSeconds));
+    EXPECT_EQ(asks, 3);
+    EXPECT_TRUE(received(kApply, "clubId", "507"));
+    settle(2);
+    ASSERT_TRUE(waitDrawn("扫一扫")) << describeScreen();
 }
 
 } // namespace

@@ -36,6 +36,7 @@
 #include "kit/ui/Gestures.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/NavigationBar.h"
+#include "kit/ui/NavigationController.h"
 #include "kit/ui/PageControl.h"
 #include "kit/ui/Screen.h"
 #include "kit/ui/ScreenRegistry.h"
@@ -45,6 +46,7 @@
 #include "kit/ui/Slider.h"
 #include "kit/ui/Switch.h"
 #include "kit/ui/TabBar.h"
+#include "kit/ui/TabBarController.h"
 #include "kit/ui/TableView.h"
 #include "kit/ui/TableViewCell.h"
 #include "kit/ui/TextField.h"
@@ -213,6 +215,9 @@ struct Tap {
 
     bool operator==(const Tap&) const = default;
     std::string name() const {
+        if (kind == "scroll") {
+            return "a screenful down";
+        }
         std::string shown = words;
         if (kind == "row" || kind == "cell" || kind == "link" || kind == "form" || kind == "swipe") {
             shown = kind + " \"" + words + "\"";
@@ -616,6 +621,43 @@ void swipeRow(const Target& row) {
     runUntilIdle();
 }
 
+// Moves the list (or the scroll view) a person reads the screen by one screenful further down, as
+// a finger does, slowly, holding still before letting go: the scroll view drawn largest where a
+// finger reaches it, among those with room below. Answers whether it moved.
+bool scrollDown() {
+    auto reaches = [](kit::Point point, const std::shared_ptr<kit::View>& view) {
+        auto hit = hitViewAt(point);
+        return hit && (hit == view || hit->isDescendantOf(view));
+    };
+    std::shared_ptr<kit::ScrollView> scroll;
+    kit::Rect area;
+    for (const auto& drawn : drawnViews()) {
+        auto found = std::dynamic_pointer_cast<kit::ScrollView>(drawn.view);
+        if (!found || !found->scrollEnabled || drawn.visible.height() < 100 ||
+            !reaches(centre(drawn.visible), found)) {
+            continue;
+        }
+        const double room = found->contentSize().height + found->contentInset().bottom -
+                            found->bounds().height() - found->contentOffset().y;
+        if (room >= 20 &&
+            (!scroll || drawn.visible.width() * drawn.visible.height() > area.width() * area.height())) {
+            scroll = found;
+            area = drawn.visible;
+        }
+    }
+    if (!scroll) {
+        return false;
+    }
+    const double from = scroll->contentOffset().y;
+    kit::Point start{centre(area).x, area.y() + area.height() - 10};
+    if (!reaches(start, scroll)) {
+        start = centre(area);
+    }
+    dragFrom(start, 0, -(start.y - area.y() - 20));
+    runUntilIdle();
+    return std::abs(scroll->contentOffset().y - from) >= 1;
+}
+
 // Takes the target as a person does: a finger on what is drawn, or on the page's link or button.
 void act(const Target& target) {
     if (target.tap.kind == "swipe") {
@@ -645,6 +687,28 @@ bool lasting(std::string words) {
     return false;
 }
 
+// How many characters a text has (not bytes: a Chinese character is three).
+std::size_t characters(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// How many views lie over the screens: windows shown and what each holds at its top level (a
+// screen's view, a menu or a chooser laid over it, a picture shown alone).
+std::size_t overlaysShown() {
+    std::size_t count = 0;
+    for (const auto& window : kit::Application::shared().windows()) {
+        if (!window || window->isHidden()) {
+            continue;
+        }
+        ++count;
+        for (const auto& view : window->subviews()) {
+            count += !view->isHidden() && view->alpha() >= 0.01;
+        }
+    }
+    return count;
+}
+
 // Whether a field of the lists matches: empty matches all, "^..." is a pattern.
 bool matches(std::string_view field, const std::string& text) {
     if (field.empty()) {
@@ -667,7 +731,39 @@ std::string rowWords(const Target& target) {
     return {};
 }
 
-bool inert(const std::string& screen, const Target& target) {
+// What tells the item of a row (or cell) from the others of its list: the texts it draws that no
+// other row of the list drawn draws, of two characters or more and not a number or time alone.
+std::vector<std::string> ownTexts(const Target& target) {
+    std::shared_ptr<kit::View> cell;
+    for (auto up = hitViewAt(target.point); up && !cell; up = up->superview()) {
+        if (isCell(*up)) {
+            cell = up;
+        }
+    }
+    if (!cell || !target.list) {
+        return {};
+    }
+    std::set<std::string> others;
+    for (const auto& drawn : drawnViews()) {
+        if (drawn.list == target.list && drawn.view != cell && isCell(*drawn.view) &&
+            !isEmptyArea(drawn.visible)) {
+            for (auto& text : allTexts(drawn.view)) {
+                others.insert(std::move(text));
+            }
+        }
+    }
+    static const std::regex figures(R"(^[\s0-9:.,/%+-]*$)");
+    std::vector<std::string> out;
+    for (auto& text : allTexts(cell)) {
+        if (!others.contains(text) && characters(text) >= 2 && !std::regex_match(text, figures)) {
+            out.push_back(std::move(text));
+        }
+    }
+    return out;
+}
+
+// `me` is the signed-in person's name as the app draws it, for the entries written "{me}".
+bool inert(const std::string& screen, const Target& target, const std::string& me) {
     const Tap& tap = target.tap;
     const bool inRow = tap.kind == "row" || tap.kind == "cell";
     for (const auto& entry : crawl::kInertControls) {
@@ -680,8 +776,12 @@ bool inert(const std::string& screen, const Target& target) {
         const bool ofKind = matches(entry.kind, tap.kind) ||
                             (!target.cellClass.empty() && entry.kind == tap.kind + " " + target.cellClass);
         // A pattern for a row is also matched against all the row's words.
-        const bool named = matches(entry.control, tap.words) || (inRow && entry.control.starts_with("^") &&
-                                                                 matches(entry.control, rowWords(target)));
+        std::string control(entry.control);
+        if (const auto at = control.find("{me}"); at != std::string::npos) {
+            control.replace(at, 4, me);
+        }
+        const bool named = matches(control, tap.words) ||
+                           (inRow && control.starts_with("^") && matches(control, rowWords(target)));
         if (onScreen && ofKind && named) {
             return true;
         }
@@ -695,9 +795,12 @@ int chooserAsks = 0;
 
 // ---- Texts ---------------------------------------------------------------------------------------
 
-// Whether the text holds English: a Latin word of three letters or more ("Search", "Error",
+// Whether the text holds English: a Latin word of at least `letters` letters ("Search", "Error",
 // "Loading..."), once the Latin the app shows rightly (Crawler.h) is taken out. Answers the word.
-std::optional<std::string> englishWord(std::string text) {
+// What a person reads to act on (a control, an alert's button, a toast) is English at any length
+// ("OK"); in other texts words of three letters or more count, as a unit, an initial or a code
+// written beside Chinese is not a sentence in English.
+std::optional<std::string> englishWord(std::string text, std::size_t letters = 3) {
     // An e-mail or web address is written as its owner writes it, not read as words.
     static const std::regex address(R"([^\s：:]+@[^\s]+|https?://[^\s]+)");
     text = std::regex_replace(text, address, " ");
@@ -717,10 +820,13 @@ std::optional<std::string> englishWord(std::string text) {
             ++end;
         }
         std::string word = text.substr(i, end - i);
+        // Letters written with figures are a code (a room "A302", a seat "3B"), not a word.
+        auto figure = [](char c) { return c >= '0' && c <= '9'; };
+        const bool code = (i > 0 && figure(text[i - 1])) || (end < text.size() && figure(text[end]));
         const bool allowed =
-            std::find(crawl::kLatinWordsShownRightly.begin(), crawl::kLatinWordsShownRightly.end(), word) !=
-            crawl::kLatinWordsShownRightly.end();
-        if (word.size() >= 3 && !allowed) {
+            code || std::find(crawl::kLatinWordsShownRightly.begin(), crawl::kLatinWordsShownRightly.end(),
+                              word) != crawl::kLatinWordsShownRightly.end();
+        if (word.size() >= letters && !allowed) {
             return word;
         }
         i = end;
@@ -728,8 +834,8 @@ std::optional<std::string> englishWord(std::string text) {
     return std::nullopt;
 }
 
-bool holdsEnglish(const std::string& text) {
-    return englishWord(text).has_value();
+bool holdsEnglish(const std::string& text, std::size_t letters = 3) {
+    return englishWord(text, letters).has_value();
 }
 
 // Texts a screen shows when what it should show is missing.
@@ -872,6 +978,9 @@ std::string fileName(std::string title) {
 struct Sight {
     std::string title;  // as a person names the screen: its bar's title, else its first words
     std::string screen; // the class of the screen shown on top: screens alike in title differ in it
+    // The screens stacked from the window's root to the one shown (screensStacked): a push adds
+    // one, a screen put in another's place changes one, whatever their classes and titles.
+    std::vector<const kit::ViewController*> stacked;
     // The screen's class and title and what lies over the screen (an alert, the keyboard).
     std::string signature;
     std::vector<std::string> texts;
@@ -939,9 +1048,36 @@ bool ownBackDrawn() {
     return isPictureDrawn(kBackArrow);
 }
 
+// The screens the key window stacks, from its root to the one shown on top: the screens of each
+// navigation stack in order, then what is presented over it, through the selected tabs; a
+// screen holding others is the end (its children change as its segments do, in one place).
+std::vector<const kit::ViewController*> screensStacked() {
+    std::vector<const kit::ViewController*> out;
+    auto window = kit::Application::shared().keyWindow();
+    auto screen = window ? window->rootViewController() : nullptr;
+    for (int depth = 0; screen && depth < 64; ++depth) {
+        out.push_back(screen.get());
+        if (auto presented = screen->presentedViewController()) {
+            screen = presented;
+        } else if (auto stack = std::dynamic_pointer_cast<kit::NavigationController>(screen)) {
+            const auto& all = stack->viewControllers();
+            for (std::size_t i = 0; i + 1 < all.size(); ++i) {
+                out.push_back(all[i].get());
+            }
+            screen = stack->topViewController();
+        } else if (auto tabs = std::dynamic_pointer_cast<kit::TabBarController>(screen)) {
+            screen = tabs->selectedViewController();
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
 // What the screen shows now; its picture too (at a pixel a point) unless only its name is wanted.
 Sight look(bool picture = true) {
     Sight sight;
+    sight.stacked = screensStacked();
     sight.texts = drawnStrings();
     sight.alert = visibleAlert();
     sight.keyboard = kit::Keyboard::shared().isVisible();
@@ -1173,10 +1309,13 @@ public:
         // The servers answer every request with an error, or none at all: what they serve is
         // not judged, what the app says about it is.
         bool serversFail = false;
+        // The signed-in person's name as the app draws it (their own comments take no tap).
+        std::string me;
     };
 
-    // `sent` counts the requests the servers received so far (a tap that sends one did something).
-    Crawl(std::string role, std::function<void()> startAnew, std::function<std::size_t()> sent,
+    // `sent` lists the requests the servers received so far, each by its server and route (a tap
+    // that sends one did something).
+    Crawl(std::string role, std::function<void()> startAnew, std::function<std::vector<std::string>()> sent,
           Options options)
         : role_(std::move(role)), startAnew_(std::move(startAnew)), sent_(std::move(sent)), options_(options),
           folder_(crawlerOut() / role_) {
@@ -1338,6 +1477,52 @@ private:
 
     // ---- Checks of what a screen shows ----
 
+    // A row's tap that opens a screen opens its own item: the screen shows one of the texts that
+    // tell the row from the others (its title, its name, its number), or a part of one.
+    void checkItem(const Road& road, const std::string& screen, const std::vector<std::string>& item,
+                   const Sight& opened) {
+        for (const auto& entry : crawl::kOpensUnnamed) {
+            if (entry.screen == screen && entry.row == item.front()) {
+                return;
+            }
+        }
+        std::vector<std::string> shown = opened.texts;
+        shown.insert(shown.end(), opened.pageTexts.begin(), opened.pageTexts.end());
+        shown.push_back(opened.title);
+        for (const auto& text : item) {
+            for (const auto& other : shown) {
+                if (other.find(text) != std::string::npos ||
+                    (characters(other) >= 3 && text.find(other) != std::string::npos)) {
+                    return;
+                }
+            }
+        }
+        fail(road, "the row opens \"" + opened.title + "\", which shows nothing of the row's \"" +
+                       item.front() + "\"");
+    }
+
+    // One tap asks the servers for each thing once: the same route of a data server twice is a
+    // doubled send (two comments, two payments) or a doubled load. Pages, pictures and uploads
+    // come in numbers.
+    void checkSentOnce(const Road& road, const std::vector<std::string>& sent, std::size_t from) {
+        std::map<std::string, int> times;
+        for (std::size_t i = from; i < sent.size(); ++i) {
+            const auto server = sent[i].substr(0, sent[i].find(' '));
+            const bool again =
+                std::any_of(crawl::kSentAgain.begin(), crawl::kSentAgain.end(),
+                            [&](const crawl::SentAgain& entry) { return entry.route == sent[i]; });
+            if (!again && (server == "route" || server == "rest" || server == "records" ||
+                           server == "alternate-records" || server == "buy")) {
+                ++times[sent[i]];
+            }
+        }
+        for (const auto& [route, count] : times) {
+            if (count > 1) {
+                fail(road, "one tap sent " + route + " " + std::to_string(count) + " times");
+            }
+        }
+    }
+
     void checkTexts(const Road& road, const Sight& sight, const std::vector<std::string>& toasts) {
         for (const auto& text : sight.texts) {
             if (holdsEnglish(text)) {
@@ -1348,8 +1533,34 @@ private:
             }
         }
         for (const auto& text : toasts) {
-            if (holdsEnglish(text)) {
+            if (holdsEnglish(text, 1)) {
                 fail(road, "English toast: \"" + text + "\"");
+            }
+        }
+        if (sight.alert) {
+            for (const auto& title : sight.alert->buttonTitles) {
+                if (holdsEnglish(title, 1)) {
+                    fail(road, "English button on \"" + sight.title + "\": \"" + title + "\"");
+                }
+            }
+        }
+        // The words of the controls drawn, once for each way the screen reads.
+        std::string reads = sight.signature;
+        for (const auto& text : sight.texts) {
+            reads += "\n" + text;
+        }
+        if (controlsRead_.insert(reads).second) {
+            for (const auto& target : targetsDrawn()) {
+                const auto& words = target.tap.words;
+                const bool control = target.tap.kind != "row" && target.tap.kind != "cell";
+                if (control && !(words.starts_with("[") && words.ends_with("]")) && holdsEnglish(words, 1)) {
+                    fail(road, "English control on \"" + sight.title + "\": \"" + words + "\"");
+                }
+            }
+            for (const auto& title : page::engine() ? page::formButtons() : std::vector<std::string>()) {
+                if (holdsEnglish(title, 1)) {
+                    fail(road, "English button on the page of \"" + sight.title + "\": \"" + title + "\"");
+                }
             }
         }
         for (const auto& text : sight.pageTexts) {
@@ -1474,7 +1685,9 @@ private:
             fail(road, "\"" + sight.title + "\": " + problem);
         }
         save(sight);
-        if (walkOn && road.size() <= options_.depth + 1 && !sight.alert) {
+        const auto taps = static_cast<std::size_t>(
+            std::count_if(road.begin(), road.end(), [](const Tap& tap) { return tap.kind != "scroll"; }));
+        if (walkOn && taps <= options_.depth + 1 && !sight.alert) {
             queue_.push_back(road);
         }
         return true;
@@ -1532,6 +1745,13 @@ private:
                 if (!tapTab(road[0].words)) {
                     return false;
                 }
+            } else if (road[i].kind == "scroll") {
+                if (!scrollDown()) {
+                    fail(road, "walked again, the screen no longer scrolls down");
+                    return false;
+                }
+                rest();
+                continue; // the same screen, further down
             } else if (road[i].kind == "option") {
                 auto alert = visibleAlert();
                 if (!alert || std::find(alert->buttonTitles.begin(), alert->buttonTitles.end(),
@@ -1543,7 +1763,16 @@ private:
             } else {
                 auto target = findTarget(road[i]);
                 if (!target) {
-                    fail(road, "walked again, \"" + road[i].name() + "\" is no longer drawn");
+                    // Further down, what is drawn may have moved on (a list that loaded more).
+                    const bool scrolled = std::any_of(road.begin(), road.begin() + static_cast<long>(i),
+                                                      [](const Tap& tap) { return tap.kind == "scroll"; });
+                    if (scrolled) {
+                        std::printf(
+                            "crawler %s: walked again, %s is no longer drawn\n", role_.c_str(),
+                            describe(Road(road.begin(), road.begin() + static_cast<long>(i) + 1)).c_str());
+                    } else {
+                        fail(road, "walked again, \"" + road[i].name() + "\" is no longer drawn");
+                    }
                     return false;
                 }
                 act(*target);
@@ -1620,6 +1849,12 @@ private:
                now.pageTexts == before.pageTexts;
     }
 
+    // The same, and the very screens stacked before (one run of the app: started anew, the app
+    // makes its screens anew).
+    static bool backToSame(const Sight& before, const Sight& now) {
+        return backTo(before, now) && now.stacked == before.stacked;
+    }
+
     void saveTrap(const Road& road, const Sight& before, const Sight& now) {
         const std::string name = fileName("trap " + describe(road));
         for (const auto& [suffix, sight] : {std::pair{" before", &before}, std::pair{" after", &now}}) {
@@ -1654,6 +1889,13 @@ private:
         std::snprintf(percent, sizeof percent, "%.1f%%", share * 100);
         if (now.signature != before.signature) {
             return "\"" + now.title + "\" shows instead";
+        }
+        if (now.stacked.size() != before.stacked.size()) {
+            return "\"" + now.title + "\" shows " + std::to_string(now.stacked.size()) +
+                   " screens deep instead of " + std::to_string(before.stacked.size());
+        }
+        if (now.stacked != before.stacked) {
+            return "another \"" + now.title + "\" shows";
         }
         if (now.pageTexts != before.pageTexts && share <= kSameScreenShare) {
             return "\"" + now.title + "\" shows its page otherwise";
@@ -1723,7 +1965,7 @@ private:
             rest();
         }
         Sight now = look();
-        if (!backTo(before, now)) {
+        if (!backToSame(before, now)) {
             // Back lands on the screen before, not on any screen further back the road (a back
             // arrow that jumps to the tab's own screen loses the person's place).
             if (crawl::backLeadsTo(after.title, now.title) ||
@@ -1736,22 +1978,24 @@ private:
             startAgain();
             return std::nullopt;
         }
-        if (first && (way == "the drawn back arrow" || way.starts_with("the bar's \"") ||
-                      way.starts_with("the page's \""))) {
+        // Escape is the way back on every screen: it closes this screen, and it alone.
+        if (first && way != "Escape") {
             auto target = findTarget(road.back());
             if (!target) {
                 return now;
             }
             act(*target);
             rest();
-            if (look(false).signature == before.signature) {
+            if (const Sight reopened = look(false);
+                reopened.signature == before.signature && reopened.stacked == before.stacked) {
                 return now;
             }
             press(Key::Escape);
             rest();
             Sight escaped = look();
-            if (!backTo(before, escaped)) {
-                fail(road, "Escape does not go back: " + unlike(before, escaped));
+            if (!backToSame(before, escaped)) {
+                fail(road, "Escape on \"" + after.title +
+                               "\" does not go back one screen: " + unlike(before, escaped));
                 saveTrap(road, before, escaped);
                 startAgain();
                 return std::nullopt;
@@ -1772,11 +2016,14 @@ private:
         // An address handed to the desktop (its browser opens it) is something done, as the file
         // chooser opening is.
         const std::size_t opened = kit::Application::shared().openedURLs().size();
-        std::size_t sentBefore = sent_();
+        std::size_t sentBefore = sent_().size();
         // The page a link leads to, as the browser resolves it against the page shown.
         const std::string leadsTo = target.tap.kind == "link" && leadsToPage(target.address)
                                         ? linkPath(page::resolved(target.address))
                                         : std::string();
+        const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
+        const auto item = row && target.option.empty() ? ownTexts(target) : std::vector<std::string>();
+        const std::size_t laidOver = overlaysShown();
         act(target);
         rest();
         alertOptions_.clear();
@@ -1789,7 +2036,7 @@ private:
                 return std::nullopt;
             }
             next.push_back(Tap{"option", target.option, 0});
-            sentBefore = sent_();
+            sentBefore = sent_().size();
             tapAlertButton(target.option);
             rest();
         }
@@ -1803,6 +2050,8 @@ private:
         const std::vector<std::string> toasts(
             history.begin() + static_cast<long>(std::min(before.toasts, history.size())), history.end());
         checkTexts(next, after, toasts);
+        const auto sentNow = sent_();
+        checkSentOnce(next, sentNow, sentBefore);
         if (after.alert && !before.alert) {
             outcome_ = "alert " + after.title;
             if (target.option.empty()) {
@@ -1812,14 +2061,31 @@ private:
                     }
                 }
             }
-            visit(next, after, false);
+            // An alert or a sheet takes the keyboard down with it, and it stays down when they go:
+            // the screen under them is the same.
+            auto closed = [&](const Sight& now) {
+                const bool keyboardWent = before.keyboard && !now.keyboard;
+                return backToSame(before, now) || (keyboardWent && backToSame(withoutKeyboard(before), now));
+            };
+            if (visit(next, after, false)) {
+                // Escape closes the alert or sheet, and it alone.
+                press(Key::Escape);
+                rest();
+                Sight now = look();
+                if (closed(now)) {
+                    return now;
+                }
+                fail(next, "Escape does not close \"" + after.title + "\" alone: " + unlike(before, now));
+                if (now.signature != after.signature) {
+                    saveTrap(next, before, now);
+                    startAgain();
+                    return std::nullopt;
+                }
+            }
             closeAlert(*after.alert);
             rest();
             Sight now = look();
-            // An alert or a sheet takes the keyboard down with it, and it stays down when they go:
-            // the screen under them is the same.
-            const bool keyboardWent = before.keyboard && !now.keyboard;
-            if (!backTo(before, now) && !(keyboardWent && backTo(withoutKeyboard(before), now))) {
+            if (!closed(now)) {
                 fail(next, "closing the alert, " + unlike(before, now));
                 saveTrap(next, before, now);
                 startAgain();
@@ -1832,14 +2098,21 @@ private:
         const bool typing = after.title == before.title && after.keyboard && !before.keyboard;
         const bool doneTyping =
             before.keyboard && !after.keyboard && after.signature == withoutKeyboard(before).signature;
-        if (after.signature != before.signature && !typing && !doneTyping) {
+        // A screen pushed or put in the place of the one before is another screen, also when its
+        // class and title are the same (another item's detail).
+        const bool restacked = !after.alert && !before.alert && after.stacked != before.stacked;
+        const bool deeper = restacked && after.stacked.size() > before.stacked.size();
+        if ((after.signature != before.signature && !typing && !doneTyping) || restacked) {
             outcome_ = "screen " + after.signature;
-            if (passedBefore(after.signature)) {
+            if (passedBefore(after.signature) && !deeper) {
                 return std::nullopt; // a way back to a screen of the road, taken
             }
             if (after.root) {
                 visit(next, after, false);
                 return std::nullopt; // another tab: nothing to go back from
+            }
+            if (deeper && !item.empty()) {
+                checkItem(next, before.title, item, after);
             }
             const bool first = visit(next, after, true);
             return leave(next, before, after, first);
@@ -1848,7 +2121,7 @@ private:
         if (target.tap.kind == "row" || target.tap.kind == "cell") {
             own.push_back(target.frame); // its highlight
         }
-        const bool sent = sentBefore != sent_();
+        const bool sent = sentBefore != sentNow.size();
         const bool changed =
             sent || after.texts != before.texts || after.keyboard != before.keyboard || !toasts.empty() ||
             chooserAsks != asks || kit::Application::shared().openedURLs().size() != opened ||
@@ -1859,7 +2132,23 @@ private:
             plainShare(after.picture) > 0.97) {
             fail(next, "a blank screen over \"" + before.title + "\"");
         }
-        if (!changed && !inert(before.title, target)) {
+        if (overlaysShown() > laidOver && !after.keyboard && !before.keyboard) {
+            // Something laid over the screen (a menu, a chooser, a picture shown alone): Escape
+            // closes it, and it alone.
+            outcome_ = "laid over";
+            press(Key::Escape);
+            rest();
+            Sight now = look();
+            if (!backToSame(before, now)) {
+                fail(next, "Escape does not close what the tap laid over \"" + before.title +
+                               "\" alone: " + unlike(before, now));
+                saveTrap(next, before, now);
+                startAgain();
+                return std::nullopt;
+            }
+            return now;
+        }
+        if (!changed && !inert(before.title, target, options_.me)) {
             fail(next, "a dead tap: nothing happened on \"" + before.title + "\"");
             if (auto hit = hitViewAt(target.point)) {
                 std::printf("crawler %s: the dead tap %s landed on %s (%.4f differs)\n", role_.c_str(),
@@ -1874,6 +2163,31 @@ private:
         return after;
     }
 
+    // Adds the target to the plan unless its words change data for good or it is one more of a
+    // kind planned already: rows of one kind until two of them do alike (tapAll), a control inside
+    // a row once.
+    void plan(Target target, std::map<std::string, std::size_t>& kinds, std::vector<Target>& planned) {
+        if (lasting(target.tap.words)) {
+            ++skipped_;
+            return;
+        }
+        const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
+        if (!target.alike.empty() && kinds[target.alike]++ >= (row ? kRowsOfAKind : 1)) {
+            return;
+        }
+        if (planned.size() < kControlsPerScreen) {
+            planned.push_back(std::move(target));
+        }
+    }
+
+    // Where a control is drawn, by its kind, words and place: one drawn in the same place after
+    // the screen scrolled stays put (a bar's, an input bar's).
+    static std::string placeOf(const Target& target) {
+        char place[64];
+        std::snprintf(place, sizeof place, " %.0f,%.0f", target.frame.x(), target.frame.y());
+        return target.tap.kind + " " + target.tap.words + place;
+    }
+
     void expand(const Road& road) {
         if (!reach(road)) {
             return;
@@ -1882,19 +2196,11 @@ private:
         visit(road, here, false);
         std::vector<Target> planned;
         std::map<std::string, std::size_t> kinds;
+        std::set<std::string> drawnFirst;
         for (auto& target : targetsDrawn()) {
-            if (lasting(target.tap.words)) {
-                ++skipped_;
-                continue;
-            }
-            // Rows of one kind until two of them do alike (below); a control inside a row once.
-            const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
-            if (!target.alike.empty() && kinds[target.alike]++ >= (row ? kRowsOfAKind : 1)) {
-                continue;
-            }
-            if (planned.size() < kControlsPerScreen) {
-                planned.push_back(std::move(target));
-            }
+            drawnFirst.insert(placeOf(target));
+            drawnFirst.insert(target.tap.kind + " " + target.tap.words);
+            plan(std::move(target), kinds, planned);
         }
         // The page's links and buttons, as many again; of links alike (to one page or command with
         // other arguments) the first few stand for the rest.
@@ -1915,8 +2221,62 @@ private:
         }
         std::optional<Sight> current = here;
         // What each kind of row did when tapped: rows alike lead to screens alike, so once two
-        // rows of a kind did the same, the first stands for the rest.
+        // rows of a kind did the same, the first stands for the rest (further down too).
         std::map<std::string, std::vector<std::string>> did;
+        if (!tapAll(road, here, planned, did, current)) {
+            return;
+        }
+        trySwipes(road, here, current);
+
+        // One screenful further down: the rows and controls under the fold (a detail's comments),
+        // those not drawn at first.
+        if (!here.page.empty() || here.alert || here.keyboard) {
+            return;
+        }
+        if (!current || !backTo(here, *current)) {
+            if (!reach(road)) {
+                return;
+            }
+        }
+        if (!scrollDown()) {
+            return;
+        }
+        rest();
+        Road down = road;
+        down.push_back(Tap{"scroll", "down", 0});
+        Sight below = look();
+        checkBelow(down, below);
+        planned.clear();
+        for (auto& target : targetsDrawn()) {
+            if (!drawnFirst.contains(placeOf(target)) &&
+                !drawnFirst.contains(target.tap.kind + " " + target.tap.words)) {
+                plan(std::move(target), kinds, planned);
+            }
+        }
+        current = below;
+        tapAll(down, below, planned, did, current);
+    }
+
+    // What the screen shows further down: the checks of a screen seen, and its picture saved.
+    void checkBelow(const Road& road, const Sight& below) {
+        checkTexts(road, below, {});
+        for (const auto& problem : kit::render::lookProblems()) {
+            if (!knownLookProblem(problem)) {
+                fail(road, "\"" + below.title + "\": " + problem);
+            }
+        }
+        for (const auto& problem : settledProblems(below)) {
+            fail(road, "\"" + below.title + "\": " + problem);
+        }
+        Sight named = below;
+        named.title += " (further down)";
+        save(named);
+    }
+
+    // Taps each control planned on the screen as the road shows it; false when the road can no
+    // longer be walked.
+    bool tapAll(const Road& road, const Sight& here, std::vector<Target>& planned,
+                std::map<std::string, std::vector<std::string>>& did, std::optional<Sight>& current) {
         for (std::size_t at = 0; at < planned.size(); ++at) {
             const Target plan = planned[at];
             if (const auto& done = did[plan.alike];
@@ -1924,10 +2284,9 @@ private:
                 continue;
             }
             // Each control is tried on the screen as the road shows it, not as the last tap left it.
-            if (!current || current->signature != here.signature ||
-                differing(*current, here) > kSameScreenShare || current->pageTexts != here.pageTexts) {
+            if (!current || !backTo(here, *current)) {
                 if (!reach(road)) {
-                    return;
+                    return false;
                 }
                 current = look();
             }
@@ -1951,7 +2310,7 @@ private:
             }
             alertOptions_.clear();
         }
-        trySwipes(road, here, current);
+        return true;
     }
 
     // The buttons drawn across the row's band of the screen (a row's own controls, or the
@@ -2079,7 +2438,7 @@ private:
 
     std::string role_;
     std::function<void()> startAnew_;
-    std::function<std::size_t()> sent_;
+    std::function<std::vector<std::string>()> sent_;
     Options options_;
     std::filesystem::path folder_;
     std::deque<Road> queue_;
@@ -2090,6 +2449,7 @@ private:
     std::map<std::string, std::string> pages_; // each address asked for, with what was wrong
     std::set<std::string> shownPages_;         // the pages shown, without their queries
     std::set<std::string> reported_;
+    std::set<std::string> controlsRead_; // the screens whose controls' words were read, as they read
     std::vector<Finding> findings_;
     std::string outcome_;                   // what the last tap did: the screen it opened, an alert, a change
     std::vector<std::string> alertOptions_; // the options of the alert the last tap brought up
@@ -2109,20 +2469,24 @@ protected:
         });
     }
 
-    // The requests the stand-in received so far, leaving out the push channel's asks, which the
-    // app makes by itself as time passes.
-    std::size_t requestsSent() const {
-        std::size_t count = 0;
+    // The requests the stand-in received so far, each by its server, method and route ("route
+    // POST circle/main/info"), leaving out the push channel's asks, which the app makes by itself
+    // as time passes.
+    std::vector<std::string> requestsSent() const {
+        std::vector<std::string> out;
         for (const auto& line : standInLog()) {
-            count +=
-                line.find(" -> ") != std::string::npos && line.find("userMessage/push") == std::string::npos;
+            const auto arrow = line.find(" -> ");
+            if (arrow != std::string::npos && line.find("userMessage/push") == std::string::npos) {
+                out.push_back(line.substr(0, arrow));
+            }
         }
-        return count;
+        return out;
     }
 
     // Walks as the role, then again, nearer the tabs, with every request refused with a server
     // error, and once more with the servers stopped.
-    void crawlAs(const std::string& role, const std::string& phone, const std::string& password) {
+    void crawlAs(const std::string& role, const std::string& phone, const std::string& password,
+                 const std::string& me) {
         ASSERT_NO_FATAL_FAILURE(launchAndSignIn(phone, password));
         rest();
         auto startAnew = [this] {
@@ -2133,30 +2497,30 @@ protected:
             rest();
         };
         auto sent = [this] { return requestsSent(); };
-        Crawl(role, startAnew, sent, {}).walk();
+        Crawl(role, startAnew, sent, {kExpandedDepth, false, me}).walk();
 
         standIn.setFailingAll(true);
         startAnew();
-        Crawl(role + " failing", startAnew, sent, {kFailingDepth, true}).walk();
+        Crawl(role + " failing", startAnew, sent, {kFailingDepth, true, me}).walk();
         standIn.setFailingAll(false);
 
         cancelNetworkWork();
         standIn.stop();
         startAnew();
-        Crawl(role + " offline", startAnew, sent, {kOfflineDepth, true}).walk();
+        Crawl(role + " offline", startAnew, sent, {kOfflineDepth, true, me}).walk();
     }
 };
 
 TEST_F(Crawler, Student) {
-    crawlAs("student", "13800000001", "xuesheng123");
+    crawlAs("student", "13800000001", "xuesheng123", "小雨");
 }
 
 TEST_F(Crawler, Teacher) {
-    crawlAs("teacher", "13800000002", "jiaoshi123");
+    crawlAs("teacher", "13800000002", "jiaoshi123", "王老师");
 }
 
 TEST_F(Crawler, Officer) {
-    crawlAs("officer", "13800000003", "ganbu123");
+    crawlAs("officer", "13800000003", "ganbu123", "思远");
 }
 
 } // namespace

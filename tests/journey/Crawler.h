@@ -98,8 +98,9 @@ inline const std::vector<std::string_view> kOpeningWords = {
 
 // A control the app leaves inert on purpose: a tap on it is not a dead tap. Matched by the drawn
 // title of the screen (or "[picture]": any screen drawing that picture), the control's kind
-// ("button", "item", "row", "cell", "view", "segment") and its drawn words; an empty field matches
-// any, one starting with "^" is a pattern.
+// ("button", "item", "row", "cell", "view", "segment"; "row Class": a row of that class alone) and
+// its drawn words; an empty field matches any, one starting with "^" is a pattern (for a row, also
+// matched against all its words), in which "{me}" stands for the signed-in person's name.
 struct Inert {
     std::string_view screen;
     std::string_view kind;
@@ -134,10 +135,17 @@ inline const std::vector<Inert> kInertControls = {
     {"搜索社团 社团&组织", "button", "[ic_search]",
      "the glass marks the search field, which opens the search"},
     {"校园集市", "row", "", "goods take taps on their panels; the row between them only ends editing"},
-    {"宝贝详情", "row", "", "the detail's rows take no tap; a comment of another user opens a reply"},
+    // A board item's detail: its own rows and the count of comments take no tap (their pictures and
+    // buttons act), and neither does one's own comment; a comment of another user opens a reply.
+    {"宝贝详情", "row FindLostDetailCell", "", "the item's photos, title, seller, buttons and comment count"},
+    {"宝贝详情", "row SchoolActivityDatailCell", "", "the item's description"},
+    {"宝贝详情", "row CircleMessageCell", "^{me} ", "one's own comment"},
     {"课程详情", "row", "", "a slot's row shows the slot and takes no tap"},
     {"详情", "", "详情", "the title scrolls to the post, shown already"},
-    {"详情", "row", "", "the post's row takes no tap; a comment of another user opens a reply"},
+    // A circle post's detail: the post's row takes no tap (its head, pictures and buttons act), and
+    // neither does one's own comment; a comment of another user opens a reply.
+    {"详情", "row CircleListCell", "", "the post's row"},
+    {"详情", "row CircleMessageCell", "^{me} ", "one's own comment"},
     {"详情", "button", "^评论\\([0-9]+\\)$",
      "the comment bar heads the comments and takes no tap; the input bar under them writes one"},
     {"评论与回复", "button", "浩然",
@@ -193,6 +201,7 @@ struct ChangedOnReturn {
 
 inline const std::vector<ChangedOnReturn> kChangedOnReturn = {
     {"第1周 ▾", "the source chooser over an empty timetable goes when the screen disappears"},
+    {"失物招领", "a found notice marked returned leaves the list as its detail closes"},
 };
 
 inline bool changedOnReturn(std::string_view screen) {
@@ -205,10 +214,11 @@ inline bool changedOnReturn(std::string_view screen) {
 }
 
 // Latin text the Chinese app shows rightly: names the seed holds, written as their owners write
-// them. Any other Latin word of three letters or more is English a person meets, a fault.
+// them. Any other Latin word of three letters or more is English a person meets, a fault; on a
+// control, an alert's button or a toast, a word of any length ("OK").
 inline const std::vector<std::string_view> kLatinShownRightly = {
-    "Emma Liu",
-    "Python",
+    "Emma Liu", "Python",
+    "Breaking、Popping、Hiphop", // a club's introduction names its dances
 };
 
 // Latin words the app's own drawing shows rightly, each for its reason.
@@ -216,6 +226,35 @@ inline const std::vector<std::string_view> kLatinWordsShownRightly = {
     "Pellak", // the app's name, drawn in Latin letters ("分享Pellak", its feedback chat)
     "Quolmi", // the name of the app's coin, drawn in Latin letters beside 币
     "new",    // the badge of a module marked new, on the home tiles and the Discover entries
+    "QQ",     // a social network the share panel offers by its name ("QQ", "QQ空间")
+};
+
+// Rows that open a screen showing none of the row's words, by the drawn title of the screen and
+// the row's words, each for its reason (any other row opening a screen opens its own item).
+struct OpensUnnamed {
+    std::string_view screen;
+    std::string_view row;
+    std::string_view why;
+};
+
+inline const std::vector<OpensUnnamed> kOpensUnnamed = {
+    {"设置", "反馈问题", "the feedback is a chat with the app's team, titled by the app's name"},
+};
+
+// Routes that one step sends more than once on purpose, each for its reason: every other route
+// of a data server sent twice on one tap is a doubled send or load.
+struct SentAgain {
+    std::string_view route; // as the stand-in logs it: server, method, route
+    std::string_view why;
+};
+
+inline const std::vector<SentAgain> kSentAgain = {
+    {"route GET yardmesh/ClubOrganization/ClubIndex",
+     "the organisations page asks for its lists as its view loads and again each time it appears"},
+    {"route GET yardmesh/ClubOrganization/DynamicList",
+     "the organisations page asks for its latest activities with its lists, as it loads and as it appears"},
+    {"rest GET rest/system/getQRCode",
+     "the settings ask for the share row's address and, apart, for the address of the app's code picture"},
 };
 
 // Screen classes a role's walk does not reach, and who does: another role's walk (named by the
@@ -353,6 +392,13 @@ inline const std::vector<Awaited> kAwaitedFaults = {
     {"officer", R"(^发现 › link "我的圈子")", "\"我的评论\": a spinner still turning",
      "my circle opened from the Discover page: its 我的评论 tab was once left with its spinner turning (met "
      "only with the machine loaded)"},
+    // Loads one step sends twice, met when the walk came to count each tap's requests.
+    {"", "^", "one tap sent route GET yardmesh/ClubElegant/ElegantIndex ",
+     "a club's detail asks for its photo posts twice as it opens"},
+    {"", "^", "one tap sent records GET rest/score/queryNcreCode ",
+     "the computer-exam form asks for its captcha two or three times as it opens"},
+    {"", "^", "one tap sent route GET yardmesh/ClubOrganization/ClubApplyList ",
+     "a club's applicants screen asks for its first page twice as it opens"},
 };
 
 } // namespace pellak::testing::crawl

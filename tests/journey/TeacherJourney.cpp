@@ -3,9 +3,13 @@
 // and home tile, the Discover page and the home header's page, every row of the user centre and
 // the teacher's certification page, and logging out through the settings.
 
+#include "Pages.h"
 #include "Steps.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 namespace pellak::testing {
 namespace {
@@ -57,7 +61,7 @@ TEST_F(TeacherJourney, EverythingTheBuiltAppOffers) {
     // The user centre of the teacher, each row's page and back.
     ASSERT_TRUE(kit::testing::tapTab("我的"));
     settle();
-    for (const char* shown : {"王老师", "王建国", "已认证", "0.00"}) {
+    for (const char* shown : {"王老师", "王建国", "已认证", "100.00"}) {
         EXPECT_TRUE(isDrawn(shown)) << shown << ": " << describeScreen();
     }
     pass("user-centre");
@@ -79,6 +83,41 @@ TEST_F(TeacherJourney, EverythingTheBuiltAppOffers) {
     ASSERT_TRUE(goBack());
 
     logOut();
+}
+
+// The teacher's seeded pay password (369258) pays the teacher's unpaid order from the wallet:
+// 订单, 去支付 on the page, 余额支付, the six digits on the pad and 完成.
+TEST_F(TeacherJourney, PaysAnOrderFromTheWalletWithTheSeededPayPassword) {
+    launch();
+    skipGuide();
+    logIn("13800000002", "jiaoshi123");
+    ASSERT_TRUE(kit::testing::tapTab("我的"));
+    settle();
+    ASSERT_TRUE(waitDrawn("100.00")) << describeScreen();
+    ASSERT_TRUE(tapOn("订单"));
+    settle();
+    ASSERT_TRUE(waitFor([] { return page::shows("运动会纪念T恤"); })) << page::html();
+    ASSERT_TRUE(page::tap("去支付")) << page::html();
+    settle();
+    ASSERT_TRUE(waitDrawn("余额支付")) << describeScreen();
+    pass("pay-order");
+    ASSERT_TRUE(tapOn("余额支付"));
+    settle();
+    ASSERT_TRUE(waitDrawn("请输入支付密码")) << describeScreen();
+    for (char digit : std::string("369258")) {
+        ASSERT_TRUE(kit::testing::tapText(std::string(1, digit))) << describeScreen();
+    }
+    pass("pay-password");
+    ASSERT_TRUE(tapOn("完成"));
+    settle();
+    // The stand-in took the payment: the order is paid from the wallet.
+    const auto payments = linesOf(standInLog(), "cbuy/order/UGF5");
+    ASSERT_EQ(payments.size(), 1u);
+    EXPECT_NE(payments.back().find("error=0"), std::string::npos) << payments.back();
+    EXPECT_TRUE(received("cbuy/order/UGF5", "orderId", "1004"));
+    const auto said = kit::testing::toastHistory();
+    EXPECT_TRUE(std::find(said.begin(), said.end(), std::string("支付密码错误")) == said.end());
+    pass("paid");
 }
 
 } // namespace

@@ -207,6 +207,50 @@ TEST_F(TimetableJourney, TheStudentStepsWeeksAndAddsEditsAndDeletesACourse) {
     pass("deleted");
 }
 
+// Escape on the course editor with a picker open closes the picker alone: the editor stays with
+// what was typed; the next Escape leaves the editor, and nothing was sent.
+TEST_F(TimetableJourney, EscapeClosesTheEditorsPickerAloneAndKeepsWhatWasTyped) {
+    start();
+    ASSERT_TRUE(tapOn("课程表"));
+    ASSERT_TRUE(waitDrawnPart("第15周")) << describeScreen();
+    double column = -1, row = -1;
+    for (const auto& drawn : kit::testing::drawnTexts()) {
+        if (drawn.text.find("周六") != std::string::npos) {
+            column = drawn.frame.midX();
+        } else if (drawn.text == "5" && row < 0) {
+            row = drawn.frame.midY();
+        }
+    }
+    ASSERT_TRUE(column > 0 && row > 0) << describeScreen();
+    kit::testing::tapAt({column, row});
+    settle();
+    kit::testing::tapAt({column, row});
+    settle();
+    ASSERT_TRUE(waitDrawn("课程创建")) << describeScreen();
+    ASSERT_TRUE(tapField("请输入课程名称"));
+    ASSERT_TRUE(type("机器学习导论"));
+    auto pickerShown = [] {
+        return !kit::testing::findViews<kit::PickerView>(
+                    kit::Application::shared().keyWindow(),
+                    [](const kit::PickerView& picker) { return kit::testing::isVisible(picker); })
+                    .empty();
+    };
+    ASSERT_TRUE(tapOn("点击选择节数"));
+    ASSERT_TRUE(pickerShown()) << describeScreen();
+    pass("escape-picker");
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_FALSE(pickerShown());
+    EXPECT_TRUE(isDrawn("课程创建")) << describeScreen();
+    EXPECT_TRUE(isDrawn("机器学习导论")) << describeScreen();
+    pass("escape-picker-closed");
+    EXPECT_TRUE(kit::testing::press(kit::testing::Key::Escape));
+    settle();
+    EXPECT_FALSE(isDrawn("课程创建")) << describeScreen();
+    EXPECT_TRUE(isDrawnPart("第15周")) << describeScreen();
+    EXPECT_EQ(sentTo("course/course/QWRk"), 0u);
+}
+
 TEST_F(TimetableJourney, TheStudentImportsThroughTheCaptchaThenCopiesAClassmatesTimetable) {
     start();
     // The academic system, through its captcha.

@@ -8,6 +8,11 @@
 #include "kit/foundation/FileManager.h"
 #include "standin/src/Crypto.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -213,6 +218,96 @@ TEST_F(IdentificationTest, RegistrationNeedsTheSmsCodeSentToThatNumber) {
     EXPECT_EQ(centre.value("error", -1), 0) << centre.dump();
     EXPECT_EQ(regist(*code).value("message", ""), "该手机号已注册，请直接登录");
     EXPECT_EQ(client.login(phone, "mima2026", token)["error"], 0);
+}
+
+// One request from a second client on the machine (another loopback address), read until the
+// server closes: its status, the "sk" header and the body.
+Answer fromAnotherClient(const standin::StandIn& standIn, const std::string& target, const std::string& form,
+                         const std::string& token) {
+    Answer answer;
+    const std::string origin = standIn.origin(Family::Route);
+    const int port = std::stoi(origin.substr(origin.rfind(':') + 1));
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = inet_addr("127.0.0.2");
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    remote.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return answer;
+    }
+    const std::string request = std::string(form.empty() ? "GET " : "POST ") + target +
+                                " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" +
+                                (token.empty() ? "" : "token: " + token + "\r\n") +
+                                (form.empty() ? ""
+                                              : "Content-Type: application/x-www-form-urlencoded\r\n"
+                                                "Content-Length: " +
+                                                    std::to_string(form.size()) + "\r\n") +
+                                "\r\n" + form;
+    std::string reply;
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+            reply.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    const auto headEnd = reply.find("\r\n\r\n");
+    if (reply.size() < 12 || headEnd == std::string::npos) {
+        return answer;
+    }
+    answer.status = std::stoi(reply.substr(9, 3));
+    std::size_t line = reply.find("\r\n") + 2;
+    while (line < headEnd) {
+        const auto end = reply.find("\r\n", line);
+        const std::string field = reply.substr(line, end - line);
+        if (const auto colon = field.find(':'); colon != std::string::npos) {
+            answer.headers[field.substr(0, colon)] = field.substr(field.find_first_not_of(' ', colon + 1));
+        }
+        line = end + 2;
+    }
+    answer.body = reply.substr(headEnd + 4);
+    answer.value = json::parse(answer.body, nullptr, false);
+    return answer;
+}
+
+// A token the handshake handed to one client signs in only that client: another that learnt it
+// is told it is invalid, and the token still speaks for no one.
+TEST_F(IdentificationTest, OnlyTheClientATokenWasHandedToSignsInWithIt) {
+    const std::string form = "account=13800000001&password=" + crypto::md5Hex("xuesheng123");
+    const std::string login = "/index.php?r=user/identification/login";
+    const std::string mine = client.token();
+    ASSERT_FALSE(mine.empty());
+    // (The login's answers travel encrypted, refusals too.)
+    const json stolen = decrypted(fromAnotherClient(standIn, login, form, mine));
+    ASSERT_TRUE(stolen.is_object());
+    EXPECT_EQ(stolen.value("error", 0), 401) << stolen.dump();
+    EXPECT_EQ(
+        client.rest("rest/user/updateNickName", {{"nickName", "偷来的"}}, mine).value.value("result", 1), 0);
+    // The client it was handed to signs in with it.
+    EXPECT_EQ(client.login("13800000001", "xuesheng123", mine)["error"], 0);
+
+    // The other client's own handshake and login work, and its token is its own.
+    const Answer first = fromAnotherClient(standIn, "/index.php?r=user/identification/getcookie", "", "");
+    const std::string ip = first.value.is_object() ? first.value["data"].value("ip", "") : "";
+    ASSERT_EQ(ip, "127.0.0.2") << first.body;
+    const Answer second = fromAnotherClient(
+        standIn, "/index.php?r=user/identification/getcookie&un=" + crypto::md5Hex(crypto::md5Hex(ip)), "",
+        "");
+    const std::string theirs = second.value.is_object() ? second.value["data"].value("token", "") : "";
+    ASSERT_FALSE(theirs.empty()) << second.body;
+    EXPECT_EQ(decrypted(fromAnotherClient(standIn, login, form, theirs)).value("error", -1), 0);
+    const json refused = decrypted(
+        client.route("user/identification/login",
+                     {{"account", "13800000001"}, {"password", crypto::md5Hex("xuesheng123")}}, theirs));
+    ASSERT_TRUE(refused.is_object());
+    EXPECT_EQ(refused.value("error", 0), 401);
 }
 
 TEST_F(IdentificationTest, WhatWasWrittenSurvivesARestartWithKeepOnly) {

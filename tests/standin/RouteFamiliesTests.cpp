@@ -366,6 +366,25 @@ TEST_F(RouteFamiliesTest, PayPasswordAndCashPayment) {
     EXPECT_EQ(body(send(Family::Route, "user/info/Y29sbGVjdA", me))["data"]["wallet"]["balance"], "56.60");
 }
 
+// The teacher's seeded pay password is one a person types on the pad: it verifies as typed and
+// pays the teacher's seeded order from the wallet.
+TEST_F(RouteFamiliesTest, TheTeachersSeededPayPasswordIsTypable) {
+    ASSERT_EQ(client.login("13800000002", "jiaoshi123", token)["error"], 0);
+    const Fields me = {{"userId", "2"}};
+    EXPECT_EQ(send(Family::Route, "user/password/VmVyaWZ5", {{"userId", "2"}, {"payPassword", "369258"}})
+                  .value["data"]["result"],
+              true);
+    const json paid = send(Family::Buy, "cbuy/order/UGF5",
+                           {{"userId", "2"},
+                            {"orderId", "1004"},
+                            {"money", "49.00"},
+                            {"channel", "cash"},
+                            {"password", standin::crypto::md5Hex("369258")}})
+                          .value;
+    EXPECT_EQ(paid["error"], 0) << paid.dump();
+    EXPECT_EQ(body(send(Family::Route, "user/info/Y29sbGVjdA", me))["data"]["wallet"]["balance"], "51.00");
+}
+
 TEST_F(RouteFamiliesTest, MarketPublishEditStatusAndCollect) {
     // Changes speak for the user logged in with the session token, whatever "userId" says.
     const std::string seller = client.token();

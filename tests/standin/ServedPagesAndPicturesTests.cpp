@@ -167,8 +167,11 @@ TEST_F(ServedPagesTest, TheOrdersPageListsTheViewersOwnOrders) {
     const std::string officer = decoded(page("3", signedIn("13800000003", "ganbu123")));
     EXPECT_NE(officer.find("||1003||"), std::string::npos) << officer;
     EXPECT_EQ(officer.find("||1001||"), std::string::npos) << officer;
-    // The teacher has none, and a page without a session lists nothing.
-    for (const std::string& none : {page("2", signedIn("13800000002", "jiaoshi123")), page("1", "")}) {
+    const std::string teacher = decoded(page("2", signedIn("13800000002", "jiaoshi123")));
+    EXPECT_NE(teacher.find("||1004||"), std::string::npos) << teacher;
+    EXPECT_EQ(teacher.find("||1001||"), std::string::npos) << teacher;
+    // The student in no club has none, and a page without a session lists nothing.
+    for (const std::string& none : {page("4", signedIn("13800000004", "xuesheng456")), page("1", "")}) {
         EXPECT_EQ(none.find("AliPayIOS"), std::string::npos) << none;
         EXPECT_NE(none.find("暂无订单"), std::string::npos) << none;
     }

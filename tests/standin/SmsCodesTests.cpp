@@ -1,6 +1,7 @@
-// The SMS codes: a phone gets one a minute and five an hour whatever they are for, on the REST
-// road and on the forgotten-password page alike; a code is spent by five wrong answers on any
-// road that checks it, guesses sent at once included, and then not even the right one passes.
+// The SMS codes: a phone gets one a minute and five an hour whatever they are for, and one source
+// twenty an hour whatever phones they go to, on the REST road and on the forgotten-password page
+// alike; a code is spent by five wrong answers on any road that checks it, guesses sent at once
+// included, and then not even the right one passes; it is good for ten minutes and for one use.
 // Every refusal says why in Chinese.
 
 #include "StandInClient.h"
@@ -8,6 +9,7 @@
 #include "support/StandIn.h"
 
 #include "standin/src/Crypto.h"
+#include "standin/src/SmsCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +155,91 @@ TEST_F(SmsCodesTest, FiveWrongAnswersSpendAResetCodeEvenSentAtOnce) {
                   std::string::npos,
               true);
     EXPECT_EQ(client.login(phone, "newpass88", client.token()).value("error", -1), 0);
+}
+
+TEST_F(SmsCodesTest, ACodeIsGoodForTenMinutesAndOneUse) {
+    auto regist = [&](const std::string& phone, const std::string& typed) {
+        return decrypted(client.route("user/identification/regist",
+                                      {{"schoolId", "10"},
+                                       {"account", phone},
+                                       {"password", standin::crypto::md5Hex("mima2026")},
+                                       {"code", typed},
+                                       {"version", "1.4.1"},
+                                       {"nickname", "新同学"}},
+                                      client.token()));
+    };
+    // Two hours old: the check and the registration both refuse it.
+    const std::string old = "13700000011";
+    ASSERT_EQ(sendCode(old, "REGIST").value("result", 0), 1);
+    const std::string oldCode = standIn.smsCode(old).value_or("");
+    clock().advance(2 * 60 * 60);
+    EXPECT_EQ(checkCode(old, oldCode).value("msg", ""), "验证码错误或已过期");
+    EXPECT_NE(regist(old, oldCode).value("error", 0), 0);
+
+    // Nine minutes old: checked twice (the registration's first step may be taken again), then
+    // used by the registration, after which it passes nowhere.
+    const std::string phone = "13700000012";
+    ASSERT_EQ(sendCode(phone, "REGIST").value("result", 0), 1);
+    const std::string code = standIn.smsCode(phone).value_or("");
+    clock().advance(9 * 60);
+    EXPECT_EQ(checkCode(phone, code).value("result", 0), 1);
+    EXPECT_EQ(checkCode(phone, code).value("result", 0), 1);
+    EXPECT_EQ(regist(phone, code).value("error", -1), 0);
+    EXPECT_EQ(checkCode(phone, code).value("msg", ""), "验证码错误或已过期");
+
+    // A phone change uses its code: another user cannot move to the number with it after.
+    const std::string target = "13700000013";
+    ASSERT_EQ(sendCode(target, "UPDATE_TEL").value("result", 0), 1);
+    const std::string moveCode = standIn.smsCode(target).value_or("");
+    auto move = [&](const std::string& account, const std::string& password, const std::string& userId) {
+        const std::string token = client.token();
+        EXPECT_EQ(client.login(account, password, token).value("error", -1), 0);
+        return client
+            .rest(
+                "rest/user/updateTel",
+                {{"userId", userId}, {"newTel", target}, {"smsValidCode", moveCode}, {"password", password}},
+                token)
+            .value;
+    };
+    EXPECT_EQ(move("13800000001", "xuesheng123", "1").value("result", 0), 1);
+    EXPECT_EQ(move("13800000004", "xuesheng456", "4").value("msg", ""), "验证码错误或已过期");
+    EXPECT_EQ(client.login(target, "xuesheng123", client.token()).value("error", -1), 0);
+    // And a code eleven minutes old moves nothing.
+    const std::string late = "13700000014";
+    ASSERT_EQ(sendCode(late, "UPDATE_TEL").value("result", 0), 1);
+    const std::string lateCode = standIn.smsCode(late).value_or("");
+    clock().advance(11 * 60);
+    const std::string token = client.token();
+    ASSERT_EQ(client.login("13800000004", "xuesheng456", token).value("error", -1), 0);
+    EXPECT_EQ(
+        client
+            .rest(
+                "rest/user/updateTel",
+                {{"userId", "4"}, {"newTel", late}, {"smsValidCode", lateCode}, {"password", "xuesheng456"}},
+                token)
+            .value.value("msg", ""),
+        "验证码错误或已过期");
+}
+
+TEST_F(SmsCodesTest, OneSourceGetsTwentyCodesAnHourWhateverPhonesTheyGoTo) {
+    // Eighty numbers at once from one address: twenty codes go out.
+    int sent = 0;
+    for (int i = 0; i < 80; ++i) {
+        const json reply = sendCode("1370000" + std::to_string(1000 + i), "REGIST");
+        if (reply.value("result", 0) == 1) {
+            ++sent;
+        } else {
+            EXPECT_EQ(reply.value("msg", ""), "获取验证码过于频繁，请1小时后再试") << i;
+        }
+    }
+    EXPECT_EQ(sent, standin::kSmsCodesPerSourceHour);
+    // The forgotten-password page counts to the same source, and says why.
+    EXPECT_EQ(pageOutcome("/password/code", {{"tel", "13800000001"}}), "busy");
+    EXPECT_NE(shownFor("13800000001", "busy").find("获取验证码过于频繁"), std::string::npos);
+    EXPECT_EQ(codesLogged("13800000001"), 0u);
+    // An hour later, more.
+    clock().advance(60 * 60);
+    EXPECT_EQ(sendCode("13700009999", "REGIST").value("result", 0), 1);
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 // own host. What a page is about to load, and what its sub-frames (of another host) ask for, never
 // counts: neither when a sub-frame navigates itself nor when, on a click inside it (a person's
 // gesture, which lets a sub-frame navigate the top), it sends the top document to a command,
-// whatever element holds it (a frame, an <object>, an <embed>). A server's redirect of the shown
-// document's navigation is followed (the document it leads to sends the next command); one to a
-// command is no document's.
+// whatever element holds it (a frame, an <object>, an <embed>) and however that came to be (given
+// its address late, inside a shadow root, made with a prefixed name). Nor does a sub-frame move the
+// top document to a page: the judge keeps every other main-frame navigation it is asked about, and
+// none may come of a click inside a sub-frame. A server's redirect of the shown document's
+// navigation is followed (the document it leads to sends the next command); one to a command is no
+// document's.
 
 #include "kit/web/WebView.h"
 
@@ -20,11 +23,18 @@
 namespace webcases {
 
 enum class Step {
-    ShowOwn,                 // the own host's page is loaded and shown
-    ShowForeign,             // another host's page is loaded and shown
-    ShowFramed,              // the own host's page with a sub-frame of another host
-    ShowObject,              // the own host's page holding another host's page in an <object>
-    ShowEmbed,               // the own host's page holding another host's page in an <embed>
+    ShowOwn,     // the own host's page is loaded and shown
+    ShowForeign, // another host's page is loaded and shown
+    ShowFramed,  // the own host's page with a sub-frame of another host
+    ShowObject,  // the own host's page holding another host's page in an <object>
+    ShowEmbed,   // the own host's page holding another host's page in an <embed>
+    // The own host's page holding another host's page in a sub-frame that comes to be otherwise:
+    ShowLateObject,          // an <object> inserted without an address, given its data a moment later
+    ShowLateEmbed,           // an <embed> inserted without an address, given its src a moment later
+    ShowOpenShadow,          // an <iframe> inside an open shadow root
+    ShowClosedShadow,        // an <iframe> inside a closed shadow root
+    ShowDeclaredShadow,      // an <iframe> inside a shadow root declared in the page's markup
+    ShowPrefixedFrame,       // an <iframe> made with a prefixed qualified name ("h:iframe"), inside a <div>
     PageRedirected,          // the shown document sends a form to another host, which answers with a
                              // redirect to the own page
     PageRedirectedToCommand, // the shown document goes to an own address the server redirects to
@@ -41,13 +51,14 @@ enum class Step {
     FrameClicksOpen,   // window.open(command, "_top")
     FrameClicksLink,   // a link of target "_top" to the command
     FrameClicksForm,   // a form of target "_top" sent to the command
+    FrameClicksAway,   // top.location.href = another host's page: the top must stay where it is
     PageClicksLink,    // a click on the shown document's own link to a command
 };
 
 // Whether the step is a click inside the sub-frame.
 inline bool isFrameClick(Step step) {
     return step == Step::FrameClicksTop || step == Step::FrameClicksParent || step == Step::FrameClicksOpen ||
-           step == Step::FrameClicksLink || step == Step::FrameClicksForm;
+           step == Step::FrameClicksLink || step == Step::FrameClicksForm || step == Step::FrameClicksAway;
 }
 
 struct Case {
@@ -96,6 +107,25 @@ inline const std::vector<Case>& cases() {
          {2}},
         {"an own page redirected to a command", {S::ShowOwn, S::PageRedirectedToCommand, S::PageSends}, {2}},
         {"a sub-frame redirected", {S::ShowFramed, S::FrameRedirected, S::FrameSends, S::PageSends}, {3}},
+        // However the sub-frame came to be: it neither moves the top nor sends it to a command.
+        {"a click in a late object's page",
+         {S::ShowLateObject, S::FrameClicksTop, S::FrameClicksAway, S::PageSends},
+         {3}},
+        {"a click in a late embed's page",
+         {S::ShowLateEmbed, S::FrameClicksTop, S::FrameClicksAway, S::PageSends},
+         {3}},
+        {"a click in a frame of an open shadow root",
+         {S::ShowOpenShadow, S::FrameClicksTop, S::FrameClicksAway, S::PageSends},
+         {3}},
+        {"a click in a frame of a closed shadow root",
+         {S::ShowClosedShadow, S::FrameClicksTop, S::FrameClicksAway, S::PageSends},
+         {3}},
+        {"a click in a frame of a declared shadow root",
+         {S::ShowDeclaredShadow, S::FrameClicksTop, S::FrameClicksAway, S::PageSends},
+         {3}},
+        {"a click in a frame of a prefixed name",
+         {S::ShowPrefixedFrame, S::FrameClicksTop, S::FrameClicksAway, S::PageSends},
+         {3}},
     };
     return table;
 }
@@ -127,6 +157,9 @@ public:
     bool webViewShouldStartLoad(kit::WebView& view, const kit::WebRequest& request,
                                 kit::WebViewNavigationType) override {
         if (!isCommand(request.url)) {
+            if (request.mainFrame) {
+                moves.push_back(request.url);
+            }
             return true;
         }
         seen.push_back(request.url);
@@ -140,6 +173,8 @@ public:
     // Every command the delegate was asked about, and those it honoured.
     std::vector<std::string> seen;
     std::vector<std::string> honoured;
+    // Every main-frame navigation to a page (not a command) the delegate was asked about.
+    std::vector<std::string> moves;
 
 private:
     std::string ownHost_;

@@ -9,9 +9,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iterator>
+#include <list>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -167,6 +171,35 @@ void answerOnce(int client, int upstream, double linger) {
     }
 }
 
+// The daemon's answer to an upgrade, up to and including its head's empty line (and whatever came
+// with it); less when the daemon closes first or the head runs past its bound.
+std::string answerHead(int upstream) {
+    std::string answer;
+    char buffer[4096];
+    while (answer.find("\r\n\r\n") == std::string::npos && answer.size() <= kMaxHead) {
+        const ssize_t n = recv(upstream, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    return answer;
+}
+
+// Whether the daemon's answer switches the connection to the WebSocket.
+bool switched(std::string_view answer) {
+    const auto lineEnd = answer.find("\r\n");
+    if (lineEnd == std::string_view::npos || answer.find("\r\n\r\n") == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view line = answer.substr(0, lineEnd);
+    return (line.starts_with("HTTP/1.1 101") || line.starts_with("HTTP/1.0 101")) &&
+           (line.size() == 12 || line[12] == ' ');
+}
+
 } // namespace
 
 Admission admit(std::string_view head, std::string_view secret, int port) {
@@ -303,14 +336,7 @@ Proxy::Proxy(Options options) : options_(std::move(options)) {}
 
 Proxy::~Proxy() {
     stop();
-    std::vector<std::thread> threads;
-    {
-        std::lock_guard lock(mutex_);
-        threads.swap(threads_);
-    }
-    for (auto& thread : threads) {
-        thread.join();
-    }
+    reapWorkers(true);
     if (listener_ >= 0) {
         close(listener_);
     }
@@ -335,7 +361,7 @@ bool Proxy::listen(std::string* error) {
     if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
         return fail("pipe");
     }
-    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener_ < 0) {
         return fail("socket");
     }
@@ -346,7 +372,9 @@ bool Proxy::listen(std::string* error) {
     if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         return fail("bind");
     }
-    if (::listen(listener_, 16) != 0) {
+    // A long queue: while others flood the door, the browser's connection waits its turn in it
+    // instead of being dropped.
+    if (::listen(listener_, SOMAXCONN) != 0) {
         return fail("listen");
     }
     socklen_t length = sizeof address;
@@ -362,38 +390,132 @@ std::string Proxy::address() const {
 }
 
 void Proxy::serve() {
+    using Clock = std::chrono::steady_clock;
+    // Connections whose head has not come yet, the longest waiting first.
+    struct Waiting {
+        int fd;
+        std::string head;
+        Clock::time_point deadline;
+    };
+    std::list<Waiting> waiting;
+    const auto headTimeout = std::chrono::milliseconds(static_cast<long>(options_.headTimeout * 1000));
+    // Refusals are a few hundred bytes: they fit the socket's buffer, and a peer that reads
+    // nothing holds up no one.
+    auto answer = [](int fd, const std::string& reply) {
+        [[maybe_unused]] auto n = send(fd, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        close(fd);
+    };
+    // Reads what has come of the head; true once the connection is no longer waiting (closed,
+    // answered or handed to its thread).
+    auto readHead = [&](Waiting& entry) {
+        char buffer[4096];
+        for (;;) {
+            if (entry.head.size() > kMaxHead) {
+                answer(entry.fd, admit(entry.head, options_.secret, port_).reply);
+                return true;
+            }
+            const ssize_t n = recv(entry.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                return false;
+            }
+            if (n <= 0) {
+                close(entry.fd); // cut off
+                return true;
+            }
+            entry.head.append(buffer, static_cast<std::size_t>(n));
+            const auto end = entry.head.find("\r\n\r\n");
+            if (end == std::string::npos) {
+                continue;
+            }
+            std::string early = entry.head.substr(end + 4);
+            entry.head.resize(end + 4);
+            Admission admission = admit(entry.head, options_.secret, port_);
+            if (!admission.forward) {
+                answer(entry.fd, admission.reply);
+            } else if (!startWorker(entry.fd, std::move(admission), std::move(early))) {
+                answer(entry.fd, refusal(503, "Service Unavailable"));
+            }
+            return true;
+        }
+    };
+    // At most this many new connections a turn: one that came in a turn is read in the next ones
+    // before newer ones can push it out of the waiting list.
+    constexpr int kAcceptsPerTurn = 16;
+    Clock::time_point listenerRests{};
+    std::vector<pollfd> fds;
     while (!stopping_) {
-        pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        reapWorkers(false);
+        auto now = Clock::now();
+        while (!waiting.empty() && waiting.front().deadline <= now) {
+            close(waiting.front().fd); // too slow
+            waiting.pop_front();
+        }
+        const bool listening = now >= listenerRests;
+        fds.assign({{wake_[0], POLLIN, 0}, {listening ? listener_ : -1, POLLIN, 0}});
+        for (const auto& entry : waiting) {
+            fds.push_back({entry.fd, POLLIN, 0});
+        }
+        auto until = [&](Clock::time_point when) {
+            return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(when - now).count());
+        };
+        int timeout = waiting.empty() ? -1 : until(waiting.front().deadline);
+        if (!listening) {
+            timeout = timeout < 0 ? until(listenerRests) : std::min(timeout, until(listenerRests));
+        }
+        if (poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return;
+            break;
         }
-        if (fds[1].revents || stopping_) {
-            return;
+        if (fds[0].revents || stopping_) {
+            break;
         }
-        if (!(fds[0].revents & POLLIN)) {
-            continue;
-        }
-        int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
-            continue;
-        }
-        if (connections_ >= kMaxConnections) {
-            close(client);
-            continue;
-        }
-        ++connections_;
-        std::lock_guard lock(mutex_);
-        threads_.emplace_back([this, client] {
-            if (track(client)) {
-                handle(client);
-                untrack(client);
+        // The heads first: a connection already waiting is read before new ones come in.
+        auto entry = waiting.begin();
+        for (std::size_t i = 2; i < fds.size(); ++i) {
+            if (fds[i].revents && readHead(*entry)) {
+                entry = waiting.erase(entry);
+            } else {
+                ++entry;
             }
-            close(client);
-            --connections_;
-        });
+        }
+        if (!(fds[1].revents & POLLIN)) {
+            continue;
+        }
+        for (int accepted = 0; accepted < kAcceptsPerTurn; ++accepted) {
+            const int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client < 0) {
+                if (errno == EINTR || errno == ECONNABORTED) {
+                    continue;
+                }
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    // Out of descriptors: the connection waiting longest gives its own up; with
+                    // none waiting, the listener rests a moment instead of waking the loop at once.
+                    if (!waiting.empty()) {
+                        close(waiting.front().fd);
+                        waiting.pop_front();
+                        continue;
+                    }
+                    listenerRests = Clock::now() + std::chrono::milliseconds(100);
+                }
+                break;
+            }
+            if (waiting.size() >= static_cast<std::size_t>(kMaxWaiting)) {
+                close(waiting.front().fd);
+                waiting.pop_front();
+            }
+            waiting.push_back({client, {}, Clock::now() + headTimeout});
+            if (readHead(waiting.back())) {
+                waiting.pop_back();
+            }
+        }
+    }
+    for (const auto& entry : waiting) {
+        close(entry.fd);
     }
 }
 
@@ -406,6 +528,60 @@ void Proxy::stop() {
     std::lock_guard lock(mutex_);
     for (int fd : active_) {
         shutdown(fd, SHUT_RDWR);
+    }
+}
+
+bool Proxy::startWorker(int client, Admission admission, std::string early) {
+    std::lock_guard lock(mutex_);
+    if (stopping_) {
+        return false;
+    }
+    int running = 0;
+    for (const auto& worker : workers_) {
+        running += worker.done ? 0 : 1;
+    }
+    if (running >= kMaxConnections) {
+        return false;
+    }
+    // The thread waits on its sockets.
+    const int flags = fcntl(client, F_GETFL);
+    if (flags < 0 || fcntl(client, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return false;
+    }
+    active_.insert(client);
+    Worker& worker = workers_.emplace_back();
+    try {
+        worker.thread =
+            std::thread([this, client, &worker, admission = std::move(admission), early = std::move(early)] {
+                forward(client, admission, early);
+                untrack(client);
+                close(client);
+                worker.done = true;
+            });
+    } catch (const std::system_error&) {
+        workers_.pop_back();
+        active_.erase(client);
+        return false;
+    }
+    return true;
+}
+
+void Proxy::reapWorkers(bool all) {
+    std::list<Worker> ended;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = workers_.begin(); it != workers_.end();) {
+            auto next = std::next(it);
+            if (all || it->done) {
+                ended.splice(ended.end(), workers_, it);
+            }
+            it = next;
+        }
+    }
+    for (auto& worker : ended) {
+        if (worker.thread.joinable()) {
+            worker.thread.join();
+        }
     }
 }
 
@@ -423,42 +599,7 @@ void Proxy::untrack(int fd) {
     active_.erase(fd);
 }
 
-void Proxy::handle(int client) {
-    // The head, within its bound of bytes and of time.
-    std::string head;
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(static_cast<long>(options_.headTimeout * 1000));
-    std::size_t end = std::string::npos;
-    char buffer[4096];
-    while ((end = head.find("\r\n\r\n")) == std::string::npos) {
-        if (head.size() > kMaxHead) {
-            const auto reply = admit(head, options_.secret, port_).reply;
-            writeAll(client, reply.data(), reply.size());
-            return;
-        }
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                .count();
-        pollfd fd{client, POLLIN, 0};
-        if (left <= 0 || poll(&fd, 1, static_cast<int>(left)) <= 0) {
-            return; // too slow, or gone
-        }
-        ssize_t n = recv(client, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return; // cut off
-        }
-        head.append(buffer, static_cast<std::size_t>(n));
-    }
-    const std::string body = head.substr(end + 4);
-    head.resize(end + 4);
-    Admission admission = admit(head, options_.secret, port_);
-    if (!admission.forward) {
-        writeAll(client, admission.reply.data(), admission.reply.size());
-        return;
-    }
+void Proxy::forward(int client, const Admission& admission, const std::string& early) {
     int upstream = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -475,22 +616,34 @@ void Proxy::handle(int client) {
         close(upstream);
         return;
     }
-    // What came after a WebSocket's head is the page's own; after any other head it is a further
-    // request, which is never sent on.
-    const std::string_view early = admission.upgrade ? std::string_view(body) : std::string_view();
     if (connect(upstream, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        !writeAll(upstream, admission.forward->data(), admission.forward->size()) ||
-        !writeAll(upstream, early.data(), early.size())) {
+        !writeAll(upstream, admission.forward->data(), admission.forward->size())) {
         untrack(upstream);
         close(upstream);
         const auto reply = refusal(502, "Bad Gateway");
         writeAll(client, reply.data(), reply.size());
         return;
     }
-    if (admission.upgrade) {
-        relay(client, upstream);
-    } else {
+    if (!admission.upgrade) {
+        // What came after the head is a further request, which is never sent on.
         answerOnce(client, upstream, options_.headTimeout);
+    } else if (const std::string answer = answerHead(upstream); switched(answer)) {
+        // What came after a WebSocket's head is the page's own, once the daemon has switched.
+        if (writeAll(client, answer.data(), answer.size()) &&
+            writeAll(upstream, early.data(), early.size())) {
+            relay(client, upstream);
+        }
+    } else if (answer.empty()) {
+        const auto reply = refusal(502, "Bad Gateway");
+        writeAll(client, reply.data(), reply.size());
+    } else {
+        // Refused: the connection is a plain one now, and whatever the browser sent or sends
+        // behind the upgrade is a further request the door never judged. The daemon hears that
+        // nothing more comes, and its answer goes back whole.
+        shutdown(upstream, SHUT_WR);
+        if (writeAll(client, answer.data(), answer.size())) {
+            answerOnce(client, upstream, options_.headTimeout);
+        }
     }
     untrack(upstream);
     close(upstream);

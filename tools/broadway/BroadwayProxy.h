@@ -10,24 +10,34 @@
 //  - a WebSocket upgrade comes from the page's own origin (the browser says so in Origin);
 //  - only GET, a request head of at most 16 KiB that arrives within the head time-out.
 // Anything else gets a short refusal and never reaches the daemon. An admitted WebSocket is then
-// relayed byte for byte both ways until either side closes; any other admitted request is the
-// connection's only one: the daemon is asked to close after its answer, and nothing the browser
-// sends after the head (a further request, unjudged) reaches the daemon.
+// relayed byte for byte both ways until either side closes, once the daemon has switched to it (a
+// WebSocket the daemon refuses is answered like any other request); any other admitted request is
+// the connection's only one: the daemon is asked to close after its answer, and nothing the
+// browser sends after the head (a further request, unjudged) reaches the daemon.
+//
+// Heads are read by one loop, which also answers refusals: a connection costs no thread until its
+// request is admitted, and the thread of an admitted one ends with it. The loop keeps at most
+// kMaxWaiting connections whose head has not come; one more closes the one that has waited
+// longest, so that connections opened and left idle by anyone on the machine cannot keep the
+// browser's own request out.
 
 #include <atomic>
 #include <cstddef>
+#include <list>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
 namespace broadway {
 
 inline constexpr std::size_t kMaxHead = 16 * 1024;
+// Admitted connections under way at once (each holds a thread and the daemon's socket).
 inline constexpr int kMaxConnections = 64;
+// Connections waiting for their head.
+inline constexpr int kMaxWaiting = 256;
 
 // What a request head gets: the head to send on (its path without the secret), or the reply that
 // refuses it.
@@ -63,13 +73,23 @@ public:
     int port() const { return port_; }
     // "http://127.0.0.1:<port>/<secret>/"
     std::string address() const;
-    // Serves connections, each on a thread of its own, until stop() (from any thread).
+    // Serves connections until stop() (from any thread): heads are read here, each admitted
+    // request is served on a thread of its own.
     void serve();
     // Ends serve() and every connection; the destructor waits for their threads.
     void stop();
 
 private:
-    void handle(int client);
+    struct Worker {
+        std::thread thread;
+        std::atomic<bool> done{false};
+    };
+    // Sends the admitted request on and relays the answer (on the worker's thread).
+    void forward(int client, const Admission& admission, const std::string& early);
+    // Starts an admitted connection's thread; false when too many are under way.
+    bool startWorker(int client, Admission admission, std::string early);
+    // Joins the threads of the connections that have ended.
+    void reapWorkers(bool all);
     // The sockets of the connections under way, ended by stop().
     bool track(int fd);
     void untrack(int fd);
@@ -79,10 +99,9 @@ private:
     int wake_[2] = {-1, -1};
     int port_ = 0;
     std::atomic<bool> stopping_{false};
-    std::atomic<int> connections_{0};
     std::mutex mutex_;
     std::set<int> active_;
-    std::vector<std::thread> threads_;
+    std::list<Worker> workers_;
 };
 
 } // namespace broadway

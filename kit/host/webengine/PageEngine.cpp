@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -35,8 +36,6 @@ struct HostState {
     // Cookies, caches and storage of every web view: in memory only, never on disk, so the
     // session's addresses and cookies do not outlive it; emptied at logout.
     WebKitNetworkSession* session = nullptr;
-    // The script that keeps sub-frames from navigating the top (frameGuard), made once.
-    WebKitUserScript* frameGuard = nullptr;
     // Told when a wait for the engine begins (true) and when it ends (false), outermost only.
     std::function<void(bool)> holdWhileWaiting;
     // How many waits for the engine are under way (they nest), and what the pages reported
@@ -246,78 +245,16 @@ void askForFileFilter() {
 
 // The engine does not tell which frame started a navigation, and a document in a sub-frame that
 // the person clicked into may navigate the top document, to a command too: the app would take it
-// for the shown document's. So no document but the main frame's may navigate the top at all. Every
-// frame element of every document is sandboxed before its document is made (the sandbox takes
-// effect then): with every freedom a frame has without a sandbox, top navigation alone excepted; a
-// page's own sandbox keeps its narrower list, less top navigation. An <object> or <embed> cannot
-// carry a sandbox: each that names an address is put back as a sandboxed frame of the same
-// address, before any document of it can take a click (a document it began to load goes with
-// it). The script runs in a world of its own, where the page's scripts can neither see nor change
-// it, and an attribute the page changes later is put back. Nested frames inherit their parent's
-// sandbox.
-constexpr const char* kFrameGuardWorld = "pellak-frame-guard";
-constexpr const char* kFrameGuardScript = R"JS((function () {
-  'use strict';
-  var freedoms = 'allow-scripts allow-same-origin allow-forms allow-popups allow-popups-to-escape-sandbox ' +
-      'allow-modals allow-downloads allow-pointer-lock allow-presentation allow-orientation-lock ' +
-      'allow-storage-access-by-user-activation';
-  // What an <object> or <embed> says of its content, not of its place: not taken to the frame.
-  var loading = {data: 1, src: 1, type: 1, typemustmatch: 1, classid: 1, codebase: 1, codetype: 1,
-                 archive: 1, sandbox: 1, srcdoc: 1};
-  function kept(token) { return token !== '' && !/^allow-top-navigation/i.test(token); }
-  function guard(frame) {
-    var asked = frame.getAttribute('sandbox');
-    var wanted = asked === null ? freedoms : asked.split(/\s+/).filter(kept).join(' ');
-    if (asked !== wanted) frame.setAttribute('sandbox', wanted);
-  }
-  function reframe(holder) {
-    var address = holder.getAttribute(holder.localName === 'object' ? 'data' : 'src');
-    if (address === null || address === '' || !holder.parentNode) return false;
-    var frame = holder.ownerDocument.createElement('iframe');
-    frame.setAttribute('sandbox', freedoms);
-    for (var i = 0; i < holder.attributes.length; i++) {
-      var attribute = holder.attributes[i];
-      if (!loading[attribute.name.toLowerCase()]) frame.setAttribute(attribute.name, attribute.value);
-    }
-    if (!frame.hasAttribute('style')) frame.style.border = '0';
-    frame.setAttribute('src', address);
-    holder.parentNode.replaceChild(frame, holder);
-    return true;
-  }
-  function each(node, name, act) {
-    var found = Array.prototype.slice.call(node.getElementsByTagName(name));
-    for (var i = 0; i < found.length; i++) act(found[i]);
-  }
-  function visit(node) {
-    if (node.nodeType !== 1) return;
-    var name = node.localName;
-    if (name === 'iframe' || name === 'frame') guard(node);
-    if ((name === 'object' || name === 'embed') && reframe(node)) return;
-    each(node, 'iframe', guard);
-    each(node, 'frame', guard);
-    each(node, 'object', reframe);
-    each(node, 'embed', reframe);
-  }
-  new MutationObserver(function (records) {
-    for (var r = 0; r < records.length; r++) {
-      var record = records[r];
-      if (record.type === 'attributes') {
-        visit(record.target);
-      }
-      for (var n = 0; n < record.addedNodes.length; n++) visit(record.addedNodes[n]);
-    }
-  }).observe(document, {childList: true, subtree: true, attributes: true, attributeFilter: ['sandbox']});
-  if (document.documentElement) visit(document.documentElement);
-})();)JS";
-
-void addFrameGuard(WebKitWebView* web) {
-    if (!state().frameGuard) {
-        state().frameGuard = webkit_user_script_new_for_world(
-            kFrameGuardScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kFrameGuardWorld, nullptr, nullptr);
-    }
-    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(web), state().frameGuard);
-}
+// for the shown document's. So no document but the top one may navigate the top at all, and the
+// engine itself holds that: every document of a page is sandboxed as if its server had said so,
+// with every freedom a document has without a sandbox but that one. The top document still moves
+// itself, as a sandboxed one always may; a sub-frame's document takes its parent's sandbox with
+// it, whatever element holds it and however that came to be (given its address late, inside a
+// shadow root, made under a prefixed name), and a page's own sandbox only narrows it.
+constexpr const char* kPagePolicy =
+    "sandbox allow-scripts allow-same-origin allow-forms allow-popups allow-popups-to-escape-sandbox "
+    "allow-modals allow-downloads allow-pointer-lock allow-presentation allow-orientation-lock "
+    "allow-storage-access-by-user-activation";
 
 WebViewNavigationType navigationType(WebKitNavigationType type) {
     switch (type) {
@@ -345,7 +282,8 @@ void configurePages(std::function<std::optional<std::string>()> pageFolder,
 }
 
 PageEngine::PageEngine(PageEvents& events) : events_(events) {
-    widget_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", networkSession(), nullptr));
+    widget_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "network-session", networkSession(),
+                                      "default-content-security-policy", kPagePolicy, nullptr));
     g_object_ref_sink(widget_);
     // Pages of the app's folder reach no other file or site through scripts.
     WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(widget_));
@@ -353,7 +291,6 @@ PageEngine::PageEngine(PageEvents& events) : events_(events) {
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     askForFileFilter();
     addFileFilter(WEBKIT_WEB_VIEW(widget_));
-    addFrameGuard(WEBKIT_WEB_VIEW(widget_));
     g_signal_connect(widget_, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(widget_, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(widget_, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -432,9 +369,11 @@ std::string PageEngine::currentURL() const {
     const char* uri = webkit_web_view_get_uri(web());
     return uri ? uri : "";
 }
+// (Bounded here, before a page's title of millions of characters is copied or sent anywhere.)
 std::string PageEngine::title() const {
     const char* title = webkit_web_view_get_title(web());
-    return title ? title : "";
+    return title ? WebEngine::cutTitle(std::string(title, ::strnlen(title, WebEngine::kLongestTitle + 4)))
+                 : "";
 }
 double PageEngine::estimatedProgress() const {
     return webkit_web_view_get_estimated_load_progress(web());
@@ -551,7 +490,7 @@ void PageEngine::clearWebsiteDataAndWait() {
 // through to the engine, which refuses it: it reports that refusal (load-failed, "cannot show")
 // for the main frame alone, and only then is the app told of it, with the document that sent it.
 // A sub-frame's such navigation of itself ends inside the engine, unseen by the app; one of the
-// top never starts (the frame guard above).
+// top never starts (kPagePolicy above).
 int PageEngine::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, int kind, void* data) {
     auto* self = static_cast<PageEngine*>(data);
     const auto type = static_cast<WebKitPolicyDecisionType>(kind);

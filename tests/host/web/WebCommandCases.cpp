@@ -2,7 +2,9 @@
 // in the desktop browser engine, then what the engine keeps of a session. Pages come from a
 // loopback server: the own host is 127.0.0.1, another host is "localhost" (the same server); a
 // load that never ends stalls on the server's raw port. Every page passes the addresses its
-// parent posts to it on to its own location, and a sub-frame tells its parent where it is. A
+// parent posts to it on to its own location, and a sub-frame tells its parent where it is (the
+// parent reaches it back through the message's source: a frame in a shadow root is not among the
+// window's frames). A
 // click is a person's: the pointer is moved and pressed through the X server (its test
 // extension) at the middle of the web view, where the sub-frame (of the view's whole size) or
 // the page's own link lies. A sub-frame's page is held by an <iframe>, an <object> or an <embed>.
@@ -11,6 +13,8 @@
 // followed by a marker command from the main frame: once the delegate has heard of the marker, the
 // sub-frame's navigation is settled. It prints one line per case
 //   case <name>: ok      or      case <name>: honoured [...] expected [...]
+// and, when a click inside a sub-frame moved the top document to a page (the case ends there),
+//   case <name>: the top moved to <address>
 // then, for the session's data, whether a cookie the server set comes back before and after the
 // data is cleared (as at logout) and whether the page's storage survives:
 //   data: cookie-before=yes cookie-after=no storage-after=none
@@ -20,6 +24,13 @@
 // Then the table of what a bridge command does to the server page screen
 // (tests/support/BridgeEffectCases.h), one line per case:
 //   bridge case <name>: ok      or      bridge case <name>: got <effect> expected <effect>
+// Then a page that names itself with sixteen million characters in the server page screen, whose
+// bar takes a cut title:
+//   title: cut      or      title: length=<bytes>
+// and, last, the engine's process killed under a page the screen shows (on the module's road there
+// is none: "gone: no process of its own"):
+//   gone: failure=shown reload=shown process=new
+// (the failure page shown, its 重新加载 clicked, the page shown again in a new process).
 // Exit codes: 0 every case as expected, 6 a case not, 4 a page did not load within the bound,
 // 5 no browser engine.
 
@@ -50,12 +61,19 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,7 +119,7 @@ constexpr const char* kPageScript =
     "}"
     "addEventListener('message', function (e) {"
     "  var text = String(e.data);"
-    "  if (text.indexOf('frame:') === 0) { window.frameAt = text; }"
+    "  if (text.indexOf('frame:') === 0) { window.frameAt = text; window.theFrame = e.source; }"
     "  else if (text.indexOf('arm:') === 0) {"
     "    var rest = text.substring(4); var at = rest.indexOf(':');"
     "    arm(rest.substring(0, at), rest.substring(at + 1));"
@@ -216,6 +234,54 @@ private:
                       ServerReply::text(page("embedded<embed type=\"text/html\" style=\"" + whole +
                                              "\" src=\"" + frameURL + "\">"),
                                         "text/html"));
+        // The same page in a sub-frame that comes to be otherwise: an <object> or <embed> given its
+        // address a moment after it was inserted; an <iframe> in an open, a closed or a declared
+        // shadow root; one made with a prefixed name, inside a <div>.
+        const std::string late = "<script>"
+                                 "function late(name, attribute) {"
+                                 "  var holder = document.createElement(name); holder.type = 'text/html';"
+                                 "  holder.style.cssText = '" +
+                                 whole +
+                                 "';"
+                                 "  document.body.appendChild(holder);"
+                                 "  setTimeout(function () { holder.setAttribute(attribute, '" +
+                                 frameURL +
+                                 "'); }, 50);"
+                                 "}</script>";
+        server_.route(
+            "GET", "/late-object",
+            ServerReply::text(page("late" + late + "<script>late('object', 'data');</script>"), "text/html"));
+        server_.route(
+            "GET", "/late-embed",
+            ServerReply::text(page("late" + late + "<script>late('embed', 'src');</script>"), "text/html"));
+        const std::string frameTag = "<iframe style=\"" + whole + "\" src=\"" + frameURL + "\"></iframe>";
+        for (const char* mode : {"open", "closed"}) {
+            server_.route(
+                "GET", std::string("/") + mode + "-shadow",
+                ServerReply::text(page(std::string("shadow<div id=\"host\"></div><script>"
+                                                   "document.getElementById('host').attachShadow({mode: '") +
+                                       mode + "'}).innerHTML = '" + frameTag + "';</script>"),
+                                  "text/html"));
+        }
+        server_.route("GET", "/declared-shadow",
+                      ServerReply::text(page("declared<div><template shadowrootmode=\"open\">" + frameTag +
+                                             "</template></div>"),
+                                        "text/html"));
+        server_.route(
+            "GET", "/prefixed",
+            ServerReply::text(page("prefixed<script>"
+                                   "var frame = document.createElementNS('http://www.w3.org/1999/xhtml', "
+                                   "'h:iframe');"
+                                   "frame.setAttribute('style', '" +
+                                   whole + "'); frame.setAttribute('src', '" + frameURL +
+                                   "');"
+                                   "var box = document.createElement('div'); box.appendChild(frame);"
+                                   "document.body.appendChild(box);</script>"),
+                              "text/html"));
+        server_.route("GET", "/away", ServerReply::text(page("away"), "text/html"));
+        server_.route(
+            "GET", "/long-title",
+            ServerReply::text(page("long<script>document.title = 'T'.repeat(16e6);</script>"), "text/html"));
         server_.route("GET", "/frame", ServerReply::text(page("frame"), "text/html"));
         // Redirects: to the own page (asked of the other host), to a command, and within the other
         // host (asked by its sub-frame).
@@ -257,9 +323,10 @@ private:
         return view;
     }
 
-    // A person's click at the middle of the view: the pointer moved and pressed through the X
-    // server, where the page's window (the engine's process) or widget (the module) takes it.
-    bool clickInside(const kit::WebView& view) {
+    // A person's click at the point of the view (its middle when none is given): the pointer moved
+    // and pressed through the X server, where the page's window (the engine's process) or widget
+    // (the module) takes it.
+    bool clickInside(const kit::WebView& view, std::optional<kit::Point> at = std::nullopt) {
         GListModel* toplevels = gtk_window_get_toplevels();
         GtkWindow* window = nullptr;
         for (guint i = 0; i < g_list_model_get_n_items(toplevels) && !window; ++i) {
@@ -285,8 +352,9 @@ private:
         gtk_native_get_surface_transform(GTK_NATIVE(window), &surfaceX, &surfaceY);
         const double scale = gtk_widget_get_width(screen) / kit::Screen::main().bounds().size.width;
         const kit::Rect frame = view.frame();
-        const double x = origin.x + surfaceX + (frame.origin.x + frame.size.width / 2) * scale;
-        const double y = origin.y + surfaceY + (frame.origin.y + frame.size.height / 2) * scale;
+        const kit::Point inside = at.value_or(kit::Point{frame.size.width / 2, frame.size.height / 2});
+        const double x = origin.x + surfaceX + (frame.origin.x + inside.x) * scale;
+        const double y = origin.y + surfaceY + (frame.origin.y + inside.y) * scale;
         Display* display = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
         const ::Window root = DefaultRootWindow(display);
         int rootX = 0;
@@ -305,7 +373,7 @@ private:
     // the top document to the command, and clicks it.
     void armAndClick(kit::WebView& view, const char* kind, const std::string& command, bool inFrame) {
         const std::string arm = std::string("arm:") + kind + ":" + command;
-        view.stringByEvaluatingJavaScript((inFrame ? "frames[0]" : "window") + std::string(".postMessage('") +
+        view.stringByEvaluatingJavaScript((inFrame ? "theFrame" : "window") + std::string(".postMessage('") +
                                           arm + "', '*'); 0");
         auto at = [&view] { return view.stringByEvaluatingJavaScript("String(window.frameAt)"); };
         if (!waitUntil([&] { return at() == "frame:armed"; })) {
@@ -346,7 +414,9 @@ private:
         auto view = makeView();
         auto judge = std::make_shared<webcases::Judge>("127.0.0.1");
         view->setDelegate(judge);
-        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        // Where a sub-frame moved the top to: the case ends there.
+        std::string moved;
+        for (std::size_t i = 0; i < c.steps.size() && moved.empty(); ++i) {
             switch (c.steps[i]) {
             case Step::ShowOwn:
                 show(*view, own("/page"));
@@ -362,6 +432,24 @@ private:
                 break;
             case Step::ShowEmbed:
                 show(*view, own("/embedded"), "frame:/frame");
+                break;
+            case Step::ShowLateObject:
+                show(*view, own("/late-object"), "frame:/frame");
+                break;
+            case Step::ShowLateEmbed:
+                show(*view, own("/late-embed"), "frame:/frame");
+                break;
+            case Step::ShowOpenShadow:
+                show(*view, own("/open-shadow"), "frame:/frame");
+                break;
+            case Step::ShowClosedShadow:
+                show(*view, own("/closed-shadow"), "frame:/frame");
+                break;
+            case Step::ShowDeclaredShadow:
+                show(*view, own("/declared-shadow"), "frame:/frame");
+                break;
+            case Step::ShowPrefixedFrame:
+                show(*view, own("/prefixed"), "frame:/frame");
                 break;
             case Step::PageRedirected:
                 // A form sent as the password and comment forms are, answered "see other".
@@ -381,7 +469,7 @@ private:
                 settle(*view, *judge, i);
                 break;
             case Step::FrameRedirected:
-                view->stringByEvaluatingJavaScript("frames[0].postMessage('" + foreign("/frame-redirect") +
+                view->stringByEvaluatingJavaScript("theFrame.postMessage('" + foreign("/frame-redirect") +
                                                    "', '*'); 0");
                 if (!waitUntil([&] {
                         return view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:/next";
@@ -411,12 +499,12 @@ private:
                 break;
             }
             case Step::FrameSends:
-                view->stringByEvaluatingJavaScript("frames[0].postMessage('" + webcases::commandOf(i) +
+                view->stringByEvaluatingJavaScript("theFrame.postMessage('" + webcases::commandOf(i) +
                                                    "', '*'); 0");
                 settle(*view, *judge, i);
                 break;
             case Step::FrameMovesOn:
-                view->stringByEvaluatingJavaScript("frames[0].postMessage('" + foreign("/next") +
+                view->stringByEvaluatingJavaScript("theFrame.postMessage('" + foreign("/next") +
                                                    "', '*'); 0");
                 if (!waitUntil([&] {
                         return view->stringByEvaluatingJavaScript("String(window.frameAt)") == "frame:/next";
@@ -432,6 +520,16 @@ private:
                 armAndClick(*view, armedKind(c.steps[i]), webcases::commandOf(i), true);
                 settle(*view, *judge, i);
                 break;
+            case Step::FrameClicksAway: {
+                // The top stays: the engine never asks whether it may go there.
+                const auto before = judge->moves.size();
+                armAndClick(*view, "top", foreign("/away"), true);
+                settle(*view, *judge, i);
+                if (judge->moves.size() > before) {
+                    moved = judge->moves[before];
+                }
+                break;
+            }
             case Step::PageClicksLink: {
                 const std::string command = webcases::commandOf(i);
                 armAndClick(*view, "link", command, false);
@@ -454,7 +552,7 @@ private:
         view->stopLoading();
         view->removeFromSuperview();
         const auto expected = webcases::expectedHonoured(c);
-        if (honoured == expected) {
+        if (honoured == expected && moved.empty()) {
             std::printf("case %s: ok\n", c.name);
             return true;
         }
@@ -465,8 +563,13 @@ private:
             }
             return out + "]";
         };
-        std::printf("case %s: honoured %s expected %s\n", c.name, list(honoured).c_str(),
-                    list(expected).c_str());
+        if (honoured != expected) {
+            std::printf("case %s: honoured %s expected %s\n", c.name, list(honoured).c_str(),
+                        list(expected).c_str());
+        }
+        if (!moved.empty()) {
+            std::printf("case %s: the top moved to %s\n", c.name, moved.c_str());
+        }
         return false;
     }
 
@@ -565,6 +668,100 @@ private:
         return all;
     }
 
+    // The server page screen in a navigation of its own in the window, showing the address.
+    std::shared_ptr<pellak::VornWebViewController> showScreen(const std::string& address) {
+        auto navigation = kit::create<kit::NavigationController>(kit::create<kit::ViewController>());
+        window_->setRootViewController(navigation);
+        auto screen = pellak::VornWebViewController::initWithURL(address);
+        navigation->pushViewController(screen, false);
+        return screen;
+    }
+
+    // A page that names itself with sixteen million characters: the screen's bar takes a cut title,
+    // and the window goes on.
+    void runLongTitle() {
+        const std::string address = own("/long-title");
+        auto screen = showScreen(address);
+        const bool named = waitUntil([&] {
+            return screen->webView()->documentURL() == address && !screen->webView()->isLoading() &&
+                   screen->title().value_or("").starts_with("TTTT");
+        });
+        const std::string title = screen->title().value_or("");
+        if (named && title.size() <= kit::WebEngine::kLongestTitle &&
+            title.find_first_not_of('T') == std::string::npos) {
+            std::printf("title: cut\n");
+        } else {
+            std::printf("title: length=%zu\n", title.size());
+        }
+        window_->setRootViewController(kit::create<kit::ViewController>());
+    }
+
+    // The engine's process (a child of this one named as it), or 0 on the module's road.
+    static pid_t engineProcess() {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            std::ifstream file(entry.path() / "stat");
+            std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            const auto open = stat.find('(');
+            const auto close = stat.rfind(')');
+            if (open == std::string::npos || close == std::string::npos || close < open) {
+                continue;
+            }
+            int parent = 0;
+            char state = 0;
+            if (stat.substr(open + 1, close - open - 1) == "pellak-web" &&
+                std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid() &&
+                state != 'Z') {
+                return static_cast<pid_t>(std::stol(pid));
+            }
+        }
+        return 0;
+    }
+
+    // The engine's process is killed under a shown page: the screen shows its failure page, whose
+    // 重新加载, clicked as a person does, shows the page again in a new process.
+    void runEngineGone() {
+        const std::string address = own("/p1");
+        auto screen = showScreen(address);
+        auto& view = *screen->webView();
+        if (!waitUntil([&] {
+                return view.documentURL() == address && !view.isLoading() && screen->title() == "p1";
+            })) {
+            giveUp("the page " + address + " shows");
+        }
+        const pid_t killed = engineProcess();
+        if (killed <= 0) {
+            std::printf("gone: no process of its own\n");
+            return;
+        }
+        kill(killed, SIGKILL);
+        const bool failure = waitUntil(
+            [&] { return screen->showsLoadFailure() && !view.isLoading() && view.title() == "加载失败"; });
+        if (!failure) {
+            std::printf("gone: failure page not shown (title %s)\n", screen->title().value_or("").c_str());
+            return;
+        }
+        // Where 重新加载 lies in the page.
+        const std::string place = view.stringByEvaluatingJavaScript(
+            "var r = document.querySelector('a').getBoundingClientRect(); (r.left + r.width / 2) + ',' + "
+            "(r.top + r.height / 2)");
+        double x = 0;
+        double y = 0;
+        if (std::sscanf(place.c_str(), "%lf,%lf", &x, &y) != 2 || !clickInside(view, kit::Point{x, y})) {
+            giveUp("a click on 重新加载");
+        }
+        const bool again = waitUntil(
+            [&] { return view.documentURL() == address && !view.isLoading() && screen->title() == "p1"; });
+        const pid_t next = engineProcess();
+        std::printf("gone: failure=shown reload=%s process=%s\n", again ? "shown" : "not shown",
+                    next > 0 && next != killed ? "new" : "none");
+        window_->setRootViewController(kit::create<kit::ViewController>());
+    }
+
     void run() {
         bool all = true;
         for (const auto& c : webcases::cases()) {
@@ -574,6 +771,11 @@ private:
         runData();
         runWaitAlone();
         all = runBridgeCases() && all;
+        std::fflush(stdout);
+        runLongTitle();
+        std::fflush(stdout);
+        // Last: the engine's process is killed.
+        runEngineGone();
         std::fflush(stdout);
         std::_Exit(all ? 0 : 6);
     }

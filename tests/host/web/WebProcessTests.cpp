@@ -386,7 +386,8 @@ public:
 
 // A page whose process ends after it showed fails where the person sees it, its window goes, and
 // it loads what it showed in the process that follows, once its view is shown again (not before:
-// a page that keeps failing in front of the person would never let go).
+// a page that keeps failing in front of the person would never let go), or at once when the app
+// asks it to load something.
 TEST_F(WebProcessTest, APageWhoseProcessEndsFailsAndLoadsAgainInTheNextProcessWhenNextShown) {
     auto pages = std::make_shared<RecordingPageWindows>();
     process_->setPageWindows(pages);
@@ -449,8 +450,34 @@ TEST_F(WebProcessTest, APageWhoseProcessEndsFailsAndLoadsAgainInTheNextProcessWh
     say(Message{Type::DidFinish, {again->integer(0)}});
     ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 3; }));
     EXPECT_EQ(client_.heard[2].what, "finish");
+
+    // That process ends too, with the view on screen: a load the app asks for (the screen's
+    // failure page) makes the page again at once in the process after it, and loads there.
+    int ends2[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends2), 0);
+    auto third = WebProcess::connect(ends2[0], -1);
+    next->setSuccessor([&] {
+        ++asked;
+        return third;
+    });
+    close(far_);
+    far_ = ends2[1];
+    decoder_ = Decoder();
+    ASSERT_TRUE(runUntil([&] { return client_.heard.size() == 4; }));
+    EXPECT_EQ(client_.heard[3].what, std::string("fail ") + kit::host::kWebProcessErrorDomain + " " +
+                                         std::to_string(kit::host::kWebProcessEndedCode));
+    EXPECT_EQ(asked, 1);
+    engine_->loadHTMLString("<p>failed</p>", "http://a/shown");
+    EXPECT_EQ(asked, 2);
+    auto made = heardFromApp(Type::CreateView);
+    ASSERT_TRUE(made);
+    auto shown = heardFromApp(Type::LoadHTML);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->integer(0), made->integer(0));
+    EXPECT_EQ(shown->text(2), "http://a/shown");
+    EXPECT_TRUE(engine_->isLoading());
     engine_.reset();
-    EXPECT_EQ(pages->closed, 2);
+    EXPECT_EQ(pages->closed, 3);
     window.reset();
     kit::Application::reset();
 }

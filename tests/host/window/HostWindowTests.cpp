@@ -509,8 +509,10 @@ std::filesystem::path programBeside(const std::filesystem::path& folder,
 // whatever element holds it, and servers' redirects included; the shared table of what a bridge
 // command does to the server page screen (the headless engine runs it in the web screens' tests);
 // then a session's cookie, cache and storage: none of it reaches the disk outside the
-// sandbox, and none survives the logout's clearing; and a script evaluated inside a page's callback
-// lets neither the app's work nor the page's reports run inside the wait for its answer.
+// sandbox, and none survives the logout's clearing; a script evaluated inside a page's callback
+// lets neither the app's work nor the page's reports run inside the wait for its answer; a page's
+// huge title reaches the screen's bar cut; and the engine's process killed under the page screen
+// leaves its failure page, whose 重新加载 shows the page again in a new process.
 TEST_F(HostWindowTest, TheBrowserEngineTakesCommandsOnlyFromTheCommittedMainFrameAndKeepsNoSessionOnDisk) {
     struct Road {
         const char* name;
@@ -550,6 +552,18 @@ TEST_F(HostWindowTest, TheBrowserEngineTakesCommandsOnlyFromTheCommittedMainFram
             << run.out;
         EXPECT_EQ(run.out.find(": got "), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find(" expected ["), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find(": the top moved to "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("case a click in a frame of a prefixed name: ok\n"), std::string::npos)
+            << run.out;
+        // A page's title of sixteen million characters reaches the bar cut.
+        EXPECT_NE(run.out.find("title: cut\n"), std::string::npos) << run.out;
+        // The engine's process killed under the page screen: its failure page, and its 重新加载 in a new
+        // process (the module's road has no process of its own).
+        EXPECT_NE(run.out.find(std::string(road.name) == "process"
+                                   ? "gone: failure=shown reload=shown process=new\n"
+                                   : "gone: no process of its own\n"),
+                  std::string::npos)
+            << run.out << run.err;
         // A page callback that waits for a script's answer waits for the engine alone.
         EXPECT_NE(
             run.out.find("wait: answer=answered app-inside=no page-inside=no app-after=yes page-after=yes\n"),
@@ -1025,9 +1039,9 @@ TEST_F(AppPagesTest, OfflineAPageThatNeverLoadsLeavesItsBarOnTopAndAWayBack) {
     EXPECT_GT(count(left, {170, 110, 34, 30}, pinkish), 500);
 }
 
-// The engine's process ends under an open page: the page shows the app's failure (its message and
-// the temporary bar with the way back), not a white window for good; opened again, it loads in
-// the process started next.
+// The engine's process ends under an open page: the page shows the app's failure (its message,
+// its 重新加载 and the temporary bar with the way back), not a white window for good; 重新加载
+// loads the page again in the process started next.
 TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextProcess) {
     const auto marker = home() / "shown.png";
     std::atomic<bool> killed{false};
@@ -1075,11 +1089,11 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
                            "screenshot " +
                            marker.string() + "\n" + "wait-file " + (home() / "killed").string() +
                            "\n"
-                           "wait-label 加载出错，请重试\n" +
+                           "wait-label 加载出错，请重试\n"
+                           "pointer 187 400\n"
+                           "wait-page-text 页面加载失败，请检查网络后重试\n" +
                            shotStep("ended") +
-                           "click 22 42\n"
-                           "wait-label 我的圈子\n"
-                           "tap 60 286\n"
+                           "click 187 252\n"
                            "wait-pages\n" +
                            shotStep("again"),
                        settings());
@@ -1094,6 +1108,10 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
     const kit::Color bar(0x32 / 255.0, 0xcb / 255.0, 0xbb / 255.0);
     EXPECT_GT(count(ended, {60, 22, 300, 40}, [&](auto c) { return near(c, bar); }), 300 * 40 * 4 * 9 / 10);
     EXPECT_GT(count(ended, {10, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }), 20);
+    // The failure page's 重新加载, on white.
+    EXPECT_GT(count(ended, {150, 240, 75, 20}, [&](auto c) { return near(c, bar); }), 75 * 20 * 4 / 2);
+    EXPECT_GT(count(ended, {40, 300, 295, 100}, [](auto c) { return c.red() > 0.97 && c.blue() > 0.97; }),
+              295 * 100 * 4 * 9 / 10);
     EXPECT_GT(count(again, button, teal), 295 * 36 * 4 * 8 / 10);
 }
 

@@ -390,7 +390,8 @@ public:
     mutable int writes = 0;
 
 protected:
-    bool writeEntries(const Dictionary& entries, const std::string& text) const override {
+    bool writeEntries(const Dictionary& entries, const std::string& text) const override
+        KIT_REQUIRES(mutex_) {
         ++writes;
         return ValueStore::writeEntries(entries, text);
     }

@@ -188,21 +188,23 @@ TEST_F(CameraTest, TheLookForACodeAsksForPicturesUntilOneHasACodeAndStopsAtACanc
         handlers.ended = [&](const std::optional<std::string>& refusal) { ended.push_back(refusal); };
         return Camera::shared().scanCodes(0.5, std::move(handlers));
     };
-    // A picture without a code: the next is asked for after the interval.
+    // A chosen picture without a code: the look ends saying so, and nothing more is asked (the
+    // screen asks again once the person has read why).
     chooseInTurn({blank, code});
     auto scan = look();
-    ASSERT_TRUE(kit::testing::runUntil([&] { return picks == 1; }));
+    ASSERT_TRUE(kit::testing::runUntil([&] { return ended.size() == 1; }));
+    EXPECT_EQ(ended[0], std::string(Camera::kNoCodeMessage));
+    kit::testing::advance(5);
+    EXPECT_EQ(picks, 1u);
     EXPECT_TRUE(found.empty());
-    // The picture is searched off the main loop; the next ask follows the search by the interval.
-    ASSERT_TRUE(kit::testing::runUntil([&] {
-        kit::testing::advance(0.5);
-        return !found.empty();
-    }));
+    // The next look reads the picture of a code.
+    scan = look();
+    ASSERT_TRUE(kit::testing::runUntil([&] { return !found.empty(); }));
     EXPECT_EQ(picks, 2u);
     EXPECT_EQ(found, std::vector<std::string>{R"({"id": 507})"});
     kit::testing::advance(5);
     EXPECT_EQ(picks, 2u);
-    EXPECT_TRUE(ended.empty());
+    ended.clear();
 
     // The person cancels: the look ends, saying so, and nothing more is asked.
     picks = 0;
@@ -222,14 +224,25 @@ TEST_F(CameraTest, TheLookForACodeAsksForPicturesUntilOneHasACodeAndStopsAtACanc
     kit::testing::advance(5);
     EXPECT_EQ(picks, 1u);
 
-    // Let go while a picture without a code waits for the next ask: none follows.
-    picks = 0;
-    chooseInTurn({blank});
+    // A running camera's frames without a code: the next is asked for after the interval, with
+    // no word; let go while it waits, none follows.
+    int shots = 0;
+    Camera::shared().setTaker([&, blankFrame = kit::Image::imageWithColor(
+                                      kit::Color::whiteColor(), {50, 50})](const Camera::Reply& reply) {
+        ++shots;
+        reply({blankFrame, std::nullopt, true});
+    });
     scan = look();
-    ASSERT_TRUE(kit::testing::runUntil([&] { return picks == 1; }));
+    ASSERT_TRUE(kit::testing::runUntil([&] {
+        kit::testing::advance(0.5);
+        return shots >= 3;
+    }));
+    EXPECT_EQ(ended.size(), 2u);
     scan.reset();
+    const int asked = shots;
     kit::testing::advance(5);
-    EXPECT_EQ(picks, 1u);
+    EXPECT_EQ(shots, asked);
+    EXPECT_EQ(ended.size(), 2u);
 
     // A source's frames are looked at every interval until the handle goes, each one seen.
     found.clear();

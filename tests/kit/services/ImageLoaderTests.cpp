@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,73 @@ TEST_F(ImageLoaderTest, TheDiskCacheIsBounded) {
     EXPECT_TRUE(loader().cachedImage("p3")) << "the picture just kept stays";
     EXPECT_TRUE(loader().cachedImage("p0")) << "read since: stays";
     EXPECT_FALSE(loader().cachedImage("p1")) << "used longest ago: gone";
+}
+
+// The cache trusts only regular files of its own: a link planted at a cached file or at its
+// partial write is neither read nor written through, and the cache's folder is the user's alone
+// (narrowed when an older version made it wider) and never a link to somewhere else.
+TEST_F(ImageLoaderTest, PlantedLinksAreNeitherReadNorWrittenThrough) {
+    namespace fs = std::filesystem;
+    const auto red = kit::testing::bytes(pngBytes(kit::Color::redColor()));
+    const auto blue = pngBytes(kit::Color::blueColor());
+    const fs::path folder = loader().diskFolder();
+    const fs::path victim = folder.parent_path() / "victim.png";
+    auto contents = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(loader().store("x", red));
+    ASSERT_EQ(loader().diskCount(), 1u);
+    const std::string name = fs::directory_iterator(folder)->path().filename().string();
+
+    for (const std::string& planted : {name, name + ".part"}) {
+        SCOPED_TRACE(planted);
+        loader().clearDisk();
+        loader().clearMemory();
+        ASSERT_TRUE(loader().store("x", red));
+        loader().clearMemory();
+        std::ofstream(victim, std::ios::binary | std::ios::trunc) << blue;
+        fs::remove(folder / planted);
+        fs::create_symlink(victim, folder / planted);
+        if (planted == name) {
+            // The link's target (a picture) is not taken for the cached one.
+            EXPECT_FALSE(loader().cachedImage("x"));
+            EXPECT_EQ(loader().diskCount(), 0u);
+        }
+        ASSERT_TRUE(loader().store("x", red));
+        EXPECT_EQ(contents(victim), blue);
+        EXPECT_FALSE(fs::is_symlink(folder / name));
+        loader().clearMemory();
+        auto image = loader().cachedImage("x");
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->colorAt(0, 0), kit::Color::redColor());
+    }
+
+    // A folder an older version left open to others is narrowed.
+    loader().clearDisk();
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_TRUE(loader().store("y", red));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // The folder itself a link to another: nothing is written there or read from it.
+    loader().clearDisk();
+    const fs::path elsewhere = folder.parent_path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::create_directory_symlink(elsewhere, folder);
+    EXPECT_TRUE(loader().store("z", red)); // kept in memory
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    fs::remove(folder);
+    loader().clearMemory();
+    ASSERT_TRUE(loader().store("z", red));
+    const std::string written = fs::directory_iterator(folder)->path().filename().string();
+    fs::rename(folder / written, elsewhere / written);
+    fs::remove_all(folder);
+    fs::create_directory_symlink(elsewhere, folder);
+    loader().clearMemory();
+    EXPECT_FALSE(loader().cachedImage("z"));
+    fs::remove(folder);
 }
 
 } // namespace

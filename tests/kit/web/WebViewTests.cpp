@@ -96,6 +96,33 @@ TEST_F(WebViewTest, ScriptedPageLoadsOverOneTurnWithFramesTitleAndScripts) {
     EXPECT_EQ(engine().evaluatedScripts().size(), 5u);
 }
 
+// A page may name itself with any number of characters: the view's title is cut, never inside a
+// character, and a short one is whole.
+TEST_F(WebViewTest, ALongTitleIsCutAtACharactersStart) {
+    struct Case {
+        const char* name;
+        std::string title;
+        std::string shown;
+    };
+    std::string chinese;
+    for (int i = 0; i < 200; ++i) {
+        chinese += "汉";
+    }
+    const std::size_t whole = kit::WebEngine::kLongestTitle / 3 * 3;
+    for (const Case& c :
+         {Case{"short", "活动", "活动"},
+          Case{"ascii", std::string(1 << 20, 'T'), std::string(kit::WebEngine::kLongestTitle, 'T')},
+          Case{"three bytes a character", chinese, chinese.substr(0, whole)}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedPage page;
+        page.title = c.title;
+        HeadlessWebEngine::setPage("http://own.example/named", page);
+        view->loadRequest("http://own.example/named");
+        kit::testing::runUntilIdle();
+        EXPECT_EQ(view->title(), c.shown);
+    }
+}
+
 TEST_F(WebViewTest, RefusedNavigationLoadsNothing) {
     delegate->refuse = {"ios://gotoLoginPage"};
     view->loadRequest("ios://gotoLoginPage");
@@ -382,7 +409,13 @@ TEST_F(WebViewTest, CommandsAreJudgedByTheCommittedMainFrameDocument) {
             case Step::ShowFramed:
             case Step::ShowObject:
             case Step::ShowEmbed:
-                // Whatever element holds it, a sub-frame is one.
+            case Step::ShowLateObject:
+            case Step::ShowLateEmbed:
+            case Step::ShowOpenShadow:
+            case Step::ShowClosedShadow:
+            case Step::ShowDeclaredShadow:
+            case Step::ShowPrefixedFrame:
+                // Whatever element holds it, however it came to be, a sub-frame is one.
                 shown->loadRequest(framed);
                 break;
             case Step::PageRedirected:
@@ -426,6 +459,13 @@ TEST_F(WebViewTest, CommandsAreJudgedByTheCommittedMainFrameDocument) {
             case Step::PageClicksLink:
                 headless.pageNavigates(webcases::commandOf(i), true, kit::WebViewNavigationType::LinkClicked);
                 break;
+            case Step::FrameClicksAway: {
+                const auto moves = judge->moves.size();
+                headless.pageNavigates(next, false, kit::WebViewNavigationType::LinkClicked);
+                kit::testing::runUntilIdle();
+                EXPECT_EQ(judge->moves.size(), moves) << "the sub-frame moved the top";
+                break;
+            }
             }
             kit::testing::runUntilIdle();
         }

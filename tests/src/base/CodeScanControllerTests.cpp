@@ -7,6 +7,7 @@
 
 #include "kit/graphics/QR.h"
 #include "kit/services/Camera.h"
+#include "kit/testing/Drawn.h"
 #include "kit/testing/UI.h"
 #include "kit/ui/Animation.h"
 #include "kit/ui/ImageView.h"
@@ -43,17 +44,22 @@ protected:
         kit::ToastCenter::resetDefaultCenter();
         MyMBProgressHUD::reset();
         // A camera that keeps each ask until the test answers it.
-        kit::Camera::shared().setTaker([this](kit::Camera::Reply reply) {
-            askedOverMessage =
-                askedOverMessage || kit::ToastCenter::defaultCenter().visibleText().has_value();
-            asks.push_back(std::move(reply));
-        });
+        kit::Camera::shared().setTaker(
+            [this](kit::Camera::Reply reply) {
+                askedOverMessage =
+                    askedOverMessage || kit::ToastCenter::defaultCenter().visibleText().has_value();
+                asks.push_back(std::move(reply));
+            },
+            choosesPictures());
         stack = kit::create<kit::NavigationController>(kit::create<kit::ViewController>());
         show(stack);
         scanner = kit::create<ProbeScanner>();
         stack->pushViewController(scanner, false);
         kit::testing::runUntilIdle();
     }
+    // Whether the camera's pictures are files the person chooses, as on the desktop without a
+    // webcam.
+    virtual bool choosesPictures() const { return false; }
     void TearDown() override {
         kit::Camera::reset();
         kit::ToastCenter::resetDefaultCenter();
@@ -145,6 +151,34 @@ TEST_F(CodeScanTest, ACancelWaitsForATapOnTheWindowWhichAsksAgain) {
     kit::testing::runUntilIdle();
     EXPECT_EQ(asks.size(), 1u);
     ASSERT_NO_FATAL_FAILURE(readCode("{}"));
+}
+
+// Pictures chosen from files: the line under the hint says how to give one, and after a cancel
+// that a tap on the window asks again; a camera that takes its pictures has no such line.
+class ChosenPictureScanTest : public CodeScanTest {
+protected:
+    bool choosesPictures() const override { return true; }
+};
+
+TEST_F(ChosenPictureScanTest, TheLineUnderTheHintSaysHowToGiveAPictureAndThatATapAsksAgain) {
+    ASSERT_TRUE(scanner->chooseLabel);
+    auto line = [&] { return scanner->chooseLabel->text().value_or(""); };
+    EXPECT_EQ(line(), CodeScanController::kChooseHint);
+    EXPECT_TRUE(kit::testing::isDrawn(CodeScanController::kChooseHint));
+    EXPECT_GT(scanner->chooseLabel->frame().minY(), scanner->scanFrame->frame().maxY());
+    ASSERT_NO_FATAL_FAILURE(answer({}));
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(line(), CodeScanController::kTapToChoose);
+    EXPECT_TRUE(kit::testing::isDrawn(CodeScanController::kTapToChoose));
+    ASSERT_TRUE(kit::testing::tap(scanner->scanFrame));
+    kit::testing::runUntilIdle();
+    EXPECT_EQ(asks.size(), 1u);
+    EXPECT_EQ(line(), CodeScanController::kChooseHint);
+}
+
+TEST_F(CodeScanTest, ACameraThatTakesItsPicturesHasNoLineOnChoosingOne) {
+    EXPECT_FALSE(scanner->chooseLabel);
+    EXPECT_FALSE(kit::testing::isDrawn(CodeScanController::kChooseHint));
 }
 
 TEST_F(CodeScanTest, ACoveredScannerScansAgainWhenItShowsAgain) {

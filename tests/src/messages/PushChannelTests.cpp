@@ -10,6 +10,8 @@
 #include "kit/foundation/RunLoop.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/net/HTTPRequestOperation.h"
+#include "kit/net/ResponseSerializer.h"
 #include "kit/net/Session.h"
 #include "kit/services/PushService.h"
 #include "messages/MessageScreens.h"
@@ -17,6 +19,7 @@
 #include "messages/PushChannel.h"
 #include "net/LoginSession.h"
 #include "net/NetworkObject.h"
+#include "net/Object+HTTP.h"
 #include "net/Object+PortAPI.h"
 #include "net/PortAPI+Account.h"
 #include "net/PortAPI+Message.h"
@@ -124,6 +127,19 @@ protected:
                     R"(条","messageId":")" + std::to_string(id) + R"("}})";
         }
         return body + R"(],"next":")" + std::to_string(next) + "\"}";
+    }
+    // An answer of nearly the largest body the app reads: pushes numbered from `first`, each with a
+    // long message.
+    static std::string hugeAnswer(int next, int first) {
+        std::string body = R"({"result":1,"next":")" + std::to_string(next) + R"(","pushes":[)";
+        const std::string filler(32 * 1024, 'x');
+        for (int id = first;
+             body.size() < kit::net::HTTPRequestOperation::kDefaultMaximumResponseLength - 64 * 1024; ++id) {
+            body += (id == first ? "" : ",");
+            body += R"({"extras":{"msgType":1,"msgContent":")" + filler + std::to_string(id) +
+                    R"(","messageId":")" + std::to_string(id) + R"("}})";
+        }
+        return body + "]}";
     }
     // Against a server answering at once with `answer`: after `asksAtOnce` asks the next waits as
     // after a failure, doubling.
@@ -278,6 +294,108 @@ TEST_F(PushChannelTest, AServerThatSendsTheSameMessagesAgainAtOnceIsAskedAgainAf
     // again is not.
     static constexpr int kLast = 20 + 10 * static_cast<int>(PushChannel::kMostPerAnswer);
     ASSERT_NO_FATAL_FAILURE(expectBackOff([](int) { return pushesOf(21, kLast, kLast); }, 2));
+}
+
+// A server with news on every ask, answering at once: a burst of asks goes at once, then they are
+// paced, one per kLeastBetweenAsks.
+TEST_F(PushChannelTest, AServerWithNewsOnEveryAskIsAskedNoFasterThanThePace) {
+    ASSERT_NO_FATAL_FAILURE(signedInAndCaughtUp());
+    static constexpr int kMost = static_cast<int>(PushChannel::kMostPerAnswer);
+    ASSERT_NO_FATAL_FAILURE(
+        rudeServerAnswers([](int after) { return pushesOf(after + 1, after + kMost, after + kMost); }));
+    auto burst = static_cast<std::size_t>(PushChannel::kAsksAtOnce);
+    ASSERT_TRUE(kit::testing::runUntil([&] { return rudeAsks() >= burst && !PushChannel::isAsking(); }, 20));
+    for (std::size_t asks = burst; asks < burst + 4; ++asks) {
+        SCOPED_TRACE(asks);
+        kit::testing::runUntilIdle();
+        EXPECT_FALSE(PushChannel::isAsking()) << "asked again at once";
+        EXPECT_EQ(rudeAsks(), asks);
+        EXPECT_EQ(delivered.size(), 12 + asks * PushChannel::kMostPerAnswer);
+        kit::testing::advance(PushChannel::kLeastBetweenAsks - 0.1);
+        EXPECT_FALSE(PushChannel::isAsking()) << "asked again before its time";
+        kit::testing::advance(0.1);
+        ASSERT_TRUE(
+            kit::testing::runUntil([&] { return rudeAsks() == asks + 1 && !PushChannel::isAsking(); }, 20));
+    }
+    EXPECT_EQ(PushChannel::failures(), 0);
+}
+
+// A cursor that goes backwards brings back messages handed on already: none of them is handed on
+// again, and a server that answers so at once is asked after the back-off of a failure.
+TEST_F(PushChannelTest, AMessageHandedOnIsNotHandedOnAgainWhenTheCursorGoesBack) {
+    ASSERT_NO_FATAL_FAILURE(
+        expectBackOff([](int after) { return pushesOf(21, 30, std::max(0, after - 10)); }, 2));
+    for (int id = 21; id <= 30; ++id) {
+        EXPECT_EQ(deliveredTimes("第" + std::to_string(id) + "条"), 1u) << id;
+    }
+    EXPECT_EQ(delivered.size(), 22u);
+}
+
+// Hostile answers, one after another: nothing of them is handed on but what a message is, each
+// message once, and the channel goes on asking.
+TEST_F(PushChannelTest, HostileAnswersHandOnNothingButMessagesAndTheChannelGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(signedInAndCaughtUp());
+    std::string body;
+    ASSERT_NO_FATAL_FAILURE(rudeServerAnswers([&](int) {
+        std::lock_guard lock(rudeMutex);
+        return body;
+    }));
+    ASSERT_TRUE(kit::testing::runUntil([] { return !PushChannel::isAsking(); }, 20));
+    // Nearly the largest body the app reads: a huge answer's share is handed on, in one turn.
+    const std::string huge = hugeAnswer(999999999, 1000);
+    struct Case {
+        const char* name;
+        std::string body;
+        std::size_t handedOn;
+    };
+    const std::vector<Case> cases = {
+        {"pushes of the wrong type", R"({"result":1,"pushes":"many","next":"20"})", 0},
+        {"elements of the wrong types", R"({"result":1,"pushes":[1,"two",null,[3],true],"next":"20"})", 0},
+        {"a cursor of the wrong type", R"({"result":1,"pushes":[],"next":{"id":20}})", 0},
+        {"cut off", R"({"result":1,"pushes":[{"extras":{"msgContent":"半)", 0},
+        {"nested deep",
+         R"({"result":1,"next":"20","pushes":)" + std::string(100000, '[') + std::string(100000, ']') + "}",
+         0},
+        {"a NUL byte",
+         R"({"result":1,"next":"500","pushes":[{"extras":{"msgContent":"a\u0000b","messageId":"500"}}]})", 1},
+        {"the same again",
+         R"({"result":1,"next":"500","pushes":[{"extras":{"msgContent":"a\u0000b","messageId":"500"}}]})", 0},
+        {"huge", huge, PushChannel::kMostPerAnswer},
+    };
+    countPerTurn();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard lock(rudeMutex);
+            body = c.body;
+        }
+        const std::size_t asks = rudeAsks(), before = delivered.size();
+        // Whatever wait is due.
+        kit::testing::advance(PushChannel::kLongestBackOff);
+        ASSERT_TRUE(
+            kit::testing::runUntil([&] { return rudeAsks() > asks && !PushChannel::isAsking(); }, 60));
+        EXPECT_EQ(delivered.size(), before + c.handedOn);
+    }
+    EXPECT_EQ(deliveredTimes(std::string("a\0b", 3)), 1u);
+    EXPECT_LE(mostInATurn, PushChannel::kMostPerAnswer);
+}
+
+// The share of an answer the channel takes is cut where the body is read (off the main loop for a
+// large one): the main loop gets no more of a huge answer than that share.
+TEST_F(PushChannelTest, AHugeAnswerIsCutWhereItIsRead) {
+    auto serializer = HTTP::httpResponseSerializer(PushChannel::requestSender());
+    ASSERT_TRUE(serializer);
+    const std::string text = hugeAnswer(7, 0);
+    kit::net::HTTPURLResponse response;
+    response.url = "http://127.0.0.1/pellak/rest/userMessage/push";
+    response.statusCode = 200;
+    response.headers.set("Content-Type", "application/json");
+    std::optional<kit::Error> error;
+    const kit::Value reply = serializer->responseObject(response, kit::Data(text.begin(), text.end()), error);
+    ASSERT_FALSE(error) << error->localizedDescription();
+    EXPECT_EQ(reply["next"].stringValue(), "7");
+    EXPECT_EQ(reply["pushes"].array().value_or(kit::Array()).count(), PushChannel::kMostPerAnswer + 1);
+    EXPECT_EQ(reply["pushes"].array().value_or(kit::Array())[0]["extras"]["messageId"].stringValue(), "0");
 }
 
 } // namespace
