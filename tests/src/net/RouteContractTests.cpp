@@ -1882,8 +1882,9 @@ std::vector<Walk> writes(Kept& kept, const standin::StandIn& standIn) {
          }},
         {"course/assess/TGlzdA", student,
          [&kept](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
+             // The import above replaced the courses listed first: rate the one added since.
              PortAPI::EvaluateCourse(
-                 s, kept["course"], std::string("4"), std::string("3"), std::string("5"), std::string("4"),
+                 s, kept["newCourse"], std::string("4"), std::string("3"), std::string("5"), std::string("4"),
                  reading<std::vector<std::shared_ptr<EvaluateCourseVO>>>(done,
                                                                          [](const auto& ratings) {
                                                                              ASSERT_FALSE(ratings.empty());
