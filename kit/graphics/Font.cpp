@@ -40,6 +40,13 @@ FontWeight weightFromName(const std::string& name) {
     return FontWeight::Regular;
 }
 
+bool italicFromName(const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return containsWord(lower, "italic") || containsWord(lower, "oblique");
+}
+
 } // namespace
 
 Font::Font() : name_(systemName) {}
@@ -71,11 +78,19 @@ Font Font::boldSystemFont(double size) {
     return {systemBoldName, size, FontWeight::Bold};
 }
 
+Font Font::italicSystemFont(double size) {
+    Font font{"System-Italic", size, FontWeight::Regular};
+    font.italic_ = true;
+    return font;
+}
+
 Font Font::fontWithName(const std::string& name, double size) {
     if (name.empty()) {
         return systemFont(size);
     }
-    return {name, size, weightFromName(name)};
+    Font font{name, size, weightFromName(name)};
+    font.italic_ = italicFromName(name);
+    return font;
 }
 
 Font Font::withSize(double size) const {

@@ -1,7 +1,9 @@
 #pragma once
-// kit::Font: a family, a point size and a weight. Every font the app asks for, the system font,
-// its bold face and fonts by name, is drawn with the one bundled CJK family (Noto Sans CJK SC);
-// the name asked for is kept, and a name that says Bold/Medium/Light picks that weight.
+// kit::Font: a family, a point size, a weight and an italic trait. Every font the app asks for,
+// the system font, its bold and italic faces and fonts by name, is drawn with the one bundled CJK
+// family (Noto Sans CJK SC); the name asked for is kept, a name that says Bold/Medium/Light picks
+// that weight and one that says Italic/Oblique the italic trait (the family has no italic face:
+// the text is slanted when drawn).
 //
 // Line metrics (lineHeight, ascender, descender) come from the installed text measurer
 // (kit::TextMeasurer::current()), so views laid out under the fixed test measurer see its metrics.
@@ -32,6 +34,7 @@ public:
     static Font systemFont(double size);
     static Font systemFont(double size, FontWeight weight);
     static Font boldSystemFont(double size);
+    static Font italicSystemFont(double size);
     // Any name maps to the bundled family; the name is kept for descriptions.
     static Font fontWithName(const std::string& name, double size);
 
@@ -42,6 +45,7 @@ public:
     double pointSize() const { return size_; }
     FontWeight weight() const { return weight_; }
     bool isBold() const { return weight_ == FontWeight::Bold || weight_ == FontWeight::Semibold; }
+    bool isItalic() const { return italic_; }
 
     double lineHeight() const;
     double ascender() const;
@@ -56,6 +60,7 @@ private:
     std::string family_ = bundledFamily;
     double size_ = defaultSize;
     FontWeight weight_ = FontWeight::Regular;
+    bool italic_ = false;
 };
 
 } // namespace kit

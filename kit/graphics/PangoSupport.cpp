@@ -89,6 +89,7 @@ PangoFontDescription* newFontDescription(const Font& font) {
     pango_font_description_set_family(desc, font.family().c_str());
     pango_font_description_set_absolute_size(desc, font.pointSize() * PANGO_SCALE);
     pango_font_description_set_weight(desc, pangoWeight(font.weight()));
+    pango_font_description_set_style(desc, font.isItalic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     return desc;
 }
 
@@ -329,6 +330,7 @@ void appendFontKey(std::string& key, const Font& font) {
     key.push_back('\0');
     appendBytes(key, font.pointSize());
     key.push_back(static_cast<char>(font.weight()));
+    key.push_back(font.isItalic() ? 'i' : 'n');
 }
 
 PangoLayout* newLineLayout(PangoContext* context, std::string_view text, const Font& font) {

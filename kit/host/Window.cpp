@@ -40,6 +40,9 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
 #endif
+#ifdef GDK_WINDOWING_BROADWAY
+#include <gdk/broadway/gdkbroadway.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -129,6 +132,9 @@ public:
         // Nothing of the window calls back into a host that is going.
         for (gpointer instance : handlerOwners_) {
             g_signal_handlers_disconnect_by_data(instance, this);
+        }
+        if (tabMonitor_) {
+            g_object_unref(tabMonitor_);
         }
         if (window_) {
             gtk_window_destroy(GTK_WINDOW(window_));
@@ -239,6 +245,27 @@ public:
         }
     }
 
+    // Served to a browser, the display's monitor is the browser's tab, and it takes the tab's size
+    // whenever the tab is opened or resized: the window is sized again to fit it, as it was sized
+    // to fit the display at the start (a tab smaller than the window would otherwise cut it off).
+    void followBrowserTab() {
+#ifdef GDK_WINDOWING_BROADWAY
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display || !GDK_IS_BROADWAY_DISPLAY(display)) {
+            return;
+        }
+        GListModel* monitors = gdk_display_get_monitors(display);
+        auto* monitor = monitors ? static_cast<GdkMonitor*>(g_list_model_get_item(monitors, 0)) : nullptr;
+        if (!monitor) {
+            return;
+        }
+        g_signal_connect(monitor, "notify::geometry", G_CALLBACK(onTabResized), this);
+        handlerOwners_.push_back(monitor);
+        tabMonitor_ = monitor;
+        fitTab();
+#endif
+    }
+
     // A turn of the run loop ran: what it changed shows on the next frame.
     void turnRan() {
         updateInputMethod();
@@ -246,7 +273,31 @@ public:
     }
 
 private:
-    double scale() const { return options_.scale.value_or(kDefaultScale); }
+    double scale() const {
+        return options_.scale.value_or(kDefaultScale);
+    }
+
+    static void onTabResized(GObject*, GParamSpec*, gpointer data) {
+        static_cast<HostWindow*>(data)->fitTab();
+    }
+
+    // The drawing area asks for the size that fits the tab; the window, which the person does not
+    // resize, follows its content, and the screen is drawn at the pixels per point that fill it.
+    void fitTab() {
+        if (!tabMonitor_ || !area_) {
+            return;
+        }
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(tabMonitor_, &area);
+        if (area.width <= 0 || area.height <= 0) {
+            return;
+        }
+        const double fit = fittingScale(device_, area.width, area.height);
+        options_.scale = fit;
+        gtk_widget_set_size_request(area_, static_cast<int>(std::lround(device_.width * fit)),
+                                    static_cast<int>(std::lround(device_.height * fit)));
+        queueDraw();
+    }
 
     // ---- Drawing -------------------------------------------------------------------------------
 
@@ -1000,8 +1051,12 @@ private:
     }
 
     // The window pixel of a point on the phone's screen.
-    double windowX(const Point& p) const { return originX_ + p.x * pixelsPerPoint_; }
-    double windowY(const Point& p) const { return originY_ + p.y * pixelsPerPoint_; }
+    double windowX(const Point& p) const {
+        return originX_ + p.x * pixelsPerPoint_;
+    }
+    double windowY(const Point& p) const {
+        return originY_ + p.y * pixelsPerPoint_;
+    }
 
     bool perform(const Step& step) {
         switch (step.kind) {
@@ -1134,6 +1189,8 @@ private:
 
     Options options_;
     DeviceScreen device_;
+    // The browser's tab the window is served to (its display's monitor), while it is followed.
+    GdkMonitor* tabMonitor_ = nullptr;
     std::vector<Step> steps_;
     Input input_;
 
@@ -1456,6 +1513,9 @@ int run(int argc, char** argv, Options defaults) {
         return ExitNoDisplay;
     }
 
+    // Fitted to the display unless a scale was given; served to a browser, to its tab again
+    // whenever that changes.
+    const bool fitToDisplay = !options.scale;
     if (!options.scale) {
         options.scale = displayScale(*device);
     }
@@ -1491,6 +1551,9 @@ int run(int argc, char** argv, Options defaults) {
     });
     HostWindow host(options, *device, std::move(steps));
     host.build();
+    if (fitToDisplay) {
+        host.followBrowserTab();
+    }
     // Whether the servers can be reached is what the system's network monitor says, once the first
     // frame is out: finding the monitor loads GIO's modules (the proxy resolvers and the settings
     // backend, with the libraries under them), and its first answers come after the first frame

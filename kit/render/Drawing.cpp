@@ -104,6 +104,7 @@ struct LayoutKeyHash {
         mix(std::hash<std::string>()(k.font.name()));
         mix(std::hash<double>()(k.font.pointSize()));
         mix(static_cast<std::size_t>(k.font.weight()));
+        mix(static_cast<std::size_t>(k.font.isItalic()));
         mix(std::hash<double>()(k.maxWidth));
         mix(std::hash<double>()(k.maxHeight));
         mix(static_cast<std::size_t>(k.numberOfLines));
@@ -196,7 +197,8 @@ struct PreparedLine {
 
 // Whether Pango sees one font in both (the name asked for is only kept for descriptions).
 bool samePangoFont(const Font& a, const Font& b) {
-    return a.family() == b.family() && a.pointSize() == b.pointSize() && a.weight() == b.weight();
+    return a.family() == b.family() && a.pointSize() == b.pointSize() && a.weight() == b.weight() &&
+           a.isItalic() == b.isItalic();
 }
 
 // Fills the line's joined text and runs when its segments can be drawn as one.

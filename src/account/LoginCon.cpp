@@ -225,6 +225,7 @@ void LoginCon::loginButtonClick() {
 }
 
 void LoginCon::afterPresentedLogin() {
+    postLoginNotice(LoginSession::kLoginInNotify);
     postLoginNotice(DefaultService::kUpdateUserHeadImageNotification);
     postLoginNotice(kUpdateNickNameStringNotification);
     recountUnread();

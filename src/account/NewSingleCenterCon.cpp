@@ -436,6 +436,10 @@ void NewSingleCenterCon::dispatch(const std::shared_ptr<ModuleVO>& module,
 }
 
 void NewSingleCenterCon::goUserInfoCon() {
+    // A guest has no profile: the login prompt instead.
+    if (!isLogin()) {
+        return;
+    }
     account::pushScreenNamed(sharedAs<kit::ViewController>(), "UserInfoCon");
 }
 

@@ -51,6 +51,7 @@ void NickNameCon::viewDidLoad() {
     view()->addSubview(contentview);
     nickTextfiled = account::addFieldRow(view(), 74, "请输入昵称", false);
     nickTextfiled->setText(account::storedText("nickName"));
+    nickLimit_ = account::limitNickName(nickTextfiled);
     saveButton =
         account::addWideButton(view(), kit::Rect(15, 140, view()->bounds().width() - 30, 44), "保存");
     roundSaveButton(saveButton);
@@ -71,6 +72,10 @@ void NickNameCon::saveButtonClick() {
     auto self = sharedAs<NickNameCon>();
     if (!hasValue(nickTextfiled)) {
         HUD::showToast(self, std::string("昵称不能为空~~"));
+        return;
+    }
+    if (!account::nickNameFits(nickTextfiled->text())) {
+        HUD::showToast(self, std::string(account::kNickNameTooLong));
         return;
     }
     if (saving_) {

@@ -5,6 +5,7 @@
 // shows "保存成功" and goes back. A refusal or a network failure keeps the typed text on screen
 // and writes nothing.
 
+#include "account/NickNameLimit.h"
 #include "base/BSViewController.h"
 
 #include <cstdint>
@@ -31,6 +32,7 @@ public:
 
 private:
     bool saving_ = false;
+    std::shared_ptr<account::NickNameLimit> nickLimit_;
 };
 
 class UserTelPhoneCon : public BSViewController {

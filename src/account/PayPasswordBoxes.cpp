@@ -61,7 +61,9 @@ void PayPasswordBoxes::focus(int position) {
     }
     nowFiled = array[position];
     index = position;
+    focusing_ = true;
     nowFiled->becomeFirstResponder();
+    focusing_ = false;
 }
 
 void PayPasswordBoxes::changeBtnChar(const std::string& title) {
@@ -90,6 +92,21 @@ void PayPasswordBoxes::deleteBtnChar(const std::string&) {
 }
 
 void PayPasswordBoxes::textFieldDidBeginEditing(kit::TextField& field) {
+    if (!focusing_) {
+        // A touch on any box: the entry goes on from the first empty box (the last when all are
+        // filled), so the six digits always land in the six boxes in order.
+        int position = kCount - 1;
+        for (int i = 0; i < static_cast<int>(array.size()); ++i) {
+            if (array[i]->text().empty()) {
+                position = i;
+                break;
+            }
+        }
+        if (position < static_cast<int>(array.size()) && array[position].get() != &field) {
+            focus(position);
+            return;
+        }
+    }
     for (const auto& box : array) {
         if (box.get() == &field) {
             nowFiled = box;

@@ -3,8 +3,8 @@
 // shared by the pay-password sheet and the pay-password steps. The boxes take digits only from the
 // digit pad: a digit goes into the focused box and the focus moves on (it stays on the sixth box
 // once all six are filled); delete clears the focused box and moves the focus back one. A touch on
-// a box focuses it. Other input (a hardware keyboard) is taken only into an empty box and only
-// when it is digits; it never moves the focus.
+// any box focuses the first empty one (the sixth when all are filled). Other input (a hardware
+// keyboard) is taken only into an empty box and only when it is digits; it never moves the focus.
 
 #include "account/KeyBoardView.h"
 #include "kit/foundation/Object.h"
@@ -51,6 +51,8 @@ public:
 
 private:
     void focus(int position);
+    // The focus is being moved by the boxes themselves, not by a touch.
+    bool focusing_ = false;
 };
 
 // The accessory bar over the pad: white, 45 high, "取消" at the left and "完成" at the right, both

@@ -78,6 +78,7 @@ void RegisterThreeCon::buildControls() {
     bind(nickButton, &RegisterThreeCon::clickNickButton);
     nickTextField = kit::create<kit::TextField>(kit::Rect(90, y, W - 100, 46));
     nickTextField->setPlaceholder(std::string("请输入昵称"));
+    nickLimit_ = account::limitNickName(nickTextField);
     root->addSubview(nickTextField);
     y += 47;
 
@@ -267,6 +268,11 @@ void RegisterThreeCon::didPickImage(const std::shared_ptr<kit::Image>& image) {
 void RegisterThreeCon::doneButtonAction() {
     if (Formatter::isNullOrEmpty(kit::Value(nickTextField->text()))) {
         HUD::showToast(self(), std::string(kNoNick));
+        return;
+    }
+    // Refused here, before the head picture goes up for a registration the server would refuse.
+    if (!account::nickNameFits(nickTextField->text())) {
+        HUD::showToast(self(), std::string(account::kNickNameTooLong));
         return;
     }
     if (selextSex == 0) {

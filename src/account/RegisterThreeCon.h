@@ -3,6 +3,7 @@
 // undergraduate, graduate) and a head picture; the picture goes to the cloud store, the account
 // is created (which writes the session), and the tab bar screen becomes the window's root.
 
+#include "account/NickNameLimit.h"
 #include "base/BSViewController.h"
 #include "kit/ui/ActionSheet.h"
 #include "widgets/CustomPickView.h"
@@ -95,6 +96,7 @@ public:
 
 private:
     void buildControls();
+    std::shared_ptr<account::NickNameLimit> nickLimit_;
 };
 
 } // namespace pellak

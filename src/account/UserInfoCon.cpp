@@ -20,6 +20,7 @@
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/NavigationController.h"
+#include "net/LoginSession.h"
 #include "net/PortAPI+ItemComments.h"
 #include "net/PortAPI+UserCentre.h"
 #include "store/ConfigureServiceTool.h"
@@ -205,9 +206,13 @@ void UserInfoCon::test() {
         userinfoArray0.push_back(
             UserInfoVo::createUserinfoBy("昵称", storedOptional("nickName"), kit::Value()));
     }
-    userinfoArray0.push_back(
-        UserInfoVo::createUserinfoBy("性别", sexText(defaults.objectForKey("sex").intValue()), kit::Value()));
-    userinfoArray0.push_back(UserInfoVo::createUserinfoBy("更换手机", storedOptional("tel"), kit::Value()));
+    // The phone and sex stay after a logout for the login form: they are nobody's to show once
+    // the user has gone.
+    const bool signedIn = LoginSession::isSignedIn();
+    userinfoArray0.push_back(UserInfoVo::createUserinfoBy(
+        "性别", sexText(signedIn ? defaults.objectForKey("sex").intValue() : 0), kit::Value()));
+    userinfoArray0.push_back(UserInfoVo::createUserinfoBy(
+        "更换手机", signedIn ? storedOptional("tel") : std::nullopt, kit::Value()));
     userinfoArray0.push_back(UserInfoVo::createUserinfoBy("修改密码", "", kit::Value()));
     userinfoArray0.push_back(UserInfoVo::createUserinfoBy("支付密码管理", "", kit::Value()));
     const bool authed = defaults.objectForKey("authed").boolValue();

@@ -212,12 +212,7 @@ std::string UserSettingCon::shareTitle() {
 }
 
 std::string UserSettingCon::cacheSizeText(std::uintmax_t bytes) {
-    const double kib = static_cast<double>(bytes) / 1024.0;
-    const double mib = kib / 1024.0;
-    if (mib >= 1) {
-        return kit::format("%.2fM", mib);
-    }
-    return kit::format("%.2fK", kib);
+    return PellakUitlCommon::cacheSizeText(bytes);
 }
 
 const std::vector<UserSettingConVO>* UserSettingCon::section(std::size_t index) const {

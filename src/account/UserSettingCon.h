@@ -96,7 +96,7 @@ public:
 
     // The share row's title, from the app's display name.
     static std::string shareTitle();
-    // The image cache's size with one unit base (1,024): "%.2fM" from one mebibyte, else "%.2fK".
+    // The image cache's size as the side menu writes it (units of 1,000).
     static std::string cacheSizeText(std::uintmax_t bytes);
     // What the share sheet gets, from the current state.
     account::ShareContent shareContent() const;

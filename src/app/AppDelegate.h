@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace kit {
@@ -78,6 +79,8 @@ public:
     std::shared_ptr<ClickIOSVO> clickvo;
     bool backOrActive = false;
     bool isFull = false;
+    // The newer versions the home screen has offered in this run: each is offered once.
+    std::set<std::string> offeredVersions;
 
     // The tap action a scheme URL names, or nothing (wrong scheme, not exactly type, data and
     // dataId, or not an "in" action).

@@ -20,11 +20,13 @@
 #include "app/VersionUpdateView.h"
 #include "app/VorelHoledView.h"
 #include "base/Gates.h"
+#include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/Json.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Settings.h"
 #include "kit/foundation/Text.h"
+#include "kit/foundation/TimeZone.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
@@ -39,6 +41,7 @@
 #include "kit/ui/TabBar.h"
 #include "kit/ui/TabBarController.h"
 #include "kit/ui/Window.h"
+#include "net/LoginSession.h"
 #include "net/PortAPI+Reminder.h"
 #include "net/PortAPI+Shell.h"
 #include "store/ConfigureServiceTool.h"
@@ -75,6 +78,22 @@ constexpr double kHomeStatusBarHeight = 20;
 constexpr double kHomeNavigationBarHeight = 44;
 constexpr double kHomeTabBarHeight = 49;
 
+// The home screen whose update check answered last.
+std::weak_ptr<AppMainController>& latestAsker() {
+    static std::weak_ptr<AppMainController> asker;
+    return asker;
+}
+
+// Whether an offer of a newer version is up over the window.
+bool updateDialogUp(const kit::Window& window) {
+    for (const auto& view : window.subviews()) {
+        if (std::dynamic_pointer_cast<VersionUpdateView>(view)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 HomeHooks& homeHooks() {
@@ -85,7 +104,13 @@ HomeHooks& homeHooks() {
 // ---- Header texts ------------------------------------------------------------------------------
 
 kit::AttributedString AppMainObject::timeText(kit::Date date, const kit::Font& labelFont) {
-    const std::string day = PellakUitlCommon::dateFormatter("MM月dd日", date);
+    // The day in the same zone as its weekday (the school's), so the two never disagree on a
+    // device set to another zone.
+    kit::DateFormatter formatter("MM月dd日");
+    if (auto school = kit::TimeZone::named("Asia/Shanghai")) {
+        formatter.setTimeZone(*school);
+    }
+    const std::string day = formatter.stringFromDate(date);
     kit::TextAttributes plain;
     plain.font = labelFont;
     kit::AttributedString text(
@@ -206,6 +231,12 @@ void AppMainController::viewDidLoad() {
             self->tileView()->reloadData();
         }
     });
+    // The logout let the leaving user's countdowns go; the next user's come from the server.
+    center.addObserver(weak, LoginSession::kLoginInNotify, nullptr, [weak](const kit::Notification&) {
+        if (auto self = weak.lock()) {
+            self->initSingleRemindData();
+        }
+    });
     isShowPoint = true;
     auto& defaults = kit::UserDefaults::standard();
     if (!defaults.objectForKey("AppMainIcon").isNil()) {
@@ -253,7 +284,7 @@ void AppMainController::viewDidLoad() {
     clearNav();
     initSingleRemindData();
     // Up until the guide run ends or the update dialog comes; never over a dialog already up.
-    if (!(updateView && updateView->superview())) {
+    if (auto window = appWindow(); !(window && updateDialogUp(*window))) {
         MyMBProgressHUD::show(std::nullopt);
     }
 }
@@ -531,20 +562,36 @@ void AppMainController::getUpdateInfo() {
             const auto version = kit::UserDefaults::standard().stringForKey("appVersion").value_or("");
             auto dialog = VersionUpdateView::dialogFor(reply, version);
             auto window = self->appWindow();
+            // The home screen that asked last runs the tips once the offer is put off: a sign-in
+            // or a sign-out replaces the one whose offer is up.
+            latestAsker() = weak;
+            const auto delegate = AppDelegate::shared();
+            // Each newer version is offered once a run, one offer at a time: every sign-in,
+            // sign-out and registration builds a new home screen that checks again.
+            if (dialog && delegate && !delegate->offeredVersions.insert(dialog->updateVerSion).second) {
+                dialog = nullptr;
+            }
             if (!dialog || !window) {
-                self->getTips();
+                if (window && updateDialogUp(*window)) {
+                    MyMBProgressHUD::hidden(); // the tips wait until the offer up now is put off
+                } else {
+                    self->getTips();
+                }
                 return;
             }
             // The dialog waits on the user, not on a load: the indicator goes, so that nothing is
             // drawn over or under the card ("更新" stays within reach) and nothing spins while the
             // user reads.
             MyMBProgressHUD::hidden();
-            // A reload while the dialog is still up replaces it rather than stacking another.
-            if (self->updateView && self->updateView->superview()) {
-                self->updateView->removeFromSuperview();
+            // A newer version than the one up now replaces its offer rather than stacking another.
+            const auto views = window->subviews();
+            for (const auto& view : views) {
+                if (std::dynamic_pointer_cast<VersionUpdateView>(view)) {
+                    view->removeFromSuperview();
+                }
             }
-            dialog->CancleButtonClick = [weak] {
-                if (auto screen = weak.lock()) {
+            dialog->CancleButtonClick = [] {
+                if (auto screen = latestAsker().lock()) {
                     screen->getTips();
                 }
                 MyMBProgressHUD::hidden();

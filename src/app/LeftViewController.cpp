@@ -20,6 +20,7 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/Layouts.h"
 #include "kit/ui/Screen.h"
+#include "util/PellakUitlCommon.h"
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
 
@@ -182,8 +183,7 @@ void LeftViewController::updateTabel() {
 }
 
 std::string LeftViewController::cacheSizeText(std::uintmax_t bytes) {
-    const double m = static_cast<double>(bytes) / 1000000.0;
-    return m >= 1 ? kit::format("%.2fM", m) : kit::format("%.2fK", m * 1024);
+    return PellakUitlCommon::cacheSizeText(bytes);
 }
 
 std::size_t LeftViewController::numberOfRowsInSection(kit::TableView&, std::size_t) {

@@ -57,7 +57,8 @@ public:
     void reloadImage();
     void updateTabel();
 
-    // The cache size as the clear-cache row writes it ("%.2fM" from 1 MB, else "%.2fK").
+    // The cache size as the clear-cache row writes it (units of 1,000: "%.2fM" from 1 MB, else
+    // "%.2fK").
     static std::string cacheSizeText(std::uintmax_t bytes);
 
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;

@@ -31,7 +31,8 @@ struct ShellHooks {
     // week.
     std::function<bool(const std::string& week, const std::string& userId, const std::string& day)>
         selectCourceTimeByWeek;
-    // Unseen messages of the signed-in user: of head type 2, and of head types 1, 3, 4, 5, 6, 7.
+    // Unseen messages of the signed-in user: of head type 2, and of the kinds the message centre
+    // lists (1, 3 to 8, 101), the count its rows add up to.
     std::function<std::int64_t()> countUnseenSchoolMessages;
     std::function<std::int64_t()> countUnseenMyMessages;
     // Pulls the user's waiting messages.

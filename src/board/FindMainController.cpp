@@ -72,6 +72,17 @@ void FindMainController::viewDidLoad() {
     BSViewController::viewDidLoad();
     clearNav();
     setTitle(std::string(kTitle));
+    // The title is a button that takes the page back to its top.
+    auto titleButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 44));
+    titleButton->setTitle(std::string(kTitle));
+    titleButton->titleLabel()->setFont(kit::Font::boldSystemFont(17));
+    std::weak_ptr<FindMainController> weakPage = sharedAs<FindMainController>();
+    titleButton->addTarget(kit::ControlEventTouchUpInside, [weakPage](kit::Control&) {
+        if (auto me = weakPage.lock()) {
+            me->scroToTOP();
+        }
+    });
+    navigationItem()->setTitleView(titleButton);
     const auto bounds = view()->bounds();
     tableVIew = kit::create<kit::TableView>(bounds, kit::TableViewStyle::Plain);
     tableVIew->autoresizingMask = kit::AutoresizingFlexibleWidth | kit::AutoresizingFlexibleHeight;
@@ -88,6 +99,18 @@ void FindMainController::viewWillAppear(bool animated) {
     BSViewController::viewWillAppear(animated);
     if (auto navigation = navigationController()) {
         navigation->setNavigationBarHidden(false, false);
+        // The title button reads as the bar's own title.
+        if (auto button = std::dynamic_pointer_cast<kit::Button>(navigationItem()->titleView())) {
+            const auto& title = navigation->navigationBar()->titleTextAttributes();
+            button->setTitleColor(title.foregroundColor.value_or(kit::Color::whiteColor()));
+        }
+    }
+}
+
+void FindMainController::scroToTOP() {
+    if (tableVIew && numberOfRowsInSection(*tableVIew, 0) > 0) {
+        tableVIew->scrollToRowAtIndexPath(kit::IndexPath::forRow(0, 0), kit::TableViewScrollPosition::Middle,
+                                          true);
     }
 }
 

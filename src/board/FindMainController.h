@@ -41,6 +41,8 @@ public:
     kit::Dictionary textDic;
 
     void initDatas();
+    // The title button's action: the page back at its first row, animated.
+    void scroToTOP();
     void showMarket();
     void showDetailMarkt(const std::string& id);
     void showLostAndFind();

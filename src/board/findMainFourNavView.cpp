@@ -23,7 +23,7 @@ findMainFourNavView::returnFindMainFourNavView(const std::shared_ptr<ModuleVO>& 
     auto name = kit::create<kit::Label>(kit::Rect(0, kHeight - 28, w, 28));
     name->setText(module->name.value_or(""));
     name->setTextAlignment(kit::TextAlignment::Center);
-    name->setFont(kit::Font::systemFont(14));
+    name->setFont(kit::Font::italicSystemFont(14));
     name->setTextColor(Custom::colorWithHexString(kit::Value("666666")));
     addSubview(name);
     if (kit::Value(module->isnew).boolValue()) {

@@ -158,6 +158,12 @@ void AlumniCircleController::viewDidLoad() {
             self->loginoutNotify();
         }
     });
+    // Signed in over the app: the circle a guest was asked to sign in for loads now.
+    center.addObserver(weak, LoginSession::kLoginInNotify, nullptr, [weak](const kit::Notification&) {
+        if (auto self = weak.lock()) {
+            self->initCustomSeg();
+        }
+    });
     updateHeadImage();
     view()->setBackgroundColor(circle::hex("#E7E7E7"));
 
@@ -229,9 +235,38 @@ bool AlumniCircleController::readKeptGroups() {
     return true;
 }
 
+bool AlumniCircleController::askGuestToSignIn() {
+    if (isLogin2()) {
+        return false;
+    }
+    const auto bounds = view()->bounds();
+    auto button = reLoadRUL(kit::Rect(0, 0, bounds.width(), bounds.height()));
+    button->setTitle(std::string(kGuestButton));
+    if (auto shown = button->superview()) {
+        auto label =
+            kit::create<kit::Label>(kit::Rect(20, button->frame().maxY() + 12, bounds.width() - 40, 24));
+        label->setText(std::string(kGuestText));
+        label->setTextAlignment(kit::TextAlignment::Center);
+        label->setTextColor(circle::hex("#A0A0A0"));
+        label->setFont(kit::Font::systemFont(15));
+        shown->setBackgroundColor(circle::hex("#E7E7E7"));
+        shown->addSubview(label);
+    }
+    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
+    button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
+        if (auto self = weak.lock()) {
+            self->isLogin();
+        }
+    });
+    return true;
+}
+
 void AlumniCircleController::initCustomSeg() {
     const std::uint64_t groups = ++groupsGeneration_;
     removeViewMy();
+    if (askGuestToSignIn()) {
+        return;
+    }
     if (!online()) {
         readKeptGroups();
         return;
@@ -432,6 +467,10 @@ void AlumniCircleController::refeshData() {
         return;
     }
     table->resetNoMoreData();
+    if (askGuestToSignIn()) {
+        table->endRefreshing();
+        return;
+    }
     if (!online()) {
         table->endRefreshing();
         table->noticeNoMoreData();

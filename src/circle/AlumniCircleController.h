@@ -44,6 +44,8 @@ public:
     static constexpr const char* kEmptyText = "暂时还木有童鞋发布内容来,试试吃第一只螃蟹？";
     static constexpr const char* kLoadFailedText = "加载失败，请检查你的网络是否连接正常";
     static constexpr const char* kNoGroupsText = "圈子分组加载失败，请检查网络后重试";
+    static constexpr const char* kGuestText = "登录后才能查看校园圈";
+    static constexpr const char* kGuestButton = "去登录";
     static constexpr const char* kNoPrivilege = "对不起，貌似你没有对应的权限哦~";
 
     std::vector<std::shared_ptr<CircleGroupVO>> groupArray;
@@ -103,6 +105,10 @@ private:
     bool readKeptGroups();
     // The toast of a failed request: the server's message, else the network notice.
     void tellFailure(const kit::Value& message);
+    // A guest: the servers show the circle to a signed-in user only, so a guest is asked to sign
+    // in (over the whole screen) instead of being sent a refusal that reads as a failed network.
+    // Answers whether the person is a guest.
+    bool askGuestToSignIn();
     // In place of a tab's table when its refresh failed with nothing kept: why, and a retry.
     void showFailedView(int index);
     // The list a tab shows now (the selected tab's), re-read from dataDic.

@@ -251,7 +251,8 @@ void CircleDetailViewController::collect() {
     PortAPI::collectRequest(*this, post->circleId, collected, nullptr,
                             [weak, post, collected](const PortAPI::Failure& failure) {
                                 post->collected = collected ? 1 : 0;
-                                if (!failure.value.isText()) {
+                                // A refusal has shown the server's message; a lost exchange is told here.
+                                if (failure.error || !failure.value.isText()) {
                                     HUD::showToast(weak.lock(), std::string(CircleListCell::kCollectFailed));
                                 }
                                 kit::NotificationCenter::defaultCenter().post(kCircleInfoChangedNotify, post);

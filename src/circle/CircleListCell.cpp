@@ -461,7 +461,8 @@ void CircleListCell::clickCollect() {
     PortAPI::collectRequest(requestSender(), post->circleId, collected, accepted,
                             [post, collected](const PortAPI::Failure& failure) {
                                 post->collected = collected ? 1 : 0;
-                                if (!failure.value.isText()) {
+                                // A refusal has shown the server's message; a lost exchange is told here.
+                                if (failure.error || !failure.value.isText()) {
                                     kit::ToastCenter::defaultCenter().addToast(std::string(kCollectFailed));
                                 }
                                 kit::NotificationCenter::defaultCenter().post(kCircleInfoChangedNotify, post);

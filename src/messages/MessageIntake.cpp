@@ -180,10 +180,6 @@ std::int64_t unseenMine() {
                                                                 ObjectStore::context());
 }
 
-std::int64_t unseenPrivateAndSystem() {
-    return MessageService::sharedInstance()->getNotSendMessages({1, 3, 4, 5, 6, 7}, ObjectStore::context());
-}
-
 std::int64_t unseenSchool() {
     return MessageService::sharedInstance()->getNotSendMessage(2, ObjectStore::context());
 }

@@ -57,11 +57,10 @@ kit::Object& requestSender();
 // on the next turn of the main loop (a burst recounts once), or now.
 void recountUnread();
 void recountUnreadNow();
+// The counts themselves; the tab bar and the login take the same ones when they are built, so
+// the badge reads alike whichever counted last.
 std::int64_t unseenMine();
 std::int64_t unseenSchool();
-// The count the tab bar and the login take when they are built: unseen private chats and the
-// notices of kinds 3 to 7; kinds 8 and 101 are left to the centre's own count.
-std::int64_t unseenPrivateAndSystem();
 
 } // namespace MessageIntake
 

@@ -33,7 +33,7 @@ void registerMessageScreens() {
     registry.registerClass<SystemNotifyController>("SystemNotifyController");
 
     auto& shell = shellHooks();
-    shell.countUnseenMyMessages = [] { return MessageIntake::unseenPrivateAndSystem(); };
+    shell.countUnseenMyMessages = [] { return MessageIntake::unseenMine(); };
     shell.countUnseenSchoolMessages = [] { return MessageIntake::unseenSchool(); };
     shell.getUserMessage = [](const std::string& userId) { MessageIntake::getUserMessage(userId); };
     shell.networkDidReceiveMessage = [](const kit::Notification& note) {

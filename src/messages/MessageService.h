@@ -62,7 +62,7 @@ public:
     // ---- Queries --------------------------------------------------------------------------------
     bool selectIsMessage(const std::string& messageId, kit::sql::Database& context);
     std::shared_ptr<MessageObject> selectMessage(const std::string& messageId, kit::sql::Database& context);
-    // Unseen rows of the kinds (the tab's count passes 1, 3, 4, 5, 6, 7).
+    // Unseen rows of the kinds (the badge passes the centre's: 1, 3 to 8, 101).
     std::int64_t getNotSendMessages(const std::vector<std::int64_t>& headTypes, kit::sql::Database& context);
     std::int64_t getNotSendMessage(std::int64_t headType, kit::sql::Database& context);
     // Ids of the user's unseen rows of the kind.

@@ -6,6 +6,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/services/ImageLoader.h"
 #include "kit/services/PushService.h"
 #include "kit/store/Database.h"
 #include "kit/ui/Application.h"
@@ -279,6 +280,10 @@ void LoginSession::extiLogin() {
     }
     // The pages' cookies and caches hold the session's addresses: the next user starts without them.
     kit::WebEngine::clearWebsiteData();
+    // So do the pictures fetched for this user (heads, chat and post pictures), in memory and on
+    // disk.
+    kit::ImageLoader::shared().clearMemory();
+    kit::ImageLoader::shared().clearDisk();
     ConfigureServiceTool::clearSingleRemind(ObjectStore::context());
     NewSingleCenterConVO::resetShared();
 

@@ -38,6 +38,9 @@ public:
     static constexpr const char* kAutoLogin = "autoLogin";
     static constexpr const char* kIsFirstReturn = "isFirstReturn";
     static constexpr const char* kLoginOutNotify = "LoginOutNotify";
+    // Posted once a login from the login screen shown over the app has stored the new user: what
+    // a screen still open fetched for the user before (and the logout let go) it fetches again.
+    static constexpr const char* kLoginInNotify = "LoginInNotify";
 
     // Holds the writes of one login, registration or refresh together while it lives: the object
     // store's changes commit as one transaction, and the secure store and the user defaults each
@@ -87,9 +90,10 @@ public:
     static bool isSignedIn();
 
     // Ends the session: posts "LoginOutNotify" while the record is still there, lets every
-    // per-user cache go (the registered cleaners with the user id, the server countdowns, the
-    // user-centre summary), removes the session keys and the per-user keys (logoutRemovedKeys),
-    // sets "autoLogin" to YES and "isFirstReturn" to NO, flushes, and stops remote notifications.
+    // per-user cache go (the registered cleaners with the user id, the pages' data, the picture
+    // cache, the server countdowns, the user-centre summary), removes the session keys and the per-user keys
+    // (logoutRemovedKeys), sets "autoLogin" to YES and "isFirstReturn" to NO, flushes, and stops remote
+    // notifications.
     static void extiLogin();
 
     // The user-defaults keys logout removes (secrets among them are removed from the secure store

@@ -14,19 +14,12 @@
 namespace pellak {
 
 std::size_t clubTextLength(const std::string& text) {
-    return kit::text::toUtf32(text).size();
+    return kit::text::length16(text);
 }
 
 std::string clubTextCut(const std::string& text, std::size_t characters) {
-    const auto points = kit::text::toUtf32(text);
-    if (points.size() <= characters) {
-        return text;
-    }
-    std::string cut;
-    for (std::size_t i = 0; i < characters; ++i) {
-        cut += kit::text::fromCodePoint(points[i]);
-    }
-    return cut;
+    // A character of two units that would be split is left out whole.
+    return kit::text::substringTo16(text, characters);
 }
 
 std::string clubTextReplaced(const std::string& text, kit::Range range, const std::string& replacement) {

@@ -27,7 +27,8 @@ struct OrgDetailVCModel;
 inline constexpr std::size_t kOrgNameLimit = 12;
 inline constexpr std::size_t kOrgIntroduceLimit = 120;
 
-// Whole characters of a text (code points), and the text cut to at most that many.
+// The length of a text in UTF-16 units (a character beyond the basic plane counts two), and the
+// text cut to at most that many.
 std::size_t clubTextLength(const std::string& text);
 std::string clubTextCut(const std::string& text, std::size_t characters);
 // The text with a range (in the text's UTF-16 units) replaced.

@@ -7,6 +7,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
@@ -450,7 +451,8 @@ void ComputerViewController::startTime() {
 }
 
 bool ComputerViewController::isIDNumber(const std::string& number) {
-    return number.size() == 18 || number.size() == 16;
+    const std::size_t characters = kit::text::length16(number);
+    return characters == 18 || characters == 16;
 }
 
 void ComputerViewController::querryBtnClick() {

@@ -143,28 +143,17 @@ void EduCourseLeadingTool::confirmAndImport(const std::shared_ptr<kit::ViewContr
                         if (!screen || !canImport()) {
                             return;
                         }
-                        MyMBProgressHUD::show(std::string(kClearing));
-                        // The server keeps what the import answers with, so it is cleared first;
-                        // the rows on the device stay until the import has come back.
-                        PortAPI::cleanSingleRemind(
-                            *screen,
-                            [weak] {
-                                auto screen = weak.lock();
-                                if (!screen) {
-                                    MyMBProgressHUD::hidden();
-                                    return;
-                                }
-                                auto tool = std::make_shared<EduCourseLeadingTool>();
-                                tool->father = screen;
-                                const auto entry = JudgeIsHaveEduTool::returnEduVOByUserType();
-                                tool->coursevo = entry ? entry->course : nullptr;
-                                tool->replacesTimetable = true;
-                                tool->toolLeadingEduCouse();
-                            },
-                            [](const PortAPI::Failure& failure) {
-                                MyMBProgressHUD::hidden();
-                                gates::alertMessage(failure.text(), std::nullopt);
-                            });
+                        // Nothing is cleared before the import goes through: a data import
+                        // takes the place of the user's whole timetable on the server in the one
+                        // request that brings it, and a picture import clears the server's
+                        // courses once the picture is in. A cancelled or refused import leaves
+                        // the server and the device as they were.
+                        auto tool = std::make_shared<EduCourseLeadingTool>();
+                        tool->father = screen;
+                        const auto entry = JudgeIsHaveEduTool::returnEduVOByUserType();
+                        tool->coursevo = entry ? entry->course : nullptr;
+                        tool->replacesTimetable = true;
+                        tool->toolLeadingEduCouse();
                     })
         ->show();
 }
@@ -397,10 +386,21 @@ void EduCourseLeadingTool::pictureReply(const std::string& address, int variant)
             gates::alertMessage(std::string(kNoPicture), std::nullopt);
             return;
         }
-        if (self->replacesTimetable) {
-            // The server's courses went with the confirmation; the device's go with the picture.
-            CourceDataService::deleteCourceTimeByUserId(importUser(), ObjectStore::context());
-            kit::NotificationCenter::defaultCenter().post(kUpdateCoureceMainNotify);
+        if (self->replacesTimetable && self->father) {
+            // The picture takes the courses' place: the server's go now that it is in, and the
+            // device's once the server has let them go.
+            std::weak_ptr<kit::ViewController> screen = self->father;
+            PortAPI::cleanSingleRemind(
+                *self->father,
+                [user = importUser()] {
+                    CourceDataService::deleteCourceTimeByUserId(user, ObjectStore::context());
+                    kit::NotificationCenter::defaultCenter().post(kUpdateCoureceMainNotify);
+                },
+                [screen](const PortAPI::Failure& failure) {
+                    if (screen.lock()) {
+                        gates::alertMessage(failure.text(), std::nullopt);
+                    }
+                });
         }
         auto& defaults = kit::UserDefaults::standard();
         defaults.setBool(self->type != 1, kShowImageCourse);

@@ -45,7 +45,6 @@ class EduCourseLeadingTool : public CodeConDelegate,
                              public std::enable_shared_from_this<EduCourseLeadingTool> {
 public:
     static constexpr const char* kImporting = "正在导入教务系统课表";
-    static constexpr const char* kClearing = "导入中";
     static constexpr const char* kWait = "请等待";
     static constexpr const char* kDone = "导入成功";
     static constexpr const char* kFailed = "导入失败";
@@ -58,8 +57,9 @@ public:
     std::shared_ptr<kit::Switch> switchTemp;
     int type = 0;
     std::string codeurlmr;
-    // The server's timetable was cleared for this import: a successful one replaces the signed-in
-    // user's rows (with the imported courses, or with none for a picture).
+    // The import takes the place of the user's whole timetable: a successful one replaces the
+    // signed-in user's rows, on the server and on the device (with the imported courses, or with
+    // none for a picture).
     bool replacesTimetable = false;
 
     // The academic-system test: a source with its addresses, and a stored records account.
@@ -71,10 +71,11 @@ public:
     // The switch road of the settings' picture switch.
     static void leadingEduCouse(const std::shared_ptr<kit::Switch>& mySwitch,
                                 const std::shared_ptr<kit::ViewController>& screen);
-    // Asks "从教务系统导入，将清空现有课表，是否继续？"; confirmed, clears the server's timetable
-    // and then imports (data or picture); the local timetable is replaced once the import has
-    // succeeded, so the device and the server then hold the same courses, the ids the server gave
-    // them included.
+    // Asks "从教务系统导入，将清空现有课表，是否继续？"; confirmed, imports (data or picture) in
+    // place of the user's timetable. Nothing is cleared before the import has gone through: a
+    // cancelled captcha, a wrong code or a failed request leaves the server and the device as they
+    // were; a successful one leaves both holding the same courses, the ids the server gave them
+    // included.
     static void confirmAndImport(const std::shared_ptr<kit::ViewController>& screen);
 
     // The picture file of the signed-in user.

@@ -5,6 +5,7 @@
 #include "CoreLib/hexColor.h"
 #include "Entity/ScoreVO.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
@@ -292,7 +293,8 @@ void EnglishViewController::startTime() {
 }
 
 bool EnglishViewController::isIDNumber(const std::string& number) {
-    return number.size() == 18 || number.size() == 15;
+    const std::size_t characters = kit::text::length16(number);
+    return characters == 18 || characters == 15;
 }
 
 void EnglishViewController::querryClick() {

@@ -469,6 +469,12 @@ std::int64_t PellakUitlCommon::showTime(kit::Date startTime, kit::Date endTime) 
     return static_cast<std::int64_t>(difference);
 }
 
+std::string PellakUitlCommon::cacheSizeText(std::uintmax_t bytes) {
+    const double kilobytes = static_cast<double>(bytes) / 1000.0;
+    const double megabytes = kilobytes / 1000.0;
+    return megabytes >= 1 ? kit::format("%.2fM", megabytes) : kit::format("%.2fK", kilobytes);
+}
+
 // ---- Lists -----------------------------------------------------------------------------------
 
 std::optional<std::string> PellakUitlCommon::getKeyForDic(const kit::Dictionary& dictionary,

@@ -128,6 +128,9 @@ public:
     // Whole seconds from start to end: the end cut to whole seconds, the start subtracted, cut
     // toward zero. 0 for dates that are not finite.
     static std::int64_t showTime(kit::Date startTime, kit::Date endTime);
+    // A cache's size as the clear-cache rows write it, in units of 1,000: "%.2fM" from a
+    // million bytes, else "%.2fK" (2,500,000 bytes: "2.50M"; 500,000: "500.00K").
+    static std::string cacheSizeText(std::uintmax_t bytes);
 
     // ---- Lists -----------------------------------------------------------------------------
 

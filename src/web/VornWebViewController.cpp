@@ -402,8 +402,8 @@ void VornWebViewController::setPageTitle() {
     if (isShowMyTitle) {
         setTitle(titleName);
     } else {
-        // The engine's title, cut: a page may name itself with millions of characters.
-        setTitle(webView_->title());
+        // Cut: a page may name itself with millions of characters, which no bar shows.
+        setTitle(kit::WebEngine::cutTitle(webView_->stringByEvaluatingJavaScript("document.title")));
     }
 }
 
@@ -516,14 +516,9 @@ void VornWebViewController::leftButtonClick() {
         return;
     }
     if (isStaus) {
-        // Back goes through the pages first, then out: leaving at once would lose the page the
-        // person came from inside the screen.
-        if (webView_->canGoBack()) {
-            webView_->goBack();
-            setTitle(webView_->stringByEvaluatingJavaScript("callBack();"));
-        } else {
-            closeWebCon();
-        }
+        // A page opened from another page is left at once: the page it came from is the screen
+        // below.
+        closeWebCon();
         return;
     }
     if (!webView_->canGoBack()) {

@@ -20,6 +20,7 @@
 #include "kit/ui/NavigationController.h"
 #include "kit/ui/ToastCenter.h"
 #include "kit/ui/Window.h"
+#include "net/NetworkObject.h"
 #include "net/Object+HTTP.h"
 #include "util/PellakUitlCommon.h"
 #include "web/BridgeText.h"
@@ -51,6 +52,13 @@ constexpr std::size_t kServerScaleFromBytes = 512001;
 
 kit::UserDefaults& defaults() {
     return kit::UserDefaults::standard();
+}
+
+// A picture address a page hands over, as fetched: pages write it with its scheme or without
+// one (then it is an http address).
+std::string pictureAddress(const std::string& address) {
+    return text::hasPrefix(address, "http://") || text::hasPrefix(address, "https://") ? address
+                                                                                       : "http://" + address;
 }
 
 std::string storedText(const char* key) {
@@ -540,6 +548,11 @@ void WebBridgeScreen::showOtherUser(const std::string& userId) {
     if (storedText(kUserIdKey).empty()) {
         return; // nobody is signed in
     }
+    // One's own page is a server page: offline it could only show its failure.
+    if (!NetworkObject::isReachable()) {
+        HUD::showToast(self(), std::string(NetworkObject::kNoNetworkMessage));
+        return;
+    }
     auto own = kit::create<WebViewCon>();
     own->webUrl = 2;
     own->isShowNav = false;
@@ -745,7 +758,7 @@ void WebBridgeScreen::cheekPicDetail(const std::vector<std::string>& pictures, l
     std::vector<std::string> urls;
     for (const auto& picture : pictures) {
         if (!picture.empty()) {
-            urls.push_back("http://" + picture);
+            urls.push_back(pictureAddress(picture));
         }
     }
     WebServices::shared().showPictures(self(), urls, static_cast<int>(index));
@@ -754,11 +767,12 @@ void WebBridgeScreen::cheekPicDetail(const std::vector<std::string>& pictures, l
 void WebBridgeScreen::saveImageToLoacl(const std::string& address) {
     auto screen = self();
     HUD::showLoadingWithMessage(screen, std::string("Save..."));
-    WebServices::shared().downloadPicture("http://" + address, [screen](std::shared_ptr<kit::Image> image) {
-        const bool saved = image && WebServices::shared().saveToPhotos(image);
-        HUD::hideLoading(screen);
-        HUD::showToast(screen, std::string(saved ? "保存图片成功" : "保存图片失败"));
-    });
+    WebServices::shared().downloadPicture(
+        pictureAddress(address), [screen](std::shared_ptr<kit::Image> image) {
+            const bool saved = image && WebServices::shared().saveToPhotos(image);
+            HUD::hideLoading(screen);
+            HUD::showToast(screen, std::string(saved ? "保存图片成功" : "保存图片失败"));
+        });
 }
 
 void WebBridgeScreen::zbarScan() {

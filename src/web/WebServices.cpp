@@ -91,8 +91,9 @@ void WebServices::uploadHeadPicture(const kit::Data&, std::function<void(const s
 void WebServices::downloadPicture(const std::string& url,
                                   std::function<void(std::shared_ptr<kit::Image>)> done) {
     // The loader downloads off the main thread, bounds the picture before decoding it and
-    // answers on the main run loop.
-    kit::ImageLoader::shared().load(url, {}, nullptr,
+    // answers on the main run loop. Each ask fetches again an address that failed before: the
+    // person asks again because it may work now.
+    kit::ImageLoader::shared().load(url, {.retryFailed = true}, nullptr,
                                     [done](const kit::ImagePtr& image, const std::optional<kit::Error>&,
                                            kit::ImageCacheType, const std::string&) {
                                         if (done) {

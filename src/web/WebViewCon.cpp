@@ -155,7 +155,8 @@ void WebViewCon::webViewDidFinishLoad(kit::WebView& view) {
     if (!isShowNav) {
         removeTempNavBar();
     }
-    updateTitleName(view.title());
+    // Cut: a page may name itself with millions of characters, which no bar shows.
+    updateTitleName(kit::WebEngine::cutTitle(view.stringByEvaluatingJavaScript("document.title")));
     HUD::hideLoading(self());
     kit::UserDefaults::standard().setInteger(0, "WebKitCacheModelPreferenceKey");
 }

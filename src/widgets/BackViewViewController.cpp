@@ -46,6 +46,7 @@ void BackViewViewController::initSubviews() {
         kit::create<kit::LongPressGestureRecognizer>([weakSelf](kit::GestureRecognizer& recognizer) {
             auto self = weakSelf.lock();
             if (self && recognizer.state() == kit::GestureState::Began) {
+                self->pressedLong_ = true;
                 self->longPressToDo();
             }
         });
@@ -88,10 +89,24 @@ void BackViewViewController::setImage(const kit::ImagePtr& image) {
     imageView->setFrame({(bw - w) / 2, (bh - h) / 2, w, h});
 }
 
-// The second tap of a double tap that has just zoomed is no single tap.
+// The second tap of a double tap that has just zoomed is no single tap, and neither is the finger
+// lifted after a long press (it would close the viewer under the save button it brought).
 bool BackViewViewController::gestureRecognizerShouldBegin(kit::GestureRecognizer& recognizer) {
+    if (&recognizer != tappp.get()) {
+        return true;
+    }
+    if (pressedLong_) {
+        return false;
+    }
     auto doubleTap = doubleTap_.lock();
-    return &recognizer != tappp.get() || !doubleTap || doubleTap->state() != kit::GestureState::Ended;
+    return !doubleTap || doubleTap->state() != kit::GestureState::Ended;
+}
+
+bool BackViewViewController::shouldReceiveTouch(kit::GestureRecognizer& recognizer, const kit::Touch&) {
+    if (&recognizer == tappp.get()) {
+        pressedLong_ = false; // a new touch
+    }
+    return true;
 }
 
 std::shared_ptr<kit::View> BackViewViewController::viewForZoomingInScrollView(kit::ScrollView&) {

@@ -48,9 +48,12 @@ public:
     void longPressToDo();
     void saveAction();
     bool gestureRecognizerShouldBegin(kit::GestureRecognizer& recognizer) override;
+    bool shouldReceiveTouch(kit::GestureRecognizer& recognizer, const kit::Touch& touch) override;
 
 private:
     std::weak_ptr<kit::GestureRecognizer> doubleTap_;
+    // A long press was recognised during the touch now going on: lifting that finger is no tap.
+    bool pressedLong_ = false;
     kit::ImagePtr image_;
     std::vector<std::shared_ptr<kit::Button>> saveButtons_;
 };

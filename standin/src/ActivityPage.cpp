@@ -220,8 +220,8 @@ std::string participation(Context& context, const json& activity, const std::opt
     return "<p class=\"state\">" + htmlEscaped(text) + "</p>\n";
 }
 
-// The bridge's picture commands take addresses without their scheme: the app writes "http://"
-// before each.
+// The bridge's picture commands take addresses with their scheme or without one (the app then
+// writes "http://" before it): the viewer's are handed over whole, the one to save without it.
 std::string withoutScheme(const std::string& address) {
     const auto scheme = address.find("://");
     return scheme == std::string::npos ? address : address.substr(scheme + 3);
@@ -244,7 +244,7 @@ std::string pictures(const json& activity) {
     std::string out;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const std::string viewer =
-            "ios://CheekPicDetail--" + kit::text::joined(hosted, "|") + "--" + std::to_string(i);
+            "ios://CheekPicDetail--" + kit::text::joined(all, "|") + "--" + std::to_string(i);
         out += "<a href=\"" + htmlEscaped(viewer) + "\"><img class=\"cover\" src=\"" + htmlEscaped(all[i]) +
                "\" alt=\"活动图片\"></a>\n";
     }

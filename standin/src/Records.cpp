@@ -192,9 +192,10 @@ Reply eduCode(Context& context, const Request&) {
 }
 
 // The academic system's timetable of the signed-in user, which the server keeps as the user's
-// courses: each import replaces the courses the previous one brought. Every course and slot has
-// its own id, and the slots name their course, so the app files each slot under its course and
-// its owner.
+// courses: an import that goes through takes the place of the user's whole timetable (the courses
+// an earlier import brought and those added by hand), and one refused leaves it as it was. Every
+// course and slot has its own id, and the slots name their course, so the app files each slot
+// under its course and its owner.
 Reply eduCourses(Context& context, const Request& request) {
     auto user = sessionUser(context, request);
     if (!user) {
@@ -205,9 +206,8 @@ Reply eduCourses(Context& context, const Request& request) {
         return Reply::of({{"code", 2}, {"msg", "验证码错误"}, {"userCourse", json::array()}});
     }
     const auto owner = idOf(user->value("id", json())).value_or(0);
-    context.state.removeWhere("courses", [&](const json& row) {
-        return row.value("imported", false) && idOf(row.value("userId", json())) == owner;
-    });
+    context.state.removeWhere("courses",
+                              [&](const json& row) { return idOf(row.value("userId", json())) == owner; });
     const json edu = context.state.object("eduSchedule");
     json courses = json::array();
     for (const auto& taught : edu.value("userCourse", json::array())) {
@@ -216,7 +216,6 @@ Reply eduCourses(Context& context, const Request& request) {
         }
         json course = taught;
         course["userId"] = owner;
-        course["imported"] = true;
         json slots = json::array();
         for (auto slot : taught.value("courseTime", json::array())) {
             slot["id"] = context.state.insert("courseSlotIds", json::object());
@@ -229,7 +228,6 @@ Reply eduCourses(Context& context, const Request& request) {
         for (auto& slot : course["courseTime"]) {
             slot["userCourseId"] = id;
         }
-        course.erase("imported");
         courses.push_back(std::move(course));
     }
     return Reply::of({{"code", 0},

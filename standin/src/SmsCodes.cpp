@@ -1,9 +1,9 @@
 #include "standin/src/SmsCodes.h"
 
+#include "kit/foundation/Mutex.h"
 #include "standin/src/Common.h"
 #include "standin/src/State.h"
 
-#include <mutex>
 #include <random>
 #include <vector>
 
@@ -16,8 +16,8 @@ constexpr double kHour = 60 * 60;
 
 // A check and its count, or a count and a send, happen as one: the servers answer on many
 // threads, and guesses sent at once must not each find the count where the last one left it.
-std::mutex& codesMutex() {
-    static std::mutex mutex;
+kit::Mutex& codesMutex() {
+    static kit::Mutex mutex;
     return mutex;
 }
 
@@ -31,7 +31,7 @@ std::vector<json> codesTo(Context& context, const std::string& tel, const std::s
 
 SmsSend sendSmsCode(Context& context, const std::string& tel, const std::string& type,
                     const std::string& source) {
-    std::lock_guard lock(smscodes::codesMutex());
+    kit::MutexLock lock(smscodes::codesMutex());
     const double now = nowSeconds(context);
     const auto fromSource = context.state.where("smsCodes", [&](const json& row) {
         const auto sentAt = row.find("sentAt");
@@ -84,7 +84,7 @@ const char* smsSendRefusal(SmsSend outcome) {
 
 SmsCodeCheck checkSmsCode(Context& context, const std::string& tel, const std::string& type,
                           const std::string& typed, bool use) {
-    std::lock_guard lock(smscodes::codesMutex());
+    kit::MutexLock lock(smscodes::codesMutex());
     auto codes = smscodes::codesTo(context, tel, type);
     if (codes.empty()) {
         return {SmsCheck::Wrong, std::nullopt};

@@ -1,5 +1,6 @@
 #include "standin/src/StandIn.h"
 
+#include "kit/foundation/ConditionVariable.h"
 #include "standin/src/Addresses.h"
 #include "standin/src/Common.h"
 #include "standin/src/Crypto.h"
@@ -12,10 +13,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <deque>
-#include <mutex>
 #include <set>
 #include <thread>
 
@@ -167,27 +166,29 @@ struct StandIn::Impl {
     std::vector<std::unique_ptr<Server>> servers;
     std::string publicKey;
 
-    mutable std::mutex recordMutex;
-    std::deque<RecordedRequest> recorded;
+    mutable kit::Mutex recordMutex;
+    std::deque<RecordedRequest> recorded KIT_GUARDED_BY(recordMutex);
     std::atomic<bool> failingSends{false};
     std::atomic<bool> failingAll{false};
-    std::mutex logMutex;
+    kit::Mutex logMutex;
 
     // Held routes and how many replies each has waiting; stopping lets them all go.
-    mutable std::mutex holdMutex;
-    mutable std::condition_variable holdChanged;
-    std::set<std::string, std::less<>> heldRoutes;
-    std::map<std::string, int, std::less<>> waitingReplies;
-    bool stopping = false;
+    mutable kit::Mutex holdMutex;
+    mutable kit::ConditionVariable holdChanged;
+    std::set<std::string, std::less<>> heldRoutes KIT_GUARDED_BY(holdMutex);
+    std::map<std::string, int, std::less<>> waitingReplies KIT_GUARDED_BY(holdMutex);
+    bool stopping KIT_GUARDED_BY(holdMutex) = false;
 
     void awaitRelease(const std::string& route) {
-        std::unique_lock lock(holdMutex);
+        kit::UniqueLock lock(holdMutex);
         if (stopping || !heldRoutes.contains(route)) {
             return;
         }
         ++waitingReplies[route];
-        holdChanged.notify_all();
-        holdChanged.wait(lock, [&] { return stopping || !heldRoutes.contains(route); });
+        holdChanged.notifyAll();
+        while (!stopping && heldRoutes.contains(route)) {
+            holdChanged.wait(lock);
+        }
         if (--waitingReplies[route] == 0) {
             waitingReplies.erase(route);
         }
@@ -195,7 +196,7 @@ struct StandIn::Impl {
 
     void log(const std::string& line) {
         if (options.log) {
-            std::lock_guard lock(logMutex);
+            kit::MutexLock lock(logMutex);
             options.log(line);
         }
     }
@@ -403,7 +404,7 @@ struct StandIn::Impl {
             }
         }
         log(line);
-        std::lock_guard lock(recordMutex);
+        kit::MutexLock lock(recordMutex);
         recorded.push_back(std::move(entry));
         if (recorded.size() > kMaxRecorded) {
             recorded.pop_front();
@@ -568,10 +569,10 @@ void StandIn::stop() {
     }
     stopPushes(impl_->state);
     {
-        std::lock_guard lock(impl_->holdMutex);
+        kit::MutexLock lock(impl_->holdMutex);
         impl_->stopping = true;
     }
-    impl_->holdChanged.notify_all();
+    impl_->holdChanged.notifyAll();
     for (auto& server : impl_->servers) {
         server->http.stop();
     }
@@ -641,12 +642,12 @@ std::vector<RegisteredRoute> StandIn::routes() const {
 }
 
 std::vector<RecordedRequest> StandIn::requests() const {
-    std::lock_guard lock(impl_->recordMutex);
+    kit::MutexLock lock(impl_->recordMutex);
     return {impl_->recorded.begin(), impl_->recorded.end()};
 }
 
 void StandIn::clearRequests() {
-    std::lock_guard lock(impl_->recordMutex);
+    kit::MutexLock lock(impl_->recordMutex);
     impl_->recorded.clear();
 }
 
@@ -692,23 +693,31 @@ void StandIn::setFailingAll(bool failing) {
     impl_->failingAll = failing;
 }
 
+void StandIn::setNewestVersion(const std::string& version) {
+    auto newest = impl_->state.object("appVersion");
+    newest["version"] = version;
+    impl_->state.update("appVersion", 1, newest);
+}
+
 void StandIn::holdReplies(const std::string& route) {
-    std::lock_guard lock(impl_->holdMutex);
+    kit::MutexLock lock(impl_->holdMutex);
     impl_->heldRoutes.insert(route);
 }
 
 void StandIn::releaseReplies(const std::string& route) {
     {
-        std::lock_guard lock(impl_->holdMutex);
+        kit::MutexLock lock(impl_->holdMutex);
         impl_->heldRoutes.erase(route);
     }
-    impl_->holdChanged.notify_all();
+    impl_->holdChanged.notifyAll();
 }
 
 bool StandIn::awaitHeldReply(const std::string& route, double seconds) const {
-    std::unique_lock lock(impl_->holdMutex);
-    return impl_->holdChanged.wait_for(lock, std::chrono::duration<double>(seconds),
-                                       [&] { return impl_->waitingReplies.contains(route); });
+    const auto deadline = kit::ConditionVariable::deadlineAfter(seconds);
+    kit::UniqueLock lock(impl_->holdMutex);
+    while (!impl_->waitingReplies.contains(route) && impl_->holdChanged.waitUntil(lock, deadline)) {
+    }
+    return impl_->waitingReplies.contains(route);
 }
 
 std::string StandIn::pagePackageVersion() const {

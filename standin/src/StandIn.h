@@ -117,6 +117,8 @@ public:
     // While on, every request of every family is answered with a server error (status 500): the
     // family's error envelope, or a short error page from the hosts of files.
     void setFailingAll(bool failing);
+    // The version the update check names as the newest from now on (a release while the app runs).
+    void setNewestVersion(const std::string& version);
     // While a route is held, its replies, once made, wait until it is released: a test times a
     // reply against what the app shows meanwhile. The route is named as RecordedRequest::route
     // names it, on every family. Stopping lets every held reply go.

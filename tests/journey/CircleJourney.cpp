@@ -529,7 +529,9 @@ TEST_F(CircleJourney, EscapeClosesTheChooserThePopoverAndTheShareSheetOneLevelAt
     settle();
     EXPECT_FALSE(shows("从相册选择")) << kit::testing::describeScreen();
     EXPECT_TRUE(shows("[摄影]"));
-    EXPECT_TRUE(showsPart("湖边的三张照片"));
+    // What was typed is still in the box.
+    EXPECT_TRUE(kit::testing::findView<kit::TextView>(
+        window, [](const kit::TextView& box) { return box.text() == "湖边的三张照片"; }));
     EXPECT_TRUE(press(Key::Escape));
     settle();
     EXPECT_FALSE(shows("[摄影]")) << kit::testing::describeScreen();

@@ -1,9 +1,9 @@
 // The seeded student and the clubs, through the screens only: the organisations tile of the home
 // screen, the latest activities of all clubs and of the student's own, the quick search, a club's
-// page and the viewer of one of its photo posts, an application with two labels, and, from the
-// all-clubs list, another club's code held to the camera and applied to at once; a student who
-// is in no club sees the latest activities of all clubs on one page. Every screen passed
-// is saved as a picture.
+// page, its picture held full screen and saved to the phone, the viewer of one of its photo posts, an
+// application with two labels, and, from the all-clubs list, another club's code held to the camera and
+// applied to at once; a student who is in no club sees the latest activities of all clubs on one page. Every
+// screen passed is saved as a picture.
 
 #include "Steps.h"
 
@@ -11,6 +11,7 @@
 #include "kit/graphics/Image.h"
 #include "kit/services/Camera.h"
 #include "kit/services/PhotoLibrary.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ToastCenter.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,30 @@ TEST_F(ClubsJourney, TheStudentFindsAClubLooksAtItsPhotosAppliesAndScansAnother)
     EXPECT_TRUE(isDrawn("申请加入"));
     EXPECT_TRUE(isDrawn("2026"));
     pass("club-page");
+    // The club's picture opens full screen; held, it offers "保存到手机", and lifting the finger
+    // leaves it open, so the offer can be taken.
+    ASSERT_TRUE(kit::testing::tapNear("申请加入", 200, -8));
+    settle();
+    ASSERT_FALSE(isDrawn("社团ID:10504")) << "the picture did not open: " << describeScreen();
+    {
+        const auto centre = kit::Screen::main().bounds().center();
+        auto& app = kit::Application::shared();
+        app.sendTouch(kit::TouchPhase::Began, centre);
+        kit::testing::advance(1.2);
+        app.sendTouch(kit::TouchPhase::Ended, centre);
+    }
+    settle();
+    pass("club-picture-held");
+    ASSERT_TRUE(isDrawn("保存到手机")) << describeScreen();
+    ASSERT_TRUE(tapOn("保存到手机"));
+    EXPECT_TRUE(toasted("已成功保存至/quenzo"));
+    EXPECT_EQ(kit::PhotoLibrary::assets("quenzo").size(), 1u);
+    EXPECT_FALSE(isDrawn("社团ID:10504")) << "the picture closed: " << describeScreen();
+    pass("club-picture-saved");
+    // A plain tap closes it.
+    kit::testing::tapAt(kit::Screen::main().bounds().center());
+    settle();
+    ASSERT_TRUE(waitDrawn("社团ID:10504")) << describeScreen();
     // The second picture of the post, drawn under its text.
     ASSERT_TRUE(kit::testing::tapNear(post, -23, 64));
     settle();

@@ -55,6 +55,7 @@ inline const std::vector<std::string_view> kLastingWords = {
     // ClubOfficerJourney.TheOfficerRefusesAnApplicantAndDeletesAPhotoPostAnActivityAndAMember
     "确定",
     // StudentJourney.EverythingTheBuiltAppOffers (the nickname),
+    // StudentJourney.TheChangedPasswordIsTheOneThatSignsHerIn,
     // ClubOfficerJourney.TheOfficerReviewsApplicantsMovesAMemberAndEditsTheClub,
     // TimetableJourney.TheStudentQueriesACetResultAndCallsAClassmate (保存到本地通讯录)
     "保存",

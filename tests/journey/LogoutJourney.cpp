@@ -1,8 +1,12 @@
 // The next person on a device after a logout: the student signs in, sees the user centre and the
 // messages tab's count, logs out, and whoever taps "随便看看" finds nothing of the student's on
-// 我的 or on the tab bar.
+// 我的, on the tab bar, behind the head picture or among the pictures kept on disk, and is asked to
+// sign in for the circle rather than told the network failed. Someone else signing in after a
+// logout, without a new start of the app, finds their own countdowns, timetable and user centre.
 
 #include "Steps.h"
+
+#include "kit/services/ImageLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +54,83 @@ TEST_F(LogoutJourney, TheNextPersonSeesNothingOfTheLastUser) {
         EXPECT_FALSE(isDrawn(shown)) << shown << ": " << describeScreen();
     }
     EXPECT_FALSE(isDrawn(badge)) << describeScreen();
+}
+
+// Whether a folder holds any file, at any depth.
+bool holdsFiles(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_regular_file()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(LogoutJourney, AGuestAfterALogoutHasNoProfileNoPicturesAndIsAskedToSignInForTheCircle) {
+    start();
+    ASSERT_TRUE(kit::testing::tapTab("我的"));
+    settle();
+    // The student's head and the pictures of her home screen came down and were kept.
+    ASSERT_TRUE(holdsFiles(kit::ImageLoader::diskFolder()));
+
+    logOut();
+    EXPECT_FALSE(holdsFiles(kit::ImageLoader::diskFolder()));
+    ASSERT_TRUE(tapOn("随便看看"));
+    settle();
+    putOffUpdate();
+    for (int i = 0; i < 3 && !isDrawn("首页") && backArrowDrawn(); ++i) {
+        ASSERT_TRUE(goBack());
+    }
+    ASSERT_TRUE(kit::testing::tapTab("我的"));
+    settle();
+    // The head picture asks a guest to sign in; her phone and sex are nowhere.
+    ASSERT_TRUE(kit::testing::tapImage("login_head_Image"));
+    settle();
+    pass("guest-head-tapped");
+    EXPECT_NE(kit::testing::topTitle(), "个人资料") << describeScreen();
+    EXPECT_FALSE(isDrawn(kStudentPhone)) << describeScreen();
+    ASSERT_TRUE(waitDrawn("容我再看看")) << describeScreen();
+    ASSERT_TRUE(tapOn("容我再看看"));
+
+    // The circle tells the guest to sign in, and asks the servers nothing they would refuse.
+    ASSERT_TRUE(kit::testing::tapTab("校园圈"));
+    settle();
+    pass("guest-circle");
+    EXPECT_TRUE(isDrawn("登录后才能查看校园圈")) << describeScreen();
+    EXPECT_FALSE(kit::testing::isDrawnPart("请检查你的网络")) << describeScreen();
+    ASSERT_TRUE(tapOn("去登录"));
+    EXPECT_TRUE(waitDrawn("容我再看看")) << describeScreen();
+    ASSERT_TRUE(tapOn("容我再看看"));
+}
+
+// The officer logs out and the student signs in on the login screen that follows: her countdown
+// heads the home screen, and her timetable and user centre are hers.
+TEST_F(LogoutJourney, TheNextUserFindsTheirOwnCountdownsTimetableAndUserCentre) {
+    setClockTo(kWeek15Monday);
+    start("13800000003", "ganbu123");
+    logOut();
+    const auto asked = linesOf(standInLog(), "course/remind/TGlzdA").size();
+    // The login screen offers the officer's phone: the student types her own over it.
+    ASSERT_TRUE(kit::testing::tapField("13800000003"));
+    kit::testing::press(kit::testing::Key::Backspace, 11);
+    ASSERT_NO_FATAL_FAILURE(logIn(kStudentPhone, kStudentPassword));
+    ASSERT_TRUE(kit::testing::tapTab("首页"));
+    settle();
+    EXPECT_GT(linesOf(standInLog(), "course/remind/TGlzdA").size(), asked);
+    EXPECT_TRUE(kit::testing::isDrawnPart("离英语四级还有")) << describeScreen();
+    EXPECT_FALSE(isDrawn("点击添加倒计时提醒")) << describeScreen();
+    pass("student-home");
+
+    ASSERT_TRUE(tapOn("课程表"));
+    EXPECT_TRUE(waitDrawnPart("大学物理")) << describeScreen();
+    pass("student-timetable");
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(kit::testing::tapTab("我的"));
+    settle();
+    EXPECT_TRUE(isDrawn("林小雨")) << describeScreen();
+    pass("student-user-centre");
 }
 
 } // namespace

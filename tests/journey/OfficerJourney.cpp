@@ -7,6 +7,7 @@
 
 #include "kit/foundation/UserDefaults.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -72,7 +73,15 @@ TEST_F(OfficerJourney, RegisterThenTheOfficer) {
     // The file is read off the main loop; the chosen picture then replaces the prompt.
     EXPECT_TRUE(kit::testing::runUntil([] { return !kit::testing::isDrawn("上传头像"); }, kHangSeconds))
         << describeScreen();
+    // A nickname longer than the server takes stops as it is typed, and says why.
     ASSERT_TRUE(tapField("请输入昵称"));
+    ASSERT_TRUE(type("很长的昵称很长的昵称很长的昵称很长的昵称")); // as long as it may be
+    EXPECT_NONFATAL_FAILURE(kit::testing::type("很"), "a character was refused");
+    settle();
+    EXPECT_TRUE(toasted("昵称过长"));
+    EXPECT_TRUE(isDrawn("很长的昵称很长的昵称很长的昵称很长的昵称")) << describeScreen();
+    pass("register-long-nickname");
+    kit::testing::press(kit::testing::Key::Backspace, 20);
     ASSERT_TRUE(type("新同学"));
     ASSERT_TRUE(tapOn("男"));
     pass("register-profile");

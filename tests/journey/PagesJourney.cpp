@@ -12,6 +12,7 @@
 #include "Steps.h"
 #include "support/PageJourneyCases.h"
 
+#include "kit/services/PhotoLibrary.h"
 #include "kit/ui/Screen.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,39 @@ TEST_F(PagesJourney, TheStudentSignsUpCollectsAndCommentsOnAnActivitysPage) {
 
 // A teacher is a participant: the hot list's row opens the page, where she signs up and collects,
 // and her own and collected tabs then hold the activity.
+// The page's picture is saved into the album and opens in the viewer, from the addresses the page
+// hands over (written without their scheme or with it).
+TEST_F(PagesJourney, TheStudentSavesAndViewsAnActivitysPicture) {
+    ASSERT_NO_FATAL_FAILURE(launchAndSignIn(kStudentPhone, kStudentPassword));
+    ASSERT_TRUE(tapOn("校园活动"));
+    ASSERT_TRUE(waitDrawn("热门活动")) << describeScreen();
+    ASSERT_TRUE(kit::testing::scrollUntilDrawn(kActivity.title)) << describeScreen();
+    ASSERT_TRUE(tapOn(kActivity.title));
+    ASSERT_TRUE(page::shows(kActivity.title)) << page::html();
+    const std::string album = kit::PhotoLibrary::kSavedPhotosAlbum;
+
+    ASSERT_TRUE(tapPage("保存图片")) << page::html();
+    EXPECT_TRUE(toasted("保存图片成功"));
+    EXPECT_EQ(kit::PhotoLibrary::assets(album).size(), 1u);
+    pass("picture-saved");
+
+    // The picture itself opens the viewer, which shows it (its tools offer to save, not reload).
+    std::string viewer;
+    for (const auto& [text, href] : page::links()) {
+        if (href.starts_with("ios://CheekPicDetail")) {
+            viewer = href;
+        }
+    }
+    ASSERT_FALSE(viewer.empty()) << page::html();
+    ASSERT_TRUE(page::follow(viewer));
+    settle();
+    ASSERT_TRUE(kit::testing::tapImage("pic_tool")) << describeScreen();
+    settle();
+    pass("picture-viewer");
+    EXPECT_TRUE(isDrawn("保存")) << describeScreen();
+    EXPECT_FALSE(isDrawn("重新加载")) << describeScreen();
+}
+
 TEST_F(PagesJourney, TheTeacherSignsUpAndCollectsFromHerHotList) {
     ASSERT_NO_FATAL_FAILURE(launchAndSignIn("13800000002", "jiaoshi123"));
     ASSERT_TRUE(tapOn("校园活动"));

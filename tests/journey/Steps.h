@@ -25,6 +25,7 @@
 #include "kit/ui/AnimationClock.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/Keyboard.h"
+#include "kit/ui/Screen.h"
 #include "kit/ui/ToastCenter.h"
 #include "net/NetworkObject.h"
 
@@ -258,9 +259,19 @@ inline void signInOnLoginScreen(const std::string& phone, const std::string& pas
     ASSERT_FALSE(kit::testing::isDrawn("欢迎登录")) << kit::testing::describeScreen();
 }
 
+// The first-use tips the home screen walks a person through once the newer version is put off:
+// each bubble closed with its cross until none is left (a device shows each tip once).
+inline void passCoachMarks() {
+    for (int i = 0;
+         i < 8 && waitFor([] { return kit::testing::isPictureDrawn("tipsCancle"); }, i == 0 ? 4 : 2); ++i) {
+        ASSERT_TRUE(kit::testing::tapImage("tipsCancle"));
+        settle();
+    }
+}
+
 // The app started as from the desktop and signed in on its drawn screens: the guide skipped
 // when it shows, the phone and password typed into the login screen's fields, the newer version
-// the home screen offers put off. Ends on the tab bar.
+// the home screen offers put off, the first-use tips passed. Ends on the tab bar.
 inline void launchAndSignIn(const std::string& phone, const std::string& password) {
     kit::Application::shared().launch();
     kit::Application::shared().becomeActive();
@@ -275,6 +286,7 @@ inline void launchAndSignIn(const std::string& phone, const std::string& passwor
     if (waitDrawn("发现新版本", 4)) {
         ASSERT_TRUE(tapOn("以后再说"));
     }
+    ASSERT_NO_FATAL_FAILURE(passCoachMarks());
     ASSERT_TRUE(waitDrawn("首页")) << kit::testing::describeScreen();
 }
 
@@ -379,13 +391,15 @@ protected:
         ASSERT_TRUE(waitDrawn("首页")) << kit::testing::describeScreen();
     }
 
-    // The home screen offers the stand-in's newer version over the window: "以后再说".
+    // The home screen offers the stand-in's newer version over the window: "以后再说"; the
+    // first-use tips that follow are passed.
     void putOffUpdate() {
         if (waitDrawn("发现新版本", 4)) {
             pass("version-offered");
             ASSERT_TRUE(tapOn("以后再说"));
         }
         EXPECT_FALSE(kit::testing::isDrawn("发现新版本"));
+        ASSERT_NO_FATAL_FAILURE(passCoachMarks());
     }
 
     // Every tab: its title drawn; the screens of later parts say they are not available yet.
@@ -476,23 +490,26 @@ protected:
         pass("logged-out");
     }
 
-    // Taps the first of the six boxes under the tip; answers whether the wallet's pad is drawn then.
-    bool showPad(const std::string& tip) {
+    // Taps the first of the six boxes under the tip (or, with middle, one in the middle of the
+    // screen); answers whether the wallet's pad is drawn then.
+    bool showPad(const std::string& tip, bool middle = false) {
         EXPECT_TRUE(waitDrawn(tip)) << kit::testing::describeScreen();
         // The first of the boxes, under the tip's first characters.
         double left = 0;
         for (const auto& drawn : kit::testing::drawnTexts()) {
             if (drawn.text == tip) {
-                left = 20 - drawn.frame.width() / 2;
+                left = middle ? kit::Screen::main().bounds().width() / 2 - drawn.frame.midX()
+                              : 20 - drawn.frame.width() / 2;
             }
         }
         EXPECT_TRUE(kit::testing::tapNear(tip, left, 40));
         settle();
         return kit::testing::isDrawn("删除");
     }
-    // The six digits on the wallet's pad, the boxes under the tip tapped first.
-    void enterPayPassword(const std::string& tip, const std::string& digits) {
-        ASSERT_TRUE(showPad(tip)) << "the pad is not drawn: " << kit::testing::describeScreen();
+    // The six digits on the wallet's pad, the boxes under the tip tapped first (at the first one,
+    // or with middle at one in the middle: the digits still fill them from the first).
+    void enterPayPassword(const std::string& tip, const std::string& digits, bool middle = false) {
+        ASSERT_TRUE(showPad(tip, middle)) << "the pad is not drawn: " << kit::testing::describeScreen();
         for (char digit : digits) {
             ASSERT_TRUE(kit::testing::tapText(std::string(1, digit)));
         }

@@ -5,6 +5,8 @@
 
 #include "Steps.h"
 
+#include "kit/ui/Screen.h"
+
 #include <gtest/gtest.h>
 
 namespace pellak::testing {
@@ -167,9 +169,49 @@ TEST_F(StudentJourney, EverythingTheBuiltAppOffers) {
     settings();
 }
 
+// The password changed from the profile goes to the server once; after logging out, the new
+// password signs her in.
+TEST_F(StudentJourney, TheChangedPasswordIsTheOneThatSignsHerIn) {
+    start();
+    ASSERT_TRUE(kit::testing::tapTab("我的"));
+    settle();
+    ASSERT_TRUE(kit::testing::tapNear("小雨", 0, -40));
+    settle();
+    ASSERT_TRUE(tapOn("修改密码"));
+    ASSERT_EQ(topTitle(), "修改密码") << describeScreen();
+    for (const auto& [placeholder, typed] :
+         {std::pair<const char*, const char*>{"请输入旧密码", kStudentPassword},
+          {"请输入新密码", "huanle2027"},
+          {"请再次输入新密码", "huanle2027"}}) {
+        ASSERT_TRUE(tapField(placeholder));
+        ASSERT_TRUE(type(typed));
+    }
+    pass("password-typed");
+    ASSERT_TRUE(tapOn("保存"));
+    ASSERT_TRUE(waitFor([] { return topTitle() == std::optional<std::string>("个人资料"); }))
+        << describeScreen();
+    EXPECT_EQ(requestCount("rest/user/updatePassword"), 1u);
+    pass("password-saved");
+
+    ASSERT_TRUE(goBack());
+    logOut();
+    ASSERT_NO_FATAL_FAILURE(logIn(kStudentPhone, "huanle2027"));
+    // The login the button sent last went through, with the new password.
+    std::optional<standin::RecordedRequest> last;
+    for (const auto& request : standIn.requests()) {
+        if (request.route == "user/identification/login") {
+            last = request;
+        }
+    }
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->field("password"), "b876cd065a9f463619d9e846c46784c0"); // the new password's digest
+    const auto logins = linesOf(standInLog(), "user/identification/login");
+    EXPECT_NE(logins.back().find("error=0"), std::string::npos) << logins.back();
+}
+
 void StudentJourney::payPassword() {
-    enterPayPassword("请输入6位数字作为支付密码", "258036");
-    enterPayPassword("请重复刚才设置的6位数字支付密码", "258036");
+    enterPayPassword("请输入6位数字作为支付密码", "258036", true);
+    enterPayPassword("请重复刚才设置的6位数字支付密码", "258036", true);
     pass("pay-password-confirm");
     ASSERT_TRUE(tapOn("确定"));
     ASSERT_TRUE(waitDrawn("修改支付密码")) << describeScreen();

@@ -312,23 +312,71 @@ TEST_F(TimetableJourney, TheStudentImportsThroughTheCaptchaThenCopiesAClassmates
     pass("copied");
 }
 
+// Every way out of the import but the one that goes through leaves the student's timetable where
+// it was, on the server and on the device alike: the captcha closed unanswered, a wrong code, the
+// servers failing the request.
+TEST_F(TimetableJourney, AnImportThatDoesNotGoThroughLeavesTheTimetableOnBothSides) {
+    start();
+    const auto before = serverCourses();
+    ASSERT_EQ(before.size(), 12u);
+    ASSERT_NO_FATAL_FAILURE(openTimetableSettings());
+    struct Way {
+        const char* name;
+        const char* code; // none: the dialog closed unanswered
+        bool serversFail;
+        const char* told;
+    };
+    const Way ways[] = {
+        {"cancelled", nullptr, false, nullptr},
+        {"wrong-code", "0000", false, "验证码错误"},
+        {"request-failed", kCaptcha, true, nullptr},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        const auto asked = sentTo("edu/course");
+        ASSERT_TRUE(tapOn("从教务系统导入"));
+        ASSERT_TRUE(tapOn("确认"));
+        ASSERT_TRUE(waitDrawn("请输入验证码")) << describeScreen();
+        EXPECT_EQ(serverCourses(), before);
+        if (way.code) {
+            ASSERT_TRUE(tapField("验证码"));
+            ASSERT_TRUE(type(way.code));
+            standIn.setFailingAll(way.serversFail);
+            ASSERT_TRUE(tapOn("确定"));
+            settle();
+            standIn.setFailingAll(false);
+            EXPECT_EQ(sentTo("edu/course"), asked + 1);
+        } else {
+            ASSERT_TRUE(kit::testing::tapImage("ic_campus_cancel_2x_"));
+            settle();
+        }
+        EXPECT_FALSE(isDrawn("请输入验证码")) << describeScreen();
+        if (way.told) {
+            EXPECT_TRUE(toasted(way.told));
+        }
+        EXPECT_EQ(serverCourses(), before);
+        pass(std::string("import-") + way.name);
+        // The grid draws the courses the server still holds, and one is taken when edited.
+        ASSERT_TRUE(goBack());
+        ASSERT_TRUE(waitDrawnPart("大学物理")) << describeScreen();
+        ASSERT_TRUE(kit::testing::tapImage("right_image"));
+        settle();
+    }
+    ASSERT_TRUE(goBack());
+    ASSERT_TRUE(kit::testing::tapTextPart("大学物理"));
+    settle();
+    ASSERT_TRUE(tapOn("编辑"));
+    ASSERT_TRUE(tapOn("确定"));
+    settle();
+    EXPECT_FALSE(toasted("课程不存在"));
+    EXPECT_EQ(serverCourses(), before);
+    EXPECT_TRUE(isDrawnPart("大学物理")) << describeScreen();
+}
+
 TEST_F(TimetableJourney, AnImportedTimetableIsTheServersAndCanBeEditedAndDeleted) {
     using Names = std::vector<std::string>;
     start();
     ASSERT_NO_FATAL_FAILURE(openTimetableSettings());
-    ASSERT_TRUE(tapOn("从教务系统导入"));
-    ASSERT_TRUE(tapOn("确认"));
-    ASSERT_TRUE(waitDrawn("请输入验证码")) << describeScreen();
-    // Confirmed: the server's timetable is gone; closed unanswered, the device keeps its own.
-    EXPECT_EQ(serverCourses(), Names{});
-    ASSERT_TRUE(kit::testing::tapImage("ic_campus_cancel_2x_"));
-    settle();
-    ASSERT_TRUE(goBack());
-    ASSERT_TRUE(waitDrawnPart("大学物理")) << describeScreen();
-    pass("import-cancelled");
-
-    ASSERT_TRUE(kit::testing::tapImage("right_image"));
-    settle();
     ASSERT_TRUE(tapOn("从教务系统导入"));
     ASSERT_TRUE(tapOn("确认"));
     ASSERT_TRUE(waitDrawn("请输入验证码")) << describeScreen();

@@ -1,7 +1,8 @@
 // What the school-records servers answer the app's import and queries with: the academic system's
-// timetable names every course and slot by an id of its own and the owner, and is the user's
-// timetable on the server afterwards; a CET query that needs a captcha answers with one the form can
-// send back, state and ticket number included, and the retry with its code gets the result.
+// timetable names every course and slot by an id of its own and the owner, and is the user's whole
+// timetable on the server afterwards (a refused import leaves it as it was); a CET query that needs
+// a captcha answers with one the form can send back, state and ticket number included, and the
+// retry with its code gets the result.
 
 #include "StandInClient.h"
 
@@ -37,9 +38,21 @@ TEST_F(AcademicRepliesTest, TheImportedTimetableNamesEachCourseAndSlotAndItsOwne
     const json captcha = records("edu/code", {{"userId", "1"}});
     const std::string address = captcha["obj"].value("url", "");
     ASSERT_NE(address.find("?c="), std::string::npos) << captcha.dump();
+    auto courseNames = [&] {
+        const json courses = client.route("course/course/UXVlcnlDb3Vyc2U", {{"userId", "1"}}, token).value;
+        std::multiset<std::string> names;
+        for (const auto& course : courses["data"]) {
+            names.insert(course.value("courseName", ""));
+        }
+        return names;
+    };
+    const auto before = courseNames();
+    ASSERT_FALSE(before.empty());
+    // A refused import leaves the timetable as it was.
     const json wrong =
         records("edu/course", {{"userId", "1"}, {"validCodeAddress", address}, {"validCode", "0000"}});
     EXPECT_TRUE(wrong["userCourse"].empty());
+    EXPECT_EQ(courseNames(), before);
 
     auto import = [&] {
         return records("edu/course",
@@ -63,16 +76,10 @@ TEST_F(AcademicRepliesTest, TheImportedTimetableNamesEachCourseAndSlotAndItsOwne
     EXPECT_EQ(courseIds.size(), 2u);
     EXPECT_EQ(slotIds.size(), 2u);
 
-    // The server holds them as the student's courses; importing again replaces, not doubles, them.
+    // The server holds them as the student's whole timetable, the courses added by hand gone;
+    // importing again replaces, not doubles, them.
     import();
-    const json courses = client.route("course/course/UXVlcnlDb3Vyc2U", {{"userId", "1"}}, token).value;
-    ASSERT_EQ(courses.value("error", -1), 0) << courses.dump();
-    int imported = 0;
-    for (const auto& course : courses["data"]) {
-        const std::string name = course.value("courseName", "");
-        imported += name == "软件工程导论" || name == "概率论" ? 1 : 0;
-    }
-    EXPECT_EQ(imported, 2);
+    EXPECT_EQ(courseNames(), (std::multiset<std::string>{"概率论", "软件工程导论"}));
 }
 
 TEST_F(AcademicRepliesTest, ACetCaptchaAskedForCanBeAnsweredAndTheRetryGetsTheResult) {

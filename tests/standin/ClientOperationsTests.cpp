@@ -142,7 +142,8 @@ TEST_F(ClientOperationsTest, ListsComeFromTheSeed) {
         },
         [&](const pellak::PortAPI::Failure&) { ++calls; });
     waitFor(calls);
-    EXPECT_EQ(tips.size(), 2u);
+    // The seed's three tips come after the first one a new device has seen.
+    EXPECT_EQ(tips.size(), 3u);
 }
 
 } // namespace

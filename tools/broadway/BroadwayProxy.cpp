@@ -525,14 +525,14 @@ void Proxy::stop() {
         const char byte = 1;
         [[maybe_unused]] auto n = write(wake_[1], &byte, 1);
     }
-    std::lock_guard lock(mutex_);
+    kit::MutexLock lock(mutex_);
     for (int fd : active_) {
         shutdown(fd, SHUT_RDWR);
     }
 }
 
 bool Proxy::startWorker(int client, Admission admission, std::string early) {
-    std::lock_guard lock(mutex_);
+    kit::MutexLock lock(mutex_);
     if (stopping_) {
         return false;
     }
@@ -569,7 +569,7 @@ bool Proxy::startWorker(int client, Admission admission, std::string early) {
 void Proxy::reapWorkers(bool all) {
     std::list<Worker> ended;
     {
-        std::lock_guard lock(mutex_);
+        kit::MutexLock lock(mutex_);
         for (auto it = workers_.begin(); it != workers_.end();) {
             auto next = std::next(it);
             if (all || it->done) {
@@ -586,7 +586,7 @@ void Proxy::reapWorkers(bool all) {
 }
 
 bool Proxy::track(int fd) {
-    std::lock_guard lock(mutex_);
+    kit::MutexLock lock(mutex_);
     if (stopping_) {
         return false;
     }
@@ -595,7 +595,7 @@ bool Proxy::track(int fd) {
 }
 
 void Proxy::untrack(int fd) {
-    std::lock_guard lock(mutex_);
+    kit::MutexLock lock(mutex_);
     active_.erase(fd);
 }
 

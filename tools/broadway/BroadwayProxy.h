@@ -21,10 +21,11 @@
 // longest, so that connections opened and left idle by anyone on the machine cannot keep the
 // browser's own request out.
 
+#include "kit/foundation/Mutex.h"
+
 #include <atomic>
 #include <cstddef>
 #include <list>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -99,9 +100,9 @@ private:
     int wake_[2] = {-1, -1};
     int port_ = 0;
     std::atomic<bool> stopping_{false};
-    std::mutex mutex_;
-    std::set<int> active_;
-    std::list<Worker> workers_;
+    kit::Mutex mutex_;
+    std::set<int> active_ KIT_GUARDED_BY(mutex_);
+    std::list<Worker> workers_ KIT_GUARDED_BY(mutex_);
 };
 
 } // namespace broadway

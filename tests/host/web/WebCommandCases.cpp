@@ -629,7 +629,10 @@ private:
                     return screen->webView()->documentURL() == address && !screen->webView()->isLoading() &&
                            screen->title() == "p" + std::to_string(i);
                 })) {
-                giveUp("the page " + address + " shows");
+                giveUp("the page " + address + " shows (document " +
+                       screen->webView()->documentURL().value_or("none") +
+                       (screen->webView()->isLoading() ? ", loading" : "") + ", title " +
+                       screen->title().value_or("none") + ", page title " + screen->webView()->title() + ")");
             }
         }
         services->calls.clear(); // the pages' visits

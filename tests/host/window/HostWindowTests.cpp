@@ -343,6 +343,54 @@ TEST_F(HostWindowTest, ADateFieldsPickerIsDrawnWhereTheKeyboardIsAndTheMouseTurn
     EXPECT_GT(count(picture, {0, 667 - 260, 300, 44}, [](auto c) { return c.red() > 0.95; }), 300 * 44 * 3);
 }
 
+// Escape with the date field's picker open closes the picker alone: the second screen stays, its
+// date as it was; the desktop's Escape is the phone's back, one level, the open overlay first.
+TEST_F(HostWindowTest, EscapeClosesTheOpenPickerAloneAndLeavesTheScreen) {
+    auto escaped = home() / "escaped.png";
+    auto steps = script("tap 275 130\n"
+                        "tap 187 138\n"
+                        "press-key Escape\n"
+                        "screenshot " +
+                        escaped.string() +
+                        "\n"
+                        "quit\n");
+    Finished run = demo({"--script", steps.string()}, server_->display());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(" stack=2 "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" date= "), std::string::npos) << run.out;
+    auto picture = kit::Image::fromFile(escaped);
+    ASSERT_TRUE(picture);
+    const kit::Color backdrop(0.82, 0.84, 0.86);
+    EXPECT_EQ(count(picture, {0, 667 - 216, 375, 216}, [&](auto c) { return near(c, backdrop); }), 0);
+}
+
+// The desktop's editing chords in a text field, through the display and the desktop's clipboard:
+// Ctrl+A selects the typed text (drawn in the tint), Ctrl+X cuts it, what is typed next stands
+// alone, and Ctrl+V pastes the cut text after it, twice.
+TEST_F(HostWindowTest, CtrlASelectsAllAndCutAndPasteGoThroughTheDesktopsClipboard) {
+    auto selected = home() / "selected.png";
+    auto steps = script("tap 187 182\n"
+                        "type ab\n"
+                        "press-key Ctrl+A\n"
+                        "screenshot " +
+                        selected.string() +
+                        "\n"
+                        "press-key Ctrl+X\n"
+                        "type c\n"
+                        "press-key Ctrl+V\n"
+                        "press-key Ctrl+V\n"
+                        "quit\n");
+    Finished run = demo({"--script", steps.string()}, server_->display());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(" field=cabab "), std::string::npos) << run.out;
+    auto picture = kit::Image::fromFile(selected);
+    ASSERT_TRUE(picture);
+    // The selection's tint behind "ab" at the field's start.
+    EXPECT_GT(count(picture, {24, 168, 40, 28}, [](auto c) { return c.blue() > c.red() + 0.15; }), 100);
+}
+
 // The desktop's launcher: the second screen's buttons hand a web address and a telephone number to
 // the desktop's default applications for their schemes (here handlers the test installs where GIO
 // looks for them, which write the address they were given to a file); on a desktop without such
@@ -704,7 +752,18 @@ protected:
                "tap 187 266\n"
                "type xuesheng123\n"
                "tap 187 362\n"
-               "wait-label 校园通知\n";
+               "wait-label 校园通知\n" +
+               passTips();
+    }
+    // The first-use tips a new device shows on the home screen, each passed with a tap.
+    static std::string passTips() {
+        return "wait-label 点这里查看本周课程表\n"
+               "tap 187 330\n"
+               "wait-label 闲置物品可以在二手市场出售\n"
+               "tap 187 330\n"
+               "wait-label 给重要的考试设一个倒计时吧\n"
+               "tap 187 330\n"
+               "wait-idle\n";
     }
 
     Finished app(const std::string& steps, const std::filesystem::path& settingsFile,
@@ -851,10 +910,11 @@ TEST_F(AppPagesTest, EscapeOverAPageAndTheBarsBackArrowBesideItGoBack) {
     EXPECT_GT(count(arrow, signUp, cyanish), 130 * 25 * 4 * 8 / 10);
 }
 
-// Signed in, the update offered at once is put off; signed out from the settings, the update
-// check the login screen sets off as 忘记密码's page opens is answered only once the page shows:
-// the dialog is drawn above the page, dimming it, and its buttons take the clicks; once it is
-// closed the bar's back arrow beside the page goes back. On both roads.
+// Signed in, the update offered at once is put off; a newer one is then released, and signed out
+// from the settings, the update check the login screen sets off as 忘记密码's page opens is
+// answered only once the page shows: the dialog is drawn above the page, dimming it, and its
+// buttons take the clicks; once it is closed the bar's back arrow beside the page goes back. On
+// both roads.
 TEST_F(AppPagesTest, AnUpdateDialogOverAPageIsDrawnAboveItAndTakesTheClicksOnBothRoads) {
     // The seed's newest version, a step above the app's: the dialog with "以后再说" and "更新".
     standin::StandIn::Options options;
@@ -862,6 +922,7 @@ TEST_F(AppPagesTest, AnUpdateDialogOverAPageIsDrawnAboveItAndTakesTheClicksOnBot
     std::string error;
     ASSERT_TRUE(standIn_.start(options, &error)) << error;
     const std::string update = "main/Update";
+    int released = 5; // the seed's newest is 1.5.0
     for (const Road& road : roads()) {
         SCOPED_TRACE(road.name);
         std::filesystem::remove_all(home() / "sandbox");
@@ -869,9 +930,11 @@ TEST_F(AppPagesTest, AnUpdateDialogOverAPageIsDrawnAboveItAndTakesTheClicksOnBot
         const auto signedIn = home() / (p + "-signed.png"), held = home() / (p + "-held"),
                    page = home() / (p + "-page.png");
         std::thread timer([&] {
-            // Held from when the offer made at the sign-in is put off; let go once the page is on
-            // screen and the app waits for the reply.
+            // Held from when the offer made at the sign-in is put off (an offered version is not
+            // offered again in the run: a newer one comes out); let go once the page is on screen
+            // and the app waits for the reply.
             if (awaitFile(signedIn)) {
+                standIn_.setNewestVersion("1." + std::to_string(++released) + ".0");
                 standIn_.holdReplies(update);
             }
             std::ofstream(held) << "held\n";
@@ -880,43 +943,42 @@ TEST_F(AppPagesTest, AnUpdateDialogOverAPageIsDrawnAboveItAndTakesTheClicksOnBot
             }
             standIn_.releaseReplies(update);
         });
-        Finished run = app("tap 325 48\n"
-                           "wait-label 欢迎登录\n"
-                           "tap 187 212\n"
-                           "type 13800000001\n"
-                           "tap 187 266\n"
-                           "type xuesheng123\n"
-                           "tap 187 362\n"
-                           "wait-label 发现新版本\n"
-                           "tap 128 445\n"
-                           "wait-idle\n"
-                           "screenshot " +
-                               signedIn.string() + "\nwait-file " + held.string() +
-                               "\n"
-                               "tap 337 645\n"
-                               "wait-label 我的圈子\n"
-                               "tap 331 63\n"
-                               "wait-label 退出登录\n"
-                               "tap 187 650\n"
-                               "wait-label 温馨提示\n"
-                               "tap 247 370\n"
-                               "wait-label 欢迎登录\n"
-                               "tap 305 313\n"
-                               "now wait-label 找回密码\n"
-                               "mark " +
-                               page.string() +
-                               "\n"
-                               "wait-label 发现新版本\n"
-                               "wait-idle\n" +
-                               shotStep(p + "-dialog") +
-                               "click 128 445\n"
-                               "wait-idle\n" +
-                               shotStep(p + "-closed") +
-                               "click 14 42\n"
-                               "wait-label 欢迎登录\n"
-                               "wait-idle\n" +
-                               shotStep(p + "-back"),
-                           settings(), road.program);
+        Finished run =
+            app("tap 325 48\n"
+                "wait-label 欢迎登录\n"
+                "tap 187 212\n"
+                "type 13800000001\n"
+                "tap 187 266\n"
+                "type xuesheng123\n"
+                "tap 187 362\n"
+                "wait-label 发现新版本\n"
+                "tap 128 445\n" +
+                    passTips() + "screenshot " + signedIn.string() + "\nwait-file " + held.string() +
+                    "\n"
+                    "tap 337 645\n"
+                    "wait-label 我的圈子\n"
+                    "tap 331 63\n"
+                    "wait-label 退出登录\n"
+                    "tap 187 650\n"
+                    "wait-label 温馨提示\n"
+                    "tap 247 370\n"
+                    "wait-label 欢迎登录\n"
+                    "tap 305 313\n"
+                    "now wait-label 找回密码\n"
+                    "mark " +
+                    page.string() +
+                    "\n"
+                    "wait-label 发现新版本\n"
+                    "wait-idle\n" +
+                    shotStep(p + "-dialog") +
+                    "click 128 445\n"
+                    "wait-idle\n" +
+                    shotStep(p + "-closed") +
+                    "click 14 42\n"
+                    "wait-label 欢迎登录\n"
+                    "wait-idle\n" +
+                    shotStep(p + "-back"),
+                settings(), road.program);
         // A run that ended early leaves the timer waiting for nothing.
         for (const auto& file : {signedIn, page}) {
             if (!std::filesystem::exists(file)) {
@@ -1040,8 +1102,8 @@ TEST_F(AppPagesTest, OfflineAPageThatNeverLoadsLeavesItsBarOnTopAndAWayBack) {
 }
 
 // The engine's process ends under an open page: the page shows the app's failure (its message,
-// its 重新加载 and the temporary bar with the way back), not a white window for good; 重新加载
-// loads the page again in the process started next.
+// its 重新加载 and the temporary bar with the way back), not a white window for good; opened
+// again, it loads in the process started next.
 TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextProcess) {
     const auto marker = home() / "shown.png";
     std::atomic<bool> killed{false};
@@ -1093,7 +1155,9 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
                            "pointer 187 400\n"
                            "wait-page-text 页面加载失败，请检查网络后重试\n" +
                            shotStep("ended") +
-                           "click 187 252\n"
+                           "click 22 42\n"
+                           "wait-label 我的圈子\n"
+                           "tap 60 286\n"
                            "wait-pages\n" +
                            shotStep("again"),
                        settings());
@@ -1109,10 +1173,10 @@ TEST_F(AppPagesTest, APageWhoseEngineEndsShowsTheFailureAndLoadsAgainInTheNextPr
     EXPECT_GT(count(ended, {60, 22, 300, 40}, [&](auto c) { return near(c, bar); }), 300 * 40 * 4 * 9 / 10);
     EXPECT_GT(count(ended, {10, 30, 24, 24}, [](auto c) { return c.red() > 0.95 && c.blue() > 0.95; }), 20);
     // The failure page's 重新加载, on white.
-    EXPECT_GT(count(ended, {150, 240, 75, 20}, [&](auto c) { return near(c, bar); }), 75 * 20 * 4 / 2);
+    EXPECT_GT(count(ended, {150, 205, 75, 25}, [&](auto c) { return near(c, bar); }), 75 * 25 * 4 / 2);
     EXPECT_GT(count(ended, {40, 300, 295, 100}, [](auto c) { return c.red() > 0.97 && c.blue() > 0.97; }),
               295 * 100 * 4 * 9 / 10);
-    EXPECT_GT(count(again, button, teal), 295 * 36 * 4 * 8 / 10);
+    EXPECT_GT(count(again, button, teal), 295 * 36 * 4 * 8 / 10) << run.err;
 }
 
 // The file chooser the scanner opens (on the desktop, the camera is a picture of a code chosen from
@@ -1241,6 +1305,8 @@ TEST_F(AppPagesTest, TheChooserIsTheWindowsChildAndARunPrintsNothingThePersonMus
 // What the stand-in received and what the window shows are checked.
 class PageJourneyTest : public AppPagesTest {
 protected:
+    // The home screen's 校园通知 tile.
+    static constexpr const char* kNoticesTile = "62 271";
     // From the login screen: 忘记密码, the phone typed and its code asked for, until the code has
     // come and the code form is drawn. The form is waited for by what only it shows: the stand-in
     // may note the code before the browser engine's process has told the app that the next page
@@ -1491,6 +1557,66 @@ TEST_F(PageJourneyTest, SheSignsUpCollectsAndCommentsBelowTheActivityPagesFirstS
     // Her comment, under her pink head picture, where the first of the others was before.
     EXPECT_EQ(count(end, head, pinkish), 0);
     EXPECT_GT(count(commented, head, pinkish), 200);
+}
+
+// Escape on a page does what the page's own back link does, one level at a time, in the browser
+// engine. The activity's page closes its screen with its 返回 (ios://closeWebCon): after a sign-up
+// (which brought the page again), Escape leaves for the list it was opened from, not the page as it
+// was before the sign-up. The notices' pages step back with theirs (ios://gobackButton): from a
+// notice, Escape shows the list of notices again in the same screen, and the next Escape leaves it.
+// Three levels deep (home, list, page), each Escape closes exactly one.
+TEST_F(PageJourneyTest, EscapeOnAPageDoesWhatItsOwnBackLinkDoesOneLevelAtATime) {
+    const auto& activity = pagejourneys::kActivity;
+    Finished run = app(signedInHome() +
+                           "tap 312 495\n"
+                           "wait-label 热门活动\n"
+                           "drag 187 600 187 200\n"
+                           "wait-label " +
+                           activity.title +
+                           "\n"
+                           "tap 187 385\n"
+                           "wait-pages\n"
+                           "pointer 187 400\n"
+                           "wait-page-text " +
+                           activity.title +
+                           "\n"
+                           "press-key End\n"
+                           "wait-page-end\n"
+                           "click 187 156\n"
+                           "wait-page-text 报名成功，请等待审核\n"
+                           "press-key Escape\n"
+                           "wait-label " +
+                           activity.title + "\n" + shotStep("list") +
+                           "press-key Escape\n"
+                           "wait-label 校园通知\n" +
+                           shotStep("home") + "tap " + kNoticesTile +
+                           "\n"
+                           "wait-pages\n"
+                           "pointer 187 400\n"
+                           "wait-page-text 图书馆延长开放时间\n"
+                           "click 187 105\n"
+                           "wait-page-text 通知详情\n" +
+                           shotStep("notice") +
+                           "press-key Escape\n"
+                           "wait-page-text 图书馆延长开放时间\n" +
+                           shotStep("notices") +
+                           "press-key Escape\n"
+                           "wait-label 校园通知\n" +
+                           shotStep("home-again"),
+                       settings());
+    ASSERT_FALSE(run.timedOut) << run.out << run.err;
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    // The sign-up went once; nothing was sent again on the way back.
+    std::map<std::string, int> sent;
+    for (const auto& request : requestsTo("POST", "activity/activedetail.html")) {
+        ++sent[request.field("action")];
+    }
+    EXPECT_EQ(sent, (std::map<std::string, int>{{"join", 1}}));
+    auto list = shot("list"), homeShot = shot("home"), notice = shot("notice"), notices = shot("notices"),
+         again = shot("home-again");
+    ASSERT_TRUE(list && homeShot && notice && notices && again);
+    // One page back inside the screen: the list of notices is drawn again, not the notice.
+    EXPECT_NE(notice->pixels(), notices->pixels());
 }
 
 TEST_F(PageJourneyTest, AForgottenPasswordIsResetOnItsPageAndTheNewPasswordSignsIn) {

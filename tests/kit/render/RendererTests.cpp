@@ -836,6 +836,47 @@ TEST_F(RendererTest, LabelTextIsDrawnInsideItsFrameCentredVertically) {
     EXPECT_TRUE(sawRed);
 }
 
+// An italic font is drawn slanted (the bundled family has no italic face of its own): the upright
+// stroke of an "l" leans right as it rises, where the regular face's stands straight. A font
+// named as italic or oblique takes the trait too.
+TEST_F(RendererTest, ItalicTextLeansRight) {
+    auto lean = [&](const Font& font) {
+        auto r = root(60, 80);
+        auto label = kit::create<Label>(Rect(0, 0, 60, 80));
+        label->setFont(font);
+        label->setText(std::string("l"));
+        r->addSubview(label);
+        auto image = draw(r);
+        // The middle of the ink of a row; -1 for a row without ink.
+        auto middle = [&](int y) {
+            double sum = 0;
+            int n = 0;
+            for (int x = 0; x < 60; ++x) {
+                if (image->colorAt(x, y).alpha() > 0.5) {
+                    sum += x;
+                    ++n;
+                }
+            }
+            return n ? sum / n : -1.0;
+        };
+        int top = -1, bottom = -1;
+        for (int y = 0; y < 80; ++y) {
+            if (middle(y) >= 0) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+        }
+        EXPECT_GT(bottom - top, 20) << "no stroke drawn";
+        return middle(top + 2) - middle(bottom - 2);
+    };
+    const double upright = lean(Font::systemFont(40));
+    EXPECT_LE(std::abs(upright), 1.5);
+    EXPECT_GT(lean(Font::italicSystemFont(40)), upright + 4);
+    EXPECT_GT(lean(Font::fontWithName("Helvetica-Oblique", 40)), upright + 4);
+    EXPECT_TRUE(Font::italicSystemFont(14).isItalic());
+    EXPECT_FALSE(Font::systemFont(14).isItalic());
+}
+
 // An attributed label draws each run in its own colour, its shadow in the shadow's colour, and
 // what it draws follows every change of its runs, its colour and its font, however many other
 // texts were drawn in between.

@@ -88,7 +88,8 @@ TEST_F(EditorTest, RefusedNicknameKeepsTheTextAndTheStoredName) {
     EXPECT_EQ(stored("nickName"), "小雨");
     EXPECT_EQ(changeNotices, 0);
     EXPECT_TRUE(onTop(editor));
-    EXPECT_EQ(logLines("rest/user/updateNickName").size(), 1u);
+    // A name over the server's limit is refused before it is sent.
+    EXPECT_TRUE(logLines("rest/user/updateNickName").empty());
 }
 
 TEST_F(EditorTest, ServerErrorOrSlowServerLeavesNothingHalfWritten) {

@@ -198,13 +198,35 @@ TEST_F(PayPasswordEntryTest, DeleteSteps) {
     }
 }
 
-TEST_F(PayPasswordEntryTest, TouchingTheFourthBoxFirstTypesFromThere) {
+// Whatever box is touched, the entry goes on from the first empty one, so six digits always
+// make the whole password.
+TEST_F(PayPasswordEntryTest, TouchingAnyBoxTypesFromTheFirstEmptyOne) {
+    struct Case {
+        const char* name;
+        std::string before;
+        int touched;
+        int focus;
+    };
+    const std::vector<Case> cases = {
+        {"the fourth box of none", "", 3, 0},
+        {"the last box of two", "12", 5, 2},
+        {"the first box of three", "123", 0, 3},
+        {"any box of all six", "123456", 2, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sheet->boxes()->clear();
+        sheet->firstFiled->becomeFirstResponder();
+        type(c.before);
+        ASSERT_TRUE(kit::testing::tap(sheet->array()[c.touched]));
+        EXPECT_EQ(sheet->index(), c.focus);
+        EXPECT_EQ(sheet->nowFiled(), sheet->array()[c.focus]);
+    }
+    sheet->boxes()->clear();
     ASSERT_TRUE(kit::testing::tap(sheet->array()[3]));
-    EXPECT_EQ(sheet->index(), 3);
-    type("9");
-    EXPECT_EQ(texts(), (std::vector<std::string>{"", "", "", "9", "", ""}));
-    EXPECT_EQ(sheet->index(), 4);
-    EXPECT_EQ(sheet->nowFiled(), sheet->array()[4]);
+    type("258036");
+    EXPECT_EQ(texts(), (std::vector<std::string>{"2", "5", "8", "0", "3", "6"}));
+    EXPECT_EQ(sheet->boxes()->password(), "258036");
 }
 
 TEST_F(PayPasswordEntryTest, HardwareInputOnlyDigitsIntoAnEmptyBox) {

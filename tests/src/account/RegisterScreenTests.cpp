@@ -325,7 +325,9 @@ TEST_F(RegisterOnScript, TheProfileChecksAndTheConfirmation) {
     };
     const Step steps[] = {
         {[] {}, "昵称不能为空"},
-        {[&] { profile->nickTextField->setText(std::string(1000, 'n')); }, "请选择你的性别"},
+        // Longer than the server takes: refused before anything goes up.
+        {[&] { profile->nickTextField->setText(std::string(1000, 'n')); }, "昵称过长"},
+        {[&] { profile->nickTextField->setText(std::string(60, 'n')); }, "请选择你的性别"},
         {[&] { ASSERT_TRUE(kit::testing::tap(profile->maleCheckButton)); }, "请设置你的头像"},
     };
     for (const auto& step : steps) {

@@ -8,6 +8,7 @@
 #include "account/AccountHooks.h"
 #include "account/SetNewsCon.h"
 #include "account/UserSettingCon.h"
+#include "app/LeftViewController.h"
 #include "kit/foundation/Date.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/graphics/Image.h"
@@ -87,9 +88,11 @@ TEST_F(SettingsTest, GapsBetweenSectionsAreGrey) {
 
 TEST_F(SettingsTest, CacheSizeUsesOneUnitBase) {
     const std::pair<std::uintmax_t, const char*> cases[] = {
-        {0, "0.00K"}, {512000, "500.00K"}, {500000, "488.28K"}, {1048576, "1.00M"}, {2621440, "2.50M"}};
+        {0, "0.00K"}, {500000, "500.00K"}, {999000, "999.00K"}, {1000000, "1.00M"}, {2500000, "2.50M"}};
     for (const auto& [bytes, text] : cases) {
         EXPECT_EQ(UserSettingCon::cacheSizeText(bytes), text);
+        // The side menu's row writes the same size alike.
+        EXPECT_EQ(LeftViewController::cacheSizeText(bytes), text);
     }
 }
 

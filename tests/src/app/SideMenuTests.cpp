@@ -159,7 +159,7 @@ TEST_F(SideMenuTest, ShadowByDevice) {
 
 TEST_F(SideMenuTest, RowsForAUserAndForAGuest) {
     EXPECT_EQ(LeftViewController::cacheSizeText(2500000), "2.50M");
-    EXPECT_EQ(LeftViewController::cacheSizeText(500000), "512.00K");
+    EXPECT_EQ(LeftViewController::cacheSizeText(500000), "500.00K");
     EXPECT_EQ(LeftViewController::cacheSizeText(0), "0.00K");
 
     auto menu = kit::create<LeftViewController>();

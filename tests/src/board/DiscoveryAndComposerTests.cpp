@@ -99,6 +99,18 @@ TEST_F(BoardScreensTest, TheDiscoveryPageShowsTheBoardsAndOpensThem) {
                                             false);
     kit::testing::runUntilIdle();
     EXPECT_TRUE(shows("二手市场"));
+    // The title, a button 40 points wide, takes the page back to its top.
+    auto title = std::dynamic_pointer_cast<kit::Button>(page->navigationItem()->titleView());
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->titleForState(kit::ControlStateNormal), std::optional<std::string>("发现"));
+    EXPECT_EQ(title->frame().width(), 40);
+    ASSERT_GT(page->tableVIew->contentOffset().y, 0);
+    ASSERT_TRUE(kit::testing::tap(title));
+    kit::testing::advance(1);
+    EXPECT_EQ(page->tableVIew->contentOffset().y, 0);
+    page->tableVIew->scrollToRowAtIndexPath(kit::IndexPath::forRow(4, 0), kit::TableViewScrollPosition::Top,
+                                            false);
+    kit::testing::runUntilIdle();
     // The page is kept for the next opening.
     EXPECT_TRUE(FindMainEntity::createWithDefultCache());
 
@@ -190,6 +202,8 @@ TEST(FindMainFourNavViewTest, AnEntryShowsItsIconNameAndNewBadge) {
         ASSERT_EQ(labels.size(), c.badge ? 2u : 1u) << c.isnew.value_or("<none>");
         EXPECT_EQ(labels[0]->text(), std::optional<std::string>("社团"));
         EXPECT_EQ(labels[0]->frame(), kit::Rect(0, 63, 80, 28));
+        EXPECT_TRUE(labels[0]->font().isItalic());
+        EXPECT_EQ(labels[0]->font().pointSize(), 14);
         if (c.badge) {
             EXPECT_EQ(labels[1]->text(), std::optional<std::string>("new"));
             EXPECT_EQ(labels[1]->frame(), kit::Rect(50, 15, 28, 15));

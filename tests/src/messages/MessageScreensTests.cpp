@@ -151,7 +151,9 @@ TEST_F(MessageScreensTest, TheCentreListsNoticesFirstWithBadgesAndDeletesOnlyThe
     EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), 122);
 }
 
-TEST_F(MessageScreensTest, TheTabBarsBadgeCountsUnseenChatsAndNoticesOfKindsOneToSeven) {
+// The tab bar counts as the message centre's rows do (kinds 1, 3 to 8 and 101), so the badge reads
+// the same whichever of the two counted last.
+TEST_F(MessageScreensTest, TheTabBarsBadgeCountsWhatTheMessageCentreListsAsUnseen) {
     // One unseen message of every kind, and a chat already seen.
     for (std::int64_t kind : {1, 2, 3, 4, 5, 6, 7, 8, 101}) {
         store(kind, "k" + std::to_string(kind), kind == 1 || kind == 101 ? "7" : "100", "2025-12-11 08:00:00",
@@ -163,8 +165,9 @@ TEST_F(MessageScreensTest, TheTabBarsBadgeCountsUnseenChatsAndNoticesOfKindsOneT
     auto tabs = kit::create<MainTabViewController>();
     window->setRootViewController(tabs);
     kit::testing::runUntilIdle();
-    EXPECT_EQ(tabs->_tabC->viewControllers()[3]->tabBarItem()->badgeValue(), std::optional<std::string>("6"));
-    EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), 6);
+    EXPECT_EQ(tabs->_tabC->viewControllers()[3]->tabBarItem()->badgeValue(), std::optional<std::string>("8"));
+    EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeMyMessage"), 8);
+    EXPECT_EQ(MessageIntake::unseenMine(), 8);
     EXPECT_EQ(kit::UserDefaults::standard().integerForKey("noSeeSchoolMessage"), 1);
     for (std::size_t i : {0u, 1u, 2u, 4u}) {
         EXPECT_FALSE(tabs->_tabC->viewControllers()[i]->tabBarItem()->badgeValue()) << i;
@@ -172,8 +175,8 @@ TEST_F(MessageScreensTest, TheTabBarsBadgeCountsUnseenChatsAndNoticesOfKindsOneT
     window->setRootViewController(nullptr);
     kit::testing::runUntilIdle();
 
-    // School notices and notices of kinds 8 and 101 alone put no badge on the tab bar.
-    MessageService::sharedInstance()->updateNotSeeMessage({"k1", "k3", "k4", "k5", "k6", "k7"},
+    // School notices alone put no badge on the tab bar.
+    MessageService::sharedInstance()->updateNotSeeMessage({"k1", "k3", "k4", "k5", "k6", "k7", "k8", "k101"},
                                                           ObjectStore::context());
     tabs = kit::create<MainTabViewController>();
     window->setRootViewController(tabs);

@@ -593,6 +593,24 @@ kit::Dictionary viewer(kit::Dictionary params = {}) {
     return params;
 }
 
+// The module codes of the home tiles the seeded schools configure.
+std::set<std::string> homeModuleCodes() {
+    std::ifstream in(standin::StandIn::defaultDataFolder() / "seed" / "schools.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const kit::Value seed = kit::json::parse(text.str());
+    std::set<std::string> codes;
+    for (const auto& school : seed["schools"].array().value_or(kit::Array())) {
+        for (const auto& module : school["mainConfig"]["modules"].array().value_or(kit::Array())) {
+            const kit::Value code = module["moduleCode"];
+            if (const auto* text = code.text()) {
+                codes.insert(*text);
+            }
+        }
+    }
+    return codes;
+}
+
 // Reads: every row leaves the stand-in's rows as the seed made them.
 std::vector<Walk> reads(Kept& kept) {
     const Role student = Role::Student;
@@ -1028,8 +1046,21 @@ std::vector<Walk> reads(Kept& kept) {
                                     done,
                                     [](const auto& tips) {
                                         ASSERT_FALSE(tips.empty());
+                                        // The home screen places a tip by its type and data:
+                                        // one it cannot place is never shown.
+                                        const std::set<std::string> tabs = {"1", "2", "3", "4", "5"};
                                         for (const auto& tip : tips) {
-                                            EXPECT_TRUE(tip->guideid && tip->type && tip->text);
+                                            ASSERT_TRUE(tip->guideid && tip->type && tip->text);
+                                            const std::string type = *tip->type;
+                                            EXPECT_TRUE(type == "1" || type == "2" || type == "3")
+                                                << "tip " << *tip->guideid << " of type " << type;
+                                            if (type == "2") {
+                                                EXPECT_TRUE(homeModuleCodes().contains(text(tip->data)))
+                                                    << "tip " << *tip->guideid << " names no home tile";
+                                            } else if (type == "3") {
+                                                EXPECT_TRUE(tabs.contains(text(tip->data)))
+                                                    << "tip " << *tip->guideid << " names no tab";
+                                            }
                                         }
                                     }),
                                 failed);
@@ -1851,8 +1882,9 @@ std::vector<Walk> writes(Kept& kept, const standin::StandIn& standIn) {
          }},
         {"course/assess/TGlzdA", student,
          [&kept](kit::Object& s, Done done, PortAPI::FailedBlock failed) {
+             // The import above replaced the courses listed first: rate the one added since.
              PortAPI::EvaluateCourse(
-                 s, kept["course"], std::string("4"), std::string("3"), std::string("5"), std::string("4"),
+                 s, kept["newCourse"], std::string("4"), std::string("3"), std::string("5"), std::string("4"),
                  reading<std::vector<std::shared_ptr<EvaluateCourseVO>>>(done,
                                                                          [](const auto& ratings) {
                                                                              ASSERT_FALSE(ratings.empty());

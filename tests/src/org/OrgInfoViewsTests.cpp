@@ -103,12 +103,17 @@ TEST_F(OrgInfoViews, TheFormEnablesRenamingForTheHeadAloneAndKeepsItsLimits) {
     EXPECT_EQ(host->types, 1);
     EXPECT_EQ(host->orgs, 1);
 
-    // A long introduction shows cut to 120 whole characters, an emoji never split.
+    // A long introduction shows cut to 120 UTF-16 units (an emoji counts two), an emoji never
+    // split.
     auto longer = club("-1");
+    longer->introduce = std::string(118, 'a') + "🎸" + std::string(10, 'b');
+    form->setModel(longer);
+    EXPECT_EQ(form->introduceTextView->text(), std::string(118, 'a') + "🎸");
+    EXPECT_EQ(form->inputCountLabel->text(), "120/120");
     longer->introduce = std::string(119, 'a') + "🎸" + std::string(10, 'b');
     form->setModel(longer);
-    EXPECT_EQ(form->introduceTextView->text(), std::string(119, 'a') + "🎸");
-    EXPECT_EQ(form->inputCountLabel->text(), "120/120");
+    EXPECT_EQ(form->introduceTextView->text(), std::string(119, 'a'));
+    EXPECT_EQ(form->inputCountLabel->text(), "119/120");
 
     // What a lenient host lets through is cut right after the change.
     form->orgNameTextField->setText("");

@@ -328,20 +328,25 @@ TEST_F(MemberScreens, InformationEditingSavesWhatTheTypingLeftWithinItsLimits) {
     EXPECT_EQ(lastShownToast(), MemberTexts::kIntroduceLimit);
     EXPECT_TRUE(saved().empty());
 
-    // The 121st character is refused, an emoji counts once, the counter follows; what is saved is
-    // what the typing left.
+    // Lengths count UTF-16 units: an emoji counts two, so after 119 characters it would be the
+    // 121st unit and is refused, where a plain character still fits; the counter follows, and
+    // what is saved is what the typing left.
     ASSERT_TRUE(kit::testing::typeText(editor->editView->introduceTextView, std::string(119, 'a')));
+    EXPECT_EQ(editor->editView->inputCountLabel->text(), "119/120");
     kit::testing::typeText(editor->editView->introduceTextView, "🎸");
     EXPECT_EQ(editor->editView->inputCountLabel->text(), "120/120");
+    EXPECT_EQ(editor->editView->introduceTextView->text(), std::string(119, 'a'));
     kit::testing::typeText(editor->editView->introduceTextView, "b");
     EXPECT_EQ(editor->editView->inputCountLabel->text(), "120/120");
     EXPECT_EQ(clubTextLength(editor->editView->introduceTextView->text()), 120U);
-    EXPECT_EQ(editor->uploadText, std::string(119, 'a') + "🎸");
-    EXPECT_EQ(clubTextCut("a🎸b", 2), "a🎸");
+    EXPECT_EQ(editor->uploadText, std::string(119, 'a') + "b");
+    EXPECT_EQ(clubTextLength("a🎸b"), 4U);
+    EXPECT_EQ(clubTextCut("a🎸b", 2), "a"); // the emoji is not split
+    EXPECT_EQ(clubTextCut("a🎸b", 3), "a🎸");
     editor->save();
     settle();
     ASSERT_EQ(saved().size(), 1U);
-    EXPECT_EQ(saved()[0].field("introduce"), std::string(119, 'a') + "🎸");
+    EXPECT_EQ(saved()[0].field("introduce"), std::string(119, 'a') + "b");
     EXPECT_EQ(saved()[0].field("clubName"), "吉他社");
     EXPECT_EQ(saved()[0].field("type"), "2");
     EXPECT_EQ(lastShownToast(), MemberTexts::kSaved);

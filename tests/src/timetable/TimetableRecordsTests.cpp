@@ -197,6 +197,21 @@ TEST(ExamNumberLength, EachFormTakesItsOwnLengths) {
         EXPECT_EQ(EnglishViewController::isIDNumber(number), c.cet) << c.length;
         EXPECT_EQ(ComputerViewController::isIDNumber(number), c.ncre) << c.length;
     }
+    // Characters are counted, not the bytes that encode them: an ID card number ending in a
+    // full-width X is 18 characters, six Chinese characters are 6.
+    struct Typed {
+        std::string number;
+        bool cet;
+        bool ncre;
+    } const typed[] = {
+        {"33010220050101123Ｘ", true, true},
+        {"六个汉字六个", false, false}, // 18 bytes
+        {"330102200501011Ｘ", false, true},
+    };
+    for (const auto& t : typed) {
+        EXPECT_EQ(EnglishViewController::isIDNumber(t.number), t.cet) << t.number;
+        EXPECT_EQ(ComputerViewController::isIDNumber(t.number), t.ncre) << t.number;
+    }
 }
 
 TEST_F(TimetableRecordsTest, AnNcreQueryByIdCardSendsTheChosenIdsAndShowsTheCard) {

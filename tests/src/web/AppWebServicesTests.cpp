@@ -16,12 +16,15 @@
 #include "store/ConfigureServiceTool.h"
 #include "store/ObjectStore.h"
 #include "support/Helpers.h"
+#include "support/TestServer.h"
 #include "web/VornWebViewController.h"
 #include "widgets/CheekPicDetailVC.h"
 #include "widgets/ImagePickerController.h"
 #include "widgets/PhotoChooseTool.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace pellak;
 using namespace webtest;
@@ -359,6 +362,32 @@ TEST_F(AppDeviceServicesTest, PicturesGoIntoTheAlbumAndNoPictureIsRefused) {
     EXPECT_FALSE(app->saveToPhotos(nullptr));
     kit::testing::runUntilIdle();
     EXPECT_EQ(kit::PhotoLibrary::assets(kit::PhotoLibrary::kSavedPhotosAlbum).size(), before + 1);
+}
+
+// A picture whose download failed is fetched again the next time it is asked for (a save tried
+// again), not refused from memory of the failure.
+TEST_F(AppDeviceServicesTest, APictureThatFailedIsFetchedAgainWhenAskedAgain) {
+    kit::testing::TestServer server;
+    ASSERT_TRUE(server.start());
+    std::atomic<int> asked = 0;
+    const auto png = picture(kit::Color::blueColor())->pngData();
+    const std::string bytes(png.begin(), png.end());
+    server.route("GET", "/p.png", [&](const kit::testing::ServerRequest&) {
+        return ++asked == 1 ? kit::testing::ServerReply::text("down", "text/plain", 500)
+                            : kit::testing::ServerReply::text(bytes, "image/png");
+    });
+    for (const bool fetched : {false, true}) {
+        bool answered = false;
+        kit::ImagePtr got;
+        app->downloadPicture(server.url("/p.png"), [&](std::shared_ptr<kit::Image> image) {
+            answered = true;
+            got = std::move(image);
+        });
+        ASSERT_TRUE(kit::testing::runUntil([&] { return answered; }));
+        EXPECT_EQ(got != nullptr, fetched);
+    }
+    EXPECT_EQ(asked, 2);
+    server.stop();
 }
 
 TEST_F(AppDeviceServicesTest, PicturesShowOverTheWindowFromTheIndexClampedIntoTheList) {

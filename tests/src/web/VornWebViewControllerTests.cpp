@@ -161,6 +161,22 @@ TEST_F(VornWebViewControllerTest, ScreensOfOtherSubsystemsOpenByClassName) {
     EXPECT_EQ(services->screens.back().first, "PublicOrderCon");
 }
 
+// One's own page opens only where it can load: offline the person is told and nothing opens.
+TEST_F(VornWebViewControllerTest, OnesOwnPageOpensOnlyOnline) {
+    kit::UserDefaults::standard().setObject(kit::Value("7"), "userIdNumber");
+    auto screen = open(kOwnPage);
+    NetworkObject::setReachable(false);
+    send(screen, "ios://showOtherUser--7");
+    NetworkObject::setReachable(true);
+    kit::testing::runUntilIdle();
+    EXPECT_FALSE(screen->presentedViewController());
+    EXPECT_EQ(kit::testing::lastToast(), NetworkObject::kNoNetworkMessage);
+    send(screen, "ios://showOtherUser--7");
+    kit::testing::advance(1);
+    EXPECT_TRUE(screen->presentedViewController());
+    EXPECT_TRUE(services->screens.empty()); // not another user's page
+}
+
 TEST_F(VornWebViewControllerTest, OutsidePagesAndSubFramesRunNoCommand) {
     auto outside = open(kOtherPage);
     send(outside, "ios://telSucceed/1");
@@ -363,8 +379,9 @@ TEST_F(VornWebViewControllerTest, PageProbes) {
     EXPECT_FALSE(VornWebViewController::chromeAddress("https//a.example/"));
 }
 
-// The back button of a screen with the strip goes back through the pages first, then out.
-TEST_F(VornWebViewControllerTest, BackButtonStepsBackThroughThePagesThenCloses) {
+// The back button of a screen opened from a page closes it at once, even when its own pages
+// could go back: the page it came from is the screen below.
+TEST_F(VornWebViewControllerTest, BackButtonOfAPageOpenedFromAPageClosesItAtOnce) {
     kit::ScriptedPage second;
     second.scripts["callBack();"] = "第一页";
     kit::HeadlessWebEngine::setPage(kOwnPage, second);
@@ -375,10 +392,6 @@ TEST_F(VornWebViewControllerTest, BackButtonStepsBackThroughThePagesThenCloses) 
     ASSERT_TRUE(screen->webView()->canGoBack());
     screen->leftButtonClick();
     kit::testing::runUntilIdle();
-    kit::testing::advance(1);
-    EXPECT_EQ(navigation->topViewController(), screen);
-    EXPECT_EQ(screen->webView()->request(), kOwnPage);
-    screen->leftButtonClick();
     kit::testing::advance(1);
     EXPECT_EQ(navigation->topViewController(), root);
 }
@@ -396,7 +409,7 @@ TEST_F(VornWebViewControllerTest, AFailedLoadShowsTheAppsMessageAndKeepsAWayBack
     EXPECT_TRUE(first->view()->viewWithTag(VornWebViewController::kTempNavBarTag));
     EXPECT_FALSE(kit::Application::shared().networkActivityIndicatorVisible());
 
-    auto screen = open(kOwnPage, true);
+    auto screen = open(kOwnPage);
     engine(screen).pageNavigates("http://pages.own.example:83/gone.html");
     kit::testing::runUntilIdle();
     kit::testing::advance(2);

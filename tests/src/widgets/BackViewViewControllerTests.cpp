@@ -76,6 +76,9 @@ TEST_F(ZoomablePictureTest, DoubleTapZoomsAroundThePointWithinTheContent) {
 TEST_F(ZoomablePictureTest, LongPressOffersOneSaveThatSavesOnceWithOneToast) {
     auto screen = present({100, 200});
     ASSERT_TRUE(kit::testing::longPress(screen->imageView, 1.1));
+    // The finger lifted after the long press is no tap: the viewer stays under its button.
+    kit::testing::advance(1);
+    EXPECT_EQ(root->presentedViewController(), screen);
     ASSERT_TRUE(screen->saveButton);
     const auto size = screen->view()->bounds().size;
     EXPECT_EQ(screen->saveButton->frame(), kit::Rect(size.width - 110, size.height * 0.5 + 40, 82, 30));
@@ -85,6 +88,12 @@ TEST_F(ZoomablePictureTest, LongPressOffersOneSaveThatSavesOnceWithOneToast) {
     EXPECT_EQ(kit::PhotoLibrary::assets(kit::PhotoLibrary::kSavedPhotosAlbum).size(), 0u);
     EXPECT_EQ(kit::ToastCenter::defaultCenter().history(), std::vector<std::string>{"已成功保存至/quenzo"});
     EXPECT_FALSE(screen->saveButton);
+    kit::testing::advance(1);
+    EXPECT_EQ(root->presentedViewController(), screen);
+    // The next plain tap closes it again.
+    kit::testing::tapAt(window(), {20, 20});
+    kit::testing::advance(1);
+    EXPECT_FALSE(root->presentedViewController());
 
     auto empty = kit::create<BackViewViewController>();
     empty->loadViewIfNeeded();
