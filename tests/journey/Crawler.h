@@ -388,6 +388,28 @@ struct Awaited {
 };
 
 inline const std::vector<Awaited> kAwaitedFaults = {
+    // Met when Escape came to be pressed on every screen and overlay: the step leaves an overlay
+    // or a screen that Escape does not close one level of yet.
+    {"", R"(^我的 › \[setting\] › row "清理缓存")", "Escape on \"设置\" does not go back one screen",
+     "the cache-clearing confirmation: Escape leaves the walk on 设置 where it expects the screen before"},
+    {"", R"(^我的 › 钱包 › link "输入支付密码")", "Escape on \"我的钱包\" does not go back one screen",
+     "the wallet's pay-password sheet opened with no order: Escape leaves the wallet where the walk expects "
+     "the screen before"},
+    {"", R"(^.* › 电话联系)", "^Escape on \"[^\"]*\" does not go back one screen",
+     "the call sheet of a market item or a lost-and-found post: Escape leaves its screen in place"},
+    {"", R"(^首页 › 社团组织 › \[button at [0-9]+,[0-9]+\] › )", "Escape on \"\" does not go back one screen",
+     "a club's cover picture opens its name and code with no title: Escape leaves it in place"},
+    {"", "首页 › 课程表", "Escape on \"第1周 ▾\" does not go back one screen",
+     "the timetable's week chooser: Escape leaves the timetable in place"},
+    {"officer", "首页 › 校园活动 › 活动管理", "Escape on \"全部 学校\" does not go back one screen",
+     "the activity manager's filter bar: Escape leaves the manager in place"},
+    // Met when the walk came to scroll a screenful down and to read every list.
+    {"", R"(^首页 › 社团组织 › 更多 › a screenful down › 介绍)", "a dead tap",
+     "a club's introduction under the fold of the club list draws as a control and does nothing"},
+    {"", R"(^.* › 发小纸条)", R"(^"[^"]*": a list with no rows and no word of why)",
+     "a new note conversation opens empty with no word of why"},
+    {"student", R"(^校园圈 › row "小雨" › 小雨 赞过)", "walked again",
+     "the likes line of the student's own post changes with the likes the walk itself gives"},
     // Met with the servers answering.
     {"officer", R"(^发现 › link "我的圈子")", "\"我的评论\": a spinner still turning",
      "my circle opened from the Discover page: its 我的评论 tab was once left with its spinner turning (met "
