@@ -910,7 +910,7 @@ TEST_F(AppPagesTest, EscapeOverAPageAndTheBarsBackArrowBesideItGoBack) {
     EXPECT_GT(count(arrow, signUp, cyanish), 130 * 25 * 4 * 8 / 10);
 }
 
-// Signed in, the update offered at once is put off; a newer one is then released, and signed out
+// Signed in, the update offered at once is put off; another version is then released, and signed out
 // from the settings, the update check the login screen sets off as 忘记密码's page opens is
 // answered only once the page shows: the dialog is drawn above the page, dimming it, and its
 // buttons take the clicks; once it is closed the bar's back arrow beside the page goes back. On
@@ -922,7 +922,10 @@ TEST_F(AppPagesTest, AnUpdateDialogOverAPageIsDrawnAboveItAndTakesTheClicksOnBot
     std::string error;
     ASSERT_TRUE(standIn_.start(options, &error)) << error;
     const std::string update = "main/Update";
-    int released = 5; // the seed's newest is 1.5.0
+    // The seed's newest is 1.5.0, offered at the sign-in. The one released after it must be one the
+    // run has not offered and still within nine steps of the app's 1.4.1, or the update is forced
+    // and the dialog has no 以后再说: 1.4.9 on the first road, 1.4.8 on the second.
+    int released = 10;
     for (const Road& road : roads()) {
         SCOPED_TRACE(road.name);
         std::filesystem::remove_all(home() / "sandbox");
@@ -934,7 +937,7 @@ TEST_F(AppPagesTest, AnUpdateDialogOverAPageIsDrawnAboveItAndTakesTheClicksOnBot
             // offered again in the run: a newer one comes out); let go once the page is on screen
             // and the app waits for the reply.
             if (awaitFile(signedIn)) {
-                standIn_.setNewestVersion("1." + std::to_string(++released) + ".0");
+                standIn_.setNewestVersion("1.4." + std::to_string(--released));
                 standIn_.holdReplies(update);
             }
             std::ofstream(held) << "held\n";
