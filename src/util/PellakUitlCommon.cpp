@@ -11,6 +11,7 @@
 #include "kit/foundation/DateFormatter.h"
 #include "kit/foundation/Device.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/Format.h"
 #include "kit/foundation/Regex.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/TimeZone.h"

@@ -55,10 +55,18 @@ kit::UserDefaults& defaults() {
 }
 
 // A picture address a page hands over, as fetched: pages write it with its scheme or without
-// one (then it is an http address).
+// one (then it is an http address). The browser engine hands a command's address over with the
+// scheme's colon taken as the command's separator ("https//host/p.jpg"): its colon is put back.
 std::string pictureAddress(const std::string& address) {
-    return text::hasPrefix(address, "http://") || text::hasPrefix(address, "https://") ? address
-                                                                                       : "http://" + address;
+    for (const std::string scheme : {"http", "https"}) {
+        if (text::hasPrefix(address, scheme + "://")) {
+            return address;
+        }
+        if (text::hasPrefix(address, scheme + "//")) {
+            return scheme + ":" + address.substr(scheme.size());
+        }
+    }
+    return "http://" + address;
 }
 
 std::string storedText(const char* key) {
