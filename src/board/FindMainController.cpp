@@ -15,6 +15,7 @@
 #include "board/MarketLists.h"
 #include "board/findMainFourNavView.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/BannerView.h"
@@ -76,12 +77,9 @@ void FindMainController::viewDidLoad() {
     auto titleButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 44));
     titleButton->setTitle(std::string(kTitle));
     titleButton->titleLabel()->setFont(kit::Font::boldSystemFont(17));
-    std::weak_ptr<FindMainController> weakPage = sharedAs<FindMainController>();
-    titleButton->addTarget(kit::ControlEventTouchUpInside, [weakPage](kit::Control&) {
-        if (auto me = weakPage.lock()) {
-            me->scroToTOP();
-        }
-    });
+    titleButton->addTarget(kit::ControlEventTouchUpInside,
+                           kit::weakly(sharedAs<FindMainController>(),
+                                       [](FindMainController& me, kit::Control&) { me.scroToTOP(); }));
     navigationItem()->setTitleView(titleButton);
     const auto bounds = view()->bounds();
     tableVIew = kit::create<kit::TableView>(bounds, kit::TableViewStyle::Plain);

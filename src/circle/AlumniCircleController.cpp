@@ -13,6 +13,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -252,12 +253,9 @@ bool AlumniCircleController::askGuestToSignIn() {
         shown->setBackgroundColor(circle::hex("#E7E7E7"));
         shown->addSubview(label);
     }
-    std::weak_ptr<AlumniCircleController> weak = sharedAs<AlumniCircleController>();
-    button->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto self = weak.lock()) {
-            self->isLogin();
-        }
-    });
+    button->addTarget(kit::ControlEventTouchUpInside,
+                      kit::weakly(sharedAs<AlumniCircleController>(),
+                                  [](AlumniCircleController& self, kit::Control&) { self.isLogin(); }));
     return true;
 }
 

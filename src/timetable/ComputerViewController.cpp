@@ -9,6 +9,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -159,12 +160,7 @@ bool DropDownTextField::becomeFirstResponder() {
     picker_->selectRow(current == itemList.end() ? 0 : static_cast<int>(current - itemList.begin()), 0);
     panel_->addSubview(picker_);
     // Escape closes the picker and its bar, keeping the text as it was.
-    std::weak_ptr<DropDownTextField> weakField = sharedAs<DropDownTextField>();
-    kit::markOverlay(*panel_, [weakField] {
-        if (auto self = weakField.lock()) {
-            self->closePanel();
-        }
-    });
+    kit::markOverlay(*panel_, kit::weakly(sharedAs<DropDownTextField>(), &DropDownTextField::closePanel));
     window->addSubview(panel_);
     return false; // the panel stands in for the keyboard
 }

@@ -3,6 +3,7 @@
 #include "CoreLib/Color+Custom.h"
 #include "Entity/CourceVO.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -360,12 +361,7 @@ void CourceCreateCell::showPanel(int tag) {
     picker->setFrame(kit::Rect(0, 40, bounds.width(), picker->frame().height()));
     panel->addSubview(picker);
     // Escape closes the picker and its bar, keeping what was chosen before.
-    std::weak_ptr<CourceCreateCell> weak = sharedAs<CourceCreateCell>();
-    kit::markOverlay(*panel, [weak] {
-        if (auto self = weak.lock()) {
-            self->closePanel();
-        }
-    });
+    kit::markOverlay(*panel, kit::weakly(sharedAs<CourceCreateCell>(), &CourceCreateCell::closePanel));
     window->addSubview(panel);
 }
 

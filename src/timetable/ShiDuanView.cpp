@@ -2,6 +2,7 @@
 
 #include "CoreLib/Color+Custom.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -157,12 +158,7 @@ void ShiDuanView::showPanel(int tag) {
     panel_->addSubview(picker);
     // Escape closes the picker and its bar, keeping what was chosen before; only 完成 takes the
     // new choice.
-    std::weak_ptr<ShiDuanView> weak = sharedAs<ShiDuanView>();
-    kit::markOverlay(*panel_, [weak] {
-        if (auto self = weak.lock()) {
-            self->closePanel();
-        }
-    });
+    kit::markOverlay(*panel_, kit::weakly(sharedAs<ShiDuanView>(), &ShiDuanView::closePanel));
     window->addSubview(panel_);
 }
 
