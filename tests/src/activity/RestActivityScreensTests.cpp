@@ -9,6 +9,7 @@
 #include "Entity/UserInfoEntity.h"
 #include "activity/PublicActivityCon.h"
 #include "activity/SchoolActivityDetail.h"
+#include "activity/UserColunmController.h"
 #include "activity/SchoolActivityLists.h"
 #include "activitymanage/ActivityScreens.h"
 #include "kit/foundation/SecureStore.h"
