@@ -404,10 +404,6 @@ inline const std::vector<Awaited> kAwaitedFaults = {
     {"officer", "首页 › 校园活动 › 活动管理", "Escape on \"全部 学校\" does not go back one screen",
      "the activity manager's filter bar: Escape leaves the manager in place"},
     // Met when the walk came to scroll a screenful down and to read every list.
-    {"", R"(^首页 › 社团组织 › 更多 › a screenful down › 介绍)", "a dead tap",
-     "a club's introduction under the fold of the club list draws as a control and does nothing"},
-    {"", R"(^.* › 发小纸条)", R"(^"[^"]*": a list with no rows and no word of why)",
-     "a new note conversation opens empty with no word of why"},
     {"student", R"(^校园圈 › row "小雨" › 小雨 赞过)", "walked again",
      "the likes line of the student's own post changes with the likes the walk itself gives"},
     // Met with the servers answering.
