@@ -403,13 +403,6 @@ inline const std::vector<Awaited> kAwaitedFaults = {
      "the timetable's week chooser: Escape leaves the timetable in place"},
     {"officer", "首页 › 校园活动 › 活动管理", "Escape on \"全部 学校\" does not go back one screen",
      "the activity manager's filter bar: Escape leaves the manager in place"},
-    // Met when the walk came to scroll a screenful down and to read every list.
-    {"student", R"(^校园圈 › row "小雨" › 小雨 赞过)", "walked again",
-     "the likes line of the student's own post changes with the likes the walk itself gives"},
-    // Met with the servers answering.
-    {"officer", R"(^发现 › link "我的圈子")", "\"我的评论\": a spinner still turning",
-     "my circle opened from the Discover page: its 我的评论 tab was once left with its spinner turning (met "
-     "only with the machine loaded)"},
     // Loads one step sends twice, met when the walk came to count each tap's requests.
     {"", "^", "one tap sent route GET yardmesh/ClubElegant/ElegantIndex ",
      "a club's detail asks for its photo posts twice as it opens"},
