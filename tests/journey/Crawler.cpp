@@ -4,7 +4,10 @@
 // is tapped (buttons, rows, tiles, bar items, segments, views that take a tap), and on a screen
 // showing a web page each link and form button of the page, as the journeys take them (Pages.h):
 // other pages, and the bridge's commands to the app. Those whose words change data for good
-// (Crawler.h) are left alone. The crawler checks:
+// (Crawler.h) are left alone. A tab of a screen that shows other rows in place (an item's
+// activities beside its photos) leads to a road of its own, whose new rows are walked as the
+// screen's; a toggle the walk tapped (a like, a collection) is tapped again, so the walk goes on
+// over the data as it found it. The crawler checks:
 //  - the tap did something: another screen, an alert or sheet, a toast, a change drawn (or the
 //    control is one the app leaves inert on purpose);
 //  - the screen it opened lets the person go back: its drawn back control or the page's own (and
