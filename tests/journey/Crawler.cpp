@@ -2188,8 +2188,10 @@ private:
             return now;
         }
         // A tab of the screen: the rows it shows in place of those drawn before (an item's
-        // activities beside its photos) are walked as the screen's own, on a road of their own.
-        if (changed && mayShowRows && !inPlace_.contains(describe(next))) {
+        // activities in place of its photos) are walked as the screen's own, on a road of their
+        // own. Rows of a chooser laid over the screen, which shades the rest, are not a tab's.
+        if (changed && mayShowRows && !inPlace_.contains(describe(next)) &&
+            !shadedAround(before, after, target)) {
             const auto rowsNow = rowsDrawn();
             if (std::any_of(rowsNow.begin(), rowsNow.end(),
                             [&](const std::string& row) { return !rowsBefore.contains(row); })) {
@@ -2240,6 +2242,26 @@ private:
             }
         }
         return count;
+    }
+
+    // Whether the tap changed the screen beyond the lists drawn now and the control itself (a
+    // shade laid over it with a chooser), rather than the rows of a list.
+    static bool shadedAround(const Sight& before, const Sight& after, const Target& target) {
+        std::vector<kit::Rect> lists{target.frame};
+        for (const auto& drawn : drawnViews()) {
+            if ((dynamic_cast<const kit::TableView*>(drawn.view.get()) ||
+                 dynamic_cast<const kit::CollectionView*>(drawn.view.get())) &&
+                !isEmptyArea(drawn.visible)) {
+                // A list under the shade is not reached by a finger: its area counts as changed.
+                auto hit = hitViewAt(centre(drawn.visible));
+                if (hit && (hit == drawn.view || hit->isDescendantOf(drawn.view))) {
+                    lists.push_back(drawn.visible);
+                }
+            }
+        }
+        const kit::Rect screen = kit::Screen::main().bounds();
+        return static_cast<double>(changedPixels(before.picture, after.picture, lists)) >
+               0.1 * screen.width() * screen.height();
     }
 
     // The rows (and cells) drawn now, by their kind and words.
