@@ -2,6 +2,7 @@
 
 #include "kit/foundation/FileManager.h"
 #include "kit/foundation/Sandbox.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/net/HTTPRequestOperation.h"
 #include "kit/net/URLError.h"
 
@@ -408,20 +409,15 @@ std::shared_ptr<ImageLoad> ImageLoader::load(const std::string& url, ImageLoadOp
         fetch = std::make_shared<State::Fetch>();
     }
     fetch->waiters.push_back({load.get(), std::move(progress), finish});
-    std::weak_ptr<State::Fetch> weakFetch = fetch;
-    load->leave_ = [weakFetch, raw = load.get()] {
-        auto shared = weakFetch.lock();
-        if (!shared) {
-            return;
-        }
-        std::erase_if(shared->waiters, [raw](const State::Waiter& waiter) { return waiter.load == raw; });
-        if (shared->waiters.empty() && !shared->abandoned) {
-            shared->abandoned = true;
-            if (auto operation = std::dynamic_pointer_cast<Operation>(shared->operation.lock())) {
+    load->leave_ = kit::weakly(fetch, [raw = load.get()](State::Fetch& shared) {
+        std::erase_if(shared.waiters, [raw](const State::Waiter& waiter) { return waiter.load == raw; });
+        if (shared.waiters.empty() && !shared.abandoned) {
+            shared.abandoned = true;
+            if (auto operation = std::dynamic_pointer_cast<Operation>(shared.operation.lock())) {
                 operation->cancel();
             }
         }
-    };
+    });
     if (!starting) {
         return load;
     }
@@ -429,19 +425,16 @@ std::shared_ptr<ImageLoad> ImageLoader::load(const std::string& url, ImageLoadOp
     net::URLRequest request;
     request.url = url;
     auto operation = Operation::operationWithRequest(request);
-    operation->setDownloadProgressBlock([weakFetch](std::int64_t, std::int64_t total, std::int64_t expected) {
-        auto shared = weakFetch.lock();
-        if (!shared) {
-            return;
-        }
-        // A copy: a progress report may cancel a load.
-        const auto waiters = shared->waiters;
-        for (const auto& waiter : waiters) {
-            if (waiter.progress && !waiter.load->cancelled_ && !waiter.load->finished_) {
-                waiter.progress(total, expected);
+    operation->setDownloadProgressBlock(
+        kit::weakly(fetch, [](State::Fetch& shared, std::int64_t, std::int64_t total, std::int64_t expected) {
+            // A copy: a progress report may cancel a load.
+            const auto waiters = shared.waiters;
+            for (const auto& waiter : waiters) {
+                if (waiter.progress && !waiter.load->cancelled_ && !waiter.load->finished_) {
+                    waiter.progress(total, expected);
+                }
             }
-        }
-    });
+        }));
     // The blocks keep the fetch, and with it its loads, alive until the exchange ends, so a caller
     // may drop its handle.
     operation->setCompletionBlockWithSuccess(
