@@ -71,7 +71,12 @@ tap 187.5 266
 type xuesheng123
 tap 187.5 362
 wait-idle 60
-# the "校园通知" tile: its web page
+# the "我的" tab, then the "首页" tab and its "校园通知" tile: the tile's web page (the walk of
+# bench/process_memory.cpp)
+tap 337.5 642
+wait-idle 60
+tap 37.5 642
+wait-idle 60
 tap 62.5 294
 wait-pages 120
 )";
@@ -252,6 +257,8 @@ public:
         return !ended_;
     }
 
+    int status() const { return status_; }
+
     // Waits for it to end by itself, within the bound; true when it ended well.
     bool wait(std::chrono::seconds bound) {
         const auto deadline = SteadyClock::now() + bound;
@@ -321,7 +328,7 @@ public:
     std::filesystem::path requests() const { return root_ / "requests.txt"; }
     std::filesystem::path errors() const { return root_ / "errors.txt"; }
 
-    // A new sandbox of a device that has seen the guide.
+    // A new sandbox of a device that has seen the guide and the home screen's tips.
     std::filesystem::path returningDevice() {
         const auto home = root_ / ("device-" + std::to_string(++devices_));
         std::filesystem::create_directories(home);
@@ -329,6 +336,8 @@ public:
         kit::Sandbox::setHome(home);
         kit::UserDefaults::resetStandard();
         kit::UserDefaults::standard().setBool(true, "isFirst");
+        // The first-use tips over the home screen seen too (the newest tip's number, and more).
+        kit::UserDefaults::standard().setObject(kit::Value("1000000"), "kGuideTipsID");
         kit::UserDefaults::standard().synchronize();
         kit::UserDefaults::resetStandard();
         kit::Sandbox::setHome(before);
@@ -493,10 +502,10 @@ void BM_AppPageProcesses(benchmark::State& state) {
         const std::string received = fileText(s.room->requests());
         if (!walked || tree.content.peak <= 0 ||
             received.find("user/identification/login -> 200 error=0") == std::string::npos) {
-            problem =
-                "the app did not show the page in its engine's process: " + app.output().substr(0, 1000) +
-                fileText(s.room->errors()).substr(0, 2000) + "\nthe stand-in received:\n" +
-                received.substr(0, 2000);
+            problem = "the app did not show the page in its engine's process (status " +
+                      std::to_string(app.status()) + (engine ? ", engine started" : "") +
+                      "): " + app.output().substr(0, 1000) + fileText(s.room->errors()).substr(0, 2000) +
+                      "\nthe stand-in received:\n" + received.substr(0, 2000);
             break;
         }
     }
