@@ -45,7 +45,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -84,9 +83,29 @@ wait-pages 120
 // The app's version as its bundle gives it (resources/Info.json).
 constexpr const char* kAppVersion = "1.4.1";
 
+// A file's text; what could be read of it when reading fails (a process's /proc files fail once it
+// has ended, which the C++ streams report by throwing).
 std::string fileText(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return text;
+    }
+    char buffer[8192];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return text;
+}
+
+// A kilobyte figure of a process's status ("VmHWM"), in bytes; -1 when it cannot be read.
+long statusBytes(pid_t pid, const char* field) {
+    const std::string status = fileText("/proc/" + std::to_string(pid) + "/status");
+    const std::string prefix = std::string("\n") + field + ":";
+    const auto at = status.find(prefix);
+    return at == std::string::npos ? -1 : std::atol(status.c_str() + at + prefix.size()) * 1024;
 }
 
 std::string commOf(pid_t pid) {
@@ -135,14 +154,9 @@ std::vector<pid_t> descendants(pid_t root) {
 }
 
 long pssBytes(pid_t pid) {
-    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::string line;
-    while (std::getline(rollup, line)) {
-        if (line.rfind("Pss:", 0) == 0) {
-            return std::atol(line.c_str() + 4) * 1024;
-        }
-    }
-    return -1;
+    const std::string rollup = fileText("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    const auto at = rollup.find("\nPss:");
+    return at == std::string::npos ? -1 : std::atol(rollup.c_str() + at + 5) * 1024;
 }
 
 // One process of the tree: its peak while watched and its proportional set when last read.
@@ -162,7 +176,7 @@ struct Tree {
 // Reads the tree under `holder`; `last` also reads the proportional sets.
 void readTree(pid_t holder, Tree& tree, bool last) {
     auto read = [last](pid_t pid, Figures& into) {
-        if (const long peak = pellak::bench::statusBytes(pid, "VmHWM"); peak > into.peak) {
+        if (const long peak = statusBytes(pid, "VmHWM"); peak > into.peak) {
             into.peak = peak;
         }
         if (last) {
@@ -180,7 +194,7 @@ void readTree(pid_t holder, Tree& tree, bool last) {
         const std::string comm = commOf(pid);
         if (comm.starts_with("WebKitWebProces")) {
             ++contents;
-            if (const long peak = pellak::bench::statusBytes(pid, "VmHWM"); peak > largestPeak) {
+            if (const long peak = statusBytes(pid, "VmHWM"); peak > largestPeak) {
                 largestPeak = peak;
                 largest = pid;
             }
