@@ -2063,7 +2063,6 @@ private:
                                  (target.tap.kind == "button" || target.tap.kind == "item" ||
                                   target.tap.kind == "segment" || target.tap.kind == "view");
         const auto rowsBefore = mayShowRows ? rowsDrawn() : std::set<std::string>();
-        const auto listsBefore = mayShowRows ? listsDrawn() : std::vector<ListDrawn>();
         act(target);
         rest();
         alertOptions_.clear();
@@ -2190,9 +2189,10 @@ private:
         }
         // A tab of the screen: the rows it shows in place of those drawn before (an item's
         // activities in place of its photos) are walked as the screen's own, on a road of their
-        // own. Rows of a chooser laid over the screen, which shades the rest, are not a tab's.
+        // own. A control marked with a drop-down's arrow opens a chooser, whose rows are not a
+        // tab's: each of them changes what the screen shows and closes it.
         if (changed && mayShowRows && !inPlace_.contains(describe(next)) &&
-            !shadedAround(before, after, target, listsBefore)) {
+            !target.tap.words.ends_with("▾")) {
             const auto rowsNow = rowsDrawn();
             if (std::any_of(rowsNow.begin(), rowsNow.end(),
                             [&](const std::string& row) { return !rowsBefore.contains(row); })) {
@@ -2243,51 +2243,6 @@ private:
             }
         }
         return count;
-    }
-
-    // The lists (tables and collections) drawn now, each with where it is drawn and whether a
-    // finger reaches it (nothing laid over it).
-    struct ListDrawn {
-        const kit::View* view;
-        kit::Rect visible;
-        bool reached;
-    };
-    static std::vector<ListDrawn> listsDrawn() {
-        std::vector<ListDrawn> out;
-        for (const auto& drawn : drawnViews()) {
-            if ((dynamic_cast<const kit::TableView*>(drawn.view.get()) ||
-                 dynamic_cast<const kit::CollectionView*>(drawn.view.get())) &&
-                !isEmptyArea(drawn.visible)) {
-                auto hit = hitViewAt(centre(drawn.visible));
-                out.push_back({drawn.view.get(), drawn.visible,
-                               hit && (hit == drawn.view || hit->isDescendantOf(drawn.view))});
-            }
-        }
-        return out;
-    }
-
-    // Whether the tap changed the screen beyond its lists and the control itself: a shade laid
-    // over it with a chooser, which leaves the lists under it drawn but out of a finger's reach.
-    // A tab changes the rows of a list, or puts one list in another's place.
-    static bool shadedAround(const Sight& before, const Sight& after, const Target& target,
-                             const std::vector<ListDrawn>& listsBefore) {
-        const auto listsNow = listsDrawn();
-        std::vector<kit::Rect> leaveOut{target.frame};
-        for (const auto& list : listsNow) {
-            if (list.reached) {
-                leaveOut.push_back(list.visible);
-            }
-        }
-        for (const auto& list : listsBefore) {
-            const auto now = std::find_if(listsNow.begin(), listsNow.end(),
-                                          [&](const ListDrawn& other) { return other.view == list.view; });
-            if (now == listsNow.end() || now->reached) {
-                leaveOut.push_back(list.visible);
-            }
-        }
-        const kit::Rect screen = kit::Screen::main().bounds();
-        return static_cast<double>(changedPixels(before.picture, after.picture, leaveOut)) >
-               0.1 * screen.width() * screen.height();
     }
 
     // The rows (and cells) drawn now, by their kind and words.
