@@ -1,6 +1,7 @@
 #include "widgets/RatingBar.h"
 
 #include "CoreLib/Color+Custom.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
@@ -28,13 +29,11 @@ kit::Layouts::Objects buildHintLayout(const std::shared_ptr<kit::Object>&) {
     cancel->setTitle(std::string("×"));
     cancel->setTitleColor(kit::Color::grayColor());
     cancel->autoresizingMask = kit::AutoresizingFlexibleLeftMargin;
-    std::weak_ptr<TableViewTopHintView> weakStrip = strip;
     std::weak_ptr<kit::Button> weakCancel = cancel;
-    cancel->addTarget(kit::ControlEventTouchUpInside, [weakStrip, weakCancel](kit::Control&) {
-        if (auto self = weakStrip.lock()) {
-            self->cancelBtnClicked(weakCancel.lock());
-        }
-    });
+    cancel->addTarget(kit::ControlEventTouchUpInside,
+                      kit::weakly(strip, [weakCancel](TableViewTopHintView& self, kit::Control&) {
+                          self.cancelBtnClicked(weakCancel.lock());
+                      }));
     strip->addSubview(hint);
     strip->addSubview(label);
     strip->addSubview(cancel);
