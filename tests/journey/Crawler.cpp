@@ -4,10 +4,8 @@
 // is tapped (buttons, rows, tiles, bar items, segments, views that take a tap), and on a screen
 // showing a web page each link and form button of the page, as the journeys take them (Pages.h):
 // other pages, and the bridge's commands to the app. Those whose words change data for good
-// (Crawler.h) are left alone. A tab of a screen that shows other rows in place (an item's
-// activities beside its photos) leads to a road of its own, whose new rows are walked as the
-// screen's; a toggle the walk tapped (a like, a collection) is tapped again, so the walk goes on
-// over the data as it found it. The crawler checks:
+// (Crawler.h) are left alone. A toggle the walk tapped (a like, a collection) is tapped again, so
+// the walk goes on over the data as it found it. The crawler checks:
 //  - the tap did something: another screen, an alert or sheet, a toast, a change drawn (or the
 //    control is one the app leaves inert on purpose);
 //  - the screen it opened lets the person go back: its drawn back control or the page's own (and
@@ -1721,7 +1719,9 @@ private:
             fail(road, "\"" + sight.title + "\": " + problem);
         }
         save(sight);
-        if (walkOn && steps(road) <= options_.depth + 1 && !sight.alert) {
+        const auto taps = static_cast<std::size_t>(
+            std::count_if(road.begin(), road.end(), [](const Tap& tap) { return tap.kind != "scroll"; }));
+        if (walkOn && taps <= options_.depth + 1 && !sight.alert) {
             queue_.push_back(road);
         }
         return true;
@@ -2058,12 +2058,6 @@ private:
         const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
         const auto item = row && target.option.empty() ? ownTexts(target) : std::vector<std::string>();
         const std::size_t laidOver = overlaysShown();
-        // A control that may be a tab of the screen: the rows it shows anew are walked too.
-        const bool mayShowRows = target.option.empty() && !options_.serversFail &&
-                                 (target.tap.kind == "button" || target.tap.kind == "item" ||
-                                  target.tap.kind == "segment" || target.tap.kind == "view");
-        const auto rowsBefore = mayShowRows ? rowsDrawn() : std::set<std::string>();
-        const auto listsBefore = mayShowRows ? listsDrawn() : std::vector<ListDrawn>();
         act(target);
         rest();
         alertOptions_.clear();
@@ -2188,18 +2182,6 @@ private:
             }
             return now;
         }
-        // A tab of the screen: the rows it shows in place of those drawn before (an item's
-        // activities in place of its photos) are walked as the screen's own, on a road of their
-        // own. Rows of a chooser laid over the screen, which shades the rest, are not a tab's.
-        if (changed && mayShowRows && !inPlace_.contains(describe(next)) &&
-            !shadedAround(before, after, target, listsBefore)) {
-            const auto rowsNow = rowsDrawn();
-            if (std::any_of(rowsNow.begin(), rowsNow.end(),
-                            [&](const std::string& row) { return !rowsBefore.contains(row); })) {
-                inPlace_.emplace(describe(next), rowsBefore);
-                queue_.push_back(next);
-            }
-        }
         if (!changed && !inert(before.title, target, options_.me)) {
             fail(next, "a dead tap: nothing happened on \"" + before.title + "\"");
             if (auto hit = hitViewAt(target.point)) {
@@ -2230,75 +2212,6 @@ private:
             }
         }
         return after;
-    }
-
-    // How many steps the road takes from the tab bar to its screen: a screenful down, and a tap
-    // that shows other rows on the same screen (a tab of the screen), are no step further.
-    std::size_t steps(const Road& road) const {
-        std::size_t count = 0;
-        for (std::size_t i = 0; i < road.size(); ++i) {
-            if (road[i].kind != "scroll" &&
-                !inPlace_.contains(describe(Road(road.begin(), road.begin() + static_cast<long>(i) + 1)))) {
-                ++count;
-            }
-        }
-        return count;
-    }
-
-    // The lists (tables and collections) drawn now, each with where it is drawn and whether a
-    // finger reaches it (nothing laid over it).
-    struct ListDrawn {
-        const kit::View* view;
-        kit::Rect visible;
-        bool reached;
-    };
-    static std::vector<ListDrawn> listsDrawn() {
-        std::vector<ListDrawn> out;
-        for (const auto& drawn : drawnViews()) {
-            if ((dynamic_cast<const kit::TableView*>(drawn.view.get()) ||
-                 dynamic_cast<const kit::CollectionView*>(drawn.view.get())) &&
-                !isEmptyArea(drawn.visible)) {
-                auto hit = hitViewAt(centre(drawn.visible));
-                out.push_back({drawn.view.get(), drawn.visible,
-                               hit && (hit == drawn.view || hit->isDescendantOf(drawn.view))});
-            }
-        }
-        return out;
-    }
-
-    // Whether the tap changed the screen beyond its lists and the control itself: a shade laid
-    // over it with a chooser, which leaves the lists under it drawn but out of a finger's reach.
-    // A tab changes the rows of a list, or puts one list in another's place.
-    static bool shadedAround(const Sight& before, const Sight& after, const Target& target,
-                             const std::vector<ListDrawn>& listsBefore) {
-        const auto listsNow = listsDrawn();
-        std::vector<kit::Rect> leaveOut{target.frame};
-        for (const auto& list : listsNow) {
-            if (list.reached) {
-                leaveOut.push_back(list.visible);
-            }
-        }
-        for (const auto& list : listsBefore) {
-            const auto now = std::find_if(listsNow.begin(), listsNow.end(),
-                                          [&](const ListDrawn& other) { return other.view == list.view; });
-            if (now == listsNow.end() || now->reached) {
-                leaveOut.push_back(list.visible);
-            }
-        }
-        const kit::Rect screen = kit::Screen::main().bounds();
-        return static_cast<double>(changedPixels(before.picture, after.picture, leaveOut)) >
-               0.1 * screen.width() * screen.height();
-    }
-
-    // The rows (and cells) drawn now, by their kind and words.
-    static std::set<std::string> rowsDrawn() {
-        std::set<std::string> out;
-        for (const auto& target : targetsDrawn()) {
-            if (target.tap.kind == "row" || target.tap.kind == "cell") {
-                out.insert(target.tap.kind + " " + target.tap.words);
-            }
-        }
-        return out;
     }
 
     // The control of the target's kind drawn now where the target was, whatever it reads now.
@@ -2348,24 +2261,10 @@ private:
         std::vector<Target> planned;
         std::map<std::string, std::size_t> kinds;
         std::set<std::string> drawnFirst;
-        // Reached by a tab of the screen: the rows it shows anew alone (the rest was walked on the
-        // screen before).
-        const auto tabbed = inPlace_.find(describe(road));
         for (auto& target : targetsDrawn()) {
             drawnFirst.insert(placeOf(target));
             drawnFirst.insert(target.tap.kind + " " + target.tap.words);
-            const bool row = target.tap.kind == "row" || target.tap.kind == "cell";
-            if (tabbed != inPlace_.end() &&
-                (!row || tabbed->second.contains(target.tap.kind + " " + target.tap.words))) {
-                continue;
-            }
             plan(std::move(target), kinds, planned);
-        }
-        if (tabbed != inPlace_.end()) {
-            std::map<std::string, std::vector<std::string>> did;
-            std::optional<Sight> current = here;
-            tapAll(road, here, planned, did, current);
-            return;
         }
         // The page's links and buttons, as many again; of links alike (to one page or command with
         // other arguments) the first few stand for the rest.
@@ -2614,9 +2513,6 @@ private:
     std::map<std::string, std::string> pages_; // each address asked for, with what was wrong
     std::set<std::string> shownPages_;         // the pages shown, without their queries
     std::set<std::string> reported_;
-    // The roads ending in a tab of the screen that showed other rows, each with the rows drawn
-    // before it.
-    std::map<std::string, std::set<std::string>> inPlace_;
     std::set<std::string> controlsRead_; // the screens whose controls' words were read, as they read
     std::vector<Finding> findings_;
     std::string outcome_;                   // what the last tap did: the screen it opened, an alert, a change
