@@ -58,18 +58,14 @@ PagedListView listScreenView(const std::shared_ptr<BSViewController>& screen,
             }
         }
     };
-    view.showFailed = [weak, tableOf, look](const std::string& text, std::function<void()> retry) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        showPagedListFailed(me, text, std::move(retry));
-        if (look.hideTableWhenEmpty) {
+    view.screen = weak;
+    if (look.hideTableWhenEmpty) {
+        view.failed = [tableOf] {
             if (auto shown = tableOf()) {
                 shown->setHidden(true);
             }
-        }
-    };
+        };
+    }
     view.online = [weak] {
         auto me = weak.lock();
         return me && me->isConnectNet(false);

@@ -24,6 +24,7 @@
 #include "util/Common.h"
 #include "util/PellakUitlCommon.h"
 #include "widgets/GradualColorLayerTool.h"
+#include "widgets/PagedList.h"
 #include "widgets/RightView.h"
 
 #include <algorithm>
@@ -69,6 +70,121 @@ std::vector<kit::Color> restBarColours() {
 // The load-more row of a list: its own cell, a spinner or the retry form.
 bool restIsMoreRow(std::size_t row, std::size_t count) {
     return row == count;
+}
+
+constexpr std::size_t kRestPageRows = 10;
+
+// A list row: the activity's id and its record.
+kit::Value restRow(const std::shared_ptr<SchoolActivityEntity>& entity) {
+    return kit::Value(
+        kit::Dictionary{{"id", kit::Value(entity->idNumber.value_or(""))}, {"entity", kit::Value(entity)}});
+}
+
+std::shared_ptr<SchoolActivityEntity> restEntity(const kit::Value& row) {
+    return row["entity"].objectAs<SchoolActivityEntity>();
+}
+
+std::vector<std::shared_ptr<SchoolActivityEntity>> restEntities(const std::vector<kit::Value>& rows) {
+    std::vector<std::shared_ptr<SchoolActivityEntity>> entities;
+    for (const auto& row : rows) {
+        if (auto entity = restEntity(row)) {
+            entities.push_back(entity);
+        }
+    }
+    return entities;
+}
+
+std::optional<std::string> restParam(const kit::Value& params, const char* key) {
+    const kit::Value value = params[key];
+    return value.isText() ? std::optional<std::string>(value.stringValue()) : std::nullopt;
+}
+
+// The module's lists on the paged-list engine: pages of ten from page 0, a page of another size
+// ends the list (a first page never takes the end off), a next page goes on from the last row's
+// id. The screen keeps the load-more row: a failed load turns it into the retry form.
+template <class Screen>
+std::shared_ptr<PagedList> restActivityList(const std::shared_ptr<Screen>& screen, int selectType) {
+    PagedListSpec spec;
+    spec.rowsPath = {"rows"};
+    spec.pageKey = "currentPageNo";
+    spec.firstPage = 0;
+    spec.sendFirstPage = true;
+    spec.pageSize = kRestPageRows;
+    spec.firstPageClearsEnd = false;
+    spec.idKey = "id";
+    auto list = kit::create<PagedList>(std::move(spec));
+    std::weak_ptr<Screen> weak = screen;
+    std::weak_ptr<PagedList> weakList = list;
+    list->send = [weak, selectType](const std::string&, const kit::Value& params, PagedListSuccess ok,
+                                    PagedListFailure fail) {
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        PortAPI::queryActivity(
+            *me, static_cast<long>(params["currentPageNo"].integerValue()), static_cast<long>(kRestPageRows),
+            restParam(params, "minQueriedId"), restParam(params, "key"), restParam(params, "scope"),
+            restParam(params, "activityTime"), restParam(params, "activityType"), 0, selectType,
+            [ok](const std::vector<std::shared_ptr<SchoolActivityEntity>>& entities) {
+                kit::Array rows;
+                for (const auto& entity : entities) {
+                    rows.add(restRow(entity));
+                }
+                ok(kit::Value(
+                    kit::Dictionary{{"error", kit::Value(0)}, {"rows", kit::Value(std::move(rows))}}));
+            },
+            [fail](const PortAPI::Failure&) { fail(); });
+    };
+    auto& view = list->view;
+    view.reload = [weak, weakList] {
+        auto me = weak.lock();
+        auto shown = weakList.lock();
+        if (me && shown) {
+            me->datas = restEntities(shown->rows());
+            me->applyRows();
+        }
+    };
+    view.endLoading = [weak] {
+        if (auto me = weak.lock(); me && me->table) {
+            me->table->endFooterRefreshing();
+        }
+    };
+    view.setAtEnd = [weak](bool end) {
+        if (auto me = weak.lock()) {
+            me->atEnd = end;
+        }
+    };
+    view.hideWait = [weak] {
+        if (auto me = weak.lock()) {
+            HUD::hideLoading(me);
+        }
+    };
+    view.showEmpty = [weak](bool empty) {
+        if (auto me = weak.lock()) {
+            empty ? HUD::showBGLoadEmptyWithMessage(me, std::string(SchoolActivityMainCon::kEmpty))
+                  : HUD::hideBGLoading(me);
+        }
+    };
+    list->replyApplied = [weak](const kit::Value&, bool) {
+        if (auto me = weak.lock()) {
+            me->baseMoreLoad = false;
+        }
+    };
+    list->requestFailed = [weak](bool) {
+        if (auto me = weak.lock()) {
+            HUD::showToast(me, std::string(SchoolActivityMainCon::kLoadFailed));
+            me->baseMoreLoad = true;
+            me->applyRows();
+        }
+    };
+    // A next page goes on from the last row.
+    list->decorate = [weakList](kit::Dictionary& params, bool first) {
+        auto shown = weakList.lock();
+        if (!first && shown && !shown->rows().empty()) {
+            params.set("minQueriedId", kit::Value(shown->idOf(shown->rows().back())));
+        }
+    };
+    return list;
 }
 
 } // namespace
@@ -241,8 +357,7 @@ void SchoolActivityMainCon::viewDidLoad() {
     hidesBottomBarWhenPushed = true;
     view()->setBackgroundColor(GradualColorLayerTool::BgImageFromColors(
         restBarColours(), kit::Rect(0, 0, view()->bounds().width(), 44)));
-    pageRowNo = 10;
-    currentPageNo = 0;
+    makeList();
     std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
     kit::NotificationCenter::defaultCenter().addObserver(weak, kit::KeyboardWillHideNotification, nullptr,
                                                          [weak](const kit::Notification&) {
@@ -383,41 +498,34 @@ void SchoolActivityMainCon::initFilterView() {
     }
 }
 
+void SchoolActivityMainCon::makeList() {
+    list_ = restActivityList(sharedAs<SchoolActivityMainCon>(), 3);
+    // The keyword and the filter travel with every page.
+    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
+    list_->decorate = [weak, next = list_->decorate](kit::Dictionary& params, bool first) {
+        next(params, first);
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        const std::pair<const char*, const std::optional<std::string>*> filters[] = {
+            {"key", &me->queryWord},
+            {"scope", &me->scope},
+            {"activityTime", &me->activityTime},
+            {"activityType", &me->activityType}};
+        for (const auto& [key, value] : filters) {
+            if (*value) {
+                params.set(key, kit::Value(**value));
+            }
+        }
+    };
+}
+
 void SchoolActivityMainCon::initData() {
     if (table && !datas.empty()) {
         table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Top, false);
     }
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    PortAPI::queryActivity(
-        *this, currentPageNo, pageRowNo, std::nullopt, queryWord, scope, activityTime, activityType, 0, 3,
-        [weak](const std::vector<std::shared_ptr<SchoolActivityEntity>>& rows) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->baseMoreLoad = false;
-            if (static_cast<long>(rows.size()) != me->pageRowNo) {
-                me->atEnd = true;
-            }
-            if (rows.empty()) {
-                HUD::showBGLoadEmptyWithMessage(me, std::string(kEmpty));
-            } else {
-                HUD::hideBGLoading(me);
-            }
-            me->datas = rows;
-            me->applyRows();
-            HUD::hideLoading(me);
-        },
-        [weak](const PortAPI::Failure&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            HUD::hideLoading(me);
-            HUD::showToast(me, std::string(kLoadFailed));
-            me->baseMoreLoad = true;
-            me->applyRows();
-        });
+    list_->loadFirst(false);
 }
 
 void SchoolActivityMainCon::applyRows() {
@@ -441,40 +549,7 @@ void SchoolActivityMainCon::startLoadMore() {
 }
 
 void SchoolActivityMainCon::loadMoreData() {
-    if (datas.empty()) {
-        return;
-    }
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    PortAPI::queryActivity(
-        *this, currentPageNo, pageRowNo, datas.back()->idNumber, queryWord, scope, activityTime, activityType,
-        0, 3,
-        [weak](const std::vector<std::shared_ptr<SchoolActivityEntity>>& rows) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->baseMoreLoad = false;
-            if (static_cast<long>(rows.size()) != me->pageRowNo) {
-                me->atEnd = true;
-            }
-            me->datas.insert(me->datas.end(), rows.begin(), rows.end());
-            if (me->table) {
-                me->table->endFooterRefreshing();
-            }
-            me->applyRows();
-        },
-        [weak](const PortAPI::Failure&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            HUD::showToast(me, std::string(kLoadFailed));
-            me->baseMoreLoad = true;
-            if (me->table) {
-                me->table->endFooterRefreshing();
-            }
-            me->applyRows();
-        });
+    list_->loadMore();
 }
 
 void SchoolActivityMainCon::refreshingloadData() {
@@ -486,7 +561,7 @@ void SchoolActivityMainCon::refreshingloadData() {
     }
     std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
     PortAPI::queryActivity(
-        *this, currentPageNo, pageRowNo, datas.front()->idNumber, queryWord, scope, activityTime,
+        *this, 0, static_cast<long>(kRestPageRows), datas.front()->idNumber, queryWord, scope, activityTime,
         activityType, 2, 3,
         [weak](const std::vector<std::shared_ptr<SchoolActivityEntity>>& rows) {
             auto me = weak.lock();
@@ -494,7 +569,12 @@ void SchoolActivityMainCon::refreshingloadData() {
                 return;
             }
             if (!rows.empty()) {
-                me->datas.insert(me->datas.begin(), rows.begin(), rows.end());
+                // The newer activities go above the list's rows; its paging goes on below them.
+                auto& shown = me->list_->mutableRows();
+                for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+                    shown.insert(shown.begin(), restRow(*row));
+                }
+                me->datas = restEntities(shown);
                 me->applyRows();
             }
             if (me->table) {
@@ -554,7 +634,7 @@ void SchoolActivityMainCon::didSelectRowAtIndexPath(kit::TableView&, const kit::
             baseMoreLoad = false;
             applyRows();
             if (datas.empty()) {
-                initData();
+                list_->retry();
             }
         }
         return;
@@ -579,10 +659,13 @@ void SchoolActivityMainCon::openDetail(std::size_t row) {
         if (!me || !old || !entity) {
             return;
         }
-        auto at = std::find(me->datas.begin(), me->datas.end(), old);
-        if (at != me->datas.end()) {
-            *at = entity;
-            me->applyRows();
+        for (auto& row : me->list_->mutableRows()) {
+            if (restEntity(row) == old) {
+                row = restRow(entity);
+                me->datas = restEntities(me->list_->rows());
+                me->applyRows();
+                return;
+            }
         }
     };
     isHiddenBorder = true;
@@ -846,7 +929,7 @@ void SchoolActivityMainCon::selectRows() {
     scope = chosen(1, typeDatas->scopeTypes);
     activityTime = chosen(2, typeDatas->timeTypes);
     HUD::showLoadingWithMessage(sharedAs<SchoolActivityMainCon>(), std::string(kSearching));
-    atEnd = false;
+    list_->clearEnd();
     initData();
     changeSearchViewBak(false);
 }
@@ -992,8 +1075,7 @@ void SchoolActivityMyCon::viewDidLoad() {
         }
     });
     navigationItem()->setTitleView(title);
-    pageRowNo = 10;
-    currentPageNo = 0;
+    list_ = restActivityList(sharedAs<SchoolActivityMyCon>(), type);
     initData();
     kit::dispatch::main([weak] {
         auto me = weak.lock();
@@ -1030,38 +1112,7 @@ void SchoolActivityMyCon::initData() {
     if (table && !datas.empty()) {
         table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Top, false);
     }
-    std::weak_ptr<SchoolActivityMyCon> weak = sharedAs<SchoolActivityMyCon>();
-    PortAPI::queryActivity(
-        *this, currentPageNo, pageRowNo, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-        0, type,
-        [weak](const std::vector<std::shared_ptr<SchoolActivityEntity>>& rows) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->baseMoreLoad = false;
-            if (static_cast<long>(rows.size()) != me->pageRowNo) {
-                me->atEnd = true;
-            }
-            if (rows.empty()) {
-                HUD::showBGLoadEmptyWithMessage(me, std::string(SchoolActivityMainCon::kEmpty));
-            } else {
-                HUD::hideBGLoading(me);
-            }
-            me->datas = rows;
-            me->applyRows();
-            HUD::hideLoading(me);
-        },
-        [weak](const PortAPI::Failure&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            HUD::hideLoading(me);
-            HUD::showToast(me, std::string(SchoolActivityMainCon::kLoadFailed));
-            me->baseMoreLoad = true;
-            me->applyRows();
-        });
+    list_->loadFirst(false);
 }
 
 void SchoolActivityMyCon::startLoadMore() {
@@ -1070,42 +1121,7 @@ void SchoolActivityMyCon::startLoadMore() {
 }
 
 void SchoolActivityMyCon::loadMoreData() {
-    if (datas.empty()) {
-        return;
-    }
-    ++currentPageNo;
-    std::weak_ptr<SchoolActivityMyCon> weak = sharedAs<SchoolActivityMyCon>();
-    PortAPI::queryActivity(
-        *this, currentPageNo, pageRowNo, datas.back()->idNumber, std::nullopt, std::nullopt, std::nullopt,
-        std::nullopt, 0, type,
-        [weak](const std::vector<std::shared_ptr<SchoolActivityEntity>>& rows) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->baseMoreLoad = false;
-            if (static_cast<long>(rows.size()) != me->pageRowNo) {
-                me->atEnd = true;
-            }
-            me->datas.insert(me->datas.end(), rows.begin(), rows.end());
-            if (me->table) {
-                me->table->endFooterRefreshing();
-            }
-            me->applyRows();
-        },
-        [weak](const PortAPI::Failure&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            --me->currentPageNo;
-            HUD::showToast(me, std::string(SchoolActivityMainCon::kLoadFailed));
-            me->baseMoreLoad = true;
-            if (me->table) {
-                me->table->endFooterRefreshing();
-            }
-            me->applyRows();
-        });
+    list_->loadMore();
 }
 
 std::size_t SchoolActivityMyCon::numberOfRowsInSection(kit::TableView&, std::size_t) {
@@ -1156,7 +1172,7 @@ void SchoolActivityMyCon::didSelectRowAtIndexPath(kit::TableView&, const kit::In
             baseMoreLoad = false;
             applyRows();
             if (datas.empty()) {
-                initData();
+                list_->retry();
             }
         }
         return;
@@ -1174,7 +1190,8 @@ void SchoolActivityMyCon::didSelectRowAtIndexPath(kit::TableView&, const kit::In
         if (!me || !row) {
             return;
         }
-        me->datas.erase(std::remove(me->datas.begin(), me->datas.end(), row), me->datas.end());
+        me->list_->removeWhere([&](const kit::Value& shown) { return restEntity(shown) == row; });
+        me->datas = restEntities(me->list_->rows());
         me->applyRows();
     };
     if (type == 1) {

@@ -94,6 +94,8 @@ public:
     virtual void updateNewTable(const std::string& activityId) = 0;
 };
 
+class PagedList;
+
 class SchoolActivityMainCon : public BSViewController,
                               public kit::TableViewDataSource,
                               public kit::TableViewDelegate,
@@ -165,11 +167,13 @@ public:
     std::optional<std::string> activityType;
     std::optional<std::string> scope;
     std::optional<std::string> activityTime;
-    long pageRowNo = 10;
-    long currentPageNo = 0;
+    // The list's end, as its engine marked it.
     bool atEnd = false;
+    // The table drawn afresh from the rows.
+    void applyRows();
 
 private:
+    void makeList();
     void initUI();
     void initTabelView();
     void initSearchView();
@@ -185,7 +189,7 @@ private:
     void keywordCheck();
     void startLoadMore();
     void openDetail(std::size_t row);
-    void applyRows();
+    std::shared_ptr<PagedList> list_;
     // The keyword just sent by Return or the search button; the keyboard hiding after it does
     // not send it again.
     bool loadMorePending_ = false;
@@ -217,13 +221,12 @@ public:
 
     std::shared_ptr<kit::RefreshTableView> table;
     std::vector<std::shared_ptr<SchoolActivityEntity>> datas;
-    long pageRowNo = 10;
-    long currentPageNo = 0;
     bool atEnd = false;
+    void applyRows();
 
 private:
-    void applyRows();
     void startLoadMore();
+    std::shared_ptr<PagedList> list_;
     bool loadMorePending_ = false;
 };
 

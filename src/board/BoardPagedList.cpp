@@ -58,11 +58,7 @@ void BoardPagedList::makeList() {
             }
         }
     };
-    view.showFailed = [weak](const std::string& text, std::function<void()> retry) {
-        if (auto me = weak.lock()) {
-            showPagedListFailed(me, text, std::move(retry));
-        }
-    };
+    view.screen = weak;
     list_->decorate = [weak](kit::Dictionary& params, bool first) {
         auto me = weak.lock();
         if (!me) {

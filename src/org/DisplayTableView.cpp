@@ -3,6 +3,7 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/services/PhotoLibrary.h"
@@ -13,10 +14,12 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/ToastCenter.h"
 #include "kit/ui/Window.h"
+#include "net/WebTools.h"
 #include "org/OrgCommon.h"
 #include "org/OrgDetailTopView.h"
 #include "org/OrgModels.h"
 #include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
 
 #include <algorithm>
 
@@ -419,6 +422,7 @@ void DisplayTableView::didCreate() {
         *tableView, weak, [](DisplayTableView& me) { me.loadCellData(); },
         [](DisplayTableView& me) { me.loadMoreCellData(); });
     addSubview(tableView);
+    makeList();
     emptyHint()->setHidden(true);
 }
 
@@ -438,60 +442,37 @@ void DisplayTableView::layoutSubviews() {
     }
 }
 
+void DisplayTableView::makeList() {
+    PagedListSpec spec;
+    spec.route = OrgRoutes::kElegantIndex;
+    spec.rowsPath = {"data", "elegant"};
+    // The server's total of posts is the end; a pull-up that finds it held asks nothing.
+    spec.endRule = PagedEnd::RowsBelowTotal;
+    spec.boundPath = {"data", "sum", "sum"};
+    spec.sendFirstPage = true;
+    spec.shortPageEnds = false;
+    spec.firstPageEnds = false;
+    spec.pullChecksBound = true;
+    spec.idKey = "id";
+    list_ = kit::create<PagedList>(std::move(spec));
+    list_->send = pagedSendThrough(&OriginizationWebTool::Org_GetRequest);
+    list_->decorate = [](kit::Dictionary& params, bool) { orgSetStored(params, "userId", "userIdNumber"); };
+    bindPagedTable(list_->view, tableView);
+    list_->view.reload = kit::weakly(sharedAs<DisplayTableView>(), &DisplayTableView::showRows);
+}
+
+void DisplayTableView::showRows() {
+    displayModel = OrgDetailDisplayModel::listFromArray(kit::Value(kit::Array(list_->rows())));
+    tableView->reloadData();
+}
+
 void DisplayTableView::loadCellData() {
-    request(1, true);
+    list_->mutableSpec().fixedParams = kit::Dictionary{{"clubId", kit::Value(clubId)}};
+    list_->loadFirst(false);
 }
 
 void DisplayTableView::loadMoreCellData() {
-    currentPage += 1;
-    if (maxInfoNum == currentInfoNum) {
-        tableView->noticeNoMoreData();
-        tableView->endRefreshing();
-        return;
-    }
-    request(currentPage, false);
-}
-
-void DisplayTableView::request(std::int64_t page, bool first) {
-    kit::Dictionary params;
-    params.set("clubId", kit::Value(clubId));
-    params.set("page", kit::Value(page));
-    orgSetStored(params, "userId", "userIdNumber");
-    auto handle = std::make_shared<int>(0);
-    savedParams_ = handle;
-    std::weak_ptr<DisplayTableView> weak = sharedAs<DisplayTableView>();
-    orgGet(
-        OrgRoutes::kElegantIndex, params,
-        [weak, handle, first](const kit::Value& reply) {
-            auto me = weak.lock();
-            if (!me || me->savedParams_ != handle) {
-                return;
-            }
-            if (orgErrorOf(reply) == 0) {
-                auto posts = OrgDetailDisplayModel::listFromArray(reply["data"]["elegant"]);
-                if (first) {
-                    me->displayModel = std::move(posts);
-                    me->maxInfoNum = reply["data"]["sum"]["sum"].integerValue();
-                    me->currentPage = 1;
-                    me->tableView->resetNoMoreData();
-                } else {
-                    me->displayModel.insert(me->displayModel.end(), posts.begin(), posts.end());
-                }
-                me->currentInfoNum = static_cast<std::int64_t>(me->displayModel.size());
-                // The end is where the posts held make the server's total exactly, found by a
-                // further page; the next pull-up after the first page tells.
-                if (!first && me->currentInfoNum == me->maxInfoNum) {
-                    me->tableView->noticeNoMoreData();
-                }
-                me->tableView->reloadData();
-            }
-            me->tableView->endRefreshing();
-        },
-        [weak, handle](const kit::Error&) {
-            if (auto me = weak.lock(); me && me->savedParams_ == handle) {
-                me->tableView->endRefreshing();
-            }
-        });
+    list_->loadMore();
 }
 
 bool DisplayTableView::canDelete(const OrgDetailDisplayModel& post) const {
@@ -509,14 +490,8 @@ bool DisplayTableView::canDelete(const OrgDetailDisplayModel& post) const {
 }
 
 void DisplayTableView::removePost(const std::string& postId) {
-    const auto before = displayModel.size();
-    displayModel.erase(std::remove_if(displayModel.begin(), displayModel.end(),
-                                      [&](const auto& post) { return post->cellId.value_or("") == postId; }),
-                       displayModel.end());
-    if (displayModel.size() != before) {
-        maxInfoNum = std::max<std::int64_t>(0, maxInfoNum - 1);
-        currentInfoNum = static_cast<std::int64_t>(displayModel.size());
-        tableView->reloadData();
+    if (list_->removeWhere([&](const kit::Value& row) { return list_->idOf(row) == postId; }) > 0) {
+        showRows();
     }
 }
 
