@@ -7,10 +7,13 @@
 #include "Entity/PrivilegeVO.h"
 #include "Entity/SchoolActivityEntity.h"
 #include "activity/PublicActivityCon.h"
+#include "activity/RestActivityList.h"
 #include "activity/SchoolActivityDetail.h"
+#include "activity/SchoolActivityMyCon.h"
 #include "app/BSNavigationController.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -34,157 +37,13 @@ namespace pellak {
 namespace {
 
 constexpr double kRestSearchHeight = 44;
-// The pull actions of these lists run a second after the pull.
-constexpr double kRestPullDelay = 1.0;
-
-// A pull up asks for the next page once the pull has shown, at most one ask at a time.
-template <class Screen>
-void loadMoreAfterPull(const std::shared_ptr<Screen>& screen, bool Screen::*pending, void (Screen::*load)()) {
-    if ((*screen).*pending) {
-        return;
-    }
-    (*screen).*pending = true;
-    std::weak_ptr<Screen> weak = screen;
-    kit::dispatch::after(kRestPullDelay, [weak, pending, load] {
-        if (auto me = weak.lock()) {
-            (*me).*pending = false;
-            ((*me).*load)();
-        }
-    });
-}
 
 kit::Color restHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
 }
 
-void restEndEditing() {
-    if (auto window = kit::Application::shared().keyWindow()) {
-        window->endEditing(true);
-    }
-}
-
 std::vector<kit::Color> restBarColours() {
     return {restHex(BSViewController::kBarStart), restHex(BSViewController::kBarEnd)};
-}
-
-// The load-more row of a list: its own cell, a spinner or the retry form.
-bool restIsMoreRow(std::size_t row, std::size_t count) {
-    return row == count;
-}
-
-constexpr std::size_t kRestPageRows = 10;
-
-// A list row: the activity's id and its record.
-kit::Value restRow(const std::shared_ptr<SchoolActivityEntity>& entity) {
-    return kit::Value(
-        kit::Dictionary{{"id", kit::Value(entity->idNumber.value_or(""))}, {"entity", kit::Value(entity)}});
-}
-
-std::shared_ptr<SchoolActivityEntity> restEntity(const kit::Value& row) {
-    return row["entity"].objectAs<SchoolActivityEntity>();
-}
-
-std::vector<std::shared_ptr<SchoolActivityEntity>> restEntities(const std::vector<kit::Value>& rows) {
-    std::vector<std::shared_ptr<SchoolActivityEntity>> entities;
-    for (const auto& row : rows) {
-        if (auto entity = restEntity(row)) {
-            entities.push_back(entity);
-        }
-    }
-    return entities;
-}
-
-std::optional<std::string> restParam(const kit::Value& params, const char* key) {
-    const kit::Value value = params[key];
-    return value.isText() ? std::optional<std::string>(value.stringValue()) : std::nullopt;
-}
-
-// The module's lists on the paged-list engine: pages of ten from page 0, a page of another size
-// ends the list (a first page never takes the end off), a next page goes on from the last row's
-// id. The screen keeps the load-more row: a failed load turns it into the retry form.
-template <class Screen>
-std::shared_ptr<PagedList> restActivityList(const std::shared_ptr<Screen>& screen, int selectType) {
-    PagedListSpec spec;
-    spec.rowsPath = {"rows"};
-    spec.pageKey = "currentPageNo";
-    spec.firstPage = 0;
-    spec.sendFirstPage = true;
-    spec.pageSize = kRestPageRows;
-    spec.firstPageClearsEnd = false;
-    spec.idKey = "id";
-    auto list = kit::create<PagedList>(std::move(spec));
-    std::weak_ptr<Screen> weak = screen;
-    std::weak_ptr<PagedList> weakList = list;
-    list->send = [weak, selectType](const std::string&, const kit::Value& params, PagedListSuccess ok,
-                                    PagedListFailure fail) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        PortAPI::queryActivity(
-            *me, static_cast<long>(params["currentPageNo"].integerValue()), static_cast<long>(kRestPageRows),
-            restParam(params, "minQueriedId"), restParam(params, "key"), restParam(params, "scope"),
-            restParam(params, "activityTime"), restParam(params, "activityType"), 0, selectType,
-            [ok](const std::vector<std::shared_ptr<SchoolActivityEntity>>& entities) {
-                kit::Array rows;
-                for (const auto& entity : entities) {
-                    rows.add(restRow(entity));
-                }
-                ok(kit::Value(
-                    kit::Dictionary{{"error", kit::Value(0)}, {"rows", kit::Value(std::move(rows))}}));
-            },
-            [fail](const PortAPI::Failure&) { fail(); });
-    };
-    auto& view = list->view;
-    view.reload = [weak, weakList] {
-        auto me = weak.lock();
-        auto shown = weakList.lock();
-        if (me && shown) {
-            me->datas = restEntities(shown->rows());
-            me->applyRows();
-        }
-    };
-    view.endLoading = [weak] {
-        if (auto me = weak.lock(); me && me->table) {
-            me->table->endFooterRefreshing();
-        }
-    };
-    view.setAtEnd = [weak](bool end) {
-        if (auto me = weak.lock()) {
-            me->atEnd = end;
-        }
-    };
-    view.hideWait = [weak] {
-        if (auto me = weak.lock()) {
-            HUD::hideLoading(me);
-        }
-    };
-    view.showEmpty = [weak](bool empty) {
-        if (auto me = weak.lock()) {
-            empty ? HUD::showBGLoadEmptyWithMessage(me, std::string(SchoolActivityMainCon::kEmpty))
-                  : HUD::hideBGLoading(me);
-        }
-    };
-    list->replyApplied = [weak](const kit::Value&, bool) {
-        if (auto me = weak.lock()) {
-            me->baseMoreLoad = false;
-        }
-    };
-    list->requestFailed = [weak](bool) {
-        if (auto me = weak.lock()) {
-            HUD::showToast(me, std::string(SchoolActivityMainCon::kLoadFailed));
-            me->baseMoreLoad = true;
-            me->applyRows();
-        }
-    };
-    // A next page goes on from the last row.
-    list->decorate = [weakList](kit::Dictionary& params, bool first) {
-        auto shown = weakList.lock();
-        if (!first && shown && !shown->rows().empty()) {
-            params.set("minQueriedId", kit::Value(shown->idOf(shown->rows().back())));
-        }
-    };
-    return list;
 }
 
 } // namespace
@@ -359,12 +218,10 @@ void SchoolActivityMainCon::viewDidLoad() {
         restBarColours(), kit::Rect(0, 0, view()->bounds().width(), 44)));
     makeList();
     std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    kit::NotificationCenter::defaultCenter().addObserver(weak, kit::KeyboardWillHideNotification, nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto me = weak.lock()) {
-                                                                 me->hiddenKey();
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        weak, kit::KeyboardWillHideNotification, nullptr,
+        kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                    [](SchoolActivityMainCon& me, const kit::Notification&) { me.hiddenKey(); }));
     initData();
     kit::dispatch::main([weak] {
         auto me = weak.lock();
@@ -424,12 +281,10 @@ void SchoolActivityMainCon::initSearchView() {
     filterBuuton->setImage(kit::Image::named("filter_icon"));
     filterBuuton->setTitleColor(kit::Color::whiteColor());
     filterBuuton->titleLabel()->setFont(kit::Font::systemFont(15));
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->filterButtonClick();
-        }
-    });
+    filterBuuton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                    [](SchoolActivityMainCon& me, kit::Control&) { me.filterButtonClick(); }));
     searchView->addSubview(filterBuuton);
 }
 
@@ -459,11 +314,9 @@ void SchoolActivityMainCon::initActivityDatas() {
             if (!me) {
                 return;
             }
-            NavBar::setRightButtonWithImage(me, kit::Image::named("right_image"), nullptr, [weak] {
-                if (auto screen = weak.lock()) {
-                    screen->rightConfig();
-                }
-            });
+            NavBar::setRightButtonWithImage(
+                me, kit::Image::named("right_image"), nullptr,
+                kit::weakly(me, [](SchoolActivityMainCon& screen) { screen.rightConfig(); }));
             me->typeDatas = ActivityFilters::fromReply(reply);
             me->initFilterView();
         },
@@ -675,12 +528,9 @@ void SchoolActivityMainCon::openDetail(std::size_t row) {
 }
 
 void SchoolActivityMainCon::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    kit::dispatch::after(kRestPullDelay, [weak] {
-        if (auto me = weak.lock()) {
-            me->refreshingloadData();
-        }
-    });
+    kit::dispatch::after(kRestPullDelay,
+                         kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                                     [](SchoolActivityMainCon& me) { me.refreshingloadData(); }));
 }
 
 void SchoolActivityMainCon::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
@@ -860,16 +710,14 @@ void SchoolActivityMainCon::clickFilterView(bool open) {
         return;
     }
     const double width = view()->bounds().width();
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
     if (open) {
         auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 20, 45, 45));
         back->setImage(kit::Image::named(kBackImage));
         back->tag = kPanelBackTag;
-        back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->filterButtonClick();
-            }
-        });
+        back->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                        [](SchoolActivityMainCon& me, kit::Control&) { me.filterButtonClick(); }));
         auto icon = kit::create<kit::ImageView>(kit::Rect((width - 54) / 2, 30, 20, 22.5));
         icon->setImage(kit::Image::named("filter_icon"));
         icon->tag = kPanelTitleTag;
@@ -883,11 +731,9 @@ void SchoolActivityMainCon::clickFilterView(bool open) {
         confirm->setTitleColor(kit::Color::whiteColor());
         confirm->titleLabel()->setFont(kit::Font::systemFont(15));
         confirm->tag = kPanelConfirmTag;
-        confirm->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->selectRows();
-            }
-        });
+        confirm->addTarget(kit::ControlEventTouchUpInside,
+                           kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                                       [](SchoolActivityMainCon& me, kit::Control&) { me.selectRows(); }));
         for (const auto& header : std::vector<std::shared_ptr<kit::View>>{back, icon, confirm}) {
             view()->addSubview(header);
         }
@@ -1012,12 +858,8 @@ void SchoolActivityMainCon::updateNewTable(const std::string& activityId) {
     auto detail = kit::create<SchoolActivityDatailCon>();
     detail->datas = typeDatas;
     detail->idNumber = activityId;
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    detail->TapBackBlock = [weak] {
-        if (auto me = weak.lock()) {
-            me->updateNewTable2();
-        }
-    };
+    detail->TapBackBlock = kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                                       [](SchoolActivityMainCon& me) { me.updateNewTable2(); });
     if (auto navigation = navigationController()) {
         navigation->pushViewController(detail, true);
     }
@@ -1029,178 +871,6 @@ void SchoolActivityMainCon::updateNewTable2() {
     if (table) {
         table->setContentOffset(kit::Point(0, -64), true);
         table->beginRefreshing();
-    }
-}
-
-// ---- The user's own lists ----------------------------------------------------------------------
-
-std::optional<std::string> SchoolActivityMyCon::titleFor(int type) {
-    switch (type) {
-    case 0:
-        return std::string("我发布的活动");
-    case 1:
-        return std::string("我收藏的活动");
-    case 2:
-        return std::string("我参加的活动");
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<std::string> SchoolActivityMyCon::statusImageFor(const std::optional<std::string>& status) {
-    if (status == "进行中") {
-        return std::string("activity_status_starting");
-    }
-    if (status == "未开始") {
-        return std::string("activity_status_nostart");
-    }
-    if (status == "已结束") {
-        return std::string("activity_status_finish");
-    }
-    return std::nullopt;
-}
-
-void SchoolActivityMyCon::viewDidLoad() {
-    BSViewController::viewDidLoad();
-    hidesBottomBarWhenPushed = true;
-    auto title = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 44));
-    title->setTitle(titleFor(type));
-    title->setTitleColor(kit::Color::whiteColor());
-    title->titleLabel()->setFont(kit::Font::boldSystemFont(17));
-    std::weak_ptr<SchoolActivityMyCon> weak = sharedAs<SchoolActivityMyCon>();
-    title->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->table && !me->datas.empty()) {
-            me->table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
-                                              true);
-        }
-    });
-    navigationItem()->setTitleView(title);
-    list_ = restActivityList(sharedAs<SchoolActivityMyCon>(), type);
-    initData();
-    kit::dispatch::main([weak] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        const auto bounds = me->view()->bounds();
-        me->table = kit::create<kit::RefreshTableView>(kit::Rect(0, 0, bounds.width(), bounds.height()));
-        me->table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(me));
-        me->table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(me));
-        me->table->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(me));
-        me->table->setHeaderHidden(true);
-        me->table->setFooterHidden(true);
-        me->table->setBackgroundColor(kit::Color::whiteColor());
-        me->table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
-        me->view()->addSubview(me->table);
-        me->applyRows();
-    });
-}
-
-void SchoolActivityMyCon::applyRows() {
-    if (!table) {
-        return;
-    }
-    const bool ended = !datas.empty() && atEnd;
-    table->setFooterHidden(!ended);
-    if (ended) {
-        table->noticeNoMoreData();
-    }
-    table->reloadData();
-}
-
-void SchoolActivityMyCon::initData() {
-    if (table && !datas.empty()) {
-        table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Top, false);
-    }
-    list_->loadFirst(false);
-}
-
-void SchoolActivityMyCon::startLoadMore() {
-    loadMoreAfterPull(sharedAs<SchoolActivityMyCon>(), &SchoolActivityMyCon::loadMorePending_,
-                      &SchoolActivityMyCon::loadMoreData);
-}
-
-void SchoolActivityMyCon::loadMoreData() {
-    list_->loadMore();
-}
-
-std::size_t SchoolActivityMyCon::numberOfRowsInSection(kit::TableView&, std::size_t) {
-    return datas.size() + (atEnd ? 0 : 1);
-}
-
-std::optional<double> SchoolActivityMyCon::heightForRowAtIndexPath(kit::TableView&,
-                                                                   const kit::IndexPath& path) {
-    return restIsMoreRow(path.row, datas.size()) ? 44 : SchoolActivityCell::kRowHeight;
-}
-
-std::shared_ptr<kit::TableViewCell> SchoolActivityMyCon::cellForRowAtIndexPath(kit::TableView& tableView,
-                                                                               const kit::IndexPath& path) {
-    if (restIsMoreRow(path.row, datas.size())) {
-        return createMoreCell(table, tableView.backgroundColor());
-    }
-    auto cell = std::dynamic_pointer_cast<SchoolActivityCell>(
-        tableView.dequeueReusableCellWithIdentifier(SchoolActivityCell::kIdentifier));
-    if (!cell) {
-        cell = kit::create<SchoolActivityCell>();
-    }
-    cell->fill(*datas[path.row]);
-    cell->setStatus(datas[path.row]->activityStatus);
-    return cell;
-}
-
-void SchoolActivityMyCon::willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
-                                          const kit::IndexPath& path) {
-    if (restIsMoreRow(path.row, datas.size()) && !datas.empty() && !atEnd && !baseMoreLoad) {
-        startLoadMore();
-    }
-}
-
-void SchoolActivityMyCon::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    if (atEnd || baseMoreLoad) {
-        if (table) {
-            table->endFooterRefreshing();
-        }
-        return;
-    }
-    startLoadMore();
-}
-
-void SchoolActivityMyCon::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
-    restEndEditing();
-    if (restIsMoreRow(path.row, datas.size())) {
-        if (baseMoreLoad) {
-            baseMoreLoad = false;
-            applyRows();
-            if (datas.empty()) {
-                list_->retry();
-            }
-        }
-        return;
-    }
-    const auto entity = datas[path.row];
-    auto detail = kit::create<SchoolActivityDatailCon>();
-    detail->datas = datasDic;
-    detail->idNumber = entity->idNumber.value_or("");
-    detail->isFinish = entity->activityStatus == "已结束";
-    std::weak_ptr<SchoolActivityMyCon> weak = sharedAs<SchoolActivityMyCon>();
-    std::weak_ptr<SchoolActivityEntity> shown = entity;
-    auto removeRow = [weak, shown] {
-        auto me = weak.lock();
-        auto row = shown.lock();
-        if (!me || !row) {
-            return;
-        }
-        me->list_->removeWhere([&](const kit::Value& shown) { return restEntity(shown) == row; });
-        me->datas = restEntities(me->list_->rows());
-        me->applyRows();
-    };
-    if (type == 1) {
-        detail->TapBackBlock3 = removeRow;
-    } else if (type == 2) {
-        detail->TapBackBlock4 = removeRow;
-    }
-    if (auto navigation = navigationController()) {
-        navigation->pushViewController(detail, true);
     }
 }
 

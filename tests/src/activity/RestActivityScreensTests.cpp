@@ -10,6 +10,7 @@
 #include "activity/PublicActivityCon.h"
 #include "activity/SchoolActivityDetail.h"
 #include "activity/SchoolActivityLists.h"
+#include "activity/SchoolActivityMyCon.h"
 #include "activitymanage/ActivityScreens.h"
 #include "kit/foundation/SecureStore.h"
 #include "kit/foundation/Text.h"
