@@ -57,14 +57,11 @@ void OrgDetailCheckPicDetail::viewDidLoad() {
     const double width = orgScreenWidth();
     auto bar = kit::create<kit::View>(kit::Rect(0, 0, width, 64));
     bar->setBackgroundColor(orgGradient(bar->frame()));
-    std::weak_ptr<OrgDetailCheckPicDetail> weak = sharedAs<OrgDetailCheckPicDetail>();
     auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(10, 26, 14, 21));
     back->setImage(kit::Image::named("common_navbar_back_nor"));
-    back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->handTap();
-        }
-    });
+    back->addTarget(kit::ControlEventTouchUpInside,
+                    kit::weakly(sharedAs<OrgDetailCheckPicDetail>(),
+                                [](OrgDetailCheckPicDetail& me, kit::Control&) { me.handTap(); }));
     bar->addSubview(back);
     timeLabel = kit::create<kit::Label>(kit::Rect(30, 26, 100, 21));
     timeLabel->setFont(kit::Font::systemFont(14));
@@ -74,21 +71,18 @@ void OrgDetailCheckPicDetail::viewDidLoad() {
     deleteBtn->setTitle(std::string("删除"));
     deleteBtn->titleLabel()->setFont(kit::Font::systemFont(17));
     deleteBtn->setTitleColor(kit::Color::whiteColor());
-    deleteBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->clcikDeleteButton();
-        }
-    });
+    deleteBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<OrgDetailCheckPicDetail>(),
+                    [](OrgDetailCheckPicDetail& me, kit::Control&) { me.clcikDeleteButton(); }));
     bar->addSubview(deleteBtn);
     view()->addSubview(bar);
     toolButton =
         kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(10, orgScreenHeight() - 34, 24, 24));
     toolButton->setImage(kit::Image::named("baocun@2x.png"));
-    toolButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->savePic();
-        }
-    });
+    toolButton->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<OrgDetailCheckPicDetail>(),
+                                      [](OrgDetailCheckPicDetail& me, kit::Control&) { me.savePic(); }));
     view()->addSubview(toolButton);
     setupDeleteBtn();
     setupTimeLabel();
@@ -140,14 +134,11 @@ void OrgDetailCheckPicDetail::savePic() {
 void OrgDetailCheckPicDetail::clcikDeleteButton() {
     auto alert = kit::AlertController::alertController(std::string("提示"), std::string("确定要删除？"),
                                                        kit::AlertControllerStyle::Alert);
-    std::weak_ptr<OrgDetailCheckPicDetail> weak = sharedAs<OrgDetailCheckPicDetail>();
     alert->addAction(kit::AlertAction::actionWithTitle(std::string("取消"), kit::AlertActionStyle::Cancel));
-    alert->addAction(kit::AlertAction::actionWithTitle(std::string("确定"), kit::AlertActionStyle::Default,
-                                                       [weak](kit::AlertAction&) {
-                                                           if (auto me = weak.lock()) {
-                                                               me->deletePost();
-                                                           }
-                                                       }));
+    alert->addAction(kit::AlertAction::actionWithTitle(
+        std::string("确定"), kit::AlertActionStyle::Default,
+        kit::weakly(sharedAs<OrgDetailCheckPicDetail>(),
+                    [](OrgDetailCheckPicDetail& me, kit::AlertAction&) { me.deletePost(); })));
     presentViewController(alert, true);
 }
 
@@ -253,11 +244,8 @@ void PicScrollView::checkBigPic(std::int32_t index) {
     }
     std::weak_ptr<PicScrollView> weak = sharedAs<PicScrollView>();
     auto viewer = kit::create<OrgDetailCheckPicDetail>(
-        std::make_shared<PictureImageSource>(std::move(records)), index, content, [weak] {
-            if (auto me = weak.lock()) {
-                me->imageViewController.reset();
-            }
-        });
+        std::make_shared<PictureImageSource>(std::move(records)), index, content,
+        kit::weakly(sharedAs<PicScrollView>(), [](PicScrollView& me) { me.imageViewController.reset(); }));
     viewer->model = currentVO;
     viewer->setOrgModel(orgModel);
     viewer->deleted = [weak](const std::string& postId) {
@@ -305,12 +293,9 @@ void DisplayCell::didCreate() {
     deleteBtn->setTitle(std::string("删除"));
     deleteBtn->titleLabel()->setFont(kit::Font::systemFont(13));
     deleteBtn->setTitleColor(orgHex("#999999"));
-    std::weak_ptr<DisplayCell> weak = sharedAs<DisplayCell>();
-    deleteBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->deleteBtnClicked();
-        }
-    });
+    deleteBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<DisplayCell>(), [](DisplayCell& me, kit::Control&) { me.deleteBtnClicked(); }));
     contentView()->addSubview(deleteBtn);
     bottomSpace = kit::create<kit::View>();
     bottomSpace->setBackgroundColor(orgHex("#F2F2F2"));
@@ -539,14 +524,11 @@ std::shared_ptr<kit::TableViewCell> DisplayTableView::cellForRowAtIndexPath(kit:
     if (!cell) {
         cell = kit::create<DisplayCell>(kit::TableViewCellStyle::Default, kDisplayRowId);
     }
-    std::weak_ptr<DisplayTableView> weak = sharedAs<DisplayTableView>();
     cell->delegate = std::static_pointer_cast<DisplayCellDelegate>(sharedAs<DisplayTableView>());
     cell->picView->orgModel = orgModel;
-    cell->picView->postDeleted = [weak](const std::string& postId) {
-        if (auto me = weak.lock()) {
-            me->removePost(postId);
-        }
-    };
+    cell->picView->postDeleted =
+        kit::weakly(sharedAs<DisplayTableView>(),
+                    [](DisplayTableView& me, const std::string& postId) { me.removePost(postId); });
     cell->setCellWithVO(posts[path.row], canDelete(*posts[path.row]));
     return cell;
 }

@@ -261,21 +261,11 @@ void InfoTableView::headerClicked(const std::string& userId, const std::string& 
 }
 
 void InfoTableView::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<InfoTableView> weak = sharedAs<InfoTableView>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->loadData();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<InfoTableView>(), [](InfoTableView& me) { me.loadData(); }));
 }
 
 void InfoTableView::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    std::weak_ptr<InfoTableView> weak = sharedAs<InfoTableView>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->loadMoreData();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<InfoTableView>(), [](InfoTableView& me) { me.loadMoreData(); }));
 }
 
 } // namespace pellak
