@@ -1067,36 +1067,31 @@ void ParticipantListScreen::bottomRightClicked() {
 void ParticipantListScreen::confirmCredit(const std::vector<std::string>& ids, bool single) {
     if (headerFamily()) {
         // The header's exception review asks in a plain alert and sends no notice.
-        std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
         const std::string question =
             std::string(AdminExceptionHintController::kNote) +
             (single ? "确定给该学生记 1次志愿者积累？" : "确定给这些学生记 1次志愿者积累？");
-        reviewConfirm(
-            sharedAs<kit::ViewController>(), AdminExceptionHintController::kTitle, question,
-            [weak, ids] {
-                if (auto me = weak.lock()) {
-                    me->sendChange(ids, ids.size() > 1, ParticipantState::kSignedIn, std::nullopt, true);
-                }
-            },
-            true);
+        reviewConfirm(sharedAs<kit::ViewController>(), AdminExceptionHintController::kTitle, question,
+                      kit::weakly(sharedAs<ParticipantListScreen>(),
+                                  [ids](ParticipantListScreen& me) {
+                                      me.sendChange(ids, ids.size() > 1, ParticipantState::kSignedIn,
+                                                    std::nullopt, true);
+                                  }),
+                      true);
         return;
     }
     auto card = kit::create<AdminExceptionHintController>();
     single ? card->initHintViewWithSingleStudent() : card->initHintViewWithMutipleStudents();
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    card->ExceptionHintConfirmButtonClicked = [weak, ids, single] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        // The ticked ones as they are when confirmed.
-        const auto sent = single ? ids : me->list()->selectedIds();
-        if (sent.empty()) {
-            HUD::showToast(me, std::string(kTickFirst));
-            return;
-        }
-        me->sendChange(sent, sent.size() > 1, ParticipantState::kSignedIn, ParticipantState::kSignedIn, true);
-    };
+    card->ExceptionHintConfirmButtonClicked =
+        kit::weakly(sharedAs<ParticipantListScreen>(), [ids, single](ParticipantListScreen& me) {
+            // The ticked ones as they are when confirmed.
+            const auto sent = single ? ids : me.list()->selectedIds();
+            if (sent.empty()) {
+                HUD::showToast(me.sharedAs<kit::ViewController>(), std::string(kTickFirst));
+                return;
+            }
+            me.sendChange(sent, sent.size() > 1, ParticipantState::kSignedIn, ParticipantState::kSignedIn,
+                          true);
+        });
     card->modalPresentationStyle = kit::ModalPresentationStyle::OverCurrentContext;
     presentViewController(card, false);
 }
@@ -1137,19 +1132,15 @@ void ParticipantListScreen::sendChange(const std::vector<std::string>& ids, bool
                              params,
                              batch && rowsValues().changeSpendsSelection,
                              {}};
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    change.applied = [weak](const kit::Value&) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        HUD::showToast(me, me->list()->spec().changeDoneText);
-        // After a credit the list comes back under the wait box.
-        me->list()->loadFirst(me->values().changeReloadWaits);
-        if (me->rowsValues().changeSpendsSelection) {
-            me->editMode_->selectionSpent();
-        }
-    };
+    change.applied =
+        kit::weakly(sharedAs<ParticipantListScreen>(), [](ParticipantListScreen& me, const kit::Value&) {
+            HUD::showToast(me.sharedAs<kit::ViewController>(), me.list()->spec().changeDoneText);
+            // After a credit the list comes back under the wait box.
+            me.list()->loadFirst(me.values().changeReloadWaits);
+            if (me.rowsValues().changeSpendsSelection) {
+                me.editMode_->selectionSpent();
+            }
+        });
     list()->change(std::move(change));
 }
 
@@ -1202,20 +1193,18 @@ void ParticipantListScreen::sendMessage(const std::string& text, const std::stri
     params.set("userId", kit::Value(userIds));
     params.set("selfId", kit::Value(listStored("userIdNumber")));
     params.set("push", kit::Value(text));
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    list()->send(
-        list()->urlOf(ManagerRoutes::kSendMsg), kit::Value(params.mutableCopy()),
-        [weak](const kit::Value& reply) {
-            if (auto me = weak.lock()) {
-                const bool ok = reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0;
-                HUD::showToast(me, std::string(ok ? kSent : kSendFailed));
-            }
-        },
-        [weak] {
-            if (auto me = weak.lock()) {
-                HUD::showToast(me, std::string(kSendFailed));
-            }
-        });
+    auto me = sharedAs<ParticipantListScreen>();
+    list()->send(list()->urlOf(ManagerRoutes::kSendMsg), kit::Value(params.mutableCopy()),
+                 kit::weakly(me,
+                             [](ParticipantListScreen& screen, const kit::Value& reply) {
+                                 const bool ok = reply.isDictionary() && reply["error"] &&
+                                                 reply["error"].integerValue() == 0;
+                                 HUD::showToast(screen.sharedAs<kit::ViewController>(),
+                                                std::string(ok ? kSent : kSendFailed));
+                             }),
+                 kit::weakly(me, [](ParticipantListScreen& screen) {
+                     HUD::showToast(screen.sharedAs<kit::ViewController>(), std::string(kSendFailed));
+                 }));
 }
 
 void ParticipantListScreen::selectPassOrRefuseButton(ActivityCheckTableViewCell& cell) {
