@@ -8,6 +8,7 @@
 #include "activity/SchoolActivityLists.h"
 #include "activity/SchoolActivityMyCon.h"
 #include "activity/UserActivityController.h"
+#include "activity/UserColunmController.h"
 #include "activitymanage/ParticipantListScreen.h"
 #include "kit/ui/ScreenRegistry.h"
 

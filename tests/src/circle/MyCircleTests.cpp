@@ -12,7 +12,7 @@
 #include "kit/ui/ActivityIndicatorView.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/Window.h"
-#include "net/PortAPI+Account.h"
+#include "support/SignIn.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,7 @@ class MyCircleTest : public testing::CircleScreenTest {
 protected:
     void SetUp() override {
         CircleScreenTest::SetUp();
-        bool loggedIn = false;
-        PortAPI::login(
-            *sender, std::string("13800000003"), std::string("ganbu123"), [&] { loggedIn = true; },
-            [](const PortAPI::Failure& failure) { ADD_FAILURE() << failure.text(); });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return loggedIn; }, 20));
+        ASSERT_NO_FATAL_FAILURE(testing::signIn(*sender, testing::kOfficer));
         navigation = kit::create<BSNavigationController>(kit::create<BSViewController>());
         window->setRootViewController(navigation);
         kit::testing::runUntilIdle();

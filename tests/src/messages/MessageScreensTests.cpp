@@ -29,6 +29,7 @@
 #include "net/Object+HTTP.h"
 #include "net/Object+PortAPI.h"
 #include "store/ObjectStore.h"
+#include "support/SignIn.h"
 #include "support/StandIn.h"
 
 #include <gtest/gtest.h>
@@ -87,13 +88,9 @@ protected:
         kit::testing::runUntilIdle();
     }
     void login() {
-        bool done = false;
         auto sender = kit::create<ScreenSender>();
         busy.push_back(sender);
-        PortAPI::login(
-            *sender, "13800000001", "xuesheng123", [&done] { done = true; },
-            [&done](const PortAPI::Failure&) { done = true; });
-        ASSERT_TRUE(kit::testing::runUntil([&] { return done; }, 20));
+        ASSERT_NO_FATAL_FAILURE(testing::signIn(*sender, testing::kStudent));
         kit::testing::runUntilIdle();
     }
     static void store(std::int64_t kind, const std::string& id, const std::string& peer,
