@@ -53,16 +53,14 @@ PagedListView listScreenView(const std::shared_ptr<BSViewController>& screen,
                 }
             }
         });
-    view.showFailed =
-        kit::weakly(screen, [tableOf, look](const std::shared_ptr<BSViewController>& me,
-                                            const std::string& text, std::function<void()> retry) {
-            showPagedListFailed(me, text, std::move(retry));
-            if (look.hideTableWhenEmpty) {
-                if (auto shown = tableOf()) {
-                    shown->setHidden(true);
-                }
+    view.screen = weak;
+    if (look.hideTableWhenEmpty) {
+        view.failed = [tableOf] {
+            if (auto shown = tableOf()) {
+                shown->setHidden(true);
             }
-        });
+        };
+    }
     view.online = [weak] {
         auto me = weak.lock();
         return me && me->isConnectNet(false);

@@ -7,10 +7,13 @@
 #include "Entity/PrivilegeVO.h"
 #include "Entity/SchoolActivityEntity.h"
 #include "activity/PublicActivityCon.h"
+#include "activity/RestActivityList.h"
 #include "activity/SchoolActivityDetail.h"
+#include "activity/SchoolActivityMyCon.h"
 #include "app/BSNavigationController.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -24,6 +27,7 @@
 #include "util/Common.h"
 #include "util/PellakUitlCommon.h"
 #include "widgets/GradualColorLayerTool.h"
+#include "widgets/PagedList.h"
 #include "widgets/RightView.h"
 
 #include <algorithm>
@@ -33,42 +37,13 @@ namespace pellak {
 namespace {
 
 constexpr double kRestSearchHeight = 44;
-// The pull actions of these lists run a second after the pull.
-constexpr double kRestPullDelay = 1.0;
-
-// A pull up asks for the next page once the pull has shown, at most one ask at a time.
-template <class Screen>
-void loadMoreAfterPull(const std::shared_ptr<Screen>& screen, bool Screen::*pending, void (Screen::*load)()) {
-    if ((*screen).*pending) {
-        return;
-    }
-    (*screen).*pending = true;
-    std::weak_ptr<Screen> weak = screen;
-    kit::dispatch::after(kRestPullDelay, [weak, pending, load] {
-        if (auto me = weak.lock()) {
-            (*me).*pending = false;
-            ((*me).*load)();
-        }
-    });
-}
 
 kit::Color restHex(const char* text) {
     return Custom::colorWithHexString(kit::Value(text));
 }
 
-void restEndEditing() {
-    if (auto window = kit::Application::shared().keyWindow()) {
-        window->endEditing(true);
-    }
-}
-
 std::vector<kit::Color> restBarColours() {
     return {restHex(BSViewController::kBarStart), restHex(BSViewController::kBarEnd)};
-}
-
-// The load-more row of a list: its own cell, a spinner or the retry form.
-bool restIsMoreRow(std::size_t row, std::size_t count) {
-    return row == count;
 }
 
 } // namespace
@@ -241,15 +216,12 @@ void SchoolActivityMainCon::viewDidLoad() {
     hidesBottomBarWhenPushed = true;
     view()->setBackgroundColor(GradualColorLayerTool::BgImageFromColors(
         restBarColours(), kit::Rect(0, 0, view()->bounds().width(), 44)));
-    pageRowNo = 10;
-    currentPageNo = 0;
+    makeList();
     std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    kit::NotificationCenter::defaultCenter().addObserver(weak, kit::KeyboardWillHideNotification, nullptr,
-                                                         [weak](const kit::Notification&) {
-                                                             if (auto me = weak.lock()) {
-                                                                 me->hiddenKey();
-                                                             }
-                                                         });
+    kit::NotificationCenter::defaultCenter().addObserver(
+        weak, kit::KeyboardWillHideNotification, nullptr,
+        kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                    [](SchoolActivityMainCon& me, const kit::Notification&) { me.hiddenKey(); }));
     initData();
     kit::dispatch::main([weak] {
         auto me = weak.lock();
@@ -309,12 +281,10 @@ void SchoolActivityMainCon::initSearchView() {
     filterBuuton->setImage(kit::Image::named("filter_icon"));
     filterBuuton->setTitleColor(kit::Color::whiteColor());
     filterBuuton->titleLabel()->setFont(kit::Font::systemFont(15));
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->filterButtonClick();
-        }
-    });
+    filterBuuton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                    [](SchoolActivityMainCon& me, kit::Control&) { me.filterButtonClick(); }));
     searchView->addSubview(filterBuuton);
 }
 
@@ -344,11 +314,9 @@ void SchoolActivityMainCon::initActivityDatas() {
             if (!me) {
                 return;
             }
-            NavBar::setRightButtonWithImage(me, kit::Image::named("right_image"), nullptr, [weak] {
-                if (auto screen = weak.lock()) {
-                    screen->rightConfig();
-                }
-            });
+            NavBar::setRightButtonWithImage(
+                me, kit::Image::named("right_image"), nullptr,
+                kit::weakly(me, [](SchoolActivityMainCon& screen) { screen.rightConfig(); }));
             me->typeDatas = ActivityFilters::fromReply(reply);
             me->initFilterView();
         },
@@ -383,41 +351,34 @@ void SchoolActivityMainCon::initFilterView() {
     }
 }
 
+void SchoolActivityMainCon::makeList() {
+    list_ = restActivityList(sharedAs<SchoolActivityMainCon>(), 3);
+    // The keyword and the filter travel with every page.
+    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
+    list_->decorate = [weak, next = list_->decorate](kit::Dictionary& params, bool first) {
+        next(params, first);
+        auto me = weak.lock();
+        if (!me) {
+            return;
+        }
+        const std::pair<const char*, const std::optional<std::string>*> filters[] = {
+            {"key", &me->queryWord},
+            {"scope", &me->scope},
+            {"activityTime", &me->activityTime},
+            {"activityType", &me->activityType}};
+        for (const auto& [key, value] : filters) {
+            if (*value) {
+                params.set(key, kit::Value(**value));
+            }
+        }
+    };
+}
+
 void SchoolActivityMainCon::initData() {
     if (table && !datas.empty()) {
         table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Top, false);
     }
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    PortAPI::queryActivity(
-        *this, currentPageNo, pageRowNo, std::nullopt, queryWord, scope, activityTime, activityType, 0, 3,
-        [weak](const std::vector<std::shared_ptr<SchoolActivityEntity>>& rows) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->baseMoreLoad = false;
-            if (static_cast<long>(rows.size()) != me->pageRowNo) {
-                me->atEnd = true;
-            }
-            if (rows.empty()) {
-                HUD::showBGLoadEmptyWithMessage(me, std::string(kEmpty));
-            } else {
-                HUD::hideBGLoading(me);
-            }
-            me->datas = rows;
-            me->applyRows();
-            HUD::hideLoading(me);
-        },
-        [weak](const PortAPI::Failure&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            HUD::hideLoading(me);
-            HUD::showToast(me, std::string(kLoadFailed));
-            me->baseMoreLoad = true;
-            me->applyRows();
-        });
+    list_->loadFirst(false);
 }
 
 void SchoolActivityMainCon::applyRows() {
@@ -441,40 +402,7 @@ void SchoolActivityMainCon::startLoadMore() {
 }
 
 void SchoolActivityMainCon::loadMoreData() {
-    if (datas.empty()) {
-        return;
-    }
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    PortAPI::queryActivity(
-        *this, currentPageNo, pageRowNo, datas.back()->idNumber, queryWord, scope, activityTime, activityType,
-        0, 3,
-        [weak](const std::vector<std::shared_ptr<SchoolActivityEntity>>& rows) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->baseMoreLoad = false;
-            if (static_cast<long>(rows.size()) != me->pageRowNo) {
-                me->atEnd = true;
-            }
-            me->datas.insert(me->datas.end(), rows.begin(), rows.end());
-            if (me->table) {
-                me->table->endFooterRefreshing();
-            }
-            me->applyRows();
-        },
-        [weak](const PortAPI::Failure&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            HUD::showToast(me, std::string(kLoadFailed));
-            me->baseMoreLoad = true;
-            if (me->table) {
-                me->table->endFooterRefreshing();
-            }
-            me->applyRows();
-        });
+    list_->loadMore();
 }
 
 void SchoolActivityMainCon::refreshingloadData() {
@@ -486,7 +414,7 @@ void SchoolActivityMainCon::refreshingloadData() {
     }
     std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
     PortAPI::queryActivity(
-        *this, currentPageNo, pageRowNo, datas.front()->idNumber, queryWord, scope, activityTime,
+        *this, 0, static_cast<long>(kRestPageRows), datas.front()->idNumber, queryWord, scope, activityTime,
         activityType, 2, 3,
         [weak](const std::vector<std::shared_ptr<SchoolActivityEntity>>& rows) {
             auto me = weak.lock();
@@ -494,7 +422,12 @@ void SchoolActivityMainCon::refreshingloadData() {
                 return;
             }
             if (!rows.empty()) {
-                me->datas.insert(me->datas.begin(), rows.begin(), rows.end());
+                // The newer activities go above the list's rows; its paging goes on below them.
+                auto& shown = me->list_->mutableRows();
+                for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+                    shown.insert(shown.begin(), restRow(*row));
+                }
+                me->datas = restEntities(shown);
                 me->applyRows();
             }
             if (me->table) {
@@ -554,7 +487,7 @@ void SchoolActivityMainCon::didSelectRowAtIndexPath(kit::TableView&, const kit::
             baseMoreLoad = false;
             applyRows();
             if (datas.empty()) {
-                initData();
+                list_->retry();
             }
         }
         return;
@@ -579,10 +512,13 @@ void SchoolActivityMainCon::openDetail(std::size_t row) {
         if (!me || !old || !entity) {
             return;
         }
-        auto at = std::find(me->datas.begin(), me->datas.end(), old);
-        if (at != me->datas.end()) {
-            *at = entity;
-            me->applyRows();
+        for (auto& row : me->list_->mutableRows()) {
+            if (restEntity(row) == old) {
+                row = restRow(entity);
+                me->datas = restEntities(me->list_->rows());
+                me->applyRows();
+                return;
+            }
         }
     };
     isHiddenBorder = true;
@@ -592,12 +528,9 @@ void SchoolActivityMainCon::openDetail(std::size_t row) {
 }
 
 void SchoolActivityMainCon::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    kit::dispatch::after(kRestPullDelay, [weak] {
-        if (auto me = weak.lock()) {
-            me->refreshingloadData();
-        }
-    });
+    kit::dispatch::after(kRestPullDelay,
+                         kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                                     [](SchoolActivityMainCon& me) { me.refreshingloadData(); }));
 }
 
 void SchoolActivityMainCon::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
@@ -777,16 +710,14 @@ void SchoolActivityMainCon::clickFilterView(bool open) {
         return;
     }
     const double width = view()->bounds().width();
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
     if (open) {
         auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 20, 45, 45));
         back->setImage(kit::Image::named(kBackImage));
         back->tag = kPanelBackTag;
-        back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->filterButtonClick();
-            }
-        });
+        back->addTarget(
+            kit::ControlEventTouchUpInside,
+            kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                        [](SchoolActivityMainCon& me, kit::Control&) { me.filterButtonClick(); }));
         auto icon = kit::create<kit::ImageView>(kit::Rect((width - 54) / 2, 30, 20, 22.5));
         icon->setImage(kit::Image::named("filter_icon"));
         icon->tag = kPanelTitleTag;
@@ -800,11 +731,9 @@ void SchoolActivityMainCon::clickFilterView(bool open) {
         confirm->setTitleColor(kit::Color::whiteColor());
         confirm->titleLabel()->setFont(kit::Font::systemFont(15));
         confirm->tag = kPanelConfirmTag;
-        confirm->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-            if (auto me = weak.lock()) {
-                me->selectRows();
-            }
-        });
+        confirm->addTarget(kit::ControlEventTouchUpInside,
+                           kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                                       [](SchoolActivityMainCon& me, kit::Control&) { me.selectRows(); }));
         for (const auto& header : std::vector<std::shared_ptr<kit::View>>{back, icon, confirm}) {
             view()->addSubview(header);
         }
@@ -846,7 +775,7 @@ void SchoolActivityMainCon::selectRows() {
     scope = chosen(1, typeDatas->scopeTypes);
     activityTime = chosen(2, typeDatas->timeTypes);
     HUD::showLoadingWithMessage(sharedAs<SchoolActivityMainCon>(), std::string(kSearching));
-    atEnd = false;
+    list_->clearEnd();
     initData();
     changeSearchViewBak(false);
 }
@@ -929,12 +858,8 @@ void SchoolActivityMainCon::updateNewTable(const std::string& activityId) {
     auto detail = kit::create<SchoolActivityDatailCon>();
     detail->datas = typeDatas;
     detail->idNumber = activityId;
-    std::weak_ptr<SchoolActivityMainCon> weak = sharedAs<SchoolActivityMainCon>();
-    detail->TapBackBlock = [weak] {
-        if (auto me = weak.lock()) {
-            me->updateNewTable2();
-        }
-    };
+    detail->TapBackBlock = kit::weakly(sharedAs<SchoolActivityMainCon>(),
+                                       [](SchoolActivityMainCon& me) { me.updateNewTable2(); });
     if (auto navigation = navigationController()) {
         navigation->pushViewController(detail, true);
     }
@@ -946,244 +871,6 @@ void SchoolActivityMainCon::updateNewTable2() {
     if (table) {
         table->setContentOffset(kit::Point(0, -64), true);
         table->beginRefreshing();
-    }
-}
-
-// ---- The user's own lists ----------------------------------------------------------------------
-
-std::optional<std::string> SchoolActivityMyCon::titleFor(int type) {
-    switch (type) {
-    case 0:
-        return std::string("我发布的活动");
-    case 1:
-        return std::string("我收藏的活动");
-    case 2:
-        return std::string("我参加的活动");
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<std::string> SchoolActivityMyCon::statusImageFor(const std::optional<std::string>& status) {
-    if (status == "进行中") {
-        return std::string("activity_status_starting");
-    }
-    if (status == "未开始") {
-        return std::string("activity_status_nostart");
-    }
-    if (status == "已结束") {
-        return std::string("activity_status_finish");
-    }
-    return std::nullopt;
-}
-
-void SchoolActivityMyCon::viewDidLoad() {
-    BSViewController::viewDidLoad();
-    hidesBottomBarWhenPushed = true;
-    auto title = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 40, 44));
-    title->setTitle(titleFor(type));
-    title->setTitleColor(kit::Color::whiteColor());
-    title->titleLabel()->setFont(kit::Font::boldSystemFont(17));
-    std::weak_ptr<SchoolActivityMyCon> weak = sharedAs<SchoolActivityMyCon>();
-    title->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock(); me && me->table && !me->datas.empty()) {
-            me->table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Middle,
-                                              true);
-        }
-    });
-    navigationItem()->setTitleView(title);
-    pageRowNo = 10;
-    currentPageNo = 0;
-    initData();
-    kit::dispatch::main([weak] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        const auto bounds = me->view()->bounds();
-        me->table = kit::create<kit::RefreshTableView>(kit::Rect(0, 0, bounds.width(), bounds.height()));
-        me->table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(me));
-        me->table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(me));
-        me->table->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(me));
-        me->table->setHeaderHidden(true);
-        me->table->setFooterHidden(true);
-        me->table->setBackgroundColor(kit::Color::whiteColor());
-        me->table->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
-        me->view()->addSubview(me->table);
-        me->applyRows();
-    });
-}
-
-void SchoolActivityMyCon::applyRows() {
-    if (!table) {
-        return;
-    }
-    const bool ended = !datas.empty() && atEnd;
-    table->setFooterHidden(!ended);
-    if (ended) {
-        table->noticeNoMoreData();
-    }
-    table->reloadData();
-}
-
-void SchoolActivityMyCon::initData() {
-    if (table && !datas.empty()) {
-        table->scrollToRowAtIndexPath(kit::IndexPath(0, 0), kit::TableViewScrollPosition::Top, false);
-    }
-    std::weak_ptr<SchoolActivityMyCon> weak = sharedAs<SchoolActivityMyCon>();
-    PortAPI::queryActivity(
-        *this, currentPageNo, pageRowNo, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-        0, type,
-        [weak](const std::vector<std::shared_ptr<SchoolActivityEntity>>& rows) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->baseMoreLoad = false;
-            if (static_cast<long>(rows.size()) != me->pageRowNo) {
-                me->atEnd = true;
-            }
-            if (rows.empty()) {
-                HUD::showBGLoadEmptyWithMessage(me, std::string(SchoolActivityMainCon::kEmpty));
-            } else {
-                HUD::hideBGLoading(me);
-            }
-            me->datas = rows;
-            me->applyRows();
-            HUD::hideLoading(me);
-        },
-        [weak](const PortAPI::Failure&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            HUD::hideLoading(me);
-            HUD::showToast(me, std::string(SchoolActivityMainCon::kLoadFailed));
-            me->baseMoreLoad = true;
-            me->applyRows();
-        });
-}
-
-void SchoolActivityMyCon::startLoadMore() {
-    loadMoreAfterPull(sharedAs<SchoolActivityMyCon>(), &SchoolActivityMyCon::loadMorePending_,
-                      &SchoolActivityMyCon::loadMoreData);
-}
-
-void SchoolActivityMyCon::loadMoreData() {
-    if (datas.empty()) {
-        return;
-    }
-    ++currentPageNo;
-    std::weak_ptr<SchoolActivityMyCon> weak = sharedAs<SchoolActivityMyCon>();
-    PortAPI::queryActivity(
-        *this, currentPageNo, pageRowNo, datas.back()->idNumber, std::nullopt, std::nullopt, std::nullopt,
-        std::nullopt, 0, type,
-        [weak](const std::vector<std::shared_ptr<SchoolActivityEntity>>& rows) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->baseMoreLoad = false;
-            if (static_cast<long>(rows.size()) != me->pageRowNo) {
-                me->atEnd = true;
-            }
-            me->datas.insert(me->datas.end(), rows.begin(), rows.end());
-            if (me->table) {
-                me->table->endFooterRefreshing();
-            }
-            me->applyRows();
-        },
-        [weak](const PortAPI::Failure&) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            --me->currentPageNo;
-            HUD::showToast(me, std::string(SchoolActivityMainCon::kLoadFailed));
-            me->baseMoreLoad = true;
-            if (me->table) {
-                me->table->endFooterRefreshing();
-            }
-            me->applyRows();
-        });
-}
-
-std::size_t SchoolActivityMyCon::numberOfRowsInSection(kit::TableView&, std::size_t) {
-    return datas.size() + (atEnd ? 0 : 1);
-}
-
-std::optional<double> SchoolActivityMyCon::heightForRowAtIndexPath(kit::TableView&,
-                                                                   const kit::IndexPath& path) {
-    return restIsMoreRow(path.row, datas.size()) ? 44 : SchoolActivityCell::kRowHeight;
-}
-
-std::shared_ptr<kit::TableViewCell> SchoolActivityMyCon::cellForRowAtIndexPath(kit::TableView& tableView,
-                                                                               const kit::IndexPath& path) {
-    if (restIsMoreRow(path.row, datas.size())) {
-        return createMoreCell(table, tableView.backgroundColor());
-    }
-    auto cell = std::dynamic_pointer_cast<SchoolActivityCell>(
-        tableView.dequeueReusableCellWithIdentifier(SchoolActivityCell::kIdentifier));
-    if (!cell) {
-        cell = kit::create<SchoolActivityCell>();
-    }
-    cell->fill(*datas[path.row]);
-    cell->setStatus(datas[path.row]->activityStatus);
-    return cell;
-}
-
-void SchoolActivityMyCon::willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
-                                          const kit::IndexPath& path) {
-    if (restIsMoreRow(path.row, datas.size()) && !datas.empty() && !atEnd && !baseMoreLoad) {
-        startLoadMore();
-    }
-}
-
-void SchoolActivityMyCon::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    if (atEnd || baseMoreLoad) {
-        if (table) {
-            table->endFooterRefreshing();
-        }
-        return;
-    }
-    startLoadMore();
-}
-
-void SchoolActivityMyCon::didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath& path) {
-    restEndEditing();
-    if (restIsMoreRow(path.row, datas.size())) {
-        if (baseMoreLoad) {
-            baseMoreLoad = false;
-            applyRows();
-            if (datas.empty()) {
-                initData();
-            }
-        }
-        return;
-    }
-    const auto entity = datas[path.row];
-    auto detail = kit::create<SchoolActivityDatailCon>();
-    detail->datas = datasDic;
-    detail->idNumber = entity->idNumber.value_or("");
-    detail->isFinish = entity->activityStatus == "已结束";
-    std::weak_ptr<SchoolActivityMyCon> weak = sharedAs<SchoolActivityMyCon>();
-    std::weak_ptr<SchoolActivityEntity> shown = entity;
-    auto removeRow = [weak, shown] {
-        auto me = weak.lock();
-        auto row = shown.lock();
-        if (!me || !row) {
-            return;
-        }
-        me->datas.erase(std::remove(me->datas.begin(), me->datas.end(), row), me->datas.end());
-        me->applyRows();
-    };
-    if (type == 1) {
-        detail->TapBackBlock3 = removeRow;
-    } else if (type == 2) {
-        detail->TapBackBlock4 = removeRow;
-    }
-    if (auto navigation = navigationController()) {
-        navigation->pushViewController(detail, true);
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The REST server's activity module, its lists: the school's activities with keyword search and a
-// three-part filter (SchoolActivityMainCon), and the signed-in user's published, collected and
-// joined activities (SchoolActivityMyCon). Both show SchoolActivityCell rows and open the
-// activity's detail (SchoolActivityDatailCon); the main list's menu opens the own lists and the
-// publishing form.
+// three-part filter (SchoolActivityMainCon, here), and the signed-in user's published, collected
+// and joined activities (SchoolActivityMyCon, in its own file). Both show SchoolActivityCell rows
+// (here), page on the module's list (RestActivityList) and open the activity's detail
+// (SchoolActivityDatailCon); the main list's menu opens the own lists and the publishing form.
 
 #include "base/BSViewController.h"
 #include "kit/foundation/Value.h"
@@ -94,6 +94,8 @@ public:
     virtual void updateNewTable(const std::string& activityId) = 0;
 };
 
+class PagedList;
+
 class SchoolActivityMainCon : public BSViewController,
                               public kit::TableViewDataSource,
                               public kit::TableViewDelegate,
@@ -165,11 +167,13 @@ public:
     std::optional<std::string> activityType;
     std::optional<std::string> scope;
     std::optional<std::string> activityTime;
-    long pageRowNo = 10;
-    long currentPageNo = 0;
+    // The list's end, as its engine marked it.
     bool atEnd = false;
+    // The table drawn afresh from the rows.
+    void applyRows();
 
 private:
+    void makeList();
     void initUI();
     void initTabelView();
     void initSearchView();
@@ -185,45 +189,9 @@ private:
     void keywordCheck();
     void startLoadMore();
     void openDetail(std::size_t row);
-    void applyRows();
+    std::shared_ptr<PagedList> list_;
     // The keyword just sent by Return or the search button; the keyboard hiding after it does
     // not send it again.
-    bool loadMorePending_ = false;
-};
-
-class SchoolActivityMyCon : public BSViewController,
-                            public kit::TableViewDataSource,
-                            public kit::TableViewDelegate,
-                            public kit::RefreshTableViewDelegate {
-public:
-    // 0 published by the user, 1 collected, 2 joined.
-    int type = 0;
-    std::optional<ActivityFilters> datasDic;
-
-    void viewDidLoad() override;
-    void initData();
-    void loadMoreData();
-    static std::optional<std::string> titleFor(int type);
-    static std::optional<std::string> statusImageFor(const std::optional<std::string>& status);
-
-    std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
-    std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
-                                                              const kit::IndexPath&) override;
-    std::optional<double> heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
-    void willDisplayCell(kit::TableView&, const std::shared_ptr<kit::TableViewCell>&,
-                         const kit::IndexPath&) override;
-    void didSelectRowAtIndexPath(kit::TableView&, const kit::IndexPath&) override;
-    void pullingTableViewDidStartLoading(kit::RefreshTableView&) override;
-
-    std::shared_ptr<kit::RefreshTableView> table;
-    std::vector<std::shared_ptr<SchoolActivityEntity>> datas;
-    long pageRowNo = 10;
-    long currentPageNo = 0;
-    bool atEnd = false;
-
-private:
-    void applyRows();
-    void startLoadMore();
     bool loadMorePending_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "activity/PublicActivityCon.h"
 #include "activity/SchoolActivityDetail.h"
 #include "activity/SchoolActivityLists.h"
+#include "activity/SchoolActivityMyCon.h"
 #include "activity/UserActivityController.h"
 #include "activity/UserColunmController.h"
 #include "activitymanage/ParticipantListScreen.h"

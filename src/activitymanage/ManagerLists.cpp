@@ -3,19 +3,99 @@
 namespace pellak {
 
 const ManagerListValues& managerListValues(ManagerList list) {
-    static const ManagerListValues sign{"入选人管理", "入选人管理*", 5,         1,   1,
-                                        "取消资格",   "发送消息",    "#E7E7E7", true};
-    static const ManagerListValues check{"报名审核", "报名审核*", 4, 0, 0, "拒绝", "通过", "#E7E7E7", false};
-    static const ManagerListValues signUp{"签到人管理", "签到人管理*", 5,   4, 2, "群发消息",
-                                          "",           "#E7E7E7",     true};
-    static const ManagerListValues exception{"异常管理", "异常管理", 4,         1,   3,
-                                             "发送消息", "异常审核", "#f0eff5", true};
-    static const ManagerListValues club{"报名审核", "报名审核*", 4,         0,     0,
-                                        "拒绝",     "通过",      "#E7E7E7", false, true};
+    // "报名审核*" fits in 77 points; "入选人管理*" and "签到人管理*" need 120.
+    static const ManagerListValues sign{.title = "入选人管理",
+                                        .titleWithStar = "入选人管理*",
+                                        .starIndex = 5,
+                                        .starTitleWidth = 120,
+                                        .searchState = 1,
+                                        .rowKind = RowKind::CancelAndMessage,
+                                        .bottomLeft = "取消资格",
+                                        .bottomRight = "发送消息",
+                                        .tableBackground = "#E7E7E7",
+                                        .sendsMessages = true,
+                                        .ownTopBar = false,
+                                        .age = ListAge::Current,
+                                        .records = ReplyRecords::Selected,
+                                        .headerStar = HeaderStar::WhenAsked,
+                                        .headerHighlightsRows = false,
+                                        .barPictureShare = 0.25,
+                                        .barPictureOffset = 60,
+                                        .changeSendsVersion = true,
+                                        .changeReloadWaits = false};
+    static const ManagerListValues olderSign = [] {
+        ManagerListValues values = sign;
+        values.age = ListAge::Older;
+        return values;
+    }();
+    static const ManagerListValues check{.title = "报名审核",
+                                         .titleWithStar = "报名审核*",
+                                         .starIndex = 4,
+                                         .starTitleWidth = 77,
+                                         .searchState = 0,
+                                         .rowKind = RowKind::Review,
+                                         .bottomLeft = "拒绝",
+                                         .bottomRight = "通过",
+                                         .tableBackground = "#E7E7E7",
+                                         .sendsMessages = false,
+                                         .ownTopBar = false,
+                                         .age = ListAge::Current,
+                                         .records = ReplyRecords::Applicants,
+                                         .headerStar = HeaderStar::WhenAsked,
+                                         .headerHighlightsRows = false,
+                                         .barPictureShare = 0.25,
+                                         .barPictureOffset = 52,
+                                         .changeSendsVersion = false,
+                                         .changeReloadWaits = false};
+    static const ManagerListValues signUp{.title = "签到人管理",
+                                          .titleWithStar = "签到人管理*",
+                                          .starIndex = 5,
+                                          .starTitleWidth = 120,
+                                          .searchState = 4,
+                                          .rowKind = RowKind::Message,
+                                          .bottomLeft = "群发消息",
+                                          .bottomRight = "",
+                                          .tableBackground = "#E7E7E7",
+                                          .sendsMessages = true,
+                                          .ownTopBar = false,
+                                          .age = ListAge::Current,
+                                          .records = ReplyRecords::SignedIn,
+                                          .headerStar = HeaderStar::WhenAsked,
+                                          .headerHighlightsRows = false,
+                                          .barPictureShare = 0.5,
+                                          .barPictureOffset = 52,
+                                          .changeSendsVersion = false,
+                                          .changeReloadWaits = false};
+    static const ManagerListValues exception{.title = "异常管理",
+                                             .titleWithStar = "异常管理",
+                                             .starIndex = 4,
+                                             .starTitleWidth = 120,
+                                             .searchState = 1,
+                                             .rowKind = RowKind::MessageAndException,
+                                             .bottomLeft = "发送消息",
+                                             .bottomRight = "异常审核",
+                                             .tableBackground = "#f0eff5",
+                                             .sendsMessages = true,
+                                             .ownTopBar = false,
+                                             .age = ListAge::Current,
+                                             .records = ReplyRecords::Selected,
+                                             .headerStar = HeaderStar::WhenNotAsked,
+                                             .headerHighlightsRows = true,
+                                             .barPictureShare = 0.25,
+                                             .barPictureOffset = 52,
+                                             .changeSendsVersion = false,
+                                             .changeReloadWaits = true};
+    static const ManagerListValues club = [] {
+        ManagerListValues values = check;
+        values.starTitleWidth = 120;
+        values.ownTopBar = true;
+        return values;
+    }();
     switch (list) {
     case ManagerList::SignManager:
-    case ManagerList::AdminSignManager:
         return sign;
+    case ManagerList::AdminSignManager:
+        return olderSign;
     case ManagerList::CheckManager:
         return check;
     case ManagerList::SignUpManager:

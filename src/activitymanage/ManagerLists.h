@@ -29,14 +29,33 @@ inline constexpr int kCancelled = 3;
 inline constexpr int kSignedIn = 4;
 } // namespace ParticipantState
 
+// What a normal row offers.
+enum class RowKind {
+    Review,              // "拒绝" and "通过"
+    CancelAndMessage,    // "取消资格" and a message
+    Message,             // the row itself opens a message
+    MessageAndException, // a message and the sign-in credit
+};
+
+// Which generation of the design a list belongs to: the older selected-participants screen
+// speaks and lays out a little differently.
+enum class ListAge { Current, Older };
+
+// Where the star goes on the search header's lists.
+enum class HeaderStar { WhenAsked, WhenNotAsked };
+
+// Which records a first page's reply reads into.
+enum class ReplyRecords { Selected, SignedIn, Applicants };
+
 struct ManagerListValues {
     const char* title;
     const char* titleWithStar;
     std::size_t starIndex;
+    // The width of the starred title on the navigation bar.
+    double starTitleWidth;
     // The search's list state (`selected`).
     int searchState;
-    // The normal row's kind (0 review, 1 cancel + message, 2 message, 3 message + exception).
-    int rowType;
+    RowKind rowKind;
     // The bottom bar's titles (right may be empty: one button over the whole bar).
     const char* bottomLeft;
     const char* bottomRight;
@@ -44,7 +63,20 @@ struct ManagerListValues {
     bool sendsMessages;
     // The screen draws its own top bar (back, the keyword field, a scan / search button) in place
     // of the navigation bar, and shows one row kind that the opener chooses, with no edit mode.
-    bool ownTopBar = false;
+    bool ownTopBar;
+    ListAge age;
+    ReplyRecords records;
+    // On the search header: when the title is starred, and whether a touched row is highlighted.
+    HeaderStar headerStar;
+    bool headerHighlightsRows;
+    // The x of the bottom bar's pictures inside their buttons: a share of the screen's width
+    // less a fixed offset.
+    double barPictureShare;
+    double barPictureOffset;
+    // State changes send the app's version (the cancellations).
+    bool changeSendsVersion;
+    // The reload after a change shows the wait box (after a credit).
+    bool changeReloadWaits;
 };
 
 const ManagerListValues& managerListValues(ManagerList list);

@@ -11,6 +11,7 @@
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Application.h"
@@ -82,10 +83,35 @@ void listEndEditing() {
 
 } // namespace
 
-ParticipantListScreen::ParticipantListScreen(ManagerList kind) : kind_(kind) {}
+const EditRowsValues& editRowsValues(EditRows rows) {
+    static const EditRowsValues ticks{.whiteTitle = false,
+                                      .failedText = nullptr,
+                                      .reviewEditMode = false,
+                                      .backArrow = false,
+                                      .placeholder = "输入姓名搜索",
+                                      .quietChanges = false,
+                                      .changeSpendsSelection = false};
+    static const EditRowsValues review{.whiteTitle = true,
+                                       .failedText = ParticipantListScreen::kRequestFailed,
+                                       .reviewEditMode = true,
+                                       .backArrow = true,
+                                       .placeholder = "快速查找同学",
+                                       .quietChanges = true,
+                                       .changeSpendsSelection = true};
+    return rows == EditRows::Review ? review : ticks;
+}
+
+ParticipantListScreen::ParticipantListScreen(ParticipantScreenRow row) : row_(row) {}
+
+ParticipantListScreen::ParticipantListScreen(ManagerList kind) : row_(ParticipantScreenRow{.kind = kind}) {}
+
+const std::shared_ptr<PagedList>& ParticipantListScreen::list() const {
+    static const std::shared_ptr<PagedList> none;
+    return state_ ? state_->list() : none;
+}
 
 bool ParticipantListScreen::ownTopBar() const {
-    return managerListValues(kind_).ownTopBar;
+    return values().ownTopBar;
 }
 
 bool ParticipantListScreen::inEditMode() const {
@@ -93,11 +119,11 @@ bool ParticipantListScreen::inEditMode() const {
 }
 
 void ParticipantListScreen::configTitleView() {
-    const auto& values = managerListValues(kind_);
+    const auto& values = this->values();
     if (titleString.empty()) {
         titleString = values.titleWithStar;
     }
-    if (headerFamily() && kind_ == ManagerList::ExceptionManager) {
+    if (headerFamily() && values.headerStar == HeaderStar::WhenNotAsked) {
         // This list stars its title when the opener does not ask for the star, marking its fourth
         // character.
         if (!needShowRedStar) {
@@ -121,7 +147,7 @@ void ParticipantListScreen::configTitleView() {
         }
         return;
     }
-    if (checkEditRows) {
+    if (reviewRows()) {
         // The search-bar review only ever adds its star; its plain title stays otherwise.
         if (needShowRedStar) {
             titleLabel = reviewStarTitle(values.titleWithStar, values.starIndex, 77);
@@ -134,9 +160,7 @@ void ParticipantListScreen::configTitleView() {
         navigationItem()->setTitleView(nullptr);
         return;
     }
-    // "报名审核*" fits in 77 points; "入选人管理*" and "签到人管理*" need 120.
-    titleLabel =
-        reviewStarTitle(titleString, values.starIndex, kind_ == ManagerList::CheckManager ? 77 : 120);
+    titleLabel = reviewStarTitle(titleString, values.starIndex, values.starTitleWidth);
     navigationItem()->setTitleView(titleLabel);
 }
 
@@ -157,108 +181,87 @@ void ParticipantListScreen::configureFromHub(int type, const std::string& title,
 
 void ParticipantListScreen::viewDidLoad() {
     BSViewController::viewDidLoad();
-    const auto& values = managerListValues(kind_);
+    const auto& values = this->values();
     if (!title() || title()->empty()) {
         setTitle(std::string(values.title));
     }
-    if (checkEditRows) {
+    if (rowsValues().whiteTitle) {
         // Its title is a label of its own, white on the bar.
         titleLabel = kit::create<kit::Label>(kit::Rect(0, 0, 70, 25));
         titleLabel->setText(std::string(values.title));
         titleLabel->setTextColor(kit::Color::whiteColor());
         navigationItem()->setTitleView(titleLabel);
     }
-    list_ = kit::create<PagedList>(managerListSpec(kind_, activity_id));
-    list_->mutableSpec().searchWaitText = kSearching;
-    if (checkEditRows) {
-        list_->mutableSpec().changeFailedText = kRequestFailed;
-        list_->mutableSpec().listFailedText = std::string(kRequestFailed);
+    state_ = kit::create<ParticipantListState>(row_.kind, activity_id);
+    auto& spec = list()->mutableSpec();
+    spec.searchWaitText = kSearching;
+    if (const char* failed = rowsValues().failedText) {
+        spec.changeFailedText = failed;
+        spec.listFailedText = std::string(failed);
     }
-    if (searchNextPage) {
-        list_->mutableSpec().searchNextPage = searchNextPage;
+    if (row_.afterSearch == AfterSearch::FirstPage) {
+        spec.searchNextPage = spec.firstPage;
     }
-    list_->view = listScreenView(
+    list()->view = listScreenView(
         sharedAs<BSViewController>(),
         [](BSViewController& screen) { return static_cast<ParticipantListScreen&>(screen).tableView; },
         ListScreenLook{std::string(kEmpty)});
-    {
-        std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-        const std::string searchKey = list_->spec().searchKey;
-        list_->decorate = [weak, searchKey](kit::Dictionary& params, bool) {
-            // A search leaves the list request's parameters as they were.
-            if (auto me = weak.lock(); me && !params.contains(searchKey)) {
-                me->savedParams = params;
-            }
-        };
-        list_->replyApplied = [weak](const kit::Value& reply, bool first) {
-            if (auto me = weak.lock()) {
-                me->replyApplied(reply, first);
-            }
-        };
-    }
     ReviewEditDesign design;
-    if (values.rowType == 0) {
+    if (values.rowKind == RowKind::Review) {
         // A refused applicant can be neither ticked nor changed again.
         design.tickable = [](const kit::Value& row) { return row["selected"].stringValue() != "2"; };
     }
-    if (checkEditRows) {
+    if (rowsValues().reviewEditMode) {
         // "返回" leaves edit mode; "全选" toggles; "编辑" always enters.
         design.leaveTitle = std::string("返回");
         design.selectAllToggles = true;
         design.entersWithoutRows = true;
     }
-    if (onSearchHeader) {
+    if (onHeader()) {
         design.crossPicture = kit::Rect(10, 5, 20, 20);
         design.tallBack = true;
-    } else if (!ownTopBar() && !checkEditRows) {
+    } else if (!ownTopBar() && !reviewRows()) {
         design.crossPicture = kit::Rect(5, 8, 15, 15);
         design.narrowBack = true;
     }
     editMode_ = kit::create<ReviewEditMode>(design);
-    if (onSearchHeader) {
+    if (onHeader()) {
         // The header's lists are set up at once.
         setUpViews();
         return;
     }
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->setUpViews();
-        }
-    });
+    kit::dispatch::main(
+        kit::weakly(sharedAs<ParticipantListScreen>(), [](ParticipantListScreen& me) { me.setUpViews(); }));
 }
 
 void ParticipantListScreen::setUpViews() {
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
     if (!ownTopBar()) {
         attachEditMode();
     }
-    if (onSearchHeader) {
+    if (onHeader()) {
         initManagerBaseView();
         initTableView();
         initBottomView();
-        list_->loadFirst(true);
+        list()->loadFirst(true);
         view()->setBackgroundColor(listHex("#E7E7E7"));
         return;
     }
     kit::NotificationCenter::defaultCenter().addObserver(
         std::weak_ptr<const void>(sharedAs<ParticipantListScreen>()), kit::KeyboardWillHideNotification,
-        nullptr, [weak](const kit::Notification&) {
-            if (auto again = weak.lock()) {
-                again->hiddenKey();
-            }
-        });
+        nullptr,
+        kit::weakly(sharedAs<ParticipantListScreen>(),
+                    [](ParticipantListScreen& me, const kit::Notification&) { me.hiddenKey(); }));
     ownTopBar() ? initOwnTopBar() : initSearchView();
     initTableView();
     initBottomView();
     initFilterView();
-    list_->loadFirst(true);
+    list()->loadFirst(true);
     // Under the bar's place the screen shows the app's gradient, as the bar does.
     view()->setBackgroundColor(listGradient(kit::Rect(0, 0, view()->bounds().width(), 64)));
 }
 
 bool ParticipantListScreen::headerFamily() const {
-    return onSearchHeader && kind_ != ManagerList::AdminSignManager;
+    return onHeader() && values().age == ListAge::Current;
 }
 
 void ParticipantListScreen::initManagerBaseView() {
@@ -281,9 +284,9 @@ void ParticipantListScreen::attachEditMode() {
     {
         me->editMode_->attach(me, [weak] {
             auto again = weak.lock();
-            return again ? again->list_ : nullptr;
+            return again ? again->list() : nullptr;
         });
-        if (me->kind_ == ManagerList::AdminSignManager) {
+        if (me->values().age == ListAge::Older) {
             for (const auto& button : {me->editMode_->editButton, me->editMode_->selectAllButton,
                                        me->editMode_->cancelSelectAllButton}) {
                 button->titleLabel()->setFont(kit::Font::systemFont(14));
@@ -299,9 +302,9 @@ void ParticipantListScreen::attachEditMode() {
                 again->bottomView->setHidden(!editing);
                 again->layoutList();
                 again->hideSendMsgViewIfNeeded();
-                if (!editing && again->checkEditRows) {
+                if (!editing && again->rowsValues().reviewEditMode) {
                     // Leaving edit mode shows the list as the server has it now.
-                    again->list_->loadFirst(true);
+                    again->list()->loadFirst(true);
                 }
             }
         };
@@ -315,14 +318,12 @@ void ParticipantListScreen::attachEditMode() {
             std::vector<std::shared_ptr<kit::BarButtonItem>> items;
             auto again = weak.lock();
             // A presented list, and the search-bar review, go back by the picture of an arrow.
-            if (again && (again->dismissesOnBack || again->checkEditRows)) {
+            if (again && (again->row_.back == BackBy::Dismiss || again->rowsValues().backArrow)) {
                 auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(0, 0, 24, 30));
                 back->setImage(kit::Image::named(kBackImage));
-                back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-                    if (auto screen = weak.lock()) {
-                        screen->goBack();
-                    }
-                });
+                back->addTarget(
+                    kit::ControlEventTouchUpInside,
+                    kit::weakly(again, [](ParticipantListScreen& me, kit::Control&) { me.goBack(); }));
                 items.push_back(kit::create<kit::BarButtonItem>(back));
             }
             return items;
@@ -333,7 +334,7 @@ void ParticipantListScreen::attachEditMode() {
 
 void ParticipantListScreen::viewWillAppear(bool animated) {
     BSViewController::viewWillAppear(animated);
-    if (onSearchHeader) {
+    if (onHeader()) {
         // The header's lists leave the bar as keyword entry left it.
         return;
     }
@@ -346,14 +347,14 @@ void ParticipantListScreen::viewWillAppear(bool animated) {
 // manager does not stay off behind it.
 void ParticipantListScreen::viewWillDisappear(bool animated) {
     BSViewController::viewWillDisappear(animated);
-    if (kind_ == ManagerList::AdminSignManager) {
+    if (values().age == ListAge::Older) {
         removeCustomTextView();
         needRemoveSendMsgTextView_ = false;
     }
 }
 
 ParticipantListScreen::~ParticipantListScreen() {
-    if (kind_ == ManagerList::AdminSignManager) {
+    if (values().age == ListAge::Older) {
         removeCustomTextView();
     }
 }
@@ -382,7 +383,7 @@ void ParticipantListScreen::initSearchView() {
     });
     searchAllView->addSubview(box);
     searchTextField = kit::create<kit::TextField>(kit::Rect(8, 0, width - 36, 30));
-    searchTextField->setPlaceholder(std::string(checkEditRows ? "快速查找同学" : "输入姓名搜索"));
+    searchTextField->setPlaceholder(std::string(rowsValues().placeholder));
     searchTextField->setFont(kit::Font::systemFont(14));
     searchTextField->setClearButtonMode(kit::TextFieldViewMode::WhileEditing);
     searchTextField->delegate =
@@ -391,13 +392,12 @@ void ParticipantListScreen::initSearchView() {
     filterBuuton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(width - 64, 7, 56, 30));
     filterBuuton->setTitleColor(kit::Color::whiteColor());
     filterBuuton->titleLabel()->setFont(kit::Font::systemFont(15));
-    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->filterButtonClick();
-        }
-    });
+    filterBuuton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ParticipantListScreen>(),
+                    [](ParticipantListScreen& me, kit::Control&) { me.filterButtonClick(); }));
     filterBuuton->setHidden(true);
-    if (checkEditRows) {
+    if (reviewRows()) {
         // A plain search bar in the app's colours: no keyword entry, the search key searches.
         searchView->setBackgroundColor(listGradient(kit::Rect(0, 0, width, kSearchHeight)));
     }
@@ -412,11 +412,9 @@ void ParticipantListScreen::initOwnTopBar() {
     searchView->setBackgroundColor(listGradient(kit::Rect(0, 0, width, kSearchHeight)));
     backButton = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(4, 7, 36, 30));
     backButton->setImage(kit::Image::named(kBackImage));
-    backButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->goBack();
-        }
-    });
+    backButton->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<ParticipantListScreen>(),
+                                      [](ParticipantListScreen& me, kit::Control&) { me.goBack(); }));
     searchView->addSubview(backButton);
     searchAllView = kit::create<kit::View>(kit::Rect(44, 7, width - 112, 30));
     searchAllView->setBackgroundColor(kit::Color::whiteColor());
@@ -445,30 +443,29 @@ void ParticipantListScreen::initOwnTopBar() {
     filterBuuton->titleLabel()->setFont(kit::Font::systemFont(15));
     filterBuuton->tag = kScanTag;
     filterBuuton->setTitle(std::string(kScanTitle));
-    filterBuuton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->filterButtonClick();
-        }
-    });
+    filterBuuton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ParticipantListScreen>(),
+                    [](ParticipantListScreen& me, kit::Control&) { me.filterButtonClick(); }));
     searchView->addSubview(filterBuuton);
     view()->addSubview(searchView);
 }
 
 void ParticipantListScreen::initTableView() {
     tableView = kit::create<kit::RefreshTableView>(kit::Rect(), kit::TableViewStyle::Plain);
-    tableView->setBackgroundColor(listHex(managerListValues(kind_).tableBackground));
+    tableView->setBackgroundColor(listHex(values().tableBackground));
     tableView->setSeparatorStyle(kit::TableViewCellSeparatorStyle::None);
     auto self = sharedAs<ParticipantListScreen>();
     tableView->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
-    if (checkEditRows) {
+    if (reviewRows()) {
         // One list of every applicant: no pulls.
         tableView->setHeaderHidden(true);
         tableView->setFooterHidden(true);
         tableView->bounces = false;
     }
-    if (onSearchHeader) {
+    if (onHeader()) {
         // Under the header's strip; the later lists reach past the bottom bar, the last rows
         // scrolling clear of it.
         const auto screen = kit::Screen::main().bounds();
@@ -536,50 +533,42 @@ void ParticipantListScreen::initCheckBottomView() {
 }
 
 void ParticipantListScreen::initBottomView() {
-    if (checkEditRows) {
+    if (reviewRows()) {
         initCheckBottomView();
         return;
     }
     const auto bounds = view()->bounds();
-    const auto& values = managerListValues(kind_);
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
+    const auto& values = this->values();
     std::vector<ReviewBarButton> buttons;
     const std::string left = values.bottomLeft;
-    buttons.push_back({values.bottomLeft, listColourFor(left), listIconFor(left), [weak] {
-                           if (auto me = weak.lock()) {
-                               me->bottomLeftClicked();
-                           }
-                       }});
+    buttons.push_back({values.bottomLeft, listColourFor(left), listIconFor(left),
+                       kit::weakly(sharedAs<ParticipantListScreen>(),
+                                   [](ParticipantListScreen& me) { me.bottomLeftClicked(); })});
     const std::string right = values.bottomRight;
     if (!right.empty()) {
-        buttons.push_back({values.bottomRight, listColourFor(right), listIconFor(right), [weak] {
-                               if (auto me = weak.lock()) {
-                                   me->bottomRightClicked();
-                               }
-                           }});
+        buttons.push_back({values.bottomRight, listColourFor(right), listIconFor(right),
+                           kit::weakly(sharedAs<ParticipantListScreen>(),
+                                       [](ParticipantListScreen& me) { me.bottomRightClicked(); })});
     }
     // A list with its own top bar keeps its (never shown) bar where a list under the navigation
     // bar has it: 64 points above the screen's bottom edge.
-    const double barY = ownTopBar() || onSearchHeader
+    const double barY = ownTopBar() || onHeader()
                             ? kit::Screen::main().bounds().height() - kListBottomHeight - 64
                             : bounds.height() - kListBottomHeight;
     // The header's lists show each picture beside its title; the others place it at a fixed x
     // inside its button, the title centred on its own.
     std::optional<double> pictureX;
-    if (!onSearchHeader) {
-        const double width = bounds.width();
-        pictureX = kind_ == ManagerList::SignManager     ? width * 0.25 - 60
-                   : kind_ == ManagerList::SignUpManager ? width * 0.5 - 52
-                                                         : width * 0.25 - 52;
+    if (!onHeader()) {
+        pictureX = bounds.width() * values.barPictureShare - values.barPictureOffset;
     }
     bottomView = reviewBatchBar(kit::Rect(0, barY, bounds.width(), kListBottomHeight), buttons, pictureX);
     bottomView->setHidden(true);
-    (onSearchHeader ? std::static_pointer_cast<kit::View>(managerBaseView) : view())->addSubview(bottomView);
+    (onHeader() ? std::static_pointer_cast<kit::View>(managerBaseView) : view())->addSubview(bottomView);
 }
 
 void ParticipantListScreen::layoutList() {
     // The search header's lists are moved by the header's reports alone.
-    if (!tableView || !searchView || onSearchHeader) {
+    if (!tableView || !searchView || onHeader()) {
         return;
     }
     const auto bounds = view()->bounds();
@@ -636,7 +625,7 @@ void ParticipantListScreen::changeFilterButton(bool back) {
 }
 
 void ParticipantListScreen::textFieldDidBeginEditing(kit::TextField&) {
-    if (checkEditRows) {
+    if (reviewRows()) {
         return;
     }
     isSendMessageBtnClicked_ = false;
@@ -709,10 +698,10 @@ void ParticipantListScreen::filterButtonClick() {
 
 bool ParticipantListScreen::textFieldShouldReturn(kit::TextField& field) {
     const std::string text = field.text();
-    if (checkEditRows) {
+    if (reviewRows()) {
         // The word goes as typed; an empty one asks for every applicant.
         queryWord = text;
-        list_->search(text, true);
+        list()->search(text, true);
         listEndEditing();
         return true;
     }
@@ -746,7 +735,7 @@ void ParticipantListScreen::searchFor(const std::string& keyword) {
         return;
     }
     queryWord = keyword;
-    list_->search(keyword, true);
+    list()->search(keyword, true);
 }
 
 // ---- The search header -------------------------------------------------------------------------
@@ -788,119 +777,20 @@ void ParticipantListScreen::beginSearchInBaseView(ActivityManagersBaseView&, con
         HUD::showToast(sharedAs<kit::ViewController>(), std::string(kEmptyKeyword));
     } else {
         // The bar's search leaves the last word entered with the return key as it was.
-        list_->search(text, true);
+        list()->search(text, true);
     }
     listEndEditing();
 }
 
 // ---- Records -----------------------------------------------------------------------------------
 
-bool ParticipantListScreen::reviewList() const {
-    return managerListValues(kind_).rowType == 0;
-}
-
-namespace {
-
-kit::Value listRowsAt(const kit::Value& reply, const std::vector<std::string>& path) {
-    kit::Value value = reply;
-    for (const auto& key : path) {
-        value = value[key];
-    }
-    return value;
-}
-
-template <class Row> std::int64_t listNotRefused(const std::vector<std::shared_ptr<Row>>& rows) {
-    return std::count_if(rows.begin(), rows.end(),
-                         [](const auto& row) { return row && row->selected.value_or("") != "2"; });
-}
-
-} // namespace
-
-void ParticipantListScreen::replyApplied(const kit::Value& reply, bool first) {
-    const bool search = first && list_->keyword().has_value();
-    const auto& spec = list_->spec();
-    // The engine moves its page on only for a page that continues the list: a page past the end
-    // adds nothing.
-    const bool continues = !first && list_->nextPage() != pages;
-    if (reviewList()) {
-        if (search || continues) {
-            if (!checkModel) {
-                checkModel = AdminSignInCheckInfoModel::create();
-            }
-            if (!checkModel->data) {
-                checkModel->data = ActEnter::create();
-            }
-            auto rows = Info::listFromArray(listRowsAt(reply, search ? spec.searchRowsPath : spec.rowsPath));
-            if (search) {
-                checkModel->data->data = std::move(rows);
-            } else {
-                checkModel->data->data.insert(checkModel->data->data.end(), rows.begin(), rows.end());
-            }
-        } else if (first) {
-            checkModel = AdminSignInCheckInfoModel::fromDictionary(reply);
-            if (!checkModel->data) {
-                checkModel->data = ActEnter::create();
-            }
-            maxPages = checkModel->data->num;
-        }
-        if (first) {
-            notRefusedCount = listNotRefused(checkModel->data->data);
-        }
-    } else if (search || continues) {
-        if (!model) {
-            model = AdminSignManagerInfoModel::create();
-        }
-        if (!model->data) {
-            model->data = Enter::create();
-        }
-        auto rows = Data::listFromArray(listRowsAt(reply, search ? spec.searchRowsPath : spec.rowsPath));
-        if (search) {
-            model->data->enter = std::move(rows);
-        } else {
-            model->data->enter.insert(model->data->enter.end(), rows.begin(), rows.end());
-        }
-    } else if (first) {
-        model = kind_ == ManagerList::SignUpManager ? AdminSignManagerInfoModel::fromSignedInReply(reply)
-                                                    : AdminSignManagerInfoModel::fromDictionary(reply);
-        if (!model->data) {
-            model->data = Enter::create();
-        }
-        maxPages = model->data->num;
-    }
-    pages = list_->nextPage();
-    if (reviewList()) {
-        // A refused applicant is not shown in edit mode: a tick left on one would be acted on
-        // unseen by the next batch.
-        for (const auto& row : list_->rows()) {
-            if (row["selected"].stringValue() == "2") {
-                list_->setSelected(list_->idOf(row), false);
-            }
-        }
-    }
-}
-
-std::map<std::string, std::shared_ptr<AdminActivityManagerCellSelectedInfoModel>>
-ParticipantListScreen::selectedInfoDic() const {
-    std::map<std::string, std::shared_ptr<AdminActivityManagerCellSelectedInfoModel>> records;
-    if (!list_) {
-        return records;
-    }
-    for (const auto& id : list_->selectedIds()) {
-        auto record = AdminActivityManagerCellSelectedInfoModel::create();
-        record->userId = id;
-        record->selected = true;
-        records[id] = record;
-    }
-    return records;
-}
-
 // ---- Rows --------------------------------------------------------------------------------------
 
 std::vector<kit::Value> ParticipantListScreen::shownRows() const {
-    if (!list_) {
+    if (!list()) {
         return {};
     }
-    return editMode_ ? editMode_->shown(list_->rows()) : list_->rows();
+    return editMode_ ? editMode_->shown(list()->rows()) : list()->rows();
 }
 
 std::size_t ParticipantListScreen::numberOfRowsInSection(kit::TableView&, std::size_t) {
@@ -909,8 +799,8 @@ std::size_t ParticipantListScreen::numberOfRowsInSection(kit::TableView&, std::s
 
 std::optional<double> ParticipantListScreen::heightForRowAtIndexPath(kit::TableView&, const kit::IndexPath&) {
     if (ownTopBar()) {
-        return editType == 2 ? ActivityManagersBaseViewEditCell::kHeight
-                             : ActivityManagersBaseViewCell::kHeight;
+        return topBarRows == TopBarRows::Short ? ActivityManagersBaseViewEditCell::kHeight
+                                               : ActivityManagersBaseViewCell::kHeight;
     }
     return inEditMode() ? ActivityManagersBaseViewEditCell::kHeight : ActivityManagersBaseViewCell::kHeight;
 }
@@ -926,7 +816,7 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
     std::weak_ptr<ParticipantListScreen> weak = self;
     ParticipantRowActions actions;
     actions.head = reviewRowAction(self, &ParticipantListScreen::openUser);
-    if (inEditMode() && checkEditRows) {
+    if (inEditMode() && reviewRows()) {
         auto cell = std::dynamic_pointer_cast<ActivityCheckEditTableViewCell>(
             table.dequeueReusableCellWithIdentifier(ActivityCheckEditTableViewCell::kIdentifier));
         if (!cell) {
@@ -935,10 +825,10 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
         }
         cell->delegate =
             std::static_pointer_cast<SelectButtonGetIndexDelegate>(sharedAs<ParticipantListScreen>());
-        cell->setModel(row, list_->isSelected(list_->idOf(row)));
+        cell->setModel(row, list()->isSelected(list()->idOf(row)));
         return cell;
     }
-    if (checkEditRows) {
+    if (reviewRows()) {
         auto cell = std::dynamic_pointer_cast<ActivityCheckTableViewCell>(
             table.dequeueReusableCellWithIdentifier(ActivityCheckTableViewCell::kIdentifier));
         if (!cell) {
@@ -951,28 +841,28 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
         return cell;
     }
     // A list with its own top bar shows the one row kind its opener chose.
-    if (ownTopBar() ? editType != 1 : inEditMode()) {
+    if (ownTopBar() ? topBarRows != TopBarRows::Buttons : inEditMode()) {
         auto cell = std::dynamic_pointer_cast<ActivityManagersBaseViewEditCell>(
-            table.dequeueReusableCellWithIdentifier(editCellId));
+            table.dequeueReusableCellWithIdentifier(row_.cells.edit));
         if (!cell) {
-            cell = kit::create<ActivityManagersBaseViewEditCell>(editCellId);
+            cell = kit::create<ActivityManagersBaseViewEditCell>(row_.cells.edit);
         }
         actions.tick = [weak](const kit::Value& tapped, bool ticked) {
             if (auto me = weak.lock()) {
-                me->list_->setSelected(me->list_->idOf(tapped), ticked);
+                me->list()->setSelected(me->list()->idOf(tapped), ticked);
             }
         };
         cell->actions = actions;
         cell->setDic(row);
-        const auto records = selectedInfoDic();
-        const auto record = records.find(list_->idOf(row));
+        const auto records = state_->selectedInfo();
+        const auto record = records.find(list()->idOf(row));
         cell->setSelectedModel(record == records.end() ? nullptr : record->second);
         return cell;
     }
     auto cell = std::dynamic_pointer_cast<ActivityManagersBaseViewCell>(
-        table.dequeueReusableCellWithIdentifier(cellId));
+        table.dequeueReusableCellWithIdentifier(row_.cells.row));
     if (!cell) {
-        cell = kit::create<ActivityManagersBaseViewCell>(cellId);
+        cell = kit::create<ActivityManagersBaseViewCell>(row_.cells.row);
     }
     actions.left = reviewRowAction(self, &ParticipantListScreen::rowLeft);
     actions.right = reviewRowAction(self, &ParticipantListScreen::rowRight);
@@ -980,10 +870,10 @@ std::shared_ptr<kit::TableViewCell> ParticipantListScreen::cellForRowAtIndexPath
     cell->actions = actions;
     // The header's exception review keeps the table's highlight on a touched row; every other
     // list shows none.
-    cell->selectionStyle = headerFamily() && kind_ == ManagerList::ExceptionManager
+    cell->selectionStyle = headerFamily() && values().headerHighlightsRows
                                ? kit::TableViewCellSelectionStyle::Default
                                : kit::TableViewCellSelectionStyle::None;
-    cell->managerType = managerListValues(kind_).rowType;
+    cell->managerType = static_cast<int>(values().rowKind);
     cell->dic = row;
     cell->configButtons();
     return cell;
@@ -994,11 +884,11 @@ void ParticipantListScreen::scrollViewDidScroll(kit::ScrollView&) {
 }
 
 void ParticipantListScreen::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    pullFirstPage(list_);
+    pullFirstPage(list());
 }
 
 void ParticipantListScreen::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    pullNextPage(list_);
+    pullNextPage(list());
 }
 
 void ParticipantListScreen::openUser(const kit::Value& row) {
@@ -1022,7 +912,7 @@ void ParticipantListScreen::goBack() {
     if (!navigation) {
         return;
     }
-    if (dismissesOnBack) {
+    if (row_.back == BackBy::Dismiss) {
         navigation->dismissViewController(true);
     } else {
         navigation->popViewController(true);
@@ -1048,12 +938,12 @@ void ParticipantListScreen::cancelButtonClicked() {
 // ---- Actions -----------------------------------------------------------------------------------
 
 void ParticipantListScreen::rowLeft(const kit::Value& row) {
-    const std::string id = list_->idOf(row);
+    const std::string id = list()->idOf(row);
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    const bool older = kind_ == ManagerList::AdminSignManager;
-    switch (managerListValues(kind_).rowType) {
-    case 0:
-        if (checkEditRows) {
+    const bool older = values().age == ListAge::Older;
+    switch (values().rowKind) {
+    case RowKind::Review:
+        if (rowsValues().quietChanges) {
             // Refusing here asks nothing and sends no notice.
             sendChange({id}, false, ParticipantState::kRefused, std::nullopt, false);
             break;
@@ -1065,7 +955,7 @@ void ParticipantListScreen::rowLeft(const kit::Value& row) {
                           }
                       });
         break;
-    case 1:
+    case RowKind::CancelAndMessage:
         reviewConfirm(
             sharedAs<kit::ViewController>(), "确定要取消该学生的资格？",
             std::string(older ? kListNoticePlain : kListNoticeNote),
@@ -1077,43 +967,44 @@ void ParticipantListScreen::rowLeft(const kit::Value& row) {
             },
             older);
         break;
-    case 3:
-        openMessageBox(1, id);
+    case RowKind::MessageAndException:
+        openMessageBox(MessageTo::OneRow, id);
         break;
-    default:
+    case RowKind::Message:
         break;
     }
 }
 
 void ParticipantListScreen::rowRight(const kit::Value& row) {
-    const std::string id = list_->idOf(row);
-    switch (managerListValues(kind_).rowType) {
-    case 0:
+    const std::string id = list()->idOf(row);
+    switch (values().rowKind) {
+    case RowKind::Review:
         sendChange({id}, false, ParticipantState::kSelected,
-                   checkEditRows ? std::nullopt : std::optional<int>(ParticipantState::kSelected), false);
+                   rowsValues().quietChanges ? std::nullopt : std::optional<int>(ParticipantState::kSelected),
+                   false);
         break;
-    case 1:
-        openMessageBox(1, id);
+    case RowKind::CancelAndMessage:
+        openMessageBox(MessageTo::OneRow, id);
         break;
-    case 3:
+    case RowKind::MessageAndException:
         confirmCredit({id}, true);
         break;
-    default:
+    case RowKind::Message:
         break;
     }
 }
 
 void ParticipantListScreen::rowBig(const kit::Value& row) {
-    if (managerListValues(kind_).rowType == 2) {
-        openMessageBox(1, list_->idOf(row));
+    if (values().rowKind == RowKind::Message) {
+        openMessageBox(MessageTo::OneRow, list()->idOf(row));
     }
 }
 
 void ParticipantListScreen::bottomLeftClicked() {
-    const auto& values = managerListValues(kind_);
-    if (values.rowType == 2 || values.rowType == 3) {
+    const auto& values = this->values();
+    if (values.rowKind == RowKind::Message || values.rowKind == RowKind::MessageAndException) {
         // "群发消息" and the exception review's "发送消息".
-        openMessageBox(2, {});
+        openMessageBox(MessageTo::Ticked, {});
         return;
     }
     const auto ids = editMode_->tickedOrAsk();
@@ -1121,14 +1012,14 @@ void ParticipantListScreen::bottomLeftClicked() {
         return;
     }
     std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    const bool older = kind_ == ManagerList::AdminSignManager;
+    const bool older = values.age == ListAge::Older;
     const std::string title = "你确定要取消这" + std::to_string(ids.size()) + "名学生的资格?";
-    if (values.rowType == 0 && checkEditRows) {
+    if (values.rowKind == RowKind::Review && rowsValues().quietChanges) {
         // One ticked applicant goes alone, several together; nothing is asked.
         sendChange(ids, ids.size() > 1, ParticipantState::kRefused, std::nullopt, false);
         return;
     }
-    if (values.rowType == 0) {
+    if (values.rowKind == RowKind::Review) {
         reviewConfirm(sharedAs<kit::ViewController>(), title, std::string(kListNoticeNote), [weak, ids] {
             if (auto me = weak.lock()) {
                 me->sendChange(ids, true, ParticipantState::kRefused, std::nullopt, false);
@@ -1148,27 +1039,27 @@ void ParticipantListScreen::bottomLeftClicked() {
 }
 
 void ParticipantListScreen::bottomRightClicked() {
-    switch (managerListValues(kind_).rowType) {
-    case 0: {
+    switch (values().rowKind) {
+    case RowKind::Review: {
         const auto ids = editMode_->tickedOrAsk();
-        if (!ids.empty() && checkEditRows) {
+        if (!ids.empty() && rowsValues().quietChanges) {
             sendChange(ids, ids.size() > 1, ParticipantState::kSelected, std::nullopt, false);
         } else if (!ids.empty()) {
             sendChange(ids, true, ParticipantState::kSelected, ParticipantState::kSelected, false);
         }
         break;
     }
-    case 1:
-        openMessageBox(2, {});
+    case RowKind::CancelAndMessage:
+        openMessageBox(MessageTo::Ticked, {});
         break;
-    case 3: {
+    case RowKind::MessageAndException: {
         const auto ids = editMode_->tickedOrAsk();
         if (!ids.empty()) {
             confirmCredit(ids, false);
         }
         break;
     }
-    default:
+    case RowKind::Message:
         break;
     }
 }
@@ -1176,36 +1067,31 @@ void ParticipantListScreen::bottomRightClicked() {
 void ParticipantListScreen::confirmCredit(const std::vector<std::string>& ids, bool single) {
     if (headerFamily()) {
         // The header's exception review asks in a plain alert and sends no notice.
-        std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
         const std::string question =
             std::string(AdminExceptionHintController::kNote) +
             (single ? "确定给该学生记 1次志愿者积累？" : "确定给这些学生记 1次志愿者积累？");
-        reviewConfirm(
-            sharedAs<kit::ViewController>(), AdminExceptionHintController::kTitle, question,
-            [weak, ids] {
-                if (auto me = weak.lock()) {
-                    me->sendChange(ids, ids.size() > 1, ParticipantState::kSignedIn, std::nullopt, true);
-                }
-            },
-            true);
+        reviewConfirm(sharedAs<kit::ViewController>(), AdminExceptionHintController::kTitle, question,
+                      kit::weakly(sharedAs<ParticipantListScreen>(),
+                                  [ids](ParticipantListScreen& me) {
+                                      me.sendChange(ids, ids.size() > 1, ParticipantState::kSignedIn,
+                                                    std::nullopt, true);
+                                  }),
+                      true);
         return;
     }
     auto card = kit::create<AdminExceptionHintController>();
     single ? card->initHintViewWithSingleStudent() : card->initHintViewWithMutipleStudents();
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    card->ExceptionHintConfirmButtonClicked = [weak, ids, single] {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        // The ticked ones as they are when confirmed.
-        const auto sent = single ? ids : me->list_->selectedIds();
-        if (sent.empty()) {
-            HUD::showToast(me, std::string(kTickFirst));
-            return;
-        }
-        me->sendChange(sent, sent.size() > 1, ParticipantState::kSignedIn, ParticipantState::kSignedIn, true);
-    };
+    card->ExceptionHintConfirmButtonClicked =
+        kit::weakly(sharedAs<ParticipantListScreen>(), [ids, single](ParticipantListScreen& me) {
+            // The ticked ones as they are when confirmed.
+            const auto sent = single ? ids : me.list()->selectedIds();
+            if (sent.empty()) {
+                HUD::showToast(me.sharedAs<kit::ViewController>(), std::string(kTickFirst));
+                return;
+            }
+            me.sendChange(sent, sent.size() > 1, ParticipantState::kSignedIn, ParticipantState::kSignedIn,
+                          true);
+        });
     card->modalPresentationStyle = kit::ModalPresentationStyle::OverCurrentContext;
     presentViewController(card, false);
 }
@@ -1221,7 +1107,7 @@ void ParticipantListScreen::sendChange(const std::vector<std::string>& ids, bool
     params.set(batch ? "userIds" : "userId", kit::Value(joined));
     params.set("selected", kit::Value(state));
     // The sign-up reviews name the organiser; the other lists send the server's fixed actor.
-    const bool review = managerListValues(kind_).rowType == 0;
+    const bool review = values().rowKind == RowKind::Review;
     if (review) {
         params.set("selfId", kit::Value(listStored("userIdNumber")));
     } else {
@@ -1236,41 +1122,38 @@ void ParticipantListScreen::sendChange(const std::vector<std::string>& ids, bool
     if (auto school = kit::UserDefaults::standard().stringForKey("userSchoolId")) {
         params.set("schoolId", kit::Value(*school));
     }
-    const bool cancelling = kind_ == ManagerList::SignManager || kind_ == ManagerList::AdminSignManager;
-    if (auto version = kit::UserDefaults::standard().stringForKey("appVersion"); version && cancelling) {
+    if (auto version = kit::UserDefaults::standard().stringForKey("appVersion");
+        version && values().changeSendsVersion) {
         params.set("version", kit::Value(*version));
     }
     // The ticks outlast a change: the reload drops only those of people the list no longer shows.
     // The search-bar review starts afresh after a batch.
-    PagedList::Change change{
-        batch ? ManagerRoutes::kOperateMany : ManagerRoutes::kOperate, params, batch && checkEditRows, {}};
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    change.applied = [weak](const kit::Value&) {
-        auto me = weak.lock();
-        if (!me) {
-            return;
-        }
-        HUD::showToast(me, me->list_->spec().changeDoneText);
-        // After a credit the list comes back under the wait box.
-        me->list_->loadFirst(me->kind_ == ManagerList::ExceptionManager);
-        if (me->checkEditRows) {
-            me->editMode_->selectionSpent();
-        }
-    };
-    list_->change(std::move(change));
+    PagedList::Change change{batch ? ManagerRoutes::kOperateMany : ManagerRoutes::kOperate,
+                             params,
+                             batch && rowsValues().changeSpendsSelection,
+                             {}};
+    change.applied =
+        kit::weakly(sharedAs<ParticipantListScreen>(), [](ParticipantListScreen& me, const kit::Value&) {
+            HUD::showToast(me.sharedAs<kit::ViewController>(), me.list()->spec().changeDoneText);
+            // After a credit the list comes back under the wait box.
+            me.list()->loadFirst(me.values().changeReloadWaits);
+            if (me.rowsValues().changeSpendsSelection) {
+                me.editMode_->selectionSpent();
+            }
+        });
+    list()->change(std::move(change));
 }
 
 // ---- Messages ----------------------------------------------------------------------------------
 
-void ParticipantListScreen::openMessageBox(int type, const std::string& userId) {
-    if (type == 2 && list_->selectedIds().empty()) {
+void ParticipantListScreen::openMessageBox(MessageTo to, const std::string& userId) {
+    if (to == MessageTo::Ticked && list()->selectedIds().empty()) {
         // Asked before the box opens, so that nothing typed is thrown away.
         HUD::showToast(sharedAs<kit::ViewController>(), std::string(kTickFirst));
         return;
     }
     isSendMessageBtnClicked_ = true;
-    sendMsgType = type;
-    destinationUserId = userId;
+    state_->messageFor(to, userId);
     showCustomTextViewWithDelegate(sharedAs<kit::ViewController>());
     needRemoveSendMsgTextView_ = true;
 }
@@ -1283,14 +1166,19 @@ void ParticipantListScreen::hideSendMsgViewIfNeeded() {
 }
 
 void ParticipantListScreen::donClick(const std::string& text, bool) {
-    if (sendMsgType == 1) {
-        sendMessage(text, destinationUserId);
-    } else if (sendMsgType == 2) {
-        if (list_->selectedIds().empty()) {
+    switch (state_->messageTo()) {
+    case MessageTo::OneRow:
+        sendMessage(text, state_->messageUserId());
+        break;
+    case MessageTo::Ticked:
+        if (list()->selectedIds().empty()) {
             HUD::showToast(sharedAs<kit::ViewController>(), std::string(kTickFirst));
             return;
         }
-        sendMessage(text, list_->joinedSelection());
+        sendMessage(text, list()->joinedSelection());
+        break;
+    case MessageTo::Nobody:
+        break;
     }
     hideSendMsgViewIfNeeded();
 }
@@ -1305,84 +1193,70 @@ void ParticipantListScreen::sendMessage(const std::string& text, const std::stri
     params.set("userId", kit::Value(userIds));
     params.set("selfId", kit::Value(listStored("userIdNumber")));
     params.set("push", kit::Value(text));
-    std::weak_ptr<ParticipantListScreen> weak = sharedAs<ParticipantListScreen>();
-    list_->send(
-        list_->urlOf(ManagerRoutes::kSendMsg), kit::Value(params.mutableCopy()),
-        [weak](const kit::Value& reply) {
-            if (auto me = weak.lock()) {
-                const bool ok = reply.isDictionary() && reply["error"] && reply["error"].integerValue() == 0;
-                HUD::showToast(me, std::string(ok ? kSent : kSendFailed));
-            }
-        },
-        [weak] {
-            if (auto me = weak.lock()) {
-                HUD::showToast(me, std::string(kSendFailed));
-            }
-        });
+    auto me = sharedAs<ParticipantListScreen>();
+    list()->send(list()->urlOf(ManagerRoutes::kSendMsg), kit::Value(params.mutableCopy()),
+                 kit::weakly(me,
+                             [](ParticipantListScreen& screen, const kit::Value& reply) {
+                                 const bool ok = reply.isDictionary() && reply["error"] &&
+                                                 reply["error"].integerValue() == 0;
+                                 HUD::showToast(screen.sharedAs<kit::ViewController>(),
+                                                std::string(ok ? kSent : kSendFailed));
+                             }),
+                 kit::weakly(me, [](ParticipantListScreen& screen) {
+                     HUD::showToast(screen.sharedAs<kit::ViewController>(), std::string(kSendFailed));
+                 }));
 }
 
 void ParticipantListScreen::selectPassOrRefuseButton(ActivityCheckTableViewCell& cell) {
     const kit::Value& record = cell.model();
     // Nothing is asked and no notice goes with the change.
-    sendChange({list_->idOf(record)}, false,
+    sendChange({list()->idOf(record)}, false,
                cell.state == "refuse" ? ParticipantState::kRefused : ParticipantState::kSelected,
                std::nullopt, false, record["activityId"].stringValue());
 }
 
 void ParticipantListScreen::selectButtonAndGetCell(ActivityCheckEditTableViewCell& cell) {
-    const std::string id = list_->idOf(cell.model());
-    const bool ticked = !list_->isSelected(id);
-    list_->setSelected(id, ticked);
+    const std::string id = list()->idOf(cell.model());
+    const bool ticked = !list()->isSelected(id);
+    list()->setSelected(id, ticked);
     cell.selectButton->setImage(ticked ? kit::Image::named(ActivityCheckEditTableViewCell::kTickImage)
                                        : nullptr);
 }
 
 // ---- Registration ------------------------------------------------------------------------------
 
+const std::vector<ParticipantScreenRow>& participantScreenRows() {
+    using enum ManagerList;
+    using enum EditRows;
+    using enum SearchPlace;
+    using enum BackBy;
+    static const ParticipantCells plain{};
+    static const ParticipantCells club{"NMCellReuseID", "NMEditCellReuseID"};
+    static const ParticipantCells clubs{"SOSCCellReuseID", "SOSCEditCellReuseID"};
+    static const std::vector<ParticipantScreenRow> rows{
+        {"TestSignManager", SignManager, Ticks, Bar, plain, Pop},
+        {"InUseCheckManager", CheckManager, Ticks, Bar, plain, Pop},
+        {"InUseSignUpManager", SignUpManager, Ticks, Bar, plain, Pop},
+        {"InUseExceptionManager", ExceptionManager, Ticks, Bar, plain, Pop},
+        {"AdminSignManager", AdminSignManager, Ticks, Header, plain, Pop},
+        {"NewMoreController", ClubCheck, Ticks, Bar, club, Pop},
+        // The same lists on the search header and with a search bar.
+        {"AdminSignUpManager", SignUpManager, Ticks, Header, plain, Pop},
+        {"AdminExceptionController", ExceptionManager, Ticks, Header, plain, Pop},
+        {"ActivityCheckManagerViewController", CheckManager, Review, Bar, plain, Pop},
+        // The club sign-up review as the clubs' area shows it: presented in a navigation controller
+        // of its own, which its back button closes; after a search a pull-up starts the list's pages
+        // again from the first.
+        {"SchoolOrgSearchController", ClubCheck, Ticks, Bar, clubs, Dismiss, AfterSearch::FirstPage},
+    };
+    return rows;
+}
+
 void registerParticipantListScreens() {
     auto& registry = kit::ScreenRegistry::shared();
-    const std::pair<const char*, ManagerList> screens[] = {
-        {"TestSignManager", ManagerList::SignManager},
-        {"InUseCheckManager", ManagerList::CheckManager},
-        {"InUseSignUpManager", ManagerList::SignUpManager},
-        {"InUseExceptionManager", ManagerList::ExceptionManager},
-        {"AdminSignManager", ManagerList::AdminSignManager},
-        {"NewMoreController", ManagerList::ClubCheck},
-        // The same lists on the search header and with a search bar.
-        {"AdminSignUpManager", ManagerList::SignUpManager},
-        {"AdminExceptionController", ManagerList::ExceptionManager},
-        {"ActivityCheckManagerViewController", ManagerList::CheckManager},
-    };
-    for (const auto& entry : screens) {
-        const ManagerList kind = entry.second;
-        const std::string name = entry.first;
-        const bool checkEditRows = name == "ActivityCheckManagerViewController";
-        const bool onSearchHeader =
-            name == "AdminSignManager" || name == "AdminSignUpManager" || name == "AdminExceptionController";
-        registry.registerScreen(entry.first, [name, kind, checkEditRows, onSearchHeader] {
-            auto screen = kit::create<ParticipantListScreen>(kind);
-            screen->screenName = name;
-            screen->checkEditRows = checkEditRows;
-            screen->onSearchHeader = onSearchHeader;
-            if (kind == ManagerList::ClubCheck) {
-                screen->cellId = "NMCellReuseID";
-                screen->editCellId = "NMEditCellReuseID";
-            }
-            return screen;
-        });
+    for (const auto& row : participantScreenRows()) {
+        registry.registerScreen(row.name, [row] { return kit::create<ParticipantListScreen>(row); });
     }
-    // The club sign-up review as the clubs' area shows it: presented in a navigation controller
-    // of its own, which its back button closes; after a search a pull-up starts the list's pages
-    // again from the first.
-    registry.registerScreen("SchoolOrgSearchController", [] {
-        auto screen = kit::create<ParticipantListScreen>(ManagerList::ClubCheck);
-        screen->screenName = "SchoolOrgSearchController";
-        screen->dismissesOnBack = true;
-        screen->searchNextPage = 1;
-        screen->cellId = "SOSCCellReuseID";
-        screen->editCellId = "SOSCEditCellReuseID";
-        return screen;
-    });
     registry.registerClass<AdminSignInCheckController>("AdminSignInCheckController");
     registry.registerClass<ActivityManagersBaseController>("ActivityManagersBaseController");
     registerManagerPanelLayouts();

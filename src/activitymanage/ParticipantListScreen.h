@@ -18,6 +18,7 @@
 #include "activity/ManagerListTarget.h"
 #include "activitymanage/ManagerLists.h"
 #include "activitymanage/ManagerPanels.h"
+#include "activitymanage/ParticipantListState.h"
 #include "base/BSViewController.h"
 #include "kit/ui/RefreshTableView.h"
 #include "kit/ui/TextField.h"
@@ -41,8 +42,60 @@ class FilterView;
 class PagedList;
 class ReviewEditMode;
 struct AdminActivityManagerCellSelectedInfoModel;
-struct AdminSignInCheckInfoModel;
-struct AdminSignManagerInfoModel;
+
+// How a screen of the family differs from its siblings besides its list.
+// Edit mode's rows: the family's tick rows, or the sign-up review's own rows (with its pass and
+// refuse buttons in normal mode, its white title and its search bar).
+enum class EditRows { Ticks, Review };
+// Where the keyword is typed: the screen's own search bar (or top bar), or the older lists' search
+// header, which holds the keyword field, the table and the bottom bar.
+enum class SearchPlace { Bar, Header };
+// What back does: pop the screen, or close the navigation controller it was presented in.
+enum class BackBy { Pop, Dismiss };
+// What a pull-up asks for after a search: the list's next page, or its pages again from the
+// first.
+enum class AfterSearch { NextPage, FirstPage };
+// The rows' reuse identifiers.
+struct ParticipantCells {
+    const char* row = "ASMCellReuseID";
+    const char* edit = "ASMEditCellReuseID";
+};
+// What the edit rows' kind changes besides the rows themselves.
+struct EditRowsValues {
+    // The title is a white label of its own.
+    bool whiteTitle;
+    // Said when a change or a first page fails (null: the engine's words, and nothing).
+    const char* failedText;
+    // Edit mode: "返回" leaves it (and the list reloads), "全选" toggles, "编辑" enters even
+    // without rows.
+    bool reviewEditMode;
+    // The normal bar carries a back arrow.
+    bool backArrow;
+    const char* placeholder;
+    // Pass and refuse ask nothing and send no notice; one ticked applicant goes alone, several
+    // together.
+    bool quietChanges;
+    // A successful change spends edit mode's selection, a batch's ticks with it.
+    bool changeSpendsSelection;
+};
+const EditRowsValues& editRowsValues(EditRows rows);
+
+// Lists with their own top bar: the row kind the opener chose.
+enum class TopBarRows { Ticks, Buttons, Short };
+
+// One registered screen of the family: `{name, kind, edit rows, search header, cells, back}`.
+struct ParticipantScreenRow {
+    const char* name = "ParticipantListScreen";
+    ManagerList kind = ManagerList::SignManager;
+    EditRows editRows = EditRows::Ticks;
+    SearchPlace search = SearchPlace::Bar;
+    ParticipantCells cells;
+    BackBy back = BackBy::Pop;
+    AfterSearch afterSearch = AfterSearch::NextPage;
+};
+
+// The registered screens, one row each.
+const std::vector<ParticipantScreenRow>& participantScreenRows();
 
 class ParticipantListScreen : public BSViewController,
                               public kit::TableViewDataSource,
@@ -68,35 +121,21 @@ public:
     static constexpr int kScanTag = 1010;
     static constexpr const char* kScanTitle = "扫一扫";
 
+    explicit ParticipantListScreen(ParticipantScreenRow row);
     explicit ParticipantListScreen(ManagerList kind);
     ~ParticipantListScreen() override;
 
     // Each list is a screen of its own to the app's router, named as it was made there.
-    std::string screenName = "ParticipantListScreen";
-    std::string className() const override { return screenName; }
+    std::string className() const override { return row_.name; }
+    const ParticipantScreenRow& row() const { return row_; }
 
     // Set by the opener before the push.
     std::string activity_id;
     std::string titleString;
     bool needShowRedStar = false;
     int managerType = 0;
-    // Edit mode shows the sign-up review's own edit rows (the screen with a search bar).
-    bool checkEditRows = false;
-    // Shown as the root of a navigation controller presented over another screen: back closes the
-    // whole presented stack.
-    bool dismissesOnBack = false;
-    // The older lists hung on the search header: the header holds the keyword field, the table and
-    // the bottom bar, and keyword entry is the header's.
-    bool onSearchHeader = false;
-    // Lists with their own top bar: 1 shows the rows with their buttons, any other value the rows
-    // with tick boxes; 2 shows the rows short.
-    int editType = 0;
-    // The page a pull-up asks for once a search went out (the search's results stay above it);
-    // absent: the list's next page.
-    std::optional<std::int64_t> searchNextPage;
-    // The rows' reuse identifiers.
-    std::string cellId = "ASMCellReuseID";
-    std::string editCellId = "ASMEditCellReuseID";
+    // Lists with their own top bar: the buttons' rows, or the rows with tick boxes (short ones).
+    TopBarRows topBarRows = TopBarRows::Ticks;
     void configTitleView();
     void configureFromHub(int managerType, const std::string& title, const std::string& titleString,
                           const std::string& activityId, bool needShowRedStar, bool configureTitle) override;
@@ -105,8 +144,10 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
 
-    ManagerList kind() const { return kind_; }
-    const std::shared_ptr<PagedList>& list() const { return list_; }
+    ManagerList kind() const { return row_.kind; }
+    // The list's state, made when the view loads.
+    const std::shared_ptr<ParticipantListState>& state() const { return state_; }
+    const std::shared_ptr<PagedList>& list() const;
     bool inEditMode() const;
     // The rows the table shows: in the sign-up review's edit mode only those not refused.
     std::vector<kit::Value> shownRows() const;
@@ -163,22 +204,6 @@ public:
     std::shared_ptr<kit::View> bottomView;
     std::shared_ptr<kit::Label> titleLabel;
     std::optional<std::string> queryWord;
-    // The list as records: the last first page's reply with the later pages' rows appended, or
-    // the rows of the last search in its place. The sign-up reviews keep theirs in checkModel.
-    std::shared_ptr<AdminSignManagerInfoModel> model;
-    std::shared_ptr<AdminSignInCheckInfoModel> checkModel;
-    // The page the next load-more asks for, and the first page's `num`.
-    std::int64_t pages = 0;
-    std::int64_t maxPages = 0;
-    // The parameters of the latest list request (the one whose reply may still be shown).
-    kit::Dictionary savedParams;
-    // The sign-up reviews: the applicants of the list not refused.
-    std::int64_t notRefusedCount = 0;
-    // The ticked participants as selection records, by user id.
-    std::map<std::string, std::shared_ptr<AdminActivityManagerCellSelectedInfoModel>> selectedInfoDic() const;
-    // 0 none, 1 one row's participant, 2 the ticked participants.
-    int sendMsgType = 0;
-    std::string destinationUserId;
 
 private:
     void initSearchView();
@@ -202,8 +227,12 @@ private:
     void rowRight(const kit::Value& row);
     void rowBig(const kit::Value& row);
     void openUser(const kit::Value& row);
-    void openMessageBox(int type, const std::string& userId);
+    void openMessageBox(MessageTo to, const std::string& userId);
     void hideSendMsgViewIfNeeded();
+    bool reviewRows() const { return row_.editRows == EditRows::Review; }
+    const EditRowsValues& rowsValues() const { return editRowsValues(row_.editRows); }
+    bool onHeader() const { return row_.search == SearchPlace::Header; }
+    const ManagerListValues& values() const { return managerListValues(row_.kind); }
     void confirmCredit(const std::vector<std::string>& ids, bool single);
     // The state-change requests.
     void sendChange(const std::vector<std::string>& ids, bool batch, int state, std::optional<int> push,
@@ -215,12 +244,9 @@ private:
     // selected-participants screen (its edit mode's back arrow does nothing).
     bool headerFamily() const;
     void sendMessage(const std::string& text, const std::string& userIds);
-    // Reads an applied reply into the records.
-    void replyApplied(const kit::Value& reply, bool first);
-    bool reviewList() const;
 
-    ManagerList kind_;
-    std::shared_ptr<PagedList> list_;
+    ParticipantScreenRow row_;
+    std::shared_ptr<ParticipantListState> state_;
     std::shared_ptr<ReviewEditMode> editMode_;
     bool needRemoveSendMsgTextView_ = false;
     bool isSendMessageBtnClicked_ = false;

@@ -3,6 +3,7 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "board/BoardCommon.h"
 #include "kit/foundation/Dispatch.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/NavigationController.h"
 #include "widgets/PagedList.h"
 
@@ -27,11 +28,7 @@ void BoardPagedList::makeList() {
     list_ = kit::create<PagedList>(std::move(spec));
     std::weak_ptr<BoardPagedList> weak = sharedAs<BoardPagedList>();
     auto& view = list_->view;
-    view.reload = [weak] {
-        if (auto me = weak.lock()) {
-            me->reloadTable();
-        }
-    };
+    view.reload = kit::weakly(sharedAs<BoardPagedList>(), [](BoardPagedList& me) { me.reloadTable(); });
     view.endLoading = [weak] {
         if (auto me = weak.lock(); me && me->table) {
             me->table->endFooterRefreshing();
@@ -58,11 +55,7 @@ void BoardPagedList::makeList() {
             }
         }
     };
-    view.showFailed = [weak](const std::string& text, std::function<void()> retry) {
-        if (auto me = weak.lock()) {
-            showPagedListFailed(me, text, std::move(retry));
-        }
-    };
+    view.screen = weak;
     list_->decorate = [weak](kit::Dictionary& params, bool first) {
         auto me = weak.lock();
         if (!me) {

@@ -2,16 +2,19 @@
 
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
 #include "kit/ui/ImageView.h"
 #include "kit/ui/Label.h"
 #include "kit/ui/ToastCenter.h"
+#include "net/WebTools.h"
 #include "org/OrgCommon.h"
 #include "org/OrgDetailTopView.h"
 #include "org/OrgModels.h"
 #include "widgets/ImageView+WebCache.h"
+#include "widgets/PagedList.h"
 
 namespace pellak {
 
@@ -273,6 +276,7 @@ void ActivityTableView::didCreate() {
         *tableView, weak, [](ActivityTableView& me) { me.loadCellData(); },
         [](ActivityTableView& me) { me.loadMoreCellData(); });
     addSubview(tableView);
+    makeList();
     emptyHint()->setHidden(true);
 }
 
@@ -296,51 +300,38 @@ bool ActivityTableView::officer() const {
     return orgRoleIsOfficer(orgRoleOf(orgModel));
 }
 
+void ActivityTableView::makeList() {
+    PagedListSpec spec;
+    spec.route = OrgRoutes::kInfoActList;
+    spec.rowsPath = {"data"};
+    spec.sendFirstPage = true;
+    spec.pageSize = 10;
+    spec.idKey = "activityId";
+    spec.changeRefusedText = "操作失败";
+    spec.changeFailedText = "操作失败";
+    list_ = kit::create<PagedList>(std::move(spec));
+    list_->send = pagedSendThrough(&OriginizationWebTool::Org_GetRequest);
+    list_->decorate = [](kit::Dictionary& params, bool) {
+        orgSetStored(params, "userId", "userIdNumber");
+        orgSetStored(params, "schoolId", "userSchoolId");
+        params.set("type", kit::Value(3));
+    };
+    bindPagedTable(list_->view, tableView);
+    list_->view.reload = kit::weakly(sharedAs<ActivityTableView>(), &ActivityTableView::showRows);
+}
+
+void ActivityTableView::showRows() {
+    activityModel = OrgActivityModel::listFromArray(kit::Value(kit::Array(list_->rows())));
+    tableView->reloadData();
+}
+
 void ActivityTableView::loadCellData() {
-    request(1, true);
+    list_->mutableSpec().fixedParams = kit::Dictionary{{"clubId", kit::Value(clubId)}};
+    list_->loadFirst(false);
 }
 
 void ActivityTableView::loadMoreCellData() {
-    request(currentPage + 1, false);
-}
-
-void ActivityTableView::request(std::int64_t page, bool first) {
-    kit::Dictionary params;
-    params.set("clubId", kit::Value(clubId));
-    params.set("page", kit::Value(page));
-    orgSetStored(params, "userId", "userIdNumber");
-    orgSetStored(params, "schoolId", "userSchoolId");
-    params.set("type", kit::Value(3));
-    auto handle = std::make_shared<int>(0);
-    savedParams_ = handle;
-    std::weak_ptr<ActivityTableView> weak = sharedAs<ActivityTableView>();
-    orgGet(
-        OrgRoutes::kInfoActList, params,
-        [weak, handle, first, page](const kit::Value& reply) {
-            auto me = weak.lock();
-            if (!me || me->savedParams_ != handle) {
-                return;
-            }
-            if (orgErrorOf(reply) == 0) {
-                auto rows = OrgActivityModel::listFromArray(reply["data"]);
-                // A short or empty page is the end; a failed one does not move the page on.
-                const bool end = rows.size() < 10;
-                if (first) {
-                    me->activityModel = std::move(rows);
-                } else {
-                    me->activityModel.insert(me->activityModel.end(), rows.begin(), rows.end());
-                }
-                me->currentPage = page;
-                end ? me->tableView->noticeNoMoreData() : me->tableView->resetNoMoreData();
-                me->tableView->reloadData();
-            }
-            me->tableView->endRefreshing();
-        },
-        [weak, handle](const kit::Error&) {
-            if (auto me = weak.lock(); me && me->savedParams_ == handle) {
-                me->tableView->endRefreshing();
-            }
-        });
+    list_->loadMore();
 }
 
 void ActivityTableView::pin(const std::shared_ptr<ActivityCell>& cell) {
@@ -350,36 +341,22 @@ void ActivityTableView::pin(const std::shared_ptr<ActivityCell>& cell) {
     if (auto host = delegate.lock()) {
         host->moveToTop(cell);
     }
-    kit::Dictionary params;
-    params.set("activityId", kit::Value(cell->model()->activityId.value_or("")));
-    auto handle = std::make_shared<int>(0);
-    savedParams_ = handle;
-    std::weak_ptr<ActivityTableView> weak = sharedAs<ActivityTableView>();
-    orgGet(
-        OrgRoutes::kClubActTop, params,
-        [weak, handle](const kit::Value& reply) {
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            if (me->savedParams_ != handle) {
-                // A newer request went out; its own answer shows the list.
-                return;
-            }
-            if (orgErrorOf(reply) == 0 && reply["data"].integerValue() >= 1) {
+    PagedList::Change change;
+    change.route = OrgRoutes::kClubActTop;
+    change.params.set("activityId", kit::Value(cell->model()->activityId.value_or("")));
+    change.applied =
+        kit::weakly(sharedAs<ActivityTableView>(), [](ActivityTableView& me, const kit::Value& reply) {
+            if (reply["data"].integerValue() >= 1) {
                 kit::ToastCenter::defaultCenter().addToast(std::string("操作成功"));
-                me->loadCellData();
+                me.loadCellData();
             } else {
-                me->tableView->endRefreshing();
+                me.tableView->endRefreshing();
                 kit::ToastCenter::defaultCenter().addToast(std::string("操作失败"));
             }
-        },
-        [weak](const kit::Error&) {
-            if (auto me = weak.lock()) {
-                me->tableView->endRefreshing();
-            }
-            kit::ToastCenter::defaultCenter().addToast(std::string("操作失败"));
         });
+    // A pin answered after a newer list request is dropped: that request's answer shows the list.
+    change.staleReloads = false;
+    list_->change(std::move(change));
 }
 
 void ActivityTableView::leftBtnAction(const std::shared_ptr<ActivityCell>& cell) {

@@ -2,7 +2,8 @@
 // Club activity rows and the club page's activity tab ("活动"). LatestNewsCell shows an activity of
 // the latest-activities lists; ActivityCell shows a club's activity, with pin and delete buttons
 // for the club's officers. The tab lists one club's activities (InfoActList type 3) under a hint
-// that activities are published from a computer; a row opens the activity's page.
+// that activities are published from a computer; a row opens the activity's page. The list pages
+// on the paged-list engine (ten a page, a short page ends it); a pin is its state change.
 
 #include "kit/ui/RefreshTableView.h"
 #include "kit/ui/TableViewCell.h"
@@ -25,6 +26,7 @@ struct OrgActivityModel;
 struct OrgDetailVCModel;
 struct SchoolOrgLatestNewsModel;
 class EmptyHintView;
+class PagedList;
 
 // The common look of an activity row: picture, title, tags, source, time, place, views, comments.
 class OrgActivityRow : public kit::TableViewCell {
@@ -139,11 +141,11 @@ public:
     void layoutSubviews() override;
 
     std::shared_ptr<kit::RefreshTableView> tableView;
+    // The activities shown, read from the list's rows.
     std::vector<std::shared_ptr<OrgActivityModel>> activityModel;
     std::string clubId;
     std::shared_ptr<OrgDetailVCModel> orgModel;
     std::weak_ptr<ActivityTableViewDelegate> delegate;
-    std::int64_t currentPage = 1;
     bool isCancelClicked = false;
 
     void loadCellData();
@@ -164,9 +166,10 @@ public:
 
 private:
     bool officer() const;
-    void request(std::int64_t page, bool first);
+    void makeList();
+    void showRows();
     std::shared_ptr<EmptyHintView> emptyHint_;
-    std::shared_ptr<void> savedParams_;
+    std::shared_ptr<PagedList> list_;
 };
 
 } // namespace pellak

@@ -3,6 +3,7 @@
 #include "CoreLib/ViewController+HUD.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/services/PhotoLibrary.h"
@@ -13,10 +14,12 @@
 #include "kit/ui/Label.h"
 #include "kit/ui/ToastCenter.h"
 #include "kit/ui/Window.h"
+#include "net/WebTools.h"
 #include "org/OrgCommon.h"
 #include "org/OrgDetailTopView.h"
 #include "org/OrgModels.h"
 #include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
 
 #include <algorithm>
 
@@ -54,14 +57,11 @@ void OrgDetailCheckPicDetail::viewDidLoad() {
     const double width = orgScreenWidth();
     auto bar = kit::create<kit::View>(kit::Rect(0, 0, width, 64));
     bar->setBackgroundColor(orgGradient(bar->frame()));
-    std::weak_ptr<OrgDetailCheckPicDetail> weak = sharedAs<OrgDetailCheckPicDetail>();
     auto back = kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(10, 26, 14, 21));
     back->setImage(kit::Image::named("common_navbar_back_nor"));
-    back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->handTap();
-        }
-    });
+    back->addTarget(kit::ControlEventTouchUpInside,
+                    kit::weakly(sharedAs<OrgDetailCheckPicDetail>(),
+                                [](OrgDetailCheckPicDetail& me, kit::Control&) { me.handTap(); }));
     bar->addSubview(back);
     timeLabel = kit::create<kit::Label>(kit::Rect(30, 26, 100, 21));
     timeLabel->setFont(kit::Font::systemFont(14));
@@ -71,21 +71,18 @@ void OrgDetailCheckPicDetail::viewDidLoad() {
     deleteBtn->setTitle(std::string("删除"));
     deleteBtn->titleLabel()->setFont(kit::Font::systemFont(17));
     deleteBtn->setTitleColor(kit::Color::whiteColor());
-    deleteBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->clcikDeleteButton();
-        }
-    });
+    deleteBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<OrgDetailCheckPicDetail>(),
+                    [](OrgDetailCheckPicDetail& me, kit::Control&) { me.clcikDeleteButton(); }));
     bar->addSubview(deleteBtn);
     view()->addSubview(bar);
     toolButton =
         kit::create<kit::Button>(kit::ButtonType::Custom, kit::Rect(10, orgScreenHeight() - 34, 24, 24));
     toolButton->setImage(kit::Image::named("baocun@2x.png"));
-    toolButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->savePic();
-        }
-    });
+    toolButton->addTarget(kit::ControlEventTouchUpInside,
+                          kit::weakly(sharedAs<OrgDetailCheckPicDetail>(),
+                                      [](OrgDetailCheckPicDetail& me, kit::Control&) { me.savePic(); }));
     view()->addSubview(toolButton);
     setupDeleteBtn();
     setupTimeLabel();
@@ -137,14 +134,11 @@ void OrgDetailCheckPicDetail::savePic() {
 void OrgDetailCheckPicDetail::clcikDeleteButton() {
     auto alert = kit::AlertController::alertController(std::string("提示"), std::string("确定要删除？"),
                                                        kit::AlertControllerStyle::Alert);
-    std::weak_ptr<OrgDetailCheckPicDetail> weak = sharedAs<OrgDetailCheckPicDetail>();
     alert->addAction(kit::AlertAction::actionWithTitle(std::string("取消"), kit::AlertActionStyle::Cancel));
-    alert->addAction(kit::AlertAction::actionWithTitle(std::string("确定"), kit::AlertActionStyle::Default,
-                                                       [weak](kit::AlertAction&) {
-                                                           if (auto me = weak.lock()) {
-                                                               me->deletePost();
-                                                           }
-                                                       }));
+    alert->addAction(kit::AlertAction::actionWithTitle(
+        std::string("确定"), kit::AlertActionStyle::Default,
+        kit::weakly(sharedAs<OrgDetailCheckPicDetail>(),
+                    [](OrgDetailCheckPicDetail& me, kit::AlertAction&) { me.deletePost(); })));
     presentViewController(alert, true);
 }
 
@@ -250,11 +244,8 @@ void PicScrollView::checkBigPic(std::int32_t index) {
     }
     std::weak_ptr<PicScrollView> weak = sharedAs<PicScrollView>();
     auto viewer = kit::create<OrgDetailCheckPicDetail>(
-        std::make_shared<PictureImageSource>(std::move(records)), index, content, [weak] {
-            if (auto me = weak.lock()) {
-                me->imageViewController.reset();
-            }
-        });
+        std::make_shared<PictureImageSource>(std::move(records)), index, content,
+        kit::weakly(sharedAs<PicScrollView>(), [](PicScrollView& me) { me.imageViewController.reset(); }));
     viewer->model = currentVO;
     viewer->setOrgModel(orgModel);
     viewer->deleted = [weak](const std::string& postId) {
@@ -302,12 +293,9 @@ void DisplayCell::didCreate() {
     deleteBtn->setTitle(std::string("删除"));
     deleteBtn->titleLabel()->setFont(kit::Font::systemFont(13));
     deleteBtn->setTitleColor(orgHex("#999999"));
-    std::weak_ptr<DisplayCell> weak = sharedAs<DisplayCell>();
-    deleteBtn->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->deleteBtnClicked();
-        }
-    });
+    deleteBtn->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<DisplayCell>(), [](DisplayCell& me, kit::Control&) { me.deleteBtnClicked(); }));
     contentView()->addSubview(deleteBtn);
     bottomSpace = kit::create<kit::View>();
     bottomSpace->setBackgroundColor(orgHex("#F2F2F2"));
@@ -419,6 +407,7 @@ void DisplayTableView::didCreate() {
         *tableView, weak, [](DisplayTableView& me) { me.loadCellData(); },
         [](DisplayTableView& me) { me.loadMoreCellData(); });
     addSubview(tableView);
+    makeList();
     emptyHint()->setHidden(true);
 }
 
@@ -438,60 +427,37 @@ void DisplayTableView::layoutSubviews() {
     }
 }
 
+void DisplayTableView::makeList() {
+    PagedListSpec spec;
+    spec.route = OrgRoutes::kElegantIndex;
+    spec.rowsPath = {"data", "elegant"};
+    // The server's total of posts is the end; a pull-up that finds it held asks nothing.
+    spec.endRule = PagedEnd::RowsBelowTotal;
+    spec.boundPath = {"data", "sum", "sum"};
+    spec.sendFirstPage = true;
+    spec.shortPageEnds = false;
+    spec.firstPageEnds = false;
+    spec.pullChecksBound = true;
+    spec.idKey = "id";
+    list_ = kit::create<PagedList>(std::move(spec));
+    list_->send = pagedSendThrough(&OriginizationWebTool::Org_GetRequest);
+    list_->decorate = [](kit::Dictionary& params, bool) { orgSetStored(params, "userId", "userIdNumber"); };
+    bindPagedTable(list_->view, tableView);
+    list_->view.reload = kit::weakly(sharedAs<DisplayTableView>(), &DisplayTableView::showRows);
+}
+
+void DisplayTableView::showRows() {
+    displayModel = OrgDetailDisplayModel::listFromArray(kit::Value(kit::Array(list_->rows())));
+    tableView->reloadData();
+}
+
 void DisplayTableView::loadCellData() {
-    request(1, true);
+    list_->mutableSpec().fixedParams = kit::Dictionary{{"clubId", kit::Value(clubId)}};
+    list_->loadFirst(false);
 }
 
 void DisplayTableView::loadMoreCellData() {
-    currentPage += 1;
-    if (maxInfoNum == currentInfoNum) {
-        tableView->noticeNoMoreData();
-        tableView->endRefreshing();
-        return;
-    }
-    request(currentPage, false);
-}
-
-void DisplayTableView::request(std::int64_t page, bool first) {
-    kit::Dictionary params;
-    params.set("clubId", kit::Value(clubId));
-    params.set("page", kit::Value(page));
-    orgSetStored(params, "userId", "userIdNumber");
-    auto handle = std::make_shared<int>(0);
-    savedParams_ = handle;
-    std::weak_ptr<DisplayTableView> weak = sharedAs<DisplayTableView>();
-    orgGet(
-        OrgRoutes::kElegantIndex, params,
-        [weak, handle, first](const kit::Value& reply) {
-            auto me = weak.lock();
-            if (!me || me->savedParams_ != handle) {
-                return;
-            }
-            if (orgErrorOf(reply) == 0) {
-                auto posts = OrgDetailDisplayModel::listFromArray(reply["data"]["elegant"]);
-                if (first) {
-                    me->displayModel = std::move(posts);
-                    me->maxInfoNum = reply["data"]["sum"]["sum"].integerValue();
-                    me->currentPage = 1;
-                    me->tableView->resetNoMoreData();
-                } else {
-                    me->displayModel.insert(me->displayModel.end(), posts.begin(), posts.end());
-                }
-                me->currentInfoNum = static_cast<std::int64_t>(me->displayModel.size());
-                // The end is where the posts held make the server's total exactly, found by a
-                // further page; the next pull-up after the first page tells.
-                if (!first && me->currentInfoNum == me->maxInfoNum) {
-                    me->tableView->noticeNoMoreData();
-                }
-                me->tableView->reloadData();
-            }
-            me->tableView->endRefreshing();
-        },
-        [weak, handle](const kit::Error&) {
-            if (auto me = weak.lock(); me && me->savedParams_ == handle) {
-                me->tableView->endRefreshing();
-            }
-        });
+    list_->loadMore();
 }
 
 bool DisplayTableView::canDelete(const OrgDetailDisplayModel& post) const {
@@ -509,14 +475,8 @@ bool DisplayTableView::canDelete(const OrgDetailDisplayModel& post) const {
 }
 
 void DisplayTableView::removePost(const std::string& postId) {
-    const auto before = displayModel.size();
-    displayModel.erase(std::remove_if(displayModel.begin(), displayModel.end(),
-                                      [&](const auto& post) { return post->cellId.value_or("") == postId; }),
-                       displayModel.end());
-    if (displayModel.size() != before) {
-        maxInfoNum = std::max<std::int64_t>(0, maxInfoNum - 1);
-        currentInfoNum = static_cast<std::int64_t>(displayModel.size());
-        tableView->reloadData();
+    if (list_->removeWhere([&](const kit::Value& row) { return list_->idOf(row) == postId; }) > 0) {
+        showRows();
     }
 }
 
@@ -564,14 +524,11 @@ std::shared_ptr<kit::TableViewCell> DisplayTableView::cellForRowAtIndexPath(kit:
     if (!cell) {
         cell = kit::create<DisplayCell>(kit::TableViewCellStyle::Default, kDisplayRowId);
     }
-    std::weak_ptr<DisplayTableView> weak = sharedAs<DisplayTableView>();
     cell->delegate = std::static_pointer_cast<DisplayCellDelegate>(sharedAs<DisplayTableView>());
     cell->picView->orgModel = orgModel;
-    cell->picView->postDeleted = [weak](const std::string& postId) {
-        if (auto me = weak.lock()) {
-            me->removePost(postId);
-        }
-    };
+    cell->picView->postDeleted =
+        kit::weakly(sharedAs<DisplayTableView>(),
+                    [](DisplayTableView& me, const std::string& postId) { me.removePost(postId); });
     cell->setCellWithVO(posts[path.row], canDelete(*posts[path.row]));
     return cell;
 }

@@ -2,7 +2,9 @@
 // The club page's photo-post tab ("风采展示"): the club's posts page by page, grouped by year under
 // thin bands, each row with its date, time, text, picture grid and, where the viewer may, a delete
 // button. A picture opens the post's viewer (OrgDetailCheckPicDetail) over the window.
-// The viewer's rights come from the club's own record handed to the tab.
+// The viewer's rights come from the club's own record handed to the tab. The posts page on the
+// paged-list engine: a pull-up that finds every post of the server's total held marks the end
+// without asking.
 
 #include "kit/ui/RefreshTableView.h"
 #include "kit/ui/TableViewCell.h"
@@ -26,6 +28,7 @@ struct OrgDetailDisplayModel;
 struct OrgDetailVCModel;
 class DisplayCell;
 class EmptyHintView;
+class PagedList;
 
 class DisplayTableViewDelegate {
 public:
@@ -144,10 +147,8 @@ public:
 
     std::shared_ptr<kit::RefreshTableView> tableView;
     std::shared_ptr<EmptyHintView> emptyHint();
+    // The posts shown, read from the list's rows.
     std::vector<std::shared_ptr<OrgDetailDisplayModel>> displayModel;
-    std::int64_t maxInfoNum = 0;
-    std::int64_t currentInfoNum = 0;
-    std::int64_t currentPage = 1;
     std::string clubId;
     std::shared_ptr<OrgDetailVCModel> orgModel;
     std::weak_ptr<DisplayTableViewDelegate> delegate;
@@ -174,10 +175,13 @@ public:
     std::optional<double> heightForHeaderInSection(kit::TableView&, std::size_t section) override;
     std::shared_ptr<kit::View> viewForHeaderInSection(kit::TableView&, std::size_t section) override;
 
+    const std::shared_ptr<PagedList>& list() const { return list_; }
+
 private:
-    void request(std::int64_t page, bool first);
+    void makeList();
+    void showRows();
     std::shared_ptr<EmptyHintView> emptyHint_;
-    std::shared_ptr<void> savedParams_;
+    std::shared_ptr<PagedList> list_;
 };
 
 } // namespace pellak

@@ -300,11 +300,7 @@ void SchoolOrgAndCmtMoreController::viewDidLoad() {
     spec.refusedNextPageEnds = true;
     spec.idKey = "id";
     list_ = kit::create<PagedList>(spec);
-    list_->send = [](const std::string& url, const kit::Value& params, PagedListSuccess success,
-                     PagedListFailure failure) {
-        OriginizationWebTool::Org_GetRequest(url, params, std::move(success),
-                                             [failure](const kit::Error&) { failure(); });
-    };
+    list_->send = pagedSendThrough(&OriginizationWebTool::Org_GetRequest);
     bindOrgList(list_, tableView,
                 kit::weakly(self, [](const std::shared_ptr<SchoolOrgAndCmtMoreController>& me, bool empty) {
                     empty ? HUD::showBGLoadEmptyWithMessage(me, std::string(kEmpty)) : HUD::hideBGLoading(me);
@@ -312,11 +308,9 @@ void SchoolOrgAndCmtMoreController::viewDidLoad() {
                         me->view()->bringSubviewToFront(me->searchView);
                     }
                 }));
-    list_->view.showFailed = kit::weakly(self, [](const std::shared_ptr<SchoolOrgAndCmtMoreController>& me,
-                                                  const std::string& text, std::function<void()> retry) {
-        showPagedListFailed(me, text, std::move(retry));
-        me->view()->bringSubviewToFront(me->searchView);
-    });
+    list_->view.screen = weak;
+    list_->view.failed = kit::weakly(
+        self, [](SchoolOrgAndCmtMoreController& me) { me.view()->bringSubviewToFront(me.searchView); });
     list_->view.online = [weak] {
         auto me = weak.lock();
         return me && me->isConnectNet(false);
@@ -515,11 +509,9 @@ void SchoolOrgSearch::viewDidLoad() {
                 }));
     list_->view.toast = kit::weakly(self, [](const std::shared_ptr<SchoolOrgSearch>& me,
                                              const std::string& text) { HUD::showToast(me, text); });
-    list_->view.showFailed = kit::weakly(self, [](const std::shared_ptr<SchoolOrgSearch>& me,
-                                                  const std::string& text, std::function<void()> retry) {
-        showPagedListFailed(me, text, std::move(retry));
-        me->view()->bringSubviewToFront(me->searchView);
-    });
+    list_->view.screen = weak;
+    list_->view.failed =
+        kit::weakly(self, [](SchoolOrgSearch& me) { me.view()->bringSubviewToFront(me.searchView); });
     list_->view.online = [weak] {
         auto me = weak.lock();
         return me && me->isConnectNet(false);
@@ -716,46 +708,20 @@ void LatestActivityListView::didCreate() {
     spec.pageSize = kListPageRows;
     spec.idKey = "activityId";
     list_ = kit::create<PagedList>(spec);
-    list_->send = [](const std::string& url, const kit::Value& params, PagedListSuccess success,
-                     PagedListFailure failure) {
-        OriginizationWebTool::Org_GetRequest(url, params, std::move(success),
-                                             [failure](const kit::Error&) { failure(); });
-    };
+    list_->send = pagedSendThrough(&OriginizationWebTool::Org_GetRequest);
     std::weak_ptr<LatestActivityListView> weak = self;
     bindOrgList(list_, tableView, [weak](bool empty) {
         auto me = weak.lock();
-        if (me && me->failedHint_) {
-            me->failedHint_->setHidden(true);
-        }
         if (me && me->emptyHint_) {
             me->emptyHint_->setHidden(!empty);
         }
     });
-    list_->view.showFailed = kit::weakly(
-        self, [](LatestActivityListView& me, const std::string& text, std::function<void()> retry) {
-            if (me.failedHint_) {
-                me.failedHint_->removeFromSuperview();
-            }
-            if (me.emptyHint_) {
-                me.emptyHint_->setHidden(true);
-            }
-            auto hint = kit::create<kit::Label>(
-                kit::Rect(20, std::max(0.0, (me.bounds().height() - 44) / 3), me.bounds().width() - 40, 44));
-            hint->setText(text);
-            hint->setTextAlignment(kit::TextAlignment::Center);
-            hint->setNumberOfLines(0);
-            hint->setFont(kit::Font::systemFont(15));
-            hint->setTextColor(orgHex("#999999"));
-            hint->userInteractionEnabled = true;
-            hint->addGestureRecognizer(
-                kit::create<kit::TapGestureRecognizer>([retry = std::move(retry)](kit::GestureRecognizer&) {
-                    if (retry) {
-                        retry();
-                    }
-                }));
-            me.addSubview(hint);
-            me.failedHint_ = hint;
-        });
+    list_->view.host = weak;
+    list_->view.failed = kit::weakly(self, [](LatestActivityListView& me) {
+        if (me.emptyHint_) {
+            me.emptyHint_->setHidden(true);
+        }
+    });
     onListPulls(
         *tableView, weak, [](LatestActivityListView& me) { me.loadCellData(); },
         [](LatestActivityListView& me) { me.loadMoreCellData(); });

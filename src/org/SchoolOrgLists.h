@@ -213,7 +213,6 @@ private:
     std::shared_ptr<PagedList> list_;
     std::shared_ptr<EmptyHintView> emptyHint_;
     // Said over the table when the first page failed with nothing shown; a tap asks again.
-    std::shared_ptr<kit::Label> failedHint_;
 };
 
 // The activities of the user's clubs, rows 214 high, with the empty-list hint.

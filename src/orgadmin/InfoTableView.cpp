@@ -5,6 +5,7 @@
 #include "kit/foundation/Format.h"
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -22,6 +23,7 @@
 #include "orgadmin/MemberRecords.h"
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +68,7 @@ void InfoTableView::didCreate() {
     tableView->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     tableView->setPullingDelegate(std::static_pointer_cast<kit::RefreshTableViewDelegate>(self));
     addSubview(tableView);
+    makeList();
     // The introduction row is the club page's own.
     infoCell = kit::create<InfoCell>(kit::TableViewCellStyle::Default, std::string(InfoCell::kReuseId));
     secondCell = kit::create<InfoSecondCell>();
@@ -106,68 +109,55 @@ void InfoTableView::setModel(const std::shared_ptr<OrgDetailVCModel>& record) {
     loadPositions();
 }
 
+void InfoTableView::makeList() {
+    PagedListSpec spec;
+    spec.route = ClubRoutes::kClubInfo;
+    spec.rowsPath = {"data", "members", "member", "levelbtm"};
+    // The officers count towards the club's total: the members end where they make it.
+    spec.endRule = PagedEnd::RowsBelowTotal;
+    spec.sendFirstPage = true;
+    spec.pageSize = kMemberPage;
+    spec.nextPageWaits = true;
+    spec.waitText = ApplyTexts::kWait;
+    list_ = kit::create<PagedList>(std::move(spec));
+    list_->send = pagedSendThrough(&OriginizationWebTool::Org_GetRequest);
+    list_->boundOf = [](const kit::Value& reply) {
+        const auto officers =
+            static_cast<std::int64_t>(infoRows(reply["data"]["members"]["member"]["leveltop"]).size());
+        return reply["data"]["info"]["sum"].integerValue() - officers;
+    };
+    list_->replyApplied =
+        kit::weakly(sharedAs<InfoTableView>(), [](InfoTableView& me, const kit::Value& reply, bool first) {
+            if (first) {
+                me.topInfoModel = infoRows(reply["data"]["members"]["member"]["leveltop"]);
+            }
+        });
+    bindPagedTable(list_->view, tableView);
+    list_->view.reload = kit::weakly(sharedAs<InfoTableView>(), &InfoTableView::showRows);
+    // One wait box for the tab: the latest request takes it over.
+    list_->view.showWait = [](const std::string& text) {
+        MyMBProgressHUD::hidden();
+        MyMBProgressHUD::show(text);
+    };
+    list_->view.hideWait = [] { MyMBProgressHUD::hidden(); };
+}
+
+void InfoTableView::showRows() {
+    normalInfoModel = list_->rows();
+    tableView->reloadData();
+}
+
 void InfoTableView::loadData() {
-    loadPage(1);
-}
-
-void InfoTableView::loadMoreData() {
-    if (pages < 0) {
-        tableView->noticeNoMoreData();
-        tableView->endRefreshing();
-        return;
-    }
-    loadPage(pages);
-}
-
-void InfoTableView::loadPage(std::int64_t page) {
     if (clubId.empty()) {
         tableView->endRefreshing();
         return;
     }
-    kit::Dictionary params;
-    params.set("clubId", kit::Value(clubId));
-    params.set("page", kit::Value(page));
-    MyMBProgressHUD::hidden();
-    MyMBProgressHUD::show(std::string(ApplyTexts::kWait));
-    auto handle = std::make_shared<int>(0);
-    pageHandle_ = handle;
-    std::weak_ptr<InfoTableView> weak = sharedAs<InfoTableView>();
-    OriginizationWebTool::Org_GetRequest(
-        HttpWithSession::routeServer() + ClubRoutes::kClubInfo, kit::Value(std::move(params)),
-        [weak, handle, page](const kit::Value& reply) {
-            MyMBProgressHUD::hidden();
-            auto me = weak.lock();
-            if (!me) {
-                return;
-            }
-            me->tableView->endRefreshing();
-            // Only the latest member request shows.
-            if (me->pageHandle_ != handle || !reply.isDictionary() || !reply["error"] ||
-                reply["error"].integerValue() != 0) {
-                return;
-            }
-            const kit::Value member = reply["data"]["members"]["member"];
-            auto members = infoRows(member["levelbtm"]);
-            if (page == 1) {
-                me->topInfoModel = infoRows(member["leveltop"]);
-                me->normalInfoModel = std::move(members);
-                me->maxSum = reply["data"]["info"]["sum"].integerValue();
-            } else {
-                me->normalInfoModel.insert(me->normalInfoModel.end(), members.begin(), members.end());
-            }
-            const auto held = static_cast<std::int64_t>(me->topInfoModel.size() + me->normalInfoModel.size());
-            // A short page is the last one, whatever the total says.
-            const bool more = members.size() >= kMemberPage && held < me->maxSum;
-            me->pages = more ? page + 1 : -1;
-            more ? me->tableView->resetNoMoreData() : me->tableView->noticeNoMoreData();
-            me->tableView->reloadData();
-        },
-        [weak](const kit::Error&) {
-            MyMBProgressHUD::hidden();
-            if (auto me = weak.lock()) {
-                me->tableView->endRefreshing();
-            }
-        });
+    list_->mutableSpec().fixedParams = kit::Dictionary{{"clubId", kit::Value(clubId)}};
+    list_->loadFirst(true);
+}
+
+void InfoTableView::loadMoreData() {
+    list_->loadMore();
 }
 
 void InfoTableView::loadPositions() {
@@ -271,21 +261,11 @@ void InfoTableView::headerClicked(const std::string& userId, const std::string& 
 }
 
 void InfoTableView::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<InfoTableView> weak = sharedAs<InfoTableView>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->loadData();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<InfoTableView>(), [](InfoTableView& me) { me.loadData(); }));
 }
 
 void InfoTableView::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    std::weak_ptr<InfoTableView> weak = sharedAs<InfoTableView>();
-    kit::dispatch::main([weak] {
-        if (auto me = weak.lock()) {
-            me->loadMoreData();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<InfoTableView>(), [](InfoTableView& me) { me.loadMoreData(); }));
 }
 
 } // namespace pellak

@@ -6,7 +6,8 @@
 // reach the club page (the position button only for "-1", and for "1" on tiles other than its
 // own). Rights come from the role in the tab's own club record, never from another club's.
 //
-// Member pages are guarded: a reply counts only for the latest member request.
+// Member pages page on the paged-list engine, guarded: a reply counts only for the latest member
+// request. A page shorter than 20 ends the grid, as do the members held reaching the club's total.
 
 #include "kit/ui/RefreshTableView.h"
 #include "org/OrgAdminHooks.h"
@@ -24,6 +25,8 @@ class Label;
 } // namespace kit
 
 namespace pellak {
+
+class PagedList;
 
 class InfoTableView : public OrgInfoTab,
                       public kit::TableViewDataSource,
@@ -49,12 +52,12 @@ public:
     std::string role() const;
     bool mayEdit() const;
 
+    // The officers (from the first page) and the members shown.
     std::vector<kit::Value> topInfoModel;
     std::vector<kit::Value> normalInfoModel;
     kit::Value positionModel;
-    std::int64_t maxSum = 0;
-    std::int64_t pages = 1;
     bool editMode() const;
+    const std::shared_ptr<PagedList>& list() const { return list_; }
 
     std::size_t numberOfRowsInSection(kit::TableView&, std::size_t) override;
     std::shared_ptr<kit::TableViewCell> cellForRowAtIndexPath(kit::TableView&,
@@ -74,9 +77,10 @@ public:
     std::shared_ptr<InfoSecondCell> secondCell;
 
 private:
-    void loadPage(std::int64_t page);
+    void makeList();
+    void showRows();
     double gridHeight() const;
-    std::shared_ptr<void> pageHandle_;
+    std::shared_ptr<PagedList> list_;
     std::shared_ptr<void> positionHandle_;
 };
 

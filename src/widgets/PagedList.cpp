@@ -1,7 +1,12 @@
 #include "widgets/PagedList.h"
 
+#include "CoreLib/Color+Custom.h"
 #include "CoreLib/ViewController+HUD.h"
+#include "kit/foundation/WeakBind.h"
+#include "kit/graphics/Font.h"
 #include "kit/ui/Gestures.h"
+#include "kit/ui/Label.h"
+#include "kit/ui/RefreshTableView.h"
 #include "kit/ui/View.h"
 #include "kit/ui/ViewController.h"
 #include "net/Object+HttpWithSession.h"
@@ -21,10 +26,58 @@ kit::Value pagedAt(const kit::Value& reply, const std::vector<std::string>& path
     return value;
 }
 
-PagedListSend pagedDefaultSend() {
-    return [](const std::string& url, const kit::Value& params, PagedListSuccess success,
-              PagedListFailure failure) {
-        WebTools::webTools_GetRequest(
+template <class F, class... Args> void pagedCall(const F& function, Args&&... args) {
+    if (function) {
+        function(std::forward<Args>(args)...);
+    }
+}
+
+// The failed state over the screen's view: the state container with the error picture and the
+// text; a tap on it runs `retry`.
+void drawFailed(const std::shared_ptr<kit::ViewController>& screen, const std::string& text,
+                std::function<void()> retry) {
+    if (!screen || !screen->isViewLoaded()) {
+        return;
+    }
+    // A fresh container: the empty state reuses the tagged one and must not keep the tap.
+    HUD::hideBGLoading(screen);
+    HUD::showBGLoadFailedWithMessage(screen, text);
+    auto container = screen->view()->viewWithTag(HUD::kStateContainerTag);
+    if (!container) {
+        return;
+    }
+    container->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+        [retry = std::move(retry)](kit::GestureRecognizer&) { retry(); }));
+}
+
+// The failed state inside a view: the text as a grey label a third of the way down; a tap on it
+// runs `retry`.
+std::shared_ptr<kit::View> drawFailedIn(const std::shared_ptr<kit::View>& host, const std::string& text,
+                                        std::function<void()> retry) {
+    if (!host) {
+        return nullptr;
+    }
+    const kit::Rect bounds = host->bounds();
+    auto hint = kit::create<kit::Label>(
+        kit::Rect(20, std::max(0.0, (bounds.height() - 44) / 3), bounds.width() - 40, 44));
+    hint->setText(text);
+    hint->setTextAlignment(kit::TextAlignment::Center);
+    hint->setNumberOfLines(0);
+    hint->setFont(kit::Font::systemFont(15));
+    hint->setTextColor(Custom::colorWithHexString(kit::Value("#999999")));
+    hint->userInteractionEnabled = true;
+    hint->addGestureRecognizer(kit::create<kit::TapGestureRecognizer>(
+        [retry = std::move(retry)](kit::GestureRecognizer&) { retry(); }));
+    host->addSubview(hint);
+    return hint;
+}
+
+} // namespace
+
+PagedListSend pagedSendThrough(PagedListGet get) {
+    return [get](const std::string& url, const kit::Value& params, PagedListSuccess success,
+                 PagedListFailure failure) {
+        get(
             url, params,
             [success = std::move(success)](const kit::Value& reply) {
                 if (success) {
@@ -39,35 +92,26 @@ PagedListSend pagedDefaultSend() {
     };
 }
 
-template <class F, class... Args> void pagedCall(const F& function, Args&&... args) {
-    if (function) {
-        function(std::forward<Args>(args)...);
-    }
+void bindPagedTable(PagedListView& view, const std::weak_ptr<kit::RefreshTableView>& weakTable) {
+    view.reload = [weakTable] {
+        if (auto table = weakTable.lock()) {
+            table->reloadData();
+        }
+    };
+    view.endLoading = [weakTable] {
+        if (auto table = weakTable.lock()) {
+            table->endRefreshing();
+        }
+    };
+    view.setAtEnd = [weakTable](bool end) {
+        if (auto table = weakTable.lock()) {
+            end ? table->noticeNoMoreData() : table->resetNoMoreData();
+        }
+    };
 }
 
-} // namespace
-
-void showPagedListFailed(const std::shared_ptr<kit::ViewController>& screen, const std::string& text,
-                         std::function<void()> retry) {
-    if (!screen || !screen->isViewLoaded()) {
-        return;
-    }
-    // A fresh container: the empty state reuses the tagged one and must not keep the tap.
-    HUD::hideBGLoading(screen);
-    HUD::showBGLoadFailedWithMessage(screen, text);
-    auto container = screen->view()->viewWithTag(HUD::kStateContainerTag);
-    if (!container) {
-        return;
-    }
-    container->addGestureRecognizer(
-        kit::create<kit::TapGestureRecognizer>([retry = std::move(retry)](kit::GestureRecognizer&) {
-            if (retry) {
-                retry();
-            }
-        }));
-}
-
-PagedList::PagedList(PagedListSpec spec) : send(pagedDefaultSend()), spec_(std::move(spec)) {
+PagedList::PagedList(PagedListSpec spec)
+    : send(pagedSendThrough(&WebTools::webTools_GetRequest)), spec_(std::move(spec)) {
     nextPage_ = spec_.firstPage;
 }
 
@@ -106,11 +150,16 @@ void PagedList::loadMore() {
         pagedCall(view.endLoading);
         return;
     }
+    if (spec_.pullChecksBound && !keyword_ && boundReached()) {
+        markEnd(true, false);
+        pagedCall(view.endLoading);
+        return;
+    }
     const bool isSearch = keyword_.has_value() && !spec_.searchKeepsListPaging;
     if (!isSearch && spec_.nextPageParams) {
         kit::Dictionary params = spec_.nextPageParams->mutableCopy();
         params.set(spec_.pageKey, kit::Value(nextPage_));
-        sendList(std::move(params), false, false, false);
+        sendList(std::move(params), false, false, spec_.nextPageWaits);
         return;
     }
     kit::Dictionary params = (isSearch ? spec_.searchParams : spec_.fixedParams).mutableCopy();
@@ -120,7 +169,7 @@ void PagedList::loadMore() {
         params.addEntries(filter_);
     }
     params.set(spec_.pageKey, kit::Value(nextPage_));
-    sendList(std::move(params), false, isSearch, false);
+    sendList(std::move(params), false, isSearch, spec_.nextPageWaits);
 }
 
 void PagedList::search(const std::string& keyword, bool wait) {
@@ -176,6 +225,7 @@ void PagedList::sendList(kit::Dictionary params, bool first, bool isSearch, bool
                     pagedCall(self->view.toast, *self->spec_.listFailedText);
                 }
                 self->hideAndEnd();
+                pagedCall(self->requestFailed, first);
                 self->firstPageFailed(first, isSearch);
                 return;
             }
@@ -216,6 +266,19 @@ bool PagedList::nextPageEnds(const kit::Value& bound, std::size_t count) const {
     return end;
 }
 
+bool PagedList::boundReached() const {
+    switch (spec_.endRule) {
+    case PagedEnd::PageCount:
+        return nextPage_ > spec_.firstPage + bound_ - 1;
+    case PagedEnd::RowsBelowTotal:
+        return static_cast<std::int64_t>(rows_.size()) >= bound_;
+    case PagedEnd::PagerStatus:
+    case PagedEnd::ShortPage:
+        break;
+    }
+    return false;
+}
+
 void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
     if (first) {
         waitingFirst_ = false;
@@ -230,6 +293,10 @@ void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
         return;
     }
     auto rows = rowsIn(reply, isSearch);
+    if (first) {
+        failed_.reset();
+        removeFailedHint();
+    }
     if (isSearch && spec_.searchKeepsListPaging) {
         // The results stand in for the rows; paging and its end are the list's still. Ticks of
         // people the results do not show are dropped, so that no batch acts on them unseen.
@@ -243,7 +310,7 @@ void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
         return;
     }
     const std::size_t count = rows.size();
-    const kit::Value bound = pagedAt(reply, spec_.boundPath);
+    const kit::Value bound = boundOf ? kit::Value(boundOf(reply)) : pagedAt(reply, spec_.boundPath);
     bool end = false;
     bool announce = !first;
     if (first) {
@@ -300,15 +367,22 @@ void PagedList::applyList(const kit::Value& reply, bool first, bool isSearch) {
 }
 
 void PagedList::firstPageFailed(bool first, bool isSearch) {
-    if (!first || isSearch || !rows_.empty() || !view.showFailed) {
+    if (!first || isSearch || !rows_.empty()) {
         return;
     }
-    std::weak_ptr<PagedList> weak = sharedAs<PagedList>();
-    view.showFailed(spec_.failedStateText, [weak] {
-        if (auto list = weak.lock()) {
-            list->loadFirst(true);
-        }
-    });
+    failed_ = spec_.failedStateText;
+    auto retryOnTap = kit::weakly(sharedAs<PagedList>(), &PagedList::retry);
+    drawFailed(view.screen.lock(), *failed_, retryOnTap);
+    removeFailedHint();
+    failedHint_ = drawFailedIn(view.host.lock(), *failed_, retryOnTap);
+    pagedCall(view.failed);
+}
+
+void PagedList::removeFailedHint() {
+    if (auto hint = failedHint_.lock()) {
+        hint->removeFromSuperview();
+    }
+    failedHint_.reset();
 }
 
 void PagedList::markEnd(bool end, bool announce) {
@@ -323,6 +397,15 @@ void PagedList::markEnd(bool end, bool announce) {
 void PagedList::clearEnd() {
     atEnd_ = false;
     pagedCall(view.setAtEnd, false);
+}
+
+std::size_t PagedList::removeWhere(const std::function<bool(const kit::Value&)>& removed) {
+    const std::size_t count = std::erase_if(rows_, removed);
+    if (spec_.endRule == PagedEnd::RowsBelowTotal) {
+        bound_ = std::max<std::int64_t>(0, bound_ - static_cast<std::int64_t>(count));
+    }
+    pruneSelection();
+    return count;
 }
 
 void PagedList::change(Change change) {
@@ -349,7 +432,9 @@ void PagedList::change(Change change) {
                 // A newer list request or change went out meanwhile: what the server did shows
                 // on a fresh first page.
                 self->hideAndEnd();
-                self->loadFirst(false);
+                if (shared->staleReloads) {
+                    self->loadFirst(false);
+                }
                 return;
             }
             pagedCall(self->view.hideWait);

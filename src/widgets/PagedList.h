@@ -27,10 +27,12 @@
 //   it is emptied.
 // - Every road out hides the wait box and ends the loading state: error replies, transport
 //   failures, offline. A first page of the list that fails (either way) while no rows are shown
-//   draws the failed state, which loads the first page again when tapped.
+//   sets the failed state, drawn over the list's screen (view.screen) with `failedStateText`; a
+//   tap on it loads the first page again. Every list has it from here; a screen only says where.
 //
-// The table of member screens lives with the screens; the organisation screens use this engine
-// the same way.
+// The table of member screens lives with the screens; the organisation screens (the clubs' lists
+// and a club's photo, activity and information tabs), the market and circle lists and the
+// activity module's lists use this engine the same way.
 
 #include "kit/foundation/Object.h"
 #include "kit/foundation/Value.h"
@@ -43,8 +45,11 @@
 #include <vector>
 
 namespace kit {
+class Error;
+class RefreshTableView;
+class View;
 class ViewController;
-}
+} // namespace kit
 
 namespace pellak {
 
@@ -87,6 +92,11 @@ struct PagedListSpec {
     bool firstPageClearsEnd = true;
     // Whether the rows of the next page that ends the list are shown.
     bool endingPageShown = true;
+    // Whether a next page shows the wait box as a first page does.
+    bool nextPageWaits = false;
+    // Whether a pull-up first holds what is shown against the end rule's bound (the page count or
+    // the total) and, where it is reached, marks the end without asking the server.
+    bool pullChecksBound = false;
     // Whether a next page the server refuses ends the list.
     bool refusedNextPageEnds = false;
     // Whether a first page whose `data` is null starts paging again at the first page.
@@ -128,6 +138,13 @@ struct PagedListSpec {
 
 // What the engine asks of the screen. Every member may be left empty.
 struct PagedListView {
+    // The screen the failed state is drawn over (the error picture and the text), or the view
+    // it is drawn in, for a list inside a page (the text, grey, centred a third of the way
+    // down); neither: the state is kept, not drawn.
+    std::weak_ptr<kit::ViewController> screen;
+    std::weak_ptr<kit::View> host;
+    // Called once the failed state is set (and drawn), for what the screen adds to it.
+    std::function<void()> failed;
     std::function<void()> reload;                     // the rows changed
     std::function<void()> endLoading;                 // end the pull indicators
     std::function<void(bool atEnd)> setAtEnd;         // the table's reached-the-end flag
@@ -135,10 +152,8 @@ struct PagedListView {
     std::function<void()> hideWait;
     std::function<void(const std::string&)> toast;
     std::function<void(bool empty)> showEmpty; // the empty state after a reload
-    // The failed state in place of the rows, with what loads the first page again.
-    std::function<void(const std::string& text, std::function<void()> retry)> showFailed;
-    std::function<bool()> online;      // empty: always online
-    std::function<void()> scrollToTop; // after a first page with rows
+    std::function<bool()> online;              // empty: always online
+    std::function<void()> scrollToTop;         // after a first page with rows
 };
 
 // The sending of one GET: the address, the parameters, and the two blocks. The default goes to
@@ -147,11 +162,15 @@ using PagedListSuccess = std::function<void(const kit::Value& reply)>;
 using PagedListFailure = std::function<void()>;
 using PagedListSend =
     std::function<void(const std::string& url, const kit::Value& params, PagedListSuccess, PagedListFailure)>;
+// A request wrapper of the app (the route API's, the organisation servers'), as a sending.
+using PagedListGet = void (*)(const std::string& url, const kit::Value& params,
+                              std::function<void(const kit::Value&)> success,
+                              std::function<void(const kit::Error&)> failure);
+PagedListSend pagedSendThrough(PagedListGet get);
 
-// The failed state the list screens draw: the state container with the error picture and the
-// text over the screen's view, a tap on it runs `retry`.
-void showPagedListFailed(const std::shared_ptr<kit::ViewController>& screen, const std::string& text,
-                         std::function<void()> retry);
+// The ends of a pull-to-refresh table, as the engine asks for them: reload, end the pulls, the
+// footer's end mark.
+void bindPagedTable(PagedListView& view, const std::weak_ptr<kit::RefreshTableView>& table);
 
 class PagedList : public kit::Object {
 public:
@@ -170,6 +189,10 @@ public:
     // Called when the answer to the latest list request is a refusal (an error code or no
     // dictionary), with the reply.
     std::function<void(const kit::Value& reply, bool first)> replyRefused;
+    // Reads the end rule's bound from a reply in place of boundPath.
+    std::function<std::int64_t(const kit::Value& reply)> boundOf;
+    // Called when the latest list request fails in transport (first: whether a first page).
+    std::function<void(bool first)> requestFailed;
 
     // The rows shown.
     const std::vector<kit::Value>& rows() const { return rows_; }
@@ -186,6 +209,12 @@ public:
     void clearFilter() { filter_ = kit::Dictionary(); }
     // Takes the end mark off, so that the next load-more goes out.
     void clearEnd();
+    // Drops the rows the server removed (the total of the end rule counts them off); the count.
+    std::size_t removeWhere(const std::function<bool(const kit::Value&)>& removed);
+    // The failed state's text while it is on display (a first page failed with no rows shown).
+    const std::optional<std::string>& failedText() const { return failed_; }
+    // The failed state's tap: the first page again, with the wait box.
+    void retry() { loadFirst(true); }
 
     // The first page (clears the search); the wait box when asked for.
     void loadFirst(bool wait);
@@ -201,6 +230,9 @@ public:
         kit::Dictionary params;
         bool batch = false;
         std::function<void(const kit::Value& reply)> applied;
+        // Whether a reply that a newer request overtook reloads the first page (else it is
+        // dropped, the newer request's answer showing the list).
+        bool staleReloads = true;
     };
     void change(Change change);
 
@@ -229,9 +261,12 @@ private:
     void markEnd(bool atEnd, bool announce);
     // Whether the end rule ends the list at a next page with `count` rows.
     bool nextPageEnds(const kit::Value& bound, std::size_t count) const;
+    // Whether what is shown reaches the first page's bound (page count or total).
+    bool boundReached() const;
     void pruneSelection();
     // The failed state, when a first page of the list fails with no rows shown.
     void firstPageFailed(bool first, bool isSearch);
+    void removeFailedHint();
 
     PagedListSpec spec_;
     std::vector<kit::Value> rows_;
@@ -247,6 +282,8 @@ private:
     bool waitingFirst_ = false;
     HandlePtr listHandle_;
     HandlePtr changeHandle_;
+    std::optional<std::string> failed_;
+    std::weak_ptr<kit::View> failedHint_;
 };
 
 } // namespace pellak

@@ -11,6 +11,7 @@
 #include "activity/PublicActivityCon.h"
 #include "activity/SchoolActivityDetail.h"
 #include "activity/SchoolActivityLists.h"
+#include "activity/SchoolActivityMyCon.h"
 #include "activity/UserColunmController.h"
 #include "activitymanage/ActivityScreens.h"
 #include "kit/foundation/SecureStore.h"

@@ -189,11 +189,11 @@ TEST_F(ManagerListRecords, TheScreenKeepsItsListAsRecords) {
         auto ids = [&] {
             std::vector<std::string> shown;
             if (member.review) {
-                for (const auto& row : screen->checkModel->data->data) {
+                for (const auto& row : screen->state()->checkModel()->data->data) {
                     shown.push_back(row->userId.value_or(""));
                 }
             } else {
-                for (const auto& row : screen->model->data->enter) {
+                for (const auto& row : screen->state()->model()->data->enter) {
                     shown.push_back(row->userId.value_or(""));
                 }
             }
@@ -202,40 +202,40 @@ TEST_F(ManagerListRecords, TheScreenKeepsItsListAsRecords) {
 
         screen->list()->loadFirst(false);
         ASSERT_EQ(sent.size(), 1U);
-        EXPECT_TRUE(screen->savedParams.sameObject(*sent.back().dictionary()));
+        EXPECT_TRUE(screen->state()->savedParams().sameObject(*sent.back().dictionary()));
         answer(page({"1", "2"}, 3));
         EXPECT_EQ(ids(), (std::vector<std::string>{"1", "2"}));
-        EXPECT_EQ(screen->pages, 2);
-        EXPECT_EQ(screen->maxPages, 3);
+        EXPECT_EQ(screen->state()->pages(), 2);
+        EXPECT_EQ(screen->state()->maxPages(), 3);
         if (member.review) {
-            EXPECT_EQ(screen->notRefusedCount, 1) << "the refused applicant is not counted";
+            EXPECT_EQ(screen->state()->notRefusedCount(), 1) << "the refused applicant is not counted";
         }
         screen->list()->loadMore();
-        EXPECT_TRUE(screen->savedParams.sameObject(*sent.back().dictionary()));
+        EXPECT_TRUE(screen->state()->savedParams().sameObject(*sent.back().dictionary()));
         answer(page({"3"}, 3));
         EXPECT_EQ(ids(), (std::vector<std::string>{"1", "2", "3"}));
-        EXPECT_EQ(screen->pages, 3);
+        EXPECT_EQ(screen->state()->pages(), 3);
         screen->list()->loadMore();
         answer(page({"4"}, 3));
         EXPECT_EQ(ids(), (std::vector<std::string>{"1", "2", "3"}))
             << "the page that reaches num adds nothing";
-        EXPECT_EQ(screen->pages, 3);
+        EXPECT_EQ(screen->state()->pages(), 3);
 
         // A search replaces the rows and leaves the saved parameters and the counters alone.
-        const kit::Dictionary before = screen->savedParams;
+        const kit::Dictionary before = screen->state()->savedParams();
         screen->list()->search("张", false);
-        EXPECT_TRUE(screen->savedParams.sameObject(before));
+        EXPECT_TRUE(screen->state()->savedParams().sameObject(before));
         answer(kit::Value(kit::Dictionary{
             {"error", kit::Value(0)},
             {"data", kit::Value(kit::Dictionary{{"data", kit::Value(kit::Array{kit::Value(kit::Dictionary{
                                                              {"userId", kit::Value(8)}})})}})}}));
         EXPECT_EQ(ids(), (std::vector<std::string>{"8"}));
-        EXPECT_EQ(screen->pages, 3);
-        EXPECT_EQ(screen->maxPages, 3);
+        EXPECT_EQ(screen->state()->pages(), 3);
+        EXPECT_EQ(screen->state()->maxPages(), 3);
 
         // Ticks are selection records by user id.
         screen->list()->setSelected("8", true);
-        const auto records = screen->selectedInfoDic();
+        const auto records = screen->state()->selectedInfo();
         ASSERT_EQ(records.size(), 1U);
         EXPECT_EQ(records.at("8")->userId, "8");
         EXPECT_TRUE(records.at("8")->selected);

@@ -97,9 +97,9 @@ public:
         list->view.showEmpty = [this](bool empty) { screen.empty = empty; };
         list->view.toast = [this](const std::string& text) { screen.toasts.push_back(text); };
         list->view.online = [this] { return screen.online; };
-        list->view.showFailed = [this](const std::string& text, std::function<void()> retry) {
-            screen.failed.push_back(text);
-            screen.retry = std::move(retry);
+        list->view.failed = [this] {
+            screen.failed.push_back(list->failedText().value_or(""));
+            screen.retry = [this] { list->retry(); };
         };
     }
 
@@ -575,6 +575,81 @@ TEST(PagedListSpecs, AfterASearchEveryManagerListPagesOnBelowTheResults) {
         EXPECT_TRUE(h.screen.atEnd);
         EXPECT_EQ(h.shownIds().size(), 4U);
     }
+}
+
+// A list whose end is the server's total of rows, told on the pull-up that finds it held (the
+// club's photo posts): nothing is asked then, and rows the server removed count off the total.
+TEST(PagedListSpecs, APullUpThatFindsTheTotalHeldEndsWithoutAsking) {
+    Member member{"total", [] {
+                      PagedListSpec spec;
+                      spec.route = "r=posts";
+                      spec.rowsPath = {"data", "rows"};
+                      spec.endRule = PagedEnd::RowsBelowTotal;
+                      spec.boundPath = {"data", "total"};
+                      spec.shortPageEnds = false;
+                      spec.firstPageEnds = false;
+                      spec.pullChecksBound = true;
+                      return spec;
+                  }};
+    Harness h(member);
+    const auto reply = [&](const std::vector<std::string>& ids, int total) {
+        return kit::Value(kit::Dictionary{
+            {"error", kit::Value(0)},
+            {"data", kit::Value(kit::Dictionary{{"rows", h.rows(ids)}, {"total", kit::Value(total)}})}});
+    };
+    h.list->loadFirst(false);
+    h.answer(0, reply({"1", "2", "3"}, 3));
+    EXPECT_FALSE(h.screen.atEnd) << "the first page leaves the mark to the pull-up";
+    h.list->loadMore();
+    EXPECT_TRUE(h.screen.atEnd);
+    EXPECT_EQ(h.pending.size(), 1U);
+
+    h.list->loadFirst(false);
+    h.answer(1, reply({"1", "2", "3"}, 4));
+    EXPECT_EQ(h.list->removeWhere([&](const kit::Value& row) { return h.list->idOf(row) == "2"; }), 1U);
+    h.list->loadMore();
+    ASSERT_EQ(h.pending.size(), 3U) << "two held of three left";
+    h.answer(2, reply({"4"}, 4));
+    EXPECT_EQ(h.shownIds(), (std::vector<std::string>{"1", "3", "4"}));
+    EXPECT_TRUE(h.screen.atEnd) << "the total counted the removed row off";
+}
+
+// A change may leave a newer list request to show the list (a club activity's pin); a transport
+// failure of the latest list request is told to the screen, a superseded one's is not.
+TEST(PagedListSpecs, AStaleChangeMayBeDroppedAndOnlyTheLatestFailureIsTold) {
+    Member member{"plain", [] {
+                      PagedListSpec spec;
+                      spec.route = "r=list";
+                      spec.rowsPath = {"data"};
+                      return spec;
+                  }};
+    Harness h(member);
+    std::vector<bool> failed;
+    h.list->requestFailed = [&](bool first) { failed.push_back(first); };
+    h.list->loadFirst(false);
+    h.answer(0, h.listReply({"1"}));
+    int applied = 0;
+    PagedList::Change pin{"r=pin", kit::Dictionary(), false, [&](const kit::Value&) { ++applied; }};
+    pin.staleReloads = false;
+    h.list->change(pin);
+    h.list->loadFirst(false);
+    h.answer(1, Harness::ok());
+    EXPECT_EQ(applied, 0);
+    EXPECT_EQ(h.pending.size(), 3U) << "no reload of its own";
+    EXPECT_TRUE(h.screen.toasts.empty());
+
+    h.fail(2);
+    EXPECT_EQ(failed, (std::vector<bool>{true}));
+    h.list->loadFirst(false);
+    h.answer(3, h.listReply(h.page(0, 10)));
+    h.list->loadMore();
+    h.list->loadFirst(false);
+    h.fail(4);
+    EXPECT_EQ(failed, (std::vector<bool>{true})) << "a next page a refresh replaced failed unseen";
+    h.answer(5, h.listReply(h.page(0, 10)));
+    h.list->loadMore();
+    h.fail(6);
+    EXPECT_EQ(failed, (std::vector<bool>{true, false}));
 }
 
 TEST(PagedListSpecs, MembersAskTheirOwnRoutes) {

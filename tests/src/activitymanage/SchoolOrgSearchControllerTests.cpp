@@ -66,13 +66,13 @@ TEST_F(SchoolOrgSearchController, ListsTheActivitysApplicantsSearchesThemAndBack
 // navigation bar and shows the one row kind its opener chose: tick rows unless it asked for the
 // rows with their buttons, all 135 high unless it asked for short ones.
 TEST_F(SchoolOrgSearchController, TheClubReviewShowsItsOwnBarAndTheRowKindItsOpenerChose) {
-    for (int editType : {0, 1, 2}) {
-        SCOPED_TRACE(editType);
+    for (const auto rows : {TopBarRows::Ticks, TopBarRows::Buttons, TopBarRows::Short}) {
+        SCOPED_TRACE(static_cast<int>(rows));
         auto screen = std::dynamic_pointer_cast<ParticipantListScreen>(
             kit::ScreenRegistry::shared().make("NewMoreController"));
         ASSERT_TRUE(screen);
         screen->activity_id = "101";
-        screen->editType = editType;
+        screen->topBarRows = rows;
         navigation->pushViewController(screen, false);
         ASSERT_TRUE(kit::testing::runUntil([&] { return screen->list() && screen->list()->loaded(); }, 20));
         settle();
@@ -86,11 +86,12 @@ TEST_F(SchoolOrgSearchController, TheClubReviewShowsItsOwnBarAndTheRowKindItsOpe
         ASSERT_FALSE(screen->list()->rows().empty());
         auto& table = *screen->tableView;
         const auto cell = screen->cellForRowAtIndexPath(table, kit::IndexPath{0, 0});
-        EXPECT_EQ(std::dynamic_pointer_cast<ActivityManagersBaseViewCell>(cell) != nullptr, editType == 1);
+        EXPECT_EQ(std::dynamic_pointer_cast<ActivityManagersBaseViewCell>(cell) != nullptr,
+                  rows == TopBarRows::Buttons);
         EXPECT_EQ(std::dynamic_pointer_cast<ActivityManagersBaseViewEditCell>(cell) != nullptr,
-                  editType != 1);
+                  rows != TopBarRows::Buttons);
         EXPECT_EQ(screen->heightForRowAtIndexPath(table, kit::IndexPath{0, 0}).value_or(0),
-                  editType == 2 ? 93.0 : 135.0);
+                  rows == TopBarRows::Short ? 93.0 : 135.0);
 
         // The right button scans a club's code until the field is used.
         ASSERT_TRUE(screen->filterBuuton);

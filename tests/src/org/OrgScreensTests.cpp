@@ -310,7 +310,7 @@ TEST_F(OrgScreens, ThePhotoTabEndsWhenAPullUpFindsEveryPostHeld) {
     settle();
     EXPECT_TRUE(tab->tableView->isNoMoreData());
     EXPECT_EQ(requests("ElegantIndex").size(), asked);
-    EXPECT_EQ(tab->currentPage, 2);
+    EXPECT_EQ(tab->list()->nextPage(), 2);
 }
 
 TEST_F(OrgScreens, ThePhotoTabGroupsPostsByYearAndMembersDeleteOnlyTheirOwn) {

@@ -33,6 +33,7 @@
 #include "orgadmin/OrgDetialInfoEditController.h"
 #include "widgets/ImageView+WebCache.h"
 #include "widgets/MyMBProgressHUD.h"
+#include "widgets/PagedList.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ TEST_F(MemberScreens, InformationTabListsOfficersThenMembersWithTheRightsOfItsOw
     auto info = tab("501", "-1");
     EXPECT_EQ(ids(info->topInfoModel), (std::set<std::string>{"3", "2001", "2002", "2003"}));
     EXPECT_TRUE(ids(info->normalInfoModel).contains("1"));
-    EXPECT_EQ(info->pages, -1);
+    EXPECT_TRUE(info->list()->atEnd());
     ASSERT_TRUE(info->positionModel.array());
     EXPECT_EQ(info->positionModel.array()->count(), 4U);
 
