@@ -172,9 +172,9 @@ void grabEscape(Display* display, ::Window topLevel) {
 // window to the page minus what the app draws over it (so the page shows and takes input
 // everywhere else), and unmaps it when nothing is left: at once, without waiting for the process,
 // after reading what is about to be covered, and before the frame that draws the covers. More of a
-// page shows only once the frame that draws its picture there is on screen: these windows paint no
-// background, so where the page's own window is not, that picture keeps showing; the page's window
-// paints a blank page's white where its engine has yet to draw. Never the server's black.
+// page shows only once the frame that draws its picture there is on screen. Where the page's own
+// window is not yet (its process is starting), these windows show a blank page's white, as the
+// page's window does where its engine has yet to draw. Never the server's black.
 class X11PageWindows : public PageWindows {
 public:
     X11PageWindows(Display* display, ::Window topLevel) : display_(display), topLevel_(topLevel) {
@@ -192,11 +192,14 @@ public:
             return 0;
         }
         Slot slot;
+        // Until the engine's window is inside it (the first page waits for the process to start)
+        // it shows a blank page's white, as the engine's window does where its page has yet to
+        // draw: never what the display showed there before (the screen the page opened from).
         XSetWindowAttributes attributes{};
-        attributes.background_pixmap = None;
+        attributes.background_pixel = WhitePixel(display_, DefaultScreen(display_));
         attributes.border_pixel = 0;
         slot.window = XCreateWindow(display_, topLevel_, 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
-                                    CopyFromParent, CWBackPixmap | CWBorderPixel, &attributes);
+                                    CopyFromParent, CWBackPixel | CWBorderPixel, &attributes);
         // A round trip: the server has made the window before the engine's process, another
         // client whose requests it may take first, hears its id.
         XSync(display_, False);
@@ -587,6 +590,10 @@ void installWebEngine(GtkWidget* overlay, ScreenMapping mapping) {
     s.host.rulesFolder = [] { return (Sandbox::caches() / "WebContentRules").string(); };
     s.host.failLoad = [](WebEngine::Client& client, long code, const std::string& message) {
         client.engineDidFailLoad(Error::withDescription("WebKitErrorDomain", code, message));
+    };
+    s.host.pageEnded = [](WebEngine::Client& client, const std::string& why) {
+        client.engineDidFailLoad(
+            Error::withDescription(WebEngine::kEndedErrorDomain, WebEngine::kEndedCode, why));
     };
     s.installed = overlay != nullptr;
     WebEngine::setWebsiteDataCleaner(clearWebsiteData);

@@ -469,6 +469,7 @@ private:
     void didFail(long code, const std::string& message) override {
         tell(Type::DidFail, {id_, static_cast<std::int64_t>(code), message});
     }
+    void pageEnded(const std::string& why) override { tell(Type::PageEnded, {id_, why}); }
     void titleChanged() override { tell(Type::TitleChanged, {id_}); }
     void progressChanged(double progress) override { tell(Type::Progress, {id_, progress}); }
 
