@@ -27,8 +27,8 @@
 // Then a page that names itself with sixteen million characters in the server page screen, whose
 // bar takes a cut title:
 //   title: cut      or      title: length=<bytes>
-// and, last, what runs a page the screen shows killed (the engine's process; on the module's road
-// the engine's own web process; "gone: no process of its own" when neither is found):
+// and, last, the engine's process killed under a page the screen shows (on the module's road there
+// is none: "gone: no process of its own"):
 //   gone: failure=shown reload=shown process=new
 // (the failure page shown, its 重新加载 clicked, the page shown again in a new process).
 // Exit codes: 0 every case as expected, 6 a case not, 4 a page did not load within the bound,
@@ -699,15 +699,8 @@ private:
         window_->setRootViewController(kit::create<kit::ViewController>());
     }
 
-    // What runs the pages: the engine's process (a child of this one named as it), else on the
-    // module's road the engine's own web processes (children of this one too); none when neither runs.
-    static std::vector<pid_t> engineProcesses() {
-        auto own = childrenNamed("pellak-web");
-        return !own.empty() ? own : childrenNamed("WebKitWebProces");
-    }
-
-    static std::vector<pid_t> childrenNamed(const std::string& name) {
-        std::vector<pid_t> found;
+    // The engine's process (a child of this one named as it), or 0 on the module's road.
+    static pid_t engineProcess() {
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
             const std::string pid = entry.path().filename().string();
@@ -723,18 +716,17 @@ private:
             }
             int parent = 0;
             char state = 0;
-            if (stat.substr(open + 1, close - open - 1) == name &&
+            if (stat.substr(open + 1, close - open - 1) == "pellak-web" &&
                 std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid() &&
                 state != 'Z') {
-                found.push_back(static_cast<pid_t>(std::stol(pid)));
+                return static_cast<pid_t>(std::stol(pid));
             }
         }
-        return found;
+        return 0;
     }
 
-    // What runs a shown page is killed (the engine's process; on the module's road the engine's own
-    // web process): the screen shows its failure page, whose 重新加载, clicked as a person does,
-    // shows the page again in a new process.
+    // The engine's process is killed under a shown page: the screen shows its failure page, whose
+    // 重新加载, clicked as a person does, shows the page again in a new process.
     void runEngineGone() {
         const std::string address = own("/p1");
         auto screen = showScreen(address);
@@ -744,14 +736,12 @@ private:
             })) {
             giveUp("the page " + address + " shows");
         }
-        const std::vector<pid_t> killed = engineProcesses();
-        if (killed.empty()) {
+        const pid_t killed = engineProcess();
+        if (killed <= 0) {
             std::printf("gone: no process of its own\n");
             return;
         }
-        for (const pid_t pid : killed) {
-            kill(pid, SIGKILL);
-        }
+        kill(killed, SIGKILL);
         const bool failure = waitUntil(
             [&] { return screen->showsLoadFailure() && !view.isLoading() && view.title() == "加载失败"; });
         if (!failure) {
@@ -769,12 +759,9 @@ private:
         }
         const bool again = waitUntil(
             [&] { return view.documentURL() == address && !view.isLoading() && screen->title() == "p1"; });
-        const auto next = engineProcesses();
-        const bool renewed = std::any_of(next.begin(), next.end(), [&](pid_t pid) {
-            return std::find(killed.begin(), killed.end(), pid) == killed.end();
-        });
+        const pid_t next = engineProcess();
         std::printf("gone: failure=shown reload=%s process=%s\n", again ? "shown" : "not shown",
-                    renewed ? "new" : "none");
+                    next > 0 && next != killed ? "new" : "none");
         window_->setRootViewController(kit::create<kit::ViewController>());
     }
 

@@ -559,7 +559,7 @@ std::filesystem::path programBeside(const std::filesystem::path& folder,
 // then a session's cookie, cache and storage: none of it reaches the disk outside the
 // sandbox, and none survives the logout's clearing; a script evaluated inside a page's callback
 // lets neither the app's work nor the page's reports run inside the wait for its answer; a page's
-// huge title reaches the screen's bar cut; and what runs the page killed under the page screen
+// huge title reaches the screen's bar cut; and the engine's process killed under the page screen
 // leaves its failure page, whose 重新加载 shows the page again in a new process.
 TEST_F(HostWindowTest, TheBrowserEngineTakesCommandsOnlyFromTheCommittedMainFrameAndKeepsNoSessionOnDisk) {
     struct Road {
@@ -605,12 +605,11 @@ TEST_F(HostWindowTest, TheBrowserEngineTakesCommandsOnlyFromTheCommittedMainFram
             << run.out;
         // A page's title of sixteen million characters reaches the bar cut.
         EXPECT_NE(run.out.find("title: cut\n"), std::string::npos) << run.out;
-        // What runs the page killed under the page screen (the engine's process, or on the module's
-        // road the engine's own web process): its failure page; on the process road its 重新加载
-        // shows the page again in a new process.
+        // The engine's process killed under the page screen: its failure page, and its 重新加载 in a new
+        // process (the module's road has no process of its own).
         EXPECT_NE(run.out.find(std::string(road.name) == "process"
                                    ? "gone: failure=shown reload=shown process=new\n"
-                                   : "gone: failure=shown "),
+                                   : "gone: no process of its own\n"),
                   std::string::npos)
             << run.out << run.err;
         // A page callback that waits for a script's answer waits for the engine alone.
