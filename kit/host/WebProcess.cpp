@@ -695,15 +695,6 @@ void RemoteEngine::take(const Message& message) {
     case Type::Progress:
         client_.engineDidChangeProgress(state_.progress);
         break;
-    case Type::PageEnded:
-        // The engine's own web process went away under the page; the process that holds the page
-        // lives on, and the next load makes the page afresh there.
-        undrawn_ = false;
-        state_.loading = false;
-        state_.progress = 1;
-        client_.engineDidFailLoad(
-            Error::withDescription(kWebProcessErrorDomain, kWebProcessEndedCode, message.text(1)));
-        break;
     case Type::ViewFailed:
         std::fprintf(stderr, "web view: the browser engine's process cannot show a page\n");
         connection_->failView(id_, kWebPageNotShownCode, "the page cannot be shown in the window");

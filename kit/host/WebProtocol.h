@@ -22,7 +22,7 @@
 namespace kit::host::web {
 
 // Changes whenever a message changes; the engine's process tells its own in Hello.
-inline constexpr std::int64_t kProtocolVersion = 7;
+inline constexpr std::int64_t kProtocolVersion = 6;
 // The largest body either side accepts (a page's HTML text or a script's answer fits).
 inline constexpr std::uint32_t kMaxMessageBytes = 64u << 20;
 inline constexpr std::size_t kMaxFields = 16;
@@ -80,8 +80,6 @@ enum class Type : std::uint32_t {
                   // shown at the point)
     Seen,         // request, why the page does not show what was looked for ("" when it does;
                   // kNoPageThere when no page is shown at the point)
-    PageEnded,    // view, why: what ran the page (the engine's own web process) went away; the page
-                  // shows nothing, and the next load runs in a new one
 };
 
 // What a Look waits for.
