@@ -5,6 +5,7 @@
 #include "app/AppDelegate.h"
 #include "app/ScreenNames.h"
 #include "kit/foundation/Object.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/ui/Application.h"
 #include "kit/ui/EscapeKey.h"
 #include "kit/ui/Label.h"
@@ -39,12 +40,7 @@ std::shared_ptr<PayPassword> makeSheet(const std::weak_ptr<PayPasswordDelegate>&
     sheet->layer.cornerRadius = 5;
     sheet->setClipsToBounds(true);
     // Escape cancels the sheet as its own cancel button does.
-    std::weak_ptr<PayPassword> weak = sheet;
-    kit::markOverlay(*sheet, [weak] {
-        if (auto shown = weak.lock()) {
-            shown->clickCancle();
-        }
-    });
+    kit::markOverlay(*sheet, kit::weakly(sheet, [](PayPassword& shown) { shown.clickCancle(); }));
     return sheet;
 }
 

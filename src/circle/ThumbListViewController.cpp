@@ -5,6 +5,7 @@
 #include "circle/internal/CircleValues.h"
 #include "kit/foundation/Dispatch.h"
 #include "kit/foundation/Format.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/BarButtonItem.h"
@@ -25,12 +26,13 @@ void ThumbListCell::didCreate() {
     headButton->setFrame(kit::Rect(12, 8, 36, 36));
     headButton->layer.cornerRadius = 18;
     headButton->layer.masksToBounds = true;
-    std::weak_ptr<ThumbListCell> weak = sharedAs<ThumbListCell>();
-    headButton->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control& control) {
-        if (auto self = weak.lock(); self && self->clickHeadButtonWithIndex) {
-            self->clickHeadButtonWithIndex(control.tag);
-        }
-    });
+    headButton->addTarget(
+        kit::ControlEventTouchUpInside,
+        kit::weakly(sharedAs<ThumbListCell>(), [](ThumbListCell& self, kit::Control& control) {
+            if (self.clickHeadButtonWithIndex) {
+                self.clickHeadButtonWithIndex(control.tag);
+            }
+        }));
     nameLabel = kit::create<kit::Label>(kit::Rect(60, 8, 200, 20));
     nameLabel->setFont(kit::Font::systemFont(15));
     nameLabel->setTextColor(circle::hex("#333333"));
@@ -94,29 +96,29 @@ void ThumbListViewController::loadMore() {
 
 void ThumbListViewController::request(const std::optional<std::string>& cursor, bool first) {
     const std::uint64_t sent = first ? ++generation_ : generation_;
-    std::weak_ptr<ThumbListViewController> weak = sharedAs<ThumbListViewController>();
-    PortAPI::getThumList(
-        *this, kit::Value(circleID), kit::Value(circleKey), cursor, kPageSize,
-        [weak, sent](const std::vector<std::shared_ptr<CircleUserVO>>& likers) {
-            auto self = weak.lock();
-            if (!self || sent != self->generation_) {
-                return;
-            }
-            self->dataArray.insert(self->dataArray.end(), likers.begin(), likers.end());
-            self->aTableV->reloadData();
-            if (likers.size() < static_cast<std::size_t>(kPageSize)) {
-                self->aTableV->noticeNoMoreData();
-            }
-            self->aTableV->endRefreshing();
-        },
-        [weak, sent](const PortAPI::Failure&) {
-            auto self = weak.lock();
-            if (!self || sent != self->generation_) {
-                return;
-            }
-            self->aTableV->endRefreshing();
-            self->aTableV->noticeNoMoreData();
-        });
+    PortAPI::getThumList(*this, kit::Value(circleID), kit::Value(circleKey), cursor, kPageSize,
+                         kit::weakly(sharedAs<ThumbListViewController>(),
+                                     [sent](ThumbListViewController& self,
+                                            const std::vector<std::shared_ptr<CircleUserVO>>& likers) {
+                                         if (sent != self.generation_) {
+                                             return;
+                                         }
+                                         self.dataArray.insert(self.dataArray.end(), likers.begin(),
+                                                               likers.end());
+                                         self.aTableV->reloadData();
+                                         if (likers.size() < static_cast<std::size_t>(kPageSize)) {
+                                             self.aTableV->noticeNoMoreData();
+                                         }
+                                         self.aTableV->endRefreshing();
+                                     }),
+                         kit::weakly(sharedAs<ThumbListViewController>(),
+                                     [sent](ThumbListViewController& self, const PortAPI::Failure&) {
+                                         if (sent != self.generation_) {
+                                             return;
+                                         }
+                                         self.aTableV->endRefreshing();
+                                         self.aTableV->noticeNoMoreData();
+                                     }));
 }
 
 void ThumbListViewController::clickHeadButtonWithIndex(long index) {
@@ -141,31 +143,20 @@ ThumbListViewController::cellForRowAtIndexPath(kit::TableView& table, const kit:
     if (path.row < dataArray.size()) {
         cell->setCellUI(dataArray[path.row], static_cast<long>(path.row));
     }
-    std::weak_ptr<ThumbListViewController> weak = sharedAs<ThumbListViewController>();
-    cell->clickHeadButtonWithIndex = [weak](long index) {
-        if (auto self = weak.lock()) {
-            self->clickHeadButtonWithIndex(index);
-        }
-    };
+    cell->clickHeadButtonWithIndex =
+        kit::weakly(sharedAs<ThumbListViewController>(),
+                    [](ThumbListViewController& self, long index) { self.clickHeadButtonWithIndex(index); });
     return cell;
 }
 
 void ThumbListViewController::pullingTableViewDidStartRefreshing(kit::RefreshTableView&) {
-    std::weak_ptr<ThumbListViewController> weak = sharedAs<ThumbListViewController>();
-    kit::dispatch::main([weak] {
-        if (auto self = weak.lock()) {
-            self->refresh();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<ThumbListViewController>(),
+                                    [](ThumbListViewController& self) { self.refresh(); }));
 }
 
 void ThumbListViewController::pullingTableViewDidStartLoading(kit::RefreshTableView&) {
-    std::weak_ptr<ThumbListViewController> weak = sharedAs<ThumbListViewController>();
-    kit::dispatch::main([weak] {
-        if (auto self = weak.lock()) {
-            self->loadMore();
-        }
-    });
+    kit::dispatch::main(kit::weakly(sharedAs<ThumbListViewController>(),
+                                    [](ThumbListViewController& self) { self.loadMore(); }));
 }
 
 } // namespace pellak

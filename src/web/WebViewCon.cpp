@@ -8,6 +8,7 @@
 #include "kit/foundation/NotificationCenter.h"
 #include "kit/foundation/Text.h"
 #include "kit/foundation/UserDefaults.h"
+#include "kit/foundation/WeakBind.h"
 #include "kit/graphics/Font.h"
 #include "kit/graphics/Image.h"
 #include "kit/ui/Button.h"
@@ -73,21 +74,16 @@ void WebViewCon::viewDidLoad() {
         title.foregroundColor = kit::Color::whiteColor();
         navigation->navigationBar()->setTitleTextAttributes(title);
     }
-    std::weak_ptr<WebViewCon> weakSelf = std::static_pointer_cast<WebViewCon>(self());
     auto backArrow = kit::Image::named(BSViewController::kBackImage);
-    NavBar::setLeftButtonWithImage(self(), backArrow, backArrow, std::nullopt, [weakSelf] {
-        if (auto me = weakSelf.lock()) {
-            me->leftButtonClick();
-        }
-    });
+    NavBar::setLeftButtonWithImage(self(), backArrow, backArrow, std::nullopt,
+                                   kit::weakly(std::static_pointer_cast<WebViewCon>(self()),
+                                               [](WebViewCon& me) { me.leftButtonClick(); }));
     // Without the app's bar the page starts below the status bar, whose strip shows the app's
     // colour as the bar would: a page's own header is not drawn under the status bar's text.
     kit::Rect frame = view()->bounds();
     if (!isShowNav) {
         frame.origin.y += kStatusStrip;
         frame.size.height -= kStatusStrip;
-    }
-    if (!isShowNav) {
         auto strip = kit::create<kit::View>();
         strip->setFrame({{0, 0}, {view()->bounds().size.width, kStatusStrip}});
         strip->autoresizingMask = kit::AutoresizingFlexibleWidth;
@@ -133,12 +129,9 @@ void WebViewCon::addTempNavBar() {
     auto back = kit::Button::buttonWithType(kit::ButtonType::Custom);
     back->setFrame({{0, 20}, {44, 44}});
     back->setImage(kit::Image::named("common_navbar_back_nor"));
-    std::weak_ptr<WebViewCon> weak = std::static_pointer_cast<WebViewCon>(self());
-    back->addTarget(kit::ControlEventTouchUpInside, [weak](kit::Control&) {
-        if (auto me = weak.lock()) {
-            me->leftButtonClick();
-        }
-    });
+    back->addTarget(kit::ControlEventTouchUpInside,
+                    kit::weakly(std::static_pointer_cast<WebViewCon>(self()),
+                                [](WebViewCon& me, kit::Control&) { me.leftButtonClick(); }));
     bar->addSubview(back);
     view()->addSubview(bar);
 }
@@ -367,11 +360,8 @@ void WebViewCon::checkBlackName() {
 void WebViewCon::blacklistConfirmed(const std::string& record, bool blacklisted) {
     HUD::showLoadingWithMessage(self(), std::nullopt);
     std::weak_ptr<WebViewCon> weak = std::static_pointer_cast<WebViewCon>(self());
-    auto hide = [weak] {
-        if (auto me = weak.lock()) {
-            HUD::hideLoading(me);
-        }
-    };
+    auto hide = kit::weakly(std::static_pointer_cast<WebViewCon>(self()),
+                            [](const std::shared_ptr<WebViewCon>& me) { HUD::hideLoading(me); });
     if (blacklisted) {
         WebServices::shared().deleteBlack(
             record,
